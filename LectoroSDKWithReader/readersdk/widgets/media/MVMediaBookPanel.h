@@ -1,0 +1,55 @@
+#pragma once
+
+// What every screen and panel of the media-book player shares: the model it shows, the
+// theme it is drawn in, and a helper that makes a button reporting its taps. The panels
+// show what they are told and report taps to their delegate; none of them changes playback.
+
+#include "LectoroSDKWithReader/readersdk/media/MVLectoroMediaBookThemeVO.h"
+#include "LectoroSDKWithReader/readersdk/media/MVMediaBookModel.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace lectoro {
+
+class MVMediaBookPanel : public ui::ViewController {
+public:
+    const std::shared_ptr<MVMediaBookModel>& mediaBookModel() const { return m_model; }
+    virtual void setMediaBookModel(std::shared_ptr<MVMediaBookModel> model) { m_model = std::move(model); }
+    const std::shared_ptr<MVLectoroMediaBookThemeVO>& theme() const { return m_theme; }
+    // A null theme keeps the current one.
+    virtual void setTheme(std::shared_ptr<MVLectoroMediaBookThemeVO>);
+
+protected:
+    explicit MVMediaBookPanel(std::shared_ptr<MVMediaBookModel> model) : m_model(std::move(model)) { }
+    // A button titled `title`, identified as `identifier`, that runs `action` on this panel
+    // when tapped (the panel is held weakly).
+    template<class Panel>
+    std::shared_ptr<ui::Button> makeButton(const std::string& title, const std::string& identifier,
+        std::function<void(Panel&, ui::Button&)> action)
+    {
+        auto button = ui::Button::create(ui::ButtonType::Custom);
+        button->setTitle(title);
+        button->setAccessibilityIdentifier(identifier);
+        std::weak_ptr<Panel> weakPanel = std::static_pointer_cast<Panel>(shared_from_this());
+        button->addTarget(ui::ControlEvent::TouchUpInside, [weakPanel, action](ui::Control& sender) {
+            if (auto panel = weakPanel.lock())
+                action(*panel, static_cast<ui::Button&>(sender));
+        });
+        return button;
+    }
+    // The theme's colour, else the fallback.
+    ui::Color themeColor(std::optional<ui::Color> (MVLectoroMediaBookThemeVO::*getter)() const, ui::Color fallback) const;
+
+    std::shared_ptr<MVMediaBookModel> m_model;
+    std::shared_ptr<MVLectoroMediaBookThemeVO> m_theme = std::make_shared<MVLectoroMediaBookThemeVO>();
+};
+
+// "mm:ss" (or "h:mm:ss" from an hour on) of whole seconds.
+std::string mediaTimeText(int64_t seconds);
+
+} // namespace lectoro
