@@ -4,9 +4,13 @@
 // panning, typing, sliding, answering alerts, tapping outside pop-overs, and letting
 // transitions finish.
 //
-// Every action honours what a finger would meet: a view that is hidden, nearly
-// transparent (alpha below 0.01) or not interactive, itself or through an ancestor, is
-// not touched and the action answers false.
+// Every touch goes through the key window's hit testing at a point (see Landing.h): the
+// view must be on screen, shown, of non-zero size, uncovered and under interactive
+// ancestors, as for a finger. A touch that cannot land fails with what stood in the way,
+// so `EXPECT_TRUE(uitest::tap(*button))` names the obstacle. Unit tables that must fire a
+// control's action without a screen use fire() / fireTap(), named apart on purpose.
+
+#include <gtest/gtest.h>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Geometry.h"
@@ -15,6 +19,7 @@
 #include "platform/ui/TransitionCoordinator.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -30,37 +35,46 @@ class ViewController;
 
 namespace uitest {
 
+// Whether the touch landed; when not, the message says what stood in the way.
+using TouchResult = ::testing::AssertionResult;
+
 // Makes the controller the key window's root (making a key window when there is none),
 // loads and lays out its view sized to the window, and runs its appearance callbacks.
 // Answers the window.
 std::shared_ptr<ui::View> showInWindow(const std::shared_ptr<ui::ViewController>&);
 
-// Whether a touch could reach the view (see the header comment).
-bool isTouchable(const ui::View&);
+// Whether the view itself would take a touch (the obstacle is in the message when not).
+TouchResult isTouchable(ui::View&);
 
-// A tap in the middle of the view. A view with user interaction off (a label, an image
-// view) lets the touch through to its superview, as hit testing does. The view taking it:
-// a control fires its touch events (touchUpInside…); otherwise the first enabled
-// single-tap recogniser on it or its ancestors recognises; otherwise a tap inside a table
-// or collection cell selects its row or item as a user's tap does.
-bool tap(ui::View&);
-bool tap(ui::Button&);
-// The recognisers of that kind on the view or its ancestors, nearest first; the first
-// that takes the gesture wins.
-bool longPress(ui::View&);
-bool swipe(ui::View&, ui::SwipeDirection);
+// A tap at the centre of the view's visible part, or at `at` (the view's bounds
+// coordinates). The view hit testing answers there takes it: a view that ignores touches
+// (a label, an image view) lets the tap through to what lies behind it. A control fires
+// its touch events (touchUpInside…); otherwise the first enabled single-tap recogniser on
+// that view or its ancestors recognises; otherwise a tap inside a table or collection
+// cell selects its row or item.
+TouchResult tap(ui::View&, std::optional<ui::Point> at = std::nullopt);
+// The recognisers of that kind on the view the touch lands on or its ancestors, nearest
+// first; the first that takes the gesture wins.
+TouchResult longPress(ui::View&, std::optional<ui::Point> at = std::nullopt);
+TouchResult swipe(ui::View&, ui::SwipeDirection);
 // Began, changed to the translation, ended. A scroll view without a pan recogniser is
 // dragged instead.
-bool pan(ui::View&, const ui::Point& translation);
-// Becomes first responder (when not already), then inserts the text as typing does
-// (the delegate may refuse). Answers whether the text went in.
-bool type(ui::TextField&, const std::string& text);
-// Touch-down, the new value, value-changed, touch-up-inside.
-bool setSliderValue(ui::Slider&, double value);
-// Sends the control's actions for the event (no touch checks: code-level firing).
+TouchResult pan(ui::View&, const ui::Point& translation);
+// Taps the field when it is not first responder yet, then inserts the text as typing
+// does (the delegate may refuse).
+TouchResult type(ui::TextField&, const std::string& text);
+// Touch-down, the new value, value-changed, touch-up-inside, on a slider a finger reaches.
+TouchResult setSliderValue(ui::Slider&, double value);
+// A tap on the row's or item's visible middle; the row must be on screen (scroll to it
+// first).
+TouchResult tapRow(ui::TableView&, const ui::IndexPath&);
+TouchResult tapItem(ui::CollectionView&, const ui::IndexPath&);
+
+// Code-level firing for unit tables, with no screen and no touch checks: sends the
+// control's actions for the event, or a whole tap (touch-down, touch-up-inside, primary
+// action) of an enabled control.
 void fire(ui::Control&, ui::ControlEvent);
-bool tapRow(ui::TableView&, const ui::IndexPath&);
-bool tapItem(ui::CollectionView&, const ui::IndexPath&);
+bool fireTap(ui::Control&);
 
 // The alert or action sheet on top (the most recent presented one still shown), or null.
 std::shared_ptr<ui::AlertController> topmostAlert();
