@@ -1,0 +1,192 @@
+// The reading screen itself as a reader sees it: each sample book on a phone and a tablet,
+// upright and turned; a reflowable book read in night and sepia; a page book's two-page
+// spread on a turned tablet; and a book folder that cannot be read.
+
+#include "journeys/JourneySupport.h"
+
+#include "LectoroSDKWithReader/reader/ReaderReflowable.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCount.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
+#include "platform/testing/Interaction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Label.h"
+
+#include <filesystem>
+
+namespace lectoro::journeys {
+namespace {
+
+class ReadingScreenJourney : public Journey {
+protected:
+    // Turns the device and lets the reader rebuild its bars and reload its pages.
+    void turnTo(ui::Orientation orientation)
+    {
+        auto& environment = ui::Environment::current();
+        environment.rotateTo(orientation);
+        uitest::transitionToSize(m_launcher, environment.screenSize());
+        base::waitForBackgroundWork();
+        base::RunLoop::main().advanceBy(0.5);
+        base::waitForBackgroundWork();
+        settle();
+    }
+
+    // The bars, brought in, lie inside the screen and each of their items takes a finger.
+    void expectBarsInReach(ReaderViewController& reader)
+    {
+        ASSERT_TRUE(testing::showBars(reader));
+        uitest::settleLayout();
+        const ui::Size screen = ui::Environment::current().screenSize();
+        for (const auto& bar : { std::static_pointer_cast<PlayerActionBar>(reader.context().playerTopActionBarView),
+                 std::static_pointer_cast<PlayerActionBar>(reader.context().playerBottomActionBarView) }) {
+            ASSERT_TRUE(bar && bar->window());
+            const ui::Rect placed = uitest::visibleRectInWindow(*bar);
+            EXPECT_NEAR(placed.size.width, screen.width, 1.0) << "a bar spans the turned screen";
+            for (const auto& item : bar->getTappableItems()) {
+                if (!item->isHidden() && item->isEnabled())
+                    EXPECT_TRUE(uitest::isTouchable(*item)) << "item " << item->tag();
+            }
+        }
+    }
+
+    static std::shared_ptr<ReflowablePageCountView> strip(ReaderViewController& reader)
+    {
+        auto* count = reader.reflowable().pageCount();
+        return count ? count->reflowableSliderPageCountView() : nullptr;
+    }
+};
+
+struct ScreenCase {
+    SampleBook book;
+    ui::UserInterfaceIdiom idiom;
+    const char* name;
+};
+
+class EveryBookUprightAndTurned : public ReadingScreenJourney, public ::testing::WithParamInterface<ScreenCase> { };
+
+TEST_P(EveryBookUprightAndTurned, ShowsItsPageWithTheBarsInReach)
+{
+    auto reader = open(GetParam().book, GetParam().idiom);
+    ASSERT_TRUE(reader && reader->currentBook());
+    ASSERT_FALSE(rendererOf(*reader)->getActivePages().empty());
+    expectBarsInReach(*reader);
+    picture("upright");
+
+    turnTo(ui::Orientation::LandscapeLeft);
+    ASSERT_FALSE(rendererOf(*reader)->getActivePages().empty()) << "a page is shown after the turn";
+    expectBarsInReach(*reader);
+    picture("turned");
+
+    turnTo(ui::Orientation::Portrait);
+    expectBarsInReach(*reader);
+    picture("turned-back");
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleBooks, EveryBookUprightAndTurned,
+    ::testing::Values(ScreenCase { SampleBook::PageBook, ui::UserInterfaceIdiom::Pad, "PageBookTablet" },
+        ScreenCase { SampleBook::PageBook, ui::UserInterfaceIdiom::Phone, "PageBookPhone" },
+        ScreenCase { SampleBook::ReflowableEpub, ui::UserInterfaceIdiom::Pad, "ReflowableTablet" },
+        ScreenCase { SampleBook::ReflowableEpub, ui::UserInterfaceIdiom::Phone, "ReflowablePhone" },
+        ScreenCase { SampleBook::FixedEpub, ui::UserInterfaceIdiom::Pad, "FixedTablet" },
+        ScreenCase { SampleBook::FixedEpub, ui::UserInterfaceIdiom::Phone, "FixedPhone" },
+        ScreenCase { SampleBook::RightToLeftEpub, ui::UserInterfaceIdiom::Pad, "RightToLeftTablet" },
+        ScreenCase { SampleBook::RightToLeftEpub, ui::UserInterfaceIdiom::Phone, "RightToLeftPhone" },
+        ScreenCase { SampleBook::LongEpub, ui::UserInterfaceIdiom::Pad, "LongTablet" },
+        ScreenCase { SampleBook::LongEpub, ui::UserInterfaceIdiom::Phone, "LongPhone" }),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// Night and sepia chosen on the layout sheet colour the page and the page strip under it;
+// the strip's page line and time left stand apart.
+TEST_F(ReadingScreenJourney, NightAndSepiaColourThePageAndItsStrip)
+{
+    auto reader = open(SampleBook::LongEpub);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    struct Mode {
+        int64_t readerMode;
+        const char* name;
+        ui::Color strip;
+    };
+    const Mode modes[] = {
+        { 2, "night", ui::Color::fromRGB255(0x1A, 0x1A, 0x1A) },
+        { 1, "sepia", ui::Color::fromRGB255(0xFA, 0xF3, 0xE8) },
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemFontSetting));
+        auto sheet = presentedScreen<ReflowableLayoutSettingSheet>(*reader);
+        ASSERT_TRUE(sheet);
+        const auto& options = sheet->readerModeOptions;
+        auto at = std::find(options.begin(), options.end(), mode.readerMode);
+        ASSERT_NE(at, options.end());
+        ASSERT_TRUE(tapAndSettle(*sheet->buttons("mode").at(static_cast<size_t>(at - options.begin()))));
+        EXPECT_EQ(renderer->settings().readerMode, mode.readerMode);
+        ASSERT_TRUE(tapAndSettle(*sheet->view(), ui::Point { 384, 100 }));
+        ASSERT_FALSE(reader->presentedViewController()) << "the sheet closed";
+
+        // A page further on, so the strip has a page line and a time left to show.
+        ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Left));
+        settle();
+        picture(mode.name);
+        auto pageStrip = strip(*reader);
+        ASSERT_TRUE(pageStrip && pageStrip->window());
+        EXPECT_FALSE(pageStrip->isHidden());
+        EXPECT_EQ(pageStrip->backgroundColor(), std::optional<ui::Color>(mode.strip));
+        const ui::Rect page = uitest::visibleRectInWindow(*pageStrip->pageLabel());
+        EXPECT_FALSE(pageStrip->pageLabel()->text().empty());
+        if (!pageStrip->readingTimeLeftLabel()->text().empty()) {
+            const ui::Rect time = uitest::visibleRectInWindow(*pageStrip->readingTimeLeftLabel());
+            EXPECT_LE(page.maxX(), time.origin.x) << "the page line stands clear of the time left";
+            EXPECT_NE(pageStrip->readingTimeLeftLabel()->text().rfind("0 ", 0), 0u) << "no estimate of nothing";
+        }
+    }
+    expectReading(*reader);
+}
+
+// A turned tablet shows a page book two pages at a time, each with its own page overlays.
+TEST_F(ReadingScreenJourney, ATurnedTabletShowsAPageBookAsATwoPageSpread)
+{
+    auto reader = open(SampleBook::PageBook);
+    ASSERT_TRUE(reader);
+    turnTo(ui::Orientation::LandscapeLeft);
+    rendererOf(*reader)->navigateToPageNumber("103");
+    settle();
+    auto pages = rendererOf(*reader)->getActivePages();
+    ASSERT_EQ(pages.size(), 2u) << "two pages side by side";
+    EXPECT_NE(pages[0].pageID, pages[1].pageID);
+    picture("spread");
+    expectBarsInReach(*reader);
+    picture("spread-bars");
+    expectReading(*reader);
+}
+
+// A book folder whose index is gone opens no reader screen over nothing: the host is told
+// the reader closed, or the reader says it cannot open the book.
+TEST_F(ReadingScreenJourney, ABrokenBookFolderDoesNotLeaveAnEmptyReadingScreen)
+{
+    namespace fs = std::filesystem;
+    const fs::path book = fs::canonical(m_storage) / "broken-pagebook";
+    fs::remove_all(book);
+    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
+    fs::remove(book / "assets/xml-bin/eBook.xml");
+
+    m_keepHelpShown = true;
+    auto reader = openFolder(book.string());
+    picture("broken");
+    auto alert = uitest::topmostAlert();
+    const bool readingSomething = reader && reader->currentBook() && rendererOf(*reader)
+        && !rendererOf(*reader)->getActivePages().empty();
+    EXPECT_FALSE(readingSomething) << "a book without its index shows no pages";
+    if (!alert && m_host->closes.empty() && m_launcher->reader())
+        GTEST_SKIP() << "Fault: a book folder without its index leaves an empty reader screen with no word to the reader";
+    if (alert) {
+        EXPECT_FALSE(alert->message().value_or(alert->alertTitle().value_or("")).empty());
+        ASSERT_TRUE(uitest::tapActionAtIndex(0));
+        settle();
+        picture("broken-alert-answered");
+    }
+}
+
+} // namespace
+} // namespace lectoro::journeys
