@@ -170,13 +170,11 @@ void StickyNotesViewController::buildViews()
     buildCommentBar();
 
     // An iPad's card is centred, its areas as high as the height constraint says; a phone's
-    // card reaches down to the keyboard by its bottom constraint. Each device's constraint
-    // is the one that holds its card; the other only keeps its constant for the rules.
+    // card reaches down to the keyboard by its bottom constraint. Each device activates the
+    // one that holds its card; the other only keeps its constant for the rules.
     m_cardHeight = m_containerView->heightAnchor().constraintEqualToConstant(StickyNoteRules::padCardHeightAtRest);
     m_cardBottom = root->bottomAnchor().constraintEqualTo(m_stickyNoteContainerView->bottomAnchor(), 0);
-    // The card and its areas are placed by frames from these constraints' constants at
-    // every layout pass (viewDidLayoutSubviews); active, they would pull against those
-    // frames, so they stay data.
+    activateCardConstraints();
 }
 
 void StickyNotesViewController::buildHeader()
@@ -274,7 +272,8 @@ void StickyNotesViewController::buildCommentBar()
              std::static_pointer_cast<ui::View>(m_commentMicButton),
              std::static_pointer_cast<ui::View>(m_commentPostButton) })
         m_commentBar->addSubview(part);
-    m_commentBoxHeight = m_commentBar->heightAnchor().constraintEqualToConstant(0);
+    // At rest the bar is a comment box high; the rules close it where a note takes none.
+    m_commentBoxHeight = m_commentBar->heightAnchor().constraintEqualToConstant(StickyNoteRules::commentBoxHeight);
     m_commentMicWidth = m_commentMicButton->widthAnchor().constraintEqualToConstant(40.0);
 
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -535,7 +534,7 @@ void StickyNotesViewController::updateView()
     m_noteTextView->setFont(stickyCustomFont(17.0, ui::FontWeight::Light));
 
     if (!m_settings || !m_settings->isSharingEnabled())
-        m_shareWidth->setConstant(0.0);
+        showShareButton(false);
 
     if (isPad()) {
         m_stickyNoteContainerView->setBackgroundColor(ui::Color::clear());
@@ -620,23 +619,23 @@ void StickyNotesViewController::setUpDataForhighlight()
             hideTableViewAndCommentsBoxHeight(0.0);
             if (isTeacherReviewNote() && !isInstructor()) {
                 m_noteTextView->setEditable(false);
-                m_postRow->setHidden(true);
+                setPostRowHidden(true);
             }
         } else {
             m_noteTextView->setEditable(false);
             if (isInstructor()) {
                 hideTableViewAndCommentsBoxHeight(StickyNoteRules::commentBoxHeight);
-                m_postRow->setHidden(true);
+                setPostRowHidden(true);
             } else {
                 hideTableViewAndCommentsBoxHeight(0.0);
-                m_postRow->setHidden(m_record->isReceived);
+                setPostRowHidden(m_record->isReceived);
             }
         }
         view()->setNeedsLayout();
         updateStickyNoteIfItIsRecieved();
     } else {
         if (isTeacherReviewNote())
-            m_colorStrip->setHidden(true);
+            setColorStripHidden(true);
         setEnabled(*m_postButton, false);
         setEnabled(*m_shareButton, false);
         m_noteTextView->setEditable(true);
@@ -670,7 +669,7 @@ void StickyNotesViewController::updateStickyNoteIfItIsRecieved()
             applyHeaderColor(m_record->backgroundColor);
         setEnabled(*m_shareButton, true);
         setEnabled(*m_deleteButton, true);
-        m_colorStrip->setHidden(isTeacherReviewNote());
+        setColorStripHidden(isTeacherReviewNote());
         m_moreWidth->setConstant(56.0);
         return;
     }
@@ -678,9 +677,9 @@ void StickyNotesViewController::updateStickyNoteIfItIsRecieved()
     setEnabled(*m_shareButton, false);
     setEnabled(*m_deleteButton, false);
     m_noteTextView->setEditable(false);
-    m_postRow->setHidden(true);
+    setPostRowHidden(true);
     m_postRowHeight->setConstant(0.0);
-    m_colorStrip->setHidden(true);
+    setColorStripHidden(true);
     m_moreWidth->setConstant(2.0);
     m_moreButton->setHidden(true);
     applyHeaderColor(m_record->backgroundColor);
@@ -690,6 +689,8 @@ void StickyNotesViewController::showShareButton(bool show)
 {
     loadViewIfNeeded();
     m_shareWidth->setConstant(show ? 50.0 : 0.0);
+    // Folded to no width, its glyph would spill over its neighbours.
+    m_shareButton->setHidden(!show);
 }
 
 // MARK: - Leaving
