@@ -229,6 +229,10 @@ bool Engine::apply()
             continue;
         changed = true;
         auto parent = view->superview();
+        // Held before it is set: a view that lays itself out when its size changes (a table
+        // placing its rows) runs a pass inside setFrame, which must not take the engine's
+        // own frame for one set by code.
+        vars.held = frame;
         if (view->transform() == AffineTransform::identity()) {
             view->setFrame(frame);
         } else {

@@ -226,8 +226,9 @@ void StickyNotesViewController::buildCard()
     m_colorStrip = ui::View::create();
     m_tableview = ui::TableView::create();
     m_postRow = ui::View::create();
-    m_noteCancelButton = stickyButton();
-    m_postButton = stickyButton();
+    // The post row's cancel and post read as the pop-up's close and save.
+    m_noteCancelButton = stickyButton(ICON_CLOSE);
+    m_postButton = stickyButton(ICON_SAVE);
     m_postRow->addSubview(m_noteCancelButton);
     m_postRow->addSubview(m_postButton);
     // The card's shared areas lie in the container; the time, the strip and the post row
@@ -454,6 +455,7 @@ void StickyNotesViewController::setupThemeColor()
     apply(theme.share_icon_color(), [this](const ui::Color& c) {
         m_commentPostButton->setTitleColor(c);
         m_moreButton->setTitleColor(c);
+        m_noteCancelButton->setTitleColor(c);
         for (const auto& button : { m_shareButton, m_postButton, m_deleteButton }) {
             button->setTitleColor(c);
             button->setTitleColor(c.withAlpha(0.4), ui::ControlState::Disabled);
@@ -518,9 +520,10 @@ void StickyNotesViewController::updateView()
         m_commentMicWidth->setConstant(0.0);
     }
     m_backButton->titleLabel()->setFont(ui::Font(iconFont, 26.0));
-    // The header's share, delete and "more" titles and the comment's send arrow are glyphs:
-    // in any other face they read as letters.
-    for (const auto& button : { m_shareButton, m_deleteButton, m_moreButton, m_commentPostButton })
+    // The header's share, delete and "more" titles, the comment's send arrow and the post row
+    // are glyphs: in any other face they read as letters.
+    for (const auto& button :
+        { m_shareButton, m_deleteButton, m_moreButton, m_commentPostButton, m_noteCancelButton, m_postButton })
         button->titleLabel()->setFont(ui::Font(iconFont, 22.0));
     m_titleButton->titleLabel()->setFont(stickyCustomFont(20.0, ui::FontWeight::Light));
     m_titleButton->titleLabel()->setAdjustsFontSizeToFitWidth(true);
