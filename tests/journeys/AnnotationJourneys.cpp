@@ -284,6 +284,8 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
     ASSERT_TRUE(reader);
     if (reader->context().settings)
         reader->context().settings->setIsSharingEnabled(true);
+    // The host offers dictation: the note's microphone shows beside its text.
+    reader->setIsAudioSearchNoteEnabled(true);
     holdAs(GetParam().orientation);
     ASSERT_TRUE(select(*reader));
     auto note = itemButton(*reader, HighlightItemType::Note);
@@ -293,6 +295,9 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
     ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
     ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
     settle();
+    auto mic = uitest::landOn(*editor->micButton());
+    EXPECT_TRUE(mic) << mic.obstacle;
+    EXPECT_FALSE(editor->micButton()->currentTitle().empty()) << "the microphone shows its glyph";
 
     ASSERT_TRUE(tapAndSettle(*editor->moreButton()));
     ASSERT_FALSE(editor->popupView()->isHidden()) << "the more button unfolds the pop-up";

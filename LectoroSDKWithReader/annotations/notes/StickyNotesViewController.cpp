@@ -33,11 +33,21 @@ namespace {
 constexpr const char* stickyAccessibilityTable = "ReaderLectoroAccessibility";
 constexpr const char* instructorRole = "INSTRUCTOR";
 constexpr const char* dictationLanguageKey = "SelectedLanguage";
+// The icon font's microphone, as the search's voice button draws it.
+constexpr const char* dictationMicGlyph = "\xea\x9f\xbd"; // U+A7FD
 
 ui::Font stickyCustomFont(double size, std::optional<ui::FontWeight> weight = std::nullopt)
 {
     auto font = weight ? getCustomFontForWeight(size, *weight) : getCustomFont(size);
     return font ? *font : ui::Font::systemFont(size);
+}
+
+// The glow behind a microphone: shown only while a dictation listens, and never in a
+// finger's way.
+void quietGlow(ui::Button& glow)
+{
+    glow.setHidden(true);
+    glow.setUserInteractionEnabled(false);
 }
 
 std::shared_ptr<ui::Button> stickyButton(const std::string& title = {})
@@ -220,6 +230,7 @@ void StickyNotesViewController::buildCard()
     m_noteContainer->addSubview(m_noteTextView);
     m_micButton = stickyButton();
     m_micAnimateButton = stickyButton();
+    quietGlow(*m_micAnimateButton);
     m_noteContainer->addSubview(m_micAnimateButton);
     m_noteContainer->addSubview(m_micButton);
     m_timeLabel = ui::Label::create();
@@ -268,6 +279,7 @@ void StickyNotesViewController::buildCommentBar()
     m_commentPostButton = stickyButton();
     m_commentMicButton = stickyButton();
     m_commentMicAnimateButton = stickyButton();
+    quietGlow(*m_commentMicAnimateButton);
     for (const auto& part : { std::static_pointer_cast<ui::View>(m_commentField),
              std::static_pointer_cast<ui::View>(m_commentMicAnimateButton),
              std::static_pointer_cast<ui::View>(m_commentMicButton),
@@ -513,8 +525,10 @@ void StickyNotesViewController::updateView()
 {
     const std::string iconFont = MVIconFontConstants::getFontName();
     if (m_isAudioSearchNoteEnabled) {
-        m_micButton->titleLabel()->setFont(ui::Font(iconFont, 21.0));
-        m_commentMicButton->titleLabel()->setFont(ui::Font(iconFont, 21.0));
+        for (const auto& mic : { m_micButton, m_commentMicButton }) {
+            mic->titleLabel()->setFont(ui::Font(iconFont, 21.0));
+            mic->setTitle(dictationMicGlyph);
+        }
     } else {
         m_micWidth->setConstant(0.0);
         m_commentMicWidth->setConstant(0.0);

@@ -632,10 +632,14 @@ TEST_F(StickyNotesDictation, DictationAddsToTheNoteButNeverPastItsLimit)
     auto& editor = open(note(""));
     editor.noteTextView()->insertText("plant");
     hear("cell");
+    // The glow behind the microphone shows while it listens, and only then.
+    EXPECT_TRUE(editor.micAnimateButton()->isHidden());
     editor.micButtonAciton();
+    EXPECT_FALSE(editor.micAnimateButton()->isHidden());
     settle();
     EXPECT_EQ(editor.noteTextView()->text(), "plant cell");
     EXPECT_FALSE(editor.isVoiceManagerActive());
+    EXPECT_TRUE(editor.micAnimateButton()->isHidden());
     EXPECT_TRUE(editor.postButton()->isEnabled());
 
     editor.noteTextView()->setText(std::string(815, 'a'));
