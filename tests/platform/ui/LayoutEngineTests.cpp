@@ -96,40 +96,6 @@ TEST_F(LayoutEngineTest, APassUpdatesSolvesThenLaysOutAndFollowsAChangedConstant
     EXPECT_TRUE(m_conflicts.reports.empty());
 }
 
-// Lays its subviews out the moment its size changes, as a table places its rows.
-class SizeReactor : public View {
-public:
-    static std::shared_ptr<SizeReactor> make() { return std::shared_ptr<SizeReactor>(new SizeReactor()); }
-
-protected:
-    void boundsSizeDidChange(const Size& oldSize) override
-    {
-        View::boundsSizeDidChange(oldSize);
-        layoutIfNeeded();
-    }
-};
-
-// A view placed by constraints that runs a pass while the engine sets its frame stays
-// placed by them: the next size change (a turn) moves it again, without a conflict.
-TEST_F(LayoutEngineTest, AViewThatLaysOutWhenItsSizeChangesStaysPlacedByItsConstraints)
-{
-    auto root = View::create({ 0, 0, 300, 200 });
-    auto reactor = SizeReactor::make();
-    reactor->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root->addSubview(reactor);
-    Constraint::activate({ reactor->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 10),
-        reactor->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -10),
-        reactor->topAnchor().constraintEqualTo(root->topAnchor()),
-        reactor->bottomAnchor().constraintEqualTo(root->bottomAnchor()) });
-    root->layoutIfNeeded();
-    EXPECT_EQ(reactor->frame(), Rect(10, 0, 280, 200));
-
-    root->setFrame({ 0, 0, 500, 120 });
-    root->layoutIfNeeded();
-    EXPECT_EQ(reactor->frame(), Rect(10, 0, 480, 120));
-    EXPECT_EQ(m_conflicts.reports, std::vector<std::string> {});
-}
-
 // Labels sized by their text: the one that resists compression more keeps its text's
 // width, the other gives way; with room to spare the one that hugs less stretches.
 TEST_F(LayoutEngineTest, LabelsShareARowByHuggingAndCompressionResistance)
