@@ -228,7 +228,9 @@ void LXShareSettingsController::buildViews()
     m_dropDownButton = ui::Button::create(ui::Rect { width - 56, 0, 40, 40 });
     m_dropDownButton->setTag(classIconTag);
     m_dropDownButton->setTitle(std::string(ICON_DOWNARROW));
-    m_pickerOutline = ui::Button::create(ui::Rect { 0, 0, width - 16, 40 });
+    // The outline around the class row only draws a border; the name and the arrow take
+    // the taps.
+    m_pickerOutline = ui::View::create({ 0, 0, width - 16, 40 });
     m_pickerOutline->setTag(pickerOutlineTag);
     m_pickerOutline->setUserInteractionEnabled(false);
     m_classContainerView->addSubview(m_pickerOutline);
@@ -370,7 +372,7 @@ void LXShareSettingsController::updateView()
         m_headerTitleBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
     }
     if (m_classes.size() >= 2) {
-        for (const auto& outlined : { m_dropDownButton, m_classNameButton, m_pickerOutline })
+        for (const auto& outlined : std::initializer_list<std::shared_ptr<ui::View>> { m_dropDownButton, m_classNameButton, m_pickerOutline })
             outlined->layer()->setBorderWidth(1);
         m_noDataLabel->setHidden(true);
         m_table->setHidden(true);
