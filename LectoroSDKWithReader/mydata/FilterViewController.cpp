@@ -158,11 +158,10 @@ void FilterViewController::updateView()
         m_applyButton->setTitleColor(mydata::colour(background), ui::ControlState::Disabled);
     } else {
         m_viewContainer->setBackgroundColor(ui::Color::clear());
-        // A phone's card has no panel of its own: its heading and Apply stand on the screen
-        // around it, which is veiled in the card's colour so that My Data, still shown
-        // behind, does not run through them.
-        m_transaparentBackgroundView->setBackgroundColor(
-            mydata::colour(background).withAlpha(phoneVeilOpacity));
+        // A phone's card has no panel of its own: its heading and Apply stand on the screen,
+        // which is veiled in the card's colour so that My Data, still shown behind, does not
+        // run through them.
+        view()->setBackgroundColor(mydata::colour(background).withAlpha(phoneVeilOpacity));
         m_collectionContainerView->layer()->setBorderWidth(1);
         m_collectionContainerView->layer()->setBorderColor(border);
         m_collectionContainerView->layer()->setCornerRadius(10);
@@ -253,8 +252,8 @@ void FilterViewController::placeCardByConstraints()
     // The card stands in the middle of the screen, 15 points clear of its sides at least; a
     // tablet's is 540 wide where the screen has room, a phone's as wide as the screen lets it.
     auto width = isIpad() ? m_viewContainer->widthAnchor().constraintEqualToConstant(540)
-                          : m_viewContainer->widthAnchor().constraintEqualTo(root->widthAnchor(), 1, -30);
-    width->setPriority(ui::LayoutPriority::DefaultHigh);
+                          : m_viewContainer->widthAnchor().constraintEqualTo(root->widthAnchor(), -30);
+    width->setPriority(ui::LayoutPriority::defaultHigh);
     ui::Constraint::activate({
         m_transaparentBackgroundView->topAnchor().constraintEqualTo(root->topAnchor()),
         m_transaparentBackgroundView->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
@@ -262,7 +261,7 @@ void FilterViewController::placeCardByConstraints()
         root->bottomAnchor().constraintEqualTo(m_transaparentBackgroundView->bottomAnchor()),
         m_heightConstraintOfView,
         width,
-        m_viewContainer->widthAnchor().constraintLessThanOrEqualTo(root->widthAnchor(), 1, -30),
+        m_viewContainer->widthAnchor().constraintLessThanOrEqualTo(root->widthAnchor(), -30),
         m_viewContainer->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
         m_viewContainer->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
         // The heading's two lines, the rows below it and Apply at the bottom; the rows take

@@ -226,13 +226,12 @@ void LXMyDataViewController::setupUIWithThemeColor()
     for (const auto& button : { m_filterButton, m_notificationButton, m_printButton })
         button->setTitleColor(mydata::colour(theme.mydata_tabs_icon_color()));
     m_notificationIcon->setBackgroundColor(theme.mydata_notification_circle_color());
-    // The received notes' header names the answers each row offers, in the rows' own
-    // colours: white on the accept colour, the decline colour on an outline.
-    m_acceptButton->setBackgroundColor(theme.settings_done_button_background());
-    m_acceptButton->setTitleColor(mydata::colour(theme.settings_done_button_text_color()));
-    m_declineButton->setTitleColor(mydata::colour(theme.settings_cancel_button_text_color()));
-    m_declineButton->layer()->setBorderWidth(1);
-    m_declineButton->layer()->setBorderColor(mydata::colour(theme.settings_cancel_button_border_color()));
+    // The received notes' header only names the answers each row offers with its own
+    // buttons: it reads in the bar's text colour and takes no tap.
+    for (const auto& heading : { m_acceptButton, m_declineButton }) {
+        heading->setTitleColor(mydata::colour(theme.mydata_tab_text_color()));
+        heading->setUserInteractionEnabled(false);
+    }
 }
 
 void LXMyDataViewController::setAccessibilityForMyData()

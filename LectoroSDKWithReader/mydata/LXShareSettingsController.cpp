@@ -241,7 +241,11 @@ void LXShareSettingsController::buildViews()
     m_allSelectionHolderView = ui::View::create({ 0, y, width, 44 });
     m_topShareLabel = ui::Label::create({ 16, 0, width - 140, 44 });
     m_shareAllButton = ui::Button::create(ui::Rect { width - 124, 7, 30, 30 });
-    m_receiveLabel = ui::Label::create({ width - 90, 0, 0, 44 });
+    // "Receive" fills the room between the two boxes, smaller where it needs more.
+    m_receiveLabel = ui::Label::create({ width - 92, 0, 44, 44 });
+    m_receiveLabel->setTextAlignment(ui::TextAlignment::Center);
+    m_receiveLabel->setAdjustsFontSizeToFitWidth(true);
+    m_receiveLabel->setMinimumScaleFactor(0.5);
     m_receiveAllButton = ui::Button::create(ui::Rect { width - 46, 7, 30, 30 });
     for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>> {
              m_topShareLabel, m_shareAllButton, m_receiveLabel, m_receiveAllButton })
