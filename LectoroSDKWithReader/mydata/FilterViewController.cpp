@@ -24,7 +24,7 @@ namespace lectoro {
 namespace {
 
 // How much of the card's colour lies over My Data around a phone's card.
-constexpr double phoneVeilOpacity = 0.9;
+constexpr double phoneVeilOpacity = 0.95;
 
 // A row's title colour as the rows keep it: "#" and six upper-case hex digits.
 std::string hexOf(const std::optional<ui::Color>& colour)

@@ -257,6 +257,43 @@ TEST_P(MyDataJourney, TheFilterNarrowsTheHighlightsByColour)
     EXPECT_TRUE(shownOnMyData(*myData->noDataLabel()));
 }
 
+TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheList)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(storeNoteWithComment(*reader));
+    testing::LayoutConflictLog conflicts;
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->notesButton()));
+    ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
+    ASSERT_TRUE(tapAndSettle(*myData->filterButton()));
+    auto filter = myData->filterViewController();
+    ASSERT_TRUE(filter && filter->view()->isInWindow()) << "the filter shows over My Data";
+    picture("notes-filter");
+    auto collection = filter->collectionView();
+    // The contextual notes' row opens its colours under it.
+    std::shared_ptr<FilterCollectionCell> contextual;
+    for (int item = 0; item < collection->numberOfItemsInSection(0) && !contextual; ++item) {
+        auto cell = std::dynamic_pointer_cast<FilterCollectionCell>(collection->cellForItemAtIndexPath({ 0, item }));
+        if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == FilterTypeContextualNotes)
+            contextual = cell;
+    }
+    ASSERT_TRUE(contextual) << "a row for the contextual notes";
+    const int closedRows = collection->numberOfItemsInSection(0);
+    const double closedHeight = filter->viewContainer()->frame().height();
+    ASSERT_TRUE(tapAndSettle(*contextual->dropDownButton()));
+    picture("notes-filter-open");
+    EXPECT_GT(collection->numberOfItemsInSection(0), closedRows) << "its colours are listed";
+    EXPECT_GT(filter->viewContainer()->frame().height(), closedHeight) << "the card grows to hold them";
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+    // A tap on the screen beside the card leaves it, and the list as it was.
+    const ui::Rect card = filter->viewContainer()->frame();
+    ASSERT_TRUE(tapAndSettle(*filter->transaparentBackgroundView(), ui::Point { card.midX(), card.minY() / 2 }));
+    EXPECT_FALSE(filter->view()->isInWindow());
+    EXPECT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
+}
+
 TEST_P(MyDataJourney, ANotesCommentsAndSharingOpenFromItsRow)
 {
     auto reader = openHeld();
