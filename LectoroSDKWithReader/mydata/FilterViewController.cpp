@@ -26,6 +26,15 @@ namespace {
 // How much of the card's colour lies over My Data around a phone's card.
 constexpr double phoneVeilOpacity = 0.95;
 
+// `inner` on the four edges of `outer`.
+std::vector<ui::ConstraintPtr> edgesOn(ui::View& inner, ui::View& outer)
+{
+    return { inner.topAnchor().constraintEqualTo(outer.topAnchor()),
+        inner.leadingAnchor().constraintEqualTo(outer.leadingAnchor()),
+        outer.trailingAnchor().constraintEqualTo(inner.trailingAnchor()),
+        outer.bottomAnchor().constraintEqualTo(inner.bottomAnchor()) };
+}
+
 // A row's title colour as the rows keep it: "#" and six upper-case hex digits.
 std::string hexOf(const std::optional<ui::Color>& colour)
 {
@@ -254,11 +263,9 @@ void FilterViewController::placeCardByConstraints()
     auto width = isIpad() ? m_viewContainer->widthAnchor().constraintEqualToConstant(540)
                           : m_viewContainer->widthAnchor().constraintEqualTo(root->widthAnchor(), -30);
     width->setPriority(ui::LayoutPriority::defaultHigh);
+    ui::Constraint::activate(edgesOn(*m_transaparentBackgroundView, *root));
+    ui::Constraint::activate(edgesOn(*m_collectionView, *m_collectionContainerView));
     ui::Constraint::activate({
-        m_transaparentBackgroundView->topAnchor().constraintEqualTo(root->topAnchor()),
-        m_transaparentBackgroundView->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
-        root->trailingAnchor().constraintEqualTo(m_transaparentBackgroundView->trailingAnchor()),
-        root->bottomAnchor().constraintEqualTo(m_transaparentBackgroundView->bottomAnchor()),
         m_heightConstraintOfView,
         width,
         m_viewContainer->widthAnchor().constraintLessThanOrEqualTo(root->widthAnchor(), -30),
@@ -274,10 +281,6 @@ void FilterViewController::placeCardByConstraints()
         m_collectionContainerView->leadingAnchor().constraintEqualTo(m_viewContainer->leadingAnchor()),
         m_viewContainer->trailingAnchor().constraintEqualTo(m_collectionContainerView->trailingAnchor()),
         m_applyButton->topAnchor().constraintEqualTo(m_collectionContainerView->bottomAnchor(), 17),
-        m_collectionView->topAnchor().constraintEqualTo(m_collectionContainerView->topAnchor()),
-        m_collectionView->leadingAnchor().constraintEqualTo(m_collectionContainerView->leadingAnchor()),
-        m_collectionContainerView->trailingAnchor().constraintEqualTo(m_collectionView->trailingAnchor()),
-        m_collectionContainerView->bottomAnchor().constraintEqualTo(m_collectionView->bottomAnchor()),
         m_applyButton->leadingAnchor().constraintEqualTo(m_viewContainer->leadingAnchor(), 15),
         m_viewContainer->trailingAnchor().constraintEqualTo(m_applyButton->trailingAnchor(), 15),
         m_applyButton->heightAnchor().constraintEqualToConstant(44),
