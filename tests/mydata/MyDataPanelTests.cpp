@@ -533,6 +533,29 @@ TEST_F(MyDataPanelTest, TheFilterCardStandsByItsConstraintsOnEveryScreen)
     }
 }
 
+TEST(MyDataFilterRowTest, ARowPlacesItsPartsByItsConstraintsFromItsLeadingEdge)
+{
+    for (auto direction : { ui::LayoutDirection::LeftToRight, ui::LayoutDirection::RightToLeft }) {
+        const bool rtl = direction == ui::LayoutDirection::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ui::EnvironmentScope environment;
+        ui::Environment::current().setLayoutDirection(direction);
+        testing::LayoutConflictLog conflicts;
+        auto cell = FilterCollectionCell::create();
+        cell->setFrame({ 0, 0, 300, 50 });
+        cell->widthConstraintOfTitleBtn()->setConstant(200);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->titleButton()->frame(), (ui::Rect { rtl ? 85.0 : 15.0, 0, 200, 50 }));
+        EXPECT_EQ(cell->dropDownButton()->frame(), (ui::Rect { rtl ? 0.0 : 240.0, 0, 60, 50 }));
+        EXPECT_EQ(cell->seperatorView()->frame(), (ui::Rect { 0, 0, 300, 1 }));
+        // A new width from the pop-over moves the title's far edge, not its leading one.
+        cell->widthConstraintOfTitleBtn()->setConstant(100);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->titleButton()->frame(), (ui::Rect { rtl ? 185.0 : 15.0, 0, 100, 50 }));
+        EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+    }
+}
+
 TEST(MyDataFilterRowTest, TitleTextOrderFollowsTheLayoutDirection)
 {
     ui::EnvironmentScope environment;
