@@ -229,6 +229,10 @@ bool Engine::apply()
             continue;
         changed = true;
         auto parent = view->superview();
+        // Held before it is set: a view that lays itself out when its size changes (a
+        // collection view placing its cells) brings this engine back in, which must see
+        // the frame as the engine's own and not as one set by code.
+        vars.held = frame;
         if (view->transform() == AffineTransform::identity()) {
             view->setFrame(frame);
         } else {

@@ -298,6 +298,12 @@ TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheLis
     picture("notes-filter-open");
     EXPECT_GT(collection->numberOfItemsInSection(0), closedRows) << "its colours are listed";
     EXPECT_GT(filter->viewContainer()->frame().height(), closedHeight) << "the card grows to hold them";
+    // Turned with the card open, the card keeps to the turned screen.
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    picture("notes-filter-open-turned");
+    const ui::Rect window = filter->view()->window()->bounds();
+    EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->applyButton())));
+    EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->filterByLabel())));
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
     // A tap on the screen beside the card leaves it, and the list as it was.
     const ui::Rect card = filter->viewContainer()->frame();

@@ -525,6 +525,22 @@ TEST_F(MyDataPanelTest, TheFilterCardStandsByItsConstraintsOnEveryScreen)
         settle();
         EXPECT_EQ(filter->heightConstraintOfView()->constant(), c.notesHeight);
         expectCard(c.notesHeight);
+        // A section opened and closed again: each height moves the card, also after the
+        // rows inside it were laid out at another size.
+        const auto rows = filter->rules().shownRows();
+        for (const auto& row : rows) {
+            if (row->filterType != FilterTypeContextualNotes)
+                continue;
+            for (bool open : { true, false }) {
+                row->isExpanded = open;
+                filter->drowpDownBtnAction(row);
+                settle();
+                EXPECT_EQ(filter->heightConstraintOfView()->constant(), filter->popoverHeight());
+                expectCard(filter->heightConstraintOfView()->constant());
+            }
+            EXPECT_EQ(filter->heightConstraintOfView()->constant(), c.notesHeight);
+            break;
+        }
         EXPECT_TRUE(conflicts.empty()) << conflicts.text();
         filter->singleTapOnFilter();
         settle();
