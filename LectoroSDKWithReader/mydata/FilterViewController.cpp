@@ -23,6 +23,18 @@ namespace lectoro {
 
 namespace {
 
+// How much of the card's colour lies over My Data around a phone's card.
+constexpr double phoneVeilOpacity = 0.95;
+
+// `inner` on the four edges of `outer`.
+std::vector<ui::ConstraintPtr> edgesOn(ui::View& inner, ui::View& outer)
+{
+    return { inner.topAnchor().constraintEqualTo(outer.topAnchor()),
+        inner.leadingAnchor().constraintEqualTo(outer.leadingAnchor()),
+        outer.trailingAnchor().constraintEqualTo(inner.trailingAnchor()),
+        outer.bottomAnchor().constraintEqualTo(inner.bottomAnchor()) };
+}
+
 // A row's title colour as the rows keep it: "#" and six upper-case hex digits.
 std::string hexOf(const std::optional<ui::Color>& colour)
 {
@@ -114,9 +126,7 @@ void FilterViewController::viewDidLoad()
     m_collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self()));
     m_applyButton = ui::Button::create();
     m_viewContainer->addSubview(m_applyButton);
-    // The card is placed by its frame (viewDidLayoutSubviews); its height constraint only
-    // carries the height the rows need, so it is not installed to fight that frame.
-    m_heightConstraintOfView = m_viewContainer->heightAnchor().constraintEqualToConstant(0);
+    placeCardByConstraints();
     std::weak_ptr<FilterViewController> weak = self();
     m_applyButton->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto filter = weak.lock())
@@ -157,6 +167,10 @@ void FilterViewController::updateView()
         m_applyButton->setTitleColor(mydata::colour(background), ui::ControlState::Disabled);
     } else {
         m_viewContainer->setBackgroundColor(ui::Color::clear());
+        // A phone's card has no panel of its own: its heading and Apply stand on the screen,
+        // which is veiled in the card's colour so that My Data, still shown behind, does not
+        // run through them.
+        view()->setBackgroundColor(mydata::colour(background).withAlpha(phoneVeilOpacity));
         m_collectionContainerView->layer()->setBorderWidth(1);
         m_collectionContainerView->layer()->setBorderColor(border);
         m_collectionContainerView->layer()->setCornerRadius(10);
@@ -207,10 +221,6 @@ void FilterViewController::writeHeight()
     if (!m_heightConstraintOfView)
         return;
     m_heightConstraintOfView->setConstant(popoverHeight());
-    // The box is placed from this constant: a new height is a new layout (as a changed
-    // constraint would ask for one).
-    if (auto root = viewIfLoaded())
-        root->setNeedsLayout();
 }
 
 void FilterViewController::setIsHighlightFilter(bool highlights)
@@ -241,21 +251,59 @@ void FilterViewController::viewDidAppear(bool)
     enableApplyButton(false);
 }
 
+void FilterViewController::placeCardByConstraints()
+{
+    auto root = view();
+    for (const std::shared_ptr<ui::View>& part : std::vector<std::shared_ptr<ui::View>> { m_transaparentBackgroundView,
+             m_viewContainer, m_filterByLabel, m_collectionContainerView, m_collectionView, m_applyButton })
+        part->setTranslatesAutoresizingMaskIntoConstraints(false);
+    m_heightConstraintOfView = m_viewContainer->heightAnchor().constraintEqualToConstant(0);
+    // The card stands in the middle of the screen, 15 points clear of its sides at least; a
+    // tablet's is 540 wide where the screen has room, a phone's as wide as the screen lets it.
+    auto width = isIpad() ? m_viewContainer->widthAnchor().constraintEqualToConstant(540)
+                          : m_viewContainer->widthAnchor().constraintEqualTo(root->widthAnchor(), -30);
+    width->setPriority(ui::LayoutPriority::defaultHigh);
+    ui::Constraint::activate(edgesOn(*m_transaparentBackgroundView, *root));
+    ui::Constraint::activate(edgesOn(*m_collectionView, *m_collectionContainerView));
+    ui::Constraint::activate({
+        m_heightConstraintOfView,
+        width,
+        m_viewContainer->widthAnchor().constraintLessThanOrEqualTo(root->widthAnchor(), -30),
+        m_viewContainer->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
+        m_viewContainer->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
+        // The heading's two lines, the rows below it and Apply at the bottom; the rows take
+        // what the height leaves.
+        m_filterByLabel->topAnchor().constraintEqualTo(m_viewContainer->topAnchor(), 10),
+        m_filterByLabel->leadingAnchor().constraintEqualTo(m_viewContainer->leadingAnchor(), 15),
+        m_viewContainer->trailingAnchor().constraintEqualTo(m_filterByLabel->trailingAnchor(), 15),
+        m_filterByLabel->heightAnchor().constraintEqualToConstant(50),
+        m_collectionContainerView->topAnchor().constraintEqualTo(m_filterByLabel->bottomAnchor(), 10),
+        m_collectionContainerView->leadingAnchor().constraintEqualTo(m_viewContainer->leadingAnchor()),
+        m_viewContainer->trailingAnchor().constraintEqualTo(m_collectionContainerView->trailingAnchor()),
+        m_applyButton->topAnchor().constraintEqualTo(m_collectionContainerView->bottomAnchor(), 17),
+        m_applyButton->leadingAnchor().constraintEqualTo(m_viewContainer->leadingAnchor(), 15),
+        m_viewContainer->trailingAnchor().constraintEqualTo(m_applyButton->trailingAnchor(), 15),
+        m_applyButton->heightAnchor().constraintEqualToConstant(44),
+        m_viewContainer->bottomAnchor().constraintEqualTo(m_applyButton->bottomAnchor(), 16),
+    });
+}
+
 void FilterViewController::viewDidLayoutSubviews()
 {
-    if (!m_viewContainer)
+    ui::ViewController::viewDidLayoutSubviews();
+    if (!m_rules || !m_heightConstraintOfView || !m_rules->config().stickyNotesMode || m_rules->isHighlightFilter()
+        || m_rules->openSection())
         return;
-    auto bounds = view()->bounds();
-    double width = std::min(bounds.width() - 30, isIpad() ? 540.0 : bounds.width() - 30);
-    double height = m_heightConstraintOfView->constant();
-    m_transaparentBackgroundView->setFrame(bounds);
-    m_viewContainer->setFrame(
-        { (bounds.width() - width) / 2, (bounds.height() - height) / 2, width, height });
-    m_filterByLabel->setFrame({ 15, 10, std::max(0.0, width - 30), 50 });
-    double gridHeight = std::max(0.0, height - 155 + 8);
-    m_collectionContainerView->setFrame({ 0, 70, width, gridHeight });
-    m_collectionView->setFrame({ 0, 0, width, gridHeight });
-    m_applyButton->setFrame({ 15, std::max(0.0, height - 60), std::max(0.0, width - 30), 44 });
+    // The notes list with every section closed: the closed height again (a turn of a phone
+    // changes it); with both kinds a phone also names both in its heading.
+    const auto& config = m_rules->config();
+    bool bothKinds = config.stickyNotesEnabled && config.contextualNotesEnabled;
+    if (bothKinds && isIpad())
+        return;
+    writeHeight();
+    if (bothKinds)
+        setHeading("FILTER_BY");
+    // A changed height is laid out by the next round of this pass.
 }
 
 void FilterViewController::viewWillTransitionToSize(

@@ -105,6 +105,7 @@ protected:
 private:
     std::shared_ptr<FilterViewController> self();
     void updateView();
+    void placeCardByConstraints();
     // The title button's accessibility entry, by the glyph of its title.
     void addAccessibilityForTitleButton(ui::Button&, const ui::IndexPath&);
     void setHeading(const std::string& key);

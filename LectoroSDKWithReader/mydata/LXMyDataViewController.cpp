@@ -226,6 +226,12 @@ void LXMyDataViewController::setupUIWithThemeColor()
     for (const auto& button : { m_filterButton, m_notificationButton, m_printButton })
         button->setTitleColor(mydata::colour(theme.mydata_tabs_icon_color()));
     m_notificationIcon->setBackgroundColor(theme.mydata_notification_circle_color());
+    // The received notes' header only names the answers each row offers with its own
+    // buttons: it reads in the bar's text colour and takes no tap.
+    for (const auto& heading : { m_acceptButton, m_declineButton }) {
+        heading->setTitleColor(mydata::colour(theme.mydata_tab_text_color()));
+        heading->setUserInteractionEnabled(false);
+    }
 }
 
 void LXMyDataViewController::setAccessibilityForMyData()

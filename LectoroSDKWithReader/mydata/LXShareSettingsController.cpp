@@ -228,7 +228,9 @@ void LXShareSettingsController::buildViews()
     m_dropDownButton = ui::Button::create(ui::Rect { width - 56, 0, 40, 40 });
     m_dropDownButton->setTag(classIconTag);
     m_dropDownButton->setTitle(std::string(ICON_DOWNARROW));
-    m_pickerOutline = ui::Button::create(ui::Rect { 0, 0, width - 16, 40 });
+    // The outline around the class row only draws a border; the name and the arrow take
+    // the taps.
+    m_pickerOutline = ui::View::create({ 0, 0, width - 16, 40 });
     m_pickerOutline->setTag(pickerOutlineTag);
     m_pickerOutline->setUserInteractionEnabled(false);
     m_classContainerView->addSubview(m_pickerOutline);
@@ -239,7 +241,11 @@ void LXShareSettingsController::buildViews()
     m_allSelectionHolderView = ui::View::create({ 0, y, width, 44 });
     m_topShareLabel = ui::Label::create({ 16, 0, width - 140, 44 });
     m_shareAllButton = ui::Button::create(ui::Rect { width - 124, 7, 30, 30 });
-    m_receiveLabel = ui::Label::create({ width - 90, 0, 0, 44 });
+    // "Receive" fills the room between the two boxes, smaller where it needs more.
+    m_receiveLabel = ui::Label::create({ width - 92, 0, 44, 44 });
+    m_receiveLabel->setTextAlignment(ui::TextAlignment::Center);
+    m_receiveLabel->setAdjustsFontSizeToFitWidth(true);
+    m_receiveLabel->setMinimumScaleFactor(0.5);
     m_receiveAllButton = ui::Button::create(ui::Rect { width - 46, 7, 30, 30 });
     for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>> {
              m_topShareLabel, m_shareAllButton, m_receiveLabel, m_receiveAllButton })
@@ -370,7 +376,7 @@ void LXShareSettingsController::updateView()
         m_headerTitleBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
     }
     if (m_classes.size() >= 2) {
-        for (const auto& outlined : { m_dropDownButton, m_classNameButton, m_pickerOutline })
+        for (const auto& outlined : std::initializer_list<std::shared_ptr<ui::View>> { m_dropDownButton, m_classNameButton, m_pickerOutline })
             outlined->layer()->setBorderWidth(1);
         m_noDataLabel->setHidden(true);
         m_table->setHidden(true);

@@ -188,7 +188,7 @@ private:
     std::shared_ptr<ui::View> m_classContainerView;
     std::shared_ptr<ui::Button> m_classNameButton;
     std::shared_ptr<ui::Button> m_dropDownButton;
-    std::shared_ptr<ui::Button> m_pickerOutline;
+    std::shared_ptr<ui::View> m_pickerOutline;
     std::shared_ptr<ui::View> m_pickerView;
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::Label> m_noDataLabel;

@@ -129,6 +129,21 @@ protected:
         return presentedScreen<LXMyDataViewController>(reader);
     }
 
+    // The filter card, opened with a finger from My Data's header.
+    std::shared_ptr<FilterViewController> openFilter(LXMyDataViewController& myData)
+    {
+        if (!tapAndSettle(*myData.filterButton()))
+            return nullptr;
+        auto filter = myData.filterViewController();
+        return filter && filter->view()->isInWindow() ? filter : nullptr;
+    }
+
+    static std::shared_ptr<FilterCollectionCell> filterRow(FilterViewController& filter, int item)
+    {
+        return std::dynamic_pointer_cast<FilterCollectionCell>(
+            filter.collectionView()->cellForItemAtIndexPath({ 0, item }));
+    }
+
     // Closed as a person closes it: the back button on a phone, the page around the sheet
     // on a tablet.
     void closeMyData(ReaderViewController& reader, LXMyDataViewController& myData)
@@ -233,18 +248,16 @@ TEST_P(MyDataJourney, TheFilterNarrowsTheHighlightsByColour)
     testing::LayoutConflictLog conflicts;
     auto myData = openMyData(*reader);
     ASSERT_TRUE(myData);
-    ASSERT_TRUE(tapAndSettle(*myData->filterButton()));
-    auto filter = myData->filterViewController();
-    ASSERT_TRUE(filter && filter->view()->isInWindow()) << "the filter shows over My Data";
+    auto filter = openFilter(*myData);
+    ASSERT_TRUE(filter) << "the filter shows over My Data";
     picture("filter");
     auto collection = filter->collectionView();
     ASSERT_GT(collection->numberOfItemsInSection(0), 2);
     // "All" ticked at first; the last colour alone is one the highlight is not drawn in.
-    auto all = std::dynamic_pointer_cast<FilterCollectionCell>(collection->cellForItemAtIndexPath({ 0, 0 }));
+    auto all = filterRow(*filter, 0);
     ASSERT_TRUE(all);
     ASSERT_TRUE(tapAndSettle(*all->titleButton()));
-    const int last = collection->numberOfItemsInSection(0) - 1;
-    auto other = std::dynamic_pointer_cast<FilterCollectionCell>(collection->cellForItemAtIndexPath({ 0, last }));
+    auto other = filterRow(*filter, collection->numberOfItemsInSection(0) - 1);
     ASSERT_TRUE(other);
     ASSERT_TRUE(tapAndSettle(*other->titleButton()));
     picture("filter-picked");
@@ -255,6 +268,48 @@ TEST_P(MyDataJourney, TheFilterNarrowsTheHighlightsByColour)
     EXPECT_EQ(myData->tableView()->numberOfRowsInSection(0), 0) << "no highlight in the colour picked";
     EXPECT_TRUE(shownOnMyData(*myData->filterIcon())) << "the header shows a filter is in force";
     EXPECT_TRUE(shownOnMyData(*myData->noDataLabel()));
+}
+
+TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheList)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(storeNoteWithComment(*reader));
+    testing::LayoutConflictLog conflicts;
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->notesButton()));
+    ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
+    auto filter = openFilter(*myData);
+    ASSERT_TRUE(filter) << "the filter shows over My Data";
+    picture("notes-filter");
+    auto collection = filter->collectionView();
+    // The contextual notes' row opens its colours under it.
+    std::shared_ptr<FilterCollectionCell> contextual;
+    for (int item = 0; item < collection->numberOfItemsInSection(0) && !contextual; ++item) {
+        auto cell = filterRow(*filter, item);
+        if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == FilterTypeContextualNotes)
+            contextual = cell;
+    }
+    ASSERT_TRUE(contextual) << "a row for the contextual notes";
+    const int closedRows = collection->numberOfItemsInSection(0);
+    const double closedHeight = filter->viewContainer()->frame().height();
+    ASSERT_TRUE(tapAndSettle(*contextual->dropDownButton()));
+    picture("notes-filter-open");
+    EXPECT_GT(collection->numberOfItemsInSection(0), closedRows) << "its colours are listed";
+    EXPECT_GT(filter->viewContainer()->frame().height(), closedHeight) << "the card grows to hold them";
+    // Turned with the card open, the card keeps to the turned screen.
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    picture("notes-filter-open-turned");
+    const ui::Rect window = filter->view()->window()->bounds();
+    EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->applyButton())));
+    EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->filterByLabel())));
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+    // A tap on the screen beside the card leaves it, and the list as it was.
+    const ui::Rect card = filter->viewContainer()->frame();
+    ASSERT_TRUE(tapAndSettle(*filter->transaparentBackgroundView(), ui::Point { card.midX(), card.minY() / 2 }));
+    EXPECT_FALSE(filter->view()->isInWindow());
+    EXPECT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
 }
 
 TEST_P(MyDataJourney, ANotesCommentsAndSharingOpenFromItsRow)

@@ -63,12 +63,12 @@ protected:
 
     std::shared_ptr<LXMyDataViewController> open(MyDataRecords records,
         ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone,
-        std::shared_ptr<LectoroBookVO> book = std::make_shared<PXBookVO>())
+        std::shared_ptr<LectoroBookVO> book = std::make_shared<PXBookVO>(), std::optional<ui::Size> screen = {})
     {
         auto& environment = ui::Environment::current();
         environment.setIdiom(idiom);
-        environment.setScreenSize(
-            idiom == ui::UserInterfaceIdiom::Pad ? ui::Size { 768, 1024 } : ui::Size { 375, 667 });
+        environment.setScreenSize(screen.value_or(
+            idiom == ui::UserInterfaceIdiom::Pad ? ui::Size { 768, 1024 } : ui::Size { 375, 667 }));
         m_root = ui::ViewController::create();
         uitest::showInWindow(m_root);
         m_panel = LXMyDataViewController::create();
@@ -477,6 +477,99 @@ TEST_F(MyDataPanelTest, TheFilterPopoverAppliesAndCancels)
     EXPECT_EQ(panel->filterState().highlightFilterColorsArray, std::vector<std::string> { "#00ff00" });
     EXPECT_THAT(localIDs(panel->dataArray()), ElementsAre("green", "shared"));
     EXPECT_FALSE(panel->filterIcon()->isHidden());
+}
+
+TEST_F(MyDataPanelTest, TheFilterCardStandsByItsConstraintsOnEveryScreen)
+{
+    struct Case {
+        ui::UserInterfaceIdiom idiom;
+        ui::Size screen;
+        double cardWidth;
+        // Notes with both kinds on and every section closed.
+        double notesHeight;
+    };
+    const Case cases[] = {
+        { ui::UserInterfaceIdiom::Phone, { 375, 667 }, 345, 313 },
+        { ui::UserInterfaceIdiom::Phone, { 667, 375 }, 637, 274 },
+        { ui::UserInterfaceIdiom::Pad, { 768, 1024 }, 540, 343 },
+        { ui::UserInterfaceIdiom::Pad, { 1024, 768 }, 540, 343 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
+        testing::LayoutConflictLog conflicts;
+        auto panel = open({ record({ .localID = "yellow" }) }, c.idiom, std::make_shared<PXBookVO>(), c.screen);
+        ASSERT_TRUE(uitest::tap(*panel->filterButton()));
+        settle();
+        auto filter = panel->filterViewController();
+        ASSERT_EQ(panel->navigationController()->presentedViewController(), filter);
+        auto expectCard = [&](double height) {
+            filter->view()->layoutIfNeeded();
+            const ui::Rect screen = filter->view()->bounds();
+            const ui::Rect card = filter->viewContainer()->frame();
+            EXPECT_EQ(card.size, (ui::Size { c.cardWidth, height }));
+            EXPECT_EQ(card.midX(), screen.midX());
+            EXPECT_EQ(card.midY(), screen.midY());
+            EXPECT_EQ(filter->transaparentBackgroundView()->frame(), screen) << "the area around the card cancels";
+            // The heading on top, Apply at the bottom, the rows between them.
+            EXPECT_EQ(filter->filterByLabel()->frame(), (ui::Rect { 15, 10, c.cardWidth - 30, 50 }));
+            EXPECT_EQ(filter->applyButton()->frame(), (ui::Rect { 15, height - 60, c.cardWidth - 30, 44 }));
+            const ui::Rect rows = filter->collectionContainerView()->frame();
+            EXPECT_EQ(rows, (ui::Rect { 0, 70, c.cardWidth, height - 147 }));
+            EXPECT_EQ(filter->collectionView()->frame(), (ui::Rect { { 0, 0 }, rows.size }));
+        };
+        // Nine highlight rows: three lines of 52.
+        EXPECT_EQ(filter->heightConstraintOfView()->constant(), 319);
+        expectCard(319);
+        // The notes list writes another height; the card follows it.
+        filter->setIsHighlightFilter(false);
+        settle();
+        EXPECT_EQ(filter->heightConstraintOfView()->constant(), c.notesHeight);
+        expectCard(c.notesHeight);
+        // A section opened and closed again: each height moves the card, also after the
+        // rows inside it were laid out at another size.
+        const auto rows = filter->rules().shownRows();
+        for (const auto& row : rows) {
+            if (row->filterType != FilterTypeContextualNotes)
+                continue;
+            for (bool open : { true, false }) {
+                row->isExpanded = open;
+                filter->drowpDownBtnAction(row);
+                settle();
+                EXPECT_EQ(filter->heightConstraintOfView()->constant(), filter->popoverHeight());
+                expectCard(filter->heightConstraintOfView()->constant());
+            }
+            EXPECT_EQ(filter->heightConstraintOfView()->constant(), c.notesHeight);
+            break;
+        }
+        EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+        filter->singleTapOnFilter();
+        settle();
+        m_panel.reset();
+        uitest::showInWindow(nullptr);
+    }
+}
+
+TEST(MyDataFilterRowTest, ARowPlacesItsPartsByItsConstraintsFromItsLeadingEdge)
+{
+    for (auto direction : { ui::LayoutDirection::LeftToRight, ui::LayoutDirection::RightToLeft }) {
+        const bool rtl = direction == ui::LayoutDirection::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ui::EnvironmentScope environment;
+        ui::Environment::current().setLayoutDirection(direction);
+        testing::LayoutConflictLog conflicts;
+        auto cell = FilterCollectionCell::create();
+        cell->setFrame({ 0, 0, 300, 50 });
+        cell->widthConstraintOfTitleBtn()->setConstant(200);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->titleButton()->frame(), (ui::Rect { rtl ? 85.0 : 15.0, 0, 200, 50 }));
+        EXPECT_EQ(cell->dropDownButton()->frame(), (ui::Rect { rtl ? 0.0 : 240.0, 0, 60, 50 }));
+        EXPECT_EQ(cell->seperatorView()->frame(), (ui::Rect { 0, 0, 300, 1 }));
+        // A new width from the pop-over moves the title's far edge, not its leading one.
+        cell->widthConstraintOfTitleBtn()->setConstant(100);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->titleButton()->frame(), (ui::Rect { rtl ? 185.0 : 15.0, 0, 100, 50 }));
+        EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+    }
 }
 
 TEST(MyDataFilterRowTest, TitleTextOrderFollowsTheLayoutDirection)

@@ -9,10 +9,12 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKBookClassInfoVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Landing.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextMetrics.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -218,6 +220,29 @@ TEST_F(ShareSettingsDialogTest, ClassSettingsListTeachersWithoutBoxesAndStudents
     EXPECT_EQ(m_recorder->savedClass->classTitle, "A");
     EXPECT_THAT(shareDialogIDs(m_recorder->savedClass->shareList), ElementsAre(2, 3, 1));
     EXPECT_THAT(shareDialogIDs(m_recorder->savedClass->receiveList), ElementsAre(3, 1, 2));
+}
+
+TEST_F(ShareSettingsDialogTest, TheClassRowAndTheAllRowReadAndTakeTapsWhereTheySeem)
+{
+    for (auto idiom : { ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad }) {
+        SCOPED_TRACE(idiom == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone");
+        auto dialog = show(LXShareSettingsController::classSettings,
+            { shareDialogClass("A", { 2 }, { 3 }), shareDialogClass("B", { 3 }, {}) }, nullptr, idiom);
+        // "Receive" stands whole between the two boxes it sits between.
+        const auto& receive = *dialog->receiveLabel();
+        ASSERT_FALSE(receive.text().empty());
+        const ui::Rect label = receive.frame();
+        EXPECT_GE(label.minX(), dialog->shareAllButton()->frame().maxX());
+        EXPECT_LE(label.maxX(), dialog->receiveAllButton()->frame().minX());
+        const double scale = receive.adjustsFontSizeToFitWidth() ? receive.minimumScaleFactor() : 1.0;
+        EXPECT_LE(ui::TextMetrics::sizeOfText(receive.text(), receive.font()).width * scale, label.width());
+        // The outline around the class row draws only a border: a finger on the row lands on
+        // the class name, which opens the picker.
+        auto landing = uitest::landOn(*dialog->classNameButton());
+        ASSERT_TRUE(landing) << landing.obstacle;
+        EXPECT_EQ(landing.view.get(), dialog->classNameButton().get());
+        uitest::showInWindow(nullptr);
+    }
 }
 
 TEST_F(ShareSettingsDialogTest, NoteShareKeepsAlreadySharedStudentsAndEnablesDoneOnlyForAChange)
