@@ -175,6 +175,59 @@ INSTANTIATE_TEST_SUITE_P(MediaJourney, NarrationBarAfterATurn,
         return std::string(info.param == ui::UserInterfaceIdiom::Pad ? "Tablet" : "Phone");
     });
 
+// On a phone the narration bar holds one colour item: it opens the five colours over the
+// page, upright and turned, and the colour picked marks the words read from then on.
+TEST_F(MediaJourney, OnAPhoneTheNarrationColourItemOpensItsColoursAndThePickedOneMarksTheWords)
+{
+    auto reader = open(SampleBook::PageBook, ui::UserInterfaceIdiom::Phone);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    renderer->navigateToPageNumber("104");
+    settle();
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemReadAloud));
+    auto chooser = presentedScreen<MVReadToMeViewController>(*reader);
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(tapAndSettle(*chooser->readToMeButton()));
+    auto bar = reader->readAloud().playerBottomActionBarViewForAudioSync();
+    ASSERT_TRUE(bar && bar->window());
+    ASSERT_TRUE(tapNow(*bar->itemWithTag(PlayerItemPlayPause))) << "paused while the colour is chosen";
+
+    const struct {
+        ui::Orientation orientation;
+        const char* step;
+        size_t swatch;
+        const char* marks;
+    } holdings[] = {
+        { ui::Orientation::Portrait, "narration-colours", 2, "#DFAFFF" },
+        { ui::Orientation::LandscapeLeft, "narration-colours-turned", 4, "#7FCDE3" },
+    };
+    for (const auto& holding : holdings) {
+        SCOPED_TRACE(holding.step);
+        turn(holding.orientation);
+        bar = reader->readAloud().playerBottomActionBarViewForAudioSync();
+        ASSERT_TRUE(bar && bar->window());
+        auto colourItem = bar->itemWithTag(PlayerItemAudioSyncColorPalette);
+        ASSERT_TRUE(colourItem);
+        ASSERT_TRUE(tapNow(*colourItem));
+        settle();
+        auto palette = reader->readAloud().penColorPallete();
+        ASSERT_TRUE(palette && palette->view()->window()) << "the colours show";
+        const auto swatches = palette->penItemsBar()->items();
+        ASSERT_EQ(swatches.size(), 5u);
+        for (const auto& swatch : swatches)
+            EXPECT_TRUE(uitest::isTouchable(*swatch)) << "every colour under a finger";
+        picture(holding.step);
+        ASSERT_TRUE(tapNow(*swatches[holding.swatch]));
+        EXPECT_EQ(reader->context().audioSyncSelectedColor, holding.marks);
+        EXPECT_FALSE(palette->view()->window()) << "picking a colour closes them";
+    }
+
+    ASSERT_TRUE(tapNow(*bar->itemWithTag(PlayerItemPlayPause)));
+    base::RunLoop::main().advanceBy(0.6);
+    EXPECT_EQ(renderer->overlayForPage(104).wordFrameColor, "#7FCDE3") << "the words read are marked in it";
+    picture("narrating-in-the-colour");
+}
+
 TEST_F(MediaJourney, TheReflowableSamplesNarratedChapterIsReadAloudFromItsRecording)
 {
     auto reader = open(SampleBook::ReflowableEpub);
