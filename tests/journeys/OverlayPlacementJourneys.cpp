@@ -368,6 +368,16 @@ TEST_P(HelpOverlayBookJourney, BothScreensReadAndGotItEndsTheOverlayForTheBookKi
         explained = explained || (descriptor && descriptor->onSecondScreen());
     EXPECT_TRUE(explained) << "the second screen explains items too";
 
+    // Turned while the second screen shows: it stays, still without the top bar over it.
+    turn(ui::isLandscape(holding.orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    ASSERT_TRUE(help->view()->window());
+    picture("help-second-screen-turned");
+    EXPECT_EQ(help->pageControl()->currentPage(), 1);
+    EXPECT_EQ(help->button()->currentTitle(), "Got It");
+    auto topBar = reader->context().playerTopActionBarView;
+    EXPECT_FALSE(topBar && topBar->window() && !topBar->isHidden() && uitest::visibleRectInWindow(*topBar).height() > 0)
+        << "the second screen keeps the top bar away";
+
     ASSERT_TRUE(uitest::tap(*help->button()));
     settle();
     EXPECT_FALSE(help->view()->window());
