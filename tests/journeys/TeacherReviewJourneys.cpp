@@ -141,6 +141,10 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     ASSERT_TRUE(help && help->view()->window()) << "a first review shows its help";
     EXPECT_TRUE(help->isForTeacherReview());
     picture("review-help");
+    ASSERT_TRUE(uitest::swipe(*help->view(), ui::SwipeDirection::Left));
+    settle();
+    EXPECT_EQ(help->button()->currentTitle(), "Got It");
+    picture("review-help-second-screen");
     testing::closeHelpIfShown(*reader);
     settle();
     EXPECT_TRUE(showsPage(*reader, 106)) << "the page with her work";
