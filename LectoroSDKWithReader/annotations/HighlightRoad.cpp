@@ -128,8 +128,12 @@ void HighlightRoad::initializeHighlight()
     if (m_context.theme && m_context.theme->note_selected_icon_border())
         border = *m_context.theme->note_selected_icon_border();
     m_highlightView = HighlightView::create(geometry.frame, "", border);
-    if (m_context.theme && m_context.theme->highlight_popup_background())
-        m_highlightView->contentView()->setBackgroundColor(*m_context.theme->highlight_popup_background());
+    // A theme without a pop-up colour (a host with no theme file) still gives the pop-up its
+    // panel: without one its glyphs would stand straight over the page's text and buttons.
+    std::optional<ui::Color> panel;
+    if (m_context.theme)
+        panel = m_context.theme->highlight_popup_background();
+    m_highlightView->contentView()->setBackgroundColor(panel.value_or(ui::Color::white()));
     m_highlightView->setBackgroundColor(ui::Color::clear());
     m_highlightView->setDelegate(m_popupDelegate);
 

@@ -13,6 +13,7 @@
 #include "LectoroSDKWithReader/reader/ReaderNavigation.h"
 #include "LectoroSDKWithReader/reader/ReaderReflowable.h"
 #include "LectoroSDKWithReader/reader/chrome/ReaderVerticalBar.h"
+#include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/reader/help/HelpScreen.h"
 #include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
@@ -111,6 +112,7 @@ void ReaderViewController::orientationChanged()
         removeProfilePopOver();
     }
     if (m_chrome->isHelpScreenShown()) {
+        m_chrome->help().overlayDidTurn();
         // The bars just shown again must not cover the overlay that explains them.
         if (auto overlay = m_chrome->help().helpScreen() ? m_chrome->help().helpScreen()->viewIfLoaded() : nullptr)
             view()->bringSubviewToFront(overlay.get());

@@ -350,10 +350,7 @@ public:
     void highlightWordByWordId(const std::string& wordId, const std::string& pageIdentifier,
         const std::string& color) override;
     void getFirstVisibleWordForScreenWithCallBack(std::function<void(const std::optional<base::Value>&)>) override;
-    void updateBackgroundForAudioSyncFramesWithColor(const std::string& color) override
-    {
-        m_settings.audioSyncFrameColor = color;
-    }
+    void updateBackgroundForAudioSyncFramesWithColor(const std::string& color) override;
 
     void enableTeacherReviewModeWithPageArray(const std::vector<std::string>& pages) override;
     void disableTeacherReviewMode() override;

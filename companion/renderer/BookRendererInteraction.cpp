@@ -45,6 +45,18 @@ void BookRenderer::highlightTextWithFrame(const ui::Rect& frame, int64_t pageNo,
     overlay.wordFrameColor = color;
 }
 
+void BookRenderer::updateBackgroundForAudioSyncFramesWithColor(const std::string& color)
+{
+    m_settings.audioSyncFrameColor = color;
+    // What narration marks now takes the colour at once, not only from the next word on.
+    for (auto& [page, overlay] : m_overlays) {
+        for (auto* marked : { &overlay.wordFrameColor, &overlay.sentenceColor, &overlay.wordIdColor }) {
+            if (!marked->empty())
+                *marked = color;
+        }
+    }
+}
+
 void BookRenderer::highlightSentenceWithWordFrames(const std::optional<std::vector<ui::Rect>>& frames, int64_t pageNo,
     const std::string& color)
 {

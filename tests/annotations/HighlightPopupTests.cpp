@@ -73,6 +73,16 @@ TEST_F(HighlightPopupTests, ItemsAreTaggedByPositionAndToolsAnnouncedByKind)
         "highlight_Immersive_Reader");
 }
 
+// A host without a theme file gives no pop-up colour: the tools still stand on a panel,
+// not straight over the page's text and buttons.
+TEST_F(HighlightPopupTests, WithoutAThemeColourThePanelIsWhite)
+{
+    ASSERT_FALSE(m_theme->highlight_popup_background());
+    auto view = popup();
+    EXPECT_EQ(view->contentView()->backgroundColor(), ui::Color::white());
+    EXPECT_EQ(view->backgroundColor(), ui::Color::clear());
+}
+
 TEST_F(HighlightPopupTests, AHiddenToolDoesNotShiftAnotherToolsIdentifier)
 {
     // Search off: translation sits where search would, and delete where translation would.

@@ -42,6 +42,26 @@ protected:
         ASSERT_EQ(renderer->getActivePages().front().fileIndex, fileIndex);
     }
 
+    // The page book on page 104, which its audio narrates, read to the user as a reader
+    // starts it: the top bar's read-aloud item, then "Read to me" among the modes offered.
+    std::shared_ptr<ReaderViewController> readToMeOnPage104(ui::UserInterfaceIdiom idiom)
+    {
+        auto reader = open(SampleBook::PageBook, idiom);
+        if (!reader)
+            return nullptr;
+        rendererOf(*reader)->navigateToPageNumber("104");
+        settle();
+        EXPECT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemReadAloud));
+        auto chooser = presentedScreen<MVReadToMeViewController>(*reader);
+        if (!chooser) {
+            ADD_FAILURE() << "the reading modes are offered";
+            return nullptr;
+        }
+        EXPECT_TRUE(tapAndSettle(*chooser->readToMeButton()));
+        EXPECT_TRUE(reader->readAloud().isAudioSyncPlaying());
+        return reader;
+    }
+
     // The reflowable sample's narrated chapter.
     static constexpr int64_t narratedChapter = 3;
 };
@@ -120,15 +140,8 @@ TEST_P(NarrationBarAfterATurn, LiesAlongTheBottomOfTheTurnedReaderAndItsPlayItem
 {
     std::vector<std::string> conflicts;
     auto previous = ui::layout::setConflictHandler([&](const std::string& report) { conflicts.push_back(report); });
-    auto reader = open(SampleBook::PageBook, GetParam());
-    ASSERT_TRUE(reader);
-    rendererOf(*reader)->navigateToPageNumber("104");
-    settle();
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemReadAloud));
-    auto chooser = presentedScreen<MVReadToMeViewController>(*reader);
-    ASSERT_TRUE(chooser);
-    ASSERT_TRUE(tapAndSettle(*chooser->readToMeButton()));
-    ASSERT_TRUE(reader->readAloud().isAudioSyncPlaying());
+    auto reader = readToMeOnPage104(GetParam());
+    ASSERT_TRUE(reader && reader->readAloud().isAudioSyncPlaying());
 
     auto& environment = ui::Environment::current();
     for (auto orientation : { ui::Orientation::LandscapeLeft, ui::Orientation::Portrait }) {
@@ -174,6 +187,53 @@ INSTANTIATE_TEST_SUITE_P(MediaJourney, NarrationBarAfterATurn,
     [](const ::testing::TestParamInfo<ui::UserInterfaceIdiom>& info) {
         return std::string(info.param == ui::UserInterfaceIdiom::Pad ? "Tablet" : "Phone");
     });
+
+// On a phone the narration bar holds one colour item: it opens the five colours over the
+// page, upright and turned, and the colour picked marks the words read from then on.
+TEST_F(MediaJourney, OnAPhoneTheNarrationColourItemOpensItsColoursAndThePickedOneMarksTheWords)
+{
+    auto reader = readToMeOnPage104(ui::UserInterfaceIdiom::Phone);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    auto bar = reader->readAloud().playerBottomActionBarViewForAudioSync();
+    ASSERT_TRUE(bar && bar->window());
+    ASSERT_TRUE(tapNow(*bar->itemWithTag(PlayerItemPlayPause))) << "paused while the colour is chosen";
+
+    const struct {
+        ui::Orientation orientation;
+        const char* step;
+        size_t swatch;
+        const char* marks;
+    } holdings[] = {
+        { ui::Orientation::Portrait, "narration-colours", 2, "#DFAFFF" },
+        { ui::Orientation::LandscapeLeft, "narration-colours-turned", 4, "#7FCDE3" },
+    };
+    for (const auto& holding : holdings) {
+        SCOPED_TRACE(holding.step);
+        turn(holding.orientation);
+        bar = reader->readAloud().playerBottomActionBarViewForAudioSync();
+        ASSERT_TRUE(bar && bar->window());
+        auto colourItem = bar->itemWithTag(PlayerItemAudioSyncColorPalette);
+        ASSERT_TRUE(colourItem);
+        ASSERT_TRUE(tapNow(*colourItem));
+        settle();
+        auto palette = reader->readAloud().penColorPallete();
+        ASSERT_TRUE(palette && palette->view()->window()) << "the colours show";
+        const auto swatches = palette->penItemsBar()->items();
+        ASSERT_EQ(swatches.size(), 5u);
+        for (const auto& swatch : swatches)
+            EXPECT_TRUE(uitest::isTouchable(*swatch)) << "every colour under a finger";
+        picture(holding.step);
+        ASSERT_TRUE(tapNow(*swatches[holding.swatch]));
+        EXPECT_EQ(reader->context().audioSyncSelectedColor, holding.marks);
+        EXPECT_FALSE(palette->view()->window()) << "picking a colour closes them";
+    }
+
+    ASSERT_TRUE(tapNow(*bar->itemWithTag(PlayerItemPlayPause)));
+    base::RunLoop::main().advanceBy(0.6);
+    EXPECT_EQ(renderer->overlayForPage(104).wordFrameColor, "#7FCDE3") << "the words read are marked in it";
+    picture("narrating-in-the-colour");
+}
 
 TEST_F(MediaJourney, TheReflowableSamplesNarratedChapterIsReadAloudFromItsRecording)
 {

@@ -331,6 +331,84 @@ TEST_P(HelpOverlayJourney, TheIconCopiesLieOnTheBarItemsTheyExplainAlsoAfterATur
 
 INSTANTIATE_TEST_SUITE_P(Holdings, HelpOverlayJourney, everyHeldDevice(), heldDeviceName);
 
+// The overlay of each other book kind, in either layout direction: both screens read on
+// every holding, "Got It" on the second screen ends it, and a book of that kind opened
+// again shows the page without it.
+struct HelpOverlayCase {
+    SampleBook book;
+    ui::LayoutDirection direction;
+    const char* name;
+};
+
+class HelpOverlayBookJourney : public HostThemedJourney,
+                               public ::testing::WithParamInterface<std::tuple<HelpOverlayCase, Holding>> { };
+
+TEST_P(HelpOverlayBookJourney, BothScreensReadAndGotItEndsTheOverlayForTheBookKind)
+{
+    const auto& [kind, holding] = GetParam();
+    m_keepHelpShown = true;
+    ui::Environment::current().setLayoutDirection(kind.direction);
+    const bool rightToLeft = kind.direction == ui::LayoutDirection::RightToLeft;
+    auto reader = open(kind.book, holding.idiom);
+    ASSERT_TRUE(reader);
+    turn(holding.orientation);
+    auto help = reader->chrome().help().helpScreen();
+    ASSERT_TRUE(help && help->view()->window()) << "a first opening shows the help";
+    picture("help");
+    EXPECT_EQ(help->button()->currentTitle(), "Skip");
+
+    // Forward is a swipe towards the start of a line.
+    ASSERT_TRUE(uitest::swipe(*help->view(), rightToLeft ? ui::SwipeDirection::Right : ui::SwipeDirection::Left));
+    settle();
+    picture("help-second-screen");
+    EXPECT_EQ(help->pageControl()->currentPage(), 1);
+    EXPECT_EQ(help->button()->currentTitle(), "Got It");
+    bool explained = false;
+    for (const auto& descriptor : help->helpDescriptors())
+        explained = explained || (descriptor && descriptor->onSecondScreen());
+    EXPECT_TRUE(explained) << "the second screen explains items too";
+
+    // Turned while the second screen shows: it stays, still without the top bar over it.
+    turn(ui::isLandscape(holding.orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    ASSERT_TRUE(help->view()->window());
+    picture("help-second-screen-turned");
+    EXPECT_EQ(help->pageControl()->currentPage(), 1);
+    EXPECT_EQ(help->button()->currentTitle(), "Got It");
+    auto topBar = reader->context().playerTopActionBarView;
+    EXPECT_FALSE(topBar && topBar->window() && !topBar->isHidden() && uitest::visibleRectInWindow(*topBar).height() > 0)
+        << "the second screen keeps the top bar away";
+
+    ASSERT_TRUE(uitest::tap(*help->button()));
+    settle();
+    EXPECT_FALSE(help->view()->window());
+    EXPECT_FALSE(reader->chrome().help().helpScreen());
+    testing::closeOfferedReadAloud(*reader);
+    settle();
+    picture("help-ended");
+    expectReading(*reader);
+
+    // Back to the shelf, and the book opened again by a new launcher: no overlay this time.
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    reader.reset();
+    m_launcher = LectoroReaderViewController::create();
+    m_launcher->setDelegate(m_host);
+    uitest::showInWindow(m_launcher);
+    reader = open(kind.book, holding.idiom);
+    ASSERT_TRUE(reader);
+    auto again = reader->chrome().help().helpScreen();
+    EXPECT_FALSE(again && again->viewIfLoaded() && again->viewIfLoaded()->window()) << "the overlay shows once per book kind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, HelpOverlayBookJourney,
+    ::testing::Combine(::testing::Values(HelpOverlayCase { SampleBook::ReflowableEpub, ui::LayoutDirection::LeftToRight, "Reflowable" },
+                           HelpOverlayCase { SampleBook::FixedEpub, ui::LayoutDirection::LeftToRight, "Fixed" },
+                           HelpOverlayCase { SampleBook::PageBook, ui::LayoutDirection::RightToLeft, "PageBookRightToLeft" }),
+        everyHeldDevice()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
 // MARK: - The reading-mode chooser
 
 class ReadingModeJourney : public OverlayPlacementJourney {

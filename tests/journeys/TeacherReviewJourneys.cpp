@@ -8,6 +8,9 @@
 #include "reader/ReaderJourneySupport.h"
 #include "teacherreview/TeacherReviewEndToEndSupport.h"
 
+#include "LectoroSDKWithReader/reader/ReaderChrome.h"
+#include "LectoroSDKWithReader/reader/help/HelpScreen.h"
+#include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
 #include "LectoroSDKWithReader/teacherreview/report/GenerateReportMailViewController.h"
 #include "LectoroSDKWithReader/teacherreview/report/GenerateReportViewController.h"
@@ -133,6 +136,15 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     settleFetches();
     ASSERT_EQ(reader->activeMode(), ReaderActiveModeTeacherReview);
     EXPECT_FALSE(reader->presentedViewController());
+    // The review's own help overlay explains its bars once.
+    auto help = reader->chrome().help().helpScreen();
+    ASSERT_TRUE(help && help->view()->window()) << "a first review shows its help";
+    EXPECT_TRUE(help->isForTeacherReview());
+    picture("review-help");
+    ASSERT_TRUE(uitest::swipe(*help->view(), ui::SwipeDirection::Left));
+    settle();
+    EXPECT_EQ(help->button()->currentTitle(), "Got It");
+    picture("review-help-second-screen");
     testing::closeHelpIfShown(*reader);
     settle();
     EXPECT_TRUE(showsPage(*reader, 106)) << "the page with her work";

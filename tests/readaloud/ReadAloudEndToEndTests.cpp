@@ -331,6 +331,7 @@ TEST_F(ReadAloudEndToEnd, OnAPhoneThePickedColourClosesThePopOverAndClearsTheCol
 
     ASSERT_TRUE(uitest::tap(*swatches[2]));
     EXPECT_EQ(m_reader->context().audioSyncSelectedColor, "#DFAFFF");
+    EXPECT_EQ(m_renderer->overlayForPage(104).wordFrameColor, "#DFAFFF") << "the word marked now takes it at once";
     EXPECT_FALSE(m_reader->readAloud().penColorPallete());
     EXPECT_FALSE(onScreen(*palette->view()));
     EXPECT_EQ(colourItem->backgroundColor(), ui::Color::clear()) << "the colour item is no longer marked";

@@ -12,6 +12,8 @@
 #include "LectoroSDKWithReader/readersdk/utilities/AccessibilityHelper.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+
 namespace lectoro {
 
 namespace {
@@ -54,32 +56,45 @@ void PlayerActionTopBar::addPlayerTopBarForIPhoneWithTheme(const LXMVThemeVO& th
     const double glyphSize = chrome::topBarGlyphSize();
     const double slot = pad ? 98.0 : width / slots;
 
-    addActionBarItem(
-        getPlayerItemWithIcon(ICON_BOOKSHELF, PlayerItemBackToBookshelf, theme, glyphSize, slots), slot,
-        PlayerActionBarItemAlignmentLeading, true);
-    addActionBarItem(initialiseChapterNameItemwithThemeVO(theme), width - 2 * slot - (pad ? 0.0 : 40.0),
-        PlayerActionBarItemAlignmentLeading, false);
-    if (!m_hideProfileSettingsButton) {
-        addActionBarItem(getTopBarPlayerButtonForProfilewithThemeVO(theme), pad ? 98.0 : width / slots + 8.0,
-            PlayerActionBarItemAlignmentTrailing, true);
-    }
-
+    // The items after the chapter title, made first so that the title knows what room they take.
+    struct TrailingItem {
+        std::shared_ptr<PlayerActionBarItem> item;
+        double width;
+    };
+    std::vector<TrailingItem> trailing;
+    if (!m_hideProfileSettingsButton)
+        trailing.push_back({ getTopBarPlayerButtonForProfilewithThemeVO(theme), pad ? 98.0 : width / slots + 8.0 });
     if (auto* pageBook = dynamic_cast<PXBookVO*>(m_bookVO.get())) {
         if (pageBook->isReadAloudEnabled) {
-            addActionBarItem(
-                getPlayerItemWithIcon(ICON_AUDIO, PlayerItemReadAloud, theme, pad ? 23.0 : 18.0, slots),
-                pad ? 80.0 : 23.0, PlayerActionBarItemAlignmentTrailing, true);
+            trailing.push_back({ getPlayerItemWithIcon(ICON_AUDIO, PlayerItemReadAloud, theme, pad ? 23.0 : 18.0, slots),
+                pad ? 80.0 : 23.0 });
         }
     } else if (auto* epub = dynamic_cast<EPUBBookVO*>(m_bookVO.get())) {
         if (epub->isAudioSyncSupported) {
-            addActionBarItem(getPlayerItemWithIcon(ICON_AUDIO, PlayerItemReadAloud, theme, 18.0, slots),
-                pad ? 80.0 : 23.0, PlayerActionBarItemAlignmentTrailing, true);
+            trailing.push_back(
+                { getPlayerItemWithIcon(ICON_AUDIO, PlayerItemReadAloud, theme, 18.0, slots), pad ? 80.0 : 23.0 });
         }
         if (m_userSettingsModel && m_userSettingsModel->isPrintEnabled() && epub->meta.layout == 0) {
-            addActionBarItem(getPlayerItemWithIcon(ICON_PRINT, PlayerItemPrint, theme, glyphSize, slots),
-                pad ? 80.0 : 30.0, PlayerActionBarItemAlignmentTrailing, true);
+            trailing.push_back(
+                { getPlayerItemWithIcon(ICON_PRINT, PlayerItemPrint, theme, glyphSize, slots), pad ? 80.0 : 30.0 });
         }
     }
+    double trailingWidth = 0;
+    for (const auto& entry : trailing)
+        trailingWidth += entry.width;
+
+    addActionBarItem(
+        getPlayerItemWithIcon(ICON_BOOKSHELF, PlayerItemBackToBookshelf, theme, glyphSize, slots), slot,
+        PlayerActionBarItemAlignmentLeading, true);
+    // The title's share is worked out for a bar of the back and profile items alone; with the
+    // read-aloud and print items as well it gives up what they would otherwise cover, so a
+    // long title ends before them instead of running under their glyphs.
+    const double chapterWidth
+        = std::max(0.0, std::min(width - 2 * slot - (pad ? 0.0 : 40.0), width - slot - trailingWidth));
+    addActionBarItem(initialiseChapterNameItemwithThemeVO(theme), chapterWidth, PlayerActionBarItemAlignmentLeading,
+        false);
+    for (const auto& entry : trailing)
+        addActionBarItem(entry.item, entry.width, PlayerActionBarItemAlignmentTrailing, true);
 
     setAccessibilityElements(subviews());
 }

@@ -96,6 +96,8 @@ void HelpScreen::setBackGroundColorWithColor(const std::string& color)
     // A text that is no colour keeps the overlay readable: it falls back to black.
     auto parsed = UIColorExpanded::colorWithHexString(color).value_or(ui::Color::black());
     view()->setBackgroundColor(parsed.withAlpha(backgroundAlpha));
+    // Names the overlay in UI tests and screen reports; its call-outs are not read out.
+    view()->setAccessibilityIdentifier("HelpScreen");
 }
 
 void HelpScreen::viewDidLoad()

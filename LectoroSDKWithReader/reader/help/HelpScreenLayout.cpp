@@ -90,6 +90,9 @@ void HelpScreen::addIconCopy(const HelpDescriptor& descriptor)
         return;
     auto copy = ui::Button::create(ui::ButtonType::Custom);
     copy->setIsAccessibilityElement(false);
+    // A copy only shows the item; where it lies over the overlay's button (a page's bookmark
+    // under "Got It" on a turned phone) the finger must still reach the button.
+    copy->setUserInteractionEnabled(false);
     copy->setTitleColor(hexColor(m_iconColor), ui::ControlState::Normal);
     copy->setFont(icon->font());
     UIButtonExpanded::setTitleForAllState(*copy, icon->text());

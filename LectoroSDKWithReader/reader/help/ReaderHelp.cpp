@@ -273,26 +273,37 @@ void ReaderHelp::refreshHelpDescriptors(bool layOut)
         m_helpScreen->setUpViews();
 }
 
+void ReaderHelp::overlayDidTurn()
+{
+    if (m_helpScreen && m_helpScreen->isOnSecondScreenOnHelpScreen() && !m_helpScreen->isForTeacherReview())
+        layOutThenHideTopBar(true);
+}
+
+void ReaderHelp::layOutThenHideTopBar(bool hidden)
+{
+    auto parent = m_host.helpParentViewController();
+    std::weak_ptr<ReaderHelp> weakSelf = weak_from_this();
+    ui::View::animate(
+        pageChangeAnimationDuration,
+        [parent] {
+            if (parent)
+                parent->view()->layoutIfNeeded();
+        },
+        [weakSelf, hidden](bool) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            if (auto topBar = self->m_host.playerTopActionBarView())
+                topBar->setHidden(hidden);
+        });
+}
+
 void ReaderHelp::swipeAtIndex(HelpScreen& overlay, int64_t index)
 {
     if (index == 0 || index == 1) {
         bool secondScreen = index == 1;
         overlay.setIsOnSecondScreenOnHelpScreen(secondScreen);
-        auto parent = m_host.helpParentViewController();
-        std::weak_ptr<ReaderHelp> weakSelf = weak_from_this();
-        ui::View::animate(
-            pageChangeAnimationDuration,
-            [parent] {
-                if (parent)
-                    parent->view()->layoutIfNeeded();
-            },
-            [weakSelf, secondScreen](bool) {
-                auto self = weakSelf.lock();
-                if (!self)
-                    return;
-                if (auto topBar = self->m_host.playerTopActionBarView())
-                    topBar->setHidden(secondScreen);
-            });
+        layOutThenHideTopBar(secondScreen);
     }
     if (auto overlayView = overlay.viewIfLoaded()) {
         if (auto superview = overlayView->superview())

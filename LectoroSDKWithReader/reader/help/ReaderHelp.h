@@ -10,7 +10,8 @@
 //   - showHelpScreen(false) when the renderer reports the book loaded and when the search
 //     view closes; showHelpScreenForTeacherReview() when the teacher-review page changes;
 //   - refreshHelpDescriptors(true) after a page load or a new bookmark view while an
-//     overlay is shown, refreshHelpDescriptors(false) when the device turns.
+//     overlay is shown; when the device turns, overlayDidTurn() and then
+//     refreshHelpDescriptors(false).
 
 #include "LectoroSDKWithReader/reader/help/HelpDelegate.h"
 #include "LectoroSDKWithReader/reader/help/HelpDescriptor.h"
@@ -80,6 +81,9 @@ public:
 
     // Hands the shown overlay freshly collected descriptors; with `layOut` it redraws.
     void refreshHelpDescriptors(bool layOut);
+    // The device turned (and the bars were built again): an overlay on its second screen,
+    // other than teacher review's, keeps the new top bar away as the swipe there did.
+    void overlayDidTurn();
 
     // HelpDelegate.
     void swipeAtIndex(HelpScreen&, int64_t index) override;
@@ -92,6 +96,8 @@ private:
     explicit ReaderHelp(ReaderHelpHost&);
     void offerReadAloud();
     void dismissShownOverlay();
+    // Lays the reader out in the page-change animation, then hides or shows its top bar.
+    void layOutThenHideTopBar(bool hidden);
 
     ReaderHelpHost& m_host;
     std::shared_ptr<HelpScreen> m_helpScreen;

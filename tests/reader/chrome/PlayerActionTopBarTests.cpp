@@ -89,6 +89,15 @@ TEST_P(PlayerActionTopBarLayout, ComposesItemsWithWidths)
         EXPECT_EQ(item->isTappable(), item != bar->chapterNameItem());
     ASSERT_TRUE(bar->accessibilityElements());
     EXPECT_EQ(bar->accessibilityElements()->size(), bar->subviews().size());
+
+    // Laid out across the screen, the title ends where the items after it begin.
+    bar->setFrame({ 0, 0, ui::Environment::current().screenSize().width, 50 });
+    bar->layoutIfNeeded();
+    const double titleEnd = bar->chapterNameItem()->frame().maxX();
+    for (const auto& item : bar->items()) {
+        if (item->itemAlignment() == PlayerActionBarItemAlignmentTrailing)
+            EXPECT_LE(titleEnd, item->frame().minX() + 0.01) << "item " << item->tag();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerActionTopBarLayout,
@@ -112,12 +121,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerActionTopBarLayout,
             { 62.5, 210, 70.5 }, { 0, 0, 1 } },
         TopBarCase { "pageBookReadAloudNeverPrints", Device::Phone, 0, Book::PageBookReadAloud, true, false,
             { 22, 0, 16, 14 }, { 62.5, 210, 70.5, 23 }, { 0, 0, 1, 1 } },
+        // The title gives way to the items after it where they would not fit beside it.
         TopBarCase { "pageBookReadAloudPad", Device::Pad, 0, Book::PageBookReadAloud, false, false,
-            { 22, 0, 16, 14 }, { 98, 572, 98, 80 }, { 0, 0, 1, 1 } },
+            { 22, 0, 16, 14 }, { 98, 492, 98, 80 }, { 0, 0, 1, 1 } },
         TopBarCase { "reflowAudioSyncAndPrint", Device::Phone, 0, Book::ReflowEpubAudioSync, true, false,
-            { 22, 0, 16, 14, 30 }, { 62.5, 210, 70.5, 23, 30 }, { 0, 0, 1, 1, 1 } },
+            { 22, 0, 16, 14, 30 }, { 62.5, 189, 70.5, 23, 30 }, { 0, 0, 1, 1, 1 } },
         TopBarCase { "reflowPrintPad", Device::Pad, 0, Book::ReflowEpub, true, false, { 22, 0, 16, 30 },
-            { 98, 572, 98, 80 }, { 0, 0, 1, 1 } },
+            { 98, 492, 98, 80 }, { 0, 0, 1, 1 } },
+        TopBarCase { "reflowAudioSyncAndPrintPadNoProfile", Device::Pad, 0, Book::ReflowEpubAudioSync, true, true,
+            { 22, 0, 14, 30 }, { 98, 510, 80, 80 }, { 0, 0, 1, 1 } },
         TopBarCase { "reflowPrintOff", Device::Phone, 0, Book::ReflowEpub, false, false, { 22, 0, 16 },
             { 62.5, 210, 70.5 }, { 0, 0, 1 } },
         TopBarCase { "fixedEpubNeverPrints", Device::Phone, 0, Book::FixedEpub, true, false, { 22, 0, 16 },
