@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 
+#include "platform/media/StillImage.h"
 #include "platform/print/CairoLibrary.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace print {
 
@@ -139,15 +141,63 @@ void selectFont(cairo_t* cr, const ui::Font& font)
     cairo.cairo_set_font_size(cr, font.pointSize());
 }
 
-// The image's pixels as a surface, or null.
-std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> loadPng(const std::string& path)
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
+
+// A picture file's pixels as a surface; no surface when the file cannot be drawn.
+struct FileSurface {
+    // A decoded JPEG's pixels, which its surface draws from in place: declared first, so they
+    // go after the surface.
+    std::vector<uint32_t> pixels;
+    SurfacePtr surface { nullptr, nullptr };
+};
+
+struct PngStream {
+    std::string_view rest;
+};
+
+cairo_status_t readPngStream(void* closure, unsigned char* into, unsigned int length)
 {
-    cairo_surface_t* surface = cairo.cairo_image_surface_create_from_png(path.c_str());
-    if (cairo.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo.cairo_surface_destroy(surface);
-        surface = nullptr;
+    auto* stream = static_cast<PngStream*>(closure);
+    if (stream->rest.size() < length)
+        return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(stream->rest.data(), length, into);
+    stream->rest.remove_prefix(length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+SurfacePtr checked(cairo_surface_t* surface)
+{
+    SurfacePtr owned(surface, detail::cairoLibrary().cairo_surface_destroy);
+    if (owned && cairo.cairo_surface_status(owned.get()) != CAIRO_STATUS_SUCCESS)
+        owned.reset();
+    return owned;
+}
+
+// Books name the pictures, so each file is read as the media layer reads a hostile one: only a
+// regular file within the byte limit, and only when the size its header declares is within the
+// pixel limits, before a pixel is allocated. PNGs go through Cairo's reader, JPEGs through the
+// media layer's decoder; a file cut short or damaged gives no surface.
+FileSurface loadPicture(const std::string& path)
+{
+    FileSurface loaded;
+    auto file = media::readStillImage(path);
+    if (!file.ok())
+        return loaded;
+    if (file->format == media::StillImageFormat::Png) {
+        PngStream stream { file->bytes };
+        loaded.surface = checked(cairo.cairo_image_surface_create_from_png_stream(&readPngStream, &stream));
+        return loaded;
     }
-    return { surface, detail::cairoLibrary().cairo_surface_destroy };
+    auto decoded = media::decodeJpeg(file->bytes);
+    if (!decoded.ok())
+        return loaded;
+    const int stride = decoded->width * 4;
+    if (cairo.cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, decoded->width) != stride)
+        return loaded;
+    loaded.pixels = std::move(decoded->pixels);
+    loaded.surface = checked(cairo.cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(loaded.pixels.data()),
+        CAIRO_FORMAT_ARGB32, decoded->width, decoded->height, stride));
+    return loaded;
 }
 
 // Where content of `size` goes in `rect` under the content mode.
@@ -339,26 +389,32 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     }
     if (image.filePath().empty())
         return false;
-    auto surface = loadPng(image.filePath());
+    FileSurface picture = loadPicture(image.filePath());
+    cairo_surface_t* surface = picture.surface.get();
     if (!surface)
         return false;
-    double pixelsWide = cairo.cairo_image_surface_get_width(surface.get());
-    double pixelsHigh = cairo.cairo_image_surface_get_height(surface.get());
+    double pixelsWide = cairo.cairo_image_surface_get_width(surface);
+    double pixelsHigh = cairo.cairo_image_surface_get_height(surface);
     if (pixelsWide <= 0 || pixelsHigh <= 0)
         return false;
     ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { pixelsWide, pixelsHigh };
     ui::Rect placed = placeContent(pointSize, rect, mode);
     cairo.cairo_save(m_cr);
+    // Inside the view and inside the picture's own place: the padded edge below would
+    // otherwise smear the edge pixels over the bands a fitted picture leaves clear.
     cairo.cairo_new_path(m_cr);
     addRectPath(m_cr, rect, 0);
+    cairo.cairo_clip(m_cr);
+    cairo.cairo_new_path(m_cr);
+    addRectPath(m_cr, placed, 0);
     cairo.cairo_clip(m_cr);
     cairo.cairo_translate(m_cr, placed.origin.x, placed.origin.y);
     cairo.cairo_scale(m_cr, placed.size.width / pixelsWide, placed.size.height / pixelsHigh);
     if (tint) {
         setColor(m_cr, *tint);
-        cairo.cairo_mask_surface(m_cr, surface.get(), 0, 0);
+        cairo.cairo_mask_surface(m_cr, surface, 0, 0);
     } else {
-        cairo.cairo_set_source_surface(m_cr, surface.get(), 0, 0);
+        cairo.cairo_set_source_surface(m_cr, surface, 0, 0);
         // Small pictures scaled up stay smooth rather than blocky.
         cairo.cairo_pattern_set_filter(cairo.cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
         // Edge pixels carry on to the edge rather than fading into what lies under.
