@@ -198,10 +198,17 @@ struct YCbCrCoefficients {
 constexpr YCbCrCoefficients fullRange { 65536, 0, 91881, 22554, 46802, 116130 };
 constexpr YCbCrCoefficients limitedRange { 76309, 16, 104597, 25675, 53279, 132201 };
 
-uint32_t opaque(int r, int g, int b)
+// One channel of 16 fractional bits, rounded and clamped to a byte.
+inline uint32_t channelByte(int value)
 {
-    auto channel = [](int value) { return static_cast<uint32_t>(std::clamp((value + 32768) >> 16, 0, 255)); };
-    return 0xFF000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+    const int rounded = (value + 32768) >> 16;
+    return static_cast<uint32_t>(rounded < 0 ? 0 : (rounded > 255 ? 255 : rounded));
+}
+
+// Called for every pixel of a photograph: kept inline, it is most of the conversion's time.
+[[gnu::always_inline]] inline uint32_t opaque(int r, int g, int b)
+{
+    return 0xFF000000u | (channelByte(r) << 16) | (channelByte(g) << 8) | channelByte(b);
 }
 
 // Chroma subsampling of a planar YCbCr layout as shifts of x and y; false for any other layout.
@@ -285,6 +292,14 @@ base::Result<StillImage> convertFrame(const AVFrame& frame)
     return mediaError(errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
 }
 
+// The JPEG decoder scales its 8x8 blocks down to 4x4, 2x2 or 1x1 at most.
+constexpr int maxJpegHalvings = 3;
+
+int reducedSide(int side, int halvings)
+{
+    return static_cast<int>((static_cast<int64_t>(side) + (int64_t { 1 } << halvings) - 1) >> halvings);
+}
+
 template <class Object, auto release>
 struct Releaser {
     const FFmpegLibrary* ffmpeg;
@@ -322,8 +337,23 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
     return inspected;
 }
 
-base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& limits)
+int jpegHalvingsFor(int width, int height, double shownWidth, double shownHeight)
 {
+    if (!(shownWidth > 0) || !(shownHeight > 0))
+        return 0;
+    int halvings = 0;
+    while (halvings < maxJpegHalvings) {
+        const int next = halvings + 1;
+        if (reducedSide(width, next) < shownWidth || reducedSide(height, next) < shownHeight)
+            break;
+        halvings = next;
+    }
+    return halvings;
+}
+
+base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& limits, int halvings)
+{
+    halvings = std::clamp(halvings, 0, maxJpegHalvings);
     auto markers = walkJpeg(bytes, true, limits);
     if (!markers.ok())
         return markers.error();
@@ -346,6 +376,7 @@ base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& l
     context->max_pixels = limits.maxImagePixels;
     context->thread_count = 1;
     context->err_recognition = AV_EF_EXPLODE;
+    context->lowres = halvings;
     if (ffmpeg->avcodec_open2(context.get(), codec, nullptr) < 0)
         return mediaError(errorUnknown, "The media library's JPEG decoder cannot be opened");
     // Not reference counted: the decoder copies the bytes into a padded buffer of its own, so
@@ -358,7 +389,7 @@ base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& l
     if (sent < 0 || ffmpeg->avcodec_send_packet(context.get(), nullptr) < 0
         || ffmpeg->avcodec_receive_frame(context.get(), frame.get()) < 0)
         return damaged("its image data cannot be decoded");
-    if (frame->width != markers->width || frame->height != markers->height)
+    if (frame->width != reducedSide(markers->width, halvings) || frame->height != reducedSide(markers->height, halvings))
         return damaged("its image data does not match its frame header");
     return convertFrame(*frame);
 }

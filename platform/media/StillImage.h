@@ -51,6 +51,15 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
 // (its markers, its image data) or past a limit, errorFileFormatNotRecognized for what is not
 // a JPEG or uses a colour layout not converted here (12-bit, CMYK), errorUnknown when FFmpeg
 // cannot be loaded.
-base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& = {});
+//
+// With `halvings` (1 to 3) the picture comes at 1/2, 1/4 or 1/8 of its size, each side rounded
+// up: the decoder scales its blocks down as it decodes them, so a picture shown much smaller
+// than it is decodes in a fraction of the time and memory, and looks as a well filtered
+// reduction does.
+base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& = {}, int halvings = 0);
+
+// The halvings (0 to 3) that keep a picture of `width` by `height` pixels at least as large as
+// it is shown (in pixels of the output), so reducing it never loses detail that would show.
+int jpegHalvingsFor(int width, int height, double shownWidth, double shownHeight);
 
 } // namespace media

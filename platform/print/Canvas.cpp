@@ -173,31 +173,41 @@ SurfacePtr checked(cairo_surface_t* surface)
     return owned;
 }
 
-// Books name the pictures, so each file is read as the media layer reads a hostile one: only a
-// regular file within the byte limit, and only when the size its header declares is within the
-// pixel limits, before a pixel is allocated. PNGs go through Cairo's reader, JPEGs through the
-// media layer's decoder; a file cut short or damaged gives no surface.
-FileSurface loadPicture(const std::string& path)
+// A picture file's pixels, shown at `shownPixels` (output pixels; empty to keep it whole).
+// PNGs go through Cairo's reader; JPEGs through the media layer's decoder, reduced by halves
+// while they stay at least as large as shown. No surface for a file cut short or damaged.
+FileSurface loadPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
 {
     FileSurface loaded;
-    auto file = media::readStillImage(path);
-    if (!file.ok())
-        return loaded;
-    if (file->format == media::StillImageFormat::Png) {
-        PngStream stream { file->bytes };
+    if (file.format == media::StillImageFormat::Png) {
+        PngStream stream { file.bytes };
         loaded.surface = checked(cairo.cairo_image_surface_create_from_png_stream(&readPngStream, &stream));
         return loaded;
     }
-    auto decoded = media::decodeJpeg(file->bytes);
+    const int halvings = media::jpegHalvingsFor(file.width, file.height, shownPixels.width, shownPixels.height);
+    auto decoded = media::decodeJpeg(file.bytes, {}, halvings);
     if (!decoded.ok())
         return loaded;
+    // A JPEG is opaque: as such Cairo copies its pixels instead of blending them.
     const int stride = decoded->width * 4;
-    if (cairo.cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, decoded->width) != stride)
+    if (cairo.cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, decoded->width) != stride)
         return loaded;
     loaded.pixels = std::move(decoded->pixels);
     loaded.surface = checked(cairo.cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(loaded.pixels.data()),
-        CAIRO_FORMAT_ARGB32, decoded->width, decoded->height, stride));
+        CAIRO_FORMAT_RGB24, decoded->width, decoded->height, stride));
     return loaded;
+}
+
+// How many output pixels a size in user space covers; empty when the output is not pixels
+// (a PDF, where a picture keeps all its pixels for the printer).
+ui::Size outputPixelsOf(cairo_t* cr, const ui::Size& size)
+{
+    if (cairo.cairo_surface_get_type(cairo.cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+        return {};
+    double widthX = size.width, widthY = 0, heightX = 0, heightY = size.height;
+    cairo.cairo_user_to_device_distance(cr, &widthX, &widthY);
+    cairo.cairo_user_to_device_distance(cr, &heightX, &heightY);
+    return { std::hypot(widthX, widthY), std::hypot(heightX, heightY) };
 }
 
 // Where content of `size` goes in `rect` under the content mode.
@@ -389,7 +399,15 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     }
     if (image.filePath().empty())
         return false;
-    FileSurface picture = loadPicture(image.filePath());
+    // Books name the pictures, so each file is read as the media layer reads a hostile one:
+    // only a regular file within the byte limit whose header declares a size within the
+    // pixel limits, before a pixel is allocated.
+    auto file = media::readStillImage(image.filePath());
+    if (!file.ok())
+        return false;
+    ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { double(file->width), double(file->height) };
+    ui::Rect placed = placeContent(pointSize, rect, mode);
+    FileSurface picture = loadPicture(*file, outputPixelsOf(m_cr, placed.size));
     cairo_surface_t* surface = picture.surface.get();
     if (!surface)
         return false;
@@ -397,8 +415,6 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     double pixelsHigh = cairo.cairo_image_surface_get_height(surface);
     if (pixelsWide <= 0 || pixelsHigh <= 0)
         return false;
-    ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { pixelsWide, pixelsHigh };
-    ui::Rect placed = placeContent(pointSize, rect, mode);
     cairo.cairo_save(m_cr);
     // Inside the view and inside the picture's own place: the padded edge below would
     // otherwise smear the edge pixels over the bands a fitted picture leaves clear.
@@ -415,8 +431,14 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
         cairo.cairo_mask_surface(m_cr, surface, 0, 0);
     } else {
         cairo.cairo_set_source_surface(m_cr, surface, 0, 0);
-        // Small pictures scaled up stay smooth rather than blocky.
-        cairo.cairo_pattern_set_filter(cairo.cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        // Small pictures scaled up stay smooth rather than blocky. A picture shown smaller
+        // than its pixels is less than twice too large here (a JPEG comes reduced by halves),
+        // where sampling between neighbours is as smooth as the full filter, which costs
+        // tens of milliseconds on a photograph.
+        const ui::Size shown = outputPixelsOf(m_cr, placed.size);
+        const bool reduced = shown.width > 0 && shown.width < pixelsWide && shown.height < pixelsHigh
+            && shown.width * 2 >= pixelsWide && shown.height * 2 >= pixelsHigh;
+        cairo.cairo_pattern_set_filter(cairo.cairo_get_source(m_cr), reduced ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
         // Edge pixels carry on to the edge rather than fading into what lies under.
         cairo.cairo_pattern_set_extend(cairo.cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         cairo.cairo_paint(m_cr);

@@ -102,6 +102,46 @@ TEST(StillImageTest, JpegsDecodeToTheirColoursInEveryChromaLayout)
     expectNear(at(*grey, 7, 7), { 224, 224, 224 }, "grey, full range");
 }
 
+TEST(StillImageTest, AJpegDecodesReducedByHalvesKeepingItsColours)
+{
+    const std::string jpeg = picture("quadrants-420.jpg");
+    for (int halvings : { 1, 2, 3 }) {
+        auto image = decodeJpeg(jpeg, {}, halvings);
+        ASSERT_TRUE(image.ok()) << halvings << ": " << image.error().description();
+        const int side = 32 >> halvings;
+        ASSERT_EQ(image->width, side);
+        ASSERT_EQ(image->height, side);
+        const std::string label = std::to_string(halvings) + " halvings, ";
+        expectNear(at(*image, side / 8, side / 8), { 255, 0, 0 }, label + "top left");
+        expectNear(at(*image, side - 1 - side / 8, side / 8), { 0, 160, 0 }, label + "top right");
+        expectNear(at(*image, side / 8, side - 1 - side / 8), { 0, 0, 255 }, label + "bottom left");
+        expectNear(at(*image, side - 1 - side / 8, side - 1 - side / 8), { 255, 255, 255 }, label + "bottom right");
+    }
+    // Odd sides round up; more than three halvings are three.
+    auto block = decodeJpeg(greyBlock(), {}, 7);
+    ASSERT_TRUE(block.ok()) << block.error().description();
+    EXPECT_EQ(block->width, 1);
+    expectNear(at(*block, 0, 0), { 224, 224, 224 }, "grey at an eighth");
+
+    struct Case {
+        int width, height;
+        double shownWidth, shownHeight;
+        int halvings;
+    } cases[] = {
+        { 1600, 1200, 1170, 877, 0 }, // shown nearly whole
+        { 1600, 1200, 800, 600, 1 }, // exactly half
+        { 1600, 1200, 801, 600, 0 }, // a pixel more than half
+        { 1600, 1200, 200, 150, 3 },
+        { 1600, 1200, 10, 10, 3 }, // never past an eighth
+        { 1601, 1201, 801, 601, 1 }, // halves round up
+        { 240, 160, 720, 480, 0 }, // shown larger
+        { 240, 160, 0, 0, 0 }, // not shown in pixels (a PDF)
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jpegHalvingsFor(c.width, c.height, c.shownWidth, c.shownHeight), c.halvings)
+            << c.width << "x" << c.height << " shown at " << c.shownWidth << "x" << c.shownHeight;
+}
+
 TEST(StillImageTest, AFileCutShortDamagedOrTooLargeGivesNoPicture)
 {
     const std::string jpeg = picture("quadrants-420.jpg");

@@ -98,6 +98,13 @@ TEST_F(ViewPainterPictureTest, AJpegIsPaintedFromItsPixelsWhereTheContentModePut
         EXPECT_TRUE(sameColor(pixel(90, 45), ui::Color::white())) << describe(pixel(90, 45));
     }
 
+    // Shown at a quarter of its pixels (decoded reduced), still in its own colours.
+    PngImage small = paint(quadrants, { 8, 8 }, ui::ContentMode::ScaleToFill);
+    EXPECT_TRUE(near(small.pixel(1, 1), 255, 0, 0)) << describe(small.pixel(1, 1));
+    EXPECT_TRUE(near(small.pixel(6, 1), 0, 160, 0)) << describe(small.pixel(6, 1));
+    EXPECT_TRUE(near(small.pixel(1, 6), 0, 0, 255)) << describe(small.pixel(1, 6));
+    EXPECT_TRUE(near(small.pixel(6, 6), 255, 255, 255)) << describe(small.pixel(6, 6));
+
     // Stretched over the whole view.
     PngImage filled = paint(quadrants, { 80, 40 }, ui::ContentMode::ScaleToFill);
     EXPECT_TRUE(near(filled.pixel(5, 5), 255, 0, 0)) << describe(filled.pixel(5, 5));
