@@ -143,14 +143,6 @@ void selectFont(cairo_t* cr, const ui::Font& font)
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
 
-// A picture file's pixels as a surface; no surface when the file cannot be drawn.
-struct FileSurface {
-    // A decoded JPEG's pixels, which its surface draws from in place: declared first, so they
-    // go after the surface.
-    std::vector<uint32_t> pixels;
-    SurfacePtr surface { nullptr, nullptr };
-};
-
 struct PngStream {
     std::string_view rest;
 };
@@ -173,29 +165,34 @@ SurfacePtr checked(cairo_surface_t* surface)
     return owned;
 }
 
-// A picture file's pixels, shown at `shownPixels` (output pixels; empty to keep it whole).
-// PNGs go through Cairo's reader; JPEGs through the media layer's decoder, reduced by halves
-// while they stay at least as large as shown. No surface for a file cut short or damaged.
-FileSurface loadPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
+// A picture file's pixels as a surface, shown at `shownPixels` (output pixels; empty to keep
+// it whole). PNGs go through Cairo's reader; JPEGs through the media layer's decoder, reduced
+// by halves while they stay at least as large as shown. No surface for a file cut short or
+// damaged.
+SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
 {
-    FileSurface loaded;
     if (file.format == media::StillImageFormat::Png) {
         PngStream stream { file.bytes };
-        loaded.surface = checked(cairo.cairo_image_surface_create_from_png_stream(&readPngStream, &stream));
-        return loaded;
+        return checked(cairo.cairo_image_surface_create_from_png_stream(&readPngStream, &stream));
     }
     const int halvings = media::jpegHalvingsFor(file.width, file.height, shownPixels.width, shownPixels.height);
     auto decoded = media::decodeJpeg(file.bytes, {}, halvings);
     if (!decoded.ok())
-        return loaded;
-    // A JPEG is opaque: as such Cairo copies its pixels instead of blending them.
-    const int stride = decoded->width * 4;
-    if (cairo.cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, decoded->width) != stride)
-        return loaded;
-    loaded.pixels = std::move(decoded->pixels);
-    loaded.surface = checked(cairo.cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(loaded.pixels.data()),
-        CAIRO_FORMAT_RGB24, decoded->width, decoded->height, stride));
-    return loaded;
+        return { nullptr, nullptr };
+    // Copied into a surface that owns its pixels: a PDF keeps the surface it was drawn from
+    // until its page is written, after this picture's own pixels are gone. A JPEG is opaque,
+    // and as such Cairo copies its pixels instead of blending them.
+    SurfacePtr surface = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_RGB24, decoded->width, decoded->height));
+    if (!surface)
+        return surface;
+    cairo.cairo_surface_flush(surface.get());
+    unsigned char* rows = cairo.cairo_image_surface_get_data(surface.get());
+    const size_t stride = static_cast<size_t>(cairo.cairo_image_surface_get_stride(surface.get()));
+    const size_t width = static_cast<size_t>(decoded->width);
+    for (size_t y = 0; y < static_cast<size_t>(decoded->height); ++y)
+        std::copy_n(decoded->pixels.data() + y * width, width, reinterpret_cast<uint32_t*>(rows + y * stride));
+    cairo.cairo_surface_mark_dirty(surface.get());
+    return surface;
 }
 
 // How many output pixels a size in user space covers; empty when the output is not pixels
@@ -407,8 +404,8 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
         return false;
     ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { double(file->width), double(file->height) };
     ui::Rect placed = placeContent(pointSize, rect, mode);
-    FileSurface picture = loadPicture(*file, outputPixelsOf(m_cr, placed.size));
-    cairo_surface_t* surface = picture.surface.get();
+    SurfacePtr picture = loadPicture(*file, outputPixelsOf(m_cr, placed.size));
+    cairo_surface_t* surface = picture.get();
     if (!surface)
         return false;
     double pixelsWide = cairo.cairo_image_surface_get_width(surface);
