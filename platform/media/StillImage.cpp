@@ -243,53 +243,54 @@ bool chromaShifts(int format, int& shiftX, int& shiftY, bool& full)
     return false;
 }
 
-base::Result<StillImage> convertFrame(const AVFrame& frame)
+base::Result<void> convertFrame(const AVFrame& frame, const JpegDestination& destination)
 {
-    StillImage image;
-    image.width = frame.width;
-    image.height = frame.height;
-    image.pixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
-    auto row = [&](int plane, int y) { return frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane]; };
-    uint32_t* out = image.pixels.data();
     int shiftX = 0, shiftY = 0;
     bool full = true;
-    if (chromaShifts(frame.format, shiftX, shiftY, full)) {
+    const bool ycbcr = chromaShifts(frame.format, shiftX, shiftY, full);
+    if (!ycbcr && frame.format != AV_PIX_FMT_GRAY8 && frame.format != AV_PIX_FMT_GBRP)
+        return mediaError(errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
+    size_t rowPixels = 0;
+    uint32_t* rows = destination(frame.width, frame.height, rowPixels);
+    if (!rows || rowPixels < static_cast<size_t>(frame.width))
+        return mediaError(errorUnknown, "No room for the picture's pixels");
+    auto in = [&](int plane, int y) { return frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane]; };
+    auto out = [&](int y) { return rows + static_cast<size_t>(y) * rowPixels; };
+    if (ycbcr) {
         const YCbCrCoefficients& k = full || frame.color_range == AVCOL_RANGE_JPEG ? fullRange : limitedRange;
         for (int y = 0; y < frame.height; ++y) {
-            const uint8_t* luma = row(0, y);
-            const uint8_t* cb = row(1, y >> shiftY);
-            const uint8_t* cr = row(2, y >> shiftY);
+            const uint8_t* luma = in(0, y);
+            const uint8_t* cb = in(1, y >> shiftY);
+            const uint8_t* cr = in(2, y >> shiftY);
+            uint32_t* pixel = out(y);
             for (int x = 0; x < frame.width; ++x) {
                 const int l = (luma[x] - k.yOffset) * k.yScale;
                 const int u = cb[x >> shiftX] - 128;
                 const int v = cr[x >> shiftX] - 128;
-                *out++ = opaque(l + k.crToR * v, l - k.cbToG * u - k.crToG * v, l + k.cbToB * u);
+                pixel[x] = opaque(l + k.crToR * v, l - k.cbToG * u - k.crToG * v, l + k.cbToB * u);
             }
         }
-        return image;
-    }
-    if (frame.format == AV_PIX_FMT_GRAY8) {
+    } else if (frame.format == AV_PIX_FMT_GRAY8) {
         const YCbCrCoefficients& k = frame.color_range == AVCOL_RANGE_MPEG ? limitedRange : fullRange;
         for (int y = 0; y < frame.height; ++y) {
-            const uint8_t* luma = row(0, y);
+            const uint8_t* luma = in(0, y);
+            uint32_t* pixel = out(y);
             for (int x = 0; x < frame.width; ++x) {
                 const int l = (luma[x] - k.yOffset) * k.yScale;
-                *out++ = opaque(l, l, l);
+                pixel[x] = opaque(l, l, l);
             }
         }
-        return image;
-    }
-    if (frame.format == AV_PIX_FMT_GBRP) {
+    } else {
         for (int y = 0; y < frame.height; ++y) {
-            const uint8_t* g = row(0, y);
-            const uint8_t* b = row(1, y);
-            const uint8_t* r = row(2, y);
+            const uint8_t* g = in(0, y);
+            const uint8_t* b = in(1, y);
+            const uint8_t* r = in(2, y);
+            uint32_t* pixel = out(y);
             for (int x = 0; x < frame.width; ++x)
-                *out++ = opaque(r[x] << 16, g[x] << 16, b[x] << 16);
+                pixel[x] = opaque(r[x] << 16, g[x] << 16, b[x] << 16);
         }
-        return image;
     }
-    return mediaError(errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
+    return {};
 }
 
 // The JPEG decoder scales its 8x8 blocks down to 4x4, 2x2 or 1x1 at most.
@@ -353,6 +354,25 @@ int jpegHalvingsFor(int width, int height, double shownWidth, double shownHeight
 
 base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& limits, int halvings)
 {
+    StillImage image;
+    auto decoded = decodeJpegInto(
+        bytes,
+        [&](int width, int height, size_t& rowPixels) {
+            image.width = width;
+            image.height = height;
+            image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            rowPixels = static_cast<size_t>(width);
+            return image.pixels.data();
+        },
+        limits, halvings);
+    if (!decoded.ok())
+        return decoded.error();
+    return image;
+}
+
+base::Result<void> decodeJpegInto(std::string_view bytes, const JpegDestination& destination, const AssetLimits& limits,
+    int halvings)
+{
     halvings = std::clamp(halvings, 0, maxJpegHalvings);
     auto markers = walkJpeg(bytes, true, limits);
     if (!markers.ok())
@@ -391,7 +411,7 @@ base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& l
         return damaged("its image data cannot be decoded");
     if (frame->width != reducedSide(markers->width, halvings) || frame->height != reducedSide(markers->height, halvings))
         return damaged("its image data does not match its frame header");
-    return convertFrame(*frame);
+    return convertFrame(*frame, destination);
 }
 
 } // namespace media

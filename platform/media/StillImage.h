@@ -12,7 +12,9 @@
 #include "platform/base/Error.h"
 #include "platform/media/AssetLimits.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,15 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
 // than it is decodes in a fraction of the time and memory, and looks as a well filtered
 // reduction does.
 base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& = {}, int halvings = 0);
+
+// Where decodeJpegInto() puts a picture: called once, when the picture's size (halvings
+// applied) is known, it answers the first row and sets the distance between rows in pixels
+// (at least the width); null when there is no room. Rows are written as StillImage's pixels.
+using JpegDestination = std::function<uint32_t*(int width, int height, size_t& rowPixels)>;
+
+// As decodeJpeg(), straight into the caller's rows (a surface's own pixels, say), so a large
+// picture is not held twice. Also errorUnknown when the destination has no room.
+base::Result<void> decodeJpegInto(std::string_view bytes, const JpegDestination&, const AssetLimits& = {}, int halvings = 0);
 
 // The halvings (0 to 3) that keep a picture of `width` by `height` pixels at least as large as
 // it is shown (in pixels of the output), so reducing it never loses detail that would show.

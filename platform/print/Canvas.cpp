@@ -176,21 +176,23 @@ SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownP
         return checked(cairo.cairo_image_surface_create_from_png_stream(&readPngStream, &stream));
     }
     const int halvings = media::jpegHalvingsFor(file.width, file.height, shownPixels.width, shownPixels.height);
-    auto decoded = media::decodeJpeg(file.bytes, {}, halvings);
+    // Decoded straight into a surface that owns its pixels (a PDF keeps the surface it was
+    // drawn from until its page is written). A JPEG is opaque, and as such Cairo copies its
+    // pixels instead of blending them.
+    SurfacePtr surface { nullptr, nullptr };
+    auto decoded = media::decodeJpegInto(
+        file.bytes,
+        [&](int width, int height, size_t& rowPixels) -> uint32_t* {
+            surface = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+            if (!surface)
+                return nullptr;
+            cairo.cairo_surface_flush(surface.get());
+            rowPixels = static_cast<size_t>(cairo.cairo_image_surface_get_stride(surface.get())) / sizeof(uint32_t);
+            return reinterpret_cast<uint32_t*>(cairo.cairo_image_surface_get_data(surface.get()));
+        },
+        {}, halvings);
     if (!decoded.ok())
         return { nullptr, nullptr };
-    // Copied into a surface that owns its pixels: a PDF keeps the surface it was drawn from
-    // until its page is written, after this picture's own pixels are gone. A JPEG is opaque,
-    // and as such Cairo copies its pixels instead of blending them.
-    SurfacePtr surface = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_RGB24, decoded->width, decoded->height));
-    if (!surface)
-        return surface;
-    cairo.cairo_surface_flush(surface.get());
-    unsigned char* rows = cairo.cairo_image_surface_get_data(surface.get());
-    const size_t stride = static_cast<size_t>(cairo.cairo_image_surface_get_stride(surface.get()));
-    const size_t width = static_cast<size_t>(decoded->width);
-    for (size_t y = 0; y < static_cast<size_t>(decoded->height); ++y)
-        std::copy_n(decoded->pixels.data() + y * width, width, reinterpret_cast<uint32_t*>(rows + y * stride));
     cairo.cairo_surface_mark_dirty(surface.get());
     return surface;
 }
