@@ -1,7 +1,9 @@
-// Reads the input as a picture a book names: its header inspected, and a JPEG decoded.
+// Reads the input as a picture a book names: its header inspected, and a JPEG decoded, whole or
+// reduced by halves (the input's length picks how many).
 //
 // Either may fail, never crash or read past the input. A picture that decodes keeps its
-// promises: the size its header declared, within the limits, one opaque pixel for each.
+// promises: the size its header declared (halved, rounded up), within the limits, one opaque
+// pixel for each.
 
 #include "platform/media/StillImage.h"
 
@@ -19,11 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An exact copy, so the sanitizer sees a read past the input's end.
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto file = media::inspectStillImage(std::string(bytes), limits);
-    auto image = media::decodeJpeg(bytes, limits);
+    const int halvings = static_cast<int>(size % 4);
+    auto image = media::decodeJpeg(bytes, limits, halvings);
     if (!image.ok())
         return 0;
-    if (!file.ok() || file->format != media::StillImageFormat::Jpeg || file->width != image->width
-        || file->height != image->height)
+    auto halved = [&](int side) { return (side + (1 << halvings) - 1) >> halvings; };
+    if (!file.ok() || file->format != media::StillImageFormat::Jpeg || halved(file->width) != image->width
+        || halved(file->height) != image->height)
         std::abort();
     if (image->width <= 0 || image->height <= 0 || image->width > limits.maxImageSide || image->height > limits.maxImageSide
         || static_cast<int64_t>(image->pixels.size()) != int64_t { image->width } * image->height
