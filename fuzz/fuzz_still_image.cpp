@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.ok() || file->format != media::StillImageFormat::Jpeg || halved(file->width) != image->width
         || halved(file->height) != image->height)
         std::abort();
-    if (image->width <= 0 || image->height <= 0 || image->width > limits.maxImageSide || image->height > limits.maxImageSide
+    if (image->width <= 0 || image->height <= 0 || image->width > limits.maxImageSide
+        || image->height > limits.maxImageSide
         || static_cast<int64_t>(image->pixels.size()) != int64_t { image->width } * image->height
         || static_cast<int64_t>(image->pixels.size()) > limits.maxImagePixels)
         std::abort();

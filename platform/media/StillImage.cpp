@@ -47,8 +47,8 @@ base::Result<void> checkSize(uint64_t width, uint64_t height, const AssetLimits&
     const uint64_t side = static_cast<uint64_t>(std::max(limits.maxImageSide, 0));
     if (width > side || height > side)
         return mediaError(errorFileFailedToParse,
-            "The picture is " + std::to_string(width) + " by " + std::to_string(height) + " pixels, wider or taller than "
-                + std::to_string(side) + " (maxImageSide)");
+            "The picture is " + std::to_string(width) + " by " + std::to_string(height)
+                + " pixels, wider or taller than " + std::to_string(side) + " (maxImageSide)");
     if (width * height > static_cast<uint64_t>(std::max<int64_t>(limits.maxImagePixels, 0)))
         return mediaError(errorFileFailedToParse,
             "The picture holds " + std::to_string(width * height) + " pixels, more than "
@@ -249,12 +249,15 @@ base::Result<void> convertFrame(const AVFrame& frame, const JpegDestination& des
     bool full = true;
     const bool ycbcr = chromaShifts(frame.format, shiftX, shiftY, full);
     if (!ycbcr && frame.format != AV_PIX_FMT_GRAY8 && frame.format != AV_PIX_FMT_GBRP)
-        return mediaError(errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
+        return mediaError(
+            errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
     size_t rowPixels = 0;
     uint32_t* rows = destination(frame.width, frame.height, rowPixels);
     if (!rows || rowPixels < static_cast<size_t>(frame.width))
         return mediaError(errorUnknown, "No room for the picture's pixels");
-    auto in = [&](int plane, int y) { return frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane]; };
+    auto in = [&](int plane, int y) {
+        return frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane];
+    };
     auto out = [&](int y) { return rows + static_cast<size_t>(y) * rowPixels; };
     if (ycbcr) {
         const YCbCrCoefficients& k = full || frame.color_range == AVCOL_RANGE_JPEG ? fullRange : limitedRange;
@@ -301,8 +304,7 @@ int reducedSide(int side, int halvings)
     return static_cast<int>((static_cast<int64_t>(side) + (int64_t { 1 } << halvings) - 1) >> halvings);
 }
 
-template <class Object, auto release>
-struct Releaser {
+template <class Object, auto release> struct Releaser {
     const FFmpegLibrary* ffmpeg;
     void operator()(Object* object) const { (ffmpeg->*release)(&object); }
 };
@@ -329,12 +331,14 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
     auto file = detail::MediaFile::open(path, {});
     if (!file.ok())
         return file.error();
-    auto bytes = file->readAll(static_cast<size_t>(std::max<int64_t>(limits.maxBytesReadPerFile, 0)), "maxBytesReadPerFile");
+    auto bytes = file->readAll(
+        static_cast<size_t>(std::max<int64_t>(limits.maxBytesReadPerFile, 0)), "maxBytesReadPerFile");
     if (!bytes.ok())
         return bytes.error();
     auto inspected = inspectStillImage(std::move(bytes.value()), limits);
     if (!inspected.ok())
-        return mediaError(inspected.error().code, inspected.error().localizedDescription() + ": " + path, path);
+        return mediaError(
+            inspected.error().code, inspected.error().localizedDescription() + ": " + path, path);
     return inspected;
 }
 
@@ -370,8 +374,8 @@ base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& l
     return image;
 }
 
-base::Result<void> decodeJpegInto(std::string_view bytes, const JpegDestination& destination, const AssetLimits& limits,
-    int halvings)
+base::Result<void> decodeJpegInto(
+    std::string_view bytes, const JpegDestination& destination, const AssetLimits& limits, int halvings)
 {
     halvings = std::clamp(halvings, 0, maxJpegHalvings);
     auto markers = walkJpeg(bytes, true, limits);
@@ -388,8 +392,10 @@ base::Result<void> decodeJpegInto(std::string_view bytes, const JpegDestination&
         return mediaError(errorUnknown, "The media library has no JPEG decoder");
     std::unique_ptr<AVCodecContext, Releaser<AVCodecContext, &FFmpegLibrary::avcodec_free_context>> context(
         ffmpeg->avcodec_alloc_context3(codec), { ffmpeg });
-    std::unique_ptr<AVPacket, Releaser<AVPacket, &FFmpegLibrary::av_packet_free>> packet(ffmpeg->av_packet_alloc(), { ffmpeg });
-    std::unique_ptr<AVFrame, Releaser<AVFrame, &FFmpegLibrary::av_frame_free>> frame(ffmpeg->av_frame_alloc(), { ffmpeg });
+    std::unique_ptr<AVPacket, Releaser<AVPacket, &FFmpegLibrary::av_packet_free>> packet(
+        ffmpeg->av_packet_alloc(), { ffmpeg });
+    std::unique_ptr<AVFrame, Releaser<AVFrame, &FFmpegLibrary::av_frame_free>> frame(
+        ffmpeg->av_frame_alloc(), { ffmpeg });
     if (!context || !packet || !frame)
         return mediaError(errorUnknown, "The media library is out of memory");
     // The decoder checks the size again against the same bound, and runs on this thread only.
@@ -409,7 +415,8 @@ base::Result<void> decodeJpegInto(std::string_view bytes, const JpegDestination&
     if (sent < 0 || ffmpeg->avcodec_send_packet(context.get(), nullptr) < 0
         || ffmpeg->avcodec_receive_frame(context.get(), frame.get()) < 0)
         return damaged("its image data cannot be decoded");
-    if (frame->width != reducedSide(markers->width, halvings) || frame->height != reducedSide(markers->height, halvings))
+    if (frame->width != reducedSide(markers->width, halvings)
+        || frame->height != reducedSide(markers->height, halvings))
         return damaged("its image data does not match its frame header");
     return convertFrame(*frame, destination);
 }

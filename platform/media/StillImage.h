@@ -67,7 +67,8 @@ using JpegDestination = std::function<uint32_t*(int width, int height, size_t& r
 
 // As decodeJpeg(), straight into the caller's rows (a surface's own pixels, say), so a large
 // picture is not held twice. Also errorUnknown when the destination has no room.
-base::Result<void> decodeJpegInto(std::string_view bytes, const JpegDestination&, const AssetLimits& = {}, int halvings = 0);
+base::Result<void> decodeJpegInto(
+    std::string_view bytes, const JpegDestination&, const AssetLimits& = {}, int halvings = 0);
 
 // The halvings (0 to 3) that keep a picture of `width` by `height` pixels at least as large as
 // it is shown (in pixels of the output), so reducing it never loses detail that would show.

@@ -63,9 +63,11 @@ struct Rgb {
 
 Rgb at(const StillImage& image, int x, int y)
 {
-    uint32_t pixel = image.pixels.at(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x));
+    uint32_t pixel
+        = image.pixels.at(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x));
     EXPECT_EQ(pixel >> 24, 0xFFu) << "a JPEG's pixel is not opaque";
-    return { static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF), static_cast<int>(pixel & 0xFF) };
+    return { static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+        static_cast<int>(pixel & 0xFF) };
 }
 
 void expectNear(const Rgb& got, const Rgb& expected, const std::string& where)
@@ -115,7 +117,8 @@ TEST(StillImageTest, AJpegDecodesReducedByHalvesKeepingItsColours)
         expectNear(at(*image, side / 8, side / 8), { 255, 0, 0 }, label + "top left");
         expectNear(at(*image, side - 1 - side / 8, side / 8), { 0, 160, 0 }, label + "top right");
         expectNear(at(*image, side / 8, side - 1 - side / 8), { 0, 0, 255 }, label + "bottom left");
-        expectNear(at(*image, side - 1 - side / 8, side - 1 - side / 8), { 255, 255, 255 }, label + "bottom right");
+        expectNear(
+            at(*image, side - 1 - side / 8, side - 1 - side / 8), { 255, 255, 255 }, label + "bottom right");
     }
     // Odd sides round up; more than three halvings are three.
     auto block = decodeJpeg(greyBlock(), {}, 7);
@@ -131,8 +134,7 @@ TEST(StillImageTest, AJpegDecodesReducedByHalvesKeepingItsColours)
         { 1600, 1200, 1170, 877, 0 }, // shown nearly whole
         { 1600, 1200, 800, 600, 1 }, // exactly half
         { 1600, 1200, 801, 600, 0 }, // a pixel more than half
-        { 1600, 1200, 200, 150, 3 },
-        { 1600, 1200, 10, 10, 3 }, // never past an eighth
+        { 1600, 1200, 200, 150, 3 }, { 1600, 1200, 10, 10, 3 }, // never past an eighth
         { 1601, 1201, 801, 601, 1 }, // halves round up
         { 240, 160, 720, 480, 0 }, // shown larger
         { 240, 160, 0, 0, 0 }, // not shown in pixels (a PDF)
@@ -162,21 +164,28 @@ TEST(StillImageTest, AFileCutShortDamagedOrTooLargeGivesNoPicture)
         { "only the start marker", jpeg.substr(0, 2), {}, errorFileFormatNotRecognized, "not a JPEG" },
         { "cut in a header", jpeg.substr(0, 30), {}, errorFileFailedToParse, "cut short" },
         { "cut in the image data", jpeg.substr(0, scan + 40), {}, errorFileFailedToParse, "cut short" },
-        { "cut before its end marker", jpeg.substr(0, jpeg.size() - 2), {}, errorFileFailedToParse, "cut short" },
-        { "cut inside its end marker", jpeg.substr(0, jpeg.size() - 1), {}, errorFileFailedToParse, "cut short" },
+        { "cut before its end marker", jpeg.substr(0, jpeg.size() - 2), {}, errorFileFailedToParse,
+            "cut short" },
+        { "cut inside its end marker", jpeg.substr(0, jpeg.size() - 1), {}, errorFileFailedToParse,
+            "cut short" },
         { "a header whose length runs past the file",
-            jpeg.substr(0, 4) + std::string("\xFF\xF0", 2) + jpeg.substr(6), {}, errorFileFailedToParse, "cut short" },
-        { "a segment shorter than its length field", jpeg.substr(0, 4) + std::string("\x00\x01", 2) + jpeg.substr(6), {},
-            errorFileFailedToParse, "damaged" },
-        { "data where a marker belongs", jpeg.substr(0, markerAt(jpeg, 0xDB)) + "x" + jpeg.substr(markerAt(jpeg, 0xDB)), {},
+            jpeg.substr(0, 4) + std::string("\xFF\xF0", 2) + jpeg.substr(6), {}, errorFileFailedToParse,
+            "cut short" },
+        { "a segment shorter than its length field",
+            jpeg.substr(0, 4) + std::string("\x00\x01", 2) + jpeg.substr(6), {}, errorFileFailedToParse,
+            "damaged" },
+        { "data where a marker belongs",
+            jpeg.substr(0, markerAt(jpeg, 0xDB)) + "x" + jpeg.substr(markerAt(jpeg, 0xDB)), {},
             errorFileFailedToParse, "damaged" },
         { "image data before its frame header", jpeg.substr(0, markerAt(jpeg, 0xC0)) + jpeg.substr(scan), {},
             errorFileFailedToParse, "damaged" },
-        { "a second start of image", jpeg.substr(0, scan) + std::string("\xFF\xD8", 2) + jpeg.substr(scan), {},
+        { "a second start of image", jpeg.substr(0, scan) + std::string("\xFF\xD8", 2) + jpeg.substr(scan),
+            {}, errorFileFailedToParse, "damaged" },
+        { "no image data at all", jpeg.substr(0, scan) + std::string("\xFF\xD9", 2), {},
             errorFileFailedToParse, "damaged" },
-        { "no image data at all", jpeg.substr(0, scan) + std::string("\xFF\xD9", 2), {}, errorFileFailedToParse, "damaged" },
         { "a frame of no height", declaring(jpeg, 32, 0), {}, errorFileFailedToParse, "no size" },
-        { "a frame wider than any picture", declaring(jpeg, 20000, 32), {}, errorFileFailedToParse, "maxImageSide" },
+        { "a frame wider than any picture", declaring(jpeg, 20000, 32), {}, errorFileFailedToParse,
+            "maxImageSide" },
         { "more pixels than allowed", jpeg, small, errorFileFailedToParse, "maxImagePixels" },
         { "a frame larger than its data", declaring(jpeg, 64, 64), {}, errorFileFailedToParse, "" },
     };
@@ -195,9 +204,11 @@ TEST(StillImageTest, FilesAreReadWithinTheLimitsAndKnownByTheirHeader)
     const std::string jpeg = picture("quadrants-444.jpg");
     auto png = [](uint32_t width, uint32_t height) {
         auto u32 = [](uint32_t v) {
-            return std::string { char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF) };
+            return std::string { char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF),
+                char(v & 0xFF) };
         };
-        return std::string("\x89PNG\r\n\x1a\n", 8) + u32(13) + "IHDR" + u32(width) + u32(height) + std::string(9, '\0');
+        return std::string("\x89PNG\r\n\x1a\n", 8) + u32(13) + "IHDR" + u32(width) + u32(height)
+            + std::string(9, '\0');
     };
 
     auto photo = readStillImage(folder.write("photo.jpg", jpeg));
@@ -223,17 +234,21 @@ TEST(StillImageTest, FilesAreReadWithinTheLimitsAndKnownByTheirHeader)
         const char* mentions;
     } cases[] = {
         { "a missing file", folder.path() + "/missing.jpg", {}, urlErrorFileDoesNotExist, "" },
-        { "a FIFO", mediatest::makeFifo(folder.path() + "/pipe.jpg"), {}, errorFileFormatNotRecognized, "regular file" },
+        { "a FIFO", mediatest::makeFifo(folder.path() + "/pipe.jpg"), {}, errorFileFormatNotRecognized,
+            "regular file" },
         { "a folder", folder.path(), {}, errorFileFormatNotRecognized, "" },
-        { "a file past the byte limit", folder.write("big.jpg", jpeg), tiny, errorFileFailedToParse, "maxBytesReadPerFile" },
+        { "a file past the byte limit", folder.write("big.jpg", jpeg), tiny, errorFileFailedToParse,
+            "maxBytesReadPerFile" },
         { "text", folder.write("notes.jpg", "not a picture"), {}, errorFileFormatNotRecognized, "notes.jpg" },
-        { "a PNG too tall", folder.write("tall.png", png(10, 70000)), {}, errorFileFailedToParse, "maxImageSide" },
+        { "a PNG too tall", folder.write("tall.png", png(10, 70000)), {}, errorFileFailedToParse,
+            "maxImageSide" },
         { "a PNG of too many pixels", folder.write("wide.png", png(16000, 16000)), {}, errorFileFailedToParse,
             "maxImagePixels" },
-        { "a PNG cut in its header", folder.write("cut.png", png(10, 10).substr(0, 20)), {}, errorFileFailedToParse,
-            "cut short" },
-        { "a PNG without its header chunk", folder.write("odd.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(30, 'x')),
-            {}, errorFileFailedToParse, "damaged" },
+        { "a PNG cut in its header", folder.write("cut.png", png(10, 10).substr(0, 20)), {},
+            errorFileFailedToParse, "cut short" },
+        { "a PNG without its header chunk",
+            folder.write("odd.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(30, 'x')), {},
+            errorFileFailedToParse, "damaged" },
     };
     for (const auto& c : cases) {
         auto file = readStillImage(c.path, c.limits);
