@@ -406,7 +406,8 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
         return false;
     ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { double(file->width), double(file->height) };
     ui::Rect placed = placeContent(pointSize, rect, mode);
-    SurfacePtr picture = loadPicture(*file, outputPixelsOf(m_cr, placed.size));
+    const ui::Size shown = outputPixelsOf(m_cr, placed.size);
+    SurfacePtr picture = loadPicture(*file, shown);
     cairo_surface_t* surface = picture.get();
     if (!surface)
         return false;
@@ -434,7 +435,6 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
         // than its pixels is less than twice too large here (a JPEG comes reduced by halves),
         // where sampling between neighbours is as smooth as the full filter, which costs
         // tens of milliseconds on a photograph.
-        const ui::Size shown = outputPixelsOf(m_cr, placed.size);
         const bool reduced = shown.width > 0 && shown.width < pixelsWide && shown.height < pixelsHigh
             && shown.width * 2 >= pixelsWide && shown.height * 2 >= pixelsHigh;
         cairo.cairo_pattern_set_filter(cairo.cairo_get_source(m_cr), reduced ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
