@@ -14,7 +14,8 @@ namespace {
 
 // 32 by 32 pixels in four flat quadrants: red, green (0, 160, 0), blue and white, each on whole
 // 8-pixel blocks so the coding keeps them flat. Made with ffmpeg's JPEG encoder at its best
-// quality, in 4:2:0 and 4:4:4 chroma.
+// quality, in 4:2:0 and 4:4:4 chroma, and with libjpeg at quality 100 as a progressive JPEG
+// (tables between its scans) with a restart marker after every block row.
 std::string picture(const std::string& name)
 {
     std::ifstream file(LECTORO_TESTS_DIR "/platform/media/pictures/" + name, std::ios::binary);
@@ -80,7 +81,7 @@ void expectNear(const Rgb& got, const Rgb& expected, const std::string& where)
 
 TEST(StillImageTest, JpegsDecodeToTheirColoursInEveryChromaLayout)
 {
-    for (const char* name : { "quadrants-420.jpg", "quadrants-444.jpg" }) {
+    for (const char* name : { "quadrants-420.jpg", "quadrants-444.jpg", "quadrants-progressive.jpg" }) {
         std::string jpeg = picture(name);
         ASSERT_FALSE(jpeg.empty()) << name;
         // Bytes after the end of the image (some writers leave them) are not the image's.
@@ -106,19 +107,21 @@ TEST(StillImageTest, JpegsDecodeToTheirColoursInEveryChromaLayout)
 
 TEST(StillImageTest, AJpegDecodesReducedByHalvesKeepingItsColours)
 {
-    const std::string jpeg = picture("quadrants-420.jpg");
-    for (int halvings : { 1, 2, 3 }) {
-        auto image = decodeJpeg(jpeg, {}, halvings);
-        ASSERT_TRUE(image.ok()) << halvings << ": " << image.error().description();
-        const int side = 32 >> halvings;
-        ASSERT_EQ(image->width, side);
-        ASSERT_EQ(image->height, side);
-        const std::string label = std::to_string(halvings) + " halvings, ";
-        expectNear(at(*image, side / 8, side / 8), { 255, 0, 0 }, label + "top left");
-        expectNear(at(*image, side - 1 - side / 8, side / 8), { 0, 160, 0 }, label + "top right");
-        expectNear(at(*image, side / 8, side - 1 - side / 8), { 0, 0, 255 }, label + "bottom left");
-        expectNear(
-            at(*image, side - 1 - side / 8, side - 1 - side / 8), { 255, 255, 255 }, label + "bottom right");
+    for (const char* name : { "quadrants-420.jpg", "quadrants-progressive.jpg" }) {
+        const std::string jpeg = picture(name);
+        for (int halvings : { 1, 2, 3 }) {
+            auto image = decodeJpeg(jpeg, {}, halvings);
+            ASSERT_TRUE(image.ok()) << name << ", " << halvings << ": " << image.error().description();
+            const int side = 32 >> halvings;
+            ASSERT_EQ(image->width, side);
+            ASSERT_EQ(image->height, side);
+            const std::string label = std::string(name) + ", " + std::to_string(halvings) + " halvings, ";
+            const int near = side / 8, far = side - 1 - side / 8;
+            expectNear(at(*image, near, near), { 255, 0, 0 }, label + "top left");
+            expectNear(at(*image, far, near), { 0, 160, 0 }, label + "top right");
+            expectNear(at(*image, near, far), { 0, 0, 255 }, label + "bottom left");
+            expectNear(at(*image, far, far), { 255, 255, 255 }, label + "bottom right");
+        }
     }
     // Odd sides round up; more than three halvings are three.
     auto block = decodeJpeg(greyBlock(), {}, 7);
