@@ -153,6 +153,11 @@ TEST(StillImageTest, AFileCutShortDamagedOrTooLargeGivesNoPicture)
     ASSERT_FALSE(jpeg.empty());
     const size_t scan = markerAt(jpeg, 0xDA);
     ASSERT_NE(scan, std::string::npos);
+    // A progressive JPEG cut where its second scan begins: the first scan alone would give a
+    // coarse picture.
+    const std::string progressive = picture("quadrants-progressive.jpg");
+    const size_t secondScan = progressive.find(std::string("\xFF\xDA", 2), markerAt(progressive, 0xDA) + 2);
+    ASSERT_NE(secondScan, std::string::npos);
     AssetLimits small;
     small.maxImagePixels = 32 * 31;
     struct Case {
@@ -167,6 +172,8 @@ TEST(StillImageTest, AFileCutShortDamagedOrTooLargeGivesNoPicture)
         { "only the start marker", jpeg.substr(0, 2), {}, errorFileFormatNotRecognized, "not a JPEG" },
         { "cut in a header", jpeg.substr(0, 30), {}, errorFileFailedToParse, "cut short" },
         { "cut in the image data", jpeg.substr(0, scan + 40), {}, errorFileFailedToParse, "cut short" },
+        { "a progressive JPEG cut between its scans", progressive.substr(0, secondScan), {},
+            errorFileFailedToParse, "cut short" },
         { "cut before its end marker", jpeg.substr(0, jpeg.size() - 2), {}, errorFileFailedToParse,
             "cut short" },
         { "cut inside its end marker", jpeg.substr(0, jpeg.size() - 1), {}, errorFileFailedToParse,
