@@ -76,6 +76,10 @@ bool isOtherFrame(uint8_t code)
     return code >= 0xC3 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
 
+// Scans one picture may hold. A progressive JPEG has about ten; each scan makes the decoder
+// visit the whole picture again, so thousands of tiny scans would make a small file slow.
+constexpr int maxScans = 256;
+
 // Walks the markers from the start of the image. With `toTheEnd` the walk goes through every
 // scan's image data to the end-of-image marker, so a file cut anywhere is found; without it,
 // it stops at the frame header, which holds the size.
@@ -86,7 +90,7 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
         return mediaError(errorFileFormatNotRecognized, "The picture is not a JPEG");
     JpegMarkers markers;
     bool sawFrame = false;
-    bool sawScan = false;
+    int scans = 0;
     size_t at = 2;
     for (;;) {
         if (at >= size)
@@ -100,7 +104,7 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
             return cutShort();
         const uint8_t code = byteAt(bytes, at++);
         if (code == 0xD9) {
-            if (!sawScan)
+            if (scans == 0)
                 return damaged("it ends before its image data");
             markers.end = at;
             return markers;
@@ -142,7 +146,8 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
         } else if (code == 0xDA) {
             if (!sawFrame)
                 return damaged("image data before its frame header");
-            sawScan = true;
+            if (++scans > maxScans)
+                return damaged("more than " + std::to_string(maxScans) + " scans");
             // The scan's coded data runs to the next marker: within it 0xFF is followed only
             // by a stuffed 0x00 or a restart marker.
             for (;;) {

@@ -158,6 +158,15 @@ TEST(StillImageTest, AFileCutShortDamagedOrTooLargeGivesNoPicture)
     const std::string progressive = picture("quadrants-progressive.jpg");
     const size_t secondScan = progressive.find(std::string("\xFF\xDA", 2), markerAt(progressive, 0xDA) + 2);
     ASSERT_NE(secondScan, std::string::npos);
+    // The last scan (a few bytes of refinement) repeated: a small file that would make the
+    // decoder visit the picture hundreds of times.
+    const size_t lastScan = progressive.rfind(std::string("\xFF\xDA", 2));
+    const std::string manyScans = progressive.substr(0, lastScan) + [&] {
+        std::string repeated;
+        for (int i = 0; i < 300; ++i)
+            repeated += progressive.substr(lastScan, progressive.size() - 2 - lastScan);
+        return repeated;
+    }() + std::string("\xFF\xD9", 2);
     AssetLimits small;
     small.maxImagePixels = 32 * 31;
     struct Case {
@@ -193,6 +202,7 @@ TEST(StillImageTest, AFileCutShortDamagedOrTooLargeGivesNoPicture)
             {}, errorFileFailedToParse, "damaged" },
         { "no image data at all", jpeg.substr(0, scan) + std::string("\xFF\xD9", 2), {},
             errorFileFailedToParse, "damaged" },
+        { "hundreds of scans", manyScans, {}, errorFileFailedToParse, "scans" },
         { "a frame of no height", declaring(jpeg, 32, 0), {}, errorFileFailedToParse, "no size" },
         { "a frame wider than any picture", declaring(jpeg, 20000, 32), {}, errorFileFailedToParse,
             "maxImageSide" },
