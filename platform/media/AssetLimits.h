@@ -1,6 +1,6 @@
 #pragma once
 
-// How much of a media file or playlist the media layer reads, and which durations it believes.
+// How much of a media file, playlist or picture the media layer reads, and which durations it believes.
 //
 // Books bring their own media, so every file is treated as hostile: a file past a limit is
 // refused, and the error names the limit ("... (maxBytesReadPerFile)"). The defaults suit real
@@ -33,6 +33,11 @@ struct AssetLimits {
     // per second; below any codec's floor) is lying: its duration is estimated from its size
     // and bit rate instead, so a seek cannot go past the real end.
     double minPlausibleBitRate = 2000;
+    // A picture's widest side and its pixels in all, as its header declares them. A decoded
+    // picture is held at four bytes a pixel (128 MB at the bound), so a header asking for
+    // more is refused before anything is allocated.
+    int maxImageSide = 16384;
+    int64_t maxImagePixels = 32 << 20;
 };
 
 // Where a read may go. With a root, every file opened (the asset itself, the playlists and

@@ -5,8 +5,8 @@
 // libavformat pulls in libavcodec and, through it, every codec library of the system (about a
 // hundred and fifty shared objects): linked into a program they are loaded and relocated before
 // main(), in every process, whether it ever reads media or not. Here they are opened with
-// dlopen() on first use and the few functions AssetFile.cpp calls are looked up into a table;
-// no other file calls FFmpeg, and nothing links it. The headers give the types and the
+// dlopen() on first use and the few functions AssetFile.cpp (containers) and StillImage.cpp
+// (pictures) call are looked up into a table; no other file calls FFmpeg, and nothing links it. The headers give the types and the
 // libraries' major versions, so the table always matches the libraries loaded.
 
 #include "platform/base/Error.h"
@@ -17,6 +17,7 @@ extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
@@ -32,7 +33,17 @@ struct FFmpegLibrary {
     decltype(&::av_malloc) av_malloc = nullptr;
     decltype(&::av_free) av_free = nullptr;
     decltype(&::av_freep) av_freep = nullptr;
+    decltype(&::av_frame_alloc) av_frame_alloc = nullptr;
+    decltype(&::av_frame_free) av_frame_free = nullptr;
     decltype(&::avcodec_get_name) avcodec_get_name = nullptr;
+    decltype(&::avcodec_find_decoder) avcodec_find_decoder = nullptr;
+    decltype(&::avcodec_alloc_context3) avcodec_alloc_context3 = nullptr;
+    decltype(&::avcodec_free_context) avcodec_free_context = nullptr;
+    decltype(&::avcodec_open2) avcodec_open2 = nullptr;
+    decltype(&::avcodec_send_packet) avcodec_send_packet = nullptr;
+    decltype(&::avcodec_receive_frame) avcodec_receive_frame = nullptr;
+    decltype(&::av_packet_alloc) av_packet_alloc = nullptr;
+    decltype(&::av_packet_free) av_packet_free = nullptr;
     decltype(&::avio_alloc_context) avio_alloc_context = nullptr;
     decltype(&::avio_context_free) avio_context_free = nullptr;
     decltype(&::av_probe_input_buffer2) av_probe_input_buffer2 = nullptr;

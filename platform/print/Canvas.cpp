@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 
+#include "platform/media/StillImage.h"
 #include "platform/print/CairoLibrary.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace print {
 
@@ -139,15 +141,72 @@ void selectFont(cairo_t* cr, const ui::Font& font)
     cairo.cairo_set_font_size(cr, font.pointSize());
 }
 
-// The image's pixels as a surface, or null.
-std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> loadPng(const std::string& path)
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
+
+struct PngStream {
+    std::string_view rest;
+};
+
+cairo_status_t readPngStream(void* closure, unsigned char* into, unsigned int length)
 {
-    cairo_surface_t* surface = cairo.cairo_image_surface_create_from_png(path.c_str());
-    if (cairo.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo.cairo_surface_destroy(surface);
-        surface = nullptr;
+    auto* stream = static_cast<PngStream*>(closure);
+    if (stream->rest.size() < length)
+        return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(stream->rest.data(), length, into);
+    stream->rest.remove_prefix(length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+SurfacePtr checked(cairo_surface_t* surface)
+{
+    SurfacePtr owned(surface, detail::cairoLibrary().cairo_surface_destroy);
+    if (owned && cairo.cairo_surface_status(owned.get()) != CAIRO_STATUS_SUCCESS)
+        owned.reset();
+    return owned;
+}
+
+// A picture file's pixels as a surface, shown at `shownPixels` (output pixels; empty to keep
+// it whole). PNGs go through Cairo's reader; JPEGs through the media layer's decoder, reduced
+// by halves while they stay at least as large as shown. No surface for a file cut short or
+// damaged.
+SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
+{
+    if (file.format == media::StillImageFormat::Png) {
+        PngStream stream { file.bytes };
+        return checked(cairo.cairo_image_surface_create_from_png_stream(&readPngStream, &stream));
     }
-    return { surface, detail::cairoLibrary().cairo_surface_destroy };
+    const int halvings = media::jpegHalvingsFor(file.width, file.height, shownPixels.width, shownPixels.height);
+    // Decoded straight into a surface that owns its pixels (a PDF keeps the surface it was
+    // drawn from until its page is written). A JPEG is opaque, and as such Cairo copies its
+    // pixels instead of blending them.
+    SurfacePtr surface { nullptr, nullptr };
+    auto decoded = media::decodeJpegInto(
+        file.bytes,
+        [&](int width, int height, size_t& rowPixels) -> uint32_t* {
+            surface = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+            if (!surface)
+                return nullptr;
+            cairo.cairo_surface_flush(surface.get());
+            rowPixels = static_cast<size_t>(cairo.cairo_image_surface_get_stride(surface.get())) / sizeof(uint32_t);
+            return reinterpret_cast<uint32_t*>(cairo.cairo_image_surface_get_data(surface.get()));
+        },
+        {}, halvings);
+    if (!decoded.ok())
+        return { nullptr, nullptr };
+    cairo.cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// How many output pixels a size in user space covers; empty when the output is not pixels
+// (a PDF, where a picture keeps all its pixels for the printer).
+ui::Size outputPixelsOf(cairo_t* cr, const ui::Size& size)
+{
+    if (cairo.cairo_surface_get_type(cairo.cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+        return {};
+    double widthX = size.width, widthY = 0, heightX = 0, heightY = size.height;
+    cairo.cairo_user_to_device_distance(cr, &widthX, &widthY);
+    cairo.cairo_user_to_device_distance(cr, &heightX, &heightY);
+    return { std::hypot(widthX, widthY), std::hypot(heightX, heightY) };
 }
 
 // Where content of `size` goes in `rect` under the content mode.
@@ -339,28 +398,46 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     }
     if (image.filePath().empty())
         return false;
-    auto surface = loadPng(image.filePath());
+    // Books name the pictures, so each file is read as the media layer reads a hostile one:
+    // only a regular file within the byte limit whose header declares a size within the
+    // pixel limits, before a pixel is allocated.
+    auto file = media::readStillImage(image.filePath());
+    if (!file.ok())
+        return false;
+    ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { double(file->width), double(file->height) };
+    ui::Rect placed = placeContent(pointSize, rect, mode);
+    const ui::Size shown = outputPixelsOf(m_cr, placed.size);
+    SurfacePtr picture = loadPicture(*file, shown);
+    cairo_surface_t* surface = picture.get();
     if (!surface)
         return false;
-    double pixelsWide = cairo.cairo_image_surface_get_width(surface.get());
-    double pixelsHigh = cairo.cairo_image_surface_get_height(surface.get());
+    double pixelsWide = cairo.cairo_image_surface_get_width(surface);
+    double pixelsHigh = cairo.cairo_image_surface_get_height(surface);
     if (pixelsWide <= 0 || pixelsHigh <= 0)
         return false;
-    ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { pixelsWide, pixelsHigh };
-    ui::Rect placed = placeContent(pointSize, rect, mode);
     cairo.cairo_save(m_cr);
+    // Inside the view and inside the picture's own place: the padded edge below would
+    // otherwise smear the edge pixels over the bands a fitted picture leaves clear.
     cairo.cairo_new_path(m_cr);
     addRectPath(m_cr, rect, 0);
+    cairo.cairo_clip(m_cr);
+    cairo.cairo_new_path(m_cr);
+    addRectPath(m_cr, placed, 0);
     cairo.cairo_clip(m_cr);
     cairo.cairo_translate(m_cr, placed.origin.x, placed.origin.y);
     cairo.cairo_scale(m_cr, placed.size.width / pixelsWide, placed.size.height / pixelsHigh);
     if (tint) {
         setColor(m_cr, *tint);
-        cairo.cairo_mask_surface(m_cr, surface.get(), 0, 0);
+        cairo.cairo_mask_surface(m_cr, surface, 0, 0);
     } else {
-        cairo.cairo_set_source_surface(m_cr, surface.get(), 0, 0);
-        // Small pictures scaled up stay smooth rather than blocky.
-        cairo.cairo_pattern_set_filter(cairo.cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        cairo.cairo_set_source_surface(m_cr, surface, 0, 0);
+        // Small pictures scaled up stay smooth rather than blocky. A picture shown smaller
+        // than its pixels is less than twice too large here (a JPEG comes reduced by halves),
+        // where sampling between neighbours is as smooth as the full filter, which costs
+        // tens of milliseconds on a photograph.
+        const bool reduced = shown.width > 0 && shown.width < pixelsWide && shown.height < pixelsHigh
+            && shown.width * 2 >= pixelsWide && shown.height * 2 >= pixelsHigh;
+        cairo.cairo_pattern_set_filter(cairo.cairo_get_source(m_cr), reduced ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
         // Edge pixels carry on to the edge rather than fading into what lies under.
         cairo.cairo_pattern_set_extend(cairo.cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         cairo.cairo_paint(m_cr);

@@ -63,10 +63,10 @@ public:
     void fillGradient(const ui::Rect&, const std::vector<ui::Color>&, const std::vector<double>& locations,
         ui::Point startPoint, ui::Point endPoint);
 
-    // Draws the image into the rectangle as the content mode lays it out. A PNG file is
-    // drawn from its pixels (a template image as a mask in its tint); a drawn image from
+    // Draws the image into the rectangle as the content mode lays it out. A PNG or JPEG file
+    // is drawn from its pixels (a template image as a mask in its tint); a drawn image from
     // its fills. Answers false when there was nothing to draw from (an image without
-    // backing, an unreadable file).
+    // backing, a file that is unreadable, damaged or too large).
     bool drawImage(const ui::Image&, const ui::Rect&, ui::ContentMode = ui::ContentMode::ScaleToFill,
         std::optional<ui::Color> tint = std::nullopt);
 

@@ -45,6 +45,47 @@ bool pngPixelSize(const std::string& header, uint32_t& width, uint32_t& height)
     return true;
 }
 
+// Width and height in pixels from a JPEG's frame header, which follows any number of other
+// segments (metadata, tables); false when the file is not a JPEG or ends before one.
+bool jpegPixelSize(std::istream& file, uint32_t& width, uint32_t& height)
+{
+    auto next = [&] { return file.get(); };
+    file.clear();
+    file.seekg(0);
+    if (next() != 0xFF || next() != 0xD8)
+        return false;
+    for (;;) {
+        int code = next();
+        if (code != 0xFF)
+            return false;
+        while (code == 0xFF)
+            code = next();
+        if (code == EOF || code == 0xD9 || code == 0xDA)
+            return false;
+        if ((code >= 0xD0 && code <= 0xD7) || code == 0x01)
+            continue;
+        const int high = next();
+        const int low = next();
+        if (high == EOF || low == EOF)
+            return false;
+        const int length = (high << 8) | low;
+        if (length < 2)
+            return false;
+        // Frame headers: every 0xC0-0xCF but the tables (0xC4, 0xCC) and a reserved code (0xC8).
+        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
+            char frame[5];
+            if (length < 7 || !file.read(frame, sizeof frame))
+                return false;
+            auto b = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(frame[i])); };
+            height = (b(1) << 8) | b(2);
+            width = (b(3) << 8) | b(4);
+            return true;
+        }
+        if (!file.seekg(length - 2, std::ios::cur))
+            return false;
+    }
+}
+
 } // namespace
 
 ImagePtr Image::named(const std::string& name)
@@ -56,11 +97,12 @@ ImagePtr Image::named(const std::string& name)
 
 ImagePtr Image::fromFile(const std::string& path)
 {
+    // Checked before opening: opening a FIFO for reading would wait for a writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return nullptr;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return nullptr;
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
         return nullptr;
     std::string header(24, '\0');
     file.read(header.data(), static_cast<std::streamsize>(header.size()));
@@ -71,7 +113,7 @@ ImagePtr Image::fromFile(const std::string& path)
     image->m_scale = scaleFromFileName(path);
     uint32_t width = 0;
     uint32_t height = 0;
-    if (pngPixelSize(header, width, height))
+    if (pngPixelSize(header, width, height) || jpegPixelSize(file, width, height))
         image->m_size = { width / image->m_scale, height / image->m_scale };
     return image;
 }

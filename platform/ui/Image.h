@@ -32,8 +32,8 @@ public:
     // name@2x.png, name@3x.png (the highest scale found first matching the screen), or
     // null. An empty name answers null.
     static ImagePtr named(const std::string& name);
-    // A file: PNG sizes are read from the header (points = pixels / scale, the scale from
-    // an "@2x"/"@3x" suffix); other readable files get a zero size. Null when the file
+    // A file: PNG and JPEG sizes are read from the header (points = pixels / scale, the
+    // scale from an "@2x"/"@3x" suffix); other readable files get a zero size. Null when the file
     // cannot be read.
     static ImagePtr fromFile(const std::string& path);
     // An image with no backing (tests, placeholders).

@@ -30,12 +30,39 @@
 #include "LectoroSDKWithReader/readersdk/widgets/players/LectoroMarkupPlayers.h"
 #include "platform/web/WebView.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
+#include "platform/media/StillImage.h"
 #include "platform/testing/Interaction.h"
+
+#include <cairo.h>
+
+#include <unistd.h>
 
 namespace lectoro::journeys {
 namespace {
 
 using DeviceHeld = HeldDevice;
+
+// The colour at a point of the window (in points), in a picture of it painted as the journey
+// pictures are; nullopt when no picture could be made.
+std::optional<ui::Color> windowPixelAt(ui::Point point)
+{
+    auto path = std::filesystem::temp_directory_path() / ("lectoro-journey-pixel-" + std::to_string(::getpid()) + ".png");
+    auto window = ui::Environment::current().keyWindow();
+    if (!window || !companion::writeWindowPicture(*window, path.string()))
+        return std::nullopt;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
+        cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
+    std::filesystem::remove(path);
+    const double scale = ui::Environment::current().screenScale();
+    const int x = static_cast<int>(point.x * scale), y = static_cast<int>(point.y * scale);
+    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS || x < 0 || y < 0
+        || x >= cairo_image_surface_get_width(picture.get()) || y >= cairo_image_surface_get_height(picture.get()))
+        return std::nullopt;
+    const unsigned char* data = cairo_image_surface_get_data(picture.get());
+    uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(picture.get()) + x * 4);
+    auto channel = [&](int shift) { return ((pixel >> shift) & 0xFF) / 255.0; };
+    return ui::Color::fromRGBA(channel(16), channel(8), channel(0), 1);
+}
 
 ui::Orientation otherWay(ui::Orientation orientation)
 {
@@ -337,6 +364,24 @@ TEST_P(InteractiveScreenJourney, TheImageMarkupShowsItsImageAndClosesWithItsButt
     EXPECT_NE(viewer->imageView()->image()->filePath().find("assets/media/"), std::string::npos);
     EXPECT_FALSE(uitest::visibleRectInWindow(*viewer->imageView()).isEmpty());
     picture("image-viewer");
+
+    // The screen shows the picture's own pixels, not an empty frame: the middle of the view
+    // (where a fitted picture has its middle) in the colour of the file's middle pixel.
+    auto file = media::readStillImage(viewer->imageView()->image()->filePath());
+    ASSERT_TRUE(file.ok()) << file.error().description();
+    auto pixels = media::decodeJpeg(file->bytes);
+    ASSERT_TRUE(pixels.ok()) << pixels.error().description();
+    const uint32_t middle = pixels->pixels.at(static_cast<size_t>(pixels->height / 2) * static_cast<size_t>(pixels->width)
+        + static_cast<size_t>(pixels->width / 2));
+    ui::Rect shown = viewer->imageView()->convertRectTo(viewer->imageView()->bounds(), nullptr);
+    auto painted = windowPixelAt({ shown.midX(), shown.midY() });
+    ASSERT_TRUE(painted) << "no picture of the screen";
+    auto expectChannel = [&](double component, int shift, const char* name) {
+        EXPECT_NEAR(component * 255, static_cast<double>((middle >> shift) & 0xFF), 16) << name << " of the picture's middle";
+    };
+    expectChannel(painted->redComponent(), 16, "red");
+    expectChannel(painted->greenComponent(), 8, "green");
+    expectChannel(painted->blueComponent(), 0, "blue");
 
     ASSERT_TRUE(tapAndSettle(*viewer->closeButton()));
     EXPECT_FALSE(viewer->view()->window()) << "the viewer stayed";

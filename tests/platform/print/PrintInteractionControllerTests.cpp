@@ -152,6 +152,24 @@ TEST_F(PrintTest, APdfPrintedAloneIsPrintedAsItIs)
     EXPECT_EQ(head, "%PDF-1.4");
 }
 
+TEST_F(PrintTest, AJpegImagePrintsWithAllItsPixels)
+{
+    // The PDF writes the picture when its page ends, after the drawing call has returned.
+    auto photo = ui::Image::fromFile(LECTORO_TESTS_DIR "/platform/media/pictures/quadrants-420.jpg");
+    ASSERT_TRUE(photo);
+    m_printer.setPrintingItems({ PrintItem::fromImage(photo) });
+    Result result;
+    ASSERT_TRUE(m_printer.present(false, recordInto(result)));
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(result.completed) << result.error->localizedDescription();
+    const std::string pdf = m_printer.jobs().at(0).outputPath;
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    // One picture on the page, whole (a PDF is not reduced to the size it is shown at).
+    auto images = printtest::commandOutput("pdfimages -list " + printtest::quoted(pdf));
+    ASSERT_TRUE(images);
+    EXPECT_NE(images->find(" 32    32 "), std::string::npos) << *images;
+}
+
 TEST_F(PrintTest, ContentThatCannotBeDrawnFailsWithTheFormatError)
 {
     struct Case {

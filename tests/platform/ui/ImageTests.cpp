@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ui {
@@ -20,6 +21,15 @@ std::string pngHeader(uint32_t width, uint32_t height)
     };
     return std::string("\x89PNG\r\n\x1a\n", 8) + u32(13) + "IHDR" + u32(width) + u32(height)
         + std::string(5, '\0');
+}
+
+// A JPEG's markers up to its frame header: `before` stands for the segments (metadata, tables)
+// that come first; the frame header declares the size.
+std::string jpegHeader(uint16_t width, uint16_t height, const std::string& before = {})
+{
+    auto u16 = [](uint16_t v) { return std::string { char(v >> 8), char(v & 0xFF) }; };
+    return std::string("\xFF\xD8", 2) + before + "\xFF\xC0" + u16(17) + "\x08" + u16(height) + u16(width)
+        + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
 }
 
 class ImageTest : public ::testing::Test {
@@ -57,6 +67,33 @@ TEST_F(ImageTest, FilesGiveTheirPointSizeFromPngHeaderAndScaleSuffix)
     EXPECT_EQ(Image::fromFile((m_dir / "notes.txt").string())->size(), Size(0, 0));
     EXPECT_EQ(Image::fromFile((m_dir / "missing.png").string()), nullptr);
     EXPECT_EQ(Image::fromFile(m_dir.string()), nullptr);
+    // Refused before it is opened, which would wait for a writer.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(Image::fromFile((m_dir / "pipe.png").string()), nullptr);
+}
+
+TEST_F(ImageTest, JpegFilesGiveTheirSizeFromTheFrameHeaderPastOtherSegments)
+{
+    const std::string app1 = std::string("\xFF\xE1\x01\x02", 4) + std::string(0x100, '\xFF');
+    const std::string table = std::string("\xFF\xDB\x00\x04\xFF\xC0", 6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Size size;
+    } cases[] = {
+        { "plain.jpg", jpegHeader(240, 160), { 240, 160 } },
+        { "photo@2x.jpg", jpegHeader(240, 160), { 120, 80 } },
+        // A metadata segment full of 0xFF, and a table whose bytes look like a frame marker.
+        { "metadata.jpg", jpegHeader(31, 7, app1 + table), { 31, 7 } },
+        { "cut.jpg", jpegHeader(240, 160).substr(0, 8), { 0, 0 } },
+        { "long-segment.jpg", std::string("\xFF\xD8\xFF\xE0\xFF\xFF", 6), { 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        write(c.name, c.bytes);
+        auto image = Image::fromFile((m_dir / c.name).string());
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->size(), c.size) << c.name;
+    }
 }
 
 TEST_F(ImageTest, NamedImagesComeFromTheCatalogOrItsFolders)

@@ -1,0 +1,42 @@
+// Reads the input as a picture a book names: its header inspected, and a JPEG decoded, whole or
+// reduced by halves (the input's length picks how many).
+//
+// Either may fail, never crash or read past the input. A picture that decodes keeps its
+// promises: the size its header declared (halved, rounded up), within the limits, one opaque
+// pixel for each.
+
+#include "platform/media/StillImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    media::AssetLimits limits;
+    limits.maxImageSide = 1024;
+    limits.maxImagePixels = 256 * 1024;
+    // An exact copy, so the sanitizer sees a read past the input's end.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto file = media::inspectStillImage(std::string(bytes), limits);
+    const int halvings = static_cast<int>(size % 4);
+    auto image = media::decodeJpeg(bytes, limits, halvings);
+    if (!image.ok())
+        return 0;
+    auto halved = [&](int side) { return (side + (1 << halvings) - 1) >> halvings; };
+    if (!file.ok() || file->format != media::StillImageFormat::Jpeg || halved(file->width) != image->width
+        || halved(file->height) != image->height)
+        std::abort();
+    if (image->width <= 0 || image->height <= 0 || image->width > limits.maxImageSide
+        || image->height > limits.maxImageSide
+        || static_cast<int64_t>(image->pixels.size()) != int64_t { image->width } * image->height
+        || static_cast<int64_t>(image->pixels.size()) > limits.maxImagePixels)
+        std::abort();
+    for (uint32_t pixel : image->pixels) {
+        if ((pixel >> 24) != 0xFF)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,429 @@
+#include "platform/media/StillImage.h"
+
+#include "platform/media/FFmpegLibrary.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <memory>
+
+namespace media {
+
+namespace {
+
+using detail::FFmpegLibrary;
+
+constexpr std::string_view pngSignature { "\x89PNG\r\n\x1a\n", 8 };
+
+uint8_t byteAt(std::string_view bytes, size_t at)
+{
+    return static_cast<uint8_t>(bytes[at]);
+}
+
+uint32_t bigEndian(std::string_view bytes, size_t at, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | byteAt(bytes, at + static_cast<size_t>(i));
+    return value;
+}
+
+base::Error cutShort()
+{
+    return mediaError(errorFileFailedToParse, "The picture is cut short");
+}
+
+base::Error damaged(const std::string& what)
+{
+    return mediaError(errorFileFailedToParse, "The picture is damaged: " + what);
+}
+
+base::Result<void> checkSize(uint64_t width, uint64_t height, const AssetLimits& limits)
+{
+    if (width == 0 || height == 0)
+        return damaged("it declares no size");
+    const uint64_t side = static_cast<uint64_t>(std::max(limits.maxImageSide, 0));
+    if (width > side || height > side)
+        return mediaError(errorFileFailedToParse,
+            "The picture is " + std::to_string(width) + " by " + std::to_string(height)
+                + " pixels, wider or taller than " + std::to_string(side) + " (maxImageSide)");
+    if (width * height > static_cast<uint64_t>(std::max<int64_t>(limits.maxImagePixels, 0)))
+        return mediaError(errorFileFailedToParse,
+            "The picture holds " + std::to_string(width * height) + " pixels, more than "
+                + std::to_string(limits.maxImagePixels) + " (maxImagePixels)");
+    return {};
+}
+
+// What the markers of a JPEG say, and where its image ends (one past its end-of-image marker).
+struct JpegMarkers {
+    int width = 0;
+    int height = 0;
+    size_t end = 0;
+};
+
+// Frame headers of the codings drawn here: baseline, extended and progressive, Huffman coded.
+bool isDrawnFrame(uint8_t code)
+{
+    return code == 0xC0 || code == 0xC1 || code == 0xC2;
+}
+
+// Any other frame header (lossless, hierarchical, arithmetic coded). 0xC4, 0xC8 and 0xCC are
+// tables and a reserved code, not frames.
+bool isOtherFrame(uint8_t code)
+{
+    return code >= 0xC3 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// Scans one picture may hold. A progressive JPEG has about ten; each scan makes the decoder
+// visit the whole picture again, so thousands of tiny scans would make a small file slow.
+constexpr int maxScans = 256;
+
+// Walks the markers from the start of the image. With `toTheEnd` the walk goes through every
+// scan's image data to the end-of-image marker, so a file cut anywhere is found; without it,
+// it stops at the frame header, which holds the size.
+base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const AssetLimits& limits)
+{
+    const size_t size = bytes.size();
+    if (size < 3 || byteAt(bytes, 0) != 0xFF || byteAt(bytes, 1) != 0xD8 || byteAt(bytes, 2) != 0xFF)
+        return mediaError(errorFileFormatNotRecognized, "The picture is not a JPEG");
+    JpegMarkers markers;
+    bool sawFrame = false;
+    int scans = 0;
+    size_t at = 2;
+    for (;;) {
+        if (at >= size)
+            return cutShort();
+        if (byteAt(bytes, at) != 0xFF)
+            return damaged("data stands where a marker belongs");
+        // A marker may be preceded by any number of fill bytes.
+        while (at < size && byteAt(bytes, at) == 0xFF)
+            ++at;
+        if (at >= size)
+            return cutShort();
+        const uint8_t code = byteAt(bytes, at++);
+        if (code == 0xD9) {
+            if (scans == 0)
+                return damaged("it ends before its image data");
+            markers.end = at;
+            return markers;
+        }
+        if (code == 0x00 || code == 0xD8)
+            return damaged("a marker out of place");
+        if ((code >= 0xD0 && code <= 0xD7) || code == 0x01)
+            continue;
+        if (size - at < 2)
+            return cutShort();
+        const size_t length = bigEndian(bytes, at, 2);
+        if (length < 2)
+            return damaged("a segment shorter than its own length");
+        if (size - at < length)
+            return cutShort();
+        std::string_view segment = bytes.substr(at + 2, length - 2);
+        at += length;
+        if (isOtherFrame(code))
+            return mediaError(errorFileFormatNotRecognized, "The JPEG uses a coding that is not drawn");
+        if (isDrawnFrame(code)) {
+            if (sawFrame)
+                return damaged("a second frame header");
+            if (segment.size() < 6)
+                return damaged("a frame header too short");
+            if (byteAt(segment, 0) != 8)
+                return mediaError(errorFileFormatNotRecognized, "The JPEG has samples of other than 8 bits");
+            const uint32_t height = bigEndian(segment, 1, 2);
+            const uint32_t width = bigEndian(segment, 3, 2);
+            const size_t components = byteAt(segment, 5);
+            if ((components != 1 && components != 3) || segment.size() < 6 + 3 * components)
+                return mediaError(errorFileFormatNotRecognized, "The JPEG has colour components not drawn");
+            if (auto fits = checkSize(width, height, limits); !fits.ok())
+                return fits.error();
+            markers.width = static_cast<int>(width);
+            markers.height = static_cast<int>(height);
+            sawFrame = true;
+            if (!toTheEnd)
+                return markers;
+        } else if (code == 0xDA) {
+            if (!sawFrame)
+                return damaged("image data before its frame header");
+            if (++scans > maxScans)
+                return damaged("more than " + std::to_string(maxScans) + " scans");
+            // The scan's coded data runs to the next marker: within it 0xFF is followed only
+            // by a stuffed 0x00 or a restart marker.
+            for (;;) {
+                size_t mark = bytes.find('\xFF', at);
+                if (mark == std::string_view::npos)
+                    return cutShort();
+                size_t next = mark + 1;
+                while (next < size && byteAt(bytes, next) == 0xFF)
+                    ++next;
+                if (next >= size)
+                    return cutShort();
+                const uint8_t follower = byteAt(bytes, next);
+                if (follower == 0x00 || (follower >= 0xD0 && follower <= 0xD7)) {
+                    at = next + 1;
+                    continue;
+                }
+                at = next - 1;
+                break;
+            }
+        }
+    }
+}
+
+base::Result<StillImageFile> inspectPng(std::string bytes, const AssetLimits& limits)
+{
+    // The signature, then the header chunk: its length (13), "IHDR", width and height.
+    if (bytes.size() < 24)
+        return cutShort();
+    if (bigEndian(bytes, 8, 4) != 13 || std::string_view(bytes).substr(12, 4) != "IHDR")
+        return damaged("no header chunk");
+    const uint32_t width = bigEndian(bytes, 16, 4);
+    const uint32_t height = bigEndian(bytes, 20, 4);
+    if (auto fits = checkSize(width, height, limits); !fits.ok())
+        return fits.error();
+    StillImageFile file;
+    file.format = StillImageFormat::Png;
+    file.width = static_cast<int>(width);
+    file.height = static_cast<int>(height);
+    file.bytes = std::move(bytes);
+    return file;
+}
+
+// The colour conversion of JPEG's YCbCr (ITU-R BT.601), in fixed point of 16 fractional bits.
+// Full range is JPEG's own; limited range is what a decoder reports for video-style files.
+struct YCbCrCoefficients {
+    int yScale;
+    int yOffset;
+    int crToR;
+    int cbToG;
+    int crToG;
+    int cbToB;
+};
+constexpr YCbCrCoefficients fullRange { 65536, 0, 91881, 22554, 46802, 116130 };
+constexpr YCbCrCoefficients limitedRange { 76309, 16, 104597, 25675, 53279, 132201 };
+
+// One channel of 16 fractional bits, rounded and clamped to a byte.
+inline uint32_t channelByte(int value)
+{
+    const int rounded = (value + 32768) >> 16;
+    return static_cast<uint32_t>(rounded < 0 ? 0 : (rounded > 255 ? 255 : rounded));
+}
+
+// Called for every pixel of a photograph: kept inline, it is most of the conversion's time.
+[[gnu::always_inline]] inline uint32_t opaque(int r, int g, int b)
+{
+    return 0xFF000000u | (channelByte(r) << 16) | (channelByte(g) << 8) | channelByte(b);
+}
+
+// Chroma subsampling of a planar YCbCr layout as shifts of x and y; false for any other layout.
+bool chromaShifts(int format, int& shiftX, int& shiftY, bool& full)
+{
+    struct Layout {
+        AVPixelFormat format;
+        int shiftX;
+        int shiftY;
+        bool full;
+    };
+    static constexpr Layout layouts[] = {
+        { AV_PIX_FMT_YUVJ420P, 1, 1, true },
+        { AV_PIX_FMT_YUVJ422P, 1, 0, true },
+        { AV_PIX_FMT_YUVJ444P, 0, 0, true },
+        { AV_PIX_FMT_YUVJ440P, 0, 1, true },
+        { AV_PIX_FMT_YUVJ411P, 2, 0, true },
+        { AV_PIX_FMT_YUV420P, 1, 1, false },
+        { AV_PIX_FMT_YUV422P, 1, 0, false },
+        { AV_PIX_FMT_YUV444P, 0, 0, false },
+        { AV_PIX_FMT_YUV440P, 0, 1, false },
+        { AV_PIX_FMT_YUV411P, 2, 0, false },
+    };
+    for (const auto& layout : layouts) {
+        if (layout.format == format) {
+            shiftX = layout.shiftX;
+            shiftY = layout.shiftY;
+            full = layout.full;
+            return true;
+        }
+    }
+    return false;
+}
+
+base::Result<void> convertFrame(const AVFrame& frame, const JpegDestination& destination)
+{
+    int shiftX = 0, shiftY = 0;
+    bool full = true;
+    const bool ycbcr = chromaShifts(frame.format, shiftX, shiftY, full);
+    if (!ycbcr && frame.format != AV_PIX_FMT_GRAY8 && frame.format != AV_PIX_FMT_GBRP)
+        return mediaError(
+            errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
+    size_t rowPixels = 0;
+    uint32_t* rows = destination(frame.width, frame.height, rowPixels);
+    if (!rows || rowPixels < static_cast<size_t>(frame.width))
+        return mediaError(errorUnknown, "No room for the picture's pixels");
+    auto in = [&](int plane, int y) {
+        return frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane];
+    };
+    auto out = [&](int y) { return rows + static_cast<size_t>(y) * rowPixels; };
+    if (ycbcr) {
+        const YCbCrCoefficients& k = full || frame.color_range == AVCOL_RANGE_JPEG ? fullRange : limitedRange;
+        for (int y = 0; y < frame.height; ++y) {
+            const uint8_t* luma = in(0, y);
+            const uint8_t* cb = in(1, y >> shiftY);
+            const uint8_t* cr = in(2, y >> shiftY);
+            uint32_t* pixel = out(y);
+            for (int x = 0; x < frame.width; ++x) {
+                const int l = (luma[x] - k.yOffset) * k.yScale;
+                const int u = cb[x >> shiftX] - 128;
+                const int v = cr[x >> shiftX] - 128;
+                pixel[x] = opaque(l + k.crToR * v, l - k.cbToG * u - k.crToG * v, l + k.cbToB * u);
+            }
+        }
+    } else if (frame.format == AV_PIX_FMT_GRAY8) {
+        const YCbCrCoefficients& k = frame.color_range == AVCOL_RANGE_MPEG ? limitedRange : fullRange;
+        for (int y = 0; y < frame.height; ++y) {
+            const uint8_t* luma = in(0, y);
+            uint32_t* pixel = out(y);
+            for (int x = 0; x < frame.width; ++x) {
+                const int l = (luma[x] - k.yOffset) * k.yScale;
+                pixel[x] = opaque(l, l, l);
+            }
+        }
+    } else {
+        for (int y = 0; y < frame.height; ++y) {
+            const uint8_t* g = in(0, y);
+            const uint8_t* b = in(1, y);
+            const uint8_t* r = in(2, y);
+            uint32_t* pixel = out(y);
+            for (int x = 0; x < frame.width; ++x)
+                pixel[x] = opaque(r[x] << 16, g[x] << 16, b[x] << 16);
+        }
+    }
+    return {};
+}
+
+// The JPEG decoder scales its 8x8 blocks down to 4x4, 2x2 or 1x1 at most.
+constexpr int maxJpegHalvings = 3;
+
+int reducedSide(int side, int halvings)
+{
+    return static_cast<int>((static_cast<int64_t>(side) + (int64_t { 1 } << halvings) - 1) >> halvings);
+}
+
+template <class Object, auto release> struct Releaser {
+    const FFmpegLibrary* ffmpeg;
+    void operator()(Object* object) const { (ffmpeg->*release)(&object); }
+};
+
+} // namespace
+
+base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLimits& limits)
+{
+    if (std::string_view(bytes).substr(0, pngSignature.size()) == pngSignature)
+        return inspectPng(std::move(bytes), limits);
+    auto markers = walkJpeg(bytes, false, limits);
+    if (!markers.ok())
+        return markers.error();
+    StillImageFile file;
+    file.format = StillImageFormat::Jpeg;
+    file.width = markers->width;
+    file.height = markers->height;
+    file.bytes = std::move(bytes);
+    return file;
+}
+
+base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& limits)
+{
+    auto file = detail::MediaFile::open(path, {});
+    if (!file.ok())
+        return file.error();
+    auto bytes = file->readAll(
+        static_cast<size_t>(std::max<int64_t>(limits.maxBytesReadPerFile, 0)), "maxBytesReadPerFile");
+    if (!bytes.ok())
+        return bytes.error();
+    auto inspected = inspectStillImage(std::move(bytes.value()), limits);
+    if (!inspected.ok())
+        return mediaError(
+            inspected.error().code, inspected.error().localizedDescription() + ": " + path, path);
+    return inspected;
+}
+
+int jpegHalvingsFor(int width, int height, double shownWidth, double shownHeight)
+{
+    if (!(shownWidth > 0) || !(shownHeight > 0))
+        return 0;
+    int halvings = 0;
+    while (halvings < maxJpegHalvings) {
+        const int next = halvings + 1;
+        if (reducedSide(width, next) < shownWidth || reducedSide(height, next) < shownHeight)
+            break;
+        halvings = next;
+    }
+    return halvings;
+}
+
+base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& limits, int halvings)
+{
+    StillImage image;
+    auto decoded = decodeJpegInto(
+        bytes,
+        [&](int width, int height, size_t& rowPixels) {
+            image.width = width;
+            image.height = height;
+            image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            rowPixels = static_cast<size_t>(width);
+            return image.pixels.data();
+        },
+        limits, halvings);
+    if (!decoded.ok())
+        return decoded.error();
+    return image;
+}
+
+base::Result<void> decodeJpegInto(
+    std::string_view bytes, const JpegDestination& destination, const AssetLimits& limits, int halvings)
+{
+    halvings = std::clamp(halvings, 0, maxJpegHalvings);
+    auto markers = walkJpeg(bytes, true, limits);
+    if (!markers.ok())
+        return markers.error();
+    if (markers->end > static_cast<size_t>(INT_MAX))
+        return mediaError(errorFileFailedToParse, "The picture is too large to decode");
+    auto library = detail::ffmpegLibrary();
+    if (!library.ok())
+        return library.error();
+    const FFmpegLibrary* ffmpeg = library.value();
+    const AVCodec* codec = ffmpeg->avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    if (!codec)
+        return mediaError(errorUnknown, "The media library has no JPEG decoder");
+    std::unique_ptr<AVCodecContext, Releaser<AVCodecContext, &FFmpegLibrary::avcodec_free_context>> context(
+        ffmpeg->avcodec_alloc_context3(codec), { ffmpeg });
+    std::unique_ptr<AVPacket, Releaser<AVPacket, &FFmpegLibrary::av_packet_free>> packet(
+        ffmpeg->av_packet_alloc(), { ffmpeg });
+    std::unique_ptr<AVFrame, Releaser<AVFrame, &FFmpegLibrary::av_frame_free>> frame(
+        ffmpeg->av_frame_alloc(), { ffmpeg });
+    if (!context || !packet || !frame)
+        return mediaError(errorUnknown, "The media library is out of memory");
+    // The decoder checks the size again against the same bound, and runs on this thread only.
+    context->max_pixels = limits.maxImagePixels;
+    context->thread_count = 1;
+    context->err_recognition = AV_EF_EXPLODE;
+    context->lowres = halvings;
+    if (ffmpeg->avcodec_open2(context.get(), codec, nullptr) < 0)
+        return mediaError(errorUnknown, "The media library's JPEG decoder cannot be opened");
+    // Not reference counted: the decoder copies the bytes into a padded buffer of its own, so
+    // its reads ahead never run past ours. Whatever follows the end-of-image marker is left out.
+    packet->data = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
+    packet->size = static_cast<int>(markers->end);
+    const int sent = ffmpeg->avcodec_send_packet(context.get(), packet.get());
+    packet->data = nullptr;
+    packet->size = 0;
+    if (sent < 0 || ffmpeg->avcodec_send_packet(context.get(), nullptr) < 0
+        || ffmpeg->avcodec_receive_frame(context.get(), frame.get()) < 0)
+        return damaged("its image data cannot be decoded");
+    if (frame->width != reducedSide(markers->width, halvings)
+        || frame->height != reducedSide(markers->height, halvings))
+        return damaged("its image data does not match its frame header");
+    return convertFrame(*frame, destination);
+}
+
+} // namespace media

@@ -1,0 +1,77 @@
+#pragma once
+
+// Pictures a book names (JPEG and PNG files), read for painting. Every file is hostile: it is
+// read through the layer's own open (a regular file, up to maxBytesReadPerFile), its declared
+// size is checked against maxImageSide and maxImagePixels before a pixel is allocated, and a
+// JPEG is decoded only when its markers are whole from the start of the image to its end, so a
+// truncated or damaged file gives an error, never half a picture.
+//
+// PNG pixels are left to the painter's own PNG reader; JPEGs are decoded here with FFmpeg's
+// JPEG decoder (FFmpegLibrary.h) and turned into ARGB by our own colour conversion.
+
+#include "platform/base/Error.h"
+#include "platform/media/AssetLimits.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace media {
+
+enum class StillImageFormat { Jpeg, Png };
+
+// A picture file's bytes, its format and the size in pixels its header declares.
+struct StillImageFile {
+    StillImageFormat format = StillImageFormat::Png;
+    int width = 0;
+    int height = 0;
+    std::string bytes;
+};
+
+// Decoded pixels, row after row from the top: one native-endian 32-bit word a pixel, alpha in
+// the high byte, colours premultiplied (Cairo's ARGB32). A JPEG is opaque.
+struct StillImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// The format and declared size of a picture's bytes, checked against the limits. Errors:
+// errorFileFormatNotRecognized for bytes that are neither JPEG nor PNG, errorFileFailedToParse
+// for a header that is cut short, damaged or declares a size past a limit (the error names it).
+base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLimits& = {});
+
+// The file read (see the top) and inspected. Errors as inspectStillImage's, and those of
+// opening it: urlErrorFileDoesNotExist, errorFileFormatNotRecognized for what is not a
+// regular file, errorFileFailedToParse for one over maxBytesReadPerFile.
+base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& = {});
+
+// A JPEG's pixels. Errors: errorFileFailedToParse for a file cut short or damaged anywhere
+// (its markers, its image data) or past a limit, errorFileFormatNotRecognized for what is not
+// a JPEG or uses a colour layout not converted here (12-bit, CMYK), errorUnknown when FFmpeg
+// cannot be loaded.
+//
+// With `halvings` (1 to 3) the picture comes at 1/2, 1/4 or 1/8 of its size, each side rounded
+// up: the decoder scales its blocks down as it decodes them, so a picture shown much smaller
+// than it is decodes in a fraction of the time and memory, and looks as a well filtered
+// reduction does.
+base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& = {}, int halvings = 0);
+
+// Where decodeJpegInto() puts a picture: called once, when the picture's size (halvings
+// applied) is known, it answers the first row and sets the distance between rows in pixels
+// (at least the width); null when there is no room. Rows are written as StillImage's pixels.
+using JpegDestination = std::function<uint32_t*(int width, int height, size_t& rowPixels)>;
+
+// As decodeJpeg(), straight into the caller's rows (a surface's own pixels, say), so a large
+// picture is not held twice. Also errorUnknown when the destination has no room.
+base::Result<void> decodeJpegInto(
+    std::string_view bytes, const JpegDestination&, const AssetLimits& = {}, int halvings = 0);
+
+// The halvings (0 to 3) that keep a picture of `width` by `height` pixels at least as large as
+// it is shown (in pixels of the output), so reducing it never loses detail that would show.
+int jpegHalvingsFor(int width, int height, double shownWidth, double shownHeight);
+
+} // namespace media
