@@ -124,6 +124,8 @@ public:
     void didUpdateFurthestPageData(const std::string& data, int64_t bookID, int64_t userID) override;
     // The host hears of it (the reader shows nothing itself).
     void didSessionExpiredForReader(ReaderViewController&) override;
+    // The host hears of it at once; the reader's own alert, once answered, closes it.
+    void didBookLoadingFailForReader(ReaderViewController&, const base::Error&) override;
     bool respondsToRefreshUserToken() const override { return true; }
     void refreshUserTokenForUser(std::shared_ptr<LectoroUser>, const std::string& expiredToken,
         std::function<void(std::shared_ptr<LectoroUser>)> completed) override;
@@ -176,8 +178,10 @@ private:
         std::function<void(const UserPtr&)> repeat, std::function<void(const base::Error&)> reportFailure,
         bool alertInsteadOfHost);
     std::string currentToken() const;
-    // Hands the store's problems (a replaced or unusable store, a failed save) to the host.
+    // Hands the store's problems (a replaced or unusable store, a failed save) to the host,
+    // and tells the user of an open book once that what they add is not being kept.
     void watchStore();
+    void showStoreFailureAlert(const base::Error&);
     std::shared_ptr<LectoroReaderViewController> self();
     // Runs on the main run loop: at once when already there, else posted (dropped when
     // the launcher is gone).
@@ -195,6 +199,8 @@ private:
     // Saves sent again after a token refresh and not answered yet, by operation (main
     // thread only).
     std::set<std::string> m_repeatedSaves;
+    // The user of the open book has been told that the store keeps nothing (main thread).
+    bool m_storeFailureShown = false;
 };
 
 } // namespace lectoro

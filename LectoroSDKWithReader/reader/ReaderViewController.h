@@ -235,11 +235,9 @@ public:
     using RendererViewControllerDelegate::didPageBeginScroll;
     std::optional<std::string> initialDisplayNumber(RendererViewController&) override;
     void didBookLoadedSuccessfullyWithBook(RendererViewController&, std::shared_ptr<LectoroBookVO>) override;
-    // The reader carries on without a book; the failure is kept for the host to read.
-    void didBookLoadingFailedWithError(RendererViewController&, const base::Error& error) override
-    {
-        m_bookLoadingError = error;
-    }
+    // Nothing of the book can be shown: the owner hears why, and the reader says so in an
+    // alert whose answer closes it.
+    void didBookLoadingFailedWithError(RendererViewController&, const base::Error& error) override;
     const std::optional<base::Error>& bookLoadingError() const { return m_bookLoadingError; }
     void willLoadPageWithPageNumber(RendererViewController&, int64_t pageNumber,
         const std::optional<std::string>& displayNumber) override;

@@ -1,0 +1,272 @@
+// When things go wrong, and the one way to undo a learner's work: a book folder that lost its
+// index says so, closes, and opens again once mended with what the reader had saved; a
+// device whose storage cannot be written tells the reader that their work is not kept; a
+// teacher resets a learner's pages in review, and the service no longer holds that work.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/JourneySupport.h"
+#include "reader/ReaderJourneySupport.h"
+#include "teacherreview/TeacherReviewEndToEndSupport.h"
+
+#include "LectoroSDKWithReader/annotations/HighLightToolView.h"
+#include "LectoroSDKWithReader/annotations/HighlightRoad.h"
+#include "LectoroSDKWithReader/annotations/HighlightView.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
+#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "companion/testing/StorageFaults.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/StackView.h"
+
+#include <filesystem>
+
+namespace lectoro::journeys {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FailureJourney : public HostThemedJourney, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    // Words 1 to 3 of the first page on screen highlighted with the pop-up's first colour.
+    ::testing::AssertionResult highlightFirstWords(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        if (!renderer->selectWords(renderer->getActivePages().front().pageID, 1, 3))
+            return ::testing::AssertionFailure() << "no words to select";
+        settle();
+        auto popup = reader.highlightRoad().highlightView();
+        if (!popup || !popup->window())
+            return ::testing::AssertionFailure() << "no highlight pop-up over the selection";
+        for (const auto& item : popup->horizontalStackForColors()->arrangedSubviews()) {
+            auto swatch = std::dynamic_pointer_cast<HighLightToolView>(item);
+            if (swatch && swatch->subviews().size() > 1) {
+                auto tapped = tapAndSettle(*swatch->subviews().at(1));
+                return tapped;
+            }
+        }
+        return ::testing::AssertionFailure() << "the pop-up offers no colour";
+    }
+
+    static size_t highlightsOnScreen(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        return renderer->overlayForPage(renderer->getActivePages().front().pageID).highlights.size();
+    }
+
+    size_t storedHighlights()
+    {
+        auto store = companionFramework()->makeDatabaseManager();
+        return store->highlightBookID("1001", 6000000001).size();
+    }
+
+    // The alert on top, as the user reads it: "title / message".
+    static std::string alertText()
+    {
+        auto alert = uitest::topmostAlert();
+        if (!alert)
+            return {};
+        return alert->alertTitle().value_or("") + " / " + alert->message().value_or("");
+    }
+};
+
+// A book folder whose index went missing (a download cut short) opens to an alert, not to an
+// empty reading screen; its answer gives the screen back to the host, and nothing the reader
+// had saved in the book is lost: mended, it opens again with the highlight.
+TEST_P(FailureJourney, ABookThatCannotOpenSaysSoAndKeepsWhatWasSaved)
+{
+    const fs::path book = fs::canonical(m_storage) / "pagebook";
+    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
+    const fs::path index = book / "assets/xml-bin/eBook.xml";
+    const fs::path aside = fs::canonical(m_storage) / "eBook.xml";
+
+    auto reader = openFolder(book.string(), GetParam().idiom);
+    ASSERT_TRUE(reader && reader->currentBook());
+    ASSERT_TRUE(highlightFirstWords(*reader));
+    ASSERT_EQ(storedHighlights(), 1u);
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    ASSERT_EQ(m_host->closes.size(), 1u);
+    const auto closedAt = m_host->closes.back().lastPageFolio;
+    reader.reset();
+
+    fs::rename(index, aside);
+    m_keepHelpShown = true;
+    reader = openFolder(book.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    EXPECT_FALSE(reader->currentBook());
+    EXPECT_EQ(alertText(), localized("ERROR_ALERT_TITLE") + " / " + localized("LOADING_FAILED"));
+    EXPECT_EQ(m_host->events, std::vector<std::string> { "bookLoadingFailed:1001" });
+    EXPECT_TRUE(m_host->closes.size() == 1u) << "the host keeps the screen given to the reader until the user answers";
+    picture("cannot-open");
+
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+    EXPECT_FALSE(m_launcher->reader()) << "the reader has gone";
+    EXPECT_FALSE(uitest::topmostAlert());
+    ASSERT_EQ(m_host->closes.size(), 2u);
+    EXPECT_EQ(m_host->closes.back().lastPageFolio, closedAt) << "the page it was left at is kept";
+    EXPECT_EQ(storedHighlights(), 1u);
+    picture("closed");
+    reader.reset();
+
+    fs::rename(aside, index);
+    reader = openFolder(book.string(), GetParam().idiom);
+    ASSERT_TRUE(reader && reader->currentBook());
+    testing::closeHelpIfShown(*reader);
+    settle();
+    EXPECT_FALSE(uitest::topmostAlert());
+    EXPECT_EQ(highlightsOnScreen(*reader), 1u) << "the highlight made before is on its page";
+    picture("mended");
+}
+
+// The storage the reader writes to cannot be written (a read-only medium): the reader says
+// at once that what is added is not kept, says it once, and the book reads on.
+class UnwritableStoreJourney : public FailureJourney {
+protected:
+    void SetUp() override
+    {
+        FailureJourney::SetUp();
+        m_companion = companion::makeFramework({ m_storage.string(), nullptr, companion::testing::readOnlyVfsName() });
+        setCompanionFramework(m_companion);
+    }
+};
+
+TEST_P(UnwritableStoreJourney, TheReaderIsToldThatTheirWorkIsNotKept)
+{
+    m_keepHelpShown = true;
+    auto reader = openFolder(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", GetParam().idiom);
+    ASSERT_TRUE(reader && reader->currentBook());
+    holdAs(GetParam().orientation);
+    EXPECT_EQ(alertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
+    ASSERT_FALSE(m_host->storeProblems.empty());
+    EXPECT_EQ(m_host->storeProblems.front().code, static_cast<int64_t>(YSDBManagerErrorCode::ReadOnly));
+    picture("not-kept");
+
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+    testing::closeHelpIfShown(*reader);
+    settle();
+    EXPECT_FALSE(uitest::topmostAlert());
+
+    // A highlight made now: the store refuses it, the user has been told and is not told
+    // again for every save; what they made stays on the page they are reading.
+    const size_t problemsBefore = m_host->storeProblems.size();
+    ASSERT_TRUE(highlightFirstWords(*reader));
+    EXPECT_GT(m_host->storeProblems.size(), problemsBefore) << "the refused save reached the host";
+    EXPECT_EQ(storedHighlights(), 0u);
+    EXPECT_FALSE(uitest::topmostAlert()) << "one alert for the opened book";
+    EXPECT_EQ(highlightsOnScreen(*reader), 1u);
+    picture("highlighted");
+    expectReading(*reader);
+}
+
+// A teacher reviewing Ada's handed-in page resets all her pages: the page shows none of her
+// work any more, and once the review is saved the service no longer holds it.
+class ResetAllJourney : public FailureJourney {
+protected:
+    void SetUp() override
+    {
+        FailureJourney::SetUp();
+        inProcessService().setClassInfo(reviewe2e::bookID,
+            base::Value::List { base::Value::Dictionary {
+                { "classId", "class-1" },
+                { "classTitle", "Biology" },
+                { "teachers", base::Value::List { testing::classMember(reviewe2e::teacherID, "Tess", "Teach") } },
+                { "learners", base::Value::List { testing::classMember(reviewe2e::adaID, "Ada", "Fennick") } },
+            } });
+        m_userID = std::to_string(reviewe2e::teacherID);
+        m_role = "TEACHER";
+        m_email = "tess@school.example";
+        m_settings = std::make_shared<MVReaderSettingModel>();
+        m_withClassAssociation = true;
+        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityWithSource(
+            std::make_shared<testing::JourneyNetwork>(std::make_shared<bool>(true))));
+    }
+    void TearDown() override
+    {
+        FailureJourney::TearDown();
+        LectoroNetworkManager::getInstance().setInternetReachability(nullptr);
+    }
+
+    // Ada's records on screen in review: her work the panel holds for the pages under review.
+    static size_t adaRecords(const TeacherReviewViewController& panel)
+    {
+        size_t count = 0;
+        if (panel.studentPageUGCDictionary) {
+            for (const auto& [page, records] : *panel.studentPageUGCDictionary)
+                count += records.size();
+        }
+        return count;
+    }
+};
+
+TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
+{
+    reviewe2e::submitWork(*m_companion, reviewe2e::adaID, true);
+    ASSERT_EQ(inProcessService().submittedWorkFor(reviewe2e::adaID, reviewe2e::bookID).count(), 2u);
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+
+    auto review = mainBarItem(*reader, PlayerItemTeacherReview);
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(tapAndSettle(*review));
+    auto picker = presentedScreen<TeacherReviewClassListViewController>(*reader);
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(uitest::tapRow(*picker->classListTableView(), { 0, 0 }));
+    for (int i = 0; i < 4; ++i)
+        settle();
+    auto panel = presentedScreen<TeacherReviewViewController>(*reader);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(uitest::tapRow(*panel->studentListTableView(), { 0, 0 }));
+    for (int i = 0; i < 4; ++i)
+        settle();
+    testing::closeHelpIfShown(*reader);
+    settle();
+    ASSERT_EQ(reader->activeMode(), ReaderActiveModeTeacherReview);
+    ASSERT_EQ(adaRecords(*panel), 2u) << "her drawing and her answer";
+    picture("reviewing");
+
+    auto reset = reader->context().penToolActionBarView->itemWithTag(PlayerItemTeacherDelete);
+    ASSERT_TRUE(reset && reset->isEnabled()) << "there is work to reset";
+    ASSERT_TRUE(tapAndSettle(*reset));
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(reader->presentedViewController());
+    auto dialog = navigation ? std::dynamic_pointer_cast<ResetAllViewController>(navigation->rootViewController()) : nullptr;
+    ASSERT_TRUE(dialog && dialog->viewIfLoaded() && dialog->viewIfLoaded()->window());
+    EXPECT_EQ(dialog->titleLabel()->text(), localized("RESET_ALL"));
+    picture("reset-dialog");
+
+    ASSERT_GE(dialog->optionRow()->subviews().size(), 2u);
+    ASSERT_TRUE(tapAndSettle(*dialog->optionRow()->subviews().at(1)));
+    EXPECT_FALSE(dialog->isEnableCurrentPage()) << "all pages chosen";
+    picture("all-pages-chosen");
+    ASSERT_TRUE(tapAndSettle(*dialog->okButton()));
+    EXPECT_FALSE(reader->presentedViewController());
+    EXPECT_EQ(adaRecords(*panel), 0u);
+    EXPECT_FALSE(panel->isFIBsAndPentoolAvailable());
+    EXPECT_FALSE(reset->isEnabled()) << "nothing is left to reset";
+    auto page = rendererOf(*reader)->getActivePages().front().pageID;
+    EXPECT_TRUE(rendererOf(*reader)->overlayForPage(page).reviewUGC.empty()) << "her work has left the page";
+    picture("reset");
+
+    auto done = reader->teacherReview().getActionBarItemItemWithTag(PlayerItemDone);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(tapAndSettle(*done));
+    settle();
+    picture("saved");
+    ASSERT_TRUE(uitest::tapActionAtIndex(0));
+    settle();
+    EXPECT_EQ(inProcessService().submittedWorkFor(reviewe2e::adaID, reviewe2e::bookID).count(), 0u)
+        << "the service no longer holds her reset work";
+    picture("review-left");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FailureJourney, everyHeldDevice(), heldDeviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, UnwritableStoreJourney, everyHeldDevice(), heldDeviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, ResetAllJourney, everyHeldDevice(), heldDeviceName);
+
+} // namespace
+} // namespace lectoro::journeys
