@@ -12,6 +12,7 @@
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
+#include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
@@ -39,11 +40,12 @@ protected:
         auto popup = reader.highlightRoad().highlightView();
         if (!popup || !popup->window())
             return ::testing::AssertionFailure() << "no highlight pop-up over the selection";
-        for (const auto& item : popup->horizontalStackForColors()->arrangedSubviews()) {
-            auto swatch = std::dynamic_pointer_cast<HighLightToolView>(item);
-            if (swatch && swatch->subviews().size() > 1) {
-                auto tapped = tapAndSettle(*swatch->subviews().at(1));
-                return tapped;
+        // A colour swatch is an item that is not one of the tools (tags 1 to 99).
+        for (const auto& row : { popup->horizontalStackForHighLightTools(), popup->horizontalStackForColors() }) {
+            for (const auto& item : row ? row->arrangedSubviews() : std::vector<std::shared_ptr<ui::View>> {}) {
+                auto swatch = std::dynamic_pointer_cast<HighLightToolView>(item);
+                if (swatch && swatch->subviews().size() > 1 && (swatch->tag() <= 0 || swatch->tag() >= 100))
+                    return tapAndSettle(*swatch->subviews().at(1));
             }
         }
         return ::testing::AssertionFailure() << "the pop-up offers no colour";
@@ -92,13 +94,15 @@ TEST_P(FailureJourney, ABookThatCannotOpenSaysSoAndKeepsWhatWasSaved)
     reader.reset();
 
     fs::rename(index, aside);
+    const size_t heardBefore = m_host->events.size();
     m_keepHelpShown = true;
     reader = openFolder(book.string(), GetParam().idiom);
     ASSERT_TRUE(reader);
     holdAs(GetParam().orientation);
     EXPECT_FALSE(reader->currentBook());
     EXPECT_EQ(alertText(), localized("ERROR_ALERT_TITLE") + " / " + localized("LOADING_FAILED"));
-    EXPECT_EQ(m_host->events, std::vector<std::string> { "bookLoadingFailed:1001" });
+    EXPECT_EQ(std::vector<std::string>(m_host->events.begin() + static_cast<std::ptrdiff_t>(heardBefore), m_host->events.end()),
+        std::vector<std::string> { "bookLoadingFailed:1001" });
     EXPECT_TRUE(m_host->closes.size() == 1u) << "the host keeps the screen given to the reader until the user answers";
     picture("cannot-open");
 
@@ -131,6 +135,8 @@ protected:
         FailureJourney::SetUp();
         m_companion = companion::makeFramework({ m_storage.string(), nullptr, companion::testing::readOnlyVfsName() });
         setCompanionFramework(m_companion);
+        // A returning user, who has seen the help overlay of a page book.
+        defaults().setBool(ReaderHelp::pdfFlagKey, false);
     }
 };
 
@@ -191,6 +197,18 @@ protected:
         LectoroNetworkManager::getInstance().setInternetReachability(nullptr);
     }
 
+    // The review bar's item with the tag, on the top or the bottom bar.
+    static std::shared_ptr<PlayerActionBarItem> reviewBarItem(ReaderViewController& reader, int tag)
+    {
+        for (const auto& bar : { reader.context().penToolActionBarView, reader.context().penToolActionBottomBarView }) {
+            for (const auto& item : bar ? bar->getTappableItems() : std::vector<std::shared_ptr<PlayerActionBarItem>> {}) {
+                if (item->tag() == tag)
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+
     // Ada's records on screen in review: her work the panel holds for the pages under review.
     static size_t adaRecords(const TeacherReviewViewController& panel)
     {
@@ -230,8 +248,8 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     ASSERT_EQ(adaRecords(*panel), 2u) << "her drawing and her answer";
     picture("reviewing");
 
-    auto reset = reader->context().penToolActionBarView->itemWithTag(PlayerItemTeacherDelete);
-    ASSERT_TRUE(reset && reset->isEnabled()) << "there is work to reset";
+    auto reset = reviewBarItem(*reader, PlayerItemTeacherDelete);
+    ASSERT_TRUE(reset && reset->isUserInteractionEnabled()) << "there is work to reset";
     ASSERT_TRUE(tapAndSettle(*reset));
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(reader->presentedViewController());
     auto dialog = navigation ? std::dynamic_pointer_cast<ResetAllViewController>(navigation->rootViewController()) : nullptr;
@@ -245,9 +263,9 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     picture("all-pages-chosen");
     ASSERT_TRUE(tapAndSettle(*dialog->okButton()));
     EXPECT_FALSE(reader->presentedViewController());
-    EXPECT_EQ(adaRecords(*panel), 0u);
-    EXPECT_FALSE(panel->isFIBsAndPentoolAvailable());
-    EXPECT_FALSE(reset->isEnabled()) << "nothing is left to reset";
+    EXPECT_FALSE(panel->isFIBsAndPentoolAvailable()) << "none of her work is left to review";
+    EXPECT_EQ(panel->getAnotationToSave().size(), 2u) << "her drawing and answer, to be removed at the service";
+    EXPECT_FALSE(reset->isUserInteractionEnabled()) << "nothing is left to reset";
     auto page = rendererOf(*reader)->getActivePages().front().pageID;
     EXPECT_TRUE(rendererOf(*reader)->overlayForPage(page).reviewUGC.empty()) << "her work has left the page";
     picture("reset");

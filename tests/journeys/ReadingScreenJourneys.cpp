@@ -11,7 +11,6 @@
 #include "platform/testing/Interaction.h"
 #include "platform/ui/Label.h"
 
-
 namespace lectoro::journeys {
 namespace {
 
