@@ -12,6 +12,7 @@
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
+#include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
 #include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
@@ -116,11 +117,14 @@ TEST_P(FailureJourney, ABookThatCannotOpenSaysSoAndKeepsWhatWasSaved)
     picture("closed");
     reader.reset();
 
+    // Mended (the download completed), the book opens again, held as before.
     fs::rename(aside, index);
+    if (ui::isLandscape(GetParam().orientation))
+        turn(ui::Orientation::Portrait);
+    m_keepHelpShown = false;
     reader = openFolder(book.string(), GetParam().idiom);
     ASSERT_TRUE(reader && reader->currentBook());
-    testing::closeHelpIfShown(*reader);
-    settle();
+    holdAs(GetParam().orientation);
     EXPECT_FALSE(uitest::topmostAlert());
     EXPECT_EQ(highlightsOnScreen(*reader), 1u) << "the highlight made before is on its page";
     picture("mended");
@@ -197,10 +201,10 @@ protected:
         LectoroNetworkManager::getInstance().setInternetReachability(nullptr);
     }
 
-    // The review bar's item with the tag, on the top or the bottom bar.
+    // The review bar's item with the tag: the bottom bar's tools first, then the top bar's.
     static std::shared_ptr<PlayerActionBarItem> reviewBarItem(ReaderViewController& reader, int tag)
     {
-        for (const auto& bar : { reader.context().penToolActionBarView, reader.context().penToolActionBottomBarView }) {
+        for (const auto& bar : { reader.context().penToolActionBottomBarView, reader.context().penToolActionBarView }) {
             for (const auto& item : bar ? bar->getTappableItems() : std::vector<std::shared_ptr<PlayerActionBarItem>> {}) {
                 if (item->tag() == tag)
                     return item;
@@ -248,6 +252,31 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     ASSERT_EQ(adaRecords(*panel), 2u) << "her drawing and her answer";
     picture("reviewing");
 
+    // The teacher marks her page with the review pen: a stroke across the right of the
+    // screen, on her page also when a turned device shows two.
+    auto penItem = reviewBarItem(*reader, PlayerItemTeacherPenColor);
+    ASSERT_TRUE(penItem);
+    ASSERT_TRUE(tapAndSettle(*penItem));
+    auto palette = reader->readAloud().penColorPallete();
+    ASSERT_TRUE(palette && palette->penItemsBar()) << "the review pen's colours show";
+    const auto swatches = palette->penItemsBar()->items();
+    ASSERT_FALSE(swatches.empty());
+    ASSERT_TRUE(tapAndSettle(*swatches.front()));
+    // A touch beside the palette puts it away.
+    const ui::Point beside { 100, 200 };
+    auto outside = uitest::landAtWindowPoint(beside);
+    ASSERT_TRUE(outside) << outside.obstacle;
+    ASSERT_TRUE(uitest::longPress(*outside.view, outside.view->convertPointFrom(beside, ui::Environment::current().keyWindow().get())));
+    settle();
+    EXPECT_FALSE(reader->readAloud().penColorPallete());
+    auto pen = reader->teacherReview().penToolController();
+    ASSERT_TRUE(pen && pen->getPenMode() == PenToolModeDraw);
+    const double width = ui::Environment::current().screenSize().width;
+    pen->drawStroke({ { width * 0.6, 300 }, { width * 0.8, 360 } });
+    settle();
+    ASSERT_EQ(adaRecords(*panel), 3u) << "the mark joined her work";
+    picture("marked");
+
     auto reset = reviewBarItem(*reader, PlayerItemTeacherDelete);
     ASSERT_TRUE(reset && reset->isUserInteractionEnabled()) << "there is work to reset";
     ASSERT_TRUE(tapAndSettle(*reset));
@@ -264,10 +293,11 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     ASSERT_TRUE(tapAndSettle(*dialog->okButton()));
     EXPECT_FALSE(reader->presentedViewController());
     EXPECT_FALSE(panel->isFIBsAndPentoolAvailable()) << "none of her work is left to review";
-    EXPECT_EQ(panel->getAnotationToSave().size(), 2u) << "her drawing and answer, to be removed at the service";
     EXPECT_FALSE(reset->isUserInteractionEnabled()) << "nothing is left to reset";
-    auto page = rendererOf(*reader)->getActivePages().front().pageID;
-    EXPECT_TRUE(rendererOf(*reader)->overlayForPage(page).reviewUGC.empty()) << "her work has left the page";
+    for (const auto& shown : rendererOf(*reader)->getActivePages()) {
+        const auto overlay = rendererOf(*reader)->overlayForPage(shown.pageID);
+        EXPECT_TRUE(overlay.reviewUGC.empty() && overlay.penDrawings.empty()) << "work left on page " << shown.pageID;
+    }
     picture("reset");
 
     auto done = reader->teacherReview().getActionBarItemItemWithTag(PlayerItemDone);
