@@ -8,6 +8,7 @@
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "companion/Framework.h"
 #include "companion/store/SqliteDatabaseManager.h"
 #include "companion/testing/StorageFaults.h"
@@ -15,6 +16,7 @@
 #include "LauncherTestSupport.h"
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace lectoro {
@@ -36,7 +38,7 @@ protected:
         uitest::showInWindow(m_launcher);
     }
 
-    void readAndClose()
+    void readAndClose(const std::function<void()>& whileOpen = {})
     {
         auto package = std::make_shared<LectoroBookPackage>(
             std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", "1001", "978-0");
@@ -48,6 +50,8 @@ protected:
         ASSERT_TRUE(reader && reader->currentBook());
         reader->rendererView()->navigateToPageNumber("106");
         base::RunLoop::main().advanceBy(1);
+        if (whileOpen)
+            whileOpen();
         reader->didTapOnBackButton();
         base::RunLoop::main().advanceBy(1);
     }
@@ -86,7 +90,9 @@ TEST_F(LauncherStoreTests, ADamagedStoreIsReplacedKeptAndReportedOnce)
     }
 
     start();
-    readAndClose();
+    readAndClose([] {
+        EXPECT_FALSE(uitest::topmostAlert()) << "the fresh store keeps what the user adds: nothing to alarm the user";
+    });
     readAndClose();
     ASSERT_EQ(m_host->storeProblems.size(), 1u) << "the host hears of the replaced store once";
     const auto& problem = m_host->storeProblems[0];
@@ -104,7 +110,11 @@ TEST_F(LauncherStoreTests, ADamagedStoreIsReplacedKeptAndReportedOnce)
 TEST_F(LauncherStoreTests, AReadOnlyFolderIsReportedAsReadOnlyAndNothingCountsAsSaved)
 {
     start(companion::testing::readOnlyVfsName());
-    readAndClose();
+    readAndClose([] {
+        auto alert = uitest::topmostAlert();
+        ASSERT_TRUE(alert) << "the user is told that nothing is kept";
+        EXPECT_EQ(alert->alertTitle(), LocalizationHelper::localizedStringWithKey("FAILED_TO_SAVE_ON_DEVICE"));
+    });
     ASSERT_FALSE(m_host->storeProblems.empty());
     for (const auto& problem : m_host->storeProblems) {
         EXPECT_TRUE(hasCode(problem, YSDBManagerErrorCode::ReadOnly)) << problem.localizedDescription();
