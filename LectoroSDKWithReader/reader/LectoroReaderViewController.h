@@ -178,10 +178,8 @@ private:
         std::function<void(const UserPtr&)> repeat, std::function<void(const base::Error&)> reportFailure,
         bool alertInsteadOfHost);
     std::string currentToken() const;
-    // Hands the store's problems (a replaced or unusable store, a failed save) to the host,
-    // and tells the user of an open book once that what they add is not being kept.
+    // Hands the store's problems (a replaced or unusable store, a failed save) to the host.
     void watchStore();
-    void showStoreFailureAlert(const base::Error&);
     std::shared_ptr<LectoroReaderViewController> self();
     // Runs on the main run loop: at once when already there, else posted (dropped when
     // the launcher is gone).
@@ -199,8 +197,6 @@ private:
     // Saves sent again after a token refresh and not answered yet, by operation (main
     // thread only).
     std::set<std::string> m_repeatedSaves;
-    // The user of the open book has been told that the store keeps nothing (main thread).
-    bool m_storeFailureShown = false;
 };
 
 } // namespace lectoro

@@ -20,7 +20,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Thread.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
@@ -155,7 +154,6 @@ void LectoroReaderViewController::handleSaveFailure(const std::string& operation
 
 void LectoroReaderViewController::watchStore()
 {
-    m_storeFailureShown = false;
     auto store = companionFramework()->makeDatabaseManager();
     if (!store)
         return;
@@ -169,39 +167,8 @@ void LectoroReaderViewController::watchStore()
             logAsLectoroReaderViewController("The store failed: " + error.localizedDescription());
             if (auto host = launcher->m_delegate.lock())
                 host->didLocalStoreFailWithError(error);
-            launcher->showStoreFailureAlert(error);
         });
     });
-}
-
-void LectoroReaderViewController::showStoreFailureAlert(const base::Error& error)
-{
-    using Code = YSDBManagerErrorCode;
-    const auto code = static_cast<Code>(error.code);
-    // A fresh store in place of a damaged one keeps what comes next, and a record whose text
-    // cannot be stored is one record: neither means that nothing the user adds is kept.
-    if (m_storeFailureShown || code == Code::ReplacedDamaged || code == Code::InvalidText)
-        return;
-    std::shared_ptr<ui::ViewController> presenter = m_reader;
-    if (m_reader && m_reader->isCleared())
-        presenter = nullptr;
-    if (!presenter)
-        presenter = m_audioBookController;
-    if (!presenter || !presenter->viewIfLoaded() || !presenter->viewIfLoaded()->window())
-        return;
-    // Over whatever panel is open, so the user sees it where they are working.
-    while (auto above = presenter->presentedViewController())
-        presenter = above;
-    // Another alert is being answered; a later failure tells the user instead.
-    if (std::dynamic_pointer_cast<ui::AlertController>(presenter))
-        return;
-    m_storeFailureShown = true;
-    // Saves keep failing the same way until the storage changes: once per opened book.
-    const char* message = code == Code::Full ? "DEVICE_STORAGE_FULL_MESSAGE" : "DEVICE_STORAGE_UNAVAILABLE_MESSAGE";
-    AlertView::sharedManager().presentAlertWithTitle(LocalizationHelper::localizedStringWithKey("FAILED_TO_SAVE_ON_DEVICE"),
-        LocalizationHelper::localizedStringWithKey(message),
-        std::vector<std::string> { LocalizationHelper::localizedStringWithKey("OK") }, presenter,
-        [](int64_t, const std::string&) {});
 }
 
 // MARK: - Save answers
@@ -289,7 +256,8 @@ void LectoroReaderViewController::didSessionExpiredForReader(ReaderViewControlle
     });
 }
 
-void LectoroReaderViewController::didBookLoadingFailForReader(ReaderViewController& reader, const base::Error& error)
+void LectoroReaderViewController::didBookLoadingFailForReader(
+    ReaderViewController& reader, const base::Error& error)
 {
     const std::string bookID = std::to_string(reader.bookID());
     onMain([error, bookID](LectoroReaderViewController& launcher) {

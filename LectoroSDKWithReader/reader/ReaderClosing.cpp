@@ -51,7 +51,8 @@ void ReaderViewController::didBookLoadingFailedWithError(RendererViewController&
 {
     auto protect = shared_from_this();
     m_bookLoadingError = error;
-    LectoroDebugLog::logWithType(1, "ReaderViewController", "The book cannot be loaded", error.localizedDescription());
+    LectoroDebugLog::logWithType(
+        1, "ReaderViewController", "The book cannot be loaded", error.localizedDescription());
     if (auto delegate = m_delegate.lock())
         delegate->didBookLoadingFailForReader(*this, error);
     if (m_cleared)
@@ -60,8 +61,9 @@ void ReaderViewController::didBookLoadingFailedWithError(RendererViewController&
     // back button's: the last page it hands on is the one the reader was opened with, so a
     // book mended later opens where it was left, and the user's content stays in the store.
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    AlertView::sharedManager().presentAlertWithTitle(localized("ERROR_ALERT_TITLE"), localized("LOADING_FAILED"),
-        std::vector<std::string> { localized("OK") }, protect, [weak](int64_t, const std::string&) {
+    AlertView::sharedManager().presentAlertWithTitle(localized("ERROR_ALERT_TITLE"),
+        localized("LOADING_FAILED"), std::vector<std::string> { localized("OK") }, protect,
+        [weak](int64_t, const std::string&) {
             auto locked = weak.lock();
             auto* reader = static_cast<ReaderViewController*>(locked.get());
             if (reader && !reader->m_cleared)

@@ -356,6 +356,9 @@ public:
     void showAlertForError(const base::Error&, const std::string& title);
     // Tells the delegate, unless an alert is already up; shows nothing itself.
     void showSessionExpiredAlert();
+    // The store refused to save something the user made (the host hears of it from the
+    // store): the user is told, once for the open book, that what they add is not kept.
+    void didFailToStoreUserContent(const base::Error&);
     static std::string getStringValue(const base::Value&);
     void didSaveHighlightDataSuccessfully() override;
     void didSaveHighlightDataFailedWithError(
@@ -471,6 +474,7 @@ private:
     // or gone.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     bool m_cleared = false;
+    bool m_toldStoreFailure = false;
     std::optional<base::Error> m_bookLoadingError;
     std::shared_ptr<ui::View> m_activityBox;
     // Requests sent again after a token renewal and not answered yet, by operation.

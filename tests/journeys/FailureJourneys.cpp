@@ -13,7 +13,6 @@
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
 #include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
-#include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
@@ -31,19 +30,22 @@ namespace fs = std::filesystem;
 
 class FailureJourney : public HostThemedJourney, public ::testing::WithParamInterface<HeldDevice> {
 protected:
-    // Words 1 to 3 of the first page on screen highlighted with the pop-up's first colour.
-    ::testing::AssertionResult highlightFirstWords(ReaderViewController& reader)
+    // Words of the first page on screen (1 to 3 unless said) highlighted with the pop-up's
+    // first colour.
+    ::testing::AssertionResult highlightFirstWords(ReaderViewController& reader, size_t first = 1, size_t last = 3)
     {
         auto renderer = rendererOf(reader);
-        if (!renderer->selectWords(renderer->getActivePages().front().pageID, 1, 3))
+        if (!renderer->selectWords(renderer->getActivePages().front().pageID, first, last))
             return ::testing::AssertionFailure() << "no words to select";
         settle();
         auto popup = reader.highlightRoad().highlightView();
         if (!popup || !popup->window())
             return ::testing::AssertionFailure() << "no highlight pop-up over the selection";
         // A colour swatch is an item that is not one of the tools (tags 1 to 99).
-        for (const auto& row : { popup->horizontalStackForHighLightTools(), popup->horizontalStackForColors() }) {
-            for (const auto& item : row ? row->arrangedSubviews() : std::vector<std::shared_ptr<ui::View>> {}) {
+        for (const auto& row :
+            { popup->horizontalStackForHighLightTools(), popup->horizontalStackForColors() }) {
+            for (const auto& item :
+                row ? row->arrangedSubviews() : std::vector<std::shared_ptr<ui::View>> {}) {
                 auto swatch = std::dynamic_pointer_cast<HighLightToolView>(item);
                 if (swatch && swatch->subviews().size() > 1 && (swatch->tag() <= 0 || swatch->tag() >= 100))
                     return tapAndSettle(*swatch->subviews().at(1));
@@ -102,9 +104,11 @@ TEST_P(FailureJourney, ABookThatCannotOpenSaysSoAndKeepsWhatWasSaved)
     holdAs(GetParam().orientation);
     EXPECT_FALSE(reader->currentBook());
     EXPECT_EQ(alertText(), localized("ERROR_ALERT_TITLE") + " / " + localized("LOADING_FAILED"));
-    EXPECT_EQ(std::vector<std::string>(m_host->events.begin() + static_cast<std::ptrdiff_t>(heardBefore), m_host->events.end()),
+    EXPECT_EQ(std::vector<std::string>(
+                  m_host->events.begin() + static_cast<std::ptrdiff_t>(heardBefore), m_host->events.end()),
         std::vector<std::string> { "bookLoadingFailed:1001" });
-    EXPECT_TRUE(m_host->closes.size() == 1u) << "the host keeps the screen given to the reader until the user answers";
+    EXPECT_TRUE(m_host->closes.size() == 1u)
+        << "the host keeps the screen given to the reader until the user answers";
     picture("cannot-open");
 
     ASSERT_TRUE(uitest::tapAction(localized("OK")));
@@ -130,45 +134,45 @@ TEST_P(FailureJourney, ABookThatCannotOpenSaysSoAndKeepsWhatWasSaved)
     picture("mended");
 }
 
-// The storage the reader writes to cannot be written (a read-only medium): the reader says
-// at once that what is added is not kept, says it once, and the book reads on.
+// The storage the reader writes to cannot be written (a read-only medium): the book opens
+// and reads, and the first thing the user makes that cannot be kept is met with an alert
+// that says so, once.
 class UnwritableStoreJourney : public FailureJourney {
 protected:
     void SetUp() override
     {
         FailureJourney::SetUp();
-        m_companion = companion::makeFramework({ m_storage.string(), nullptr, companion::testing::readOnlyVfsName() });
+        m_companion = companion::makeFramework(
+            { m_storage.string(), nullptr, companion::testing::readOnlyVfsName() });
         setCompanionFramework(m_companion);
-        // A returning user, who has seen the help overlay of a page book.
-        defaults().setBool(ReaderHelp::pdfFlagKey, false);
     }
 };
 
 TEST_P(UnwritableStoreJourney, TheReaderIsToldThatTheirWorkIsNotKept)
 {
-    m_keepHelpShown = true;
-    auto reader = openFolder(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", GetParam().idiom);
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
     ASSERT_TRUE(reader && reader->currentBook());
     holdAs(GetParam().orientation);
-    EXPECT_EQ(alertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
-    ASSERT_FALSE(m_host->storeProblems.empty());
+    ASSERT_FALSE(m_host->storeProblems.empty()) << "the host hears that the store cannot be opened";
     EXPECT_EQ(m_host->storeProblems.front().code, static_cast<int64_t>(YSDBManagerErrorCode::ReadOnly));
-    picture("not-kept");
+    EXPECT_FALSE(uitest::topmostAlert()) << "reading needs no store: the user reads on";
 
-    ASSERT_TRUE(uitest::tapAction(localized("OK")));
-    settle();
-    testing::closeHelpIfShown(*reader);
-    settle();
-    EXPECT_FALSE(uitest::topmostAlert());
-
-    // A highlight made now: the store refuses it, the user has been told and is not told
-    // again for every save; what they made stays on the page they are reading.
+    // A highlight: the store refuses it and the user is told, over the page they are on.
     const size_t problemsBefore = m_host->storeProblems.size();
     ASSERT_TRUE(highlightFirstWords(*reader));
     EXPECT_GT(m_host->storeProblems.size(), problemsBefore) << "the refused save reached the host";
     EXPECT_EQ(storedHighlights(), 0u);
-    EXPECT_FALSE(uitest::topmostAlert()) << "one alert for the opened book";
+    EXPECT_EQ(alertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
+    picture("not-kept");
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+
+    // What they made stays on the page while they read; a second highlight is refused the
+    // same way, and the user, told once, is not told again for every save.
     EXPECT_EQ(highlightsOnScreen(*reader), 1u);
+    ASSERT_TRUE(highlightFirstWords(*reader, 5, 6));
+    EXPECT_FALSE(uitest::topmostAlert()) << "one alert for the opened book";
+    EXPECT_EQ(highlightsOnScreen(*reader), 2u);
     picture("highlighted");
     expectReading(*reader);
 }
@@ -184,8 +188,10 @@ protected:
             base::Value::List { base::Value::Dictionary {
                 { "classId", "class-1" },
                 { "classTitle", "Biology" },
-                { "teachers", base::Value::List { testing::classMember(reviewe2e::teacherID, "Tess", "Teach") } },
-                { "learners", base::Value::List { testing::classMember(reviewe2e::adaID, "Ada", "Fennick") } },
+                { "teachers",
+                    base::Value::List { testing::classMember(reviewe2e::teacherID, "Tess", "Teach") } },
+                { "learners",
+                    base::Value::List { testing::classMember(reviewe2e::adaID, "Ada", "Fennick") } },
             } });
         m_userID = std::to_string(reviewe2e::teacherID);
         m_role = "TEACHER";
@@ -204,8 +210,10 @@ protected:
     // The review bar's item with the tag: the bottom bar's tools first, then the top bar's.
     static std::shared_ptr<PlayerActionBarItem> reviewBarItem(ReaderViewController& reader, int tag)
     {
-        for (const auto& bar : { reader.context().penToolActionBottomBarView, reader.context().penToolActionBarView }) {
-            for (const auto& item : bar ? bar->getTappableItems() : std::vector<std::shared_ptr<PlayerActionBarItem>> {}) {
+        for (const auto& bar :
+            { reader.context().penToolActionBottomBarView, reader.context().penToolActionBarView }) {
+            for (const auto& item :
+                bar ? bar->getTappableItems() : std::vector<std::shared_ptr<PlayerActionBarItem>> {}) {
                 if (item->tag() == tag)
                     return item;
             }
@@ -266,7 +274,8 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     const ui::Point beside { 100, 200 };
     auto outside = uitest::landAtWindowPoint(beside);
     ASSERT_TRUE(outside) << outside.obstacle;
-    ASSERT_TRUE(uitest::longPress(*outside.view, outside.view->convertPointFrom(beside, ui::Environment::current().keyWindow().get())));
+    ASSERT_TRUE(uitest::longPress(
+        *outside.view, outside.view->convertPointFrom(beside, ui::Environment::current().keyWindow().get())));
     settle();
     EXPECT_FALSE(reader->readAloud().penColorPallete());
     auto pen = reader->teacherReview().penToolController();
@@ -281,7 +290,9 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     ASSERT_TRUE(reset && reset->isUserInteractionEnabled()) << "there is work to reset";
     ASSERT_TRUE(tapAndSettle(*reset));
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(reader->presentedViewController());
-    auto dialog = navigation ? std::dynamic_pointer_cast<ResetAllViewController>(navigation->rootViewController()) : nullptr;
+    auto dialog = navigation
+        ? std::dynamic_pointer_cast<ResetAllViewController>(navigation->rootViewController())
+        : nullptr;
     ASSERT_TRUE(dialog && dialog->viewIfLoaded() && dialog->viewIfLoaded()->window());
     EXPECT_EQ(dialog->titleLabel()->text(), localized("RESET_ALL"));
     picture("reset-dialog");
@@ -296,7 +307,8 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     EXPECT_FALSE(reset->isUserInteractionEnabled()) << "nothing is left to reset";
     for (const auto& shown : rendererOf(*reader)->getActivePages()) {
         const auto overlay = rendererOf(*reader)->overlayForPage(shown.pageID);
-        EXPECT_TRUE(overlay.reviewUGC.empty() && overlay.penDrawings.empty()) << "work left on page " << shown.pageID;
+        EXPECT_TRUE(overlay.reviewUGC.empty() && overlay.penDrawings.empty())
+            << "work left on page " << shown.pageID;
     }
     picture("reset");
 

@@ -1,10 +1,10 @@
 // What the host hears when the device's store fails under the launcher: a damaged store
 // replaced by a fresh one, a read-only storage folder, a save that does not reach the disk.
 
-#include "platform/testing/Interaction.h"
 #include "LectoroSDKWithReader/reader/LectoroBookPackage.h"
 #include "LectoroSDKWithReader/reader/LectoroReaderViewController.h"
 #include "LectoroSDKWithReader/reader/LectoroServiceConfiguration.h"
+#include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
@@ -12,6 +12,7 @@
 #include "companion/Framework.h"
 #include "companion/store/SqliteDatabaseManager.h"
 #include "companion/testing/StorageFaults.h"
+#include "platform/testing/Interaction.h"
 
 #include "LauncherTestSupport.h"
 
@@ -38,7 +39,7 @@ protected:
         uitest::showInWindow(m_launcher);
     }
 
-    void readAndClose(const std::function<void()>& whileOpen = {})
+    void readAndClose(const std::function<void(ReaderViewController&)>& whileOpen = {})
     {
         auto package = std::make_shared<LectoroBookPackage>(
             std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", "1001", "978-0");
@@ -51,7 +52,7 @@ protected:
         reader->rendererView()->navigateToPageNumber("106");
         base::RunLoop::main().advanceBy(1);
         if (whileOpen)
-            whileOpen();
+            whileOpen(*reader);
         reader->didTapOnBackButton();
         base::RunLoop::main().advanceBy(1);
     }
@@ -61,6 +62,15 @@ protected:
     std::shared_ptr<testing::RecordingHost> m_host = std::make_shared<testing::RecordingHost>();
     std::shared_ptr<LectoroReaderViewController> m_launcher;
 };
+
+std::shared_ptr<SDKHighlightVO> highlightOnFirstPage()
+{
+    auto highlight = std::make_shared<SDKHighlightVO>();
+    highlight->pageIdentifier = "101";
+    highlight->displayNum = "i";
+    highlight->text = "Rain";
+    return highlight;
+}
 
 bool hasCode(const base::Error& error, YSDBManagerErrorCode code)
 {
@@ -90,7 +100,9 @@ TEST_F(LauncherStoreTests, ADamagedStoreIsReplacedKeptAndReportedOnce)
     }
 
     start();
-    readAndClose([] {
+    readAndClose([](ReaderViewController& reader) {
+        reader.highlightRoad().didHighlighCompleteWithHighlight(highlightOnFirstPage());
+        base::RunLoop::main().advanceBy(1);
         EXPECT_FALSE(uitest::topmostAlert()) << "the fresh store keeps what the user adds: nothing to alarm the user";
     });
     readAndClose();
@@ -110,10 +122,20 @@ TEST_F(LauncherStoreTests, ADamagedStoreIsReplacedKeptAndReportedOnce)
 TEST_F(LauncherStoreTests, AReadOnlyFolderIsReportedAsReadOnlyAndNothingCountsAsSaved)
 {
     start(companion::testing::readOnlyVfsName());
-    readAndClose([] {
+    readAndClose([](ReaderViewController& reader) {
+        EXPECT_FALSE(uitest::topmostAlert()) << "nothing the user made has been refused yet";
+        // Two highlights refused: the user is told once that what they add is not kept.
+        reader.highlightRoad().didHighlighCompleteWithHighlight(highlightOnFirstPage());
+        reader.highlightRoad().didHighlighCompleteWithHighlight(highlightOnFirstPage());
+        base::RunLoop::main().advanceBy(1);
         auto alert = uitest::topmostAlert();
         ASSERT_TRUE(alert) << "the user is told that nothing is kept";
         EXPECT_EQ(alert->alertTitle(), LocalizationHelper::localizedStringWithKey("FAILED_TO_SAVE_ON_DEVICE"));
+        ASSERT_TRUE(uitest::tapActionAtIndex(0));
+        uitest::completePresentations();
+        reader.highlightRoad().didHighlighCompleteWithHighlight(highlightOnFirstPage());
+        base::RunLoop::main().advanceBy(1);
+        EXPECT_FALSE(uitest::topmostAlert()) << "told once for the open book";
     });
     ASSERT_FALSE(m_host->storeProblems.empty());
     for (const auto& problem : m_host->storeProblems) {
