@@ -10,6 +10,7 @@
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "companion/Framework.h"
+#include "companion/store/SqliteDatabase.h"
 #include "companion/store/SqliteDatabaseManager.h"
 #include "companion/testing/StorageFaults.h"
 #include "platform/testing/Interaction.h"
@@ -147,6 +148,38 @@ TEST_F(LauncherStoreTests, AReadOnlyFolderIsReportedAsReadOnlyAndNothingCountsAs
     auto saved = companionFramework()->makeDatabaseManager()->saveBookmark(std::make_shared<SDKBookmarkVO>(), "1001", 1);
     EXPECT_FALSE(saved.ok());
     EXPECT_FALSE(std::filesystem::exists(database()));
+}
+
+// What the user reads when a save of their content is refused depends on why: a full disk
+// can be mended by the user, other storage failures cannot; a text the store cannot carry
+// is that record's own fault and says nothing of the storage.
+TEST_F(LauncherStoreTests, ARefusedSaveIsToldByItsCause)
+{
+    struct Case {
+        YSDBManagerErrorCode code;
+        const char* messageKey;
+    };
+    start();
+    for (auto c : { Case { YSDBManagerErrorCode::Full, "DEVICE_STORAGE_FULL_MESSAGE" },
+             Case { YSDBManagerErrorCode::ReadOnly, "DEVICE_STORAGE_UNAVAILABLE_MESSAGE" },
+             Case { YSDBManagerErrorCode::Locked, "DEVICE_STORAGE_UNAVAILABLE_MESSAGE" },
+             Case { YSDBManagerErrorCode::InvalidText, nullptr } }) {
+        SCOPED_TRACE(static_cast<int64_t>(c.code));
+        readAndClose([&](ReaderViewController& reader) {
+            reader.didFailToStoreUserContent(
+                base::Error::make(companion::storeErrorDomain, static_cast<int64_t>(c.code), "refused"));
+            base::RunLoop::main().advanceBy(1);
+            auto alert = uitest::topmostAlert();
+            if (!c.messageKey) {
+                EXPECT_FALSE(alert);
+                return;
+            }
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->message(), LocalizationHelper::localizedStringWithKey(c.messageKey));
+            ASSERT_TRUE(uitest::tapActionAtIndex(0));
+            uitest::completePresentations();
+        });
+    }
 }
 
 } // namespace
