@@ -11,6 +11,7 @@
 #include "LectoroSDKWithReader/annotations/HighLightToolView.h"
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
+#include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
 #include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
@@ -174,6 +175,40 @@ TEST_P(UnwritableStoreJourney, TheReaderIsToldThatTheirWorkIsNotKept)
     EXPECT_FALSE(uitest::topmostAlert()) << "one alert for the opened book";
     EXPECT_EQ(highlightsOnScreen(*reader), 2u);
     picture("highlighted");
+    expectReading(*reader);
+}
+
+// A note is written in its editor, which closes as the note is saved: the alert that the note
+// is not kept comes once the editor has gone, over the page the note is on.
+TEST_P(UnwritableStoreJourney, ANoteThatCannotBeKeptIsToldAfterItsEditorCloses)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader && reader->currentBook());
+    holdAs(GetParam().orientation);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer->selectWords(renderer->getActivePages().front().pageID, 1, 3));
+    settle();
+    auto popup = reader->highlightRoad().highlightView();
+    ASSERT_TRUE(popup && popup->window());
+    std::shared_ptr<ui::View> noteItem;
+    for (const auto& item : popup->horizontalStackForHighLightTools()->arrangedSubviews()) {
+        if (item->tag() == static_cast<int>(HighlightItemType::Note) && item->subviews().size() > 1)
+            noteItem = item->subviews().at(1);
+    }
+    ASSERT_TRUE(noteItem);
+    ASSERT_TRUE(tapAndSettle(*noteItem));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
+    ASSERT_TRUE(tapAndSettle(*editor->postButton()));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    EXPECT_FALSE(presentedScreen<StickyNotesViewController>(*reader)) << "the editor has closed";
+    EXPECT_EQ(alertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
+    picture("note-not-kept");
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+    EXPECT_EQ(storedHighlights(), 0u);
     expectReading(*reader);
 }
 
