@@ -323,14 +323,28 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
 
     auto reset = reviewBarItem(*reader, PlayerItemTeacherDelete);
     ASSERT_TRUE(reset && reset->isUserInteractionEnabled()) << "there is work to reset";
-    ASSERT_TRUE(tapAndSettle(*reset));
-    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(reader->presentedViewController());
-    auto dialog = navigation
-        ? std::dynamic_pointer_cast<ResetAllViewController>(navigation->rootViewController())
-        : nullptr;
-    ASSERT_TRUE(dialog && dialog->viewIfLoaded() && dialog->viewIfLoaded()->window());
+    auto openDialog = [&]() -> std::shared_ptr<ResetAllViewController> {
+        EXPECT_TRUE(tapAndSettle(*reset));
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(reader->presentedViewController());
+        auto shown = navigation ? std::dynamic_pointer_cast<ResetAllViewController>(navigation->rootViewController())
+                                : nullptr;
+        EXPECT_TRUE(shown && shown->viewIfLoaded() && shown->viewIfLoaded()->window());
+        return shown;
+    };
+
+    // Cancel leaves everything as it was.
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->titleLabel()->text(), localized("RESET_ALL"));
+    EXPECT_TRUE(dialog->isEnableCurrentPage()) << "the current page is offered first";
     picture("reset-dialog");
+    ASSERT_TRUE(tapAndSettle(*dialog->cancelButton()));
+    EXPECT_FALSE(reader->presentedViewController());
+    EXPECT_EQ(adaRecords(*panel), 3u);
+    EXPECT_TRUE(panel->isFIBsAndPentoolAvailable());
+
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
 
     ASSERT_GE(dialog->optionRow()->subviews().size(), 2u);
     ASSERT_TRUE(tapAndSettle(*dialog->optionRow()->subviews().at(1)));
