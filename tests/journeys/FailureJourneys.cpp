@@ -55,10 +55,23 @@ protected:
         return ::testing::AssertionFailure() << "the pop-up offers no colour";
     }
 
+    // The highlights drawn on the pages on screen.
     static size_t highlightsOnScreen(ReaderViewController& reader)
     {
         auto renderer = rendererOf(reader);
-        return renderer->overlayForPage(renderer->getActivePages().front().pageID).highlights.size();
+        size_t count = 0;
+        for (const auto& page : renderer->getActivePages())
+            count += renderer->overlayForPage(page.pageID).highlights.size();
+        return count;
+    }
+
+    static bool showsPage(ReaderViewController& reader, int64_t pageID)
+    {
+        for (const auto& page : rendererOf(reader)->getActivePages()) {
+            if (page.pageID == pageID)
+                return true;
+        }
+        return false;
     }
 
     size_t storedHighlights()
@@ -91,6 +104,12 @@ TEST_P(FailureJourney, ABookThatCannotOpenSaysSoAndKeepsWhatWasSaved)
     ASSERT_TRUE(reader && reader->currentBook());
     ASSERT_TRUE(highlightFirstWords(*reader));
     ASSERT_EQ(storedHighlights(), 1u);
+    // Read on a page, and closed there.
+    ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Left));
+    settle();
+    ASSERT_FALSE(rendererOf(*reader)->getActivePages().empty());
+    const int64_t readTo = rendererOf(*reader)->getActivePages().front().pageID;
+    ASSERT_EQ(highlightsOnScreen(*reader), 0u) << "a page on from the highlight";
     ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
     settle();
     ASSERT_EQ(m_host->closes.size(), 1u);
@@ -131,8 +150,15 @@ TEST_P(FailureJourney, ABookThatCannotOpenSaysSoAndKeepsWhatWasSaved)
     ASSERT_TRUE(reader && reader->currentBook());
     holdAs(GetParam().orientation);
     EXPECT_FALSE(uitest::topmostAlert());
-    EXPECT_EQ(highlightsOnScreen(*reader), 1u) << "the highlight made before is on its page";
+    EXPECT_TRUE(showsPage(*reader, readTo)) << "it opens where it was left";
     picture("mended");
+    // A turned device shows the highlight's page beside it; upright it is a page back.
+    if (highlightsOnScreen(*reader) == 0) {
+        ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Right));
+        settle();
+    }
+    EXPECT_EQ(highlightsOnScreen(*reader), 1u) << "the highlight made before is on its page";
+    picture("mended-highlight");
 }
 
 // The storage the reader writes to cannot be written (a read-only medium): the book opens
