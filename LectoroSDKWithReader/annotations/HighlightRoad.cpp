@@ -286,6 +286,7 @@ void HighlightRoad::didHighlighCompleteWithHighlight(const std::shared_ptr<SDKHi
         // The store tells the host through its problem handler; the road carries on.
         if (!written.ok())
             LectoroDebugLog::logWithType(1, className, "Highlight not stored", written.error().description());
+        tellIfUserContentNotStored(m_context, written);
     }
     if (m_context.activeMode == ReaderActiveModeNoteView)
         removeNoteView();

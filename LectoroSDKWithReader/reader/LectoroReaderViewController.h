@@ -124,6 +124,8 @@ public:
     void didUpdateFurthestPageData(const std::string& data, int64_t bookID, int64_t userID) override;
     // The host hears of it (the reader shows nothing itself).
     void didSessionExpiredForReader(ReaderViewController&) override;
+    // The host hears of it at once; the reader's own alert, once answered, closes it.
+    void didBookLoadingFailForReader(ReaderViewController&, const base::Error&) override;
     bool respondsToRefreshUserToken() const override { return true; }
     void refreshUserTokenForUser(std::shared_ptr<LectoroUser>, const std::string& expiredToken,
         std::function<void(std::shared_ptr<LectoroUser>)> completed) override;

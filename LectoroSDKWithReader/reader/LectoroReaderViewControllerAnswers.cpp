@@ -256,6 +256,16 @@ void LectoroReaderViewController::didSessionExpiredForReader(ReaderViewControlle
     });
 }
 
+void LectoroReaderViewController::didBookLoadingFailForReader(
+    ReaderViewController& reader, const base::Error& error)
+{
+    const std::string bookID = std::to_string(reader.bookID());
+    onMain([error, bookID](LectoroReaderViewController& launcher) {
+        if (auto host = launcher.m_delegate.lock())
+            host->didBookLoadingFailWithError(error, bookID);
+    });
+}
+
 void LectoroReaderViewController::didFailedToSaveFurthestPageDataWithError(
     const base::Error& error, int64_t bookID)
 {

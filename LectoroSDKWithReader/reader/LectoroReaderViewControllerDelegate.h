@@ -44,6 +44,10 @@ public:
     // cannot be opened or written (read-only, disk full, locked: said in the description),
     // or a save did not reach the disk and is not kept. The code is a YSDBManagerErrorCode.
     virtual void didLocalStoreFailWithError(const base::Error&) { }
+    // A page book could not be loaded (its folder is missing, or holds no book that can be
+    // read), on the main thread. The reader tells the user and, once answered, closes:
+    // didClosedReaderWithReader follows with the last page the book was opened at.
+    virtual void didBookLoadingFailWithError(const base::Error&, const std::string& /*bookId*/) { }
     virtual void didHLSMediaLoadingFailWithError(
         const base::Error&, const std::string& /*bookId*/, int64_t /*timeStamp*/)
     {

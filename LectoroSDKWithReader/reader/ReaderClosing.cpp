@@ -1,9 +1,12 @@
 // How the reader ends: the back button, sign-out and an expired session each save the
 // reading session and tell the delegate; the launcher then uninitialises the reader,
-// which releases everything it holds.
+// which releases everything it holds. A book that cannot be loaded ends it too, once the
+// user has read why.
 
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 
+#include "LectoroSDKWithReader/foundation/AlertView.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
 #include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
 #include "LectoroSDKWithReader/media/ReaderReadAloud.h"
 #include "LectoroSDKWithReader/reader/LectoroReaderEventConstant.h"
@@ -11,6 +14,7 @@
 #include "LectoroSDKWithReader/reader/ReaderBars.h"
 #include "LectoroSDKWithReader/reader/ReaderReflowable.h"
 #include "LectoroSDKWithReader/reader/ReadingSession.h"
+#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "platform/ui/Layer.h"
@@ -41,6 +45,30 @@ void ReaderViewController::didTapOnBackButton()
     if (auto delegate = m_delegate.lock())
         delegate->didClosedReader(
             *this, m_context.bookID, m_context.lastPageFolio, m_context.avgTimePerPage, false);
+}
+
+void ReaderViewController::didBookLoadingFailedWithError(RendererViewController&, const base::Error& error)
+{
+    auto protect = shared_from_this();
+    m_bookLoadingError = error;
+    LectoroDebugLog::logWithType(
+        1, "ReaderViewController", "The book cannot be loaded", error.localizedDescription());
+    if (auto delegate = m_delegate.lock())
+        delegate->didBookLoadingFailForReader(*this, error);
+    if (m_cleared)
+        return;
+    // An empty reading screen would leave the user guessing. The close that follows is the
+    // back button's: the last page it hands on is the one the reader was opened with, so a
+    // book mended later opens where it was left, and the user's content stays in the store.
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    AlertView::sharedManager().presentAlertWithTitle(localized("ERROR_ALERT_TITLE"),
+        localized("LOADING_FAILED"), std::vector<std::string> { localized("OK") }, protect,
+        [weak](int64_t, const std::string&) {
+            auto locked = weak.lock();
+            auto* reader = static_cast<ReaderViewController*>(locked.get());
+            if (reader && !reader->m_cleared)
+                reader->didTapOnBackButton();
+        });
 }
 
 void ReaderViewController::signOutAction()

@@ -1,6 +1,7 @@
 #include "LectoroSDKWithReader/reader/ReaderContext.h"
 
 #include "LectoroSDKWithReader/foundation/LXMVThemeVO.h"
+#include "LectoroSDKWithReader/reader/ReaderViewController.h"
 
 namespace lectoro {
 
@@ -8,6 +9,12 @@ const LXMVThemeVO& themeOf(const ReaderContext& context)
 {
     static const LXMVThemeVO noTheme;
     return context.theme ? *context.theme : noTheme;
+}
+
+void tellIfUserContentNotStored(const ReaderContext& context, const base::Result<void>& written)
+{
+    if (!written.ok() && context.controller)
+        context.controller->didFailToStoreUserContent(written.error());
 }
 
 } // namespace lectoro

@@ -6,6 +6,7 @@
 
 #include "LectoroSDKWithReader/reader/ReaderActiveMode.h"
 #include "platform/base/Date.h"
+#include "platform/base/Error.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Timer.h"
 #include "platform/base/Value.h"
@@ -138,5 +139,9 @@ struct ReaderContext {
 
 // The book's theme; an empty theme while the context has none.
 const LXMVThemeVO& themeOf(const ReaderContext& context);
+
+// A save of something the user made (a highlight, a note, a drawing, an answer) that the
+// store refused is told to the user by the controller; the host hears of it from the store.
+void tellIfUserContentNotStored(const ReaderContext& context, const base::Result<void>& written);
 
 } // namespace lectoro

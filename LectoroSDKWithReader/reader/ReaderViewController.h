@@ -235,11 +235,9 @@ public:
     using RendererViewControllerDelegate::didPageBeginScroll;
     std::optional<std::string> initialDisplayNumber(RendererViewController&) override;
     void didBookLoadedSuccessfullyWithBook(RendererViewController&, std::shared_ptr<LectoroBookVO>) override;
-    // The reader carries on without a book; the failure is kept for the host to read.
-    void didBookLoadingFailedWithError(RendererViewController&, const base::Error& error) override
-    {
-        m_bookLoadingError = error;
-    }
+    // Nothing of the book can be shown: the owner hears why, and the reader says so in an
+    // alert whose answer closes it.
+    void didBookLoadingFailedWithError(RendererViewController&, const base::Error& error) override;
     const std::optional<base::Error>& bookLoadingError() const { return m_bookLoadingError; }
     void willLoadPageWithPageNumber(RendererViewController&, int64_t pageNumber,
         const std::optional<std::string>& displayNumber) override;
@@ -358,6 +356,9 @@ public:
     void showAlertForError(const base::Error&, const std::string& title);
     // Tells the delegate, unless an alert is already up; shows nothing itself.
     void showSessionExpiredAlert();
+    // The store refused to save something the user made (the host hears of it from the
+    // store): the user is told, once for the open book, that what they add is not kept.
+    void didFailToStoreUserContent(const base::Error&);
     static std::string getStringValue(const base::Value&);
     void didSaveHighlightDataSuccessfully() override;
     void didSaveHighlightDataFailedWithError(
@@ -473,6 +474,7 @@ private:
     // or gone.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     bool m_cleared = false;
+    bool m_toldStoreFailure = false;
     std::optional<base::Error> m_bookLoadingError;
     std::shared_ptr<ui::View> m_activityBox;
     // Requests sent again after a token renewal and not answered yet, by operation.

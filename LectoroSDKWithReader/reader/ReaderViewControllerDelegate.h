@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Error.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +46,9 @@ public:
     virtual bool isBookDownloadedForBookID(const std::string&) { return false; }
     virtual void checkUgcSyncInProgress(bool) { }
     virtual void didBookLoadedSuccessfullyWithBook(std::shared_ptr<LectoroBookVO>) { }
+    // The book could not be loaded (its folder is missing, or holds no book that can be
+    // read); the reader shows no pages and closes once the user answers its alert.
+    virtual void didBookLoadingFailForReader(ReaderViewController&, const base::Error&) { }
     virtual void didLastVisitedFolioNumberForBookID(int64_t /*bookID*/, const std::string& /*lastPageFolio*/)
     {
     }

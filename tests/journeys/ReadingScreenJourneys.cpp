@@ -1,6 +1,6 @@
 // The reading screen itself as a reader sees it: each sample book on a phone and a tablet,
-// upright and turned; a reflowable book read in night and sepia; a page book's two-page
-// spread on a turned tablet; and a book folder that cannot be read.
+// upright and turned; a reflowable book read in night and sepia; and a page book's two-page
+// spread on a turned tablet.
 
 #include "journeys/JourneySupport.h"
 
@@ -9,10 +9,7 @@
 #include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCount.h"
 #include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
 #include "platform/testing/Interaction.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
-
-#include <filesystem>
 
 namespace lectoro::journeys {
 namespace {
@@ -159,33 +156,6 @@ TEST_F(ReadingScreenJourney, ATurnedTabletShowsAPageBookAsATwoPageSpread)
     expectBarsInReach(*reader);
     picture("spread-bars");
     expectReading(*reader);
-}
-
-// A book folder whose index is gone opens no reader screen over nothing: the host is told
-// the reader closed, or the reader says it cannot open the book.
-TEST_F(ReadingScreenJourney, ABrokenBookFolderDoesNotLeaveAnEmptyReadingScreen)
-{
-    namespace fs = std::filesystem;
-    const fs::path book = fs::canonical(m_storage) / "broken-pagebook";
-    fs::remove_all(book);
-    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
-    fs::remove(book / "assets/xml-bin/eBook.xml");
-
-    m_keepHelpShown = true;
-    auto reader = openFolder(book.string());
-    picture("broken");
-    auto alert = uitest::topmostAlert();
-    const bool readingSomething = reader && reader->currentBook() && rendererOf(*reader)
-        && !rendererOf(*reader)->getActivePages().empty();
-    EXPECT_FALSE(readingSomething) << "a book without its index shows no pages";
-    if (!alert && m_host->closes.empty() && m_launcher->reader())
-        GTEST_SKIP() << "Fault: a book folder without its index leaves an empty reader screen with no word to the reader";
-    if (alert) {
-        EXPECT_FALSE(alert->message().value_or(alert->alertTitle().value_or("")).empty());
-        ASSERT_TRUE(uitest::tapActionAtIndex(0));
-        settle();
-        picture("broken-alert-answered");
-    }
 }
 
 } // namespace

@@ -1,20 +1,24 @@
 // What the host hears when the device's store fails under the launcher: a damaged store
 // replaced by a fresh one, a read-only storage folder, a save that does not reach the disk.
 
-#include "platform/testing/Interaction.h"
 #include "LectoroSDKWithReader/reader/LectoroBookPackage.h"
 #include "LectoroSDKWithReader/reader/LectoroReaderViewController.h"
 #include "LectoroSDKWithReader/reader/LectoroServiceConfiguration.h"
+#include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "companion/Framework.h"
+#include "companion/store/SqliteDatabase.h"
 #include "companion/store/SqliteDatabaseManager.h"
 #include "companion/testing/StorageFaults.h"
+#include "platform/testing/Interaction.h"
 
 #include "LauncherTestSupport.h"
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace lectoro {
@@ -36,7 +40,7 @@ protected:
         uitest::showInWindow(m_launcher);
     }
 
-    void readAndClose()
+    void readAndClose(const std::function<void(ReaderViewController&)>& whileOpen = {})
     {
         auto package = std::make_shared<LectoroBookPackage>(
             std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", "1001", "978-0");
@@ -48,6 +52,8 @@ protected:
         ASSERT_TRUE(reader && reader->currentBook());
         reader->rendererView()->navigateToPageNumber("106");
         base::RunLoop::main().advanceBy(1);
+        if (whileOpen)
+            whileOpen(*reader);
         reader->didTapOnBackButton();
         base::RunLoop::main().advanceBy(1);
     }
@@ -57,6 +63,15 @@ protected:
     std::shared_ptr<testing::RecordingHost> m_host = std::make_shared<testing::RecordingHost>();
     std::shared_ptr<LectoroReaderViewController> m_launcher;
 };
+
+std::shared_ptr<SDKHighlightVO> highlightOnFirstPage()
+{
+    auto highlight = std::make_shared<SDKHighlightVO>();
+    highlight->pageIdentifier = "101";
+    highlight->displayNum = "i";
+    highlight->text = "Rain";
+    return highlight;
+}
 
 bool hasCode(const base::Error& error, YSDBManagerErrorCode code)
 {
@@ -86,7 +101,11 @@ TEST_F(LauncherStoreTests, ADamagedStoreIsReplacedKeptAndReportedOnce)
     }
 
     start();
-    readAndClose();
+    readAndClose([](ReaderViewController& reader) {
+        reader.highlightRoad().didHighlighCompleteWithHighlight(highlightOnFirstPage());
+        base::RunLoop::main().advanceBy(1);
+        EXPECT_FALSE(uitest::topmostAlert()) << "the fresh store keeps what the user adds: nothing to alarm the user";
+    });
     readAndClose();
     ASSERT_EQ(m_host->storeProblems.size(), 1u) << "the host hears of the replaced store once";
     const auto& problem = m_host->storeProblems[0];
@@ -104,7 +123,21 @@ TEST_F(LauncherStoreTests, ADamagedStoreIsReplacedKeptAndReportedOnce)
 TEST_F(LauncherStoreTests, AReadOnlyFolderIsReportedAsReadOnlyAndNothingCountsAsSaved)
 {
     start(companion::testing::readOnlyVfsName());
-    readAndClose();
+    readAndClose([](ReaderViewController& reader) {
+        EXPECT_FALSE(uitest::topmostAlert()) << "nothing the user made has been refused yet";
+        // Two highlights refused: the user is told once that what they add is not kept.
+        reader.highlightRoad().didHighlighCompleteWithHighlight(highlightOnFirstPage());
+        reader.highlightRoad().didHighlighCompleteWithHighlight(highlightOnFirstPage());
+        base::RunLoop::main().advanceBy(1);
+        auto alert = uitest::topmostAlert();
+        ASSERT_TRUE(alert) << "the user is told that nothing is kept";
+        EXPECT_EQ(alert->alertTitle(), LocalizationHelper::localizedStringWithKey("FAILED_TO_SAVE_ON_DEVICE"));
+        ASSERT_TRUE(uitest::tapActionAtIndex(0));
+        uitest::completePresentations();
+        reader.highlightRoad().didHighlighCompleteWithHighlight(highlightOnFirstPage());
+        base::RunLoop::main().advanceBy(1);
+        EXPECT_FALSE(uitest::topmostAlert()) << "told once for the open book";
+    });
     ASSERT_FALSE(m_host->storeProblems.empty());
     for (const auto& problem : m_host->storeProblems) {
         EXPECT_TRUE(hasCode(problem, YSDBManagerErrorCode::ReadOnly)) << problem.localizedDescription();
@@ -115,6 +148,38 @@ TEST_F(LauncherStoreTests, AReadOnlyFolderIsReportedAsReadOnlyAndNothingCountsAs
     auto saved = companionFramework()->makeDatabaseManager()->saveBookmark(std::make_shared<SDKBookmarkVO>(), "1001", 1);
     EXPECT_FALSE(saved.ok());
     EXPECT_FALSE(std::filesystem::exists(database()));
+}
+
+// What the user reads when a save of their content is refused depends on why: a full disk
+// can be mended by the user, other storage failures cannot; a text the store cannot carry
+// is that record's own fault and says nothing of the storage.
+TEST_F(LauncherStoreTests, ARefusedSaveIsToldByItsCause)
+{
+    struct Case {
+        YSDBManagerErrorCode code;
+        const char* messageKey;
+    };
+    start();
+    for (auto c : { Case { YSDBManagerErrorCode::Full, "DEVICE_STORAGE_FULL_MESSAGE" },
+             Case { YSDBManagerErrorCode::ReadOnly, "DEVICE_STORAGE_UNAVAILABLE_MESSAGE" },
+             Case { YSDBManagerErrorCode::Locked, "DEVICE_STORAGE_UNAVAILABLE_MESSAGE" },
+             Case { YSDBManagerErrorCode::InvalidText, nullptr } }) {
+        SCOPED_TRACE(static_cast<int64_t>(c.code));
+        readAndClose([&](ReaderViewController& reader) {
+            reader.didFailToStoreUserContent(
+                base::Error::make(companion::storeErrorDomain, static_cast<int64_t>(c.code), "refused"));
+            base::RunLoop::main().advanceBy(1);
+            auto alert = uitest::topmostAlert();
+            if (!c.messageKey) {
+                EXPECT_FALSE(alert);
+                return;
+            }
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->message(), LocalizationHelper::localizedStringWithKey(c.messageKey));
+            ASSERT_TRUE(uitest::tapActionAtIndex(0));
+            uitest::completePresentations();
+        });
+    }
 }
 
 } // namespace

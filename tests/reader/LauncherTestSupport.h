@@ -60,6 +60,10 @@ public:
         events.push_back("sessionExpired:" + token);
     }
     void didLocalStoreFailWithError(const base::Error& error) override { storeProblems.push_back(error); }
+    void didBookLoadingFailWithError(const base::Error&, const std::string& bookID) override
+    {
+        events.push_back("bookLoadingFailed:" + bookID);
+    }
     void didUpdatedReadPercentageTo(int64_t percentage, int64_t) override { readPercentages.push_back(percentage); }
 
     std::shared_ptr<companion::testing::FakeService> service;

@@ -305,10 +305,12 @@ void BookmarkRoad::didBookmarkCompleteWithBookmarkVO(const std::shared_ptr<SDKBo
         m_context.renderer->setBookmarkVO(record);
     if (record->isDeleted()) {
         if (m_context.dbManager)
-            m_context.dbManager->deleteBookmark(record, storeBookID(), storeUserID());
+            tellIfUserContentNotStored(
+                m_context, m_context.dbManager->deleteBookmark(record, storeBookID(), storeUserID()));
         removeBookmarkVC();
     } else if (m_context.dbManager) {
-        m_context.dbManager->saveBookmark(record, storeBookID(), storeUserID());
+        tellIfUserContentNotStored(
+            m_context, m_context.dbManager->saveBookmark(record, storeBookID(), storeUserID()));
     }
 }
 

@@ -264,6 +264,7 @@ void NoteRoad::didTapOnPostNoteComment(const std::shared_ptr<SDKHighlightVO>& re
     if (!written.ok())
         LectoroDebugLog::logWithType(
             1, noteRoadClassName, "Comment not stored", written.error().description());
+    tellIfUserContentNotStored(m_context, written);
 }
 
 void NoteRoad::didTapOnShareNote(const std::shared_ptr<SDKHighlightVO>& record,

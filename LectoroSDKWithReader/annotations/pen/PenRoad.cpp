@@ -437,7 +437,8 @@ void PenRoad::didCreatePenDrawing(const std::shared_ptr<SDKPentoolVO>& record)
     } else {
         record->bookVersion = m_context.bookVersion;
         if (m_context.dbManager)
-            m_context.dbManager->savePentoolDrawing(record, storeBookID(), storeUserID());
+            tellIfUserContentNotStored(
+                m_context, m_context.dbManager->savePentoolDrawing(record, storeBookID(), storeUserID()));
         m_pageAnnotations.drawPenDrawingsOnPageNumber(record->pageIdentifier, record->displayNum);
     }
     updatePentoolButtonStatus();
@@ -451,10 +452,12 @@ void PenRoad::didUpdatePenDrawing(const std::shared_ptr<SDKPentoolVO>& record)
         reportToReviewPanel(record, true);
     } else if (m_context.dbManager) {
         if (record->isDeleted()) {
-            m_context.dbManager->deletePentoolDrawing(record, storeBookID(), storeUserID());
+            tellIfUserContentNotStored(
+                m_context, m_context.dbManager->deletePentoolDrawing(record, storeBookID(), storeUserID()));
         } else {
             record->bookVersion = m_context.bookVersion;
-            m_context.dbManager->savePentoolDrawing(record, storeBookID(), storeUserID());
+            tellIfUserContentNotStored(
+                m_context, m_context.dbManager->savePentoolDrawing(record, storeBookID(), storeUserID()));
         }
     }
     updatePentoolButtonStatus();

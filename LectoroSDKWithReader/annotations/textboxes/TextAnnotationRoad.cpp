@@ -127,6 +127,7 @@ void TextAnnotationRoad::didTextAnnotationCompleteWithTextAnnotation(
         if (!written.ok())
             LectoroDebugLog::logWithType(
                 1, textBoxLogName, "Text box not stored", written.error().description());
+        tellIfUserContentNotStored(m_context, written);
     }
     removeTextAnnotationView();
 }

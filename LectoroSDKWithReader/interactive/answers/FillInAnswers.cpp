@@ -133,7 +133,7 @@ void InteractiveAnswers::didUpdateSDKFIBVO(std::shared_ptr<SDKFIBVO> fib)
         }
         // A failed write is reported by the store to its problem handler; the field keeps
         // the learner's text so nothing typed is lost from the screen.
-        (void)stored;
+        tellIfUserContentNotStored(m_context, stored);
     }
     m_reader.updateClearAllFIBsButtonStatus();
 }
