@@ -21,6 +21,7 @@
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationAlignmentActionView.h"
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationPalleteActionView.h"
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationRoad.h"
+#include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 #include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
@@ -265,7 +266,14 @@ TEST_P(AnnotationScreenJourney, TheTextBoxBarColoursAndAlignmentStandOnTheirPane
         EXPECT_TRUE(uitest::isTouchable(*swatch)) << "swatch " << number;
     }
     EXPECT_EQ(backgrounds.size(), 10u) << "every swatch shows its own colour";
-    ASSERT_TRUE(tapAndSettle(*colours->itemWithTag(4)));
+    // The swatch's own letter and circle are what the box then wears.
+    auto seventh = TextAnnotationPalleteActionView::swatchToolView(*colours->itemWithTag(7));
+    const ui::Color chosenBackground = *seventh->iconLabel()->backgroundColor();
+    const ui::Color chosenText = seventh->iconLabel()->textColor();
+    ASSERT_TRUE(tapAndSettle(*colours->itemWithTag(7)));
+    EXPECT_EQ(box->backgroundColor(), chosenBackground);
+    EXPECT_EQ(box->textColor(), chosenText);
+    picture("text-box-coloured");
 
     ASSERT_TRUE(tapAndSettle(*bar->getTextAnnotationViewItemWithTag(PlayerItemTextAlignment)));
     auto alignment = road.textAnnotationAlignmentActionBarView();
@@ -282,6 +290,8 @@ TEST_P(AnnotationScreenJourney, TheTextBoxBarColoursAndAlignmentStandOnTheirPane
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->text, "Low tide");
     EXPECT_EQ(stored[0]->textAlignment, 2);
+    EXPECT_EQ(stored[0]->textColor, "#" + UIColorExpanded::hexStringFromColor(chosenText));
+    EXPECT_EQ(stored[0]->metaData["backgroundColor"].asString(), "#" + UIColorExpanded::hexStringFromColor(chosenBackground));
     expectReading(*reader);
 }
 

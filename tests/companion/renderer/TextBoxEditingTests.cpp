@@ -154,4 +154,33 @@ TEST_F(TextBoxEditingTest, DeletingTheEditedBoxHandsItBackDeleted)
     EXPECT_FALSE(m_renderer->settings().textAnnotationMode);
 }
 
+TEST_F(TextBoxEditingTest, TheEditedBoxSetsItsTextAtThePagesScale)
+{
+    struct Case {
+        const char* held;
+        ui::Size screen;
+        ui::Orientation orientation;
+        bool pageShownSmaller;
+    };
+    for (const auto& c : { Case { "upright", { 768, 1024 }, ui::Orientation::Portrait, false },
+             Case { "turned, two pages", { 1024, 768 }, ui::Orientation::LandscapeLeft, true } }) {
+        SCOPED_TRACE(c.held);
+        ui::Environment::current().setScreenSize(c.screen);
+        ui::Environment::current().setInterfaceOrientation(c.orientation);
+        m_renderer = companion::BookRenderer::create(
+            std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", m_owner);
+        m_renderer->view()->setFrame({ {}, c.screen });
+        base::RunLoop::main().runUntilIdle();
+        m_owner->textView.reset();
+        auto box = startBox();
+        ASSERT_TRUE(m_owner->textView);
+        auto boxView = m_owner->textView->superview();
+        ASSERT_TRUE(boxView && box->rect.size.width > 0);
+        const double scale = boxView->frame().size.width / box->rect.size.width;
+        EXPECT_EQ(scale < 0.99, c.pageShownSmaller) << scale;
+        EXPECT_NEAR(m_owner->textView->font().pointSize(), box->fontSize * scale, 1e-9);
+        m_renderer->exitTextAnnotationMode();
+    }
+}
+
 } // namespace
