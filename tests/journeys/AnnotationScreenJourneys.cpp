@@ -23,6 +23,7 @@
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationRoad.h"
 #include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 #include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
+#include "LectoroSDKWithReader/reader/chrome/PenColorSwatchItem.h"
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
@@ -306,16 +307,37 @@ TEST_P(AnnotationScreenJourney, ThePensColourAndThicknessPopoversAndItsDeleteCon
     picture("pen-bar");
 
     // A phone's bar has one colour item that opens the palette; a tablet's bar holds the
-    // swatches themselves.
-    if (auto colour = bar->itemWithTag(PlayerItemPenColor); colour && GetParam().idiom == ui::UserInterfaceIdiom::Phone) {
+    // swatches themselves. The last colour is picked (on a phone, from the palette's second
+    // row) and is the colour the next stroke is drawn in.
+    std::optional<std::string> chosen;
+    if (GetParam().idiom == ui::UserInterfaceIdiom::Phone) {
+        auto colour = bar->itemWithTag(PlayerItemPenColor);
+        ASSERT_TRUE(colour);
         ASSERT_TRUE(tapAndSettle(*colour));
         auto palette = reader->penRoad().penColorPallete();
         ASSERT_TRUE(palette && palette->view()->window());
         picture("pen-colours");
-        for (const auto& swatch : palette->penItemsBar()->items())
-            EXPECT_TRUE(uitest::isTouchable(*swatch));
+        for (const auto& row : { palette->penItemsBar(), palette->secondLinePenItemBar() }) {
+            for (const auto& swatch : row->items())
+                EXPECT_TRUE(uitest::isTouchable(*swatch));
+        }
+        ASSERT_FALSE(palette->secondLinePenItemBar()->items().empty()) << "the theme gives six colours";
+        auto last = palette->secondLinePenItemBar()->items().back();
+        ASSERT_TRUE(tapAndSettle(*last));
+        chosen = last->metaData()[LectoroPenToolColorPalleteViewController::penColorMetaDataKey].asString();
+        EXPECT_TRUE(reader->penRoad().penColorPallete()) << "the palette stays open after a pick";
         ASSERT_TRUE(closePaletteFromBeside());
+    } else {
+        std::shared_ptr<PlayerActionBarItem> last;
+        for (const auto& item : bar->getTappableItems()) {
+            if (item->tag() == PlayerItemPenColorSwatch)
+                last = item;
+        }
+        ASSERT_TRUE(last) << "a tablet's bar carries its swatches";
+        ASSERT_TRUE(tapAndSettle(*last));
+        chosen = swatchColor(*last);
     }
+    ASSERT_TRUE(chosen);
 
     ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenThickness)));
     auto thickness = reader->penRoad().penToolThicknessPalleteViewController();
@@ -328,6 +350,7 @@ TEST_P(AnnotationScreenJourney, ThePensColourAndThicknessPopoversAndItsDeleteCon
     // Something drawn, delete asks first; "YES" clears the page's drawing from the store.
     ASSERT_TRUE(drawWithFinger(*reader));
     ASSERT_EQ(storedStrokes(*reader).size(), 1u);
+    EXPECT_EQ(storedStrokes(*reader)[0]->penColor, *chosen);
     ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenDeleteSelection)));
     ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
     picture("pen-delete");
