@@ -141,6 +141,48 @@ protected:
             std::to_string(reader.bookID()), reader.user()->numericUserID());
     }
 
+    // The page book with text boxes allowed by the host's settings.
+    std::shared_ptr<ReaderViewController> openWithTextBoxes()
+    {
+        m_settings = std::make_shared<MVReaderSettingModel>();
+        m_settings->setIsTextAnnotationEnabled(true);
+        return openHeld();
+    }
+
+    // The box being edited has taken the keyboard: it comes up, and the bar rides on it.
+    void raiseKeyboard()
+    {
+        const ui::Size screen = ui::Environment::current().screenSize();
+        const double keyboard = GetParam().idiom == ui::UserInterfaceIdiom::Pad ? 300 : 216;
+        ui::Environment::current().showKeyboard({ { 0, screen.height - keyboard }, { screen.width, keyboard } });
+        settle();
+    }
+
+    // A new box from the bar's text-box item, taking the keyboard with the bar riding on it.
+    std::shared_ptr<ui::TextView> startTextBox(ReaderViewController& reader, const std::string& step)
+    {
+        auto item = mainBarItem(reader, PlayerItemAddText);
+        EXPECT_TRUE(item) << "a bar carries the text-box item";
+        if (!item || !tapAndSettle(*item))
+            return nullptr;
+        raiseKeyboard();
+        auto& road = reader.textAnnotationRoad();
+        auto box = road.textAnnotationView();
+        auto bar = road.textAnnotationPlayerBottomActionBarView();
+        if (!box || !box->window() || !bar || !bar->window())
+            return nullptr;
+        EXPECT_TRUE(bar->backgroundColor()) << "the bar stands on its panel";
+        picture(step);
+        return box;
+    }
+
+    std::vector<std::shared_ptr<SDKTextAnnotationVO>> storedTextBoxes(ReaderViewController& reader,
+        const RendererPage& page)
+    {
+        return reader.context().dbManager->textAnnotationVOForPageID(std::to_string(page.pageID), page.displayNum,
+            std::to_string(reader.bookID()), reader.user()->numericUserID());
+    }
+
     std::vector<std::shared_ptr<SDKHighlightVO>> storedNotes(ReaderViewController& reader)
     {
         return reader.context().dbManager->highlightBookID("1001", reader.user()->numericUserID());
@@ -226,27 +268,14 @@ TEST_P(AnnotationScreenJourney, TheNoteEditorWritesReopensAndOffersItsSaveAndClo
 
 TEST_P(AnnotationScreenJourney, TheTextBoxBarColoursAndAlignmentStandOnTheirPanels)
 {
-    m_settings = std::make_shared<MVReaderSettingModel>();
-    m_settings->setIsTextAnnotationEnabled(true);
-    auto reader = openHeld();
+    auto reader = openWithTextBoxes();
     ASSERT_TRUE(reader);
     const auto page = rendererOf(*reader)->getActivePages().front();
     testing::LayoutConflictLog conflicts;
-    auto item = mainBarItem(*reader, PlayerItemAddText);
-    ASSERT_TRUE(item) << "a bar carries the text-box item";
-    ASSERT_TRUE(tapAndSettle(*item));
-    // The box takes the keyboard; the bar rides on it.
-    const ui::Size screen = ui::Environment::current().screenSize();
-    const double keyboard = GetParam().idiom == ui::UserInterfaceIdiom::Pad ? 300 : 216;
-    ui::Environment::current().showKeyboard({ { 0, screen.height - keyboard }, { screen.width, keyboard } });
-    settle();
+    auto box = startTextBox(*reader, "text-box-bar");
+    ASSERT_TRUE(box);
     auto& road = reader->textAnnotationRoad();
-    auto box = road.textAnnotationView();
-    ASSERT_TRUE(box && box->window());
     auto bar = road.textAnnotationPlayerBottomActionBarView();
-    ASSERT_TRUE(bar && bar->window());
-    EXPECT_TRUE(bar->backgroundColor()) << "the bar stands on its panel";
-    picture("text-box-bar");
     ASSERT_TRUE(uitest::landOn(*box));
     ASSERT_TRUE(box->insertText("Low tide"));
 
@@ -286,13 +315,60 @@ TEST_P(AnnotationScreenJourney, TheTextBoxBarColoursAndAlignmentStandOnTheirPane
     ASSERT_TRUE(tapAndSettle(*bar->getTextAnnotationViewItemWithTag(PlayerItemTextExit)));
     ui::Environment::current().hideKeyboard();
     settle();
-    auto stored = reader->context().dbManager->textAnnotationVOForPageID(std::to_string(page.pageID), page.displayNum,
-        std::to_string(reader->bookID()), reader->user()->numericUserID());
+    auto stored = storedTextBoxes(*reader, page);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->text, "Low tide");
     EXPECT_EQ(stored[0]->textAlignment, 2);
     EXPECT_EQ(stored[0]->textColor, "#" + UIColorExpanded::hexStringFromColor(chosenText));
     EXPECT_EQ(stored[0]->metaData["backgroundColor"].asString(), "#" + UIColorExpanded::hexStringFromColor(chosenBackground));
+    expectReading(*reader);
+}
+
+TEST_P(AnnotationScreenJourney, AStoredTextBoxReopensWithItsTextAndIsDeletedAfterAsking)
+{
+    auto reader = openWithTextBoxes();
+    ASSERT_TRUE(reader);
+    const auto page = rendererOf(*reader)->getActivePages().front();
+    testing::LayoutConflictLog conflicts;
+    auto box = startTextBox(*reader, "text-box-new");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->insertText("High water"));
+    auto& road = reader->textAnnotationRoad();
+    ASSERT_TRUE(tapAndSettle(*road.textAnnotationPlayerBottomActionBarView()->getTextAnnotationViewItemWithTag(
+        PlayerItemTextExit)));
+    ui::Environment::current().hideKeyboard();
+    settle();
+    auto stored = storedTextBoxes(*reader, page);
+    ASSERT_EQ(stored.size(), 1u);
+    picture("text-box-kept");
+
+    // A tap on the box on its page opens it again, its text in place, with a delete item.
+    rendererOf(*reader)->tapPoint(page.pageID, { stored[0]->rect.midX(), stored[0]->rect.midY() });
+    settle();
+    raiseKeyboard();
+    auto reopened = road.textAnnotationView();
+    ASSERT_TRUE(reopened && reopened->window()) << "the box opens for editing";
+    EXPECT_EQ(reopened->text(), "High water");
+    auto bar = road.textAnnotationPlayerBottomActionBarView();
+    ASSERT_TRUE(bar && bar->window());
+    auto remove = bar->getTextAnnotationViewItemWithTag(PlayerItemTextDelete);
+    ASSERT_TRUE(remove) << "a kept box can be deleted";
+    picture("text-box-reopened");
+
+    // Delete asks first; "Cancel" keeps the box, "Delete" takes it off the page and out of the store.
+    ASSERT_TRUE(tapAndSettle(*remove));
+    ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
+    picture("text-box-delete");
+    ASSERT_TRUE(uitest::tapAction("Cancel"));
+    settle();
+    EXPECT_EQ(storedTextBoxes(*reader, page).size(), 1u);
+    ASSERT_TRUE(tapAndSettle(*remove));
+    ASSERT_TRUE(uitest::tapAction("Delete"));
+    settle();
+    EXPECT_TRUE(storedTextBoxes(*reader, page).empty());
+    EXPECT_FALSE(road.textAnnotationView() && road.textAnnotationView()->window()) << "the box left the page";
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+    picture("text-box-deleted");
     expectReading(*reader);
 }
 
