@@ -372,6 +372,64 @@ TEST_P(AnnotationScreenJourney, AStoredTextBoxReopensWithItsTextAndIsDeletedAfte
     expectReading(*reader);
 }
 
+TEST_P(AnnotationScreenJourney, AddTextKeepsTheBoxAndStartsAnotherWhichCloseDrops)
+{
+    auto reader = openWithTextBoxes();
+    ASSERT_TRUE(reader);
+    const auto page = rendererOf(*reader)->getActivePages().front();
+    testing::LayoutConflictLog conflicts;
+    auto first = startTextBox(*reader, "text-box-first");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->insertText("Ebb"));
+    auto& road = reader->textAnnotationRoad();
+
+    // Add text keeps the box and opens a fresh one.
+    ASSERT_TRUE(tapAndSettle(*road.textAnnotationPlayerBottomActionBarView()->getTextAnnotationViewItemWithTag(
+        PlayerItemTextDone)));
+    raiseKeyboard();
+    auto stored = storedTextBoxes(*reader, page);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->text, "Ebb");
+    auto second = road.textAnnotationView();
+    ASSERT_TRUE(second && second->window()) << "a new box opens";
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->text().empty());
+    auto editing = rendererOf(*reader)->editingTextAnnotation();
+    ASSERT_TRUE(editing);
+    EXPECT_FALSE(editing->rect.intersects(stored[0]->rect)) << "the new box leaves the kept one readable";
+    auto bar = road.textAnnotationPlayerBottomActionBarView();
+    ASSERT_TRUE(bar && bar->window());
+    EXPECT_TRUE(bar->getTextAnnotationViewItemWithTag(PlayerItemTextDelete)) << "the page now holds a kept box";
+    picture("text-box-second");
+
+    // A phone's keyboard item takes the keyboard down and the bar with it to the bottom.
+    if (auto keyboard = bar->getTextAnnotationViewItemWithTag(PlayerItemTextKeyboard)) {
+        ASSERT_TRUE(tapAndSettle(*keyboard));
+        EXPECT_FALSE(second->isFirstResponder()) << "the keyboard goes down";
+        ui::Environment::current().hideKeyboard();
+        settle();
+        auto* window = ui::Environment::current().keyWindow().get();
+        EXPECT_DOUBLE_EQ(bar->convertRectTo(bar->bounds(), window).maxY(), window->bounds().maxY());
+        picture("text-box-keyboard-down");
+        ASSERT_TRUE(tapAndSettle(*keyboard));
+        EXPECT_TRUE(second->isFirstResponder()) << "the keyboard comes back";
+        raiseKeyboard();
+    }
+
+    // Close drops the new box unsaved; the kept one stays.
+    ASSERT_TRUE(uitest::landOn(*second));
+    ASSERT_TRUE(second->insertText("Flood"));
+    ASSERT_TRUE(tapAndSettle(*bar->getTextAnnotationViewItemWithTag(PlayerItemTextCancel)));
+    ui::Environment::current().hideKeyboard();
+    settle();
+    stored = storedTextBoxes(*reader, page);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->text, "Ebb");
+    EXPECT_FALSE(road.textAnnotationPlayerBottomActionBarView());
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+    expectReading(*reader);
+}
+
 TEST_P(AnnotationScreenJourney, ThePensColourAndThicknessPopoversAndItsDeleteConfirmationDoTheirWork)
 {
     auto reader = openHeld();

@@ -237,4 +237,22 @@ TEST_F(TextBoxEditingTest, AKeptBoxBeingEditedIsLeftToItsTextViewSoItsWordsShowO
     EXPECT_EQ(inkInside(*m_renderer, m_page, inside), kept) << "closed, the page shows the kept box again";
 }
 
+TEST_F(TextBoxEditingTest, ANewBoxOpensBelowTheKeptBoxesItWouldCover)
+{
+    std::vector<ui::Rect> kept;
+    for (const char* words : { "Ebb", "Flood" }) {
+        auto box = startBox();
+        for (const auto& earlier : kept)
+            EXPECT_FALSE(box->rect.intersects(earlier)) << words << " opens over a kept box";
+        m_owner->textView->insertText(words);
+        m_renderer->exitTextAnnotationMode();
+        kept.push_back(box->rect);
+    }
+    EXPECT_EQ(kept[1].minX(), kept[0].minX());
+    EXPECT_GT(kept[1].minY(), kept[0].maxY());
+    // With nothing kept in its way, a box opens where the first did.
+    m_renderer->drawTextAnnotation({}, m_page);
+    EXPECT_EQ(startBox()->rect, kept[0]);
+}
+
 } // namespace
