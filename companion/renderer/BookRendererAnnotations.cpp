@@ -408,7 +408,25 @@ std::shared_ptr<lectoro::SDKTextAnnotationVO> BookRenderer::getTextAnnotationVOW
         return nullptr;
     const PageEntry& entry = m_pages[m_activeStart];
     auto record = newRecordOn<lectoro::SDKTextAnnotationVO>(entry);
-    record->rect = defaultTextBoxRect;
+    // A new box goes below the kept boxes it would cover (one after another: "add text" keeps
+    // a box and opens the next), as long as it still fits on the page; typing over a kept
+    // box would set two texts on one another.
+    ui::Rect rect = defaultTextBoxRect;
+    const double pageHeight = pageSize(entry.number).height;
+    auto found = m_overlays.find(entry.number);
+    for (bool moved = found != m_overlays.end(); moved;) {
+        moved = false;
+        for (const auto& kept : found->second.textAnnotations) {
+            if (!kept || !kept->rect.intersects(rect))
+                continue;
+            const double below = kept->rect.maxY() + textBoxGap;
+            if (below + rect.size.height > pageHeight)
+                break;
+            rect.origin.y = below;
+            moved = true;
+        }
+    }
+    record->rect = rect;
     record->textColor = "#000000";
     return record;
 }

@@ -74,7 +74,10 @@ bool BookRenderer::beginTextBoxEditing(
     m_textBoxTextView->setAutoresizingMask(
         ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     m_textBoxTextView->setText(record->text);
-    m_textBoxTextView->setFont(ui::Font::systemFont(record->fontSize));
+    // The page paints a kept box's text at the page's scale; the box being edited matches it,
+    // or a page shown smaller (two side by side) cuts its letters off.
+    const double scale = record->rect.size.width > 0 ? frame.size.width / record->rect.size.width : 1.0;
+    m_textBoxTextView->setFont(ui::Font::systemFont(record->fontSize * scale));
     m_textBoxEditor = std::make_shared<TextBoxEditor>(record, delegate);
     m_textBoxTextView->setDelegate(m_textBoxEditor);
     applyTextBoxLook();

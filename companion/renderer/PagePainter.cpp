@@ -1,6 +1,7 @@
 #include "companion/renderer/PagePainter.h"
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/RendererSupport.h"
 #include "companion/renderer/TextFaces.h"
 
 #include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
@@ -104,6 +105,12 @@ PagePainter::PagePainter(BookRenderer& renderer)
             page->layout = std::make_unique<PageTextLayout>(whole->text(), page->size, whole->style());
         }
         page->overlay = renderer.overlayForPage(number);
+        // A kept box being edited shows in its own text view over the page; painting the kept
+        // one under it would set its text twice, a little apart.
+        if (auto editing = renderer.editingTextAnnotation()) {
+            std::erase_if(page->overlay.textAnnotations,
+                [&](const auto& box) { return box && renderer_detail::sameRecord(*box, *editing); });
+        }
         if (selection && selection->pageNumber == number)
             page->selection = selection->range;
         page->selectedHit = renderer.selectedSearchHitIndex();

@@ -18,6 +18,8 @@ namespace companion::renderer_detail {
 
 inline constexpr ui::Rect defaultNoteRect { { 40, 40 }, { 30, 30 } };
 inline constexpr ui::Rect defaultTextBoxRect { { 40, 80 }, { 200, 60 } };
+// Between a new text box and a kept one it would otherwise cover.
+inline constexpr double textBoxGap = 8;
 
 inline std::optional<int64_t> integerFrom(std::string_view text)
 {

@@ -21,7 +21,9 @@
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationAlignmentActionView.h"
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationPalleteActionView.h"
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationRoad.h"
+#include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 #include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
+#include "LectoroSDKWithReader/reader/chrome/PenColorSwatchItem.h"
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
@@ -139,6 +141,48 @@ protected:
             std::to_string(reader.bookID()), reader.user()->numericUserID());
     }
 
+    // The page book with text boxes allowed by the host's settings.
+    std::shared_ptr<ReaderViewController> openWithTextBoxes()
+    {
+        m_settings = std::make_shared<MVReaderSettingModel>();
+        m_settings->setIsTextAnnotationEnabled(true);
+        return openHeld();
+    }
+
+    // The box being edited has taken the keyboard: it comes up, and the bar rides on it.
+    void raiseKeyboard()
+    {
+        const ui::Size screen = ui::Environment::current().screenSize();
+        const double keyboard = GetParam().idiom == ui::UserInterfaceIdiom::Pad ? 300 : 216;
+        ui::Environment::current().showKeyboard({ { 0, screen.height - keyboard }, { screen.width, keyboard } });
+        settle();
+    }
+
+    // A new box from the bar's text-box item, taking the keyboard with the bar riding on it.
+    std::shared_ptr<ui::TextView> startTextBox(ReaderViewController& reader, const std::string& step)
+    {
+        auto item = mainBarItem(reader, PlayerItemAddText);
+        EXPECT_TRUE(item) << "a bar carries the text-box item";
+        if (!item || !tapAndSettle(*item))
+            return nullptr;
+        raiseKeyboard();
+        auto& road = reader.textAnnotationRoad();
+        auto box = road.textAnnotationView();
+        auto bar = road.textAnnotationPlayerBottomActionBarView();
+        if (!box || !box->window() || !bar || !bar->window())
+            return nullptr;
+        EXPECT_TRUE(bar->backgroundColor()) << "the bar stands on its panel";
+        picture(step);
+        return box;
+    }
+
+    std::vector<std::shared_ptr<SDKTextAnnotationVO>> storedTextBoxes(ReaderViewController& reader,
+        const RendererPage& page)
+    {
+        return reader.context().dbManager->textAnnotationVOForPageID(std::to_string(page.pageID), page.displayNum,
+            std::to_string(reader.bookID()), reader.user()->numericUserID());
+    }
+
     std::vector<std::shared_ptr<SDKHighlightVO>> storedNotes(ReaderViewController& reader)
     {
         return reader.context().dbManager->highlightBookID("1001", reader.user()->numericUserID());
@@ -224,27 +268,14 @@ TEST_P(AnnotationScreenJourney, TheNoteEditorWritesReopensAndOffersItsSaveAndClo
 
 TEST_P(AnnotationScreenJourney, TheTextBoxBarColoursAndAlignmentStandOnTheirPanels)
 {
-    m_settings = std::make_shared<MVReaderSettingModel>();
-    m_settings->setIsTextAnnotationEnabled(true);
-    auto reader = openHeld();
+    auto reader = openWithTextBoxes();
     ASSERT_TRUE(reader);
     const auto page = rendererOf(*reader)->getActivePages().front();
     testing::LayoutConflictLog conflicts;
-    auto item = mainBarItem(*reader, PlayerItemAddText);
-    ASSERT_TRUE(item) << "a bar carries the text-box item";
-    ASSERT_TRUE(tapAndSettle(*item));
-    // The box takes the keyboard; the bar rides on it.
-    const ui::Size screen = ui::Environment::current().screenSize();
-    const double keyboard = GetParam().idiom == ui::UserInterfaceIdiom::Pad ? 300 : 216;
-    ui::Environment::current().showKeyboard({ { 0, screen.height - keyboard }, { screen.width, keyboard } });
-    settle();
+    auto box = startTextBox(*reader, "text-box-bar");
+    ASSERT_TRUE(box);
     auto& road = reader->textAnnotationRoad();
-    auto box = road.textAnnotationView();
-    ASSERT_TRUE(box && box->window());
     auto bar = road.textAnnotationPlayerBottomActionBarView();
-    ASSERT_TRUE(bar && bar->window());
-    EXPECT_TRUE(bar->backgroundColor()) << "the bar stands on its panel";
-    picture("text-box-bar");
     ASSERT_TRUE(uitest::landOn(*box));
     ASSERT_TRUE(box->insertText("Low tide"));
 
@@ -265,7 +296,14 @@ TEST_P(AnnotationScreenJourney, TheTextBoxBarColoursAndAlignmentStandOnTheirPane
         EXPECT_TRUE(uitest::isTouchable(*swatch)) << "swatch " << number;
     }
     EXPECT_EQ(backgrounds.size(), 10u) << "every swatch shows its own colour";
-    ASSERT_TRUE(tapAndSettle(*colours->itemWithTag(4)));
+    // The swatch's own letter and circle are what the box then wears.
+    auto seventh = TextAnnotationPalleteActionView::swatchToolView(*colours->itemWithTag(7));
+    const ui::Color chosenBackground = *seventh->iconLabel()->backgroundColor();
+    const ui::Color chosenText = seventh->iconLabel()->textColor();
+    ASSERT_TRUE(tapAndSettle(*colours->itemWithTag(7)));
+    EXPECT_EQ(box->backgroundColor(), chosenBackground);
+    EXPECT_EQ(box->textColor(), chosenText);
+    picture("text-box-coloured");
 
     ASSERT_TRUE(tapAndSettle(*bar->getTextAnnotationViewItemWithTag(PlayerItemTextAlignment)));
     auto alignment = road.textAnnotationAlignmentActionBarView();
@@ -277,11 +315,118 @@ TEST_P(AnnotationScreenJourney, TheTextBoxBarColoursAndAlignmentStandOnTheirPane
     ASSERT_TRUE(tapAndSettle(*bar->getTextAnnotationViewItemWithTag(PlayerItemTextExit)));
     ui::Environment::current().hideKeyboard();
     settle();
-    auto stored = reader->context().dbManager->textAnnotationVOForPageID(std::to_string(page.pageID), page.displayNum,
-        std::to_string(reader->bookID()), reader->user()->numericUserID());
+    auto stored = storedTextBoxes(*reader, page);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->text, "Low tide");
     EXPECT_EQ(stored[0]->textAlignment, 2);
+    EXPECT_EQ(stored[0]->textColor, "#" + UIColorExpanded::hexStringFromColor(chosenText));
+    EXPECT_EQ(stored[0]->metaData["backgroundColor"].asString(), "#" + UIColorExpanded::hexStringFromColor(chosenBackground));
+    expectReading(*reader);
+}
+
+TEST_P(AnnotationScreenJourney, AStoredTextBoxReopensWithItsTextAndIsDeletedAfterAsking)
+{
+    auto reader = openWithTextBoxes();
+    ASSERT_TRUE(reader);
+    const auto page = rendererOf(*reader)->getActivePages().front();
+    testing::LayoutConflictLog conflicts;
+    auto box = startTextBox(*reader, "text-box-new");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->insertText("High water"));
+    auto& road = reader->textAnnotationRoad();
+    ASSERT_TRUE(tapAndSettle(*road.textAnnotationPlayerBottomActionBarView()->getTextAnnotationViewItemWithTag(
+        PlayerItemTextExit)));
+    ui::Environment::current().hideKeyboard();
+    settle();
+    auto stored = storedTextBoxes(*reader, page);
+    ASSERT_EQ(stored.size(), 1u);
+    picture("text-box-kept");
+
+    // A tap on the box on its page opens it again, its text in place, with a delete item.
+    rendererOf(*reader)->tapPoint(page.pageID, { stored[0]->rect.midX(), stored[0]->rect.midY() });
+    settle();
+    raiseKeyboard();
+    auto reopened = road.textAnnotationView();
+    ASSERT_TRUE(reopened && reopened->window()) << "the box opens for editing";
+    EXPECT_EQ(reopened->text(), "High water");
+    auto bar = road.textAnnotationPlayerBottomActionBarView();
+    ASSERT_TRUE(bar && bar->window());
+    auto remove = bar->getTextAnnotationViewItemWithTag(PlayerItemTextDelete);
+    ASSERT_TRUE(remove) << "a kept box can be deleted";
+    picture("text-box-reopened");
+
+    // Delete asks first; "Cancel" keeps the box, "Delete" takes it off the page and out of the store.
+    ASSERT_TRUE(tapAndSettle(*remove));
+    ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
+    picture("text-box-delete");
+    ASSERT_TRUE(uitest::tapAction("Cancel"));
+    settle();
+    EXPECT_EQ(storedTextBoxes(*reader, page).size(), 1u);
+    ASSERT_TRUE(tapAndSettle(*remove));
+    ASSERT_TRUE(uitest::tapAction("Delete"));
+    settle();
+    EXPECT_TRUE(storedTextBoxes(*reader, page).empty());
+    EXPECT_FALSE(road.textAnnotationView() && road.textAnnotationView()->window()) << "the box left the page";
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+    picture("text-box-deleted");
+    expectReading(*reader);
+}
+
+TEST_P(AnnotationScreenJourney, AddTextKeepsTheBoxAndStartsAnotherWhichCloseDrops)
+{
+    auto reader = openWithTextBoxes();
+    ASSERT_TRUE(reader);
+    const auto page = rendererOf(*reader)->getActivePages().front();
+    testing::LayoutConflictLog conflicts;
+    auto first = startTextBox(*reader, "text-box-first");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->insertText("Ebb"));
+    auto& road = reader->textAnnotationRoad();
+
+    // Add text keeps the box and opens a fresh one.
+    ASSERT_TRUE(tapAndSettle(*road.textAnnotationPlayerBottomActionBarView()->getTextAnnotationViewItemWithTag(
+        PlayerItemTextDone)));
+    raiseKeyboard();
+    auto stored = storedTextBoxes(*reader, page);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->text, "Ebb");
+    auto second = road.textAnnotationView();
+    ASSERT_TRUE(second && second->window()) << "a new box opens";
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->text().empty());
+    auto editing = rendererOf(*reader)->editingTextAnnotation();
+    ASSERT_TRUE(editing);
+    EXPECT_FALSE(editing->rect.intersects(stored[0]->rect)) << "the new box leaves the kept one readable";
+    auto bar = road.textAnnotationPlayerBottomActionBarView();
+    ASSERT_TRUE(bar && bar->window());
+    EXPECT_TRUE(bar->getTextAnnotationViewItemWithTag(PlayerItemTextDelete)) << "the page now holds a kept box";
+    picture("text-box-second");
+
+    // A phone's keyboard item takes the keyboard down and the bar with it to the bottom.
+    if (auto keyboard = bar->getTextAnnotationViewItemWithTag(PlayerItemTextKeyboard)) {
+        ASSERT_TRUE(tapAndSettle(*keyboard));
+        EXPECT_FALSE(second->isFirstResponder()) << "the keyboard goes down";
+        ui::Environment::current().hideKeyboard();
+        settle();
+        auto* window = ui::Environment::current().keyWindow().get();
+        EXPECT_DOUBLE_EQ(bar->convertRectTo(bar->bounds(), window).maxY(), window->bounds().maxY());
+        picture("text-box-keyboard-down");
+        ASSERT_TRUE(tapAndSettle(*keyboard));
+        EXPECT_TRUE(second->isFirstResponder()) << "the keyboard comes back";
+        raiseKeyboard();
+    }
+
+    // Close drops the new box unsaved; the kept one stays.
+    ASSERT_TRUE(uitest::landOn(*second));
+    ASSERT_TRUE(second->insertText("Flood"));
+    ASSERT_TRUE(tapAndSettle(*bar->getTextAnnotationViewItemWithTag(PlayerItemTextCancel)));
+    ui::Environment::current().hideKeyboard();
+    settle();
+    stored = storedTextBoxes(*reader, page);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->text, "Ebb");
+    EXPECT_FALSE(road.textAnnotationPlayerBottomActionBarView());
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
     expectReading(*reader);
 }
 
@@ -296,16 +441,37 @@ TEST_P(AnnotationScreenJourney, ThePensColourAndThicknessPopoversAndItsDeleteCon
     picture("pen-bar");
 
     // A phone's bar has one colour item that opens the palette; a tablet's bar holds the
-    // swatches themselves.
-    if (auto colour = bar->itemWithTag(PlayerItemPenColor); colour && GetParam().idiom == ui::UserInterfaceIdiom::Phone) {
+    // swatches themselves. The last colour is picked (on a phone, from the palette's second
+    // row) and is the colour the next stroke is drawn in.
+    std::optional<std::string> chosen;
+    if (GetParam().idiom == ui::UserInterfaceIdiom::Phone) {
+        auto colour = bar->itemWithTag(PlayerItemPenColor);
+        ASSERT_TRUE(colour);
         ASSERT_TRUE(tapAndSettle(*colour));
         auto palette = reader->penRoad().penColorPallete();
         ASSERT_TRUE(palette && palette->view()->window());
         picture("pen-colours");
-        for (const auto& swatch : palette->penItemsBar()->items())
-            EXPECT_TRUE(uitest::isTouchable(*swatch));
+        for (const auto& row : { palette->penItemsBar(), palette->secondLinePenItemBar() }) {
+            for (const auto& swatch : row->items())
+                EXPECT_TRUE(uitest::isTouchable(*swatch));
+        }
+        ASSERT_FALSE(palette->secondLinePenItemBar()->items().empty()) << "the theme gives six colours";
+        auto last = palette->secondLinePenItemBar()->items().back();
+        ASSERT_TRUE(tapAndSettle(*last));
+        chosen = last->metaData()[LectoroPenToolColorPalleteViewController::penColorMetaDataKey].asString();
+        EXPECT_TRUE(reader->penRoad().penColorPallete()) << "the palette stays open after a pick";
         ASSERT_TRUE(closePaletteFromBeside());
+    } else {
+        std::shared_ptr<PlayerActionBarItem> last;
+        for (const auto& item : bar->getTappableItems()) {
+            if (item->tag() == PlayerItemPenColorSwatch)
+                last = item;
+        }
+        ASSERT_TRUE(last) << "a tablet's bar carries its swatches";
+        ASSERT_TRUE(tapAndSettle(*last));
+        chosen = swatchColor(*last);
     }
+    ASSERT_TRUE(chosen);
 
     ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenThickness)));
     auto thickness = reader->penRoad().penToolThicknessPalleteViewController();
@@ -318,6 +484,7 @@ TEST_P(AnnotationScreenJourney, ThePensColourAndThicknessPopoversAndItsDeleteCon
     // Something drawn, delete asks first; "YES" clears the page's drawing from the store.
     ASSERT_TRUE(drawWithFinger(*reader));
     ASSERT_EQ(storedStrokes(*reader).size(), 1u);
+    EXPECT_EQ(storedStrokes(*reader)[0]->penColor, *chosen);
     ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenDeleteSelection)));
     ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
     picture("pen-delete");

@@ -8,6 +8,8 @@
 #include "reader/ReaderJourneySupport.h"
 #include "teacherreview/TeacherReviewEndToEndSupport.h"
 
+#include "LectoroSDKWithReader/annotations/pen/ResetAllViewController.h"
+#include "LectoroSDKWithReader/reader/ReaderBars.h"
 #include "LectoroSDKWithReader/reader/ReaderChrome.h"
 #include "LectoroSDKWithReader/reader/help/HelpScreen.h"
 #include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
+
+#include <algorithm>
 
 namespace lectoro::journeys {
 namespace {
@@ -98,6 +102,70 @@ protected:
         return count;
     }
 
+    // The review item, the class and Ada from the learner panel: her work under the review
+    // bars. Null when a step is not reached.
+    std::shared_ptr<TeacherReviewViewController> reviewAda(ReaderViewController& reader)
+    {
+        auto review = mainBarItem(reader, PlayerItemTeacherReview);
+        EXPECT_TRUE(review) << "the bars offer the review item";
+        if (!review || !tapAndSettle(*review))
+            return nullptr;
+        auto picker = presentedScreen<TeacherReviewClassListViewController>(reader);
+        if (!picker)
+            return nullptr;
+        picture("class-list");
+        if (!uitest::tapRow(*picker->classListTableView(), { 0, 0 }))
+            return nullptr;
+        settleFetches();
+        auto panel = presentedScreen<TeacherReviewViewController>(reader);
+        if (!panel)
+            return nullptr;
+        return panel;
+    }
+
+    // Ada's learner row, then her page under the review bars with help out of the way.
+    ::testing::AssertionResult openAdasPage(ReaderViewController& reader, TeacherReviewViewController& panel)
+    {
+        if (auto tapped = uitest::tapRow(*panel.studentListTableView(), { 0, 0 }); !tapped)
+            return tapped;
+        settleFetches();
+        if (reader.activeMode() != ReaderActiveModeTeacherReview)
+            return ::testing::AssertionFailure() << "review did not start";
+        testing::closeHelpIfShown(reader);
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The teacher's mark: the review pen draws a stroke across the right of the screen (her
+    // page, also when a turned device shows two).
+    ::testing::AssertionResult markWithReviewPen(ReaderViewController& reader)
+    {
+        auto& teacherReview = reader.teacherReview();
+        if (!teacherReview.penToolController())
+            teacherReview.actionForTeacherReviewPageChanged();
+        auto pen = teacherReview.penToolController();
+        if (!pen)
+            return ::testing::AssertionFailure() << "no review pen";
+        teacherReview.didSelectPenTypeForTeacherReview();
+        const double width = ui::Environment::current().screenSize().width;
+        pen->drawStroke({ { width * 0.6, 200 }, { width * 0.8, 260 } });
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Those records still standing: a cleared answer or drawing stays listed, marked deleted,
+    // so that the save can tell the service.
+    static size_t liveRecordsUnderReview(const TeacherReviewViewController& panel)
+    {
+        size_t count = 0;
+        if (panel.studentPageUGCDictionary) {
+            for (const auto& [page, records] : *panel.studentPageUGCDictionary)
+                count += std::count_if(records.begin(), records.end(),
+                    [](const auto& record) { return record && record->status != UGCStatusDeleted; });
+        }
+        return count;
+    }
+
     // An item of the review's bottom bar.
     std::shared_ptr<PlayerActionBarItem> reviewBarItem(ReaderViewController& reader, int tag)
     {
@@ -112,18 +180,9 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     auto reader = openHeld();
     ASSERT_TRUE(reader);
 
-    // The review item of the reader's bar opens the class picker.
-    auto review = mainBarItem(*reader, PlayerItemTeacherReview);
-    ASSERT_TRUE(review) << "the bars offer the review item";
-    ASSERT_TRUE(tapAndSettle(*review));
-    auto picker = presentedScreen<TeacherReviewClassListViewController>(*reader);
-    ASSERT_TRUE(picker);
-    picture("class-list");
-
-    // The class: the learner panel lists Ada (with work) and Ben (yet to submit).
-    ASSERT_TRUE(uitest::tapRow(*picker->classListTableView(), { 0, 0 }));
-    settleFetches();
-    auto panel = presentedScreen<TeacherReviewViewController>(*reader);
+    // The review item of the reader's bar opens the class picker; the class, the learner
+    // panel: Ada (with work) and Ben (yet to submit).
+    auto panel = reviewAda(*reader);
     ASSERT_TRUE(panel);
     auto ben = std::dynamic_pointer_cast<TeacherReviewStudentListTableViewCell>(
         panel->studentListTableView()->cellForRowAtIndexPath({ 0, 1 }));
@@ -132,9 +191,7 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     picture("learner-panel");
 
     // Ada: her page with work under the review bars.
-    ASSERT_TRUE(uitest::tapRow(*panel->studentListTableView(), { 0, 0 }));
-    settleFetches();
-    ASSERT_EQ(reader->activeMode(), ReaderActiveModeTeacherReview);
+    ASSERT_TRUE(openAdasPage(*reader, *panel));
     EXPECT_FALSE(reader->presentedViewController());
     // The review's own help overlay explains its bars once.
     auto help = reader->chrome().help().helpScreen();
@@ -158,16 +215,8 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     picture("reviewing");
 
     // The teacher's mark: the review pen draws a stroke onto her page.
-    if (!teacherReview.penToolController())
-        teacherReview.actionForTeacherReviewPageChanged();
-    auto pen = teacherReview.penToolController();
-    ASSERT_TRUE(pen);
-    teacherReview.didSelectPenTypeForTeacherReview();
     const size_t before = recordsUnderReview(*panel);
-    // Across the right of the screen: her page, also when a turned device shows two.
-    const double width = ui::Environment::current().screenSize().width;
-    pen->drawStroke({ { width * 0.6, 200 }, { width * 0.8, 260 } });
-    settle();
+    ASSERT_TRUE(markWithReviewPen(*reader));
     EXPECT_EQ(recordsUnderReview(*panel), before + 1) << "the mark joined her work";
     picture("marked");
 
@@ -207,6 +256,50 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     settle();
     EXPECT_EQ(reader->activeMode(), ReaderActiveModeNone);
     picture("review-left");
+}
+
+TEST_P(TeacherReviewJourney, TheResetDialogKeepsHerWorkOnCancelAndClearsItOnOK)
+{
+    reviewe2e::submitWork(*m_companion, adaID, true);
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto panel = reviewAda(*reader);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(openAdasPage(*reader, *panel));
+    ASSERT_TRUE(markWithReviewPen(*reader));
+    const size_t marked = liveRecordsUnderReview(*panel);
+    ASSERT_GT(marked, 0u);
+
+    auto openDialog = [&]() -> std::shared_ptr<ResetAllViewController> {
+        auto remove = reader->bars().getPenToolItemWithTag(PlayerItemTeacherDelete);
+        EXPECT_TRUE(remove) << "the review bars carry the delete item";
+        if (!remove || !tapAndSettle(*remove))
+            return nullptr;
+        return presentedScreen<ResetAllViewController>(*reader);
+    };
+
+    // Cancel leaves her work and the mark as they were.
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isEnableCurrentPage()) << "the current page is chosen at first";
+    picture("reset-dialog");
+    ASSERT_TRUE(tapAndSettle(*dialog->cancelButton()));
+    uitest::completePresentations();
+    EXPECT_FALSE(reader->presentedViewController());
+    EXPECT_EQ(liveRecordsUnderReview(*panel), marked);
+
+    // All pages, OK: nothing of hers on the page is left standing.
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(tapAndSettle(*dialog->allPageRadioIcon()->superview()));
+    EXPECT_FALSE(dialog->isEnableCurrentPage());
+    picture("reset-all-pages");
+    ASSERT_TRUE(tapAndSettle(*dialog->okButton()));
+    uitest::completePresentations();
+    settle();
+    EXPECT_FALSE(reader->presentedViewController());
+    EXPECT_EQ(liveRecordsUnderReview(*panel), 0u) << "her answer, her drawing and the mark are cleared";
+    picture("reset-cleared");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TeacherReviewJourney, everyHeldDevice(), heldDeviceName);

@@ -41,7 +41,6 @@ std::shared_ptr<ui::View> showPaletteInContainer(const std::shared_ptr<ui::View>
         container->leftAnchor().constraintEqualTo(over->leftAnchor()),
         container->rightAnchor().constraintEqualTo(over->rightAnchor()),
     });
-    container->setFrame(over->bounds());
 
     auto touches = std::make_shared<PaletteContainerTouches>(paletteView);
     // The recogniser's action keeps its delegate alive for as long as the container lives.
@@ -56,10 +55,7 @@ std::shared_ptr<ui::View> showPaletteInContainer(const std::shared_ptr<ui::View>
 
     paletteView->setTranslatesAutoresizingMaskIntoConstraints(false);
     container->addSubview(paletteView);
-    const ui::Rect bounds = container->bounds();
-    double x = bounds.midX() + placement.centerXOffset - placement.width / 2;
     if (placement.leading) {
-        x = bounds.origin.x + *placement.leading;
         ui::Constraint::activate({ paletteView->leadingAnchor().constraintEqualTo(container->leadingAnchor(), *placement.leading) });
     } else {
         ui::Constraint::activate(
@@ -70,8 +66,6 @@ std::shared_ptr<ui::View> showPaletteInContainer(const std::shared_ptr<ui::View>
         paletteView->widthAnchor().constraintEqualToConstant(placement.width),
         paletteView->heightAnchor().constraintEqualToConstant(placement.height),
     });
-    paletteView->setFrame(ui::Rect { { x, bounds.maxY() + placement.bottomOffset - placement.height },
-        { placement.width, placement.height } });
     return container;
 }
 

@@ -80,7 +80,6 @@ void ResetAllViewController::buildViews()
     const auto m = resetAllMetrics();
     auto root = view();
     root->setBackgroundColor(ui::Color::black().withAlpha(0.5));
-    const ui::Rect bounds = root->bounds();
 
     auto card = m_mainView;
     card->setBackgroundColor(ui::Color::white());
@@ -94,10 +93,6 @@ void ResetAllViewController::buildViews()
         card->widthAnchor().constraintEqualToConstant(m.cardSize.width),
         card->heightAnchor().constraintEqualToConstant(m.cardSize.height),
     });
-    card->setFrame(ui::Rect { { bounds.midX() - m.cardSize.width / 2, bounds.midY() - m.cardSize.height / 2 }, m.cardSize });
-    const double width = m.cardSize.width;
-    const double height = m.cardSize.height;
-    const double innerWidth = width - 2 * resetAllSideInset;
 
     m_titleLabel = ui::Label::create();
     m_titleLabel->setTextAlignment(ui::TextAlignment::Center);
@@ -111,7 +106,6 @@ void ResetAllViewController::buildViews()
         m_titleLabel->topAnchor().constraintEqualTo(card->topAnchor(), m.titleTop),
         m_titleLabel->heightAnchor().constraintEqualToConstant(m.titleHeight),
     });
-    m_titleLabel->setFrame(ui::Rect { { resetAllSideInset, m.titleTop }, { innerWidth, m.titleHeight } });
 
     m_cancelButton = makeButton("CANCEL", false);
     m_okButton = makeButton("OK_BUTTON", true);
@@ -126,7 +120,6 @@ void ResetAllViewController::buildViews()
             button->widthAnchor().constraintEqualTo(card->widthAnchor(), 0.5, 0),
             button->heightAnchor().constraintEqualToConstant(m.buttonHeight),
         });
-        button->setFrame(ui::Rect { { ok ? width / 2 : 0, height - m.buttonHeight }, { width / 2, m.buttonHeight } });
     }
 
     m_optionRow = ui::View::create();
@@ -138,8 +131,6 @@ void ResetAllViewController::buildViews()
         m_optionRow->bottomAnchor().constraintEqualTo(m_cancelButton->topAnchor(), -resetAllRowGap),
         m_optionRow->heightAnchor().constraintEqualToConstant(m.rowHeight),
     });
-    const double rowTop = height - m.buttonHeight - resetAllRowGap - m.rowHeight;
-    m_optionRow->setFrame(ui::Rect { { resetAllSideInset, rowTop }, { innerWidth, m.rowHeight } });
     auto current = makeOption("CURRENT_PAGE", true);
     auto all = makeOption("ALL_PAGES", false);
     for (const auto& half : { current, all }) {
@@ -153,13 +144,6 @@ void ResetAllViewController::buildViews()
             half->bottomAnchor().constraintEqualTo(m_optionRow->bottomAnchor()),
             half->widthAnchor().constraintEqualTo(m_optionRow->widthAnchor(), 0.5, 0),
         });
-        half->setFrame(ui::Rect { { left ? 0 : innerWidth / 2, 0 }, { innerWidth / 2, m.rowHeight } });
-        double x = 0;
-        for (const auto& part : half->subviews()) {
-            const double partWidth = x == 0 ? m.radioWidth : innerWidth / 2 - m.radioWidth;
-            part->setFrame(ui::Rect { { x, 0 }, { partWidth, m.rowHeight } });
-            x += partWidth;
-        }
     }
 
     m_detailLabel = ui::Label::create();
@@ -175,8 +159,6 @@ void ResetAllViewController::buildViews()
         m_detailLabel->topAnchor().constraintEqualTo(m_titleLabel->bottomAnchor()),
         m_detailLabel->bottomAnchor().constraintEqualTo(m_optionRow->topAnchor()),
     });
-    const double detailTop = m.titleTop + m.titleHeight;
-    m_detailLabel->setFrame(ui::Rect { { resetAllSideInset, detailTop }, { innerWidth, rowTop - detailTop } });
 }
 
 std::shared_ptr<ui::Button> ResetAllViewController::makeButton(const std::string& titleKey, bool isOk)
@@ -208,6 +190,18 @@ std::shared_ptr<ui::View> ResetAllViewController::makeOption(const std::string& 
     text->setFont(resetAllFont(m.textFont));
     text->setText(resetAllText(titleKey));
     half->addSubview(text);
+    radio->setTranslatesAutoresizingMaskIntoConstraints(false);
+    text->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::Constraint::activate({
+        radio->leadingAnchor().constraintEqualTo(half->leadingAnchor()),
+        radio->topAnchor().constraintEqualTo(half->topAnchor()),
+        radio->bottomAnchor().constraintEqualTo(half->bottomAnchor()),
+        radio->widthAnchor().constraintEqualToConstant(m.radioWidth),
+        text->leadingAnchor().constraintEqualTo(radio->trailingAnchor()),
+        text->trailingAnchor().constraintEqualTo(half->trailingAnchor()),
+        text->topAnchor().constraintEqualTo(half->topAnchor()),
+        text->bottomAnchor().constraintEqualTo(half->bottomAnchor()),
+    });
     (currentPage ? m_currentPageRadioIcon : m_allPageRadioIcon) = radio;
 
     std::weak_ptr<ResetAllViewController> weakSelf = std::static_pointer_cast<ResetAllViewController>(shared_from_this());

@@ -218,12 +218,14 @@ TEST_F(ResetAllDialogTests, TheCardTakesTheDevicesSizes)
         double corner;
         double buttonHeight;
         double rowHeight;
+        double radioWidth;
     };
-    for (const auto& c : { Case { ui::UserInterfaceIdiom::Phone, { 300, 220 }, 5.0, 50, 40 },
-             Case { ui::UserInterfaceIdiom::Pad, { 400, 300 }, 8.0, 70, 50 } }) {
+    for (const auto& c : { Case { ui::UserInterfaceIdiom::Phone, { 300, 220 }, 5.0, 50, 40, 25 },
+             Case { ui::UserInterfaceIdiom::Pad, { 400, 300 }, 8.0, 70, 50, 30 } }) {
         ui::Environment::current().setIdiom(c.idiom);
         auto dialog = ResetAllViewController::create();
         auto root = dialog->view();
+        root->layoutIfNeeded();
         auto card = dialog->mainView();
         EXPECT_EQ(card->frame().size, c.card);
         EXPECT_DOUBLE_EQ(card->frame().midX(), root->bounds().midX());
@@ -233,6 +235,15 @@ TEST_F(ResetAllDialogTests, TheCardTakesTheDevicesSizes)
         EXPECT_DOUBLE_EQ(dialog->optionRow()->frame().size.height, c.rowHeight);
         EXPECT_DOUBLE_EQ(dialog->optionRow()->frame().maxY(), c.card.height - c.buttonHeight - 10);
         EXPECT_EQ(dialog->titleLabel()->text(), "Reset all");
+        // Each half of the option row: its radio glyph at the leading edge, its words beside it.
+        for (const auto& radio : { dialog->currentPageRadioIcon(), dialog->allPageRadioIcon() }) {
+            auto half = radio->superview();
+            EXPECT_DOUBLE_EQ(half->frame().size.width, (c.card.width - 40) / 2);
+            EXPECT_EQ(radio->frame(), (ui::Rect { { 0, 0 }, { c.radioWidth, c.rowHeight } }));
+            auto words = half->subviews().back();
+            EXPECT_EQ(words->frame(),
+                (ui::Rect { { c.radioWidth, 0 }, { half->frame().size.width - c.radioWidth, c.rowHeight } }));
+        }
     }
 }
 

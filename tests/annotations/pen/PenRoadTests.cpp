@@ -359,8 +359,17 @@ TEST_F(PenRoadTests, TheColourPaletteTakesTheThemesListOnlyAndATouchOutsideClose
     auto container = pen().penToolPalleteContainer();
     ASSERT_TRUE(palette && container);
     EXPECT_EQ(palette->penColors().size(), 6u);
+    uitest::settleLayout();
     EXPECT_DOUBLE_EQ(palette->view()->frame().size.width, 300);
     EXPECT_DOUBLE_EQ(palette->view()->frame().size.height, 112);
+    // The rows stand where their constraints put them: five swatches, then the sixth below,
+    // each one under a finger.
+    EXPECT_EQ(palette->penItemsBar()->frame(), (ui::Rect { { 4, 6 }, { 292, 50 } }));
+    EXPECT_EQ(palette->secondLinePenItemBar()->frame(), (ui::Rect { { 4, 56 }, { 292, 50 } }));
+    for (const auto& row : { palette->penItemsBar(), palette->secondLinePenItemBar() }) {
+        for (const auto& swatch : row->items())
+            EXPECT_TRUE(uitest::isTouchable(*swatch)) << *swatch->metaData()["PenColor"].asString();
+    }
 
     // A touch on the palette reaches the palette; one beside it closes it.
     auto press = container->gestureRecognizers().at(0);
@@ -384,6 +393,7 @@ TEST_F(PenRoadTests, TheThicknessPaletteSitsBesideTheTabletItemByLayoutDirection
     auto palette = pen().penToolThicknessPalleteViewController();
     auto container = pen().penToolPalleteContainer();
     ASSERT_TRUE(palette && container);
+    uitest::settleLayout();
     auto frame = palette->view()->frame();
     EXPECT_DOUBLE_EQ(frame.midX(), container->bounds().midX() - 218);
     EXPECT_DOUBLE_EQ(frame.size.width, 238);

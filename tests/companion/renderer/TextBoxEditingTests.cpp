@@ -2,11 +2,15 @@
 // text view it reports, typing reported as it happens, and what each way out hands back.
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PagePainter.h"
 
 #include "LectoroSDKWithReader/readersdk/records/SDKTextAnnotationVO.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Environment.h"
+#include "platform/print/Canvas.h"
 #include "platform/ui/TextView.h"
+
+#include <cairo.h>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,103 @@ TEST_F(TextBoxEditingTest, DeletingTheEditedBoxHandsItBackDeleted)
     EXPECT_EQ(box->status, lectoro::UGCStatusDeleted);
     EXPECT_FALSE(m_renderer->textAnnotationTextView());
     EXPECT_FALSE(m_renderer->settings().textAnnotationMode);
+}
+
+TEST_F(TextBoxEditingTest, TheEditedBoxSetsItsTextAtThePagesScale)
+{
+    struct Case {
+        const char* held;
+        ui::Size screen;
+        ui::Orientation orientation;
+        bool pageShownSmaller;
+    };
+    for (const auto& c : { Case { "upright", { 768, 1024 }, ui::Orientation::Portrait, false },
+             Case { "turned, two pages", { 1024, 768 }, ui::Orientation::LandscapeLeft, true } }) {
+        SCOPED_TRACE(c.held);
+        ui::Environment::current().setScreenSize(c.screen);
+        ui::Environment::current().setInterfaceOrientation(c.orientation);
+        m_renderer = companion::BookRenderer::create(
+            std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", m_owner);
+        m_renderer->view()->setFrame({ {}, c.screen });
+        base::RunLoop::main().runUntilIdle();
+        m_owner->textView.reset();
+        auto box = startBox();
+        ASSERT_TRUE(m_owner->textView);
+        auto boxView = m_owner->textView->superview();
+        ASSERT_TRUE(boxView && box->rect.size.width > 0);
+        const double scale = boxView->frame().size.width / box->rect.size.width;
+        EXPECT_EQ(scale < 0.99, c.pageShownSmaller) << scale;
+        EXPECT_NEAR(m_owner->textView->font().pointSize(), box->fontSize * scale, 1e-9);
+        m_renderer->exitTextAnnotationMode();
+    }
+}
+
+// Dark pixels the page itself paints inside the rectangle (its views, the edited box's text
+// view among them, are left out).
+size_t inkInside(companion::BookRenderer& renderer, int64_t page, const ui::Rect& rect)
+{
+    auto view = renderer.pageView(page);
+    const auto size = view->bounds().size;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width), static_cast<int>(size.height)),
+        &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+    print::Canvas canvas(context.get());
+    companion::PagePainter painter(renderer);
+    EXPECT_TRUE(painter.paint(*view, canvas));
+    cairo_surface_flush(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    size_t ink = 0;
+    for (int y = static_cast<int>(rect.minY()); y < static_cast<int>(rect.maxY()); ++y) {
+        for (int x = static_cast<int>(rect.minX()); x < static_cast<int>(rect.maxX()); ++x) {
+            const unsigned char* pixel = data + y * stride + x * 4;
+            if (pixel[3] > 200 && pixel[0] < 80 && pixel[1] < 80 && pixel[2] < 80)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
+TEST_F(TextBoxEditingTest, AKeptBoxBeingEditedIsLeftToItsTextViewSoItsWordsShowOnce)
+{
+    auto stored = startBox();
+    m_owner->textView->insertText("Tide tables");
+    m_renderer->exitTextAnnotationMode();
+    // Inside the box's hairline frame, in page coordinates as the page view shows them
+    // (the page is not scaled here).
+    ui::Rect inside = stored->rect;
+    inside.origin.x += 2;
+    inside.origin.y += 2;
+    inside.size.width -= 4;
+    inside.size.height -= 4;
+    const size_t kept = inkInside(*m_renderer, m_page, inside);
+    ASSERT_GT(kept, 0u) << "the page shows a kept box's words";
+
+    m_renderer->tapPoint(m_page, { stored->rect.midX(), stored->rect.midY() });
+    ASSERT_TRUE(m_renderer->editingTextAnnotation());
+    EXPECT_EQ(inkInside(*m_renderer, m_page, inside), 0u) << "only the text view shows the words while editing";
+
+    m_renderer->removeTextAnnotationModeWithoutSave();
+    EXPECT_EQ(inkInside(*m_renderer, m_page, inside), kept) << "closed, the page shows the kept box again";
+}
+
+TEST_F(TextBoxEditingTest, ANewBoxOpensBelowTheKeptBoxesItWouldCover)
+{
+    std::vector<ui::Rect> kept;
+    for (const char* words : { "Ebb", "Flood" }) {
+        auto box = startBox();
+        for (const auto& earlier : kept)
+            EXPECT_FALSE(box->rect.intersects(earlier)) << words << " opens over a kept box";
+        m_owner->textView->insertText(words);
+        m_renderer->exitTextAnnotationMode();
+        kept.push_back(box->rect);
+    }
+    EXPECT_EQ(kept[1].minX(), kept[0].minX());
+    EXPECT_GT(kept[1].minY(), kept[0].maxY());
+    // With nothing kept in its way, a box opens where the first did.
+    m_renderer->drawTextAnnotation({}, m_page);
+    EXPECT_EQ(startBox()->rect, kept[0]);
 }
 
 } // namespace
