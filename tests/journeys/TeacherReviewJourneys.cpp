@@ -124,14 +124,17 @@ protected:
     }
 
     // Ada's learner row, then her page under the review bars with help out of the way.
-    ::testing::AssertionResult openAdasPage(ReaderViewController& reader, TeacherReviewViewController& panel)
+    // The review's first help overlay is closed unless the journey looks at it itself.
+    ::testing::AssertionResult openAdasPage(
+        ReaderViewController& reader, TeacherReviewViewController& panel, bool keepHelp = false)
     {
         if (auto tapped = uitest::tapRow(*panel.studentListTableView(), { 0, 0 }); !tapped)
             return tapped;
         settleFetches();
         if (reader.activeMode() != ReaderActiveModeTeacherReview)
             return ::testing::AssertionFailure() << "review did not start";
-        testing::closeHelpIfShown(reader);
+        if (!keepHelp)
+            testing::closeHelpIfShown(reader);
         settle();
         return ::testing::AssertionSuccess();
     }
@@ -191,7 +194,7 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     picture("learner-panel");
 
     // Ada: her page with work under the review bars.
-    ASSERT_TRUE(openAdasPage(*reader, *panel));
+    ASSERT_TRUE(openAdasPage(*reader, *panel, /*keepHelp=*/true));
     EXPECT_FALSE(reader->presentedViewController());
     // The review's own help overlay explains its bars once.
     auto help = reader->chrome().help().helpScreen();
