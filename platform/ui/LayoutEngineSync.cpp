@@ -225,11 +225,20 @@ bool Engine::apply()
         }
         Rect frame { snap(m_solver.value(vars.x)), snap(m_solver.value(vars.y)),
             std::max(0.0, snap(m_solver.value(vars.w))), std::max(0.0, snap(m_solver.value(vars.h))) };
-        if (frame == view->frame())
+        // A transformed view is given bounds and centre; its frame is the transformed box.
+        const bool plain = view->transform() == AffineTransform::identity();
+        const Rect placed = plain ? frame
+                                  : view->transform()
+                                        .apply(Rect { -frame.width() / 2, -frame.height() / 2, frame.width(), frame.height() })
+                                        .offsetBy(frame.midX(), frame.midY());
+        if (placed == view->frame())
             continue;
         changed = true;
         auto parent = view->superview();
-        if (view->transform() == AffineTransform::identity()) {
+        // Held before it moves: a reaction to the new size may run a nested pass, which
+        // must take this frame for the engine's own and not for one set by code.
+        vars.held = placed;
+        if (plain) {
             view->setFrame(frame);
         } else {
             Rect bounds = view->bounds();
