@@ -3,6 +3,7 @@
 // writes a note on the selection and Search looks the selection up. (Translation and the
 // immersive reader have journeys of their own beside the reading aids.)
 
+#include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 #include "reader/ReaderJourneySupport.h"
 
@@ -11,12 +12,16 @@
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
 #include "LectoroSDKWithReader/annotations/notes/NoteRoad.h"
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
+#include "LectoroSDKWithReader/mydata/LXShareSettingsController.h"
+#include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "LectoroSDKWithReader/readersdk/widgets/UGCLabel.h"
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
 #include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "platform/base/Bundle.h"
+#include "platform/testing/ViewQuery.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/StackView.h"
@@ -219,6 +224,126 @@ TEST_F(AnnotationJourney, NoteWritesANoteOnTheSelectionThatIsStored)
     EXPECT_EQ(notes[0]->noteText, "Ask about the keeper");
     expectReading(*reader);
 }
+
+// The note editor on a phone and a tablet held either way: the card lies on screen with its
+// save/share pop-up unfolded at the comment bar's foot, the share panel opened from the
+// pop-up fills the card, and the note is saved from the pop-up in a colour of its own. The
+// reader closes an open editor when the device turns; the note, reopened from its icon, is
+// still there and its editor goes away with the turn, leaving the page.
+class NoteEditorJourney : public AnnotationJourney, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    static ui::Rect inWindow(const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); }
+
+    static bool within(const ui::Rect& inner, const ui::Rect& outer)
+    {
+        return inner.minX() >= outer.minX() - 0.5 && inner.minY() >= outer.minY() - 0.5
+            && inner.maxX() <= outer.maxX() + 0.5 && inner.maxY() <= outer.maxY() + 0.5;
+    }
+
+    // The card on screen, its pop-up (when unfolded) standing at the comment bar's foot.
+    static void expectCardOnScreen(StickyNotesViewController& editor)
+    {
+        uitest::settleLayout();
+        const ui::Rect screen = ui::Environment::current().screenBounds();
+        const ui::Rect card = inWindow(*editor.stickyNoteContainerView());
+        EXPECT_TRUE(within(card, screen)) << card << " on " << screen;
+        auto landing = uitest::landOn(*editor.noteTextView());
+        EXPECT_TRUE(landing) << landing.obstacle;
+        if (editor.popupView()->isHidden())
+            return;
+        const ui::Rect popup = inWindow(*editor.popupView());
+        EXPECT_TRUE(within(popup, card)) << popup << " in " << card;
+        EXPECT_EQ(popup.maxY(), inWindow(*editor.commentTextFieldContainingView()).maxY() + 2.0);
+        EXPECT_EQ(popup.maxX(), inWindow(*editor.headerView()).maxX() - 12.0);
+        for (const auto& button : { editor.popupCloseButton(), editor.popupShareButton() }) {
+            auto onButton = uitest::landOn(*button);
+            EXPECT_TRUE(onButton) << onButton.obstacle;
+        }
+    }
+
+    // The note's icon on the page on screen, tapped as the page's tap there.
+    ::testing::AssertionResult tapNoteIcon(ReaderViewController& reader)
+    {
+        for (const auto& label : uitest::findDescendants<UGCLabel>(reader.rendererView()->view())) {
+            if (!label->highlightVO() || !label->window())
+                continue;
+            const ui::Rect frame = label->frame();
+            const ui::Point center = label->superview()->convertPointTo(
+                { frame.midX(), frame.midY() }, rendererOf(reader)->view().get());
+            auto tapped = testing::tapPage(reader, center);
+            settle();
+            return tapped;
+        }
+        return ::testing::AssertionFailure() << "no note icon on the page";
+    }
+};
+
+TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTheNote)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    if (reader->context().settings)
+        reader->context().settings->setIsSharingEnabled(true);
+    // The host offers dictation: the note's microphone shows beside its text.
+    reader->setIsAudioSearchNoteEnabled(true);
+    holdAs(GetParam().orientation);
+    ASSERT_TRUE(select(*reader));
+    auto note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor) << "the note editor is presented";
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
+    settle();
+    auto mic = uitest::landOn(*editor->micButton());
+    EXPECT_TRUE(mic) << mic.obstacle;
+    EXPECT_FALSE(editor->micButton()->currentTitle().empty()) << "the microphone shows its glyph";
+
+    ASSERT_TRUE(tapAndSettle(*editor->moreButton()));
+    ASSERT_FALSE(editor->popupView()->isHidden()) << "the more button unfolds the pop-up";
+    picture("pop-up");
+    expectCardOnScreen(*editor);
+
+    // Its share opens the share panel inside the card; Cancel leaves the editor.
+    ASSERT_TRUE(tapAndSettle(*editor->popupShareButton()));
+    auto panel = reader->noteRoad().shareSettingsController();
+    ASSERT_TRUE(panel && panel->view()->window()) << "the share panel opens";
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("share-panel");
+    EXPECT_EQ(inWindow(*panel->view()), inWindow(*editor->stickyNoteContainerView()));
+    ASSERT_TRUE(tapAndSettle(*panel->cancelButton()));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    EXPECT_FALSE(panel->view()->window()) << "the panel is gone, the editor stays";
+    expectCardOnScreen(*editor);
+
+    // Another colour lets the pop-up's save keep the note.
+    ASSERT_TRUE(editor->swatchAtIndex(1) && tapAndSettle(*editor->swatchAtIndex(1)));
+    ASSERT_TRUE(tapAndSettle(*editor->moreButton()));
+    picture("pop-up-colour-changed");
+    ASSERT_TRUE(editor->popupSaveButton()->isEnabled());
+    ASSERT_TRUE(tapAndSettle(*editor->popupSaveButton()));
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper");
+    EXPECT_EQ(notes[0]->backgroundColor, editor->colorsArray().at(1));
+    expectReading(*reader);
+
+    ASSERT_TRUE(tapNoteIcon(*reader));
+    editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor) << "the note's icon opens it again";
+    EXPECT_EQ(editor->noteTextView()->text(), "Ask about the keeper");
+    picture("note-reopened");
+    expectCardOnScreen(*editor);
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    picture("turned");
+    EXPECT_FALSE(editor->view()->window()) << "a turn closes the editor";
+    expectReading(*reader);
+    EXPECT_EQ(stored(*reader).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, NoteEditorJourney, everyHeldDevice(), heldDeviceName);
 
 TEST_F(AnnotationJourney, SearchLooksTheSelectionUpInTheBook)
 {

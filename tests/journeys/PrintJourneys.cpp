@@ -51,11 +51,6 @@ protected:
         };
     }
 
-    void turn(ui::Orientation orientation)
-    {
-        turnDevice(m_launcher, orientation);
-        settle();
-    }
 };
 
 TEST_F(PrintJourney, ThePrintLimitHoldsAfterATurnInAChapterTheHostDoesNotList)
@@ -116,8 +111,7 @@ TEST_P(PrintPageJourney, ThePagesPrintButtonPrintsThatPageUnderTheDimmedReader)
 {
     auto reader = open(SampleBook::PageBook, GetParam().idiom);
     ASSERT_TRUE(reader);
-    turnDevice(m_launcher, GetParam().orientation);
-    settle();
+    holdAs(GetParam().orientation);
     const auto page = rendererOf(*reader)->getActivePages().front().pageID;
     auto button = viewNamed(*reader->view(), "printPageButton" + std::to_string(page));
     ASSERT_TRUE(button) << "the page carries its print button";

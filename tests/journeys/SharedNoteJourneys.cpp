@@ -28,6 +28,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
 namespace lectoro::journeys {
@@ -35,6 +36,7 @@ namespace {
 
 constexpr const char* sharerID = "6000000001";
 constexpr int64_t receiverID = 6000000002;
+constexpr int64_t classTeacherID = 9000000001;
 constexpr const char* sharedText = "Ask about the keeper";
 
 using SharedNoteHolding = HeldDevice;
@@ -52,17 +54,19 @@ protected:
                 { "shareHighlightConfiguration",
                     base::Value::Dictionary { { "isSharingEnable", true }, { "isTeacherSharingEnable", true },
                         { "isStudentSharingEnable", true } } },
-                { "teachers", base::Value::List { testing::classMember(9000000001, "Tess", "Teach") } },
+                { "teachers", base::Value::List { testing::classMember(classTeacherID, "Tess", "Teach") } },
                 { "learners",
                     base::Value::List { testing::classMember(std::stoll(sharerID), "Ada", "Fennick"),
                         testing::classMember(receiverID, "Bo", "Brook") } },
             } });
     }
 
-    // The page book opened by `userID`, held as the test says, sharing turned on by the host.
-    std::shared_ptr<ReaderViewController> openAs(const std::string& userID)
+    // The page book opened by `userID` (in `role`), held as the test says, sharing turned on
+    // by the host.
+    std::shared_ptr<ReaderViewController> openAs(const std::string& userID, const std::string& role = {})
     {
         m_userID = userID;
+        m_role = role;
         auto reader = open(SampleBook::PageBook, GetParam().idiom);
         if (!reader)
             return nullptr;
@@ -84,8 +88,8 @@ protected:
         return nullptr;
     }
 
-    // The share panel's row of the classmate, ticked with a finger.
-    static ::testing::AssertionResult tickClassmateIn(LXShareSettingsController& panel)
+    // The share panel's row of a member, ticked with a finger.
+    static ::testing::AssertionResult tickMemberIn(LXShareSettingsController& panel, int64_t member)
     {
         auto& table = *panel.shareUserListTable();
         uitest::settleLayout();
@@ -94,18 +98,33 @@ protected:
             for (int row = 0; row < table.numberOfRowsInSection(section); ++row) {
                 auto cell = std::dynamic_pointer_cast<LXShareSettingsCell>(
                     table.cellForRowAtIndexPath(ui::IndexPath { section, row }));
-                if (cell && cell->shareUserId == receiverID)
+                if (cell && cell->shareUserId == member)
                     return uitest::tap(*cell->shareButton());
             }
         }
-        return ::testing::AssertionFailure() << "the classmate is not in the share panel's list";
+        return ::testing::AssertionFailure() << member << " is not in the share panel's list";
+    }
+
+    // The "All teachers" header's check: a teacher's own row has none.
+    static ::testing::AssertionResult tickAllTeachersIn(LXShareSettingsController& panel)
+    {
+        constexpr int allTeachersTag = 1002;
+        auto& table = *panel.shareUserListTable();
+        uitest::settleLayout();
+        for (int section = 0; section < table.numberOfSections(); ++section) {
+            auto header = std::dynamic_pointer_cast<LXShareSettingsCell>(table.headerViewForSection(section));
+            if (header && header->shareButton()->tag() == allTeachersTag)
+                return uitest::tap(*header->shareButton());
+        }
+        return ::testing::AssertionFailure() << "no \"All teachers\" in the share panel";
     }
 
     // The sharer's part: words on the first page selected, a note written on them, shared
-    // with the classmate and saved; then the book closed with its back item.
-    void writeAndShareANote()
+    // with a member of the class (the classmate unless told) and saved; then the book
+    // closed with its back item.
+    void writeAndShareANote(int64_t with = receiverID)
     {
-        auto reader = openAs(sharerID);
+        auto reader = openAs(sharerID, "LEARNER");
         ASSERT_TRUE(reader);
         auto renderer = rendererOf(*reader);
         ASSERT_TRUE(renderer->selectWords(renderer->getActivePages().front().pageID, 1, 3));
@@ -127,7 +146,7 @@ protected:
         ASSERT_TRUE(panel && panel->view()->window()) << "the share panel opens";
         base::RunLoop::main().advanceBy(1);
         settle();
-        ASSERT_TRUE(tickClassmateIn(*panel));
+        ASSERT_TRUE(with == classTeacherID ? tickAllTeachersIn(*panel) : tickMemberIn(*panel, with));
         settle();
         picture("share-ticked");
         ASSERT_TRUE(tapAndSettle(*panel->doneButton()));
@@ -231,6 +250,55 @@ TEST_P(SharedNoteJourney, TheClassmateFindsTheNoteOnThePageAndReadsItAndWhoShare
     ASSERT_TRUE(tapAndSettle(*sharer->acceptButton()));
     picture("accepted");
     EXPECT_NE(acceptedBy().find(std::to_string(receiverID)), std::string::npos) << sharersNote();
+}
+
+// Shared with the teacher, the note opens for the teacher read only with a comment box under
+// it; the teacher's comment, sent with the arrow, shows in the note's thread and is stored
+// with the note at once.
+TEST_P(SharedNoteJourney, TheTeacherAnswersTheSharedNoteInItsThread)
+{
+    writeAndShareANote(classTeacherID);
+    if (HasFatalFailure())
+        return;
+
+    auto reader = openAs(std::to_string(classTeacherID), "INSTRUCTOR");
+    ASSERT_TRUE(reader);
+    auto icons = noteIconsOnScreen(*reader);
+    ASSERT_EQ(icons.size(), 1u) << "the shared note shows on its page";
+    auto icon = icons.front();
+    const ui::Rect iconFrame = icon->frame();
+    ASSERT_TRUE(testing::tapPage(*reader,
+        icon->superview()->convertPointTo({ iconFrame.midX(), iconFrame.midY() }, rendererOf(*reader)->view().get())));
+    settle();
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor) << "a tap on the icon opens the note";
+    base::RunLoop::main().advanceBy(0.5);
+    settle();
+    picture("teacher-opens-note");
+    EXPECT_EQ(editor->noteTextView()->text(), sharedText);
+    EXPECT_FALSE(editor->noteTextView()->isEditable());
+    auto& field = *editor->enterYourCommentTextField();
+    auto landing = uitest::landOn(field);
+    ASSERT_TRUE(landing) << "the comment box takes a finger: " << landing.obstacle;
+    ASSERT_TRUE(uitest::tap(field));
+    ASSERT_TRUE(field.insertText("Good question"));
+    settle();
+    picture("teacher-comment-typed");
+    ASSERT_TRUE(tapAndSettle(*editor->commentPostButtonView()));
+    base::RunLoop::main().advanceBy(0.5);
+    settle();
+    picture("teacher-commented");
+    EXPECT_TRUE(editor->view()->window()) << "the editor stays open on its thread";
+    ASSERT_EQ(editor->tableview()->numberOfRowsInSection(0), 1);
+    EXPECT_FALSE(editor->tableview()->isHidden());
+    EXPECT_EQ(field.text(), "");
+
+    auto notes = reader->context().dbManager->highlightBookID("1001", reader->user()->numericUserID());
+    ASSERT_EQ(notes.size(), 1u);
+    const auto* thread = notes[0]->noteComments.asList();
+    ASSERT_TRUE(thread && thread->size() == 1u) << notes[0]->noteComments.description();
+    EXPECT_EQ((*thread)[0]["Text"].asString(), "Good question");
+    EXPECT_FALSE(notes[0]->isSynced);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, SharedNoteJourney,

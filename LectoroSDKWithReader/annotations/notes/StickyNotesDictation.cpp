@@ -35,8 +35,10 @@ void StickyNotesViewController::startDictation(bool forComment)
     // Whichever button is bound first pulses for the editor's life.
     if (!m_voiceManager->voiceSearchButton())
         m_voiceManager->setVoiceSearchButton(forComment ? m_commentMicAnimateButton : m_micAnimateButton);
-    if (auto button = m_voiceManager->voiceSearchButton())
+    if (auto button = m_voiceManager->voiceSearchButton()) {
         button->setTransform(ui::AffineTransform::identity());
+        button->setHidden(!m_isVoiceManagerActive);
+    }
     if (forComment)
         m_commnetTextFieldText = m_commentField->text();
     else
@@ -126,8 +128,11 @@ void StickyNotesViewController::Seat::voiceRecognizerAuthStateWithAuthState(
 
 void StickyNotesViewController::Seat::didStopVocieRecognizing(NoteVoiceRecognizer&)
 {
-    if (m_editor)
-        m_editor->m_isVoiceManagerActive = false;
+    if (!m_editor)
+        return;
+    m_editor->m_isVoiceManagerActive = false;
+    if (auto glow = m_editor->m_voiceManager ? m_editor->m_voiceManager->voiceSearchButton() : nullptr)
+        glow->setHidden(true);
 }
 
 void StickyNotesViewController::Seat::recognizerNotAvailable(NoteVoiceRecognizer&)

@@ -1,7 +1,7 @@
 // How the note card shares its height between the passage, the note, the thread and the
 // comment box, at rest and with the keyboard, on phones and iPads. The numbers are the
-// rules of StickyNoteRules; this file applies them to the editor's constraints, and the
-// frames follow the constraints.
+// rules of StickyNoteRules; this file lays the card out by constraints and applies the
+// rules to their constants, and the engine places the card from them.
 
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
 
@@ -50,87 +50,182 @@ double StickyNotesViewController::contentHeight(const ui::TextView& textView) co
     return textView.textHeightForWidth(width);
 }
 
-void StickyNotesViewController::viewDidLayoutSubviews()
+void StickyNotesViewController::activateCardConstraints()
 {
-    ui::ViewController::viewDidLayoutSubviews();
-    auto root = view();
-    const ui::Rect bounds = root->bounds();
-    // Header above the container, the footer (time, strip, post row) below it: the
-    // container alone is the height the areas' rules share.
-    const double postRow = m_postRow->isHidden() ? 0 : m_postRowHeight->constant();
-    const double strip = m_colorStrip->isHidden() ? 0 : colorStripHeight;
-    const double footer = timeLabelHeight + strip + postRow;
-    ui::Rect card;
-    double containerHeight;
+    auto& root = *view();
+    auto& card = *m_stickyNoteContainerView;
+    auto& header = *m_headerView;
+    auto& container = *m_containerView;
+    auto& footer = *m_footerView;
+    for (const auto& part : std::vector<std::shared_ptr<ui::View>> { m_stickyNoteContainerView, m_headerView,
+             m_headerView->subviews().front(), m_backButton, m_titleButton, m_shareButton, m_deleteButton,
+             m_moreButton, m_containerView, m_backgroundView, m_passageContainer, m_selectedTextTextView,
+             m_separator, m_noteContainer, m_noteTextView, m_micButton, m_micAnimateButton, m_tableview,
+             m_commentBar, m_commentField, m_commentMicButton, m_commentMicAnimateButton, m_commentPostButton,
+             m_footerView, m_timeLabel, m_colorStrip, m_postRow, m_noteCancelButton, m_postButton })
+        part->setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    std::vector<ui::ConstraintPtr> constraints;
+    auto add = [&constraints](std::initializer_list<ui::ConstraintPtr> more) {
+        constraints.insert(constraints.end(), more);
+    };
+    auto pinEdges = [&add](ui::View& inner, ui::View& outer) {
+        add({ inner.topAnchor().constraintEqualTo(outer.topAnchor()),
+            inner.bottomAnchor().constraintEqualTo(outer.bottomAnchor()),
+            inner.leadingAnchor().constraintEqualTo(outer.leadingAnchor()),
+            inner.trailingAnchor().constraintEqualTo(outer.trailingAnchor()) });
+    };
+
+    // The card. An iPad's is centred, as wide as it may be up to its width, and as high as
+    // its areas' height constraint says; it never starts above 20 points from the top. A
+    // phone's spans the screen below the status bar and reaches down to the keyboard.
     if (isPad()) {
-        double width = std::min(padCardWidth, std::max(0.0, bounds.size.width - 40.0));
-        containerHeight = m_cardHeight->constant();
-        double height = headerHeight + containerHeight + footer;
-        card = { { (bounds.size.width - width) / 2, std::max(20.0, (bounds.size.height - height) / 2) },
-            { width, height } };
+        auto width = card.widthAnchor().constraintEqualToConstant(padCardWidth);
+        width->setPriority(ui::LayoutPriority::defaultHigh);
+        auto middle = card.centerYAnchor().constraintEqualTo(root.centerYAnchor());
+        middle->setPriority(ui::LayoutPriority::defaultHigh);
+        add({ card.centerXAnchor().constraintEqualTo(root.centerXAnchor()), width,
+            card.widthAnchor().constraintLessThanOrEqualToConstant(padCardWidth),
+            card.widthAnchor().constraintLessThanOrEqualTo(root.widthAnchor(), -40.0), middle,
+            card.topAnchor().constraintGreaterThanOrEqualTo(root.topAnchor(), 20.0), m_cardHeight });
     } else {
-        double top = ui::Environment::current().statusBarHeight();
-        card = { { 0, top },
-            { bounds.size.width, std::max(0.0, bounds.size.height - top - m_cardBottom->constant()) } };
-        containerHeight = std::max(0.0, card.size.height - headerHeight - footer);
+        add({ card.topAnchor().constraintEqualTo(root.topAnchor(), ui::Environment::current().statusBarHeight()),
+            card.leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+            card.trailingAnchor().constraintEqualTo(root.trailingAnchor()), m_cardBottom });
     }
-    m_stickyNoteContainerView->setFrame(card);
-    const double width = card.size.width;
 
-    m_headerView->setFrame({ {}, { width, headerHeight } });
-    m_headerView->subviews().front()->setFrame(m_headerView->bounds());
-    m_backButton->setFrame({ { 0, 6 }, { 44, 44 } });
-    double right = width;
-    for (const auto& [button, constraint] : { std::pair { m_moreButton, m_moreWidth },
-             std::pair { m_deleteButton, ui::ConstraintPtr() }, std::pair { m_shareButton, m_shareWidth } }) {
-        double buttonWidth = constraint ? constraint->constant() : 50.0;
-        right -= buttonWidth;
-        button->setFrame({ { right, 6 }, { buttonWidth, 44 } });
-        // A share button folded to no width (sharing off) must not show its glyph
-        // spilling over its neighbours.
-        if (button == m_shareButton)
-            button->setHidden(buttonWidth <= 0);
-    }
-    m_titleButton->setFrame({ { 44, 6 }, { std::max(0.0, right - 44), 44 } });
+    // The header: back at the leading edge, share, delete and more at the trailing one, the
+    // title between them.
+    pinEdges(*header.subviews().front(), header);
+    add({ header.topAnchor().constraintEqualTo(card.topAnchor()),
+        header.leadingAnchor().constraintEqualTo(card.leadingAnchor()),
+        header.trailingAnchor().constraintEqualTo(card.trailingAnchor()),
+        header.heightAnchor().constraintEqualToConstant(headerHeight),
+        m_backButton->leadingAnchor().constraintEqualTo(header.leadingAnchor()),
+        m_backButton->widthAnchor().constraintEqualToConstant(44.0),
+        m_titleButton->leadingAnchor().constraintEqualTo(m_backButton->trailingAnchor()),
+        m_titleButton->trailingAnchor().constraintEqualTo(m_shareButton->leadingAnchor()),
+        m_shareButton->trailingAnchor().constraintEqualTo(m_deleteButton->leadingAnchor()), m_shareWidth,
+        m_deleteButton->trailingAnchor().constraintEqualTo(m_moreButton->leadingAnchor()),
+        m_deleteButton->widthAnchor().constraintEqualToConstant(50.0),
+        m_moreButton->trailingAnchor().constraintEqualTo(header.trailingAnchor()), m_moreWidth });
+    for (const auto& button : { m_backButton, m_titleButton, m_shareButton, m_deleteButton, m_moreButton })
+        add({ button->topAnchor().constraintEqualTo(header.topAnchor(), 6.0),
+            button->heightAnchor().constraintEqualToConstant(44.0) });
 
-    m_containerView->setFrame({ { 0, headerHeight }, { width, containerHeight } });
-    m_backgroundView->setFrame(m_containerView->bounds());
-    double y = 0;
-    m_passageContainer->setFrame({ { 0, y }, { width, m_passageHeight->constant() } });
-    m_selectedTextTextView->setFrame(
-        { { 10, 0 }, { std::max(0.0, width - 20), m_passageHeight->constant() } });
-    y += m_passageHeight->constant();
-    m_separator->setFrame({ { 10, y }, { std::max(0.0, width - 20), m_separatorHeight->constant() } });
-    y += m_separatorHeight->constant() + m_noteTopGap->constant();
-    const double noteHeight = std::max(0.0, m_noteHeight->constant());
-    m_noteContainer->setFrame({ { 0, y }, { width, noteHeight } });
-    const double mic = m_micWidth->constant();
-    m_noteTextView->setFrame({ { 10, 0 }, { std::max(0.0, width - 20 - mic), noteHeight } });
-    m_micButton->setFrame({ { width - mic - 5, 0 }, { mic, 40 } });
-    m_micAnimateButton->setFrame(m_micButton->frame());
-    y += noteHeight;
-    const double box = m_commentBar->isHidden() ? 0 : m_commentBoxHeight->constant();
-    m_commentBar->setFrame({ { 8, containerHeight - box }, { std::max(0.0, width - 16), box } });
-    const double commentMic = m_commentMicWidth->constant();
-    m_commentField->setFrame({ { 8, 0 }, { std::max(0.0, width - 16 - 16 - commentMic - 44), box } });
-    m_commentMicButton->setFrame({ { width - 16 - 44 - commentMic, 0 }, { commentMic, box } });
-    m_commentMicAnimateButton->setFrame(m_commentMicButton->frame());
-    m_commentPostButton->setFrame({ { width - 16 - 44, 0 }, { 44, box } });
-    m_tableview->setFrame({ { 0, y }, { width, std::max(0.0, containerHeight - box - y) } });
+    // The container between the header and the footer: its height is what the areas' rules
+    // share (held by the height constraint on an iPad, left over on a phone).
+    pinEdges(*m_backgroundView, container);
+    add({ container.topAnchor().constraintEqualTo(header.bottomAnchor()),
+        container.leadingAnchor().constraintEqualTo(card.leadingAnchor()),
+        container.trailingAnchor().constraintEqualTo(card.trailingAnchor()),
+        container.bottomAnchor().constraintEqualTo(footer.topAnchor()) });
 
-    m_footerView->setFrame({ { 0, headerHeight + containerHeight }, { width, footer } });
-    m_timeLabel->setFrame({ { 10, 0 }, { std::max(0.0, width - 20), timeLabelHeight } });
-    m_colorStrip->setFrame({ { 10, timeLabelHeight }, { m_stripWidth->constant(), strip } });
-    m_postRow->setFrame({ { 0, timeLabelHeight + strip }, { width, postRow } });
-    m_noteCancelButton->setFrame({ { 0, 0 }, { width / 2, postRow } });
-    m_postButton->setFrame({ { width / 2, 0 }, { width / 2, postRow } });
-    if (m_popupView) {
-        // Its bottom 2 points below the comment bar's, its trailing 12 inside the more button's.
-        const double commentBarBottom = card.origin.y + headerHeight + containerHeight;
-        m_popupView->setFrame({ { card.origin.x + width - 12 - 45, commentBarBottom + 2 - m_popupHeight->constant() },
-            { 45, m_popupHeight->constant() } });
-        layoutShareSavePopUp();
-    }
+    // Passage, separator and note one under the other; the thread below them down to the
+    // comment bar, which sits at the container's foot. Should the areas' heights ask for
+    // more than the container has (a turn to a shorter screen), the note gives way, so the
+    // comment bar stays whole.
+    auto& passage = *m_passageContainer;
+    auto& note = *m_noteContainer;
+    m_noteHeight->setPriority(ui::LayoutPriority::required - 1);
+    add({ passage.topAnchor().constraintEqualTo(container.topAnchor()),
+        passage.leadingAnchor().constraintEqualTo(container.leadingAnchor()),
+        passage.trailingAnchor().constraintEqualTo(container.trailingAnchor()), m_passageHeight,
+        m_selectedTextTextView->topAnchor().constraintEqualTo(passage.topAnchor()),
+        m_selectedTextTextView->bottomAnchor().constraintEqualTo(passage.bottomAnchor()),
+        m_selectedTextTextView->leadingAnchor().constraintEqualTo(passage.leadingAnchor(), 10.0),
+        m_selectedTextTextView->trailingAnchor().constraintEqualTo(passage.trailingAnchor(), -10.0),
+        m_separator->topAnchor().constraintEqualTo(passage.bottomAnchor()),
+        m_separator->leadingAnchor().constraintEqualTo(container.leadingAnchor(), 10.0),
+        m_separator->trailingAnchor().constraintEqualTo(container.trailingAnchor(), -10.0), m_separatorHeight,
+        m_noteTopGap, note.leadingAnchor().constraintEqualTo(container.leadingAnchor()),
+        note.trailingAnchor().constraintEqualTo(container.trailingAnchor()), m_noteHeight,
+        note.heightAnchor().constraintGreaterThanOrEqualToConstant(0),
+        m_noteTextView->topAnchor().constraintEqualTo(note.topAnchor()),
+        m_noteTextView->bottomAnchor().constraintEqualTo(note.bottomAnchor()),
+        m_noteTextView->leadingAnchor().constraintEqualTo(note.leadingAnchor(), 10.0),
+        m_noteTextView->trailingAnchor().constraintEqualTo(m_micButton->leadingAnchor(), -5.0),
+        m_micButton->topAnchor().constraintEqualTo(note.topAnchor()),
+        m_micButton->trailingAnchor().constraintEqualTo(note.trailingAnchor(), -5.0), m_micWidth,
+        m_micButton->heightAnchor().constraintEqualToConstant(40.0),
+        m_tableview->topAnchor().constraintEqualTo(note.bottomAnchor()),
+        m_tableview->leadingAnchor().constraintEqualTo(container.leadingAnchor()),
+        m_tableview->trailingAnchor().constraintEqualTo(container.trailingAnchor()),
+        m_tableview->bottomAnchor().constraintEqualTo(m_commentBar->topAnchor()),
+        m_tableview->heightAnchor().constraintGreaterThanOrEqualToConstant(0) });
+    pinEdges(*m_micAnimateButton, *m_micButton);
+
+    // The comment bar: the field, the microphone and the send button in a row.
+    auto& bar = *m_commentBar;
+    add({ bar.leadingAnchor().constraintEqualTo(container.leadingAnchor(), 8.0),
+        bar.trailingAnchor().constraintEqualTo(container.trailingAnchor(), -8.0),
+        bar.bottomAnchor().constraintEqualTo(container.bottomAnchor()), m_commentBoxHeight,
+        m_commentField->leadingAnchor().constraintEqualTo(bar.leadingAnchor(), 8.0),
+        m_commentField->trailingAnchor().constraintEqualTo(m_commentMicButton->leadingAnchor(), -8.0),
+        m_commentMicButton->trailingAnchor().constraintEqualTo(m_commentPostButton->leadingAnchor()),
+        m_commentMicWidth, m_commentPostButton->trailingAnchor().constraintEqualTo(bar.trailingAnchor()),
+        m_commentPostButton->widthAnchor().constraintEqualToConstant(44.0) });
+    for (const auto& part : std::vector<std::shared_ptr<ui::View>> {
+             m_commentField, m_commentMicButton, m_commentPostButton })
+        add({ part->topAnchor().constraintEqualTo(bar.topAnchor()),
+            part->bottomAnchor().constraintEqualTo(bar.bottomAnchor()) });
+    pinEdges(*m_commentMicAnimateButton, *m_commentMicButton);
+
+    // The footer: the time, the colour strip and the post row, one under the other.
+    m_stripHeight = m_colorStrip->heightAnchor().constraintEqualToConstant(colorStripHeight);
+    m_postRowCollapsed = m_postRow->heightAnchor().constraintEqualToConstant(0);
+    auto& row = *m_postRow;
+    add({ footer.leadingAnchor().constraintEqualTo(card.leadingAnchor()),
+        footer.trailingAnchor().constraintEqualTo(card.trailingAnchor()),
+        footer.bottomAnchor().constraintEqualTo(card.bottomAnchor()),
+        m_timeLabel->topAnchor().constraintEqualTo(footer.topAnchor()),
+        m_timeLabel->leadingAnchor().constraintEqualTo(footer.leadingAnchor(), 10.0),
+        m_timeLabel->trailingAnchor().constraintEqualTo(footer.trailingAnchor(), -10.0),
+        m_timeLabel->heightAnchor().constraintEqualToConstant(timeLabelHeight),
+        m_colorStrip->topAnchor().constraintEqualTo(m_timeLabel->bottomAnchor()),
+        m_colorStrip->leadingAnchor().constraintEqualTo(footer.leadingAnchor(), 10.0), m_stripWidth, m_stripHeight,
+        row.topAnchor().constraintEqualTo(m_colorStrip->bottomAnchor()),
+        row.leadingAnchor().constraintEqualTo(footer.leadingAnchor()),
+        row.trailingAnchor().constraintEqualTo(footer.trailingAnchor()),
+        row.bottomAnchor().constraintEqualTo(footer.bottomAnchor()), m_postRowHeight,
+        m_noteCancelButton->leadingAnchor().constraintEqualTo(row.leadingAnchor()),
+        m_postButton->leadingAnchor().constraintEqualTo(m_noteCancelButton->trailingAnchor()),
+        m_postButton->trailingAnchor().constraintEqualTo(row.trailingAnchor()),
+        m_postButton->widthAnchor().constraintEqualTo(m_noteCancelButton->widthAnchor()) });
+    for (const auto& button : { m_noteCancelButton, m_postButton })
+        add({ button->topAnchor().constraintEqualTo(row.topAnchor()),
+            button->bottomAnchor().constraintEqualTo(row.bottomAnchor()) });
+    ui::Constraint::activate(constraints);
+}
+
+void StickyNotesViewController::setPostRowHidden(bool hidden)
+{
+    m_postRow->setHidden(hidden);
+    // The named height keeps its constant for the rules; the row gives its place up.
+    m_postRowHeight->setActive(!hidden);
+    m_postRowCollapsed->setActive(hidden);
+}
+
+void StickyNotesViewController::setColorStripHidden(bool hidden)
+{
+    m_colorStrip->setHidden(hidden);
+    m_stripHeight->setConstant(hidden ? 0.0 : colorStripHeight);
+}
+
+void StickyNotesViewController::viewWillTransitionToSize(const ui::Size& size, ui::TransitionCoordinator& coordinator)
+{
+    ui::ViewController::viewWillTransitionToSize(size, coordinator);
+    // The box layout shares out the card's height: after a turn it shares the new one, so
+    // the note neither spills past a shorter card nor leaves a taller one half empty. The
+    // thread's sizes do not follow the card, and with the keyboard up its rules hold.
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    coordinator.animateAlongside({}, [weak](const ui::TransitionCoordinatorContext&) {
+        auto self = std::static_pointer_cast<StickyNotesViewController>(weak.lock());
+        if (!self || !self->m_record || self->m_isKeyboardOpen || !self->m_commentsArray.empty())
+            return;
+        self->hideTableViewAndCommentsBoxHeight(
+            self->m_commentBar->isHidden() ? 0.0 : self->m_commentBoxHeight->constant());
+    });
 }
 
 void StickyNotesViewController::hideTableViewAndCommentsBoxHeight(double box)
@@ -157,7 +252,7 @@ void StickyNotesViewController::heightOfViewsForNoteWithComments()
 {
     onMain([](StickyNotesViewController& self) {
         self.m_postRowHeight->setConstant(0.0);
-        self.m_postRow->setHidden(true);
+        self.setPostRowHidden(true);
         const bool passage = self.hasPassageText();
         auto areas = StickyNoteRules::threadLayout(passage,
             passage ? self.contentHeight(*self.m_selectedTextTextView) : 0,
@@ -309,7 +404,7 @@ void StickyNotesViewController::applyCommentBoxRuleAfterKeyboard()
         return;
     }
     hideTableViewAndCommentsBoxHeight(0.0);
-    m_postRow->setHidden(m_record->isReceived);
+    setPostRowHidden(m_record->isReceived);
 }
 
 } // namespace lectoro

@@ -1,7 +1,6 @@
 // The note card's share/save pop-up: a small column of close, save and share buttons
-// that the more button unfolds above the comment bar. Its buttons are placed by
-// constraints kept as data, and get the frames those constraints give at every layout
-// pass of the editor, so the unfolded pop-up is laid out the moment it opens.
+// that the more button unfolds above the comment bar. The pop-up and its buttons are
+// placed by their constraints.
 
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
 
@@ -13,7 +12,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 
-#include <algorithm>
 
 namespace lectoro {
 
@@ -49,10 +47,9 @@ void StickyNotesViewController::addShareSavePop()
     layer->setShadowOpacity(0.2);
     layer->setCornerRadius(20.0);
     view()->addSubview(m_popupView);
+    m_popupView->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_popupHeight = m_popupView->heightAnchor().constraintEqualToConstant(0.0);
-    // Like the card, the pop-up and its buttons are placed by frames from these
-    // constraints' constants (layoutShareSavePopUp); they are kept, not activated.
-    m_popupConstraints = {
+    std::vector<ui::ConstraintPtr> constraints {
         m_popupView->bottomAnchor().constraintEqualTo(m_commentBar->bottomAnchor(), 2.0),
         m_popupView->trailingAnchor().constraintEqualTo(m_headerView->trailingAnchor(), -12.0),
         m_popupView->widthAnchor().constraintEqualToConstant(45.0),
@@ -87,7 +84,7 @@ void StickyNotesViewController::addShareSavePop()
     setEnabled(*m_popupSaveButton, false);
     auto& close = *m_popupCloseButton;
     auto& save = *m_popupSaveButton;
-    m_popupConstraints.insert(m_popupConstraints.end(), {
+    constraints.insert(constraints.end(), {
         close.leadingAnchor().constraintEqualTo(popup.leadingAnchor()),
         close.trailingAnchor().constraintEqualTo(popup.trailingAnchor()),
         close.bottomAnchor().constraintEqualTo(popup.bottomAnchor()),
@@ -100,7 +97,7 @@ void StickyNotesViewController::addShareSavePop()
         m_popupShareButton
             = make(ICON_SHARE_NOTE, "ReaderStickyNotesShareButton", &StickyNotesViewController::shareAction);
         auto& share = *m_popupShareButton;
-        m_popupConstraints.insert(m_popupConstraints.end(), {
+        constraints.insert(constraints.end(), {
             share.leadingAnchor().constraintEqualTo(popup.leadingAnchor()),
             share.trailingAnchor().constraintEqualTo(popup.trailingAnchor()),
             share.bottomAnchor().constraintEqualTo(save.topAnchor(), popupButtonOverlap),
@@ -108,28 +105,10 @@ void StickyNotesViewController::addShareSavePop()
             share.heightAnchor().constraintEqualTo(save.heightAnchor()),
         });
     } else {
-        m_popupConstraints.push_back(save.topAnchor().constraintEqualTo(popup.topAnchor()));
+        constraints.push_back(save.topAnchor().constraintEqualTo(popup.topAnchor()));
     }
+    ui::Constraint::activate(constraints);
     m_popupView->setHidden(true);
-}
-
-void StickyNotesViewController::layoutShareSavePopUp()
-{
-    if (!m_popupView || !m_popupCloseButton || !m_popupSaveButton)
-        return;
-    // The frames the constraints give: equal heights, each button's bottom 6 points below
-    // the top of the one under it, the top one at the pop-up's top.
-    const ui::Size size = m_popupView->bounds().size;
-    std::vector<std::shared_ptr<ui::Button>> stack { m_popupCloseButton, m_popupSaveButton };
-    if (m_popupShareButton)
-        stack.push_back(m_popupShareButton);
-    const double count = static_cast<double>(stack.size());
-    const double height = std::max(0.0, (size.height + (count - 1) * popupButtonOverlap) / count);
-    double bottom = size.height;
-    for (const auto& button : stack) {
-        button->setFrame(ui::Rect { { 0, bottom - height }, { size.width, height } });
-        bottom = bottom - height + popupButtonOverlap;
-    }
 }
 
 void StickyNotesViewController::moreButtonAction()
@@ -141,7 +120,6 @@ void StickyNotesViewController::moreButtonAction()
     m_popupHeight->setConstant(sharing ? 156.0 : 104.0);
     m_popupView->setHidden(false);
     // Laid out at once, so its buttons have their places while it fades in.
-    view()->setNeedsLayout();
     view()->layoutIfNeeded();
     std::weak_ptr<ui::View> popup = m_popupView;
     ui::View::animate(0.4, [popup] {

@@ -33,11 +33,21 @@ namespace {
 constexpr const char* stickyAccessibilityTable = "ReaderLectoroAccessibility";
 constexpr const char* instructorRole = "INSTRUCTOR";
 constexpr const char* dictationLanguageKey = "SelectedLanguage";
+// The icon font's microphone, as the search's voice button draws it.
+constexpr const char* dictationMicGlyph = "\xea\x9f\xbd"; // U+A7FD
 
 ui::Font stickyCustomFont(double size, std::optional<ui::FontWeight> weight = std::nullopt)
 {
     auto font = weight ? getCustomFontForWeight(size, *weight) : getCustomFont(size);
     return font ? *font : ui::Font::systemFont(size);
+}
+
+// The glow behind a microphone: shown only while a dictation listens, and never in a
+// finger's way.
+void quietGlow(ui::Button& glow)
+{
+    glow.setHidden(true);
+    glow.setUserInteractionEnabled(false);
 }
 
 std::shared_ptr<ui::Button> stickyButton(const std::string& title = {})
@@ -170,13 +180,11 @@ void StickyNotesViewController::buildViews()
     buildCommentBar();
 
     // An iPad's card is centred, its areas as high as the height constraint says; a phone's
-    // card reaches down to the keyboard by its bottom constraint. Each device's constraint
-    // is the one that holds its card; the other only keeps its constant for the rules.
+    // card reaches down to the keyboard by its bottom constraint. Each device activates the
+    // one that holds its card; the other only keeps its constant for the rules.
     m_cardHeight = m_containerView->heightAnchor().constraintEqualToConstant(StickyNoteRules::padCardHeightAtRest);
     m_cardBottom = root->bottomAnchor().constraintEqualTo(m_stickyNoteContainerView->bottomAnchor(), 0);
-    // The card and its areas are placed by frames from these constraints' constants at
-    // every layout pass (viewDidLayoutSubviews); active, they would pull against those
-    // frames, so they stay data.
+    activateCardConstraints();
 }
 
 void StickyNotesViewController::buildHeader()
@@ -222,14 +230,16 @@ void StickyNotesViewController::buildCard()
     m_noteContainer->addSubview(m_noteTextView);
     m_micButton = stickyButton();
     m_micAnimateButton = stickyButton();
+    quietGlow(*m_micAnimateButton);
     m_noteContainer->addSubview(m_micAnimateButton);
     m_noteContainer->addSubview(m_micButton);
     m_timeLabel = ui::Label::create();
     m_colorStrip = ui::View::create();
     m_tableview = ui::TableView::create();
     m_postRow = ui::View::create();
-    m_noteCancelButton = stickyButton();
-    m_postButton = stickyButton();
+    // The post row's cancel and post read as the pop-up's close and save.
+    m_noteCancelButton = stickyButton(ICON_CLOSE);
+    m_postButton = stickyButton(ICON_SAVE);
     m_postRow->addSubview(m_noteCancelButton);
     m_postRow->addSubview(m_postButton);
     // The card's shared areas lie in the container; the time, the strip and the post row
@@ -269,12 +279,14 @@ void StickyNotesViewController::buildCommentBar()
     m_commentPostButton = stickyButton();
     m_commentMicButton = stickyButton();
     m_commentMicAnimateButton = stickyButton();
+    quietGlow(*m_commentMicAnimateButton);
     for (const auto& part : { std::static_pointer_cast<ui::View>(m_commentField),
              std::static_pointer_cast<ui::View>(m_commentMicAnimateButton),
              std::static_pointer_cast<ui::View>(m_commentMicButton),
              std::static_pointer_cast<ui::View>(m_commentPostButton) })
         m_commentBar->addSubview(part);
-    m_commentBoxHeight = m_commentBar->heightAnchor().constraintEqualToConstant(0);
+    // At rest the bar is a comment box high; the rules close it where a note takes none.
+    m_commentBoxHeight = m_commentBar->heightAnchor().constraintEqualToConstant(StickyNoteRules::commentBoxHeight);
     m_commentMicWidth = m_commentMicButton->widthAnchor().constraintEqualToConstant(40.0);
 
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -455,6 +467,7 @@ void StickyNotesViewController::setupThemeColor()
     apply(theme.share_icon_color(), [this](const ui::Color& c) {
         m_commentPostButton->setTitleColor(c);
         m_moreButton->setTitleColor(c);
+        m_noteCancelButton->setTitleColor(c);
         for (const auto& button : { m_shareButton, m_postButton, m_deleteButton }) {
             button->setTitleColor(c);
             button->setTitleColor(c.withAlpha(0.4), ui::ControlState::Disabled);
@@ -512,16 +525,19 @@ void StickyNotesViewController::updateView()
 {
     const std::string iconFont = MVIconFontConstants::getFontName();
     if (m_isAudioSearchNoteEnabled) {
-        m_micButton->titleLabel()->setFont(ui::Font(iconFont, 21.0));
-        m_commentMicButton->titleLabel()->setFont(ui::Font(iconFont, 21.0));
+        for (const auto& mic : { m_micButton, m_commentMicButton }) {
+            mic->titleLabel()->setFont(ui::Font(iconFont, 21.0));
+            mic->setTitle(dictationMicGlyph);
+        }
     } else {
         m_micWidth->setConstant(0.0);
         m_commentMicWidth->setConstant(0.0);
     }
     m_backButton->titleLabel()->setFont(ui::Font(iconFont, 26.0));
-    // The header's share, delete and "more" titles and the comment's send arrow are glyphs:
-    // in any other face they read as letters.
-    for (const auto& button : { m_shareButton, m_deleteButton, m_moreButton, m_commentPostButton })
+    // The header's share, delete and "more" titles, the comment's send arrow and the post row
+    // are glyphs: in any other face they read as letters.
+    for (const auto& button :
+        { m_shareButton, m_deleteButton, m_moreButton, m_commentPostButton, m_noteCancelButton, m_postButton })
         button->titleLabel()->setFont(ui::Font(iconFont, 22.0));
     m_titleButton->titleLabel()->setFont(stickyCustomFont(20.0, ui::FontWeight::Light));
     m_titleButton->titleLabel()->setAdjustsFontSizeToFitWidth(true);
@@ -535,7 +551,7 @@ void StickyNotesViewController::updateView()
     m_noteTextView->setFont(stickyCustomFont(17.0, ui::FontWeight::Light));
 
     if (!m_settings || !m_settings->isSharingEnabled())
-        m_shareWidth->setConstant(0.0);
+        showShareButton(false);
 
     if (isPad()) {
         m_stickyNoteContainerView->setBackgroundColor(ui::Color::clear());
@@ -620,23 +636,23 @@ void StickyNotesViewController::setUpDataForhighlight()
             hideTableViewAndCommentsBoxHeight(0.0);
             if (isTeacherReviewNote() && !isInstructor()) {
                 m_noteTextView->setEditable(false);
-                m_postRow->setHidden(true);
+                setPostRowHidden(true);
             }
         } else {
             m_noteTextView->setEditable(false);
             if (isInstructor()) {
                 hideTableViewAndCommentsBoxHeight(StickyNoteRules::commentBoxHeight);
-                m_postRow->setHidden(true);
+                setPostRowHidden(true);
             } else {
                 hideTableViewAndCommentsBoxHeight(0.0);
-                m_postRow->setHidden(m_record->isReceived);
+                setPostRowHidden(m_record->isReceived);
             }
         }
         view()->setNeedsLayout();
         updateStickyNoteIfItIsRecieved();
     } else {
         if (isTeacherReviewNote())
-            m_colorStrip->setHidden(true);
+            setColorStripHidden(true);
         setEnabled(*m_postButton, false);
         setEnabled(*m_shareButton, false);
         m_noteTextView->setEditable(true);
@@ -670,7 +686,7 @@ void StickyNotesViewController::updateStickyNoteIfItIsRecieved()
             applyHeaderColor(m_record->backgroundColor);
         setEnabled(*m_shareButton, true);
         setEnabled(*m_deleteButton, true);
-        m_colorStrip->setHidden(isTeacherReviewNote());
+        setColorStripHidden(isTeacherReviewNote());
         m_moreWidth->setConstant(56.0);
         return;
     }
@@ -678,9 +694,9 @@ void StickyNotesViewController::updateStickyNoteIfItIsRecieved()
     setEnabled(*m_shareButton, false);
     setEnabled(*m_deleteButton, false);
     m_noteTextView->setEditable(false);
-    m_postRow->setHidden(true);
+    setPostRowHidden(true);
     m_postRowHeight->setConstant(0.0);
-    m_colorStrip->setHidden(true);
+    setColorStripHidden(true);
     m_moreWidth->setConstant(2.0);
     m_moreButton->setHidden(true);
     applyHeaderColor(m_record->backgroundColor);
@@ -690,6 +706,8 @@ void StickyNotesViewController::showShareButton(bool show)
 {
     loadViewIfNeeded();
     m_shareWidth->setConstant(show ? 50.0 : 0.0);
+    // Folded to no width, its glyph would spill over its neighbours.
+    m_shareButton->setHidden(!show);
 }
 
 // MARK: - Leaving

@@ -92,7 +92,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewDidLayoutSubviews() override;
+    void viewWillTransitionToSize(const ui::Size&, ui::TransitionCoordinator&) override;
     ui::InterfaceOrientationMask supportedInterfaceOrientations() const override
     {
         return ui::InterfaceOrientationMask::All;
@@ -104,8 +104,6 @@ public:
     void updateView();
     void setUpDataForhighlight();
     void addShareSavePop();
-    // The pop-up's buttons placed by its constraints, for the pop-up's current height.
-    void layoutShareSavePopUp();
 
     // --- Actions (what each button runs) ---
     void backbuttonAciton();
@@ -232,6 +230,12 @@ private:
     void buildHeader();
     void buildCard();
     void buildCommentBar();
+    // The card's own constraints: header, the areas the rules size, the footer, placed in
+    // the window by the engine (StickyNotesLayout.cpp).
+    void activateCardConstraints();
+    // A hidden post row or colour strip takes no height in the footer.
+    void setPostRowHidden(bool);
+    void setColorStripHidden(bool);
     void setAccessibility();
     void setTextViewData();
     void updateStickyNoteIfItIsRecieved();
@@ -298,8 +302,6 @@ private:
     std::shared_ptr<ui::Button> m_commentMicButton;
     std::shared_ptr<ui::Button> m_commentMicAnimateButton;
     std::shared_ptr<ui::View> m_popupView;
-    // The pop-up's placement and its buttons' stacking, as data its layout follows.
-    std::vector<ui::ConstraintPtr> m_popupConstraints;
     std::shared_ptr<ui::Button> m_popupCloseButton;
     std::shared_ptr<ui::Button> m_popupSaveButton;
     std::shared_ptr<ui::Button> m_popupShareButton;
@@ -319,6 +321,9 @@ private:
     ui::ConstraintPtr m_commentMicWidth;
     ui::ConstraintPtr m_stripWidth;
     ui::ConstraintPtr m_popupHeight;
+    // The footer's collapse of a hidden post row, and the strip's height (0 when hidden).
+    ui::ConstraintPtr m_postRowCollapsed;
+    ui::ConstraintPtr m_stripHeight;
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,3 +1,4 @@
+#include "LayoutConflictLog.h"
 #include "annotations/AnnotationsTestSupport.h"
 #include "reader/UserTaps.h"
 
@@ -77,6 +78,9 @@ protected:
             m_blocks.push_back("share:" + colour + ":" + text);
         });
         m_editor->setTheme(m_theme);
+        const bool pad = ui::Environment::current().isPad();
+        m_editor->setModalPresentationStyle(
+            pad ? ui::ModalPresentationStyle::OverCurrentContext : ui::ModalPresentationStyle::OverFullScreen);
         m_presenter->presentViewController(m_editor, false);
         uitest::completePresentations();
         base::RunLoop::main().runUntilIdle();
@@ -356,6 +360,156 @@ TEST_F(StickyNotesEditor, AFingerReachesEveryPartOfTheCard)
     }
 }
 
+// Where a part of the editor lies, in the editor's view.
+ui::Rect inEditor(const ui::View& part, StickyNotesViewController& editor)
+{
+    return part.convertRectTo(part.bounds(), editor.view().get());
+}
+
+bool within(const ui::Rect& inner, const ui::Rect& outer)
+{
+    constexpr double slack = 0.01;
+    return inner.minX() >= outer.minX() - slack && inner.minY() >= outer.minY() - slack
+        && inner.maxX() <= outer.maxX() + slack && inner.maxY() <= outer.maxY() + slack;
+}
+
+std::shared_ptr<SDKHighlightVO> withThread(std::shared_ptr<SDKHighlightVO> record)
+{
+    base::Value::Dictionary comment;
+    comment.set("Text", "so it does");
+    comment.set("UserID", "77");
+    comment.set("DisplayName", "Tess Teach");
+    comment.set("Date", "2024-12-30 09:15:00.000");
+    record->noteComments = base::Value(base::Value::List { base::Value(std::move(comment)) });
+    return record;
+}
+
+// The card is placed by its constraints on a phone and a tablet, upright and turned, and
+// again after a turn while it is open: it stays on screen, the header, the areas and the
+// footer lie one under the other inside it, a thread's comment bar stands whole above the
+// time with its send arrow inside it, a hidden post row or strip leaves no band, and the
+// note's area is shared out of the card the turn left.
+TEST_F(StickyNotesEditor, TheCardIsLaidOutByItsConstraintsOnEveryHoldingAndAfterATurn)
+{
+    enum class Kind { Own, Thread, Received };
+    struct Case {
+        const char* what;
+        ui::UserInterfaceIdiom idiom;
+        ui::Size screen;
+        Kind kind;
+    };
+    const Case cases[] = {
+        { "phone upright, thread", ui::UserInterfaceIdiom::Phone, { 375, 667 }, Kind::Thread },
+        { "phone turned, thread", ui::UserInterfaceIdiom::Phone, { 667, 375 }, Kind::Thread },
+        { "tablet upright, thread", ui::UserInterfaceIdiom::Pad, { 768, 1024 }, Kind::Thread },
+        { "tablet turned, thread", ui::UserInterfaceIdiom::Pad, { 1024, 768 }, Kind::Thread },
+        { "phone upright, own note", ui::UserInterfaceIdiom::Phone, { 375, 667 }, Kind::Own },
+        { "phone turned, own note", ui::UserInterfaceIdiom::Phone, { 667, 375 }, Kind::Own },
+        { "tablet upright, received", ui::UserInterfaceIdiom::Pad, { 768, 1024 }, Kind::Received },
+        { "phone upright, received", ui::UserInterfaceIdiom::Phone, { 375, 667 }, Kind::Received },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& environment = ui::Environment::current();
+        environment.setIdiom(c.idiom);
+        environment.rotateTo(c.screen.width > c.screen.height ? ui::Orientation::LandscapeLeft
+                                                              : ui::Orientation::Portrait);
+        environment.setScreenSize(c.screen);
+        testing::LayoutConflictLog conflicts;
+        auto record = note("a note with some words");
+        if (c.kind == Kind::Thread)
+            withThread(record);
+        record->isReceived = c.kind == Kind::Received;
+        auto& editor = open(record);
+        base::RunLoop::main().advanceBy(0.5);
+
+        auto expectLaidOut = [&](const char* when) {
+            SCOPED_TRACE(when);
+            uitest::settleLayout();
+            const ui::Rect screen = editor.view()->bounds();
+            const ui::Rect card = inEditor(*editor.stickyNoteContainerView(), editor);
+            const ui::Rect header = inEditor(*editor.headerView(), editor);
+            const ui::Rect areas = inEditor(*editor.containerView(), editor);
+            const ui::Rect time = inEditor(*editor.timeLabel(), editor);
+            EXPECT_TRUE(within(card, screen)) << card;
+            EXPECT_EQ(header.minY(), card.minY());
+            EXPECT_EQ(areas.minY(), header.maxY());
+            EXPECT_EQ(time.minY(), areas.maxY());
+            EXPECT_TRUE(within(time, card)) << time;
+            const ui::Rect note = inEditor(*editor.noteTextView(), editor);
+            EXPECT_TRUE(within(note, areas)) << note;
+            for (const auto& button : { editor.backButton(), editor.deleteButton(), editor.moreButton() })
+                EXPECT_TRUE(within(inEditor(*button, editor), header)) << button->accessibilityIdentifier();
+            if (c.kind == Kind::Thread) {
+                const ui::Rect bar = inEditor(*editor.commentTextFieldContainingView(), editor);
+                EXPECT_EQ(bar.size.height, StickyNoteRules::commentBoxHeight);
+                EXPECT_EQ(bar.maxY(), areas.maxY());
+                EXPECT_TRUE(within(bar, card)) << bar;
+                auto& send = *editor.commentPostButtonView();
+                EXPECT_TRUE(within(inEditor(send, editor), bar)) << inEditor(send, editor);
+                EXPECT_TRUE(within(inEditor(*send.titleLabel(), editor), inEditor(send, editor)));
+                EXPECT_TRUE(testing::isTappableAsUser(*editor.enterYourCommentTextField()));
+                EXPECT_TRUE(testing::isTappableAsUser(*editor.commentPostButtonView()) || !send.isEnabled());
+            }
+            if (c.kind == Kind::Own) {
+                // The box layout: the note is the card's areas less the passage and 24.
+                EXPECT_EQ(editor.noteTextContainingViewHtConstraint()->constant(),
+                    areas.size.height - 24.0 - editor.selectedTextContainingViewHtConstraint()->constant());
+                EXPECT_TRUE(testing::isTappableAsUser(*editor.postButton()) || !editor.postButton()->isEnabled());
+                EXPECT_EQ(inEditor(*editor.cancelPostButtonContainingView(), editor).maxY(), card.maxY());
+            }
+            if (c.kind == Kind::Received)
+                EXPECT_EQ(time.maxY(), card.maxY()) << "no strip and no post row below the time";
+        };
+        expectLaidOut("opened");
+
+        environment.rotateTo(c.screen.width > c.screen.height ? ui::Orientation::Portrait
+                                                              : ui::Orientation::LandscapeLeft);
+        uitest::transitionToSize(m_presenter, environment.screenSize());
+        base::RunLoop::main().advanceBy(1);
+        expectLaidOut("turned while open");
+        EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+
+        m_editor->dismissViewControllerAnimated(false);
+        uitest::completePresentations();
+        environment.rotateTo(ui::Orientation::Portrait);
+    }
+}
+
+// The unfolded pop-up stands 2 points below the comment bar's foot and 12 inside the
+// header's trailing edge, on either device and after a turn while it is open.
+TEST_F(StickyNotesEditor, TheUnfoldedPopUpStandsAtTheCommentBarsFootAndFollowsATurn)
+{
+    for (auto idiom : { ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad }) {
+        SCOPED_TRACE(idiom == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone");
+        auto& environment = ui::Environment::current();
+        environment.setIdiom(idiom);
+        environment.setScreenSize(idiom == ui::UserInterfaceIdiom::Pad ? ui::Size { 768, 1024 } : ui::Size { 375, 667 });
+        testing::LayoutConflictLog conflicts;
+        auto& editor = open(note("words"));
+        ASSERT_TRUE(testing::tapAsUser(*editor.moreButton()));
+        for (const char* when : { "upright", "turned" }) {
+            SCOPED_TRACE(when);
+            uitest::settleLayout();
+            const ui::Rect popup = inEditor(*editor.popupView(), editor);
+            const ui::Rect bar = inEditor(*editor.commentTextFieldContainingView(), editor);
+            const ui::Rect header = inEditor(*editor.headerView(), editor);
+            EXPECT_EQ(popup.size, (ui::Size { 45, 156 }));
+            EXPECT_EQ(popup.maxY(), bar.maxY() + 2.0);
+            EXPECT_EQ(popup.maxX(), header.maxX() - 12.0);
+            EXPECT_TRUE(testing::isTappableAsUser(*editor.popupCloseButton()));
+            EXPECT_TRUE(testing::isTappableAsUser(*editor.popupShareButton()));
+            environment.rotateTo(ui::Orientation::LandscapeLeft);
+            uitest::transitionToSize(m_presenter, environment.screenSize());
+            base::RunLoop::main().advanceBy(1);
+        }
+        EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+        m_editor->dismissViewControllerAnimated(false);
+        uitest::completePresentations();
+        environment.rotateTo(ui::Orientation::Portrait);
+    }
+}
+
 TEST_F(StickyNotesEditor, EachSwatchIsARingAroundAnInsetDisc)
 {
     struct Case {
@@ -478,10 +632,14 @@ TEST_F(StickyNotesDictation, DictationAddsToTheNoteButNeverPastItsLimit)
     auto& editor = open(note(""));
     editor.noteTextView()->insertText("plant");
     hear("cell");
+    // The glow behind the microphone shows while it listens, and only then.
+    EXPECT_TRUE(editor.micAnimateButton()->isHidden());
     editor.micButtonAciton();
+    EXPECT_FALSE(editor.micAnimateButton()->isHidden());
     settle();
     EXPECT_EQ(editor.noteTextView()->text(), "plant cell");
     EXPECT_FALSE(editor.isVoiceManagerActive());
+    EXPECT_TRUE(editor.micAnimateButton()->isHidden());
     EXPECT_TRUE(editor.postButton()->isEnabled());
 
     editor.noteTextView()->setText(std::string(815, 'a'));
