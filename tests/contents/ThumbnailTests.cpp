@@ -325,6 +325,72 @@ TEST_F(ThumbnailBrowserTest, SubmittedPagesAloneAreShownAndFound)
     EXPECT_TRUE(browser->isPageNumberAvailble("12"));
 }
 
+TEST_F(ThumbnailBrowserTest, TheIphonePageKeepsItsLayoutThroughATurn)
+{
+    // Presented over a screen as the reader presents it, then turned with that screen.
+    auto& environment = ui::Environment::current();
+    environment.setIdiom(ui::UserInterfaceIdiom::Phone);
+    environment.setScreenSize({ 375, 812 });
+    auto host = ui::ViewController::create();
+    uitest::showInWindow(host);
+    auto browser = LXThumbnailViewController::create();
+    browser->setDataArray(thumbPageBookData());
+    browser->selectPageAt("40");
+    browser->setThemeVo(m_theme);
+    browser->setDelegate(m_delegate);
+    browser->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+    host->presentViewController(browser, false);
+    uitest::completePresentations();
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(browser->mainView());
+    auto& root = *browser->view();
+    for (auto orientation : { ui::Orientation::Portrait, ui::Orientation::LandscapeLeft, ui::Orientation::Portrait }) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        environment.rotateTo(orientation);
+        uitest::transitionToSize(host, environment.screenSize());
+        base::RunLoop::main().advanceBy(1);
+        uitest::settleLayout();
+        const ui::Size screen = environment.screenSize();
+        ASSERT_EQ(root.bounds().size, screen);
+
+        // The page lies inside the root's margins and safe area, the title bar on top, the
+        // go-to bar at the bottom, the strip between them.
+        const ui::Rect page = browser->mainView()->frame();
+        const ui::EdgeInsets margins = root.layoutMargins();
+        const ui::EdgeInsets safe = root.safeAreaInsets();
+        EXPECT_EQ(page, (ui::Rect { margins.left, safe.top, screen.width - margins.left - margins.right,
+                            screen.height - safe.top - safe.bottom }));
+        auto& strip = *browser->collectionView();
+        const ui::Rect bar = browser->searchTextField()->superview()->superview()->frame();
+        EXPECT_EQ(bar, (ui::Rect { 0, page.height() - 60, page.width(), 60 }));
+        EXPECT_EQ(strip.frame(), (ui::Rect { 10, 44, page.width() - 50, page.height() - 44 - 60 - 8 }));
+        const auto field = browser->searchTextField()->convertRectTo(browser->searchTextField()->bounds(), browser->mainView().get());
+        const auto label = browser->pageLabel()->convertRectTo(browser->pageLabel()->bounds(), browser->mainView().get());
+        EXPECT_DOUBLE_EQ(field.width(), 37);
+        EXPECT_DOUBLE_EQ(label.minX(), field.maxX());
+        EXPECT_DOUBLE_EQ((field.minX() + label.maxX()) / 2, page.width() / 2) << "the go-to group is centred";
+
+        // The slider stands upright along the strip, 24 shorter, 12 above the page's middle,
+        // as far from the middle as the orientation asks.
+        auto& slider = *browser->slider();
+        EXPECT_EQ(slider.bounds().size, (ui::Size { strip.frame().height() - 24, 30 }));
+        EXPECT_DOUBLE_EQ(slider.center().y, page.height() / 2 - 12);
+        EXPECT_DOUBLE_EQ(slider.center().x,
+            page.width() / 2 + LXThumbnailViewController::sliderOffsetFor(orientation, screen.width, false));
+        EXPECT_NEAR(slider.frame().height(), strip.frame().height() - 24, 0.5) << "turned upright";
+
+        // Three thumbnails to a row upright, the tablet's size sideways; all inside the strip.
+        const auto size = strip.layoutAttributesForItemAtIndexPath({ 0, 0 })->frame.size;
+        if (ui::isLandscape(orientation))
+            EXPECT_EQ(size, (ui::Size { 125, 194 }));
+        else
+            EXPECT_DOUBLE_EQ(size.width, strip.frame().width() / 3 - 2);
+        for (const auto& cell : strip.visibleCells())
+            EXPECT_LE(cell->frame().maxX(), strip.frame().width() + 0.5);
+        EXPECT_FALSE(root.needsLayout()) << "the layout comes to rest";
+    }
+}
+
 TEST(ThumbnailSlider, TheIphoneSliderSitsBesideTheStripByOrientation)
 {
     EXPECT_EQ(LXThumbnailViewController::sliderOffsetFor(ui::Orientation::Portrait, 375, false), 167.5);

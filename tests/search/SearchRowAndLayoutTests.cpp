@@ -6,6 +6,7 @@
 #include "LectoroSDKWithReader/foundation/IconFontConstants.h"
 #include "LectoroSDKWithReader/search/SearchResultCell.h"
 #include "platform/base/Strings.h"
+#include "platform/testing/ScreenCheck.h"
 
 namespace lectoro::searchtest {
 namespace {
@@ -107,6 +108,18 @@ TEST_F(SearchRowAndLayout, RowsAlternateTheirBackground)
     EXPECT_EQ(even->backgroundColor(), m_theme->search_separation_background());
     EXPECT_EQ(odd->backgroundColor(), m_theme->search_popup_background());
     EXPECT_NE(even->backgroundColor(), odd->backgroundColor());
+
+    // The marked word and the rest of the snippet read on either ground, as the default
+    // theme colours them.
+    for (const auto& shown : { even, odd }) {
+        auto root = ui::View::create({ 0, 0, 375, 140 });
+        root->setBackgroundColor(ui::Color::white());
+        shown->setFrame(root->bounds());
+        root->addSubview(shown);
+        root->layoutIfNeeded();
+        for (const auto& finding : uitest::checkScreen(*root))
+            EXPECT_NE(finding.rule, "contrast") << finding.description();
+    }
 }
 
 TEST_F(SearchRowAndLayout, TheFormsTakeTheirMetricsFromTheDevice)

@@ -1,5 +1,5 @@
-// The browser's views on both idioms, placed by frames from the numbers their
-// constraints carry, with the slider, the keyboard and rotation.
+// The browser's views on both idioms, placed by their constraints, with the slider, the
+// keyboard and rotation.
 
 #include "LectoroSDKWithReader/contents/TOCCells.h"
 #include "LectoroSDKWithReader/contents/thumbnails/LXThumbnailViewController.h"
@@ -18,7 +18,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/TransitionCoordinator.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -32,9 +31,19 @@ constexpr double thumbIphoneTitleHeight = 44;
 constexpr double thumbIphoneBarHeight = 60;
 constexpr double thumbIphoneGroupWidth = 74;
 
-double thumbLabelWidth(const ui::Label& label, double minimum, double maximum)
+// A plain view placed by constraints, added to its parent.
+std::shared_ptr<ui::View> placedView(ui::View& parent)
 {
-    return std::clamp(label.sizeThatFits({ 0, 0 }).width, minimum, maximum);
+    auto view = ui::View::create();
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    parent.addSubview(view);
+    return view;
+}
+
+void placeByConstraints(std::initializer_list<std::shared_ptr<ui::View>> views)
+{
+    for (const auto& view : views)
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
 }
 
 } // namespace
@@ -170,8 +179,15 @@ void LXThumbnailViewController::showThumbnailViewForIpad()
         m_thumbnailView->rightAnchor().constraintEqualTo(root->layoutMarginsGuide()->rightAnchor()) });
     m_iPadCollectionView = makeCollection(true);
     m_iPadCollectionView->setShowsHorizontalScrollIndicator(false);
+    m_iPadCollectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_thumbnailView->addSubview(m_iPadCollectionView);
     bottomViewBarForIpad();
+    ui::Constraint::activate({
+        m_iPadCollectionView->leftAnchor().constraintEqualTo(m_thumbnailView->leftAnchor()),
+        m_iPadCollectionView->rightAnchor().constraintEqualTo(m_thumbnailView->rightAnchor()),
+        m_iPadCollectionView->topAnchor().constraintEqualTo(m_thumbnailView->topAnchor()),
+        m_iPadCollectionView->bottomAnchor().constraintEqualTo(m_bottomView->topAnchor()),
+    });
     auto& layer = *m_thumbnailView->layer();
     layer.setMasksToBounds(false);
     layer.setShadowColor(ui::Color::black());
@@ -189,9 +205,8 @@ void LXThumbnailViewController::showThumbnailViewForIpad()
 void LXThumbnailViewController::bottomViewBarForIpad()
 {
     const auto& theme = *m_themeVo;
-    m_bottomView = ui::View::create();
+    m_bottomView = placedView(*m_thumbnailView);
     m_bottomView->setBackgroundColor(tocColour(theme.thumbnail_slider_popup_background()));
-    m_thumbnailView->addSubview(m_bottomView);
     m_slider = ui::Slider::create();
     m_slider->setThumbTintColor(tocColour(theme.thumbnail_slider_filled_color()));
     m_slider->setMinimumTrackTintColor(tocColour(theme.thumbnail_slider_filled_color()));
@@ -210,9 +225,49 @@ void LXThumbnailViewController::bottomViewBarForIpad()
     m_searchTextFieldIpad->setAttributedPlaceholder(placeholder);
     m_prevPageIpadButton = makeHistoryButton(true, 24, theme.thumbnail_botton_bar_text_color());
     m_nextPageIpadButton = makeHistoryButton(false, 24, theme.thumbnail_botton_bar_text_color());
-    for (const auto& control : std::initializer_list<std::shared_ptr<ui::View>> {
-             m_searchTextFieldIpad, m_pageLabel, m_prevPageIpadButton, m_nextPageIpadButton })
-        m_bottomView->addSubview(control);
+    // The control row is as wide as its buttons and the centre group between them.
+    auto row = placedView(*m_bottomView);
+    auto group = placedView(*row);
+    group->addSubview(m_searchTextFieldIpad);
+    group->addSubview(m_pageLabel);
+    row->addSubview(m_prevPageIpadButton);
+    row->addSubview(m_nextPageIpadButton);
+    placeByConstraints({ m_slider, m_searchTextFieldIpad, m_pageLabel, m_prevPageIpadButton, m_nextPageIpadButton });
+    ui::Constraint::activate({
+        m_bottomView->leftAnchor().constraintEqualTo(m_thumbnailView->leftAnchor()),
+        m_bottomView->rightAnchor().constraintEqualTo(m_thumbnailView->rightAnchor()),
+        m_bottomView->bottomAnchor().constraintEqualTo(m_thumbnailView->bottomAnchor()),
+        m_bottomView->heightAnchor().constraintEqualToConstant(thumbIpadBarHeight),
+        m_slider->leftAnchor().constraintEqualTo(m_bottomView->leftAnchor()),
+        m_slider->rightAnchor().constraintEqualTo(m_bottomView->rightAnchor()),
+        m_slider->topAnchor().constraintEqualTo(m_bottomView->topAnchor(), 8),
+        m_slider->heightAnchor().constraintEqualToConstant(30),
+        row->centerXAnchor().constraintEqualTo(m_bottomView->centerXAnchor()),
+        row->topAnchor().constraintEqualTo(m_bottomView->topAnchor(), 35),
+        m_bottomView->bottomAnchor().constraintEqualTo(row->bottomAnchor(), 10),
+        group->centerXAnchor().constraintEqualTo(row->centerXAnchor()),
+        group->topAnchor().constraintEqualTo(row->topAnchor()),
+        group->bottomAnchor().constraintEqualTo(row->bottomAnchor()),
+        m_searchTextFieldIpad->leadingAnchor().constraintEqualTo(group->leadingAnchor()),
+        m_searchTextFieldIpad->widthAnchor().constraintEqualToConstant(30),
+        m_searchTextFieldIpad->topAnchor().constraintEqualTo(group->topAnchor()),
+        m_searchTextFieldIpad->bottomAnchor().constraintEqualTo(group->bottomAnchor()),
+        m_pageLabel->leadingAnchor().constraintEqualTo(m_searchTextFieldIpad->trailingAnchor()),
+        m_pageLabel->trailingAnchor().constraintEqualTo(group->trailingAnchor()),
+        m_pageLabel->topAnchor().constraintEqualTo(group->topAnchor()),
+        group->bottomAnchor().constraintEqualTo(m_pageLabel->bottomAnchor(), 1),
+        m_pageLabel->widthAnchor().constraintGreaterThanOrEqualToConstant(20),
+        m_pageLabel->widthAnchor().constraintLessThanOrEqualToConstant(200),
+        m_prevPageIpadButton->trailingAnchor().constraintEqualTo(group->leadingAnchor()),
+        m_prevPageIpadButton->widthAnchor().constraintEqualToConstant(40),
+        m_prevPageIpadButton->topAnchor().constraintEqualTo(row->topAnchor()),
+        m_prevPageIpadButton->bottomAnchor().constraintEqualTo(row->bottomAnchor()),
+        m_nextPageIpadButton->leadingAnchor().constraintEqualTo(group->trailingAnchor()),
+        m_nextPageIpadButton->trailingAnchor().constraintEqualTo(row->trailingAnchor()),
+        m_nextPageIpadButton->widthAnchor().constraintEqualToConstant(40),
+        m_nextPageIpadButton->topAnchor().constraintEqualTo(row->topAnchor()),
+        m_nextPageIpadButton->bottomAnchor().constraintEqualTo(row->bottomAnchor()),
+    });
     applyHistoryState();
 }
 
@@ -233,9 +288,8 @@ void LXThumbnailViewController::thumbnailForIphone()
         m_mainView->leadingAnchor().constraintEqualTo(root->layoutMarginsGuide()->leadingAnchor()),
         m_mainView->trailingAnchor().constraintEqualTo(root->layoutMarginsGuide()->trailingAnchor()) });
 
-    m_topView = ui::View::create();
+    m_topView = placedView(*m_mainView);
     m_topView->setBackgroundColor(background);
-    m_mainView->addSubview(m_topView);
     m_backButton = ui::Button::create(ui::Rect { 0, 0, 44, 44 });
     m_backButton->setTitle(std::string("G"), ui::ControlState::Normal);
     m_backButton->setFont(ui::Font(MVIconFontConstants::getFontName(), 20));
@@ -253,14 +307,28 @@ void LXThumbnailViewController::thumbnailForIphone()
     m_titleLabel->setFont(TOCConstants::customFont(20));
     m_titleLabel->setTextColor(textColour);
     m_topView->addSubview(m_titleLabel);
+    placeByConstraints({ m_backButton, m_titleLabel });
+    ui::Constraint::activate({
+        m_topView->leadingAnchor().constraintEqualTo(m_mainView->leadingAnchor()),
+        m_topView->trailingAnchor().constraintEqualTo(m_mainView->trailingAnchor()),
+        m_topView->topAnchor().constraintEqualTo(m_mainView->topAnchor()),
+        m_topView->heightAnchor().constraintEqualToConstant(thumbIphoneTitleHeight),
+        m_backButton->leadingAnchor().constraintEqualTo(m_topView->leadingAnchor()),
+        m_backButton->centerYAnchor().constraintEqualTo(m_topView->centerYAnchor()),
+        m_backButton->widthAnchor().constraintEqualToConstant(44),
+        m_backButton->heightAnchor().constraintEqualToConstant(44),
+        m_titleLabel->leadingAnchor().constraintEqualTo(m_backButton->trailingAnchor(), 5),
+        m_titleLabel->centerYAnchor().constraintEqualTo(m_topView->centerYAnchor()),
+        m_titleLabel->widthAnchor().constraintEqualToConstant(200),
+    });
 
     m_iPhoneCollectionView = makeCollection(false);
     m_iPhoneCollectionView->setShowsHorizontalScrollIndicator(false);
     m_iPhoneCollectionView->setShowsVerticalScrollIndicator(false);
+    m_iPhoneCollectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_mainView->addSubview(m_iPhoneCollectionView);
     m_iphoneCollectionViewConst
         = m_iPhoneCollectionView->trailingAnchor().constraintEqualTo(m_mainView->trailingAnchor(), -40);
-    m_iphoneCollectionViewConst->setActive(true);
 
     m_slider = ui::Slider::create();
     m_slider->setThumbTintColor(tocColour(theme.thumbnail_slider_filled_color()));
@@ -278,13 +346,13 @@ void LXThumbnailViewController::thumbnailForIphone()
         if (auto browser = weak.lock())
             browser->sliderValueChanged();
     });
+    m_slider->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_mainView->addSubview(m_slider);
     const auto& environment = ui::Environment::current();
     m_sliderXPostionConstraint = m_slider->centerXAnchor().constraintEqualTo(m_mainView->layoutMarginsGuide()->centerXAnchor(),
         sliderOffsetFor(environment.deviceOrientation(), environment.screenSize().width, rtl));
-    m_sliderXPostionConstraint->setActive(true);
 
-    m_searchPageBottomView = ui::View::create();
+    m_searchPageBottomView = placedView(*m_mainView);
     m_searchPageBottomView->setBackgroundColor(background);
     auto& shadow = *m_searchPageBottomView->layer();
     shadow.setMasksToBounds(false);
@@ -292,14 +360,51 @@ void LXThumbnailViewController::thumbnailForIphone()
     shadow.setShadowOffset({ 0, -2 });
     shadow.setShadowOpacity(0.4);
     shadow.setShadowRadius(1.0);
-    m_mainView->addSubview(m_searchPageBottomView);
     makeGoToControls(15);
     m_prevPageButton = makeHistoryButton(true, 30, theme.thumbnail_icon_color());
     m_nextPageButton = makeHistoryButton(false, 30, theme.thumbnail_icon_color());
-    for (const auto& control : std::initializer_list<std::shared_ptr<ui::View>> {
-             m_searchTextFieldIpad, m_pageLabel, m_prevPageButton, m_nextPageButton })
-        m_searchPageBottomView->addSubview(control);
+    auto group = placedView(*m_searchPageBottomView);
+    group->addSubview(m_searchTextFieldIpad);
+    group->addSubview(m_pageLabel);
+    m_searchPageBottomView->addSubview(m_prevPageButton);
+    m_searchPageBottomView->addSubview(m_nextPageButton);
+    placeByConstraints({ m_searchTextFieldIpad, m_pageLabel, m_prevPageButton, m_nextPageButton });
     m_mainView->bringSubviewToFront(m_searchPageBottomView.get());
+    ui::Constraint::activate({
+        m_iphoneCollectionViewConst,
+        m_iPhoneCollectionView->leadingAnchor().constraintEqualTo(m_mainView->leadingAnchor(), 10),
+        m_iPhoneCollectionView->topAnchor().constraintEqualTo(m_topView->bottomAnchor()),
+        m_searchPageBottomView->topAnchor().constraintEqualTo(m_iPhoneCollectionView->bottomAnchor(), 8),
+        // The slider runs along the strip, 24 shorter, turned upright about its centre.
+        m_sliderXPostionConstraint,
+        m_slider->centerYAnchor().constraintEqualTo(m_mainView->centerYAnchor(), -12),
+        m_slider->widthAnchor().constraintEqualTo(m_iPhoneCollectionView->heightAnchor(), -24),
+        m_slider->heightAnchor().constraintEqualToConstant(30),
+        m_searchPageBottomView->leadingAnchor().constraintEqualTo(m_mainView->leadingAnchor()),
+        m_searchPageBottomView->trailingAnchor().constraintEqualTo(m_mainView->trailingAnchor()),
+        m_searchPageBottomView->bottomAnchor().constraintEqualTo(m_mainView->bottomAnchor()),
+        m_searchPageBottomView->heightAnchor().constraintEqualToConstant(thumbIphoneBarHeight),
+        group->centerXAnchor().constraintEqualTo(m_searchPageBottomView->centerXAnchor()),
+        group->widthAnchor().constraintEqualToConstant(thumbIphoneGroupWidth),
+        group->topAnchor().constraintEqualTo(m_searchPageBottomView->topAnchor()),
+        group->bottomAnchor().constraintEqualTo(m_searchPageBottomView->bottomAnchor()),
+        m_searchTextFieldIpad->leadingAnchor().constraintEqualTo(group->leadingAnchor()),
+        m_searchTextFieldIpad->widthAnchor().constraintEqualTo(m_pageLabel->widthAnchor()),
+        m_searchTextFieldIpad->topAnchor().constraintEqualTo(group->topAnchor()),
+        m_searchTextFieldIpad->bottomAnchor().constraintEqualTo(group->bottomAnchor()),
+        m_pageLabel->leadingAnchor().constraintEqualTo(m_searchTextFieldIpad->trailingAnchor()),
+        m_pageLabel->trailingAnchor().constraintEqualTo(group->trailingAnchor()),
+        m_pageLabel->topAnchor().constraintEqualTo(group->topAnchor()),
+        m_pageLabel->bottomAnchor().constraintEqualTo(group->bottomAnchor()),
+        m_prevPageButton->trailingAnchor().constraintEqualTo(group->leadingAnchor()),
+        m_prevPageButton->widthAnchor().constraintEqualToConstant(50),
+        m_prevPageButton->topAnchor().constraintEqualTo(m_searchPageBottomView->topAnchor()),
+        m_prevPageButton->bottomAnchor().constraintEqualTo(m_searchPageBottomView->bottomAnchor()),
+        m_nextPageButton->leadingAnchor().constraintEqualTo(group->trailingAnchor()),
+        m_nextPageButton->widthAnchor().constraintEqualToConstant(50),
+        m_nextPageButton->topAnchor().constraintEqualTo(m_searchPageBottomView->topAnchor()),
+        m_nextPageButton->bottomAnchor().constraintEqualTo(m_searchPageBottomView->bottomAnchor()),
+    });
     applyHistoryState();
 
     buildFlatList();
@@ -310,70 +415,11 @@ void LXThumbnailViewController::thumbnailForIphone()
     scrollToSelection();
 }
 
-// MARK: - Frames
-
 void LXThumbnailViewController::viewDidLayoutSubviews()
 {
     ViewController::viewDidLayoutSubviews();
-    if (m_thumbnailView)
-        layoutIpad();
-    if (m_mainView)
-        layoutIphone();
     if (m_thumbnailView || m_mainView)
         layoutCheck();
-}
-
-void LXThumbnailViewController::layoutIpad()
-{
-    auto root = view();
-    const ui::Rect bounds = root->bounds();
-    const ui::EdgeInsets margins = root->layoutMargins();
-    const double width = std::max(0.0, bounds.size.width - margins.left - margins.right);
-    m_thumbnailView->setFrame({ margins.left, bounds.size.height - m_topConstraints->constant() - thumbIpadPanelHeight,
-        width, thumbIpadPanelHeight });
-    m_iPadCollectionView->setFrame({ 0, 0, width, thumbIpadPanelHeight - thumbIpadBarHeight });
-    m_bottomView->setFrame({ 0, thumbIpadPanelHeight - thumbIpadBarHeight, width, thumbIpadBarHeight });
-    m_slider->setFrame({ 0, 8, width, 30 });
-    const double rowTop = 35;
-    const double rowHeight = thumbIpadBarHeight - rowTop - 10;
-    const double labelWidth = thumbLabelWidth(*m_pageLabel, 20, 200);
-    const double groupWidth = 30 + labelWidth;
-    const double rowWidth = 40 + groupWidth + 40;
-    const double rowX = (width - rowWidth) / 2;
-    m_prevPageIpadButton->setFrame({ rowX, rowTop, 40, rowHeight });
-    m_searchTextFieldIpad->setFrame({ rowX + 40, rowTop, 30, rowHeight });
-    m_pageLabel->setFrame({ rowX + 70, rowTop, labelWidth, rowHeight - 1 });
-    m_nextPageIpadButton->setFrame({ rowX + 40 + groupWidth, rowTop, 40, rowHeight });
-}
-
-void LXThumbnailViewController::layoutIphone()
-{
-    auto root = view();
-    const ui::Rect bounds = root->bounds();
-    const ui::EdgeInsets safe = root->safeAreaInsets();
-    const ui::EdgeInsets margins = root->layoutMargins();
-    const double width = std::max(0.0, bounds.size.width - margins.left - margins.right);
-    const double height = std::max(0.0,
-        bounds.size.height - safe.top - safe.bottom + m_bottomConstraintForIphoneThumbnail->constant());
-    m_mainView->setFrame({ margins.left, safe.top, width, height });
-    m_topView->setFrame({ 0, 0, width, thumbIphoneTitleHeight });
-    m_backButton->setFrame({ 0, 0, 44, 44 });
-    m_titleLabel->setFrame({ 49, 0, 200, thumbIphoneTitleHeight });
-    m_searchPageBottomView->setFrame({ 0, height - thumbIphoneBarHeight, width, thumbIphoneBarHeight });
-    const double groupX = (width - thumbIphoneGroupWidth) / 2;
-    m_searchTextFieldIpad->setFrame({ groupX, 0, thumbIphoneGroupWidth / 2, thumbIphoneBarHeight });
-    m_pageLabel->setFrame({ groupX + thumbIphoneGroupWidth / 2, 0, thumbIphoneGroupWidth / 2, thumbIphoneBarHeight });
-    m_prevPageButton->setFrame({ groupX - 50, 0, 50, thumbIphoneBarHeight });
-    m_nextPageButton->setFrame({ groupX + thumbIphoneGroupWidth, 0, 50, thumbIphoneBarHeight });
-    const double stripTop = thumbIphoneTitleHeight;
-    const double stripHeight = std::max(0.0, height - thumbIphoneBarHeight - 8 - stripTop);
-    m_iPhoneCollectionView->setFrame(
-        { 10, stripTop, std::max(0.0, width - 10 + m_iphoneCollectionViewConst->constant()), stripHeight });
-    // The slider runs along the strip: its length is the strip's less 24.
-    const double length = std::max(0.0, stripHeight - 24);
-    const double centreX = width / 2 + m_sliderXPostionConstraint->constant();
-    const double centreY = height / 2 - 12;
-    m_slider->setFrame({ centreX - length / 2, centreY - 15, length, 30 });
 }
 
 // The element ids and labels come from the accessibility table; the exported identifiers

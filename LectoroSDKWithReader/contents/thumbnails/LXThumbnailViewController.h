@@ -178,8 +178,6 @@ private:
     std::shared_ptr<ui::Button> makeHistoryButton(bool previous, double fontSize, const std::optional<ui::Color>&);
     std::shared_ptr<ui::CollectionView> makeCollection(bool horizontal);
     void makeGoToControls(double fontSize);
-    void layoutIpad();
-    void layoutIphone();
     void setAccessibilityForThumbnailView();
 
     std::weak_ptr<LXThumbnailDelegate> m_delegate;

@@ -6,7 +6,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 
-#include <algorithm>
 
 namespace lectoro {
 
@@ -87,26 +86,6 @@ void LectoroThumbnailCollectionViewCell::constructUI()
         m_chapterTitleLabel->trailingAnchor().constraintEqualTo(m_pageSuperView->trailingAnchor()),
         m_chapterTitleLabel->heightAnchor().constraintEqualToConstant(m.titleHeight),
     });
-}
-
-// A cell without a chapter title keeps the title's room, so the thumbnails of a row align.
-void LectoroThumbnailCollectionViewCell::layoutSubviews()
-{
-    CollectionViewCell::layoutSubviews();
-    const Metrics m = metrics();
-    const ui::Size size = bounds().size;
-    const double frameTop = m.titleTopInset + m.titleHeight + m.titleGap;
-    m_pageSuperView->setFrame({ 0, frameTop, size.width, std::max(0.0, size.height - frameTop) });
-    const ui::Size frame = m_pageSuperView->frame().size;
-    m_pageImageview->setFrame({ thumbnailImageInset, thumbnailImageInset,
-        std::max(0.0, frame.width - 2 * thumbnailImageInset), std::max(0.0, frame.height - 2 * thumbnailImageInset) });
-    const double numberWidth
-        = std::max(m.numberMinimumWidth, m_pageNumLabel->sizeThatFits({ 0, m.numberHeight }).width);
-    m_pageNumLabel->setFrame({ thumbnailImageInset, thumbnailImageInset, numberWidth, m.numberHeight });
-    m_pageNumLabelForHighlightedSection->setFrame(
-        { 0, 0, thumbnailImageInset + numberWidth, thumbnailImageInset + m.numberHeight });
-    m_chapterTitleLabel->setFrame({ thumbnailImageInset, m.titleTopInset,
-        std::max(0.0, size.width - thumbnailImageInset), m.titleHeight });
 }
 
 } // namespace lectoro

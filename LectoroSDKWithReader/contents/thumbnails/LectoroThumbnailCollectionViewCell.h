@@ -4,9 +4,7 @@
 // an optional chapter title over a framed page image, the page's display number on the
 // image's top-left corner, and a second number label over the same corner shown instead
 // when the page is the current one. The browser fills texts, image, colours and
-// visibility; the cell builds and places its views.
-//
-// Views are placed by frames in layoutSubviews from the constants the constraints carry.
+// visibility; the cell builds its views and their constraints place them.
 
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Constraint.h"
@@ -46,8 +44,6 @@ public:
         double titleGap;
     };
     static Metrics metrics();
-
-    void layoutSubviews() override;
 
 protected:
     using CollectionViewCell::CollectionViewCell;

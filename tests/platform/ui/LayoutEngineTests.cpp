@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,53 @@ TEST_F(LayoutEngineTest, APassUpdatesSolvesThenLaysOutAndFollowsAChangedConstant
     root->layoutIfNeeded();
     EXPECT_EQ(child->frame(), Rect(10, 0, 270, 40));
     EXPECT_TRUE(m_conflicts.reports.empty());
+}
+
+// A view that lays itself out as soon as its size changes (a collection placing its
+// cells), inside the engine's own pass.
+class LaysOutWhenResized : public View {
+public:
+    static std::shared_ptr<LaysOutWhenResized> make() { return std::shared_ptr<LaysOutWhenResized>(new LaysOutWhenResized()); }
+    void boundsSizeDidChange(const Size& oldSize) override
+    {
+        View::boundsSizeDidChange(oldSize);
+        layoutIfNeeded();
+    }
+
+private:
+    LaysOutWhenResized() = default;
+};
+
+// The engine's own frames stay the engine's, even when a view reacts to its new size with a
+// nested pass; a view turned by a transform is placed by bounds and centre and then rests.
+TEST_F(LayoutEngineTest, FramesTheEngineSetsFollowEveryTurn)
+{
+    auto root = View::create({ 0, 0, 375, 812 });
+    auto strip = LaysOutWhenResized::make();
+    strip->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto slider = placed();
+    slider->setTransform(AffineTransform::rotation(std::numbers::pi / 2));
+    root->addSubview(strip);
+    root->addSubview(slider);
+    Constraint::activate({ strip->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 10),
+        strip->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -40),
+        strip->topAnchor().constraintEqualTo(root->topAnchor(), 44),
+        strip->bottomAnchor().constraintEqualTo(root->bottomAnchor(), -68),
+        slider->widthAnchor().constraintEqualTo(strip->heightAnchor(), -24),
+        slider->heightAnchor().constraintEqualToConstant(30),
+        slider->centerXAnchor().constraintEqualTo(root->trailingAnchor(), -20),
+        slider->centerYAnchor().constraintEqualTo(strip->centerYAnchor()) });
+    for (Size size : { Size { 375, 812 }, Size { 812, 375 }, Size { 375, 812 }, Size { 812, 375 } }) {
+        root->setFrame({ {}, size });
+        root->layoutIfNeeded();
+        const Rect expected { 10, 44, size.width - 50, size.height - 112 };
+        EXPECT_EQ(strip->frame(), expected) << size.width;
+        EXPECT_EQ(slider->bounds().size, (Size { expected.height() - 24, 30 })) << size.width;
+        EXPECT_NEAR(slider->center().x, size.width - 20, 1e-9);
+        EXPECT_NEAR(slider->frame().height(), expected.height() - 24, 1e-9) << "turned upright";
+        EXPECT_FALSE(root->needsLayout()) << "the pass comes to rest";
+    }
+    EXPECT_TRUE(m_conflicts.reports.empty()) << m_conflicts.reports.front();
 }
 
 // Labels sized by their text: the one that resists compression more keeps its text's
