@@ -142,7 +142,17 @@ public:
         }
     }
 
-    XhtmlText finish() { return std::move(m_result); }
+    // A book keeps every chapter's text while it is open: the spare room growing it left goes.
+    XhtmlText finish()
+    {
+        m_result.text.shrink_to_fit();
+        m_result.blockStarts.shrink_to_fit();
+        m_result.anchors.shrink_to_fit();
+        return std::move(m_result);
+    }
+
+    // The text is at most about as long as the document it comes from.
+    void reserve(size_t documentSize) { m_result.text.reserve(documentSize); }
 
     // A heading opens where its text will start and closes after its last character.
     void beginHeading(int level)
@@ -367,6 +377,7 @@ XhtmlText extractXhtmlText(std::string_view document)
             return stripTags(source);
     }
     TextBuilder builder;
+    builder.reserve(source.size());
     builder.walk(findBody(parsed));
     return builder.finish();
 }
