@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <malloc.h>
+
 namespace companion {
 
 using namespace lectoro;
@@ -712,6 +714,10 @@ void EpubBook::measureInBackground(MeasureDone done)
         return;
     m_measureState = MeasureState::Running;
     base::globalQueue().async([self = shared_from_this()] {
+        // A book read before this one (closed since) may have left its chapters' memory free
+        // but resident in the arena of the worker that measured it, which this measurement,
+        // on another worker, would not reuse: it goes back to the system first.
+        ::malloc_trim(0);
         auto measured = self->measure();
         base::RunLoop::main().post([self, measured = std::move(measured)]() mutable { self->finishMeasuring(std::move(measured)); });
     });

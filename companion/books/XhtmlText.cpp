@@ -1,9 +1,5 @@
 #include "companion/books/XhtmlText.h"
 
-#include "companion/books/XmlTree.h"
-
-#include "platform/base/Strings.h"
-
 #include <pugixml.hpp>
 
 #include <cctype>
@@ -39,24 +35,52 @@ bool isSkippedElement(std::string_view name)
     return name == "script" || name == "style" || name == "head" || name == "title";
 }
 
-// Element names without a namespace prefix ("html:p" is "p"), lower-cased.
-std::string localName(const char* name)
+bool isSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// What an element is to the text, from its name without a namespace prefix, in any case.
+struct ElementKind {
+    bool block = false;
+    bool skipped = false;
+    int headingLevel = 0;
+};
+
+// The longest name that is a block or skipped element ("blockquote", "figcaption").
+constexpr size_t longestKnownName = 10;
+
+// Lower-cases the local name of `name` into `buffer`; empty when it is longer than any name
+// this file knows, as such an element is neither a block nor skipped.
+std::string_view lowercaseLocalName(const char* name, char (&buffer)[longestKnownName])
 {
     std::string_view view(name);
     auto colon = view.find(':');
     if (colon != std::string_view::npos)
         view = view.substr(colon + 1);
-    return base::lowercase(view);
+    if (view.size() > longestKnownName)
+        return {};
+    for (size_t index = 0; index < view.size(); ++index)
+        buffer[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(view[index])));
+    return { buffer, view.size() };
+}
+
+ElementKind classify(const char* name)
+{
+    char buffer[longestKnownName];
+    std::string_view local = lowercaseLocalName(name, buffer);
+    return { isBlockElement(local), isSkippedElement(local), headingLevel(local) };
 }
 
 class TextBuilder {
 public:
     void appendText(std::string_view text)
     {
-        for (unsigned char c : text) {
-            bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-            if (space) {
+        size_t index = 0;
+        while (index < text.size()) {
+            if (isSpace(static_cast<unsigned char>(text[index]))) {
                 m_pendingSpace = !m_result.text.empty();
+                ++index;
                 continue;
             }
             if (m_pendingBreak && !m_result.text.empty())
@@ -64,7 +88,18 @@ public:
             else if (m_pendingSpace && !m_result.text.empty())
                 m_result.text += ' ';
             m_pendingBreak = m_pendingSpace = false;
-            m_result.text += static_cast<char>(c);
+            // A run of words apart by single spaces is written as it stands, in one append.
+            size_t end = index + 1;
+            while (end < text.size()) {
+                if (!isSpace(static_cast<unsigned char>(text[end])))
+                    ++end;
+                else if (text[end] == ' ' && end + 1 < text.size() && !isSpace(static_cast<unsigned char>(text[end + 1])))
+                    end += 2;
+                else
+                    break;
+            }
+            m_result.text.append(text.data() + index, end - index);
+            index = end;
         }
     }
 
@@ -81,43 +116,43 @@ public:
 
     void anchor(std::string id) { m_result.anchors.emplace_back(std::move(id), nextOffset()); }
 
+    // Iterative, so a chapter nested a million elements deep cannot exhaust the stack; the
+    // element names are classified in place, as a chapter has tens of thousands of them.
     void walk(const pugi::xml_node& body)
     {
-        walkXmlTree(
-            body,
-            [&](const pugi::xml_node& child, size_t depthBelowBody) {
-                if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                    appendText(child.value());
-                    return false;
+        size_t depth = 0;
+        pugi::xml_node node = body.first_child();
+        while (node) {
+            if (enter(node, depth)) {
+                if (auto first = node.first_child()) {
+                    node = first;
+                    ++depth;
+                    continue;
                 }
-                if (child.type() != pugi::node_element)
-                    return false;
-                std::string name = localName(child.name());
-                if (isSkippedElement(name))
-                    return false;
-                if (isBlockElement(name)) {
-                    breakLine();
-                    if (depthBelowBody == 0) {
-                        ++m_result.topLevelBlocks;
-                        m_result.blockStarts.push_back(nextOffset());
-                    }
-                }
-                if (auto id = child.attribute("id"); id && *id.value())
-                    anchor(id.value());
-                if (int level = headingLevel(name); level > 0)
-                    beginHeading(level);
-                return true;
-            },
-            [&](const pugi::xml_node& element, size_t) {
-                std::string name = localName(element.name());
-                if (headingLevel(name) > 0)
-                    closeHeading();
-                if (isBlockElement(name))
-                    breakLine();
-            });
+                leave(node);
+            }
+            while (!node.next_sibling()) {
+                if (depth == 0)
+                    return;
+                node = node.parent();
+                --depth;
+                leave(node);
+            }
+            node = node.next_sibling();
+        }
     }
 
-    XhtmlText finish() { return std::move(m_result); }
+    // A book keeps every chapter's text while it is open: the spare room growing it left goes.
+    XhtmlText finish()
+    {
+        m_result.text.shrink_to_fit();
+        m_result.blockStarts.shrink_to_fit();
+        m_result.anchors.shrink_to_fit();
+        return std::move(m_result);
+    }
+
+    // The text is at most about as long as the document it comes from.
+    void reserve(size_t documentSize) { m_result.text.reserve(documentSize); }
 
     // A heading opens where its text will start and closes after its last character.
     void beginHeading(int level)
@@ -134,6 +169,41 @@ public:
     }
 
 private:
+    bool enter(const pugi::xml_node& child, size_t depthBelowBody)
+    {
+        auto type = child.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            appendText(child.value());
+            return false;
+        }
+        if (type != pugi::node_element)
+            return false;
+        ElementKind kind = classify(child.name());
+        if (kind.skipped)
+            return false;
+        if (kind.block) {
+            breakLine();
+            if (depthBelowBody == 0) {
+                ++m_result.topLevelBlocks;
+                m_result.blockStarts.push_back(nextOffset());
+            }
+        }
+        if (auto id = child.attribute("id"); id && *id.value())
+            anchor(id.value());
+        if (kind.headingLevel > 0)
+            beginHeading(kind.headingLevel);
+        return true;
+    }
+
+    void leave(const pugi::xml_node& element)
+    {
+        ElementKind kind = classify(element.name());
+        if (kind.headingLevel > 0)
+            closeHeading();
+        if (kind.block)
+            breakLine();
+    }
+
     XhtmlText m_result;
     size_t m_headingDepth = 0;
     std::pair<size_t, int> m_headingStart { 0, 0 };
@@ -141,11 +211,26 @@ private:
     bool m_pendingBreak = false;
 };
 
+// The first element named body in document order, else the root element.
 pugi::xml_node findBody(const pugi::xml_document& document)
 {
-    for (auto node : document.select_nodes("//*")) {
-        if (localName(node.node().name()) == "body")
-            return node.node();
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            char buffer[longestKnownName];
+            if (lowercaseLocalName(node.name(), buffer) == "body")
+                return node;
+            if (auto first = node.first_child()) {
+                node = first;
+                continue;
+            }
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (!node || node == document)
+                return document.document_element();
+        }
+        node = node.next_sibling();
     }
     return document.document_element();
 }
@@ -153,7 +238,7 @@ pugi::xml_node findBody(const pugi::xml_document& document)
 // HTML's named entities that XML does not know; XML would keep them as literal text.
 std::string replaceHtmlEntities(std::string_view document)
 {
-    static constexpr std::pair<const char*, const char*> entities[] = { { "&nbsp;", "\xC2\xA0" },
+    static constexpr std::pair<std::string_view, std::string_view> entities[] = { { "&nbsp;", "\xC2\xA0" },
         { "&mdash;", "\xE2\x80\x94" }, { "&ndash;", "\xE2\x80\x93" }, { "&hellip;", "\xE2\x80\xA6" },
         { "&copy;", "\xC2\xA9" }, { "&rsquo;", "\xE2\x80\x99" }, { "&lsquo;", "\xE2\x80\x98" },
         { "&ldquo;", "\xE2\x80\x9C" }, { "&rdquo;", "\xE2\x80\x9D" } };
@@ -161,21 +246,24 @@ std::string replaceHtmlEntities(std::string_view document)
     result.reserve(document.size());
     size_t index = 0;
     while (index < document.size()) {
-        if (document[index] == '&') {
-            bool replaced = false;
-            for (auto [entity, utf8] : entities) {
-                size_t length = std::strlen(entity);
-                if (document.substr(index, length) == entity) {
-                    result += utf8;
-                    index += length;
-                    replaced = true;
-                    break;
-                }
-            }
-            if (replaced)
-                continue;
+        size_t ampersand = document.find('&', index);
+        if (ampersand == std::string_view::npos) {
+            result.append(document.substr(index));
+            break;
         }
-        result += document[index++];
+        result.append(document.substr(index, ampersand - index));
+        index = ampersand;
+        bool replaced = false;
+        for (auto [entity, utf8] : entities) {
+            if (document.substr(index, entity.size()) == entity) {
+                result += utf8;
+                index += entity.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            result += document[index++];
     }
     return result;
 }
@@ -279,14 +367,17 @@ XhtmlText extractXhtmlText(std::string_view document)
     std::string source = replaceHtmlEntities(document);
     pugi::xml_document parsed;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-    auto result = parsed.load_buffer(source.data(), source.size(), options, pugi::encoding_utf8);
+    // Parsed in place: the copy above is ours, and the parser need not make another.
+    auto result = parsed.load_buffer_inplace(source.data(), source.size(), options, pugi::encoding_utf8);
     if (!result) {
-        source = closeVoidElements(source);
+        // The failed parse may have written into the text; the repair starts again from it.
+        source = closeVoidElements(replaceHtmlEntities(document));
         result = parsed.load_buffer(source.data(), source.size(), options, pugi::encoding_utf8);
         if (!result)
             return stripTags(source);
     }
     TextBuilder builder;
+    builder.reserve(source.size());
     builder.walk(findBody(parsed));
     return builder.finish();
 }

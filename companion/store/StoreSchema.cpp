@@ -401,6 +401,95 @@ DROP INDEX ugc_unsynced;
 CREATE INDEX ugc_unsynced ON ugc (user_id, book_id, id) WHERE is_synced = 0;
 )SQL";
 
+// The schema a new store is made with in one step: the tables and indexes every migration
+// above leaves behind, written as SQLite keeps them (a renamed table's quoted name, an added
+// column after its table's last line), so a store made either way holds the same schema.
+// Running the eight migrations on an empty file cost a new store's first opening about a
+// third of the time to its first page (ALTER TABLE reads the whole schema again each time).
+// A new migration changes this too; the store's tests compare the two.
+constexpr const char* currentSchema = R"SQL(
+CREATE TABLE book_metadata (
+    book_id TEXT NOT NULL,
+    user_id INTEGER NOT NULL,
+    key TEXT NOT NULL,
+    value TEXT NOT NULL,
+    PRIMARY KEY (book_id, user_id, key)
+);
+CREATE TABLE reader_font_settings (
+    book_id TEXT NOT NULL,
+    user_id INTEGER NOT NULL,
+    payload TEXT NOT NULL,
+    PRIMARY KEY (book_id, user_id)
+);
+CREATE TABLE class_info (
+    book_id TEXT NOT NULL,
+    user_id INTEGER NOT NULL,
+    position INTEGER NOT NULL,
+    payload TEXT NOT NULL,
+    PRIMARY KEY (book_id, user_id, position)
+);
+CREATE TABLE shared_received (
+    book_id TEXT NOT NULL,
+    user_id INTEGER NOT NULL,
+    payload TEXT NOT NULL,
+    is_synced INTEGER NOT NULL,
+    PRIMARY KEY (book_id, user_id)
+);
+CREATE TABLE scorm (
+    book_id TEXT NOT NULL,
+    user_id INTEGER NOT NULL,
+    scorm_id TEXT NOT NULL,
+    data TEXT NOT NULL,
+    class_id TEXT NOT NULL,
+    page_id INTEGER NOT NULL,
+    activity_name TEXT NOT NULL,
+    is_synced INTEGER NOT NULL,
+    PRIMARY KEY (book_id, user_id, scorm_id)
+);
+CREATE TABLE analytics_session (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER NOT NULL,
+    book_id TEXT NOT NULL,
+    data TEXT NOT NULL,
+    is_synced INTEGER NOT NULL
+, visit TEXT NOT NULL DEFAULT '');
+CREATE INDEX analytics_session_book ON analytics_session (user_id, book_id);
+CREATE TABLE analytics_session_part (
+    id INTEGER PRIMARY KEY,
+    session_id INTEGER NOT NULL REFERENCES analytics_session (id) ON DELETE CASCADE,
+    seq INTEGER NOT NULL,
+    data TEXT NOT NULL,
+    UNIQUE (session_id, seq)
+);
+CREATE TABLE "ugc" (
+    book_id TEXT NOT NULL,
+    user_id INTEGER NOT NULL,
+    family INTEGER NOT NULL,
+    id INTEGER NOT NULL,
+    local_id TEXT NOT NULL,
+    ugc_id TEXT NOT NULL,
+    page_identifier TEXT NOT NULL,
+    display_num TEXT NOT NULL,
+    link_id INTEGER NOT NULL DEFAULT 0,
+    status INTEGER NOT NULL,
+    is_synced INTEGER NOT NULL,
+    is_submitted INTEGER NOT NULL,
+    revision INTEGER NOT NULL DEFAULT 1,
+    payload TEXT NOT NULL,
+    layout INTEGER NOT NULL DEFAULT 0,
+    flags INTEGER NOT NULL DEFAULT 0,
+    fields BLOB NOT NULL DEFAULT x'',
+    state INTEGER NOT NULL AS ((status & 65535) | ((is_synced <> 0) << 16) | ((is_submitted <> 0) << 17)
+        | ((layout & 255) << 24) | ((family & 255) << 32) | (flags << 40)) STORED,
+    PRIMARY KEY (book_id, user_id, family, id),
+    UNIQUE (family, book_id, user_id, local_id)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX ugc_id ON ugc (id);
+CREATE INDEX ugc_page ON ugc (book_id, user_id, family, page_identifier);
+CREATE INDEX ugc_server_id ON ugc (user_id, ugc_id);
+CREATE INDEX ugc_unsynced ON ugc (user_id, book_id, id) WHERE is_synced = 0;
+)SQL";
+
 struct Migration {
     int toVersion;
     const char* sql;
@@ -426,7 +515,7 @@ base::Error newerSchemaError(const std::string& message)
 
 } // namespace
 
-base::Result<void> migrateStoreSchema(SqliteDatabase& database)
+base::Result<void> migrateStoreSchema(SqliteDatabase& database, NewStore newStore)
 {
     // The version is read inside the write transaction, so two connections opening a new
     // database at once cannot both create it.
@@ -444,6 +533,13 @@ base::Result<void> migrateStoreSchema(SqliteDatabase& database)
     query->reset();
     if (version > storeSchemaVersion)
         return fail(newerSchemaError("The database was written by a newer version (schema " + std::to_string(version) + ")"));
+    if (version == 0 && newStore == NewStore::InOneStep) {
+        std::string setVersion = "PRAGMA user_version = ";
+        setVersion += std::to_string(storeSchemaVersion);
+        if (!database.execute(currentSchema) || !database.execute(setVersion.c_str()))
+            return fail(database.lastError("The store's schema cannot be made"));
+        version = storeSchemaVersion;
+    }
 
     for (const auto& migration : migrations) {
         if (migration.toVersion <= version)

@@ -12,6 +12,10 @@ class SqliteDatabase;
 
 inline constexpr int storeSchemaVersion = 8;
 
-base::Result<void> migrateStoreSchema(SqliteDatabase&);
+// How a database without a schema (version 0) gets one: the current schema made at once, or
+// every migration run in turn (the store's tests check that both leave the same schema).
+enum class NewStore { InOneStep, ThroughEveryMigration };
+
+base::Result<void> migrateStoreSchema(SqliteDatabase&, NewStore = NewStore::InOneStep);
 
 } // namespace companion

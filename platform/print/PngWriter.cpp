@@ -87,9 +87,11 @@ void convertRow(const uint32_t* row, int width, bool withAlpha, uint8_t* out)
 // zlib's own run-length mode on it, for files a little larger; any inflater reads it.
 class RunDeflater {
 public:
-    explicit RunDeflater(const Zlib& z)
+    // `expected`: about the stream's size, reserved so a large picture's is not copied as it grows.
+    RunDeflater(const Zlib& z, size_t expected)
         : m_z(z)
     {
+        m_out.reserve(expected);
         m_out.push_back('\x78');
         m_out.push_back('\x01');
         putBits(1, 1); // the last block
@@ -127,8 +129,9 @@ public:
     std::string finish()
     {
         putBits(0, 7); // the end of the block: code 256, seven zero bits
-        if (m_bitCount > 0)
-            putBits(0, 8 - m_bitCount);
+        if (m_bitCount % 8 > 0)
+            putBits(0, 8 - m_bitCount % 8);
+        flushBytes();
         uint32_t adler = (m_s2 << 16) | m_s1;
         for (int shift = 24; shift >= 0; shift -= 8)
             m_out.push_back(static_cast<char>(adler >> shift));
@@ -222,10 +225,24 @@ private:
             putCode(literalCodes()[value]);
     }
 
+    // Codes are at most 31 bits, so the 64-bit store never overflows before a flush; whole
+    // words go out at once, as a picture is a million codes.
     void putBits(uint32_t bits, int length)
     {
         m_bits |= static_cast<uint64_t>(bits) << m_bitCount;
         m_bitCount += length;
+        if (m_bitCount >= 32) {
+            const char word[4] = { static_cast<char>(m_bits), static_cast<char>(m_bits >> 8),
+                static_cast<char>(m_bits >> 16), static_cast<char>(m_bits >> 24) };
+            m_out.append(word, 4);
+            m_bits >>= 32;
+            m_bitCount -= 32;
+        }
+    }
+
+    // The bits still held, out to the last whole byte (the stream's end pads it with zeros).
+    void flushBytes()
+    {
         while (m_bitCount >= 8) {
             m_out.push_back(static_cast<char>(m_bits & 0xFF));
             m_bits >>= 8;
@@ -283,9 +300,10 @@ base::Result<void> writePremultipliedARGB(const uint8_t* pixels, int width, int 
     const size_t channels = opaque ? 3 : 4;
     const size_t rowBytes = static_cast<size_t>(width) * channels;
 
+    // A screen's picture compresses to about a sixth of its pixels' bytes.
+    RunDeflater deflater(*z, rowBytes * static_cast<size_t>(height) / 6 + 1024);
     // The rows go out filtered "up" (each byte's difference to the byte above): a screen's
     // rows repeat much of the one above, which leaves long runs of zeros.
-    RunDeflater deflater(*z);
     std::vector<uint8_t> previous(rowBytes, 0);
     std::vector<uint8_t> current(rowBytes);
     std::vector<uint8_t> filtered(rowBytes + 1);
@@ -306,20 +324,26 @@ base::Result<void> writePremultipliedARGB(const uint8_t* pixels, int width, int 
     }
     std::string compressed = deflater.finish();
 
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    png.reserve(compressed.size() + 64);
     std::string header;
     appendBigEndian(header, static_cast<uint32_t>(width));
     appendBigEndian(header, static_cast<uint32_t>(height));
     // 8 bits a channel, truecolour (with alpha or without), deflate, adaptive filtering, no interlace.
     const char rest[5] = { 8, static_cast<char>(opaque ? 2 : 6), 0, 0, 0 };
     header.append(rest, 5);
-    appendChunk(*z, png, "IHDR", header);
-    appendChunk(*z, png, "IDAT", compressed);
-    appendChunk(*z, png, "IEND", {});
+    // The picture data is written where it was compressed, not copied into a file image.
+    std::string head("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(*z, head, "IHDR", header);
+    appendBigEndian(head, static_cast<uint32_t>(compressed.size()));
+    head.append("IDAT", 4);
+    uLong crc = z->crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4);
+    crc = z->crc32(crc, reinterpret_cast<const Bytef*>(compressed.data()), static_cast<uInt>(compressed.size()));
+    std::string tail;
+    appendBigEndian(tail, static_cast<uint32_t>(crc));
+    appendChunk(*z, tail, "IEND", {});
 
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file || std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() || std::fflush(file.get()) != 0)
+    auto write = [&](const std::string& bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size(); };
+    if (!file || !write(head) || !write(compressed) || !write(tail) || std::fflush(file.get()) != 0)
         return base::Error::make(imageErrorDomain, errorCannotWrite, "Could not write \"" + path + "\".");
     return {};
 }

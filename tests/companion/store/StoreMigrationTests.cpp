@@ -2,6 +2,7 @@
 // texts in columns of their own) opens with every stored record kept, reads as before, and
 // keeps counting new records after the old ones.
 
+#include "companion/store/SqliteDatabase.h"
 #include "companion/store/SqliteDatabaseManager.h"
 #include "companion/store/StoreSchema.h"
 #include "companion/store/TemporaryFolder.h"
@@ -255,4 +256,34 @@ TEST(StoreMigration, AnEmptyThirdSchemaStoreStartsCountingAtOne)
     RawStore raw(folder);
     EXPECT_EQ(rowsOf(raw.handle, "SELECT id || local_id FROM ugc ORDER BY id"),
         (std::vector<std::string> { "1first", "2second" }));
+}
+
+// A new store is made from the current schema at once; it must be the schema the migrations
+// build one after another, to the letter SQLite keeps of it, or a store's history would
+// decide what its queries meet.
+TEST(StoreMigration, ANewStoreHoldsTheSchemaEveryMigrationBuilds)
+{
+    auto described = [](companion::NewStore how) {
+        auto database = companion::SqliteDatabase::open(":memory:").value();
+        auto made = companion::migrateStoreSchema(*database, how);
+        EXPECT_TRUE(made.ok()) << made.error().localizedDescription();
+        std::vector<std::string> rows;
+        const std::pair<const char*, int> queries[] = {
+            { "SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_master ORDER BY type, name", 4 },
+            { "SELECT name, seq FROM sqlite_sequence ORDER BY name", 2 }, { "PRAGMA user_version", 1 } };
+        for (auto [sql, columns] : queries) {
+            auto* statement = database->statement(sql);
+            EXPECT_NE(statement, nullptr) << sql;
+            while (statement && statement->step()) {
+                std::string row;
+                for (int column = 0; column < columns; ++column)
+                    row += (column ? "|" : "") + statement->columnText(column);
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    auto inOneStep = described(companion::NewStore::InOneStep);
+    EXPECT_EQ(inOneStep, described(companion::NewStore::ThroughEveryMigration));
+    EXPECT_EQ(inOneStep.back(), std::to_string(companion::storeSchemaVersion));
 }
