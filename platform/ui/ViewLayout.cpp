@@ -24,15 +24,22 @@ EdgeInsets View::safeAreaInsets() const
     for (auto ancestor = superview(); ancestor; ancestor = ancestor->superview()) {
         if (!ancestor->m_safeAreaInsets && ancestor != key)
             continue;
-        Rect safe = ancestor->bounds().insetBy(ancestor->safeAreaInsets());
+        EdgeInsets margins = ancestor->safeAreaInsets();
+        Rect safe = ancestor->bounds().insetBy(margins);
         Rect mine = convertRectTo(bounds(), ancestor.get());
-        // An inset never exceeds the view itself.
-        auto clampTo = [](double value, double limit) { return std::clamp(value, 0.0, std::max(0.0, limit)); };
+        // An inset never exceeds the view itself, and only a side that has a margin (a bar, a
+        // rounded corner) gives one: the part of a view that hangs past a bare edge is not
+        // covered by anything. Counting it would feed back into a view whose own guide is
+        // pinned to its parent's: stretched past the edge in a turn's interim pass, it would
+        // keep its stretched size ever after.
+        auto clampTo = [](double margin, double value, double limit) {
+            return margin > 0 ? std::clamp(value, 0.0, std::max(0.0, limit)) : 0.0;
+        };
         return {
-            clampTo(safe.minY() - mine.minY(), mine.height()),
-            clampTo(safe.minX() - mine.minX(), mine.width()),
-            clampTo(mine.maxY() - safe.maxY(), mine.height()),
-            clampTo(mine.maxX() - safe.maxX(), mine.width()),
+            clampTo(margins.top, safe.minY() - mine.minY(), mine.height()),
+            clampTo(margins.left, safe.minX() - mine.minX(), mine.width()),
+            clampTo(margins.bottom, mine.maxY() - safe.maxY(), mine.height()),
+            clampTo(margins.right, mine.maxX() - safe.maxX(), mine.width()),
         };
     }
     return {};

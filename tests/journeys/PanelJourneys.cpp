@@ -395,9 +395,9 @@ TEST_P(HeldThumbnailJourney, TurnedWhileOpenTheBrowserFitsTheScreenAndStillTakes
     auto renderer = rendererOf(*reader);
     for (const auto& page : renderer->getActivePages()) {
         auto pageView = renderer->pageView(page.pageID);
-        if (pageView && !screen.insetBy(-0.5, -0.5).contains(pageView->convertRectTo(pageView->bounds(), nullptr)))
-            GTEST_SKIP() << "Fault: now and then a page book turned under a presented panel lays its pages "
-                            "out for a view half turned (the new width, the old height)";
+        ASSERT_TRUE(pageView);
+        EXPECT_TRUE(screen.insetBy(-0.5, -0.5).contains(pageView->convertRectTo(pageView->bounds(), nullptr)))
+            << "page " << page.pageID << " is laid out for the turned screen";
     }
     picture("thumbnails-turned");
     expectUsable(*thumbnails);

@@ -144,6 +144,37 @@ TEST_F(LayoutEngineTest, FramesTheEngineSetsFollowEveryTurn)
     EXPECT_TRUE(m_conflicts.reports.empty()) << m_conflicts.reports.front();
 }
 
+// A view whose safe area is pinned to its parent's, laid out once more after the window has
+// turned but before the parent has (as a turn's observers may): once the parent turns, the
+// view takes the parent's size and not the height it had while it hung past the window.
+TEST_F(LayoutEngineTest, AViewPinnedByItsSafeAreaFollowsItsParentThroughATurnsInterimPass)
+{
+    auto& environment = Environment::current();
+    environment.setScreenSize({ 375, 667 });
+    auto window = environment.makeKeyWindow();
+    auto parent = View::create({ 0, 0, 375, 667 });
+    window->addSubview(parent);
+    auto child = placed();
+    parent->addSubview(child);
+    auto own = parent->safeAreaLayoutGuide();
+    auto guide = child->safeAreaLayoutGuide();
+    Constraint::activate({ guide->leadingAnchor().constraintEqualTo(own->leadingAnchor()),
+        guide->trailingAnchor().constraintEqualTo(own->trailingAnchor()),
+        guide->topAnchor().constraintEqualTo(own->topAnchor()),
+        guide->bottomAnchor().constraintEqualTo(own->bottomAnchor()) });
+    parent->layoutIfNeeded();
+    ASSERT_EQ(child->frame(), Rect(0, 0, 375, 667));
+
+    environment.setScreenSize({ 667, 375 });
+    parent->setNeedsLayout();
+    parent->layoutIfNeeded();
+    parent->setFrame({ 0, 0, 667, 375 });
+    parent->layoutIfNeeded();
+    EXPECT_EQ(child->frame(), Rect(0, 0, 667, 375));
+    EXPECT_EQ(child->safeAreaInsets(), EdgeInsets());
+    EXPECT_TRUE(m_conflicts.reports.empty()) << m_conflicts.reports.front();
+}
+
 // Labels sized by their text: the one that resists compression more keeps its text's
 // width, the other gives way; with room to spare the one that hugs less stretches.
 TEST_F(LayoutEngineTest, LabelsShareARowByHuggingAndCompressionResistance)

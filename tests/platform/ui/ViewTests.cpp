@@ -312,6 +312,10 @@ TEST_F(ViewTest, SafeAreaComesFromTheKeyWindowOrExplicitInsets)
     EXPECT_EQ(middle->safeAreaInsets(), EdgeInsets());
     EXPECT_EQ(bottom->safeAreaInsets(), EdgeInsets(0, 0, 12, 0));
     EXPECT_EQ(full->safeAreaLayoutGuide()->layoutFrame(), Rect(0, 44, 375, 734));
+    // Hanging past an edge with a bar counts the whole way to the bar; past a bare edge, nothing.
+    auto hanging = View::create({ -20, 700, 415, 200 });
+    window->addSubview(hanging);
+    EXPECT_EQ(hanging->safeAreaInsets(), EdgeInsets(0, 0, 122, 0));
 
     // An explicit value wins and is what its subviews measure against.
     full->setSafeAreaInsets(EdgeInsets(10, 20, 30, 40));
