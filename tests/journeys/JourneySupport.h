@@ -68,7 +68,7 @@ inline const char* folderOf(SampleBook book)
 
 // Whether journeys check their screens, and fail on layout conflicts, when the environment
 // says nothing. LECTORO_SCREEN_CHECK=1 switches both on, LECTORO_SCREEN_CHECK=0 both off.
-inline constexpr bool journeysCheckByDefault = false;
+inline constexpr bool journeysCheckByDefault = true;
 inline constexpr bool journeysFailOnConflictsByDefault = true;
 
 inline std::optional<bool> checksAskedFor()
