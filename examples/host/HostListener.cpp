@@ -77,6 +77,11 @@ void HostListener::didHLSMediaLoadingFailWithError(
     print("didHLSMediaLoadingFail book " + bookId + ": " + error.localizedDescription());
 }
 
+void HostListener::didBookLoadingFailWithError(const base::Error& error, const std::string& bookId)
+{
+    print("didBookLoadingFail book " + bookId + ": " + error.localizedDescription());
+}
+
 void HostListener::didLocalStoreFailWithError(const base::Error& error)
 {
     ++m_storeProblems;

@@ -49,6 +49,7 @@ public:
         std::shared_ptr<lectoro::LectoroUser>, const std::string& expiredToken) override;
     void didHLSMediaLoadingFailWithError(
         const base::Error&, const std::string& bookId, int64_t timeStamp) override;
+    void didBookLoadingFailWithError(const base::Error&, const std::string& bookId) override;
     void didLocalStoreFailWithError(const base::Error&) override;
 
 private:
