@@ -1,5 +1,7 @@
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/XmlTree.h"
+
 #include <pugixml.hpp>
 
 #include <cctype>
@@ -116,30 +118,14 @@ public:
 
     void anchor(std::string id) { m_result.anchors.emplace_back(std::move(id), nextOffset()); }
 
-    // Iterative, so a chapter nested a million elements deep cannot exhaust the stack; the
-    // element names are classified in place, as a chapter has tens of thousands of them.
+    // The shared walk keeps no recursion, so a chapter nested a million elements deep cannot
+    // exhaust the stack; element names are classified in place, as a chapter has tens of
+    // thousands of them.
     void walk(const pugi::xml_node& body)
     {
-        size_t depth = 0;
-        pugi::xml_node node = body.first_child();
-        while (node) {
-            if (enter(node, depth)) {
-                if (auto first = node.first_child()) {
-                    node = first;
-                    ++depth;
-                    continue;
-                }
-                leave(node);
-            }
-            while (!node.next_sibling()) {
-                if (depth == 0)
-                    return;
-                node = node.parent();
-                --depth;
-                leave(node);
-            }
-            node = node.next_sibling();
-        }
+        walkXmlTree(
+            body, [this](const pugi::xml_node& node, size_t depth) { return enter(node, depth); },
+            [this](const pugi::xml_node& node, size_t) { leave(node); });
     }
 
     // A book keeps every chapter's text while it is open: the spare room growing it left goes.
