@@ -58,18 +58,7 @@ protected:
     // sharing in a class and My Data's printing switched on.
     std::shared_ptr<ReaderViewController> openHeld()
     {
-        inProcessService().setClassInfo(1001,
-            base::Value::List { base::Value::Dictionary {
-                { "classId", "class-1" },
-                { "classTitle", "Biology" },
-                { "shareHighlightConfiguration",
-                    base::Value::Dictionary { { "isSharingEnable", true }, { "isTeacherSharingEnable", true },
-                        { "isStudentSharingEnable", true } } },
-                { "teachers", base::Value::List { testing::classMember(9000000001, "Tess", "Teach") } },
-                { "learners",
-                    base::Value::List { testing::classMember(std::stoll(m_userID), "Ada", "Fennick"),
-                        testing::classMember(myDataClassmateID, "Bo", "Brook") } },
-            } });
+        inProcessService().setClassInfo(1001, testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID));
         m_settings = std::make_shared<MVReaderSettingModel>();
         m_settings->setIsHighLightEnabled(true);
         m_settings->setIsContextualNoteEnabled(true);

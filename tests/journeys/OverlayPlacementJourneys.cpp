@@ -110,18 +110,7 @@ protected:
     void SetUp() override
     {
         OverlayPlacementJourney::SetUp();
-        inProcessService().setClassInfo(1001,
-            base::Value::List { base::Value::Dictionary {
-                { "classId", "class-1" },
-                { "classTitle", "Biology" },
-                { "shareHighlightConfiguration",
-                    base::Value::Dictionary { { "isSharingEnable", true }, { "isTeacherSharingEnable", true },
-                        { "isStudentSharingEnable", true } } },
-                { "teachers", base::Value::List { testing::classMember(9000000001, "Tess", "Teach") } },
-                { "learners",
-                    base::Value::List { testing::classMember(6000000001, "Ada", "Fennick"),
-                        testing::classMember(classmateID, "Bo", "Brook") } },
-            } });
+        inProcessService().setClassInfo(1001, testing::sharingClass(9000000001, 6000000001, classmateID));
     }
 
     // The page book open for a reader of the class (the host turns sharing on), a passage

@@ -47,18 +47,7 @@ protected:
     {
         Journey::SetUp();
         // One class of the book: the sharer and the classmate learn in it, sharing allowed.
-        inProcessService().setClassInfo(1001,
-            base::Value::List { base::Value::Dictionary {
-                { "classId", "class-1" },
-                { "classTitle", "Biology" },
-                { "shareHighlightConfiguration",
-                    base::Value::Dictionary { { "isSharingEnable", true }, { "isTeacherSharingEnable", true },
-                        { "isStudentSharingEnable", true } } },
-                { "teachers", base::Value::List { testing::classMember(classTeacherID, "Tess", "Teach") } },
-                { "learners",
-                    base::Value::List { testing::classMember(std::stoll(sharerID), "Ada", "Fennick"),
-                        testing::classMember(receiverID, "Bo", "Brook") } },
-            } });
+        inProcessService().setClassInfo(1001, testing::sharingClass(classTeacherID, std::stoll(sharerID), receiverID));
     }
 
     // The page book opened by `userID` (in `role`), held as the test says, sharing turned on

@@ -42,6 +42,21 @@ inline base::Value classMember(int64_t id, const char* first, const char* last)
         base::Value::Dictionary { { "id", id }, { "firstName", first }, { "lastName", last } } } };
 }
 
+// The one class of the sample page book, with sharing allowed for everyone: the teacher Tess,
+// and the learners Ada and Bo, as the service answers the class list.
+inline base::Value::List sharingClass(int64_t teacherID, int64_t adaID, int64_t boID)
+{
+    return base::Value::List { base::Value::Dictionary {
+        { "classId", "class-1" },
+        { "classTitle", "Biology" },
+        { "shareHighlightConfiguration",
+            base::Value::Dictionary {
+                { "isSharingEnable", true }, { "isTeacherSharingEnable", true }, { "isStudentSharingEnable", true } } },
+        { "teachers", base::Value::List { classMember(teacherID, "Tess", "Teach") } },
+        { "learners", base::Value::List { classMember(adaID, "Ada", "Fennick"), classMember(boID, "Bo", "Brook") } },
+    } };
+}
+
 // A finger's tap on the page on screen, at its middle or at a point of the renderer's view:
 // it reaches the page only when nothing lies over the page there.
 inline ::testing::AssertionResult tapPage(ReaderViewController& reader, std::optional<ui::Point> at = std::nullopt)
