@@ -267,31 +267,6 @@ protected:
         FailureJourney::TearDown();
         LectoroNetworkManager::getInstance().setInternetReachability(nullptr);
     }
-
-    // The review bar's item with the tag: the bottom bar's tools first, then the top bar's.
-    static std::shared_ptr<PlayerActionBarItem> reviewBarItem(ReaderViewController& reader, int tag)
-    {
-        for (const auto& bar :
-            { reader.context().penToolActionBottomBarView, reader.context().penToolActionBarView }) {
-            for (const auto& item :
-                bar ? bar->getTappableItems() : std::vector<std::shared_ptr<PlayerActionBarItem>> {}) {
-                if (item->tag() == tag)
-                    return item;
-            }
-        }
-        return nullptr;
-    }
-
-    // Ada's records on screen in review: her work the panel holds for the pages under review.
-    static size_t adaRecords(const TeacherReviewViewController& panel)
-    {
-        size_t count = 0;
-        if (panel.studentPageUGCDictionary) {
-            for (const auto& [page, records] : *panel.studentPageUGCDictionary)
-                count += records.size();
-        }
-        return count;
-    }
 };
 
 TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
@@ -318,12 +293,12 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     testing::closeHelpIfShown(*reader);
     settle();
     ASSERT_EQ(reader->activeMode(), ReaderActiveModeTeacherReview);
-    ASSERT_EQ(adaRecords(*panel), 2u) << "her drawing and her answer";
+    ASSERT_EQ(reviewe2e::recordsUnderReview(*panel), 2u) << "her drawing and her answer";
     picture("reviewing");
 
     // The teacher marks her page with the review pen: a stroke across the right of the
     // screen, on her page also when a turned device shows two.
-    auto penItem = reviewBarItem(*reader, PlayerItemTeacherPenColor);
+    auto penItem = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherPenColor);
     ASSERT_TRUE(penItem);
     ASSERT_TRUE(tapAndSettle(*penItem));
     auto palette = reader->readAloud().penColorPallete();
@@ -344,10 +319,10 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     const double width = ui::Environment::current().screenSize().width;
     pen->drawStroke({ { width * 0.6, 300 }, { width * 0.8, 360 } });
     settle();
-    ASSERT_EQ(adaRecords(*panel), 3u) << "the mark joined her work";
+    ASSERT_EQ(reviewe2e::recordsUnderReview(*panel), 3u) << "the mark joined her work";
     picture("marked");
 
-    auto reset = reviewBarItem(*reader, PlayerItemTeacherDelete);
+    auto reset = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherDelete);
     ASSERT_TRUE(reset && reset->isUserInteractionEnabled()) << "there is work to reset";
     auto openDialog = [&]() -> std::shared_ptr<ResetAllViewController> {
         EXPECT_TRUE(tapAndSettle(*reset));
@@ -366,7 +341,7 @@ TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
     picture("reset-dialog");
     ASSERT_TRUE(tapAndSettle(*dialog->cancelButton()));
     EXPECT_FALSE(reader->presentedViewController());
-    EXPECT_EQ(adaRecords(*panel), 3u);
+    EXPECT_EQ(reviewe2e::recordsUnderReview(*panel), 3u);
     EXPECT_TRUE(panel->isFIBsAndPentoolAvailable());
 
     dialog = openDialog();

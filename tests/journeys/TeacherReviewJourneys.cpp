@@ -91,17 +91,6 @@ protected:
         return false;
     }
 
-    // The learner's records and the teacher's marks over every page under review.
-    static size_t recordsUnderReview(const TeacherReviewViewController& panel)
-    {
-        size_t count = 0;
-        if (panel.studentPageUGCDictionary) {
-            for (const auto& [page, records] : *panel.studentPageUGCDictionary)
-                count += records.size();
-        }
-        return count;
-    }
-
     // The review item, the class and Ada from the learner panel: her work under the review
     // bars. Null when a step is not reached.
     std::shared_ptr<TeacherReviewViewController> reviewAda(ReaderViewController& reader)
@@ -169,12 +158,6 @@ protected:
         return count;
     }
 
-    // An item of the review's bottom bar.
-    std::shared_ptr<PlayerActionBarItem> reviewBarItem(ReaderViewController& reader, int tag)
-    {
-        auto bar = reader.context().penToolActionBarView;
-        return bar ? bar->itemWithTag(tag) : nullptr;
-    }
 };
 
 TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
@@ -218,13 +201,13 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     picture("reviewing");
 
     // The teacher's mark: the review pen draws a stroke onto her page.
-    const size_t before = recordsUnderReview(*panel);
+    const size_t before = reviewe2e::recordsUnderReview(*panel);
     ASSERT_TRUE(markWithReviewPen(*reader));
-    EXPECT_EQ(recordsUnderReview(*panel), before + 1) << "the mark joined her work";
+    EXPECT_EQ(reviewe2e::recordsUnderReview(*panel), before + 1) << "the mark joined her work";
     picture("marked");
 
     // The report: a chapter and Ada, then the mail sheet with the teacher's address.
-    auto report = reviewBarItem(*reader, PlayerItemGenerateReport);
+    auto report = reviewe2e::reviewBarItem(*reader, PlayerItemGenerateReport);
     ASSERT_TRUE(report);
     ASSERT_TRUE(tapAndSettle(*report));
     auto choice = teacherReview.generateReportVC();

@@ -167,4 +167,25 @@ protected:
     }
 };
 
+// The learner's records and the teacher's marks over every page under review.
+inline size_t recordsUnderReview(const TeacherReviewViewController& panel)
+{
+    size_t count = 0;
+    if (panel.studentPageUGCDictionary) {
+        for (const auto& [page, records] : *panel.studentPageUGCDictionary)
+            count += records.size();
+    }
+    return count;
+}
+
+// The review bars' item with the tag: the bottom bar's tools first, then the top bar's.
+inline std::shared_ptr<PlayerActionBarItem> reviewBarItem(ReaderViewController& reader, int tag)
+{
+    for (const auto& bar : { reader.context().penToolActionBottomBarView, reader.context().penToolActionBarView }) {
+        if (auto item = bar ? bar->itemWithTag(tag) : nullptr)
+            return item;
+    }
+    return nullptr;
+}
+
 } // namespace lectoro::reviewe2e
