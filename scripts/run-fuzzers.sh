@@ -22,6 +22,9 @@ run_one() {
   corpus="$root/fuzz/corpus/$name"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  # The themes the library ships seed the theme fuzzer straight from resources/, so the seeds
+  # never fall behind the themes.
+  [ "$name" = fuzz_theme ] && cp "$root"/resources/*theme*.json "$work"/
   echo "fuzz: $name ($runs runs)"
   # Crash inputs land beside the log (not in the current folder) and are kept on failure.
   # -entropic=0: with the whole library instrumented, the entropic schedule's bookkeeping
