@@ -1,26 +1,22 @@
-// When things go wrong, and the one way to undo a learner's work: a book folder that lost its
-// index says so, closes, and opens again once mended with what the reader had saved; a
-// device whose storage cannot be written tells the reader that their work is not kept; a
-// teacher resets a learner's pages in review, and the service no longer holds that work.
+// When things go wrong: a book folder that lost its index says so, closes, and opens again
+// once mended with what the reader had saved; a device whose storage cannot be written tells
+// the reader that their work is not kept.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 #include "reader/ReaderJourneySupport.h"
-#include "teacherreview/TeacherReviewEndToEndSupport.h"
 
 #include "LectoroSDKWithReader/annotations/HighLightToolView.h"
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
-#include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "companion/testing/StorageFaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/StackView.h"
 
 #include <filesystem>
 
@@ -238,145 +234,8 @@ TEST_P(UnwritableStoreJourney, ANoteThatCannotBeKeptIsToldAfterItsEditorCloses)
     expectReading(*reader);
 }
 
-// A teacher reviewing Ada's handed-in page resets all her pages: the page shows none of her
-// work any more, and once the review is saved the service no longer holds it.
-class ResetAllJourney : public FailureJourney {
-protected:
-    void SetUp() override
-    {
-        FailureJourney::SetUp();
-        inProcessService().setClassInfo(reviewe2e::bookID,
-            base::Value::List { base::Value::Dictionary {
-                { "classId", "class-1" },
-                { "classTitle", "Biology" },
-                { "teachers",
-                    base::Value::List { testing::classMember(reviewe2e::teacherID, "Tess", "Teach") } },
-                { "learners",
-                    base::Value::List { testing::classMember(reviewe2e::adaID, "Ada", "Fennick") } },
-            } });
-        m_userID = std::to_string(reviewe2e::teacherID);
-        m_role = "TEACHER";
-        m_email = "tess@school.example";
-        m_settings = std::make_shared<MVReaderSettingModel>();
-        m_withClassAssociation = true;
-        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityWithSource(
-            std::make_shared<testing::JourneyNetwork>(std::make_shared<bool>(true))));
-    }
-    void TearDown() override
-    {
-        FailureJourney::TearDown();
-        LectoroNetworkManager::getInstance().setInternetReachability(nullptr);
-    }
-};
-
-TEST_P(ResetAllJourney, ResetAllPagesRemovesTheLearnersWork)
-{
-    reviewe2e::submitWork(*m_companion, reviewe2e::adaID, true);
-    ASSERT_EQ(inProcessService().submittedWorkFor(reviewe2e::adaID, reviewe2e::bookID).count(), 2u);
-    auto reader = open(SampleBook::PageBook, GetParam().idiom);
-    ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-
-    auto review = mainBarItem(*reader, PlayerItemTeacherReview);
-    ASSERT_TRUE(review);
-    ASSERT_TRUE(tapAndSettle(*review));
-    auto picker = presentedScreen<TeacherReviewClassListViewController>(*reader);
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(uitest::tapRow(*picker->classListTableView(), { 0, 0 }));
-    for (int i = 0; i < 4; ++i)
-        settle();
-    auto panel = presentedScreen<TeacherReviewViewController>(*reader);
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(uitest::tapRow(*panel->studentListTableView(), { 0, 0 }));
-    for (int i = 0; i < 4; ++i)
-        settle();
-    testing::closeHelpIfShown(*reader);
-    settle();
-    ASSERT_EQ(reader->activeMode(), ReaderActiveModeTeacherReview);
-    ASSERT_EQ(reviewe2e::recordsUnderReview(*panel), 2u) << "her drawing and her answer";
-    picture("reviewing");
-
-    // The teacher marks her page with the review pen: a stroke across the right of the
-    // screen, on her page also when a turned device shows two.
-    auto penItem = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherPenColor);
-    ASSERT_TRUE(penItem);
-    ASSERT_TRUE(tapAndSettle(*penItem));
-    auto palette = reader->readAloud().penColorPallete();
-    ASSERT_TRUE(palette && palette->penItemsBar()) << "the review pen's colours show";
-    const auto swatches = palette->penItemsBar()->items();
-    ASSERT_FALSE(swatches.empty());
-    ASSERT_TRUE(tapAndSettle(*swatches.front()));
-    // A touch beside the palette puts it away.
-    const ui::Point beside { 100, 200 };
-    auto outside = uitest::landAtWindowPoint(beside);
-    ASSERT_TRUE(outside) << outside.obstacle;
-    ASSERT_TRUE(uitest::longPress(
-        *outside.view, outside.view->convertPointFrom(beside, ui::Environment::current().keyWindow().get())));
-    settle();
-    EXPECT_FALSE(reader->readAloud().penColorPallete());
-    auto pen = reader->teacherReview().penToolController();
-    ASSERT_TRUE(pen && pen->getPenMode() == PenToolModeDraw);
-    const double width = ui::Environment::current().screenSize().width;
-    pen->drawStroke({ { width * 0.6, 300 }, { width * 0.8, 360 } });
-    settle();
-    ASSERT_EQ(reviewe2e::recordsUnderReview(*panel), 3u) << "the mark joined her work";
-    picture("marked");
-
-    auto reset = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherDelete);
-    ASSERT_TRUE(reset && reset->isUserInteractionEnabled()) << "there is work to reset";
-    auto openDialog = [&]() -> std::shared_ptr<ResetAllViewController> {
-        EXPECT_TRUE(tapAndSettle(*reset));
-        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(reader->presentedViewController());
-        auto shown = navigation ? std::dynamic_pointer_cast<ResetAllViewController>(navigation->rootViewController())
-                                : nullptr;
-        EXPECT_TRUE(shown && shown->viewIfLoaded() && shown->viewIfLoaded()->window());
-        return shown;
-    };
-
-    // Cancel leaves everything as it was.
-    auto dialog = openDialog();
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->titleLabel()->text(), localized("RESET_ALL"));
-    EXPECT_TRUE(dialog->isEnableCurrentPage()) << "the current page is offered first";
-    picture("reset-dialog");
-    ASSERT_TRUE(tapAndSettle(*dialog->cancelButton()));
-    EXPECT_FALSE(reader->presentedViewController());
-    EXPECT_EQ(reviewe2e::recordsUnderReview(*panel), 3u);
-    EXPECT_TRUE(panel->isFIBsAndPentoolAvailable());
-
-    dialog = openDialog();
-    ASSERT_TRUE(dialog);
-
-    ASSERT_GE(dialog->optionRow()->subviews().size(), 2u);
-    ASSERT_TRUE(tapAndSettle(*dialog->optionRow()->subviews().at(1)));
-    EXPECT_FALSE(dialog->isEnableCurrentPage()) << "all pages chosen";
-    picture("all-pages-chosen");
-    ASSERT_TRUE(tapAndSettle(*dialog->okButton()));
-    EXPECT_FALSE(reader->presentedViewController());
-    EXPECT_FALSE(panel->isFIBsAndPentoolAvailable()) << "none of her work is left to review";
-    EXPECT_FALSE(reset->isUserInteractionEnabled()) << "nothing is left to reset";
-    for (const auto& shown : rendererOf(*reader)->getActivePages()) {
-        const auto overlay = rendererOf(*reader)->overlayForPage(shown.pageID);
-        EXPECT_TRUE(overlay.reviewUGC.empty() && overlay.penDrawings.empty())
-            << "work left on page " << shown.pageID;
-    }
-    picture("reset");
-
-    auto done = reader->teacherReview().getActionBarItemItemWithTag(PlayerItemDone);
-    ASSERT_TRUE(done);
-    ASSERT_TRUE(tapAndSettle(*done));
-    settle();
-    picture("saved");
-    ASSERT_TRUE(uitest::tapActionAtIndex(0));
-    settle();
-    EXPECT_EQ(inProcessService().submittedWorkFor(reviewe2e::adaID, reviewe2e::bookID).count(), 0u)
-        << "the service no longer holds her reset work";
-    picture("review-left");
-}
-
 INSTANTIATE_TEST_SUITE_P(Devices, FailureJourney, everyHeldDevice(), heldDeviceName);
 INSTANTIATE_TEST_SUITE_P(Devices, UnwritableStoreJourney, everyHeldDevice(), heldDeviceName);
-INSTANTIATE_TEST_SUITE_P(Devices, ResetAllJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace
 } // namespace lectoro::journeys

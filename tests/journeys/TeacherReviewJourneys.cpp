@@ -1,7 +1,8 @@
 // A teacher's review through the launcher, on a phone and a tablet held upright and turned:
 // Ada has handed in work from her own device; the teacher opens the sample page book,
 // taps the review item, picks the class, opens Ada from the learner panel, marks her page
-// with the review pen, asks for a report of her work by mail and leaves review with Done.
+// with the review pen, asks for a report of her work by mail and leaves review with Done; and
+// resets all her pages, after which the service no longer holds that work.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -9,8 +10,11 @@
 #include "teacherreview/TeacherReviewEndToEndSupport.h"
 
 #include "LectoroSDKWithReader/annotations/pen/ResetAllViewController.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
+#include "LectoroSDKWithReader/media/ReaderReadAloud.h"
 #include "LectoroSDKWithReader/reader/ReaderBars.h"
 #include "LectoroSDKWithReader/reader/ReaderChrome.h"
+#include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
 #include "LectoroSDKWithReader/reader/help/HelpScreen.h"
 #include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
@@ -247,19 +251,45 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
 TEST_P(TeacherReviewJourney, TheResetDialogKeepsHerWorkOnCancelAndClearsItOnOK)
 {
     reviewe2e::submitWork(*m_companion, adaID, true);
+    ASSERT_EQ(inProcessService().submittedWorkFor(adaID, reviewe2e::bookID).count(), 2u);
     auto reader = openHeld();
     ASSERT_TRUE(reader);
     auto panel = reviewAda(*reader);
     ASSERT_TRUE(panel);
     ASSERT_TRUE(openAdasPage(*reader, *panel));
-    ASSERT_TRUE(markWithReviewPen(*reader));
-    const size_t marked = liveRecordsUnderReview(*panel);
-    ASSERT_GT(marked, 0u);
+    ASSERT_EQ(reviewe2e::recordsUnderReview(*panel), 2u) << "her drawing and her answer";
 
+    // The teacher picks the review pen's colour from its palette; a touch beside the palette
+    // puts it away and leaves the pen drawing.
+    auto penItem = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherPenColor);
+    ASSERT_TRUE(penItem);
+    ASSERT_TRUE(tapAndSettle(*penItem));
+    auto palette = reader->readAloud().penColorPallete();
+    ASSERT_TRUE(palette && palette->penItemsBar()) << "the review pen's colours show";
+    const auto swatches = palette->penItemsBar()->items();
+    ASSERT_FALSE(swatches.empty());
+    ASSERT_TRUE(tapAndSettle(*swatches.front()));
+    picture("review-pen-colours");
+    const ui::Point beside { 100, 200 };
+    auto outside = uitest::landAtWindowPoint(beside);
+    ASSERT_TRUE(outside) << outside.obstacle;
+    ASSERT_TRUE(uitest::longPress(
+        *outside.view, outside.view->convertPointFrom(beside, ui::Environment::current().keyWindow().get())));
+    settle();
+    EXPECT_FALSE(reader->readAloud().penColorPallete());
+    auto pen = reader->teacherReview().penToolController();
+    ASSERT_TRUE(pen && pen->getPenMode() == PenToolModeDraw);
+    const double width = ui::Environment::current().screenSize().width;
+    pen->drawStroke({ { width * 0.6, 300 }, { width * 0.8, 360 } });
+    settle();
+    const size_t marked = liveRecordsUnderReview(*panel);
+    ASSERT_EQ(marked, 3u) << "the mark joined her work";
+    picture("marked");
+
+    auto reset = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherDelete);
+    ASSERT_TRUE(reset && reset->isUserInteractionEnabled()) << "there is work to reset";
     auto openDialog = [&]() -> std::shared_ptr<ResetAllViewController> {
-        auto remove = reader->bars().getPenToolItemWithTag(PlayerItemTeacherDelete);
-        EXPECT_TRUE(remove) << "the review bars carry the delete item";
-        if (!remove || !tapAndSettle(*remove))
+        if (!tapAndSettle(*reset))
             return nullptr;
         return presentedScreen<ResetAllViewController>(*reader);
     };
@@ -267,12 +297,14 @@ TEST_P(TeacherReviewJourney, TheResetDialogKeepsHerWorkOnCancelAndClearsItOnOK)
     // Cancel leaves her work and the mark as they were.
     auto dialog = openDialog();
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->titleLabel()->text(), localized("RESET_ALL"));
     EXPECT_TRUE(dialog->isEnableCurrentPage()) << "the current page is chosen at first";
     picture("reset-dialog");
     ASSERT_TRUE(tapAndSettle(*dialog->cancelButton()));
     uitest::completePresentations();
     EXPECT_FALSE(reader->presentedViewController());
     EXPECT_EQ(liveRecordsUnderReview(*panel), marked);
+    EXPECT_TRUE(panel->isFIBsAndPentoolAvailable());
 
     // All pages, OK: nothing of hers on the page is left standing.
     dialog = openDialog();
@@ -285,7 +317,26 @@ TEST_P(TeacherReviewJourney, TheResetDialogKeepsHerWorkOnCancelAndClearsItOnOK)
     settle();
     EXPECT_FALSE(reader->presentedViewController());
     EXPECT_EQ(liveRecordsUnderReview(*panel), 0u) << "her answer, her drawing and the mark are cleared";
+    EXPECT_FALSE(panel->isFIBsAndPentoolAvailable()) << "none of her work is left to review";
+    EXPECT_FALSE(reset->isUserInteractionEnabled()) << "nothing is left to reset";
+    for (const auto& shown : rendererOf(*reader)->getActivePages()) {
+        const auto overlay = rendererOf(*reader)->overlayForPage(shown.pageID);
+        EXPECT_TRUE(overlay.reviewUGC.empty() && overlay.penDrawings.empty())
+            << "work left on page " << shown.pageID;
+    }
     picture("reset-cleared");
+
+    // Done saves the review: the service no longer holds her reset work.
+    auto done = reader->teacherReview().getActionBarItemItemWithTag(PlayerItemDone);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(tapAndSettle(*done));
+    settle();
+    picture("saved");
+    ASSERT_TRUE(uitest::tapActionAtIndex(0));
+    settle();
+    EXPECT_EQ(inProcessService().submittedWorkFor(adaID, reviewe2e::bookID).count(), 0u)
+        << "the service no longer holds her reset work";
+    picture("review-left");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TeacherReviewJourney, everyHeldDevice(), heldDeviceName);
