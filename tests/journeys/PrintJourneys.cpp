@@ -2,18 +2,27 @@
 // print item is away in a chapter the host does not list, before and after the device turns
 // (the turn builds the bars again), and prints in a listed chapter after a turn. The print
 // button on a page book's page: the print-page screen over the reader while the dialog
-// runs, on a phone and a tablet held upright and turned.
+// runs, on a phone and a tablet held upright and turned. My Data's print options (a card on
+// a tablet, an action sheet on a phone), turned while open, print the kind picked.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
 #include "reader/ReaderTaps.h"
 
+#include "LectoroSDKWithReader/mydata/LXMyDataPrintOptionsController.h"
+#include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
 #include "LectoroSDKWithReader/mydata/ReaderMyData.h"
+#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "LectoroSDKWithReader/readersdk/PrintPageViewController.h"
 
 #include "platform/print/PrintInteractionController.h"
 #include "platform/testing/Interaction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 
 namespace lectoro::journeys {
 
@@ -139,6 +148,109 @@ TEST_P(PrintPageJourney, ThePagesPrintButtonPrintsThatPageUnderTheDimmedReader)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PrintPageJourney, everyHeldDevice(), heldDeviceName);
+
+// MARK: - My Data's print options
+
+class MyDataPrintJourney : public PrintJourneyBase, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    void SetUp() override
+    {
+        PrintJourneyBase::SetUp();
+        m_settings->setIsHighLightEnabled(true);
+        m_settings->setIsContextualNoteEnabled(true);
+        m_settings->setIsMydataEnabled(true);
+        m_settings->setIsMyDataPrintEnabled(true);
+    }
+
+    bool pad() const { return GetParam().idiom == ui::UserInterfaceIdiom::Pad; }
+
+    // A highlight and a note on the first page, made there with a finger's selection and
+    // kept in the reader's store, so both kinds have something to print.
+    ::testing::AssertionResult keepAHighlightAndANote(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        const auto page = renderer->getActivePages().front();
+        for (auto [from, to, note] : { std::tuple { 1, 2, "" }, std::tuple { 5, 7, "water keeps time" } }) {
+            if (!renderer->selectWords(page.pageID, from, to))
+                return ::testing::AssertionFailure() << "no words " << from << "-" << to << " on the page";
+            auto record = renderer->getHighlightForSelectedTextWithTextColor("#FFE082", "#FFE082");
+            if (!record)
+                return ::testing::AssertionFailure() << "the selection gave no record";
+            record->noteText = note;
+            if (!reader.context().dbManager->saveHighlight(record, "1001", std::stoll(m_userID)).ok())
+                return ::testing::AssertionFailure() << "the store refused the record";
+        }
+        renderer->tapPoint(page.pageID, { 5, 5 });
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The tablet's card in the middle of the window, whole, with its list and both buttons
+    // inside it.
+    static void expectCardInTheMiddle(LXMyDataPrintOptionsController& options)
+    {
+        auto window = ui::Environment::current().keyWindow();
+        ASSERT_TRUE(window);
+        auto& card = *options.card();
+        const ui::Rect inWindow = card.convertRectTo(card.bounds(), window.get());
+        EXPECT_EQ(inWindow.size, (ui::Size { 280, 260 }));
+        EXPECT_NEAR(inWindow.midX(), window->bounds().midX(), 0.5);
+        EXPECT_NEAR(inWindow.midY(), window->bounds().midY(), 0.5);
+        for (ui::View* part : std::initializer_list<ui::View*> {
+                 options.tableView().get(), options.printButton().get(), options.cancelButton().get() })
+            EXPECT_TRUE(card.bounds().contains(part->frame())) << part->className() << " lies outside the card";
+        EXPECT_TRUE(uitest::isTouchable(*options.printButton()));
+        EXPECT_TRUE(uitest::isTouchable(*options.cancelButton()));
+    }
+};
+
+TEST_P(MyDataPrintJourney, ThePrintOptionsFollowATurnAndPrintTheKindPicked)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(keepAHighlightAndANote(*reader));
+    holdAs(GetParam().orientation);
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemMyData));
+    auto myData = presentedScreen<LXMyDataViewController>(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->printButton()));
+    uitest::completePresentations();
+    settle();
+    auto options = reader->myData().printOptionsController();
+    ASSERT_TRUE(options && options->view()->isInWindow()) << "the print options show";
+    EXPECT_EQ(options->hiddenPrintType, PrintTypeNone) << "both kinds have something to print";
+    picture("print-options");
+    if (pad())
+        expectCardInTheMiddle(*options);
+
+    // Turned with the options open, the card is in the middle of the turned window.
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    ASSERT_TRUE(options->view()->isInWindow()) << "the print options stay through the turn";
+    EXPECT_EQ(options->view()->frame(), ui::Environment::current().keyWindow()->bounds());
+    picture("print-options-turned");
+
+    const std::string highlights = LocalizationHelper::localizedStringWithKey("HIGHLIGHTS_KEY");
+    if (pad()) {
+        expectCardInTheMiddle(*options);
+        ASSERT_TRUE(uitest::tapRow(*options->tableView(), { 0, PrintTypeHighlights }));
+        settle();
+        picture("highlights-picked");
+        ASSERT_TRUE(tapAndSettle(*options->printButton()));
+    } else {
+        auto sheet = uitest::topmostAlert();
+        ASSERT_TRUE(sheet) << "a phone offers the kinds as an action sheet";
+        ASSERT_TRUE(uitest::tapAction(highlights));
+    }
+    uitest::completePresentations();
+    settle();
+    EXPECT_FALSE(options->view()->isInWindow()) << "the options go once a kind is printed";
+    ASSERT_EQ(printJobs(), 1u);
+    const auto& job = print::PrintInteractionController::shared().jobs().back();
+    EXPECT_EQ(job.info.jobName, highlights) << "the highlights were printed";
+    EXPECT_EQ(job.outcome, print::PrintOutcome::Completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MyDataPrintJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace
 

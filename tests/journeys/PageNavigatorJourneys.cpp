@@ -1,0 +1,125 @@
+// The page navigator of a reflowable book (a bar along the bottom with a slider, the history
+// buttons, the go-to field and the last page's number), opened from the bottom bar's
+// thumbnail item on a phone and a tablet held upright and turned. The bar lies along the
+// bottom of the safe area at either size, the device turned while it is open lays it out
+// again at the new size, and a page picked with the slider or typed into the go-to field
+// is the page the renderer shows.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/JourneySupport.h"
+
+#include "LectoroSDKWithReader/contents/thumbnails/LXFixedEpubThumbnailViewController.h"
+#include "LectoroSDKWithReader/search/ReaderSearch.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextField.h"
+
+namespace lectoro::journeys {
+namespace {
+
+class PageNavigatorJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    void SetUp() override
+    {
+        Journey::SetUp();
+        // The host offers the navigator on reflowable books before the book has loaded.
+        m_afterLaunch = [this] {
+            if (auto reader = m_launcher->reader())
+                reader->setIsThumbnailForReflowableEnabled(true);
+        };
+    }
+
+    bool pad() const { return GetParam().idiom == ui::UserInterfaceIdiom::Pad; }
+
+    std::shared_ptr<LXFixedEpubThumbnailViewController> openNavigator(ReaderViewController& reader)
+    {
+        auto tapped = tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemThumbnail);
+        EXPECT_TRUE(tapped);
+        if (!tapped)
+            return nullptr;
+        uitest::completePresentations();
+        settle();
+        return presentedScreen<LXFixedEpubThumbnailViewController>(reader);
+    }
+
+    // The bar along the bottom of the window's safe area, as wide as it, 90 high on a phone
+    // and 100 on a tablet, with every control of its row inside it and within a finger's reach.
+    void expectBarAlongTheBottom(LXFixedEpubThumbnailViewController& navigator)
+    {
+        auto window = ui::Environment::current().keyWindow();
+        ASSERT_TRUE(window);
+        const ui::Rect screen = window->bounds();
+        const ui::EdgeInsets safe = window->safeAreaInsets();
+        auto& bar = *navigator.thumbnailMainView();
+        const ui::Rect barInWindow = bar.convertRectTo(bar.bounds(), window.get());
+        EXPECT_DOUBLE_EQ(barInWindow.height(), pad() ? 100 : 90);
+        EXPECT_DOUBLE_EQ(barInWindow.maxY(), screen.maxY() - safe.bottom);
+        EXPECT_DOUBLE_EQ(barInWindow.minX(), screen.minX() + safe.left);
+        EXPECT_DOUBLE_EQ(barInWindow.maxX(), screen.maxX() - safe.right);
+        EXPECT_DOUBLE_EQ(navigator.slider()->frame().width(), barInWindow.width() - 20);
+        for (ui::View* control : std::initializer_list<ui::View*> { navigator.slider().get(),
+                 navigator.prevButton().get(), navigator.gotoTextField().get(), navigator.nextButton().get() }) {
+            const ui::Rect inWindow = control->convertRectTo(control->bounds(), window.get());
+            EXPECT_TRUE(barInWindow.contains(inWindow)) << control->className() << " lies outside the bar";
+        }
+        // The row is centred under the slider: the history buttons stand as far from its middle.
+        const double middle = barInWindow.midX();
+        const ui::Rect back = navigator.prevButton()->convertRectTo(navigator.prevButton()->bounds(), window.get());
+        const ui::Rect forward = navigator.nextButton()->convertRectTo(navigator.nextButton()->bounds(), window.get());
+        EXPECT_NEAR(middle - back.minX(), forward.maxX() - middle, 0.5);
+        EXPECT_TRUE(uitest::isTouchable(*navigator.gotoTextField()));
+        EXPECT_TRUE(uitest::isTouchable(*navigator.slider()));
+    }
+};
+
+TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToThePagePicked)
+{
+    auto reader = open(SampleBook::ReflowableEpub, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    const auto before = pageOnScreen(*reader);
+
+    auto navigator = openNavigator(*reader);
+    ASSERT_TRUE(navigator) << "the page navigator is presented";
+    EXPECT_EQ(reader->activeMode(), ReaderActiveModeThumbnails);
+    picture("navigator");
+    expectBarAlongTheBottom(*navigator);
+    const double fieldWidth = navigator->gotoTextField()->frame().width();
+    EXPECT_GT(fieldWidth, 0);
+    EXPECT_LE(fieldWidth, 41) << "the go-to field is as wide as its text, at most 41";
+    EXPECT_GE(navigator->totalPageNumberLabel()->frame().width(), 40);
+
+    // Turned with the navigator open, it lies along the new bottom edge.
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    ASSERT_EQ(reader->presentedViewController(), navigator) << "the navigator stays through the turn";
+    picture("navigator-turned");
+    expectBarAlongTheBottom(*navigator);
+
+    // The slider taken to the end shows the last page in the bubble and goes there.
+    ASSERT_TRUE(uitest::setSliderValue(*navigator->slider(), 1.0));
+    settle();
+    EXPECT_FALSE(reader->presentedViewController()) << "a picked page closes the navigator";
+    EXPECT_NE(pageOnScreen(*reader), before) << "the renderer shows the picked page";
+    expectReading(*reader);
+
+    // Opened again, the first listed page's number typed into the go-to field (the number
+    // there cleared with the field's clear button) takes the reader to its chapter.
+    navigator = openNavigator(*reader);
+    ASSERT_TRUE(navigator);
+    ASSERT_TRUE(uitest::tap(*navigator->gotoTextField()));
+    ASSERT_TRUE(navigator->gotoTextField()->simulateClear());
+    ASSERT_TRUE(uitest::type(*navigator->gotoTextField(), "1"));
+    picture("navigator-typing");
+    navigator->gotoTextField()->simulateReturn();
+    settle();
+    EXPECT_FALSE(reader->presentedViewController());
+    EXPECT_EQ(rendererOf(*reader)->getActivePages().front().fileIndex,
+        reader->search().getHrefFromFileIndex("text/chapter-1.xhtml"));
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, PageNavigatorJourney, everyHeldDevice(), heldDeviceName);
+
+} // namespace
+} // namespace lectoro::journeys
