@@ -7,6 +7,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Constraint.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 
@@ -68,10 +69,28 @@ std::shared_ptr<PrintTypeCell> PrintTypeCell::create(ui::TableViewCellStyle styl
     content->addSubview(cell->m_roundView);
     content->addSubview(cell->m_typeLabel);
     content->addSubview(cell->m_disableView);
-    double d = cell->m_roundView->diameter;
-    cell->m_roundView->setFrame({ 24, 14, d, d });
-    cell->m_typeLabel->setFrame({ 24 + d + 31, 14, 200, d });
-    cell->m_disableView->setFrame({ 0, 0, printCardWidth, 48 });
+    cell->m_typeLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    cell->m_disableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    const auto& round = cell->m_roundView;
+    const auto& label = cell->m_typeLabel;
+    const auto& veil = cell->m_disableView;
+    const double d = round->diameter;
+    // The radio's margins and size make the row 48 high.
+    ui::Constraint::activate({
+        round->topAnchor().constraintEqualTo(content->topAnchor(), 14),
+        round->bottomAnchor().constraintEqualTo(content->bottomAnchor(), -14),
+        round->leadingAnchor().constraintEqualTo(content->leadingAnchor(), 24),
+        round->widthAnchor().constraintEqualToConstant(d),
+        round->heightAnchor().constraintEqualToConstant(d),
+        label->centerYAnchor().constraintEqualTo(content->centerYAnchor()),
+        label->leadingAnchor().constraintEqualTo(round->trailingAnchor(), 31),
+        label->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        label->heightAnchor().constraintEqualToConstant(d),
+        veil->topAnchor().constraintEqualTo(content->topAnchor()),
+        veil->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
+        veil->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        veil->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+    });
     return cell;
 }
 
@@ -122,10 +141,12 @@ void LXMyDataPrintOptionsController::buildCard()
     };
     auto theme = lxthemeVO ? lxthemeVO : std::make_shared<LXMVThemeVO>();
     m_backdrop = ui::Button::create();
+    m_backdrop->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(m_backdrop);
     on(m_backdrop, &LXMyDataPrintOptionsController::dismissController);
 
     m_card = ui::View::create();
+    m_card->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_card->setBackgroundColor(ui::Color::white());
     m_card->setClipsToBounds(true);
     m_card->layer()->setCornerRadius(4);
@@ -135,12 +156,14 @@ void LXMyDataPrintOptionsController::buildCard()
 
     auto titleColour = theme->toc_selected_toc_title_color().value_or(ui::Color::fromRGB255(0, 122, 255));
     m_titleLabel = ui::Label::create();
+    m_titleLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_titleLabel->setText(m_popupTitle);
     m_titleLabel->setTextColor(titleColour);
     m_titleLabel->setFont(printOptionsFont(18));
     m_card->addSubview(m_titleLabel);
 
     m_tableView = ui::TableView::create();
+    m_tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self()));
     m_tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self()));
     m_tableView->setTableHeaderView(ui::View::create());
@@ -152,6 +175,7 @@ void LXMyDataPrintOptionsController::buildCard()
     m_card->addSubview(m_tableView);
 
     m_printButton = ui::Button::create();
+    m_printButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_printButton->setTitle(m_printButtonTitle);
     m_printButton->setTitleColor(titleColour);
     m_printButton->setFont(printOptionsFont(18));
@@ -159,11 +183,13 @@ void LXMyDataPrintOptionsController::buildCard()
     on(m_printButton, &LXMyDataPrintOptionsController::didTapOnPrintOption);
 
     m_cancelButton = ui::Button::create();
+    m_cancelButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_cancelButton->setTitle(m_cancelButtonTitle);
     m_cancelButton->setTitleColor(theme->toc_more_icon_color().value_or(ui::Color::gray()));
     m_cancelButton->setFont(printOptionsFont(18));
     m_card->addSubview(m_cancelButton);
     on(m_cancelButton, &LXMyDataPrintOptionsController::dismissController);
+    constrainCard();
 
     // With one kind veiled the remaining kind is the choice.
     if (hiddenPrintType == PrintTypeHighlights)
@@ -172,18 +198,37 @@ void LXMyDataPrintOptionsController::buildCard()
         m_selectedIndex = PrintTypeHighlights;
 }
 
-void LXMyDataPrintOptionsController::viewDidLayoutSubviews()
+// The backdrop fills the view and the card stays in its middle at any size, so a turn
+// while the card is open only moves the card.
+void LXMyDataPrintOptionsController::constrainCard()
 {
-    if (!m_card)
-        return;
-    auto bounds = view()->bounds();
-    m_backdrop->setFrame(bounds);
-    m_card->setFrame({ (bounds.width() - printCardWidth) / 2, (bounds.height() - printCardHeight) / 2,
-        printCardWidth, printCardHeight });
-    m_titleLabel->setFrame({ 25, 24, printCardWidth - 50, 22 });
-    m_tableView->setFrame({ 1, 24 + 22 + 18, printCardWidth - 2, 144 });
-    m_printButton->setFrame({ printCardWidth - 30 - 60, printCardHeight - 14 - 30, 60, 30 });
-    m_cancelButton->setFrame({ printCardWidth - 30 - 60 - 27 - 70, printCardHeight - 14 - 30, 70, 30 });
+    auto root = view();
+    // The card was first asked to be twice as high as it is wide; its fixed height wins, and
+    // the title, list and buttons are placed for that height.
+    auto tallCard = m_card->heightAnchor().constraintEqualTo(m_card->widthAnchor(), 2, 0);
+    tallCard->setPriority(ui::LayoutPriority::defaultLow);
+    ui::Constraint::activate({
+        m_backdrop->topAnchor().constraintEqualTo(root->topAnchor()),
+        m_backdrop->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+        m_backdrop->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        m_backdrop->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        m_card->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
+        m_card->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
+        m_card->widthAnchor().constraintEqualToConstant(printCardWidth),
+        m_card->heightAnchor().constraintEqualToConstant(printCardHeight),
+        tallCard,
+        m_titleLabel->topAnchor().constraintEqualTo(m_card->topAnchor(), 24),
+        m_titleLabel->leadingAnchor().constraintEqualTo(m_card->leadingAnchor(), 25),
+        m_titleLabel->trailingAnchor().constraintLessThanOrEqualTo(m_card->trailingAnchor(), -25),
+        m_tableView->topAnchor().constraintEqualTo(m_titleLabel->bottomAnchor(), 18),
+        m_tableView->leadingAnchor().constraintEqualTo(m_card->leadingAnchor(), 1),
+        m_tableView->trailingAnchor().constraintEqualTo(m_card->trailingAnchor(), -1),
+        m_tableView->heightAnchor().constraintEqualToConstant(144),
+        m_printButton->bottomAnchor().constraintEqualTo(m_card->bottomAnchor(), -14),
+        m_printButton->trailingAnchor().constraintEqualTo(m_card->trailingAnchor(), -30),
+        m_cancelButton->centerYAnchor().constraintEqualTo(m_printButton->centerYAnchor()),
+        m_cancelButton->trailingAnchor().constraintEqualTo(m_printButton->leadingAnchor(), -27),
+    });
 }
 
 void LXMyDataPrintOptionsController::buildActionSheet()

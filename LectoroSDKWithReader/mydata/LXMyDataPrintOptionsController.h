@@ -89,7 +89,6 @@ public:
     int64_t selectedIndex() const { return m_selectedIndex; }
 
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
     void dismissController();
     void didTapOnPrintOption();
 
@@ -109,6 +108,7 @@ protected:
 private:
     std::shared_ptr<LXMyDataPrintOptionsController> self();
     void buildCard();
+    void constrainCard();
     void buildActionSheet();
     bool rowEnabled(size_t index) const;
 

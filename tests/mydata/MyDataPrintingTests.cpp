@@ -2,6 +2,7 @@
 // tablet and phone, and real PDFs printed from the reader: pages with the watermark and
 // My Data records by kind.
 
+#include "LayoutConflictLog.h"
 #include "mydata/MyDataTestSupport.h"
 #include "platform/print/PdfReading.h"
 #include "reader/shell/ShellTestSupport.h"
@@ -171,6 +172,47 @@ TEST_F(PrintOptionsTest, TheTabletCardTellsTheChoiceOnlyOnceItHasGone)
     uitest::tap(*popup->cancelButton());
     base::RunLoop::main().advanceBy(1);
     EXPECT_TRUE(m_choice->choices.empty()) << "Cancel tells nothing";
+}
+
+// The card's parts keep their places inside it, and the card the middle of the pop-up,
+// upright and turned, without a conflicting constraint.
+TEST_F(PrintOptionsTest, TheTabletCardKeepsItsPlacesInTheMiddleAtEverySize)
+{
+    testing::LayoutConflictLog conflicts;
+    ui::Environment::current().setScreenSize({ 768, 1024 });
+    auto popup = present(ui::UserInterfaceIdiom::Pad, PrintTypeNotes);
+    for (const ui::Size window : { ui::Size { 768, 1024 }, ui::Size { 1024, 768 } }) {
+        if (window.width != ui::Environment::current().screenSize().width) {
+            ui::Environment::current().setScreenSize(window);
+            uitest::transitionToSize(m_root, window);
+            base::RunLoop::main().advanceBy(1);
+            uitest::settleLayout();
+        }
+        SCOPED_TRACE(window.width);
+        const ui::Size over = popup->view()->bounds().size;
+        EXPECT_EQ(popup->card()->frame(), (ui::Rect { (over.width - 280) / 2, (over.height - 260) / 2, 280, 260 }));
+        const ui::Rect title = popup->card()->subviews()[0]->frame();
+        EXPECT_EQ(title.origin, (ui::Point { 25, 24 }));
+        EXPECT_EQ(popup->tableView()->frame(), (ui::Rect { 1, title.maxY() + 18, 278, 144 }));
+        const ui::Rect print = popup->printButton()->frame();
+        const ui::Rect cancel = popup->cancelButton()->frame();
+        EXPECT_EQ(print.maxX(), 250);
+        EXPECT_EQ(print.maxY(), 246);
+        EXPECT_EQ(cancel.maxX(), print.minX() - 27);
+        EXPECT_EQ(cancel.midY(), print.midY());
+        EXPECT_GT(print.minY(), popup->tableView()->frame().maxY()) << "the buttons lie under the list";
+
+        // A row: the radio 24 in and 14 down, its title 31 after it to the row's end, the
+        // veil over the whole row.
+        popup->tableView()->layoutIfNeeded();
+        auto row = std::dynamic_pointer_cast<PrintTypeCell>(popup->tableView()->cellForRowAtIndexPath({ 0, 1 }));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->frame().height(), 48);
+        EXPECT_EQ(row->roundView()->frame(), (ui::Rect { 24, 14, 20, 20 }));
+        EXPECT_EQ(row->typeLabel()->frame(), (ui::Rect { 75, 14, row->contentView()->bounds().width() - 75, 20 }));
+        EXPECT_EQ(row->disableView()->frame(), row->contentView()->bounds());
+    }
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
 }
 
 TEST_F(PrintOptionsTest, ThePhoneSheetOffersWhatThereIsToPrint)
