@@ -1,6 +1,7 @@
 // The thumbnail panels on their own: the data lookups, the page-thumbnail browser on both
 // idioms and the EPUB page navigator.
 
+#include "LayoutConflictLog.h"
 #include "reader/ReaderTestSupport.h"
 
 #include "LectoroSDKWithReader/contents/TOCCells.h"
@@ -522,6 +523,47 @@ TEST_F(ThumbnailNavigatorTest, GoToRemovesSpacesAndAlertsOnEmptyText)
     alert->tapActionWithTitle(TOCConstants::localized("OK"));
     base::RunLoop::main().advanceBy(1);
     uitest::showInWindow(nullptr);
+}
+
+// The bar's row under the slider: the history buttons at its ends, the go-to field as wide
+// as its text (at most 41) and the page label after it; the row follows the bar's width and
+// the field's text, without a conflicting constraint.
+TEST_F(ThumbnailNavigatorTest, TheBarsRowFollowsTheFieldsTextAndTheBarsWidth)
+{
+    testing::LayoutConflictLog conflicts;
+    auto navigator = makeNavigator(thumbEpubData(11), 11, 4);
+    auto& field = *navigator->gotoTextField();
+    auto& row = *field.superview();
+    auto expectRow = [&](double barWidth, double fieldWidth) {
+        uitest::settleLayout();
+        EXPECT_EQ(navigator->thumbnailMainView()->frame(), (ui::Rect { 0, 0, barWidth, 90 }));
+        EXPECT_EQ(navigator->slider()->frame(), (ui::Rect { 10, 10, barWidth - 20, 30 }));
+        EXPECT_EQ(row.frame(), (ui::Rect { (barWidth - fieldWidth - 120) / 2, 40, fieldWidth + 120, 45 }));
+        EXPECT_EQ(navigator->prevButton()->frame(), (ui::Rect { 0, 0, 40, 45 }));
+        EXPECT_EQ(navigator->nextButton()->frame(), (ui::Rect { fieldWidth + 80, 0, 40, 45 }));
+        EXPECT_EQ(field.frame(), (ui::Rect { 41, 0, fieldWidth, 45 }));
+        EXPECT_EQ(navigator->totalPageNumberLabel()->frame(), (ui::Rect { 41 + fieldWidth, 0, 40, 44 }));
+    };
+    const double shortText = field.intrinsicContentSize().width;
+    ASSERT_LT(shortText, 41);
+    expectRow(375, shortText);
+
+    // Typing widens the field with its text until it is 41 wide, and a cleared field
+    // narrows it again.
+    ASSERT_TRUE(uitest::type(field, "xviii"));
+    const double typed = field.intrinsicContentSize().width;
+    ASSERT_GT(typed, shortText);
+    expectRow(375, std::min(41.0, typed));
+    ASSERT_TRUE(uitest::type(field, "xxxviii"));
+    ASSERT_GT(field.intrinsicContentSize().width, 41);
+    expectRow(375, 41);
+    ASSERT_TRUE(field.simulateClear());
+    expectRow(375, field.intrinsicContentSize().width);
+
+    // A wider band (the screen turned) lays the bar out along it.
+    navigator->view()->setFrame({ 0, 285, 667, 90 });
+    expectRow(667, field.intrinsicContentSize().width);
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
 }
 
 } // namespace

@@ -8,13 +8,13 @@
 #include "LectoroSDKWithReader/readersdk/utilities/MVIconFontConstants.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Constraint.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TransitionCoordinator.h"
 
-#include <algorithm>
 
 namespace lectoro {
 
@@ -25,6 +25,9 @@ constexpr double navBubbleHeight = 33;
 constexpr double navBubbleLift = 40;
 constexpr double navBubbleEdge = 3;
 constexpr double navButtonWidth = 40;
+constexpr double navSliderHeight = 30;
+constexpr double navFieldMaxWidth = 41;
+constexpr double navLabelMinWidth = 40;
 
 double navFieldFontSize()
 {
@@ -92,6 +95,7 @@ bool LXFixedEpubThumbnailViewController::shouldReturn(ui::TextField& field)
     searchPage(field.text());
     field.resignFirstResponder();
     field.setText({});
+    field.invalidateIntrinsicContentSize();
     return true;
 }
 
@@ -231,6 +235,7 @@ void LXFixedEpubThumbnailViewController::buildBar()
         m_thumbnailMainView->heightAnchor().constraintEqualToConstant(barHeight()) });
 
     m_slider = ui::Slider::create();
+    m_slider->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_slider->setThumbTintColor(tocColour(theme.thumbnail_slider_filled_color()));
     m_slider->setMinimumTrackTintColor(tocColour(theme.thumbnail_slider_filled_color()));
     m_slider->setMaximumTrackTintColor(tocColour(theme.thumbnail_slider_slider_color()));
@@ -251,6 +256,7 @@ void LXFixedEpubThumbnailViewController::buildBar()
     m_thumbnailMainView->addSubview(m_slider);
 
     m_navigationRow = ui::View::create();
+    m_navigationRow->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_navigationRow->setBackgroundColor(ui::Color::clear());
     m_thumbnailMainView->addSubview(m_navigationRow);
     m_prevButton = makeHistoryButton(true);
@@ -265,43 +271,70 @@ void LXFixedEpubThumbnailViewController::buildBar()
     m_gotoTextField->setText(m_activeDisplayNumber);
     m_gotoTextField->setFont(font);
     m_gotoTextField->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
+    // The field is as wide as its text, so the row grows and shrinks with what is typed.
+    m_gotoTextField->addTarget(ui::ControlEvent::EditingChanged, [](ui::Control& field) {
+        field.invalidateIntrinsicContentSize();
+    });
     m_totalPageNumberLabel = ui::Label::create();
     m_totalPageNumberLabel->setText("/" + m_displayNumberOfLastPage);
     m_totalPageNumberLabel->setTextAlignment(ui::TextAlignment::Left);
     m_totalPageNumberLabel->setTextColor(textColour);
     m_totalPageNumberLabel->setFont(font);
     for (const auto& control : std::initializer_list<std::shared_ptr<ui::View>> {
-             m_prevButton, m_gotoTextField, m_totalPageNumberLabel, m_nextButton })
+             m_prevButton, m_gotoTextField, m_totalPageNumberLabel, m_nextButton }) {
+        control->setTranslatesAutoresizingMaskIntoConstraints(false);
         m_navigationRow->addSubview(control);
+    }
+    constrainBar();
     root->setNeedsLayout();
     root->layoutIfNeeded();
 }
 
-void LXFixedEpubThumbnailViewController::viewDidLayoutSubviews()
+// The slider spans the bar under its top edge; the row under it is centred and as wide as
+// the go-to field and 120 points for the history buttons and the page label, so the
+// buttons stay beside the numbers at any width of the bar.
+void LXFixedEpubThumbnailViewController::constrainBar()
 {
-    ViewController::viewDidLayoutSubviews();
-    if (!m_thumbnailMainView)
-        return;
-    auto root = view();
-    const ui::Rect bounds = root->bounds();
-    const ui::EdgeInsets safe = root->safeAreaInsets();
-    const double height = barHeight();
-    const double width = std::max(0.0, bounds.size.width - safe.left - safe.right);
-    m_thumbnailMainView->setFrame({ safe.left,
-        bounds.size.height - safe.bottom + m_thumbnailViewBottomConstraint->constant() - height, width, height });
-    m_slider->setFrame({ 10, 10, std::max(0.0, width - 20), 30 });
-    // The field is as wide as its text, at most 41; the label at least 40.
-    const double fieldWidth = std::min(41.0, m_gotoTextField->intrinsicContentSize().width);
-    const double labelWidth = std::max(40.0, m_totalPageNumberLabel->sizeThatFits({ 0, 0 }).width);
-    const double rowWidth = fieldWidth + 120;
-    const double rowTop = m_slider->frame().maxY();
-    const double rowHeight = std::max(0.0, height - 5 - rowTop);
-    m_navigationRow->setFrame({ (width - rowWidth) / 2, rowTop, rowWidth, rowHeight });
-    m_prevButton->setFrame({ 0, 0, navButtonWidth, rowHeight });
-    m_nextButton->setFrame({ rowWidth - navButtonWidth, 0, navButtonWidth, rowHeight });
-    const double groupX = navButtonWidth + 1;
-    m_gotoTextField->setFrame({ groupX, 0, fieldWidth, rowHeight });
-    m_totalPageNumberLabel->setFrame({ groupX + fieldWidth, 0, labelWidth, std::max(0.0, rowHeight - 1) });
+    const auto& bar = m_thumbnailMainView;
+    const auto& row = m_navigationRow;
+    const auto& field = m_gotoTextField;
+    const auto& label = m_totalPageNumberLabel;
+    // The field and the page label between the history buttons; it reaches 1 past the
+    // forward button's leading edge, where the label ends.
+    m_centreGroup = ui::LayoutGuide::create("navigatorCentreGroup");
+    row->addLayoutGuide(m_centreGroup);
+    field->setContentHuggingPriority(ui::LayoutPriority::defaultHigh, ui::LayoutConstraintAxis::Horizontal);
+    ui::Constraint::activate({
+        m_slider->leadingAnchor().constraintEqualTo(bar->leadingAnchor(), 10),
+        m_slider->trailingAnchor().constraintEqualTo(bar->trailingAnchor(), -10),
+        m_slider->topAnchor().constraintEqualTo(bar->topAnchor(), 10),
+        m_slider->heightAnchor().constraintEqualToConstant(navSliderHeight),
+        row->centerXAnchor().constraintEqualTo(bar->centerXAnchor()),
+        row->topAnchor().constraintEqualTo(m_slider->bottomAnchor()),
+        row->bottomAnchor().constraintEqualTo(bar->bottomAnchor(), -5),
+        row->widthAnchor().constraintEqualTo(field->widthAnchor(), 1, 120),
+        m_prevButton->leadingAnchor().constraintEqualTo(row->leadingAnchor()),
+        m_prevButton->topAnchor().constraintEqualTo(row->topAnchor()),
+        m_prevButton->bottomAnchor().constraintEqualTo(row->bottomAnchor()),
+        m_prevButton->widthAnchor().constraintEqualToConstant(navButtonWidth),
+        m_nextButton->trailingAnchor().constraintEqualTo(row->trailingAnchor()),
+        m_nextButton->topAnchor().constraintEqualTo(row->topAnchor()),
+        m_nextButton->bottomAnchor().constraintEqualTo(row->bottomAnchor()),
+        m_nextButton->widthAnchor().constraintEqualToConstant(navButtonWidth),
+        m_centreGroup->leadingAnchor().constraintEqualTo(m_prevButton->trailingAnchor(), 1),
+        m_centreGroup->trailingAnchor().constraintEqualTo(m_nextButton->leadingAnchor(), 1),
+        m_centreGroup->topAnchor().constraintEqualTo(row->topAnchor()),
+        m_centreGroup->bottomAnchor().constraintEqualTo(row->bottomAnchor()),
+        field->leadingAnchor().constraintEqualTo(m_centreGroup->leadingAnchor()),
+        field->topAnchor().constraintEqualTo(m_centreGroup->topAnchor()),
+        field->bottomAnchor().constraintEqualTo(m_centreGroup->bottomAnchor()),
+        field->widthAnchor().constraintLessThanOrEqualToConstant(navFieldMaxWidth),
+        label->leadingAnchor().constraintEqualTo(field->trailingAnchor()),
+        label->trailingAnchor().constraintEqualTo(m_centreGroup->trailingAnchor()),
+        label->topAnchor().constraintEqualTo(m_centreGroup->topAnchor()),
+        label->bottomAnchor().constraintEqualTo(m_centreGroup->bottomAnchor(), -1),
+        label->widthAnchor().constraintGreaterThanOrEqualToConstant(navLabelMinWidth),
+    });
 }
 
 void LXFixedEpubThumbnailViewController::placeBubble()

@@ -92,7 +92,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    void viewDidLayoutSubviews() override;
     void viewWillTransitionToSize(const ui::Size&, ui::TransitionCoordinator&) override;
     bool shouldAutorotate() const override { return true; }
 
@@ -105,6 +104,7 @@ protected:
 private:
     std::shared_ptr<LXFixedEpubThumbnailViewController> self();
     void buildBar();
+    void constrainBar();
     void placeBubble();
     std::shared_ptr<ui::Button> makeHistoryButton(bool previous);
     static void applyEnabled(ui::Button&, bool enabled);
@@ -127,6 +127,7 @@ private:
     std::shared_ptr<ui::Button> m_prevButton;
     std::shared_ptr<ui::Button> m_nextButton;
     std::shared_ptr<ui::View> m_navigationRow;
+    std::shared_ptr<ui::LayoutGuide> m_centreGroup;
     std::shared_ptr<ui::TextField> m_gotoTextField;
     std::shared_ptr<ui::Label> m_totalPageNumberLabel;
     ui::ConstraintPtr m_thumbnailViewBottomConstraint;
