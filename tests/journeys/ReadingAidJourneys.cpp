@@ -45,7 +45,8 @@ protected:
     {
         uitest::ScriptedWebPage::unplug();
         Journey::TearDown();
-        LectoroNetworkManager::getInstance().setInternetReachability(nullptr);
+        // The network as a fresh process finds it, so the next test does not start offline.
+        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
     }
 
     // The page book on the page with the words, on the device held as the test says.

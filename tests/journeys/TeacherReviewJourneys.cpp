@@ -60,7 +60,8 @@ protected:
     void TearDown() override
     {
         Journey::TearDown();
-        LectoroNetworkManager::getInstance().setInternetReachability(nullptr);
+        // The network as a fresh process finds it, so the next test does not start offline.
+        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
     }
 
     // The sample page book opened by the teacher on the device held as the test says.

@@ -89,7 +89,8 @@ protected:
         uitest::ScriptedWebPage::unplug();
         CompanionEndToEndTest::TearDown();
         Reachability::setSourceFactory(nullptr);
-        LectoroNetworkManager::getInstance().setInternetReachability(nullptr);
+        // The network as a fresh process finds it, so the next test does not start offline.
+        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
         base::Bundle::setMainBundlePath(m_previousMainBundle);
     }
 
