@@ -58,15 +58,18 @@ protected:
         EXPECT_DOUBLE_EQ(barInWindow.minX(), screen.minX() + safe.left);
         EXPECT_DOUBLE_EQ(barInWindow.maxX(), screen.maxX() - safe.right);
         EXPECT_DOUBLE_EQ(navigator.slider()->frame().width(), barInWindow.width() - 20);
-        for (ui::View* control : std::initializer_list<ui::View*> { navigator.slider().get(),
-                 navigator.prevButton().get(), navigator.gotoTextField().get(), navigator.nextButton().get() }) {
+        for (ui::View* control :
+            std::initializer_list<ui::View*> { navigator.slider().get(), navigator.prevButton().get(),
+                navigator.gotoTextField().get(), navigator.nextButton().get() }) {
             const ui::Rect inWindow = control->convertRectTo(control->bounds(), window.get());
             EXPECT_TRUE(barInWindow.contains(inWindow)) << control->className() << " lies outside the bar";
         }
         // The row is centred under the slider: the history buttons stand as far from its middle.
         const double middle = barInWindow.midX();
-        const ui::Rect back = navigator.prevButton()->convertRectTo(navigator.prevButton()->bounds(), window.get());
-        const ui::Rect forward = navigator.nextButton()->convertRectTo(navigator.nextButton()->bounds(), window.get());
+        const ui::Rect back
+            = navigator.prevButton()->convertRectTo(navigator.prevButton()->bounds(), window.get());
+        const ui::Rect forward
+            = navigator.nextButton()->convertRectTo(navigator.nextButton()->bounds(), window.get());
         EXPECT_NEAR(middle - back.minX(), forward.maxX() - middle, 0.5);
         EXPECT_TRUE(uitest::isTouchable(*navigator.gotoTextField()));
         EXPECT_TRUE(uitest::isTouchable(*navigator.slider()));
@@ -91,7 +94,8 @@ TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToTheP
     EXPECT_GE(navigator->totalPageNumberLabel()->frame().width(), 40);
 
     // Turned with the navigator open, it lies along the new bottom edge.
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(
+        ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
     ASSERT_EQ(reader->presentedViewController(), navigator) << "the navigator stays through the turn";
     picture("navigator-turned");
     expectBarAlongTheBottom(*navigator);

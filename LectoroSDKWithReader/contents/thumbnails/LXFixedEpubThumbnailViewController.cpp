@@ -15,7 +15,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/TransitionCoordinator.h"
 
-
 namespace lectoro {
 
 namespace {
