@@ -2,8 +2,9 @@
 // buttons, the go-to field and the last page's number), opened from the bottom bar's
 // thumbnail item on a phone and a tablet held upright and turned. The bar lies along the
 // bottom of the safe area at either size, the device turned while it is open lays it out
-// again at the new size, and a page picked with the slider or typed into the go-to field
-// is the page the renderer shows.
+// again at the new size, a page picked with the slider or typed into the go-to field is the
+// page the renderer shows, the history's back button returns to the page before, and a tap
+// on the page above the bar closes it.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -104,7 +105,8 @@ TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToTheP
     ASSERT_TRUE(uitest::setSliderValue(*navigator->slider(), 1.0));
     settle();
     EXPECT_FALSE(reader->presentedViewController()) << "a picked page closes the navigator";
-    EXPECT_NE(pageOnScreen(*reader), before) << "the renderer shows the picked page";
+    const auto slidTo = pageOnScreen(*reader);
+    EXPECT_NE(slidTo, before) << "the renderer shows the picked page";
     expectReading(*reader);
 
     // Opened again, the first listed page's number typed into the go-to field (the number
@@ -120,6 +122,25 @@ TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToTheP
     EXPECT_FALSE(reader->presentedViewController());
     EXPECT_EQ(rendererOf(*reader)->getActivePages().front().fileIndex,
         reader->search().getHrefFromFileIndex("text/chapter-1.xhtml"));
+    expectReading(*reader);
+
+    // With two pages picked, the history's back button returns to the one before.
+    navigator = openNavigator(*reader);
+    ASSERT_TRUE(navigator);
+    picture("navigator-with-history");
+    ASSERT_TRUE(tapAndSettle(*navigator->prevButton()));
+    EXPECT_FALSE(reader->presentedViewController());
+    EXPECT_EQ(pageOnScreen(*reader), slidTo) << "back where the slider took the reader";
+    expectReading(*reader);
+
+    // A tap on the page above the bar closes the navigator where the reader is.
+    navigator = openNavigator(*reader);
+    ASSERT_TRUE(navigator);
+    const ui::Rect bar = navigator->thumbnailMainView()->convertRectTo(
+        navigator->thumbnailMainView()->bounds(), navigator->view().get());
+    ASSERT_TRUE(tapAndSettle(*navigator->view(), ui::Point { bar.midX(), bar.minY() / 2 }));
+    EXPECT_FALSE(reader->presentedViewController());
+    EXPECT_EQ(pageOnScreen(*reader), slidTo);
     expectReading(*reader);
 }
 
