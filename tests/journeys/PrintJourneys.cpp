@@ -232,6 +232,17 @@ TEST_P(MyDataPrintJourney, ThePrintOptionsFollowATurnAndPrintTheKindPicked)
     const std::string highlights = LocalizationHelper::localizedStringWithKey("HIGHLIGHTS_KEY");
     if (pad()) {
         expectCardInTheMiddle(*options);
+        // The dimmed page around the card, turned, still takes a tap that closes it unprinted.
+        ASSERT_TRUE(tapAndSettle(*options->view(), ui::Point { 10, 10 }));
+        uitest::completePresentations();
+        EXPECT_FALSE(options->view()->isInWindow()) << "a tap beside the card closes it";
+        EXPECT_EQ(printJobs(), 0u);
+        ASSERT_TRUE(tapAndSettle(*myData->printButton()));
+        uitest::completePresentations();
+        settle();
+        options = reader->myData().printOptionsController();
+        ASSERT_TRUE(options && options->view()->isInWindow()) << "the print options show again";
+        expectCardInTheMiddle(*options);
         ASSERT_TRUE(uitest::tapRow(*options->tableView(), { 0, PrintTypeHighlights }));
         settle();
         picture("highlights-picked");
