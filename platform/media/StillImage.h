@@ -7,9 +7,13 @@
 // truncated or damaged file gives an error, never half a picture.
 //
 // PNG pixels are left to the painter's own PNG reader; JPEGs are decoded here with FFmpeg's
-// JPEG decoder (FFmpegLibrary.h) and turned into ARGB by our own colour conversion.
+// JPEG decoder (FFmpegLibrary.h) and turned into ARGB by our own colour conversion: YCbCr and
+// grey in 8 or 12 bits, RGB, and Adobe CMYK and YCCK (which the decoder turns into RGB). A
+// photo is shown the way its camera's orientation tag says (the first Exif segment before the
+// frame header), turned or mirrored upright as it is decoded.
 
 #include "platform/base/Error.h"
+#include "platform/base/PictureOrientation.h"
 #include "platform/media/AssetLimits.h"
 
 #include <cstddef>
@@ -23,11 +27,13 @@ namespace media {
 
 enum class StillImageFormat { Jpeg, Png };
 
-// A picture file's bytes, its format and the size in pixels its header declares.
+// A picture file's bytes, its format and the size in pixels it shows at: the size its header
+// declares, sides swapped when its orientation turns it a quarter.
 struct StillImageFile {
     StillImageFormat format = StillImageFormat::Png;
     int width = 0;
     int height = 0;
+    base::PictureOrientation orientation = base::PictureOrientation::Up;
     std::string bytes;
 };
 
@@ -49,10 +55,11 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
 // regular file, errorFileFailedToParse for one over maxBytesReadPerFile.
 base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& = {});
 
-// A JPEG's pixels. Errors: errorFileFailedToParse for a file cut short or damaged anywhere
-// (its markers, its image data) or past a limit, errorFileFormatNotRecognized for what is not
-// a JPEG or uses a colour layout not converted here (12-bit, CMYK), errorUnknown when FFmpeg
-// cannot be loaded.
+// A JPEG's pixels, upright. Errors: errorFileFailedToParse for a file cut short or damaged
+// anywhere (its markers, its image data) or past a limit, errorFileFormatNotRecognized for what
+// is not a JPEG or uses a coding or colour layout not converted here (lossless or arithmetic
+// coding, samples of other than 8 or 12 bits, four components without an Adobe segment naming
+// them), errorUnknown when FFmpeg cannot be loaded.
 //
 // With `halvings` (1 to 3) the picture comes at 1/2, 1/4 or 1/8 of its size, each side rounded
 // up: the decoder scales its blocks down as it decodes them, so a picture shown much smaller
