@@ -6,6 +6,7 @@
 #include "platform/media/MediaFile.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <cstddef>
@@ -447,6 +448,67 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
         return mediaError(
             inspected.error().code, inspected.error().localizedDescription() + ": " + path, path);
     return inspected;
+}
+
+namespace {
+
+uint32_t pngChecksum(std::string_view bytes)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> entries {};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (char byte : bytes)
+        c = table[(c ^ static_cast<uint8_t>(byte)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Every chunk after the signature whole and matching its checksum, up to the end chunk.
+base::Result<void> walkPngChunks(std::string_view bytes)
+{
+    size_t at = pngSignature.size();
+    for (;;) {
+        if (bytes.size() - at < 12)
+            return cutShort();
+        const size_t length = bigEndian(bytes, at, 4);
+        if (bytes.size() - at - 12 < length)
+            return cutShort();
+        const std::string_view typeAndData = bytes.substr(at + 4, 4 + length);
+        if (pngChecksum(typeAndData) != bigEndian(bytes, at + 8 + length, 4))
+            return damaged("a chunk does not match its checksum");
+        if (typeAndData.substr(0, 4) == "IEND")
+            return {};
+        at += 12 + length;
+    }
+}
+
+} // namespace
+
+base::Result<void> checkStillImage(const std::string& path, const AssetLimits& limits)
+{
+    auto file = readStillImage(path, limits);
+    if (!file.ok())
+        return file.error();
+    auto whole = file->format == StillImageFormat::Png
+        ? walkPngChunks(file->bytes)
+        : decodeJpegInto(
+              file->bytes,
+              [eighth = std::vector<uint32_t>()](int width, int height, size_t& rowPixels) mutable {
+                  eighth.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+                  rowPixels = static_cast<size_t>(width);
+                  return eighth.data();
+              },
+              limits, maxJpegHalvings);
+    if (!whole.ok())
+        return mediaError(whole.error().code, whole.error().localizedDescription() + ": " + path, path);
+    return {};
 }
 
 int jpegHalvingsFor(int width, int height, double shownWidth, double shownHeight)

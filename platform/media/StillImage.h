@@ -55,6 +55,13 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
 // regular file, errorFileFailedToParse for one over maxBytesReadPerFile.
 base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& = {});
 
+// Whether the picture at `path` can be drawn whole: read and inspected as readStillImage()
+// does, then a JPEG decoded (at an eighth of its size, so a photograph costs little) and a
+// PNG's chunks walked to its end chunk, each within the file and matching its checksum.
+// Errors as readStillImage()'s and decodeJpeg()'s; errorFileFailedToParse for a PNG cut short
+// or damaged.
+base::Result<void> checkStillImage(const std::string& path, const AssetLimits& = {});
+
 // A JPEG's pixels, upright. Errors: errorFileFailedToParse for a file cut short or damaged
 // anywhere (its markers, its image data) or past a limit, errorFileFormatNotRecognized for what
 // is not a JPEG or uses a coding or colour layout not converted here (lossless or arithmetic

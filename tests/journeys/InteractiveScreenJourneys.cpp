@@ -388,6 +388,42 @@ TEST_P(InteractiveScreenJourney, TheImageMarkupShowsItsImageAndClosesWithItsButt
     expectReading(*reader);
 }
 
+// A picture the book names that cannot be drawn (here cut short, as a download stopped half
+// way leaves it) is told with the error alert instead of an empty black screen; its answer
+// leaves the viewer, whose button gives the page back.
+TEST_P(InteractiveScreenJourney, AnImageMarkupWhosePictureIsDamagedSaysSo)
+{
+    namespace fs = std::filesystem;
+    const fs::path book = fs::canonical(m_storage) / "pagebook";
+    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
+    const fs::path photo = book / "assets/media/snowflake.jpg";
+    const auto size = fs::file_size(photo);
+    fs::resize_file(photo, size / 2);
+
+    auto reader = openFolder(book.string(), GetParam().idiom);
+    ASSERT_TRUE(reader && reader->currentBook());
+    turn(GetParam().orientation);
+    goTo(*reader, 106);
+    ASSERT_TRUE(tapMarkupOf(*reader, 106, 1062));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "the damaged picture was not told";
+    EXPECT_EQ(alert->alertTitle().value_or(""), localized("ERROR_ALERT_TITLE"));
+    EXPECT_EQ(alert->message().value_or(""), localized("RESOURCE_NOT_FOUND"));
+    picture("damaged-image");
+    auto viewer = reader->interactiveContent().players().imageController();
+    ASSERT_TRUE(viewer);
+    EXPECT_FALSE(viewer->imageView()->image()) << "half a picture was shown";
+
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+    EXPECT_FALSE(uitest::topmostAlert());
+    ASSERT_TRUE(tapAndSettle(*viewer->closeButton()));
+    EXPECT_FALSE(viewer->view()->window()) << "the viewer stayed";
+    expectReading(*reader);
+}
+
 // A web or SCORM activity's page is loaded in its player; the player's close button
 // hands the page back.
 void expectActivityPageThenClose(InteractiveScreenJourney& journey, ReaderViewController& reader,

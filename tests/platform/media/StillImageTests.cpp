@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace media {
@@ -500,6 +501,42 @@ TEST(StillImageTest, InkAndTwelveBitJpegsDecodeToTheirColours)
     EXPECT_EQ(unnamed.error().code, errorFileFormatNotRecognized);
     EXPECT_NE(unnamed.error().localizedDescription().find("Adobe"), std::string::npos)
         << unnamed.error().localizedDescription();
+}
+
+TEST(StillImageTest, APictureIsDrawableOnlyWhenItIsWholeToItsEnd)
+{
+    mediatest::TemporaryFolder folder;
+    const std::string jpeg = picture("quadrants-420.jpg");
+    std::ifstream pngFile(LECTORO_SAMPLES_DIR "/books/sample-pagebook/assets/pages/page-101.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(pngFile)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 60u);
+    for (const auto& [name, bytes] : { std::pair { "photo.jpg", jpeg }, { "page.png", png } }) {
+        auto checked = checkStillImage(folder.write(name, bytes));
+        EXPECT_TRUE(checked.ok()) << name << ": " << checked.error().description();
+    }
+    std::string flipped = png;
+    flipped[png.size() / 2] = static_cast<char>(flipped[png.size() / 2] ^ 0x55);
+    std::string scrambled = jpeg;
+    const size_t data = markerAt(jpeg, 0xDA) + 20;
+    for (size_t i = data; i < data + 16; ++i)
+        scrambled[i] = static_cast<char>(0xFF);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int64_t code;
+    } cases[] = {
+        { "a PNG cut in its data", png.substr(0, png.size() / 2), errorFileFailedToParse },
+        { "a PNG without its end chunk", png.substr(0, png.size() - 12), errorFileFailedToParse },
+        { "a PNG with a byte changed", flipped, errorFileFailedToParse },
+        { "a JPEG cut in its image data", jpeg.substr(0, data + 8), errorFileFailedToParse },
+        { "a JPEG whose image data is damaged", scrambled, errorFileFailedToParse },
+        { "a GIF", "GIF89a" + std::string(40, '\0'), errorFileFormatNotRecognized },
+    };
+    for (const auto& c : cases) {
+        auto checked = checkStillImage(folder.write("bad", c.bytes));
+        ASSERT_FALSE(checked.ok()) << c.what << " was taken for a whole picture";
+        EXPECT_EQ(checked.error().code, c.code) << c.what << ": " << checked.error().description();
+    }
 }
 
 } // namespace
