@@ -35,6 +35,8 @@
 
 #include <cairo.h>
 
+#include <fstream>
+
 #include <unistd.h>
 
 namespace lectoro::journeys {
@@ -385,6 +387,71 @@ TEST_P(InteractiveScreenJourney, TheImageMarkupShowsItsImageAndClosesWithItsButt
 
     ASSERT_TRUE(tapAndSettle(*viewer->closeButton()));
     EXPECT_FALSE(viewer->view()->window()) << "the viewer stayed";
+    expectReading(*reader);
+}
+
+// A photo whose camera was held on its side carries a tag saying so; the viewer shows it
+// upright. The sample's square picture is tagged "turned a quarter clockwise to show" in a
+// copy of the book: each corner of the screen's picture has the colour of the stored corner
+// that turns to it.
+TEST_P(InteractiveScreenJourney, APhotoTakenOnItsSideShowsUprightInTheImageViewer)
+{
+    namespace fs = std::filesystem;
+    const fs::path book = fs::canonical(m_storage) / "pagebook";
+    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
+    const fs::path photoPath = book / "assets/media/snowflake.jpg";
+    auto stored = media::readStillImage(photoPath.string());
+    ASSERT_TRUE(stored.ok()) << stored.error().description();
+    auto pixels = media::decodeJpeg(stored->bytes);
+    ASSERT_TRUE(pixels.ok()) << pixels.error().description();
+    // The Exif block: big-endian TIFF header, one directory of one entry, orientation 6.
+    const std::string tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    const std::string app1 = std::string("\xFF\xE1\0\x22", 4) + std::string("Exif\0\0", 6) + tiff;
+    {
+        std::string bytes = stored->bytes;
+        bytes.insert(2, app1);
+        std::ofstream(photoPath, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    auto reader = openFolder(book.string(), GetParam().idiom);
+    ASSERT_TRUE(reader && reader->currentBook());
+    turn(GetParam().orientation);
+    goTo(*reader, 106);
+    ASSERT_TRUE(tapMarkupOf(*reader, 106, 1062));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    EXPECT_FALSE(uitest::topmostAlert());
+    auto viewer = reader->interactiveContent().players().imageController();
+    ASSERT_TRUE(viewer && viewer->imageView()->image());
+    picture("upright-photo");
+
+    // The picture is square, fitted in the middle of its view.
+    const ui::Rect view = viewer->imageView()->convertRectTo(viewer->imageView()->bounds(), nullptr);
+    const double side = std::min(view.width(), view.height());
+    const ui::Point origin { view.midX() - side / 2, view.midY() - side / 2 };
+    auto storedAt = [&](double fx, double fy) {
+        return pixels->pixels.at(static_cast<size_t>(fy * (pixels->height - 1)) * static_cast<size_t>(pixels->width)
+            + static_cast<size_t>(fx * (pixels->width - 1)));
+    };
+    struct Corner {
+        const char* name;
+        double shownX, shownY; // where on the screen's picture
+        double storedX, storedY; // the stored pixel that turns there
+    } corners[] = {
+        { "top left", 0.05, 0.05, 0.05, 0.95 },
+        { "top right", 0.95, 0.05, 0.05, 0.05 },
+        { "bottom left", 0.05, 0.95, 0.95, 0.95 },
+        { "bottom right", 0.95, 0.95, 0.95, 0.05 },
+    };
+    for (const auto& corner : corners) {
+        auto painted = windowPixelAt({ origin.x + corner.shownX * side, origin.y + corner.shownY * side });
+        ASSERT_TRUE(painted) << "no picture of the screen";
+        const uint32_t expected = storedAt(corner.storedX, corner.storedY);
+        EXPECT_NEAR(painted->redComponent() * 255, double((expected >> 16) & 0xFF), 16) << corner.name;
+        EXPECT_NEAR(painted->greenComponent() * 255, double((expected >> 8) & 0xFF), 16) << corner.name;
+    }
+
+    ASSERT_TRUE(tapAndSettle(*viewer->closeButton()));
     expectReading(*reader);
 }
 
