@@ -65,6 +65,7 @@ struct JpegMarkers {
     int width = 0;
     int height = 0;
     base::PictureOrientation orientation = base::PictureOrientation::Up;
+    int bits = 8;
     size_t end = 0;
 };
 
@@ -171,6 +172,7 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
                 return fits.error();
             markers.width = static_cast<int>(width);
             markers.height = static_cast<int>(height);
+            markers.bits = precision;
             sawFrame = true;
             if (!toTheEnd)
                 return markers;
@@ -430,6 +432,7 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
     file.width = swapped ? markers->height : markers->width;
     file.height = swapped ? markers->width : markers->height;
     file.orientation = markers->orientation;
+    file.bits = markers->bits;
     file.bytes = std::move(bytes);
     return file;
 }
@@ -550,6 +553,10 @@ base::Result<void> decodeJpegInto(
     auto markers = walkJpeg(bytes, true, limits);
     if (!markers.ok())
         return markers.error();
+    // The decoder's reduced transforms are for 8-bit samples: a 12-bit picture reduced comes
+    // out dark and wrong, so it is decoded whole and left to the painter to scale.
+    if (markers->bits != 8)
+        halvings = 0;
     if (markers->end > static_cast<size_t>(INT_MAX))
         return mediaError(errorFileFailedToParse, "The picture is too large to decode");
     auto library = detail::ffmpegLibrary();

@@ -34,6 +34,8 @@ struct StillImageFile {
     int width = 0;
     int height = 0;
     base::PictureOrientation orientation = base::PictureOrientation::Up;
+    // A JPEG's bits a sample (8 or 12).
+    int bits = 8;
     std::string bytes;
 };
 
@@ -71,7 +73,7 @@ base::Result<void> checkStillImage(const std::string& path, const AssetLimits& =
 // With `halvings` (1 to 3) the picture comes at 1/2, 1/4 or 1/8 of its size, each side rounded
 // up: the decoder scales its blocks down as it decodes them, so a picture shown much smaller
 // than it is decodes in a fraction of the time and memory, and looks as a well filtered
-// reduction does.
+// reduction does. A 12-bit picture always comes whole (the decoder reduces 8-bit ones only).
 base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& = {}, int halvings = 0);
 
 // Where decodeJpegInto() puts a picture: called once, when the picture's size (halvings

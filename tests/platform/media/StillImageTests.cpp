@@ -494,6 +494,14 @@ TEST(StillImageTest, InkAndTwelveBitJpegsDecodeToTheirColours)
         ASSERT_EQ(image->width, 8) << c.what;
         expectNear(at(*image, 0, 0), c.colour, c.what);
         expectNear(at(*image, 7, 7), c.colour, c.what);
+        // Shown small, as the painter asks for it: reduced, or whole where the decoder cannot
+        // reduce the samples (12 bits), never in wrong colours.
+        auto halved = decodeJpeg(c.jpeg, {}, 1);
+        ASSERT_TRUE(halved.ok()) << c.what << ", halved: " << halved.error().description();
+        auto file = inspectStillImage(c.jpeg);
+        ASSERT_TRUE(file.ok()) << c.what;
+        ASSERT_EQ(halved->width, file->bits == 8 ? 4 : 8) << c.what;
+        expectNear(at(*halved, 3, 3), c.colour, std::string(c.what) + ", halved");
     }
     // Four components nobody names are not guessed at.
     auto unnamed = decodeJpeg(handMadeJpeg(1, 1, 4, fourComponents));
