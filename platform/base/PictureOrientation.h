@@ -11,7 +11,16 @@ namespace base {
 // The tag's values: 1 as stored; 2 mirrored left to right; 3 turned half way; 4 mirrored top
 // to bottom; 5 mirrored along the diagonal from the top left; 6 turned a quarter clockwise
 // to show; 7 mirrored along the other diagonal; 8 turned a quarter anticlockwise to show.
-enum class PictureOrientation { Up = 1, UpMirrored, Down, DownMirrored, LeftMirrored, Right, RightMirrored, Left };
+enum class PictureOrientation {
+    Up = 1,
+    UpMirrored,
+    Down,
+    DownMirrored,
+    LeftMirrored,
+    Right,
+    RightMirrored,
+    Left
+};
 
 // The orientation an APP1 segment's payload (the bytes after its length field) declares.
 // The payload is hostile: only the first directory is read, every offset and count is checked
