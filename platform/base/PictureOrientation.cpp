@@ -84,25 +84,16 @@ bool swapsSides(PictureOrientation orientation)
 PixelPlace shownPlace(PictureOrientation orientation, int x, int y, int width, int height)
 {
     using O = PictureOrientation;
-    switch (orientation) {
-    case O::Up:
-        return { x, y };
-    case O::UpMirrored:
-        return { width - 1 - x, y };
-    case O::Down:
-        return { width - 1 - x, height - 1 - y };
-    case O::DownMirrored:
-        return { x, height - 1 - y };
-    case O::LeftMirrored:
-        return { y, x };
-    case O::Right:
-        return { height - 1 - y, x };
-    case O::RightMirrored:
-        return { height - 1 - y, width - 1 - x };
-    case O::Left:
-        return { y, width - 1 - x };
-    }
-    return { x, y };
+    // A quarter turn or a diagonal mirror makes each stored row a shown column; then the shown
+    // picture is mirrored across, down, or both.
+    const bool swapped = swapsSides(orientation);
+    const int across = swapped ? y : x, down = swapped ? x : y;
+    const int shownWidth = swapped ? height : width, shownHeight = swapped ? width : height;
+    const bool mirroredAcross = orientation == O::UpMirrored || orientation == O::Down || orientation == O::Right
+        || orientation == O::RightMirrored;
+    const bool mirroredDown = orientation == O::Down || orientation == O::DownMirrored || orientation == O::RightMirrored
+        || orientation == O::Left;
+    return { mirroredAcross ? shownWidth - 1 - across : across, mirroredDown ? shownHeight - 1 - down : down };
 }
 
 } // namespace base

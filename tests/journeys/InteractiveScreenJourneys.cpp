@@ -165,6 +165,27 @@ protected:
         settle();
     }
 
+    // A copy of the page book whose image markup's picture `change` has changed (it is given
+    // the picture's path), opened held as the test's device is, and the markup tapped.
+    std::shared_ptr<ReaderViewController> openCopyAtChangedPicture(
+        const std::function<void(const std::filesystem::path&)>& change)
+    {
+        namespace fs = std::filesystem;
+        const fs::path book = fs::canonical(m_storage) / "pagebook";
+        fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
+        change(book / "assets/media/snowflake.jpg");
+        auto reader = openFolder(book.string(), GetParam().idiom);
+        if (!reader || !reader->currentBook())
+            return nullptr;
+        turn(GetParam().orientation);
+        goTo(*reader, 106);
+        if (!tapMarkupOf(*reader, 106, 1062))
+            return nullptr;
+        base::RunLoop::main().advanceBy(1);
+        settle();
+        return reader;
+    }
+
     // The topmost controller presented over the reader.
     static std::shared_ptr<ui::ViewController> topPresented(ReaderViewController& reader)
     {
@@ -396,30 +417,20 @@ TEST_P(InteractiveScreenJourney, TheImageMarkupShowsItsImageAndClosesWithItsButt
 // that turns to it.
 TEST_P(InteractiveScreenJourney, APhotoTakenOnItsSideShowsUprightInTheImageViewer)
 {
-    namespace fs = std::filesystem;
-    const fs::path book = fs::canonical(m_storage) / "pagebook";
-    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
-    const fs::path photoPath = book / "assets/media/snowflake.jpg";
-    auto stored = media::readStillImage(photoPath.string());
-    ASSERT_TRUE(stored.ok()) << stored.error().description();
-    auto pixels = media::decodeJpeg(stored->bytes);
-    ASSERT_TRUE(pixels.ok()) << pixels.error().description();
-    // The Exif block: big-endian TIFF header, one directory of one entry, orientation 6.
-    const std::string tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
-    const std::string app1 = std::string("\xFF\xE1\0\x22", 4) + std::string("Exif\0\0", 6) + tiff;
-    {
+    std::optional<media::StillImage> pixels;
+    auto reader = openCopyAtChangedPicture([&](const std::filesystem::path& photo) {
+        auto stored = media::readStillImage(photo.string());
+        ASSERT_TRUE(stored.ok()) << stored.error().description();
+        auto decoded = media::decodeJpeg(stored->bytes);
+        ASSERT_TRUE(decoded.ok()) << decoded.error().description();
+        pixels = std::move(decoded.value());
+        // The Exif block: big-endian TIFF header, one directory of one entry, orientation 6.
+        const std::string tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
         std::string bytes = stored->bytes;
-        bytes.insert(2, app1);
-        std::ofstream(photoPath, std::ios::binary | std::ios::trunc) << bytes;
-    }
-
-    auto reader = openFolder(book.string(), GetParam().idiom);
-    ASSERT_TRUE(reader && reader->currentBook());
-    turn(GetParam().orientation);
-    goTo(*reader, 106);
-    ASSERT_TRUE(tapMarkupOf(*reader, 106, 1062));
-    base::RunLoop::main().advanceBy(1);
-    settle();
+        bytes.insert(2, std::string("\xFF\xE1\0\x22", 4) + std::string("Exif\0\0", 6) + tiff);
+        std::ofstream(photo, std::ios::binary | std::ios::trunc) << bytes;
+    });
+    ASSERT_TRUE(reader && pixels);
     EXPECT_FALSE(uitest::topmostAlert());
     auto viewer = reader->interactiveContent().players().imageController();
     ASSERT_TRUE(viewer && viewer->imageView()->image());
@@ -460,20 +471,10 @@ TEST_P(InteractiveScreenJourney, APhotoTakenOnItsSideShowsUprightInTheImageViewe
 // leaves the viewer, whose button gives the page back.
 TEST_P(InteractiveScreenJourney, AnImageMarkupWhosePictureIsDamagedSaysSo)
 {
-    namespace fs = std::filesystem;
-    const fs::path book = fs::canonical(m_storage) / "pagebook";
-    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
-    const fs::path photo = book / "assets/media/snowflake.jpg";
-    const auto size = fs::file_size(photo);
-    fs::resize_file(photo, size / 2);
-
-    auto reader = openFolder(book.string(), GetParam().idiom);
-    ASSERT_TRUE(reader && reader->currentBook());
-    turn(GetParam().orientation);
-    goTo(*reader, 106);
-    ASSERT_TRUE(tapMarkupOf(*reader, 106, 1062));
-    base::RunLoop::main().advanceBy(1);
-    settle();
+    auto reader = openCopyAtChangedPicture([](const std::filesystem::path& photo) {
+        std::filesystem::resize_file(photo, std::filesystem::file_size(photo) / 2);
+    });
+    ASSERT_TRUE(reader);
     auto alert = uitest::topmostAlert();
     ASSERT_TRUE(alert) << "the damaged picture was not told";
     EXPECT_EQ(alert->alertTitle().value_or(""), localized("ERROR_ALERT_TITLE"));
