@@ -2,9 +2,11 @@
 // reduced by halves (the input's length picks how many).
 //
 // Either may fail, never crash or read past the input. A picture that decodes keeps its
-// promises: the size its header declared (halved, rounded up), within the limits, one opaque
-// pixel for each.
+// promises: the size its header declared (halved, rounded up, for 8-bit samples; sides swapped when its camera
+// tag turns it a quarter), within the limits, one opaque pixel for each. The camera tag's
+// reader is also fed the input as an Exif segment's payload of its own.
 
+#include "platform/base/PictureOrientation.h"
 #include "platform/media/StillImage.h"
 
 #include <cstddef>
@@ -20,12 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.maxImagePixels = 256 * 1024;
     // An exact copy, so the sanitizer sees a read past the input's end.
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const int orientation = static_cast<int>(base::exifOrientation(bytes));
+    if (orientation < 1 || orientation > 8)
+        std::abort();
     auto file = media::inspectStillImage(std::string(bytes), limits);
     const int halvings = static_cast<int>(size % 4);
     auto image = media::decodeJpeg(bytes, limits, halvings);
     if (!image.ok())
         return 0;
-    auto halved = [&](int side) { return (side + (1 << halvings) - 1) >> halvings; };
+    // 12-bit pictures come whole.
+    const int applied = file.ok() && file->bits == 8 ? halvings : 0;
+    auto halved = [&](int side) { return (side + (1 << applied) - 1) >> applied; };
     if (!file.ok() || file->format != media::StillImageFormat::Jpeg || halved(file->width) != image->width
         || halved(file->height) != image->height)
         std::abort();

@@ -250,6 +250,39 @@ void MVLectoroMediaBookController::fetchBookmarks()
         m_reader->setBookmarks(getSortedBookmarks(std::move(stored)));
 }
 
+std::vector<std::shared_ptr<SDKBookmarkVO>> MVLectoroMediaBookController::bookmarksToShow() const
+{
+    auto shown = m_dbManager ? m_dbManager->bookMarkBookID(bookIDText(), userNumber())
+                             : std::vector<std::shared_ptr<SDKBookmarkVO>> {};
+    shown.insert(shown.end(), m_unstoredBookmarks.begin(), m_unstoredBookmarks.end());
+    return getSortedBookmarks(std::move(shown));
+}
+
+void MVLectoroMediaBookController::tellBookmarkNotStored(const base::Error& error)
+{
+    using Code = YSDBManagerErrorCode;
+    const auto code = static_cast<Code>(error.code);
+    // A text the store cannot carry is that one record's fault, not the storage's; and saves
+    // keep failing the same way until the storage changes, so the user is told once a book.
+    if (m_toldStoreFailure || code == Code::InvalidText || !m_reader)
+        return;
+    m_toldStoreFailure = true;
+    const std::string message
+        = mediaLocalized(code == Code::Full ? "DEVICE_STORAGE_FULL_MESSAGE" : "DEVICE_STORAGE_UNAVAILABLE_MESSAGE");
+    // After the bookmark panel has gone, over the player the user is listening to.
+    std::weak_ptr<MVLectoroMediaBookController> weak = self();
+    base::RunLoop::main().post([weak, message] {
+        auto controller = weak.lock();
+        if (!controller || !controller->m_reader)
+            return;
+        std::shared_ptr<ui::ViewController> presenter = controller->m_reader;
+        while (auto above = presenter->presentedViewController())
+            presenter = above;
+        AlertView::sharedManager().presentAlertWithTitle(mediaLocalized("FAILED_TO_SAVE_ON_DEVICE"), message,
+            std::vector<std::string> { mediaLocalized("OK") }, presenter, [](int64_t, const std::string&) { });
+    });
+}
+
 std::vector<std::shared_ptr<SDKBookmarkVO>> MVLectoroMediaBookController::getSortedBookmarks(
     std::vector<std::shared_ptr<SDKBookmarkVO>> bookmarks)
 {
@@ -318,19 +351,26 @@ void MVLectoroMediaBookController::didBookmarkCompleteWithBookmarkVO(const std::
 {
     if (!bookmark || !m_dbManager)
         return;
-    if (bookmark->isDeleted())
-        (void)m_dbManager->deleteBookmark(bookmark, bookIDText(), userNumber());
-    else
-        (void)m_dbManager->saveBookmark(bookmark, bookIDText(), userNumber());
+    const bool deleting = bookmark->isDeleted();
+    auto written = deleting ? m_dbManager->deleteBookmark(bookmark, bookIDText(), userNumber())
+                            : m_dbManager->saveBookmark(bookmark, bookIDText(), userNumber());
+    // A bookmark the store refused stays on screen while the book is open, as the reader keeps
+    // a refused highlight on its page; one deleted is gone from the screen either way.
+    std::erase(m_unstoredBookmarks, bookmark);
+    if (!written.ok()) {
+        if (!deleting)
+            m_unstoredBookmarks.push_back(bookmark);
+        tellBookmarkNotStored(written.error());
+    }
     if (m_reader)
-        m_reader->setBookmarks(getSortedBookmarks(m_dbManager->bookMarkBookID(bookIDText(), userNumber())));
+        m_reader->setBookmarks(bookmarksToShow());
 }
 
 void MVLectoroMediaBookController::didFetchedUGCSuccessfully()
 {
     if (!m_dbManager || !m_reader)
         return;
-    m_reader->setBookmarks(getSortedBookmarks(m_dbManager->bookMarkBookID(bookIDText(), userNumber())));
+    m_reader->setBookmarks(bookmarksToShow());
 }
 
 void MVLectoroMediaBookController::didFailedToFetchUGCWithError(const base::Error& error)

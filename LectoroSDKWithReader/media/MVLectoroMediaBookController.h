@@ -157,6 +157,9 @@ private:
     bool isSessionExpired(const base::Error&, bool streamed) const;
     void handleSessionExpiry(std::function<void()> repeat);
     void showSessionExpiredAlert();
+    // The stored bookmarks and those the store refused, sorted.
+    std::vector<std::shared_ptr<SDKBookmarkVO>> bookmarksToShow() const;
+    void tellBookmarkNotStored(const base::Error&);
     std::string bookIDText() const;
     int64_t userNumber() const;
 
@@ -181,6 +184,9 @@ private:
     std::vector<int64_t> m_mediaBookIDs;
     // A refreshed token is tried once: an answer that is still "expired" ends there.
     bool m_tokenRefreshed = false;
+    // Bookmarks made in this opening that the store refused, and whether the user was told.
+    std::vector<std::shared_ptr<SDKBookmarkVO>> m_unstoredBookmarks;
+    bool m_toldStoreFailure = false;
 };
 
 } // namespace lectoro

@@ -1,11 +1,14 @@
 #include "platform/media/StillImage.h"
 
+#include "platform/base/PictureOrientation.h"
 #include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaFile.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <cstddef>
 #include <memory>
 
@@ -57,11 +60,24 @@ base::Result<void> checkSize(uint64_t width, uint64_t height, const AssetLimits&
 }
 
 // What the markers of a JPEG say, and where its image ends (one past its end-of-image marker).
+// The size is the stored one; the orientation says how it is shown.
 struct JpegMarkers {
     int width = 0;
     int height = 0;
+    base::PictureOrientation orientation = base::PictureOrientation::Up;
+    int bits = 8;
     size_t end = 0;
 };
+
+// The colour transform an Adobe segment names (0: CMYK, 1: YCbCr, 2: YCCK); -1 for a segment
+// that is not Adobe's.
+int adobeTransform(std::string_view segment)
+{
+    constexpr std::string_view adobe { "Adobe" };
+    if (segment.size() < 12 || segment.substr(0, adobe.size()) != adobe)
+        return -1;
+    return byteAt(segment, 11);
+}
 
 // Frame headers of the codings drawn here: baseline, extended and progressive, Huffman coded.
 bool isDrawnFrame(uint8_t code)
@@ -90,6 +106,8 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
         return mediaError(errorFileFormatNotRecognized, "The picture is not a JPEG");
     JpegMarkers markers;
     bool sawFrame = false;
+    bool sawExif = false;
+    int transform = -1;
     int scans = 0;
     size_t at = 2;
     for (;;) {
@@ -124,22 +142,37 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
         at += length;
         if (isOtherFrame(code))
             return mediaError(errorFileFormatNotRecognized, "The JPEG uses a coding that is not drawn");
-        if (isDrawnFrame(code)) {
+        if (code == 0xE1 && !sawFrame && !sawExif && segment.substr(0, 6) == std::string_view("Exif\0\0", 6)) {
+            // The first Exif segment before the frame is the camera's; any later one is not read.
+            sawExif = true;
+            markers.orientation = base::exifOrientation(segment);
+        } else if (code == 0xEE && !sawFrame && adobeTransform(segment) >= 0) {
+            transform = adobeTransform(segment);
+        } else if (isDrawnFrame(code)) {
             if (sawFrame)
                 return damaged("a second frame header");
             if (segment.size() < 6)
                 return damaged("a frame header too short");
-            if (byteAt(segment, 0) != 8)
-                return mediaError(errorFileFormatNotRecognized, "The JPEG has samples of other than 8 bits");
+            // Baseline frames hold 8-bit samples only; extended and progressive ones 8 or 12.
+            const int precision = byteAt(segment, 0);
+            if (precision != 8 && (precision != 12 || code == 0xC0))
+                return mediaError(errorFileFormatNotRecognized,
+                    "The JPEG has samples of " + std::to_string(precision) + " bits, not 8 or 12");
             const uint32_t height = bigEndian(segment, 1, 2);
             const uint32_t width = bigEndian(segment, 3, 2);
             const size_t components = byteAt(segment, 5);
-            if ((components != 1 && components != 3) || segment.size() < 6 + 3 * components)
+            if ((components != 1 && components != 3 && components != 4) || segment.size() < 6 + 3 * components)
                 return mediaError(errorFileFormatNotRecognized, "The JPEG has colour components not drawn");
+            // Four components are ink (CMYK, or YCCK) only when an Adobe segment says so;
+            // without one nobody can tell what the fourth is.
+            if (components == 4 && transform != 0 && transform != 2)
+                return mediaError(errorFileFormatNotRecognized,
+                    "The JPEG has four colour components and no Adobe segment naming them CMYK or YCCK");
             if (auto fits = checkSize(width, height, limits); !fits.ok())
                 return fits.error();
             markers.width = static_cast<int>(width);
             markers.height = static_cast<int>(height);
+            markers.bits = precision;
             sawFrame = true;
             if (!toTheEnd)
                 return markers;
@@ -216,88 +249,158 @@ inline uint32_t channelByte(int value)
     return 0xFF000000u | (channelByte(r) << 16) | (channelByte(g) << 8) | channelByte(b);
 }
 
-// Chroma subsampling of a planar YCbCr layout as shifts of x and y; false for any other layout.
-bool chromaShifts(int format, int& shiftX, int& shiftY, bool& full)
+// How the decoder lays out a picture's samples: planar YCbCr with its chroma subsampling as
+// shifts of x and y, grey, or planar green-blue-red (what it makes of RGB and of Adobe CMYK,
+// which it turns into RGB itself); each in 8 bits, or in 16 (12-bit pictures, their samples
+// scaled up to the full 16 bits). A fourth plane (the decoder's alpha for four-component
+// pictures, always opaque) is not read: a JPEG is opaque.
+enum class Planes { YCbCr, Grey, Gbr };
+struct SampleLayout {
+    AVPixelFormat format;
+    Planes planes;
+    int shiftX;
+    int shiftY;
+    bool full;
+    bool wide;
+};
+
+const SampleLayout* sampleLayoutOf(int format)
 {
-    struct Layout {
-        AVPixelFormat format;
-        int shiftX;
-        int shiftY;
-        bool full;
-    };
-    static constexpr Layout layouts[] = {
-        { AV_PIX_FMT_YUVJ420P, 1, 1, true },
-        { AV_PIX_FMT_YUVJ422P, 1, 0, true },
-        { AV_PIX_FMT_YUVJ444P, 0, 0, true },
-        { AV_PIX_FMT_YUVJ440P, 0, 1, true },
-        { AV_PIX_FMT_YUVJ411P, 2, 0, true },
-        { AV_PIX_FMT_YUV420P, 1, 1, false },
-        { AV_PIX_FMT_YUV422P, 1, 0, false },
-        { AV_PIX_FMT_YUV444P, 0, 0, false },
-        { AV_PIX_FMT_YUV440P, 0, 1, false },
-        { AV_PIX_FMT_YUV411P, 2, 0, false },
+    static constexpr SampleLayout layouts[] = {
+        { AV_PIX_FMT_YUVJ420P, Planes::YCbCr, 1, 1, true, false },
+        { AV_PIX_FMT_YUVJ422P, Planes::YCbCr, 1, 0, true, false },
+        { AV_PIX_FMT_YUVJ444P, Planes::YCbCr, 0, 0, true, false },
+        { AV_PIX_FMT_YUVJ440P, Planes::YCbCr, 0, 1, true, false },
+        { AV_PIX_FMT_YUVJ411P, Planes::YCbCr, 2, 0, true, false },
+        { AV_PIX_FMT_YUV420P, Planes::YCbCr, 1, 1, false, false },
+        { AV_PIX_FMT_YUV422P, Planes::YCbCr, 1, 0, false, false },
+        { AV_PIX_FMT_YUV444P, Planes::YCbCr, 0, 0, false, false },
+        { AV_PIX_FMT_YUV440P, Planes::YCbCr, 0, 1, false, false },
+        { AV_PIX_FMT_YUV411P, Planes::YCbCr, 2, 0, false, false },
+        { AV_PIX_FMT_YUVA444P, Planes::YCbCr, 0, 0, false, false },
+        { AV_PIX_FMT_YUV420P16, Planes::YCbCr, 1, 1, false, true },
+        { AV_PIX_FMT_YUV422P16, Planes::YCbCr, 1, 0, false, true },
+        { AV_PIX_FMT_YUV444P16, Planes::YCbCr, 0, 0, false, true },
+        { AV_PIX_FMT_YUVA444P16, Planes::YCbCr, 0, 0, false, true },
+        { AV_PIX_FMT_GRAY8, Planes::Grey, 0, 0, false, false },
+        { AV_PIX_FMT_GRAY16, Planes::Grey, 0, 0, false, true },
+        { AV_PIX_FMT_GBRP, Planes::Gbr, 0, 0, true, false },
+        { AV_PIX_FMT_GBRAP, Planes::Gbr, 0, 0, true, false },
+        { AV_PIX_FMT_GBRP16, Planes::Gbr, 0, 0, true, true },
+        { AV_PIX_FMT_GBRAP16, Planes::Gbr, 0, 0, true, true },
     };
     for (const auto& layout : layouts) {
-        if (layout.format == format) {
-            shiftX = layout.shiftX;
-            shiftY = layout.shiftY;
-            full = layout.full;
-            return true;
-        }
+        if (layout.format == format)
+            return &layout;
     }
-    return false;
+    return nullptr;
 }
 
-base::Result<void> convertFrame(const AVFrame& frame, const JpegDestination& destination)
+// The rows of the picture as shown: a stored row is converted into the destination's own row
+// when the picture shows as stored, else into a row of its own and then put where each of its
+// pixels shows.
+class OrientedRows {
+public:
+    OrientedRows(uint32_t* rows, size_t rowPixels, base::PictureOrientation orientation, int width, int height)
+        : m_rows(rows)
+        , m_rowPixels(rowPixels)
+        , m_orientation(orientation)
+        , m_width(width)
+        , m_height(height)
+    {
+        if (orientation != base::PictureOrientation::Up)
+            m_stored.resize(static_cast<size_t>(width));
+    }
+
+    uint32_t* row(int y) { return m_stored.empty() ? m_rows + static_cast<size_t>(y) * m_rowPixels : m_stored.data(); }
+
+    void finish(int y)
+    {
+        if (m_stored.empty())
+            return;
+        for (int x = 0; x < m_width; ++x) {
+            const base::PixelPlace place = base::shownPlace(m_orientation, x, y, m_width, m_height);
+            m_rows[static_cast<size_t>(place.y) * m_rowPixels + static_cast<size_t>(place.x)] = m_stored[static_cast<size_t>(x)];
+        }
+    }
+
+private:
+    uint32_t* m_rows;
+    size_t m_rowPixels;
+    base::PictureOrientation m_orientation;
+    int m_width;
+    int m_height;
+    std::vector<uint32_t> m_stored;
+};
+
+// One plane's samples as bytes: 16-bit samples by their high byte.
+template <bool Wide> struct PlaneRow {
+    const uint8_t* data;
+    int operator[](int x) const
+    {
+        if constexpr (Wide) {
+            uint16_t sample;
+            std::memcpy(&sample, data + 2 * static_cast<ptrdiff_t>(x), sizeof sample);
+            return sample >> 8;
+        } else {
+            return data[x];
+        }
+    }
+};
+
+template <bool Wide>
+void convertRows(const AVFrame& frame, const SampleLayout& layout, OrientedRows& rows)
 {
-    int shiftX = 0, shiftY = 0;
-    bool full = true;
-    const bool ycbcr = chromaShifts(frame.format, shiftX, shiftY, full);
-    if (!ycbcr && frame.format != AV_PIX_FMT_GRAY8 && frame.format != AV_PIX_FMT_GBRP)
-        return mediaError(
-            errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
-    size_t rowPixels = 0;
-    uint32_t* rows = destination(frame.width, frame.height, rowPixels);
-    if (!rows || rowPixels < static_cast<size_t>(frame.width))
-        return mediaError(errorUnknown, "No room for the picture's pixels");
     auto in = [&](int plane, int y) {
-        return frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane];
+        return PlaneRow<Wide> { frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane] };
     };
-    auto out = [&](int y) { return rows + static_cast<size_t>(y) * rowPixels; };
-    if (ycbcr) {
-        const YCbCrCoefficients& k = full || frame.color_range == AVCOL_RANGE_JPEG ? fullRange : limitedRange;
-        for (int y = 0; y < frame.height; ++y) {
-            const uint8_t* luma = in(0, y);
-            const uint8_t* cb = in(1, y >> shiftY);
-            const uint8_t* cr = in(2, y >> shiftY);
-            uint32_t* pixel = out(y);
+    const bool full = layout.full || frame.color_range == AVCOL_RANGE_JPEG
+        || (layout.planes == Planes::Grey && frame.color_range != AVCOL_RANGE_MPEG);
+    const YCbCrCoefficients& k = full ? fullRange : limitedRange;
+    for (int y = 0; y < frame.height; ++y) {
+        uint32_t* pixel = rows.row(y);
+        if (layout.planes == Planes::YCbCr) {
+            const auto luma = in(0, y), cb = in(1, y >> layout.shiftY), cr = in(2, y >> layout.shiftY);
             for (int x = 0; x < frame.width; ++x) {
                 const int l = (luma[x] - k.yOffset) * k.yScale;
-                const int u = cb[x >> shiftX] - 128;
-                const int v = cr[x >> shiftX] - 128;
+                const int u = cb[x >> layout.shiftX] - 128;
+                const int v = cr[x >> layout.shiftX] - 128;
                 pixel[x] = opaque(l + k.crToR * v, l - k.cbToG * u - k.crToG * v, l + k.cbToB * u);
             }
-        }
-    } else if (frame.format == AV_PIX_FMT_GRAY8) {
-        const YCbCrCoefficients& k = frame.color_range == AVCOL_RANGE_MPEG ? limitedRange : fullRange;
-        for (int y = 0; y < frame.height; ++y) {
-            const uint8_t* luma = in(0, y);
-            uint32_t* pixel = out(y);
+        } else if (layout.planes == Planes::Grey) {
+            const auto luma = in(0, y);
             for (int x = 0; x < frame.width; ++x) {
                 const int l = (luma[x] - k.yOffset) * k.yScale;
                 pixel[x] = opaque(l, l, l);
             }
-        }
-    } else {
-        for (int y = 0; y < frame.height; ++y) {
-            const uint8_t* g = in(0, y);
-            const uint8_t* b = in(1, y);
-            const uint8_t* r = in(2, y);
-            uint32_t* pixel = out(y);
+        } else {
+            const auto g = in(0, y), b = in(1, y), r = in(2, y);
             for (int x = 0; x < frame.width; ++x)
                 pixel[x] = opaque(r[x] << 16, g[x] << 16, b[x] << 16);
         }
+        rows.finish(y);
     }
+}
+
+base::Result<void> convertFrame(
+    const AVFrame& frame, base::PictureOrientation orientation, const JpegDestination& destination)
+{
+    const SampleLayout* layout = sampleLayoutOf(frame.format);
+    if (!layout)
+        return mediaError(
+            errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
+    const bool swapped = base::swapsSides(orientation);
+    const int shownWidth = swapped ? frame.height : frame.width;
+    const int shownHeight = swapped ? frame.width : frame.height;
+    size_t rowPixels = 0;
+    uint32_t* rows = destination(shownWidth, shownHeight, rowPixels);
+    if (!rows || rowPixels < static_cast<size_t>(shownWidth))
+        return mediaError(errorUnknown, "No room for the picture's pixels");
+    OrientedRows oriented(rows, rowPixels, orientation, frame.width, frame.height);
+    if (layout->wide)
+        convertRows<true>(frame, *layout, oriented);
+    else
+        convertRows<false>(frame, *layout, oriented);
     return {};
 }
 
@@ -325,8 +428,11 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
         return markers.error();
     StillImageFile file;
     file.format = StillImageFormat::Jpeg;
-    file.width = markers->width;
-    file.height = markers->height;
+    const bool swapped = base::swapsSides(markers->orientation);
+    file.width = swapped ? markers->height : markers->width;
+    file.height = swapped ? markers->width : markers->height;
+    file.orientation = markers->orientation;
+    file.bits = markers->bits;
     file.bytes = std::move(bytes);
     return file;
 }
@@ -345,6 +451,67 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
         return mediaError(
             inspected.error().code, inspected.error().localizedDescription() + ": " + path, path);
     return inspected;
+}
+
+namespace {
+
+uint32_t pngChecksum(std::string_view bytes)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> entries {};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (char byte : bytes)
+        c = table[(c ^ static_cast<uint8_t>(byte)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Every chunk after the signature whole and matching its checksum, up to the end chunk.
+base::Result<void> walkPngChunks(std::string_view bytes)
+{
+    size_t at = pngSignature.size();
+    for (;;) {
+        if (bytes.size() - at < 12)
+            return cutShort();
+        const size_t length = bigEndian(bytes, at, 4);
+        if (bytes.size() - at - 12 < length)
+            return cutShort();
+        const std::string_view typeAndData = bytes.substr(at + 4, 4 + length);
+        if (pngChecksum(typeAndData) != bigEndian(bytes, at + 8 + length, 4))
+            return damaged("a chunk does not match its checksum");
+        if (typeAndData.substr(0, 4) == "IEND")
+            return {};
+        at += 12 + length;
+    }
+}
+
+} // namespace
+
+base::Result<void> checkStillImage(const std::string& path, const AssetLimits& limits)
+{
+    auto file = readStillImage(path, limits);
+    if (!file.ok())
+        return file.error();
+    auto whole = file->format == StillImageFormat::Png
+        ? walkPngChunks(file->bytes)
+        : decodeJpegInto(
+              file->bytes,
+              [eighth = std::vector<uint32_t>()](int width, int height, size_t& rowPixels) mutable {
+                  eighth.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+                  rowPixels = static_cast<size_t>(width);
+                  return eighth.data();
+              },
+              limits, maxJpegHalvings);
+    if (!whole.ok())
+        return mediaError(whole.error().code, whole.error().localizedDescription() + ": " + path, path);
+    return {};
 }
 
 int jpegHalvingsFor(int width, int height, double shownWidth, double shownHeight)
@@ -386,6 +553,10 @@ base::Result<void> decodeJpegInto(
     auto markers = walkJpeg(bytes, true, limits);
     if (!markers.ok())
         return markers.error();
+    // The decoder's reduced transforms are for 8-bit samples: a 12-bit picture reduced comes
+    // out dark and wrong, so it is decoded whole and left to the painter to scale.
+    if (markers->bits != 8)
+        halvings = 0;
     if (markers->end > static_cast<size_t>(INT_MAX))
         return mediaError(errorFileFailedToParse, "The picture is too large to decode");
     auto library = detail::ffmpegLibrary();
@@ -423,7 +594,7 @@ base::Result<void> decodeJpegInto(
     if (frame->width != reducedSide(markers->width, halvings)
         || frame->height != reducedSide(markers->height, halvings))
         return damaged("its image data does not match its frame header");
-    return convertFrame(*frame, destination);
+    return convertFrame(*frame, markers->orientation, destination);
 }
 
 } // namespace media

@@ -7,9 +7,13 @@
 // truncated or damaged file gives an error, never half a picture.
 //
 // PNG pixels are left to the painter's own PNG reader; JPEGs are decoded here with FFmpeg's
-// JPEG decoder (FFmpegLibrary.h) and turned into ARGB by our own colour conversion.
+// JPEG decoder (FFmpegLibrary.h) and turned into ARGB by our own colour conversion: YCbCr and
+// grey in 8 or 12 bits, RGB, and Adobe CMYK and YCCK (which the decoder turns into RGB). A
+// photo is shown the way its camera's orientation tag says (the first Exif segment before the
+// frame header), turned or mirrored upright as it is decoded.
 
 #include "platform/base/Error.h"
+#include "platform/base/PictureOrientation.h"
 #include "platform/media/AssetLimits.h"
 
 #include <cstddef>
@@ -23,11 +27,15 @@ namespace media {
 
 enum class StillImageFormat { Jpeg, Png };
 
-// A picture file's bytes, its format and the size in pixels its header declares.
+// A picture file's bytes, its format and the size in pixels it shows at: the size its header
+// declares, sides swapped when its orientation turns it a quarter.
 struct StillImageFile {
     StillImageFormat format = StillImageFormat::Png;
     int width = 0;
     int height = 0;
+    base::PictureOrientation orientation = base::PictureOrientation::Up;
+    // A JPEG's bits a sample (8 or 12).
+    int bits = 8;
     std::string bytes;
 };
 
@@ -49,15 +57,23 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
 // regular file, errorFileFailedToParse for one over maxBytesReadPerFile.
 base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& = {});
 
-// A JPEG's pixels. Errors: errorFileFailedToParse for a file cut short or damaged anywhere
-// (its markers, its image data) or past a limit, errorFileFormatNotRecognized for what is not
-// a JPEG or uses a colour layout not converted here (12-bit, CMYK), errorUnknown when FFmpeg
-// cannot be loaded.
+// Whether the picture at `path` can be drawn whole: read and inspected as readStillImage()
+// does, then a JPEG decoded (at an eighth of its size, so a photograph costs little) and a
+// PNG's chunks walked to its end chunk, each within the file and matching its checksum.
+// Errors as readStillImage()'s and decodeJpeg()'s; errorFileFailedToParse for a PNG cut short
+// or damaged.
+base::Result<void> checkStillImage(const std::string& path, const AssetLimits& = {});
+
+// A JPEG's pixels, upright. Errors: errorFileFailedToParse for a file cut short or damaged
+// anywhere (its markers, its image data) or past a limit, errorFileFormatNotRecognized for what
+// is not a JPEG or uses a coding or colour layout not converted here (lossless or arithmetic
+// coding, samples of other than 8 or 12 bits, four components without an Adobe segment naming
+// them), errorUnknown when FFmpeg cannot be loaded.
 //
 // With `halvings` (1 to 3) the picture comes at 1/2, 1/4 or 1/8 of its size, each side rounded
 // up: the decoder scales its blocks down as it decodes them, so a picture shown much smaller
 // than it is decodes in a fraction of the time and memory, and looks as a well filtered
-// reduction does.
+// reduction does. A 12-bit picture always comes whole (the decoder reduces 8-bit ones only).
 base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& = {}, int halvings = 0);
 
 // Where decodeJpegInto() puts a picture: called once, when the picture's size (halvings

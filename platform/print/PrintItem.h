@@ -15,8 +15,9 @@ class View;
 
 namespace print {
 
-// One page of a job: a file (a PNG is drawn as a picture; a PDF printed alone is printed
-// as it is), an image, plain text, or a view painted as the screen shows it.
+// One page of a job: a file (a PNG or JPEG is drawn as a picture, a photo turned upright as
+// its camera tag says; a PDF printed alone is printed as it is), an image, plain text, or a
+// view painted as the screen shows it.
 struct PrintItem {
     enum class Kind { File, Image, Text, View };
     Kind kind = Kind::File;

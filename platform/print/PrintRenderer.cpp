@@ -41,6 +41,11 @@ bool isPNG(const std::string& path)
     return startsWith(path, "\x89PNG\r\n\x1a\n");
 }
 
+bool isJPEG(const std::string& path)
+{
+    return startsWith(path, "\xFF\xD8\xFF");
+}
+
 bool isPDF(const std::string& path)
 {
     return startsWith(path, "%PDF-");
@@ -112,7 +117,8 @@ base::Result<void> drawItem(Canvas& canvas, const PrintItem& item, const ui::Rec
     case PrintItem::Kind::File: {
         ui::ImagePtr image = item.image;
         if (item.kind == PrintItem::Kind::File) {
-            if (!isPNG(item.path))
+            // The picture is read and decoded as the painter reads any picture a book names.
+            if (!isPNG(item.path) && !isJPEG(item.path))
                 return failure(errorUnknownImageFormat, "\"" + item.path + "\" is not a picture that can be printed.");
             image = ui::Image::fromFile(item.path);
         }

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Environment.h"
 
+#include "platform/base/PictureOrientation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -46,9 +48,13 @@ bool pngPixelSize(const std::string& header, uint32_t& width, uint32_t& height)
 }
 
 // Width and height in pixels from a JPEG's frame header, which follows any number of other
-// segments (metadata, tables); false when the file is not a JPEG or ends before one.
+// segments (metadata, tables); false when the file is not a JPEG or ends before one. The sides
+// are swapped for a photo whose camera tag (the first Exif segment) turns it a quarter, as the
+// media layer turns its pixels.
 bool jpegPixelSize(std::istream& file, uint32_t& width, uint32_t& height)
 {
+    auto orientation = base::PictureOrientation::Up;
+    bool sawExif = false;
     auto next = [&] { return file.get(); };
     file.clear();
     file.seekg(0);
@@ -79,7 +85,20 @@ bool jpegPixelSize(std::istream& file, uint32_t& width, uint32_t& height)
             auto b = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(frame[i])); };
             height = (b(1) << 8) | b(2);
             width = (b(3) << 8) | b(4);
+            if (base::swapsSides(orientation))
+                std::swap(width, height);
             return true;
+        }
+        if (code == 0xE1 && !sawExif) {
+            // At most 64 KiB, the most a segment's length field can say.
+            std::string segment(static_cast<size_t>(length - 2), '\0');
+            if (!file.read(segment.data(), static_cast<std::streamsize>(segment.size())))
+                return false;
+            if (segment.compare(0, 6, std::string("Exif\0\0", 6)) == 0) {
+                sawExif = true;
+                orientation = base::exifOrientation(segment);
+            }
+            continue;
         }
         if (!file.seekg(length - 2, std::ios::cur))
             return false;

@@ -10,6 +10,7 @@
 #include "LectoroSDKWithReader/contents/ReaderContents.h"
 #include "LectoroSDKWithReader/contents/TOCCells.h"
 #include "LectoroSDKWithReader/contents/TOCViewController.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
 #include "LectoroSDKWithReader/foundation/MVPopOverBackgroundView.h"
 #include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
 #include "LectoroSDKWithReader/interactive/players/InteractiveMarkupPlayers.h"
@@ -329,12 +330,17 @@ TEST_F(LinkEndToEnd, EachFileResourceKindOpensItsFileFromThePackageFolder)
                 EXPECT_EQ(video->videoPath(), root + "/media/shells.wav");
                 EXPECT_EQ(video->view()->superview(), reader->view());
             } },
+        // The book has no picture: the viewer opens on its page, which is no picture and is
+        // told as the viewer tells any file it cannot draw.
         { 3, "pages/page-2.xhtml",
             [&] {
                 auto image = interactive.players().imageController();
                 ASSERT_TRUE(image);
                 ASSERT_EQ(image->imageURLs().size(), 1u);
                 EXPECT_EQ(image->imageURLs()[0], root + "/pages/page-2.xhtml");
+                auto alert = uitest::topmostAlert();
+                ASSERT_TRUE(alert) << "a page shown as a picture was not told";
+                EXPECT_EQ(alert->message().value_or(""), localized("RESOURCE_NOT_FOUND"));
             } },
         { 4, "pages/page-2.xhtml",
             [&] {
@@ -362,7 +368,7 @@ TEST_F(LinkEndToEnd, EachFileResourceKindOpensItsFileFromThePackageFolder)
         settle();
         c.check();
         // A web address loads from the network, which the tests do not reach.
-        if (!c.assetPath.starts_with("https:")) {
+        if (!c.assetPath.starts_with("https:") && c.kind != 3) {
             EXPECT_FALSE(uitest::topmostAlert()) << "no \"Resource not found\" for a file the book has";
         }
         while (uitest::topmostAlert() && uitest::tapActionAtIndex(0))

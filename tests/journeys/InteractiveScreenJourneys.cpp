@@ -35,6 +35,8 @@
 
 #include <cairo.h>
 
+#include <fstream>
+
 #include <unistd.h>
 
 namespace lectoro::journeys {
@@ -161,6 +163,27 @@ protected:
         ASSERT_TRUE(popover);
         ASSERT_TRUE(uitest::tapOutsidePopover(popover));
         settle();
+    }
+
+    // A copy of the page book whose image markup's picture `change` has changed (it is given
+    // the picture's path), opened held as the test's device is, and the markup tapped.
+    std::shared_ptr<ReaderViewController> openCopyAtChangedPicture(
+        const std::function<void(const std::filesystem::path&)>& change)
+    {
+        namespace fs = std::filesystem;
+        const fs::path book = fs::canonical(m_storage) / "pagebook";
+        fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
+        change(book / "assets/media/snowflake.jpg");
+        auto reader = openFolder(book.string(), GetParam().idiom);
+        if (!reader || !reader->currentBook())
+            return nullptr;
+        turn(GetParam().orientation);
+        goTo(*reader, 106);
+        if (!tapMarkupOf(*reader, 106, 1062))
+            return nullptr;
+        base::RunLoop::main().advanceBy(1);
+        settle();
+        return reader;
     }
 
     // The topmost controller presented over the reader.
@@ -383,6 +406,87 @@ TEST_P(InteractiveScreenJourney, TheImageMarkupShowsItsImageAndClosesWithItsButt
     expectChannel(painted->greenComponent(), 8, "green");
     expectChannel(painted->blueComponent(), 0, "blue");
 
+    ASSERT_TRUE(tapAndSettle(*viewer->closeButton()));
+    EXPECT_FALSE(viewer->view()->window()) << "the viewer stayed";
+    expectReading(*reader);
+}
+
+// A photo whose camera was held on its side carries a tag saying so; the viewer shows it
+// upright. The sample's square picture is tagged "turned a quarter clockwise to show" in a
+// copy of the book: each corner of the screen's picture has the colour of the stored corner
+// that turns to it.
+TEST_P(InteractiveScreenJourney, APhotoTakenOnItsSideShowsUprightInTheImageViewer)
+{
+    std::optional<media::StillImage> pixels;
+    auto reader = openCopyAtChangedPicture([&](const std::filesystem::path& photo) {
+        auto stored = media::readStillImage(photo.string());
+        ASSERT_TRUE(stored.ok()) << stored.error().description();
+        auto decoded = media::decodeJpeg(stored->bytes);
+        ASSERT_TRUE(decoded.ok()) << decoded.error().description();
+        pixels = std::move(decoded.value());
+        // The Exif block: big-endian TIFF header, one directory of one entry, orientation 6.
+        const std::string tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+        std::string bytes = stored->bytes;
+        bytes.insert(2, std::string("\xFF\xE1\0\x22", 4) + std::string("Exif\0\0", 6) + tiff);
+        std::ofstream(photo, std::ios::binary | std::ios::trunc) << bytes;
+    });
+    ASSERT_TRUE(reader && pixels);
+    EXPECT_FALSE(uitest::topmostAlert());
+    auto viewer = reader->interactiveContent().players().imageController();
+    ASSERT_TRUE(viewer && viewer->imageView()->image());
+    picture("upright-photo");
+
+    // The picture is square, fitted in the middle of its view.
+    const ui::Rect view = viewer->imageView()->convertRectTo(viewer->imageView()->bounds(), nullptr);
+    const double side = std::min(view.width(), view.height());
+    const ui::Point origin { view.midX() - side / 2, view.midY() - side / 2 };
+    auto storedAt = [&](double fx, double fy) {
+        return pixels->pixels.at(static_cast<size_t>(fy * (pixels->height - 1)) * static_cast<size_t>(pixels->width)
+            + static_cast<size_t>(fx * (pixels->width - 1)));
+    };
+    struct Corner {
+        const char* name;
+        double shownX, shownY; // where on the screen's picture
+        double storedX, storedY; // the stored pixel that turns there
+    } corners[] = {
+        { "top left", 0.05, 0.05, 0.05, 0.95 },
+        { "top right", 0.95, 0.05, 0.05, 0.05 },
+        { "bottom left", 0.05, 0.95, 0.95, 0.95 },
+        { "bottom right", 0.95, 0.95, 0.95, 0.05 },
+    };
+    for (const auto& corner : corners) {
+        auto painted = windowPixelAt({ origin.x + corner.shownX * side, origin.y + corner.shownY * side });
+        ASSERT_TRUE(painted) << "no picture of the screen";
+        const uint32_t expected = storedAt(corner.storedX, corner.storedY);
+        EXPECT_NEAR(painted->redComponent() * 255, double((expected >> 16) & 0xFF), 16) << corner.name;
+        EXPECT_NEAR(painted->greenComponent() * 255, double((expected >> 8) & 0xFF), 16) << corner.name;
+    }
+
+    ASSERT_TRUE(tapAndSettle(*viewer->closeButton()));
+    expectReading(*reader);
+}
+
+// A picture the book names that cannot be drawn (here cut short, as a download stopped half
+// way leaves it) is told with the error alert instead of an empty black screen; its answer
+// leaves the viewer, whose button gives the page back.
+TEST_P(InteractiveScreenJourney, AnImageMarkupWhosePictureIsDamagedSaysSo)
+{
+    auto reader = openCopyAtChangedPicture([](const std::filesystem::path& photo) {
+        std::filesystem::resize_file(photo, std::filesystem::file_size(photo) / 2);
+    });
+    ASSERT_TRUE(reader);
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "the damaged picture was not told";
+    EXPECT_EQ(alert->alertTitle().value_or(""), localized("ERROR_ALERT_TITLE"));
+    EXPECT_EQ(alert->message().value_or(""), localized("RESOURCE_NOT_FOUND"));
+    picture("damaged-image");
+    auto viewer = reader->interactiveContent().players().imageController();
+    ASSERT_TRUE(viewer);
+    EXPECT_FALSE(viewer->imageView()->image()) << "half a picture was shown";
+
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+    EXPECT_FALSE(uitest::topmostAlert());
     ASSERT_TRUE(tapAndSettle(*viewer->closeButton()));
     EXPECT_FALSE(viewer->view()->window()) << "the viewer stayed";
     expectReading(*reader);

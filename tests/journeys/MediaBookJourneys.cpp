@@ -4,6 +4,10 @@
 
 #include "journeys/MediaBookJourneySupport.h"
 
+#include "LectoroSDKWithReader/foundation/Localized.h"
+#include "companion/testing/StorageFaults.h"
+#include "platform/ui/AlertController.h"
+
 namespace lectoro::journeys {
 namespace {
 
@@ -335,6 +339,67 @@ INSTANTIATE_TEST_SUITE_P(MediaBookJourney, MediaBookPlayerLayout,
     ::testing::Values(PlayerLayoutCase { "AudioOnATablet", false, true }, PlayerLayoutCase { "AudioOnAPhone", false, false },
         PlayerLayoutCase { "VideoOnATablet", true, true }, PlayerLayoutCase { "VideoOnAPhone", true, false }),
     [](const ::testing::TestParamInfo<PlayerLayoutCase>& info) { return std::string(info.param.name); });
+
+// The storage the player writes to cannot be written: a bookmark the user adds is met with
+// the alert that their work is not kept, once for the opened book, and stays on the player
+// while they listen.
+class MediaBookUnwritableStoreJourney : public MediaBookJourney {
+protected:
+    void SetUp() override
+    {
+        MediaBookJourney::SetUp();
+        m_companion = companion::makeFramework({ m_storage.string(), nullptr, companion::testing::readOnlyVfsName() });
+        setCompanionFramework(m_companion);
+    }
+
+    static std::string alertText()
+    {
+        auto alert = uitest::topmostAlert();
+        return alert ? alert->alertTitle().value_or("") + " / " + alert->message().value_or("") : std::string();
+    }
+
+    // A bookmark added with the bar's button and the panel's confirm button.
+    ::testing::AssertionResult addBookmark(MVLectoroMediaBookReader& reader)
+    {
+        auto bar = reader.audioPlayerVC();
+        if (!bar)
+            return ::testing::AssertionFailure() << "no player bar";
+        base::RunLoop::main().advanceBy(1);
+        if (auto tapped = tapNow(*bar, "MediaBookmarkButton"); !tapped)
+            return tapped;
+        uitest::completePresentations();
+        auto confirm = onScreen("MediaBookmarkConfirmButton");
+        if (confirm.size() != 1)
+            return ::testing::AssertionFailure() << "the bookmark panel does not show";
+        auto tapped = uitest::tap(*confirm.front());
+        uitest::completePresentations();
+        base::RunLoop::main().runUntilIdle();
+        return tapped;
+    }
+};
+
+TEST_F(MediaBookUnwritableStoreJourney, ABookmarkThatCannotBeKeptIsToldOnceAndStaysOnThePlayer)
+{
+    auto reader = openAudioBook();
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(uitest::topmostAlert()) << "listening needs no store";
+    ASSERT_TRUE(addBookmark(*reader));
+    EXPECT_EQ(alertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
+    auto bookmarks = reader->chapterBookmarks();
+    ASSERT_TRUE(bookmarks);
+    EXPECT_EQ(bookmarks->size(), 1u) << "the refused bookmark left the player";
+    picture("bookmark-not-kept");
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+
+    // A second one is refused the same way without another alert, and both stay.
+    ASSERT_TRUE(addBookmark(*reader));
+    EXPECT_FALSE(uitest::topmostAlert()) << "one alert for the opened book";
+    bookmarks = reader->chapterBookmarks();
+    ASSERT_TRUE(bookmarks);
+    EXPECT_EQ(bookmarks->size(), 2u);
+    picture("second-bookmark");
+}
 
 } // namespace
 } // namespace lectoro::journeys

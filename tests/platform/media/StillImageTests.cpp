@@ -1,12 +1,14 @@
 #include "platform/media/StillImage.h"
 
 #include "platform/media/MediaError.h"
+#include "platform/ui/Image.h"
 
 #include "MediaTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace media {
@@ -39,6 +41,63 @@ std::string greyBlock()
     jpeg += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
     jpeg += std::string("\x60\xFF\xD9", 3);
     return jpeg;
+}
+
+// A JPEG of flat 8x8 blocks written by hand, as greyBlock() is, with `components` components
+// sampled alike and one byte of data a block: every quantiser 16, a DC table holding only
+// category 6, an AC table holding only the end of block, so a block's byte is 0, six bits of
+// DC difference, 0. A component's level is 128 + 2 * its DC (in 8 bits; in 12 bits the same
+// level scaled by 16). `blocks` go in scan order: block by block, each block's components in turn.
+std::string handMadeJpeg(int widthInBlocks, int heightInBlocks, int components, const std::string& blocks,
+    const std::string& segments = "", int bits = 8)
+{
+    auto u16 = [](int v) { return std::string { char(v >> 8), char(v & 0xFF) }; };
+    auto segment = [&](int code, const std::string& body) {
+        return std::string { '\xFF', char(code) } + u16(static_cast<int>(body.size()) + 2) + body;
+    };
+    std::string jpeg("\xFF\xD8", 2);
+    jpeg += segments;
+    if (bits == 8)
+        jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, '\x10'));
+    else {
+        std::string table(1, '\x10');
+        for (int i = 0; i < 64; ++i)
+            table += u16(16);
+        jpeg += segment(0xDB, table);
+    }
+    std::string frame = std::string(1, char(bits)) + u16(heightInBlocks * 8) + u16(widthInBlocks * 8) + char(components);
+    for (int c = 1; c <= components; ++c)
+        frame += std::string { char(c), '\x11', '\0' };
+    jpeg += segment(bits == 8 ? 0xC0 : 0xC1, frame);
+    const std::string oneCodeOfLengthOne = std::string("\x01", 1) + std::string(15, '\0');
+    jpeg += segment(0xC4, std::string(1, '\0') + oneCodeOfLengthOne + "\x06");
+    jpeg += segment(0xC4, std::string("\x10", 1) + oneCodeOfLengthOne + std::string(1, '\0'));
+    std::string scan(1, char(components));
+    for (int c = 1; c <= components; ++c)
+        scan += std::string { char(c), '\0' };
+    jpeg += segment(0xDA, scan + std::string("\x00\x3F\x00", 3));
+    return jpeg + blocks + std::string("\xFF\xD9", 2);
+}
+
+// 24 by 16 pixels of six grey blocks whose corners differ: 208 and 58 along the top, 178 and
+// 142 along the bottom (DC differences +40, -40, -35, +60, -50, +32).
+std::string sixGreyBlocks(const std::string& segments = "")
+{
+    return handMadeJpeg(3, 2, 1, std::string("\x50\x2E\x38\x78\x1A\x40", 6), segments);
+}
+
+// An APP1 segment holding an Exif block whose first directory has the orientation tag.
+std::string exifSegment(int orientation, bool bigEndian = true)
+{
+    auto u16 = [&](int v) {
+        return bigEndian ? std::string { char(v >> 8), char(v & 0xFF) } : std::string { char(v & 0xFF), char(v >> 8) };
+    };
+    auto u32 = [&](uint32_t v) { return bigEndian ? u16(int(v >> 16)) + u16(int(v & 0xFFFF)) : u16(int(v & 0xFFFF)) + u16(int(v >> 16)); };
+    std::string tiff = (bigEndian ? std::string("MM") : std::string("II")) + u16(42) + u32(8);
+    tiff += u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+    std::string body = std::string("Exif\0\0", 6) + tiff;
+    const int length = static_cast<int>(body.size()) + 2;
+    return std::string("\xFF\xE1", 2) + std::string { char(length >> 8), char(length & 0xFF) } + body;
 }
 
 // Where a marker's segment starts (at its 0xFF).
@@ -276,6 +335,215 @@ TEST(StillImageTest, FilesAreReadWithinTheLimitsAndKnownByTheirHeader)
         EXPECT_EQ(file.error().code, c.code) << c.what << ": " << file.error().description();
         EXPECT_NE(file.error().localizedDescription().find(c.mentions), std::string::npos)
             << c.what << ": " << file.error().localizedDescription();
+    }
+}
+
+// The four corners of a decoded picture, clockwise from the top left, as greys.
+std::vector<int> cornerGreys(const StillImage& image)
+{
+    std::vector<int> greys;
+    for (auto [x, y] : { std::pair { 0, 0 }, { image.width - 1, 0 }, { 0, image.height - 1 },
+             { image.width - 1, image.height - 1 } })
+        greys.push_back(at(image, x, y).g);
+    return greys;
+}
+
+void expectGreys(const std::vector<int>& got, const std::vector<int>& expected, const std::string& where)
+{
+    ASSERT_EQ(got.size(), expected.size()) << where;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], expected[i], 3) << where << ", corner " << i;
+}
+
+TEST(StillImageTest, APhotoIsShownUprightAsItsCameraTagSays)
+{
+    // Stored corners: 208 top left, 58 top right, 178 bottom left, 142 bottom right (24x16).
+    struct Case {
+        int orientation;
+        int width, height;
+        std::vector<int> corners; // top left, top right, bottom left, bottom right, as shown
+    } cases[] = {
+        { 1, 24, 16, { 208, 58, 178, 142 } },
+        { 2, 24, 16, { 58, 208, 142, 178 } },
+        { 3, 24, 16, { 142, 178, 58, 208 } },
+        { 4, 24, 16, { 178, 142, 208, 58 } },
+        { 5, 16, 24, { 208, 178, 58, 142 } },
+        { 6, 16, 24, { 178, 208, 142, 58 } },
+        { 7, 16, 24, { 142, 58, 178, 208 } },
+        { 8, 16, 24, { 58, 142, 208, 178 } },
+    };
+    mediatest::TemporaryFolder folder;
+    for (const auto& c : cases) {
+        const std::string label = "orientation " + std::to_string(c.orientation);
+        const std::string jpeg = sixGreyBlocks(exifSegment(c.orientation, c.orientation % 2 == 0));
+        auto image = decodeJpeg(jpeg);
+        ASSERT_TRUE(image.ok()) << label << ": " << image.error().description();
+        EXPECT_EQ(image->width, c.width) << label;
+        EXPECT_EQ(image->height, c.height) << label;
+        expectGreys(cornerGreys(*image), c.corners, label);
+        // Reduced, it turns the same way.
+        auto halved = decodeJpeg(jpeg, {}, 1);
+        ASSERT_TRUE(halved.ok()) << label << ": " << halved.error().description();
+        EXPECT_EQ(halved->width, c.width / 2) << label << ", halved";
+        expectGreys(cornerGreys(*halved), c.corners, label + ", halved");
+        // The file's shown size is the one the painter places and the view layer lays out.
+        const std::string path = folder.write("photo-" + std::to_string(c.orientation) + ".jpg", jpeg);
+        auto file = readStillImage(path);
+        ASSERT_TRUE(file.ok()) << label << ": " << file.error().description();
+        EXPECT_EQ(file->width, c.width) << label;
+        EXPECT_EQ(file->height, c.height) << label;
+        auto viewImage = ui::Image::fromFile(path);
+        ASSERT_TRUE(viewImage) << label;
+        EXPECT_EQ(viewImage->size(), (ui::Size { double(c.width), double(c.height) })) << label;
+    }
+}
+
+TEST(StillImageTest, AnExifSegmentThatCannotBeTrustedLeavesThePhotoAsStoredOrRefusesACutFile)
+{
+    auto segment = [](const std::string& body) {
+        const int length = static_cast<int>(body.size()) + 2;
+        return std::string("\xFF\xE1", 2) + std::string { char(length >> 8), char(length & 0xFF) } + body;
+    };
+    const std::string tagged = exifSegment(6);
+    const std::string body = tagged.substr(4);
+    auto with = [&](size_t at, const std::string& bytes) {
+        std::string changed = body;
+        changed.replace(at, bytes.size(), bytes);
+        return segment(changed);
+    };
+    // Offsets inside the body: the TIFF header at 6, its first directory's offset at 10, the
+    // directory's entry count at 14, the entry's type at 18 and its value at 24.
+    struct Case {
+        const char* what;
+        std::string segments;
+    } asStored[] = {
+        { "a directory past the segment's end", with(10, std::string("\x7F\xFF\xFF\xF0", 4)) },
+        { "a directory whose entries run past the segment's end", with(14, std::string("\xFF\xFF", 2)) },
+        { "a tag of the wrong type", with(18, std::string("\x00\x04", 2)) },
+        { "a value outside one to eight", with(24, std::string("\x00\x09", 2)) },
+        { "a byte order that is neither", with(6, "XX") },
+        { "a TIFF header cut short", segment(body.substr(0, 10)) },
+        { "an APP1 that is not Exif", segment("http://ns.example/xmp" + body) },
+        { "a second Exif segment (only the first is the camera's)", exifSegment(1) + tagged },
+    };
+    for (const auto& c : asStored) {
+        auto image = decodeJpeg(sixGreyBlocks(c.segments));
+        ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().description();
+        EXPECT_EQ(image->width, 24) << c.what;
+        expectGreys(cornerGreys(*image), { 208, 58, 178, 142 }, c.what);
+    }
+    // A directory that names itself as the next one is read once: its tag still counts.
+    auto looping = decodeJpeg(sixGreyBlocks(with(30, std::string("\x00\x00\x00\x08", 4))));
+    ASSERT_TRUE(looping.ok()) << looping.error().description();
+    EXPECT_EQ(looping->width, 16) << "the looping directory's tag was not read";
+    // After the frame header the tag is not the camera's either.
+    std::string late = sixGreyBlocks();
+    late.insert(markerAt(late, 0xC4), tagged);
+    auto image = decodeJpeg(late);
+    ASSERT_TRUE(image.ok()) << image.error().description();
+    EXPECT_EQ(image->width, 24) << "a tag after the frame header turned the picture";
+
+    // An APP1 whose length runs past the file, or is shorter than itself, refuses the file.
+    const std::string plain = sixGreyBlocks();
+    struct Refused {
+        const char* what;
+        std::string bytes;
+        const char* mentions;
+    } refused[] = {
+        { "an Exif segment longer than the file", plain.substr(0, 2) + std::string("\xFF\xE1\xFF\xFF", 4) + body.substr(0, 40),
+            "cut short" },
+        { "an Exif segment cut with the file", plain.substr(0, 2) + tagged.substr(0, 20), "cut short" },
+        { "an Exif segment shorter than its length field",
+            plain.substr(0, 2) + std::string("\xFF\xE1\x00\x01", 4) + plain.substr(2), "damaged" },
+    };
+    for (const auto& c : refused) {
+        auto cut = decodeJpeg(c.bytes);
+        ASSERT_FALSE(cut.ok()) << c.what << " gave a picture";
+        EXPECT_EQ(cut.error().code, errorFileFailedToParse) << c.what;
+        EXPECT_NE(cut.error().localizedDescription().find(c.mentions), std::string::npos)
+            << c.what << ": " << cut.error().localizedDescription();
+        EXPECT_FALSE(inspectStillImage(c.bytes).ok()) << c.what << " was taken for a picture";
+    }
+}
+
+TEST(StillImageTest, InkAndTwelveBitJpegsDecodeToTheirColours)
+{
+    auto adobe = [](int transform) {
+        return std::string("\xFF\xEE\x00\x0E", 4) + "Adobe" + std::string("\x00\x64\x00\x00\x00\x00", 6)
+            + std::string(1, char(transform));
+    };
+    // Components at levels 224 (+48, byte 0x60) and 2 (-63, byte 0x00).
+    const std::string fourComponents("\x60\x00\x00\x60", 4);
+    struct Case {
+        const char* what;
+        std::string jpeg;
+        Rgb colour;
+    } cases[] = {
+        // Adobe's CMYK is stored inverted: 224 is little cyan and black, 2 is full magenta
+        // and yellow: red = 224 * 224 / 255.
+        { "Adobe CMYK", handMadeJpeg(1, 1, 4, fourComponents, adobe(0)), { 197, 2, 2 } },
+        // YCCK: Y 224, Cb and Cr 2 give RGB (47, 255, 1), inverted to C, M, Y ink with K as above.
+        { "Adobe YCCK", handMadeJpeg(1, 1, 4, fourComponents, adobe(2)), { 182, 0, 222 } },
+        { "12-bit grey", handMadeJpeg(1, 1, 1, "\x60", "", 12), { 134, 134, 134 } },
+        // Y at 134, Cb and Cr at the bottom (-63 * 2 / 16 from the middle of 12 bits).
+        { "12-bit colour", handMadeJpeg(1, 1, 3, std::string("\x60\x00\x00", 3), "", 12), { 123, 142, 120 } },
+    };
+    for (const auto& c : cases) {
+        auto image = decodeJpeg(c.jpeg);
+        ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().description();
+        ASSERT_EQ(image->width, 8) << c.what;
+        expectNear(at(*image, 0, 0), c.colour, c.what);
+        expectNear(at(*image, 7, 7), c.colour, c.what);
+        // Shown small, as the painter asks for it: reduced, or whole where the decoder cannot
+        // reduce the samples (12 bits), never in wrong colours.
+        auto halved = decodeJpeg(c.jpeg, {}, 1);
+        ASSERT_TRUE(halved.ok()) << c.what << ", halved: " << halved.error().description();
+        auto file = inspectStillImage(c.jpeg);
+        ASSERT_TRUE(file.ok()) << c.what;
+        ASSERT_EQ(halved->width, file->bits == 8 ? 4 : 8) << c.what;
+        expectNear(at(*halved, 3, 3), c.colour, std::string(c.what) + ", halved");
+    }
+    // Four components nobody names are not guessed at.
+    auto unnamed = decodeJpeg(handMadeJpeg(1, 1, 4, fourComponents));
+    ASSERT_FALSE(unnamed.ok());
+    EXPECT_EQ(unnamed.error().code, errorFileFormatNotRecognized);
+    EXPECT_NE(unnamed.error().localizedDescription().find("Adobe"), std::string::npos)
+        << unnamed.error().localizedDescription();
+}
+
+TEST(StillImageTest, APictureIsDrawableOnlyWhenItIsWholeToItsEnd)
+{
+    mediatest::TemporaryFolder folder;
+    const std::string jpeg = picture("quadrants-420.jpg");
+    std::ifstream pngFile(LECTORO_SAMPLES_DIR "/books/sample-pagebook/assets/pages/page-101.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(pngFile)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 60u);
+    for (const auto& [name, bytes] : { std::pair { "photo.jpg", jpeg }, { "page.png", png } }) {
+        auto checked = checkStillImage(folder.write(name, bytes));
+        EXPECT_TRUE(checked.ok()) << name << ": " << checked.error().description();
+    }
+    std::string flipped = png;
+    flipped[png.size() / 2] = static_cast<char>(flipped[png.size() / 2] ^ 0x55);
+    std::string scrambled = jpeg;
+    const size_t data = markerAt(jpeg, 0xDA) + 20;
+    for (size_t i = data; i < data + 16; ++i)
+        scrambled[i] = static_cast<char>(0xFF);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int64_t code;
+    } cases[] = {
+        { "a PNG cut in its data", png.substr(0, png.size() / 2), errorFileFailedToParse },
+        { "a PNG without its end chunk", png.substr(0, png.size() - 12), errorFileFailedToParse },
+        { "a PNG with a byte changed", flipped, errorFileFailedToParse },
+        { "a JPEG cut in its image data", jpeg.substr(0, data + 8), errorFileFailedToParse },
+        { "a JPEG whose image data is damaged", scrambled, errorFileFailedToParse },
+        { "a GIF", "GIF89a" + std::string(40, '\0'), errorFileFormatNotRecognized },
+    };
+    for (const auto& c : cases) {
+        auto checked = checkStillImage(folder.write("bad", c.bytes));
+        ASSERT_FALSE(checked.ok()) << c.what << " was taken for a whole picture";
+        EXPECT_EQ(checked.error().code, c.code) << c.what << ": " << checked.error().description();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace print {
 namespace {
@@ -152,22 +153,25 @@ TEST_F(PrintTest, APdfPrintedAloneIsPrintedAsItIs)
     EXPECT_EQ(head, "%PDF-1.4");
 }
 
-TEST_F(PrintTest, AJpegImagePrintsWithAllItsPixels)
+TEST_F(PrintTest, AJpegImageOrFilePrintsWithAllItsPixels)
 {
     // The PDF writes the picture when its page ends, after the drawing call has returned.
-    auto photo = ui::Image::fromFile(LECTORO_TESTS_DIR "/platform/media/pictures/quadrants-420.jpg");
+    const std::string path = LECTORO_TESTS_DIR "/platform/media/pictures/quadrants-420.jpg";
+    auto photo = ui::Image::fromFile(path);
     ASSERT_TRUE(photo);
-    m_printer.setPrintingItems({ PrintItem::fromImage(photo) });
+    m_printer.setPrintingItems({ PrintItem::fromImage(photo), PrintItem::file(path) });
     Result result;
     ASSERT_TRUE(m_printer.present(false, recordInto(result)));
     base::RunLoop::main().runUntilIdle();
     ASSERT_TRUE(result.completed) << result.error->localizedDescription();
     const std::string pdf = m_printer.jobs().at(0).outputPath;
-    EXPECT_EQ(pdfPageCount(pdf), 1);
-    // One picture on the page, whole (a PDF is not reduced to the size it is shown at).
+    EXPECT_EQ(pdfPageCount(pdf), 2);
+    // One picture on each page, whole (a PDF is not reduced to the size it is shown at).
     auto images = printtest::commandOutput("pdfimages -list " + printtest::quoted(pdf));
     ASSERT_TRUE(images);
-    EXPECT_NE(images->find(" 32    32 "), std::string::npos) << *images;
+    const size_t first = images->find(" 32    32 ");
+    ASSERT_NE(first, std::string::npos) << *images;
+    EXPECT_NE(images->find(" 32    32 ", first + 1), std::string::npos) << *images;
 }
 
 TEST_F(PrintTest, ContentThatCannotBeDrawnFailsWithTheFormatError)
@@ -181,7 +185,14 @@ TEST_F(PrintTest, ContentThatCannotBeDrawnFailsWithTheFormatError)
         std::ofstream(text) << "plain text is not a picture";
     }
     std::string pdf = LECTORO_SOURCE_DIR "/CMakeLists.txt";
+    std::string cutPhoto = m_folder.file("cut.jpg");
+    {
+        std::ifstream whole(LECTORO_TESTS_DIR "/platform/media/pictures/quadrants-420.jpg", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream(cutPhoto, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
     Case cases[] = {
+        { "a JPEG file cut short", PrintItem::file(cutPhoto) },
         { "an image without pixels", PrintItem::fromImage(ui::Image::make("page", { 768, 1024 })) },
         { "a file that is no picture", PrintItem::file(text) },
         { "a missing file", PrintItem::file(m_folder.file("gone.png")) },

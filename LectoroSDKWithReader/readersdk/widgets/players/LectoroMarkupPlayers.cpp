@@ -11,6 +11,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
+#include "platform/media/StillImage.h"
 
 namespace lectoro {
 
@@ -97,6 +98,8 @@ void LectoroImageController::viewDidLoad()
     // The picture fills the screen between the close button's row and its caption.
     m_imageView = ui::ImageView::create();
     m_imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    // Shown once it has a picture: one that cannot be drawn leaves the black screen and the alert.
+    m_imageView->setHidden(true);
     m_closeButton = ui::Button::create();
     m_closeButton->setTitle("Close");
     m_closeButton->setTitleColor(ui::Color::white());
@@ -154,15 +157,19 @@ void LectoroImageController::loadImages()
                 delegate->didLoadRemoteImage(static_cast<int64_t>(index));
             continue;
         }
-        if (!base::FileManager::defaultManager().fileExists(localPath(address))) {
+        // A picture that is missing, or that cannot be drawn whole (cut short, damaged, not a
+        // picture the platform reads), is told to the user rather than left as an empty screen.
+        if (!base::FileManager::defaultManager().fileExists(localPath(address))
+            || !media::checkStillImage(localPath(address)).ok()) {
             if (delegate)
                 delegate->didFailedLoadingImage();
             return;
         }
         m_loaded[index] = true;
-        // A file that is no image the platform reads is shown as nothing, never trusted.
-        if (index == 0 && m_imageView)
+        if (index == 0 && m_imageView) {
             m_imageView->setImage(ui::Image::fromFile(localPath(address)));
+            m_imageView->setHidden(!m_imageView->image());
+        }
     }
 }
 
