@@ -127,6 +127,42 @@ protected:
         return filter && filter->view()->isInWindow() ? filter : nullptr;
     }
 
+    static ui::Rect inWindow(const std::shared_ptr<ui::View>& view)
+    {
+        return view->convertRectTo(view->bounds(), ui::Environment::current().keyWindow().get());
+    }
+
+    void turnOver()
+    {
+        turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    }
+
+    // The share panel laid out for the screen it is on now: a tablet's card centred at its
+    // own width, a phone's panel across the screen; the list down to the button bar at the
+    // card's foot, and Cancel and Done where a finger lands on them.
+    void expectSharePanelFits(LXShareSettingsController& sharing)
+    {
+        const ui::Rect screen = ui::Environment::current().keyWindow()->bounds();
+        const ui::Rect card = inWindow(sharing.containerView());
+        EXPECT_TRUE(screen.contains(card)) << "the card lies on screen";
+        if (pad()) {
+            EXPECT_DOUBLE_EQ(card.width(), std::min(540.0, screen.width()));
+            EXPECT_DOUBLE_EQ(card.midX(), screen.midX());
+        } else {
+            EXPECT_DOUBLE_EQ(card.width(), screen.width());
+        }
+        const ui::Rect bar = inWindow(sharing.bottomBarView());
+        EXPECT_DOUBLE_EQ(bar.maxY(), card.maxY());
+        EXPECT_DOUBLE_EQ(bar.width(), card.width());
+        const ui::Rect list = inWindow(sharing.shareUserListTable());
+        EXPECT_DOUBLE_EQ(list.maxY(), bar.minY());
+        EXPECT_DOUBLE_EQ(list.width(), card.width());
+        auto landing = uitest::landOn(*sharing.cancelButton());
+        EXPECT_TRUE(landing && landing.view == sharing.cancelButton()) << landing.obstacle;
+        // Done waits for a change before it takes a finger, but shows whole beside Cancel.
+        EXPECT_EQ(uitest::visibleRectInWindow(*sharing.doneButton()), inWindow(sharing.doneButton()));
+    }
+
     static std::shared_ptr<FilterCollectionCell> filterRow(FilterViewController& filter, int item)
     {
         return std::dynamic_pointer_cast<FilterCollectionCell>(
@@ -288,7 +324,7 @@ TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheLis
     EXPECT_GT(collection->numberOfItemsInSection(0), closedRows) << "its colours are listed";
     EXPECT_GT(filter->viewContainer()->frame().height(), closedHeight) << "the card grows to hold them";
     // Turned with the card open, the card keeps to the turned screen.
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turnOver();
     picture("notes-filter-open-turned");
     const ui::Rect window = filter->view()->window()->bounds();
     EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->applyButton())));
@@ -327,6 +363,18 @@ TEST_P(MyDataJourney, ANotesCommentsAndSharingOpenFromItsRow)
     auto sharing = reader->noteRoad().shareSettingsController();
     ASSERT_TRUE(sharing && sharing->view()->isInWindow()) << "the note's share settings show";
     picture("note-share-settings");
+    expectSharePanelFits(*sharing);
+    // Turned with the panel open, it is laid out again for the turned screen: the passage
+    // and the note wrap anew above the list.
+    turnOver();
+    picture("note-share-settings-turned");
+    expectSharePanelFits(*sharing);
+    const double passage = sharing->selectedTextTextView()->frame().height();
+    EXPECT_TRUE(passage >= 45 && passage <= 68) << passage;
+    const ui::Rect note = inWindow(sharing->noteTextView());
+    const ui::Rect list = inWindow(sharing->shareUserListTable());
+    EXPECT_GT(note.height(), 0);
+    EXPECT_DOUBLE_EQ(list.minY(), note.maxY()) << "no class row and no all-selection row for a note";
     ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
     EXPECT_FALSE(sharing->view()->isInWindow());
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
@@ -347,6 +395,13 @@ TEST_P(MyDataJourney, TheClassShareSettingsAndThePrintOptionsOpenFromTheHeader)
     ASSERT_TRUE(sharing && sharing->view()->isInWindow()) << "the class's share settings show";
     EXPECT_EQ(sharing->settingsType(), 2);
     picture("share-settings");
+    expectSharePanelFits(*sharing);
+    // A turn with the panel open lays it out for the turned screen, and a turn back again.
+    turnOver();
+    picture("share-settings-turned");
+    expectSharePanelFits(*sharing);
+    turn(GetParam().orientation);
+    expectSharePanelFits(*sharing);
     ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
     EXPECT_FALSE(sharing->view()->isInWindow());
 
