@@ -156,11 +156,12 @@ void LXShareSettingsController::placeViewsByConstraints()
     auto root = view();
     const auto& card = m_containerView;
     const auto& strip = m_headerView->subviews().front();
-    for (const auto& each : std::initializer_list<std::shared_ptr<ui::View>> { m_containerView, m_headerView, strip,
-             m_backBtn, m_headerTitleBtn, m_selectedTextContainerView, m_selectedTextTextView, m_noteTextView,
-             m_settingsLabel, m_classListHolderView, m_classContainerView, m_pickerOutline, m_classNameButton,
-             m_dropDownButton, m_allSelectionHolderView, m_topShareLabel, m_shareAllButton, m_receiveLabel,
-             m_receiveAllButton, m_table, m_noDataLabel, m_bottomBarView, m_cancelButton, m_doneButton })
+    for (const auto& each :
+        std::initializer_list<std::shared_ptr<ui::View>> { m_containerView, m_headerView, strip, m_backBtn,
+            m_headerTitleBtn, m_selectedTextContainerView, m_selectedTextTextView, m_noteTextView,
+            m_settingsLabel, m_classListHolderView, m_classContainerView, m_pickerOutline, m_classNameButton,
+            m_dropDownButton, m_allSelectionHolderView, m_topShareLabel, m_shareAllButton, m_receiveLabel,
+            m_receiveAllButton, m_table, m_noDataLabel, m_bottomBarView, m_cancelButton, m_doneButton })
         each->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     m_widthConstraintOfContainer = card->widthAnchor().constraintEqualToConstant(shareCardWidth);
@@ -186,10 +187,11 @@ void LXShareSettingsController::placeViewsByConstraints()
         constraints.push_back(view->leftAnchor().constraintEqualTo(to->leftAnchor(), inset));
         constraints.push_back(view->rightAnchor().constraintEqualTo(to->rightAnchor(), -inset));
     };
-    auto pinTopAndBottom = [&constraints](const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& to) {
-        constraints.push_back(view->topAnchor().constraintEqualTo(to->topAnchor()));
-        constraints.push_back(view->bottomAnchor().constraintEqualTo(to->bottomAnchor()));
-    };
+    auto pinTopAndBottom
+        = [&constraints](const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& to) {
+              constraints.push_back(view->topAnchor().constraintEqualTo(to->topAnchor()));
+              constraints.push_back(view->bottomAnchor().constraintEqualTo(to->bottomAnchor()));
+          };
 
     // The header: the back arrow at its leading end, the title centred clear of it.
     m_headerViewLeadingConstraint = m_headerView->leftAnchor().constraintEqualTo(card->leftAnchor());
@@ -197,17 +199,20 @@ void LXShareSettingsController::placeViewsByConstraints()
     constraints.insert(constraints.end(),
         { m_headerViewLeadingConstraint, m_headerView->rightAnchor().constraintEqualTo(card->rightAnchor()),
             m_headerView->topAnchor().constraintEqualTo(card->topAnchor()),
-            m_headerView->heightAnchor().constraintEqualToConstant(shareHeaderHeight), m_backBtnWidthConstraint,
+            m_headerView->heightAnchor().constraintEqualToConstant(shareHeaderHeight),
+            m_backBtnWidthConstraint,
             m_backBtn->leftAnchor().constraintEqualTo(m_headerView->leftAnchor(), 8) });
     pinSides(strip, m_headerView, 0);
     pinSides(m_headerTitleBtn, m_headerView, shareTitleInset);
-    for (const auto& each : std::initializer_list<std::shared_ptr<ui::View>> { strip, m_backBtn, m_headerTitleBtn })
+    for (const auto& each :
+        std::initializer_list<std::shared_ptr<ui::View>> { strip, m_backBtn, m_headerTitleBtn })
         pinTopAndBottom(each, m_headerView);
 
     // The passage and the note, as high as their text lets them (0 without).
     m_bottomConstraintOfHeaderView
         = m_selectedTextContainerView->topAnchor().constraintEqualTo(m_headerView->bottomAnchor());
-    m_heightConstraintOfSelectedTextView = m_selectedTextTextView->heightAnchor().constraintEqualToConstant(0);
+    m_heightConstraintOfSelectedTextView
+        = m_selectedTextTextView->heightAnchor().constraintEqualToConstant(0);
     m_heightConstraintOfNoteText = m_noteTextView->heightAnchor().constraintEqualToConstant(0);
     constraints.insert(constraints.end(),
         { m_bottomConstraintOfHeaderView, m_heightConstraintOfSelectedTextView, m_heightConstraintOfNoteText,
@@ -221,9 +226,12 @@ void LXShareSettingsController::placeViewsByConstraints()
     pinSides(m_settingsLabel, card, shareRowInset);
 
     // The class row: the class's name, then the picker's arrow at the trailing end.
-    m_classListHolderViewHeightConstraint = m_classListHolderView->heightAnchor().constraintEqualToConstant(shareClassRowHeight);
-    m_classListViewLeadingConstraint = m_classContainerView->leftAnchor().constraintEqualTo(m_classListHolderView->leftAnchor(), 8);
-    m_widthConstraintOfDropDownButton = m_dropDownButton->widthAnchor().constraintEqualToConstant(shareDropDownWidth);
+    m_classListHolderViewHeightConstraint
+        = m_classListHolderView->heightAnchor().constraintEqualToConstant(shareClassRowHeight);
+    m_classListViewLeadingConstraint
+        = m_classContainerView->leftAnchor().constraintEqualTo(m_classListHolderView->leftAnchor(), 8);
+    m_widthConstraintOfDropDownButton
+        = m_dropDownButton->widthAnchor().constraintEqualToConstant(shareDropDownWidth);
     constraints.insert(constraints.end(),
         { m_classListHolderView->topAnchor().constraintEqualTo(m_noteTextView->bottomAnchor()),
             m_classListHolderViewHeightConstraint, m_classListViewLeadingConstraint,
@@ -235,8 +243,8 @@ void LXShareSettingsController::placeViewsByConstraints()
     pinSides(m_classListHolderView, card, 0);
     pinSides(m_pickerOutline, m_classContainerView, 0);
     pinTopAndBottom(m_classContainerView, m_classListHolderView);
-    for (const auto& each :
-        std::initializer_list<std::shared_ptr<ui::View>> { m_pickerOutline, m_classNameButton, m_dropDownButton })
+    for (const auto& each : std::initializer_list<std::shared_ptr<ui::View>> {
+             m_pickerOutline, m_classNameButton, m_dropDownButton })
         pinTopAndBottom(each, m_classContainerView);
 
     // The all-selection row: "Share", its box, "Receive" between the boxes, the receive box;
@@ -244,7 +252,8 @@ void LXShareSettingsController::placeViewsByConstraints()
     const auto& row = m_allSelectionHolderView;
     m_allSelectionHeightConstraint = row->heightAnchor().constraintEqualToConstant(shareAllRowHeight);
     constraints.insert(constraints.end(),
-        { row->topAnchor().constraintEqualTo(m_classListHolderView->bottomAnchor()), m_allSelectionHeightConstraint,
+        { row->topAnchor().constraintEqualTo(m_classListHolderView->bottomAnchor()),
+            m_allSelectionHeightConstraint,
             m_topShareLabel->leftAnchor().constraintEqualTo(row->leftAnchor(), shareRowInset),
             m_topShareLabel->rightAnchor().constraintEqualTo(m_shareAllButton->leftAnchor()),
             m_shareAllButton->rightAnchor().constraintEqualTo(row->rightAnchor(), -94),
@@ -316,7 +325,8 @@ void LXShareSettingsController::viewDidLayoutSubviews()
         fitTextHeights();
 }
 
-void LXShareSettingsController::viewWillTransitionToSize(const ui::Size& size, ui::TransitionCoordinator& coordinator)
+void LXShareSettingsController::viewWillTransitionToSize(
+    const ui::Size& size, ui::TransitionCoordinator& coordinator)
 {
     ui::ViewController::viewWillTransitionToSize(size, coordinator);
     std::weak_ptr<LXShareSettingsController> weak = self();
@@ -371,7 +381,8 @@ void LXShareSettingsController::updateView()
         m_headerTitleBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
     }
     if (m_classes.size() >= 2) {
-        for (const auto& outlined : std::initializer_list<std::shared_ptr<ui::View>> { m_dropDownButton, m_classNameButton, m_pickerOutline })
+        for (const auto& outlined : std::initializer_list<std::shared_ptr<ui::View>> {
+                 m_dropDownButton, m_classNameButton, m_pickerOutline })
             outlined->layer()->setBorderWidth(1);
         m_noDataLabel->setHidden(true);
         m_table->setHidden(true);
@@ -419,14 +430,16 @@ void LXShareSettingsController::updateViewForNoteShare()
     m_selectedTextTextView->setTextColor(colour(&LXMVThemeVO::note_contextualtext_color));
     m_noteTextView->setTextColor(colour(&LXMVThemeVO::note_description_color));
     for (const auto& box : { m_shareAllButton, m_receiveAllButton })
-        box->setTitleColor(colour(&LXMVThemeVO::share_shareSettings_all_box_border_color), ui::ControlState::Selected);
+        box->setTitleColor(
+            colour(&LXMVThemeVO::share_shareSettings_all_box_border_color), ui::ControlState::Selected);
 
     if (m_settingsType == noteSettings) {
         m_settingsLabel->setText(mydata::text("SHARE_NOTE"));
         m_topShareLabel->setText(std::string());
         m_topShareLabel->setTextColor(colour(&LXMVThemeVO::share_shareSettings_text_color));
         m_receiveLabel->setTextColor(colour(&LXMVThemeVO::share_shareSettings_text_color));
-        std::string note = !m_noteText.empty() ? m_noteText : (m_highlightVO ? m_highlightVO->noteText.str() : "");
+        std::string note
+            = !m_noteText.empty() ? m_noteText : (m_highlightVO ? m_highlightVO->noteText.str() : "");
         m_noteTextView->setText(note);
         m_noteTextView->setContentInset({});
         m_selectedTextContainerView->setHidden(false);
@@ -436,11 +449,13 @@ void LXShareSettingsController::updateViewForNoteShare()
         m_selectedTextTextView->setText(passage);
         if (!passage.empty())
             m_selectedTextTextView->setScrollsToTop(true);
-        std::string hex = !m_selectedColor.empty() ? m_selectedColor
-                                                   : (m_highlightVO ? m_highlightVO->backgroundColor.str() : "");
+        std::string hex = !m_selectedColor.empty()
+            ? m_selectedColor
+            : (m_highlightVO ? m_highlightVO->backgroundColor.str() : "");
         if (auto tint = UIColorExpanded::colorWithHexString(hex))
             m_headerView->setBackgroundColor(*tint);
-        m_classContainerView->layer()->setBorderColor(colour(&LXMVThemeVO::share_shareSettings_box_border_color));
+        m_classContainerView->layer()->setBorderColor(
+            colour(&LXMVThemeVO::share_shareSettings_box_border_color));
         m_classContainerView->setHidden(true);
         m_classListHolderViewHeightConstraint->setConstant(0);
         setAllSelectionShown(false);

@@ -337,5 +337,109 @@ TEST_F(ShareSettingsDialogTest, ClosingTellsCancelAndATabletDialogClosesItselfOn
     }
 }
 
+// Where a part stands in the dialog's card.
+ui::Rect inCard(LXShareSettingsController& dialog, const std::shared_ptr<ui::View>& part)
+{
+    return part->convertRectTo(part->bounds(), dialog.containerView().get());
+}
+
+TEST_F(ShareSettingsDialogTest, TheListStartsUnderTheLastRowTheKindShows)
+{
+    auto note = std::make_shared<SDKHighlightVO>();
+    note->text = "Rain";
+    note->noteText = "kept";
+    auto nobody = shareDialogClass("Nobody", {}, {}, {});
+    nobody->teachers = base::Value::List {};
+    struct Case {
+        const char* name;
+        int64_t type;
+        std::vector<std::shared_ptr<SDKBookClassInfoVO>> classes;
+        double classRow;
+        bool allRow;
+        bool arrow;
+    };
+    const Case cases[] = {
+        { "two classes", LXShareSettingsController::classSettings,
+            { shareDialogClass("A", {}, {}), shareDialogClass("B", {}, {}) }, 40, true, true },
+        { "one class", LXShareSettingsController::classSettings, { shareDialogClass("A", {}, {}) }, 40, true,
+            false },
+        { "a class without members", LXShareSettingsController::classSettings, { nobody }, 40, false, false },
+        { "a note", LXShareSettingsController::noteSettings, { shareDialogClass("A", {}, {}) }, 0, false,
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog
+            = show(c.type, c.classes, c.type == LXShareSettingsController::noteSettings ? note : nullptr);
+        const ui::Rect card = dialog->containerView()->bounds();
+        const ui::Rect classRow = inCard(*dialog, dialog->classListHolderView());
+        const ui::Rect allRow = inCard(*dialog, dialog->allSelectionHolderView());
+        const ui::Rect list = inCard(*dialog, dialog->shareUserListTable());
+        EXPECT_NEAR(classRow.minY(), inCard(*dialog, dialog->noteTextView()).maxY(), 1e-6);
+        EXPECT_NEAR(classRow.height(), c.classRow, 1e-6);
+        EXPECT_NEAR(allRow.minY(), classRow.maxY(), 1e-6);
+        EXPECT_NEAR(allRow.height(), c.allRow ? 44 : 0, 1e-6);
+        EXPECT_EQ(dialog->allSelectionHolderView()->isHidden(), !c.allRow);
+        EXPECT_NEAR(list.minY(), allRow.maxY(), 1e-6);
+        EXPECT_NEAR(inCard(*dialog, dialog->noDataLabel()).minY(), list.minY(), 1e-6)
+            << "the notice stands in the list's place";
+        EXPECT_NEAR(list.maxY(), inCard(*dialog, dialog->bottomBarView()).minY(), 1e-6);
+        EXPECT_NEAR(inCard(*dialog, dialog->bottomBarView()).maxY(), card.maxY(), 1e-6);
+        if (c.classRow > 0) {
+            // Without the picker's arrow the class's name spans its row.
+            const ui::Rect name = inCard(*dialog, dialog->classNameButton());
+            const ui::Rect row = inCard(*dialog, dialog->classContainerView());
+            EXPECT_NEAR(dialog->dropDownButton()->frame().width(), c.arrow ? 40 : 0, 1e-6);
+            EXPECT_NEAR(
+                name.maxX(), c.arrow ? inCard(*dialog, dialog->dropDownButton()).minX() : row.maxX(), 1e-6);
+        }
+        uitest::showInWindow(nullptr);
+    }
+}
+
+TEST_F(ShareSettingsDialogTest, TheNoteAndThePassageTakeTheirTextsHeightWithinBoundsAndWrapAnewWhenNarrower)
+{
+    std::string longText;
+    for (int i = 0; i < 12; ++i)
+        longText += "the river runs down to the sea ";
+    struct Case {
+        const char* passage;
+        const char* note;
+        double passageMin, passageMax;
+        double noteMin, noteMax;
+    };
+    const Case cases[] = {
+        { "", "", 0, 0, 0, 0 },
+        { "Rain", "kept", 45, 45, 1, 49 },
+        { longText.c_str(), longText.c_str(), 68, 68, 50, 50 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        auto note = std::make_shared<SDKHighlightVO>();
+        note->text = c.passage;
+        note->noteText = c.note;
+        auto dialog = show(LXShareSettingsController::noteSettings, { shareDialogClass("A", {}, {}) }, note);
+        const double passage = dialog->selectedTextTextView()->frame().height();
+        const double written = dialog->noteTextView()->frame().height();
+        EXPECT_TRUE(passage >= c.passageMin && passage <= c.passageMax) << passage;
+        EXPECT_TRUE(written >= c.noteMin && written <= c.noteMax) << written;
+        uitest::showInWindow(nullptr);
+    }
+
+    // A note on one line wraps onto more when the dialog is made narrower, and the list
+    // moves down under it.
+    auto note = std::make_shared<SDKHighlightVO>();
+    note->noteText = "water keeps time on its way";
+    auto dialog = show(LXShareSettingsController::noteSettings, { shareDialogClass("A", {}, {}) }, note);
+    const double oneLine = dialog->noteTextView()->frame().height();
+    ui::Rect frame = dialog->view()->frame();
+    frame.size.width = 150;
+    dialog->view()->setFrame(frame);
+    dialog->view()->layoutIfNeeded();
+    EXPECT_GT(dialog->noteTextView()->frame().height(), oneLine);
+    EXPECT_NEAR(inCard(*dialog, dialog->shareUserListTable()).minY(),
+        inCard(*dialog, dialog->noteTextView()).maxY(), 1e-6);
+}
+
 } // namespace
 } // namespace lectoro
