@@ -134,6 +134,30 @@ TEST(ShareSettingsCellTest, TwoReceiveTapsReportBothStatesAndLeaveTheBoxAsItWas)
     EXPECT_FALSE(cell->receiveButton()->isSelected());
 }
 
+// The receive box at the row's trailing end, the share box its leading space before it;
+// a row without a receive box (a negative space) keeps its share box in the receive box's
+// place rather than past the edge; the name runs up to the share box.
+TEST(ShareSettingsCellTest, TheBoxesStandFromTheTrailingEndAndStayInTheRow)
+{
+    struct Case {
+        double shareLeading;
+        double shareX;
+    };
+    const Case cases[] = { { 78, 320 - 16 - 30 - 78 }, { -24, 320 - 16 - 30 } };
+    for (const auto& c : cases) {
+        auto cell = LXShareSettingsCell::create(ui::TableViewCellStyle::Default, LXShareSettingsCell::reuseIdentifier);
+        cell->setUsernameLblLeadingConstant(14);
+        cell->setSharingButtonLeadingConstant(c.shareLeading);
+        cell->setFrame({ 0, 0, 320, 44 });
+        cell->layoutIfNeeded();
+        SCOPED_TRACE(c.shareLeading);
+        const ui::Rect share = cell->shareButton()->frame();
+        EXPECT_EQ(cell->receiveButton()->frame(), (ui::Rect { 320 - 16 - 30, 7, 30, 30 }));
+        EXPECT_EQ(share, (ui::Rect { c.shareX, 7, 30, 30 }));
+        EXPECT_EQ(cell->shareUserNameLabel()->frame(), (ui::Rect { 14, 0, c.shareX - 8 - 14, 44 }));
+    }
+}
+
 class ShareSettingsDialogTest : public testing::ReaderTest {
 protected:
     std::shared_ptr<LXShareSettingsController> show(int64_t type,
