@@ -307,8 +307,8 @@ void LXShareSettingsController::classListButtonTapped(ui::Button& tapped)
     }
     m_dropDownButton->setTitle(std::string(ICON_UPARROW));
     closePicker();
-    ui::Rect frame = m_classContainerView->convertRectTo(m_classContainerView->bounds(), view().get());
-    m_pickerView = ui::View::create({ frame.origin.x, frame.maxY(), frame.size.width, sharePickerHeight });
+    const ui::Rect frame = pickerFrame();
+    m_pickerView = ui::View::create(frame);
     m_pickerView->layer()->setBorderWidth(1);
     if (m_theme)
         m_pickerView->layer()->setBorderColor(mydata::colour(m_theme->settings_box_border_color()));
@@ -317,6 +317,7 @@ void LXShareSettingsController::classListButtonTapped(ui::Button& tapped)
     double rowHeight = 36;
     for (size_t index = 0; index < m_classes.size(); ++index) {
         auto entry = ui::Button::create(ui::Rect { 0, rowHeight * double(index), frame.size.width, rowHeight });
+        entry->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
         entry->setTitle(m_classes[index]->classTitle);
         entry->setFont(shareLightFont(16));
         entry->setTitleColor(ui::Color::black());
@@ -328,6 +329,20 @@ void LXShareSettingsController::classListButtonTapped(ui::Button& tapped)
         m_pickerView->addSubview(entry);
     }
     view()->addSubview(m_pickerView);
+}
+
+ui::Rect LXShareSettingsController::pickerFrame()
+{
+    const ui::Rect row = m_classContainerView->convertRectTo(m_classContainerView->bounds(), view().get());
+    return { row.origin.x, row.maxY(), row.size.width, sharePickerHeight };
+}
+
+void LXShareSettingsController::placeOpenPicker()
+{
+    if (!m_pickerView)
+        return;
+    view()->layoutIfNeeded();
+    m_pickerView->setFrame(pickerFrame());
 }
 
 void LXShareSettingsController::closePicker()

@@ -170,6 +170,10 @@ private:
     void saveShareSettings();
     void closeSelfOnTablet();
     void closePicker();
+    // The class list's place: under the class row, as wide as it.
+    ui::Rect pickerFrame();
+    // After a turn the open list is put under its class row again, where the turn moved it.
+    void placeOpenPicker();
     void styleBox(ui::Button&, bool ticked) const;
     bool isNoteShare() const { return m_settingsType != classSettings; }
 

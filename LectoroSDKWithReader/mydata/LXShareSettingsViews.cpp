@@ -332,8 +332,11 @@ void LXShareSettingsController::viewWillTransitionToSize(
     std::weak_ptr<LXShareSettingsController> weak = self();
     coordinator.animateAlongside({}, [weak](const ui::TransitionCoordinatorContext&) {
         auto dialog = weak.lock();
-        if (dialog && dialog->m_settingsType == classSettings && dialog->m_headerViewLeadingConstraint)
+        if (!dialog || !dialog->isViewLoaded())
+            return;
+        if (dialog->m_settingsType == classSettings && dialog->m_headerViewLeadingConstraint)
             dialog->m_headerViewLeadingConstraint->setConstant(0);
+        dialog->placeOpenPicker();
     });
 }
 

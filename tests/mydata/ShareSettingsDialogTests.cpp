@@ -328,6 +328,34 @@ TEST_F(ShareSettingsDialogTest, ThePickerTellsClassesWithEqualTitlesApart)
     EXPECT_EQ(row(*dialog, 1, 0)->shareUserId, 5);
 }
 
+// The open class list hangs under its class row; a turn that moves and widens the row takes
+// the list along, its entries as wide as the list.
+TEST_F(ShareSettingsDialogTest, AnOpenClassListFollowsItsClassRowThroughATurn)
+{
+    auto dialog = show(LXShareSettingsController::classSettings,
+        { shareDialogClass("A", {}, {}), shareDialogClass("B", {}, {}) }, nullptr, ui::UserInterfaceIdiom::Pad);
+    ASSERT_TRUE(uitest::tap(*dialog->dropDownButton()));
+    ASSERT_TRUE(dialog->isPickerOpen());
+    ui::Size turned = dialog->view()->bounds().size;
+    std::swap(turned.width, turned.height);
+    turned.width = 500; // narrower than the card: the card and its class row shrink
+    uitest::transitionToSize(dialog, turned);
+    base::RunLoop::main().advanceBy(1);
+    dialog->view()->layoutIfNeeded();
+    const auto& row = dialog->classContainerView();
+    const ui::Rect under = row->convertRectTo(row->bounds(), dialog->view().get());
+    auto entries = dialog->pickerEntries();
+    ASSERT_FALSE(entries.empty());
+    const ui::Rect list = entries.front()->superview()->frame();
+    EXPECT_DOUBLE_EQ(list.minX(), under.minX());
+    EXPECT_DOUBLE_EQ(list.minY(), under.maxY());
+    EXPECT_DOUBLE_EQ(list.width(), under.width());
+    for (const auto& entry : entries)
+        EXPECT_DOUBLE_EQ(entry->frame().width(), list.width());
+    ASSERT_TRUE(uitest::tap(*entries[1]));
+    EXPECT_EQ(dialog->currentClass()->classTitle, "B");
+}
+
 TEST_F(ShareSettingsDialogTest, ASingleClassHidesThePickerAndNoSharingShowsTheNotice)
 {
     auto closed = shareDialogClass("Closed", {}, {});
