@@ -39,6 +39,13 @@ constexpr double shareNoteMaxHeight = 50;
 constexpr double sharePassageMinHeight = 45;
 constexpr double sharePassageMaxHeight = 68;
 
+void addSubviews(
+    const std::shared_ptr<ui::View>& parent, std::initializer_list<std::shared_ptr<ui::View>> children)
+{
+    for (const auto& child : children)
+        parent->addSubview(child);
+}
+
 void setConstantIfChanged(const ui::ConstraintPtr& constraint, double value)
 {
     if (constraint && constraint->constant() != value)
@@ -61,9 +68,7 @@ void LXShareSettingsController::buildViews()
     m_backBtn = ui::Button::create();
     m_backBtn->setTitle(std::string(ICON_BACK));
     m_headerTitleBtn = ui::Button::create();
-    m_headerView->addSubview(m_backBtn);
-    m_headerView->addSubview(m_headerTitleBtn);
-    m_containerView->addSubview(m_headerView);
+    addSubviews(m_headerView, { m_backBtn, m_headerTitleBtn });
 
     m_selectedTextContainerView = ui::View::create();
     m_selectedTextTextView = ui::TextView::create();
@@ -71,12 +76,8 @@ void LXShareSettingsController::buildViews()
     m_selectedTextContainerView->addSubview(m_selectedTextTextView);
     m_noteTextView = ui::TextView::create();
     m_noteTextView->setEditable(false);
-    m_containerView->addSubview(m_selectedTextContainerView);
-    m_containerView->addSubview(m_noteTextView);
-
     m_settingsLabel = ui::Label::create();
     m_settingsLabel->setHidden(true);
-    m_containerView->addSubview(m_settingsLabel);
 
     m_classListHolderView = ui::View::create();
     m_classContainerView = ui::View::create();
@@ -90,11 +91,8 @@ void LXShareSettingsController::buildViews()
     m_pickerOutline = ui::View::create();
     m_pickerOutline->setTag(pickerOutlineTag);
     m_pickerOutline->setUserInteractionEnabled(false);
-    m_classContainerView->addSubview(m_pickerOutline);
-    m_classContainerView->addSubview(m_classNameButton);
-    m_classContainerView->addSubview(m_dropDownButton);
+    addSubviews(m_classContainerView, { m_pickerOutline, m_classNameButton, m_dropDownButton });
     m_classListHolderView->addSubview(m_classContainerView);
-    m_containerView->addSubview(m_classListHolderView);
 
     m_allSelectionHolderView = ui::View::create();
     m_topShareLabel = ui::Label::create();
@@ -105,25 +103,22 @@ void LXShareSettingsController::buildViews()
     m_receiveLabel->setAdjustsFontSizeToFitWidth(true);
     m_receiveLabel->setMinimumScaleFactor(0.5);
     m_receiveAllButton = ui::Button::create();
-    for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>> {
-             m_topShareLabel, m_shareAllButton, m_receiveLabel, m_receiveAllButton })
-        m_allSelectionHolderView->addSubview(part);
-    m_containerView->addSubview(m_allSelectionHolderView);
+    addSubviews(
+        m_allSelectionHolderView, { m_topShareLabel, m_shareAllButton, m_receiveLabel, m_receiveAllButton });
 
     m_table = ui::TableView::create();
     m_table->setRowHeight(shareHeaderHeight);
     m_noDataLabel = ui::Label::create();
     m_noDataLabel->setNumberOfLines(0);
     m_noDataLabel->setHidden(true);
-    m_containerView->addSubview(m_table);
-    m_containerView->addSubview(m_noDataLabel);
 
     m_bottomBarView = ui::View::create();
     m_cancelButton = ui::Button::create();
     m_doneButton = ui::Button::create();
-    m_bottomBarView->addSubview(m_cancelButton);
-    m_bottomBarView->addSubview(m_doneButton);
-    m_containerView->addSubview(m_bottomBarView);
+    addSubviews(m_bottomBarView, { m_cancelButton, m_doneButton });
+    addSubviews(m_containerView,
+        { m_headerView, m_selectedTextContainerView, m_noteTextView, m_settingsLabel, m_classListHolderView,
+            m_allSelectionHolderView, m_table, m_noDataLabel, m_bottomBarView });
     placeViewsByConstraints();
 
     std::weak_ptr<LXShareSettingsController> weak = self();
