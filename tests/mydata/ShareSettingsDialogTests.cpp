@@ -368,6 +368,26 @@ TEST_F(ShareSettingsDialogTest, ASingleClassHidesThePickerAndNoSharingShowsTheNo
     EXPECT_FALSE(dialog->shareAllButton()->isUserInteractionEnabled());
 }
 
+// A class the user cannot share in: the notice stands whole, wrapped within its place, on a
+// phone and in a tablet's card.
+TEST_F(ShareSettingsDialogTest, TheNoSharingNoticeReadsWholeInTheListsPlace)
+{
+    for (auto idiom : { ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad }) {
+        SCOPED_TRACE(idiom == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone");
+        auto closed = shareDialogClass("Closed", {}, {});
+        closed->shareHighlightConfiguration = { false, true, true };
+        auto dialog = show(LXShareSettingsController::classSettings, { closed }, nullptr, idiom);
+        uitest::settleLayout();
+        const auto& notice = *dialog->noDataLabel();
+        ASSERT_FALSE(notice.isHidden());
+        EXPECT_LE(ui::TextMetrics::boundingHeight(notice.text(), notice.font(), notice.frame().width()),
+            notice.frame().height());
+        EXPECT_TRUE(dialog->containerView()->bounds().contains(
+            notice.convertRectTo(notice.bounds(), dialog->containerView().get())));
+        uitest::showInWindow(nullptr);
+    }
+}
+
 TEST_F(ShareSettingsDialogTest, ClosingTellsCancelAndATabletDialogClosesItselfOnlyWhenItIsItsOwn)
 {
     struct Case {
