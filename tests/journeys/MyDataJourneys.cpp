@@ -19,6 +19,7 @@
 #include "LectoroSDKWithReader/mydata/FilterViewController.h"
 #include "LectoroSDKWithReader/mydata/LXMyDataPrintOptionsController.h"
 #include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
+#include "LectoroSDKWithReader/mydata/LXShareSettingsCell.h"
 #include "LectoroSDKWithReader/mydata/LXShareSettingsController.h"
 #include "LectoroSDKWithReader/mydata/MyDataCells.h"
 #include "LectoroSDKWithReader/mydata/ReaderMyData.h"
@@ -56,9 +57,11 @@ protected:
 
     // The page book on the device, held as the journey says, with every kind of record,
     // sharing in a class and My Data's printing switched on.
-    std::shared_ptr<ReaderViewController> openHeld()
+    std::shared_ptr<ReaderViewController> openHeld(base::Value::List classes = {})
     {
-        inProcessService().setClassInfo(1001, testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID));
+        if (classes.empty())
+            classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
+        inProcessService().setClassInfo(1001, std::move(classes));
         m_settings = std::make_shared<MVReaderSettingModel>();
         m_settings->setIsHighLightEnabled(true);
         m_settings->setIsContextualNoteEnabled(true);
@@ -425,6 +428,55 @@ TEST_P(MyDataJourney, TheClassShareSettingsAndThePrintOptionsOpenFromTheHeader)
         settle();
     }
     EXPECT_FALSE(options->view()->isInWindow());
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+}
+
+// A reader in two classes picks the other class from the list under the class row; a turn
+// with the list open keeps it under the row, and the picked class's members are listed.
+TEST_P(MyDataJourney, TheClassListUnderTheClassRowSwitchesTheClassThroughATurn)
+{
+    auto classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
+    base::Value chemistry = classes.front();
+    auto& fields = *chemistry.asDictionary();
+    fields.set("classId", "class-2");
+    fields.set("classTitle", "Chemistry");
+    fields.set("learners", base::Value::List { testing::classMember(std::stoll(m_userID), "Ada", "Fennick"),
+                               testing::classMember(myDataClassmateID + 1, "Cy", "Cole") });
+    classes.push_back(std::move(chemistry));
+    auto reader = openHeld(std::move(classes));
+    ASSERT_TRUE(reader);
+    testing::LayoutConflictLog conflicts;
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
+    auto sharing = reader->noteRoad().shareSettingsController();
+    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    ASSERT_EQ(sharing->classes().size(), 2u);
+    EXPECT_FALSE(sharing->dropDownButton()->isHidden()) << "two classes: the picker's arrow shows";
+
+    ASSERT_TRUE(tapAndSettle(*sharing->classNameButton()));
+    ASSERT_TRUE(sharing->isPickerOpen());
+    picture("class-list");
+    turnOver();
+    picture("class-list-turned");
+    auto entries = sharing->pickerEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    const ui::Rect row = inWindow(sharing->classContainerView());
+    const ui::Rect list = inWindow(entries.front()->superview());
+    EXPECT_DOUBLE_EQ(list.minY(), row.maxY());
+    EXPECT_DOUBLE_EQ(list.width(), row.width());
+    ASSERT_TRUE(tapAndSettle(*entries[1]));
+    EXPECT_FALSE(sharing->isPickerOpen());
+    EXPECT_EQ(sharing->classNameButton()->currentTitle(), "Chemistry");
+    picture("other-class");
+    expectSharePanelFits(*sharing);
+    auto& table = *sharing->shareUserListTable();
+    ASSERT_EQ(table.numberOfSections(), 2);
+    auto learner = std::dynamic_pointer_cast<LXShareSettingsCell>(table.cellForRowAtIndexPath({ 1, 0 }));
+    ASSERT_TRUE(learner);
+    EXPECT_EQ(learner->shareUserNameLabel()->text(), "Cy Cole");
+    ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
+    EXPECT_FALSE(sharing->view()->isInWindow());
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
 }
 
