@@ -380,8 +380,11 @@ void LXShareSettingsController::updateView()
     }
     if (m_classes.size() >= 2) {
         for (const auto& outlined : std::initializer_list<std::shared_ptr<ui::View>> {
-                 m_dropDownButton, m_classNameButton, m_pickerOutline })
+                 m_dropDownButton, m_classNameButton, m_pickerOutline }) {
             outlined->layer()->setBorderWidth(1);
+            // Drawn in the class row's own border colour, not the layer's black.
+            outlined->layer()->setBorderColor(colour(&LXMVThemeVO::settings_box_border_color));
+        }
         m_noDataLabel->setHidden(true);
         m_table->setHidden(true);
     } else if (m_classes.size() == 1) {
