@@ -35,6 +35,7 @@ std::shared_ptr<LXShareSettingsCell> LXShareSettingsCell::create(ui::TableViewCe
     content->addSubview(cell->m_nameLabel);
     content->addSubview(cell->m_shareButton);
     content->addSubview(cell->m_receiveButton);
+    cell->placeByConstraints();
     for (const auto& box : { cell->m_shareButton, cell->m_receiveButton }) {
         for (auto state : { ui::ControlState::Normal, ui::ControlState::Highlighted, ui::ControlState::Selected })
             box->setTitleColor(shareCellDefaultCheckColour(), state);
@@ -51,32 +52,30 @@ std::shared_ptr<LXShareSettingsCell> LXShareSettingsCell::create(ui::TableViewCe
     return cell;
 }
 
-void LXShareSettingsCell::setUsernameLblLeadingConstant(double value)
+// The receive box at the trailing end, the share box a leading space before it, the name
+// up to the share box. A negative space (a row without a receive box) would push the share
+// box past the trailing edge: it stops in the receive box's place instead.
+void LXShareSettingsCell::placeByConstraints()
 {
-    m_nameLeading = value;
-    setNeedsLayout();
-}
-
-void LXShareSettingsCell::setSharingButtonLeadingConstant(double value)
-{
-    m_shareLeading = value;
-    setNeedsLayout();
-}
-
-void LXShareSettingsCell::layoutSubviews()
-{
-    ui::TableViewCell::layoutSubviews();
-    ui::Size size = bounds().size;
-    double top = (size.height - shareCellBoxSize) / 2;
-    // The boxes sit at the trailing edge: the share box's leading space counts back from
-    // the receive box, so a hidden receive box (a negative space) leaves the share box last.
-    double receiveX = size.width - shareCellBoxSize - 16;
-    double shareX = receiveX - m_shareLeading;
-    if (shareX > receiveX)
-        shareX = receiveX;
-    m_receiveButton->setFrame({ receiveX, top, shareCellBoxSize, shareCellBoxSize });
-    m_shareButton->setFrame({ shareX, top, shareCellBoxSize, shareCellBoxSize });
-    m_nameLabel->setFrame({ m_nameLeading, 0, std::max(0.0, shareX - m_nameLeading - 8), size.height });
+    const auto& content = contentView();
+    for (const auto& each : std::initializer_list<std::shared_ptr<ui::View>> { m_nameLabel, m_shareButton, m_receiveButton })
+        each->setTranslatesAutoresizingMaskIntoConstraints(false);
+    m_usernameLblLeadingConstraint = m_nameLabel->leftAnchor().constraintEqualTo(content->leftAnchor(), 30);
+    m_sharingButtonLeadingConstraint = m_receiveButton->leftAnchor().constraintEqualTo(m_shareButton->leftAnchor(), 78);
+    m_sharingButtonLeadingConstraint->setPriority(999);
+    std::vector<ui::ConstraintPtr> constraints { m_usernameLblLeadingConstraint, m_sharingButtonLeadingConstraint,
+        m_shareButton->leftAnchor().constraintLessThanOrEqualTo(m_receiveButton->leftAnchor()),
+        m_receiveButton->rightAnchor().constraintEqualTo(content->rightAnchor(), -16),
+        m_nameLabel->rightAnchor().constraintEqualTo(m_shareButton->leftAnchor(), -8),
+        m_nameLabel->topAnchor().constraintEqualTo(content->topAnchor()),
+        m_nameLabel->bottomAnchor().constraintEqualTo(content->bottomAnchor()) };
+    for (const auto& box : { m_shareButton, m_receiveButton }) {
+        constraints.insert(constraints.end(),
+            { box->widthAnchor().constraintEqualToConstant(shareCellBoxSize),
+                box->heightAnchor().constraintEqualToConstant(shareCellBoxSize),
+                box->centerYAnchor().constraintEqualTo(content->centerYAnchor()) });
+    }
+    ui::Constraint::activate(constraints);
 }
 
 void LXShareSettingsCell::shareButtonTapped()

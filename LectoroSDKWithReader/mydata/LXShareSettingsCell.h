@@ -5,6 +5,7 @@
 // share and receive; a tap flips the box and reports it. What a tap means is the
 // dialog's to decide: the row keeps no state beyond the boxes' own selected state.
 
+#include "platform/ui/Constraint.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <cstdint>
@@ -50,18 +51,17 @@ public:
     const std::shared_ptr<ui::Button>& shareButton() const { return m_shareButton; }
     const std::shared_ptr<ui::Button>& receiveButton() const { return m_receiveButton; }
 
-    // Leading spaces of the name label and the share box; the receive box follows the share box.
-    double usernameLblLeadingConstant() const { return m_nameLeading; }
-    void setUsernameLblLeadingConstant(double);
-    double sharingButtonLeadingConstant() const { return m_shareLeading; }
-    void setSharingButtonLeadingConstant(double);
+    // Leading spaces of the name label and of the share box, counted back from the receive
+    // box at the trailing end.
+    double usernameLblLeadingConstant() const { return m_usernameLblLeadingConstraint->constant(); }
+    void setUsernameLblLeadingConstant(double value) { m_usernameLblLeadingConstraint->setConstant(value); }
+    double sharingButtonLeadingConstant() const { return m_sharingButtonLeadingConstraint->constant(); }
+    void setSharingButtonLeadingConstant(double value) { m_sharingButtonLeadingConstraint->setConstant(value); }
 
     void shareButtonTapped();
     void receiveButtonTapped();
     // The boxes' spoken state follows their selected state.
     void addAccessibility();
-
-    void layoutSubviews() override;
 
 protected:
     using ui::TableViewCell::TableViewCell;
@@ -71,8 +71,10 @@ private:
     std::shared_ptr<ui::Label> m_nameLabel;
     std::shared_ptr<ui::Button> m_shareButton;
     std::shared_ptr<ui::Button> m_receiveButton;
-    double m_nameLeading = 30;
-    double m_shareLeading = 78;
+    ui::ConstraintPtr m_usernameLblLeadingConstraint;
+    ui::ConstraintPtr m_sharingButtonLeadingConstraint;
+
+    void placeByConstraints();
 };
 
 } // namespace lectoro

@@ -28,7 +28,6 @@ namespace lectoro {
 namespace {
 
 constexpr double sharePickerHeight = 150;
-constexpr double shareBarHeight = 60;
 
 // The role id every class is stamped with: the first role's "id" of the signed-in user.
 std::string shareRoleID(const std::shared_ptr<LectoroUser>& user)
@@ -183,303 +182,6 @@ void LXShareSettingsController::viewWillAppear(bool animated)
     updateButton();
 }
 
-void LXShareSettingsController::buildViews()
-{
-    auto root = view();
-    ui::Rect bounds = root->bounds();
-    if (bounds.size.width <= 0 || bounds.size.height <= 0)
-        bounds = ui::Environment::current().screenBounds();
-    double width = bounds.size.width;
-    double height = bounds.size.height;
-    if (isIpad() && (m_isFromMydataController || m_settingsType == classSettings)) {
-        width = std::min(width, 540.0);
-        height = std::min(height, 620.0);
-    }
-    m_containerView = ui::View::create({ (bounds.size.width - width) / 2, (bounds.size.height - height) / 2, width, height });
-    root->addSubview(m_containerView);
-
-    double y = 0;
-    m_headerView = ui::View::create({ 0, y, width, 44 });
-    m_headerView->addSubview(ui::View::create({ 0, 0, width, 44 }));
-    m_backBtn = ui::Button::create(ui::Rect { 8, 0, 32, 44 });
-    m_backBtn->setTitle(std::string(ICON_BACK));
-    m_headerTitleBtn = ui::Button::create(ui::Rect { 44, 0, width - 88, 44 });
-    m_headerView->addSubview(m_backBtn);
-    m_headerView->addSubview(m_headerTitleBtn);
-    m_containerView->addSubview(m_headerView);
-    y += 44;
-
-    m_selectedTextContainerView = ui::View::create({ 0, y, width, 0 });
-    m_selectedTextTextView = ui::TextView::create({ 16, 0, width - 32, 0 });
-    m_selectedTextTextView->setEditable(false);
-    m_selectedTextContainerView->addSubview(m_selectedTextTextView);
-    m_noteTextView = ui::TextView::create({ 16, 0, width - 32, 0 });
-    m_noteTextView->setEditable(false);
-    m_containerView->addSubview(m_selectedTextContainerView);
-    m_containerView->addSubview(m_noteTextView);
-
-    m_settingsLabel = ui::Label::create({ 16, y, width - 32, 0 });
-    m_settingsLabel->setHidden(true);
-    m_containerView->addSubview(m_settingsLabel);
-
-    m_classContainerView = ui::View::create({ 8, y, width - 16, 40 });
-    m_classNameButton = ui::Button::create(ui::Rect { 0, 0, width - 56, 40 });
-    m_classNameButton->setTag(classTitleTag);
-    m_dropDownButton = ui::Button::create(ui::Rect { width - 56, 0, 40, 40 });
-    m_dropDownButton->setTag(classIconTag);
-    m_dropDownButton->setTitle(std::string(ICON_DOWNARROW));
-    // The outline around the class row only draws a border; the name and the arrow take
-    // the taps.
-    m_pickerOutline = ui::View::create({ 0, 0, width - 16, 40 });
-    m_pickerOutline->setTag(pickerOutlineTag);
-    m_pickerOutline->setUserInteractionEnabled(false);
-    m_classContainerView->addSubview(m_pickerOutline);
-    m_classContainerView->addSubview(m_classNameButton);
-    m_classContainerView->addSubview(m_dropDownButton);
-    m_containerView->addSubview(m_classContainerView);
-
-    m_allSelectionHolderView = ui::View::create({ 0, y, width, 44 });
-    m_topShareLabel = ui::Label::create({ 16, 0, width - 140, 44 });
-    m_shareAllButton = ui::Button::create(ui::Rect { width - 124, 7, 30, 30 });
-    // "Receive" fills the room between the two boxes, smaller where it needs more.
-    m_receiveLabel = ui::Label::create({ width - 92, 0, 44, 44 });
-    m_receiveLabel->setTextAlignment(ui::TextAlignment::Center);
-    m_receiveLabel->setAdjustsFontSizeToFitWidth(true);
-    m_receiveLabel->setMinimumScaleFactor(0.5);
-    m_receiveAllButton = ui::Button::create(ui::Rect { width - 46, 7, 30, 30 });
-    for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>> {
-             m_topShareLabel, m_shareAllButton, m_receiveLabel, m_receiveAllButton })
-        m_allSelectionHolderView->addSubview(part);
-    m_containerView->addSubview(m_allSelectionHolderView);
-
-    m_table = ui::TableView::create({ 0, y, width, 0 });
-    m_table->setRowHeight(shareHeaderHeight);
-    m_noDataLabel = ui::Label::create({ 16, y, width - 32, 44 });
-    m_noDataLabel->setNumberOfLines(0);
-    m_noDataLabel->setHidden(true);
-    m_containerView->addSubview(m_table);
-    m_containerView->addSubview(m_noDataLabel);
-
-    m_bottomBarView = ui::View::create({ 0, height - shareBarHeight, width, shareBarHeight });
-    m_cancelButton = ui::Button::create(ui::Rect { width / 2 - 130, 12, 120, 36 });
-    m_doneButton = ui::Button::create(ui::Rect { width / 2 + 10, 12, 120, 36 });
-    m_bottomBarView->addSubview(m_cancelButton);
-    m_bottomBarView->addSubview(m_doneButton);
-    m_containerView->addSubview(m_bottomBarView);
-
-    std::weak_ptr<LXShareSettingsController> weak = self();
-    auto on = [weak](const std::shared_ptr<ui::Button>& button, void (LXShareSettingsController::*action)()) {
-        button->addTarget(ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&) {
-            if (auto dialog = weak.lock())
-                (dialog.get()->*action)();
-        });
-    };
-    // As the screen layout file's views do, the panel's parts follow its view when its
-    // owner sizes it (inside the note editor's card, by constraints): full-width rows, the
-    // list taking the height, the button bar at the bottom.
-    using Mask = ui::AutoresizingMask;
-    const bool framed = width < bounds.size.width || height < bounds.size.height;
-    m_containerView->setAutoresizingMask(framed
-            ? Mask::FlexibleLeftMargin | Mask::FlexibleRightMargin | Mask::FlexibleTopMargin | Mask::FlexibleBottomMargin
-            : Mask::FlexibleWidth | Mask::FlexibleHeight);
-    for (const auto& row : std::initializer_list<std::shared_ptr<ui::View>> { m_headerView,
-             m_headerView->subviews().front(), m_headerTitleBtn, m_selectedTextContainerView, m_selectedTextTextView,
-             m_noteTextView, m_settingsLabel, m_classContainerView, m_allSelectionHolderView, m_table, m_noDataLabel })
-        row->setAutoresizingMask(Mask::FlexibleWidth);
-    m_bottomBarView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleTopMargin);
-
-    on(m_doneButton, &LXShareSettingsController::doneButtonTapped);
-    on(m_cancelButton, &LXShareSettingsController::cancelButtonTapped);
-    on(m_backBtn, &LXShareSettingsController::cancelButtonTapped);
-    on(m_shareAllButton, &LXShareSettingsController::shareAllButtonTapped);
-    on(m_receiveAllButton, &LXShareSettingsController::receiveAllButtonTapped);
-    for (const auto& picker : { m_classNameButton, m_dropDownButton }) {
-        picker->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& control) {
-            if (auto dialog = weak.lock())
-                dialog->classListButtonTapped(static_cast<ui::Button&>(control));
-        });
-    }
-}
-
-void LXShareSettingsController::viewDidLayoutSubviews()
-{
-    ui::ViewController::viewDidLayoutSubviews();
-    if (m_containerView && m_bottomBarView && m_table)
-        placeRows();
-}
-
-void LXShareSettingsController::placeRows()
-{
-    // The elements stack from the header down; hidden or empty ones take no room.
-    double width = m_containerView->bounds().size.width;
-    double bottom = m_bottomBarView->frame().minY();
-    double y = m_headerView->frame().maxY();
-    auto stack = [&](const std::shared_ptr<ui::View>& part, double height) {
-        ui::Rect frame = part->frame();
-        part->setFrame({ frame.origin.x, y, frame.size.width, height });
-        if (!part->isHidden())
-            y += height;
-    };
-    stack(m_selectedTextContainerView, m_selectedTextTextView->frame().size.height);
-    stack(m_noteTextView, m_noteTextView->frame().size.height);
-    stack(m_classContainerView, isNoteShare() ? 0 : 40);
-    stack(m_allSelectionHolderView, 44);
-    m_table->setFrame({ 0, y, width, std::max(0.0, bottom - y) });
-    m_noDataLabel->setFrame({ 16, y, width - 32, 44 });
-    // Cancel and Done stand side by side about the bar's middle, whatever its width.
-    const double middle = m_bottomBarView->bounds().size.width / 2;
-    m_cancelButton->setFrame({ middle - 130, 12, 120, 36 });
-    m_doneButton->setFrame({ middle + 10, 12, 120, 36 });
-}
-
-void LXShareSettingsController::updateFont()
-{
-    for (const auto& button : { m_cancelButton, m_doneButton, m_classNameButton })
-        button->setFont(shareLightFont(16));
-    for (const auto& label : { m_noDataLabel, m_receiveLabel, m_topShareLabel })
-        label->setFont(shareLightFont(16));
-    m_headerTitleBtn->setFont(shareLightFont(20));
-    m_noteTextView->setFont(shareLightFont(17));
-    m_backBtn->setFont(mydata::iconFont(26));
-    m_dropDownButton->setFont(mydata::iconFont(16));
-    m_shareAllButton->setFont(mydata::iconFont(shareBoxFontSize()));
-    m_receiveAllButton->setFont(mydata::iconFont(shareBoxFontSize()));
-}
-
-// MARK: - Set-up
-
-void LXShareSettingsController::styleBox(ui::Button& box, bool ticked) const
-{
-    box.setTitle(std::string(ICON_UNCHECKEDBOX), ui::ControlState::Normal);
-    box.setTitle(std::string(ICON_CHECKEDBOX), ui::ControlState::Selected);
-    box.setSelected(ticked);
-}
-
-void LXShareSettingsController::updateView()
-{
-    auto colour = [this](ThemeColourGetter getter) {
-        return m_theme ? mydata::colour((m_theme.get()->*getter)()) : ui::Color::clear();
-    };
-    m_doneButton->setUserInteractionEnabled(false);
-    m_doneButton->setAlpha(0.5);
-    m_table->setBackgroundColor(colour(&LXMVThemeVO::settings_background));
-    m_containerView->setBackgroundColor(colour(&LXMVThemeVO::settings_background));
-    m_classContainerView->layer()->setBorderWidth(1);
-    styleBox(*m_shareAllButton, m_shareAllButton->isSelected());
-    styleBox(*m_receiveAllButton, m_receiveAllButton->isSelected());
-    m_dropDownButton->setTitleColor(colour(&LXMVThemeVO::settings_icon_color));
-    m_classNameButton->setBackgroundColor(colour(&LXMVThemeVO::settings_background));
-    m_classNameButton->setTitleColor(colour(&LXMVThemeVO::settings_text_color));
-    m_classNameButton->setTitleColor(colour(&LXMVThemeVO::settings_text_color), ui::ControlState::Selected);
-    if (ui::Environment::current().isRightToLeft()) {
-        m_classNameButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
-        m_headerTitleBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
-    }
-    if (m_classes.size() >= 2) {
-        for (const auto& outlined : std::initializer_list<std::shared_ptr<ui::View>> { m_dropDownButton, m_classNameButton, m_pickerOutline })
-            outlined->layer()->setBorderWidth(1);
-        m_noDataLabel->setHidden(true);
-        m_table->setHidden(true);
-    } else if (m_classes.size() == 1) {
-        m_dropDownButton->setUserInteractionEnabled(false);
-        m_classNameButton->setUserInteractionEnabled(false);
-        m_dropDownButton->setHidden(true);
-        ui::Rect frame = m_classNameButton->frame();
-        m_classNameButton->setFrame({ frame.origin, { m_classContainerView->bounds().size.width, frame.size.height } });
-    } else {
-        m_noDataLabel->setHidden(false);
-        m_allSelectionHolderView->setHidden(true);
-        m_table->setHidden(true);
-    }
-    m_cancelButton->layer()->setCornerRadius(4);
-    m_doneButton->layer()->setCornerRadius(4);
-    m_cancelButton->layer()->setBorderWidth(1);
-    auto bar = m_bottomBarView->layer();
-    bar->setMasksToBounds(false);
-    bar->setShadowColor(ui::Color::lightGray());
-    bar->setBorderColor(ui::Color::lightGray());
-    bar->setShadowOffset({ 0, -2 });
-    bar->setShadowOpacity(0.4);
-    bar->setBorderWidth(0.4);
-    bar->setShadowRadius(1);
-}
-
-void LXShareSettingsController::updateViewForNoteShare()
-{
-    auto colour = [this](ThemeColourGetter getter) {
-        return m_theme ? mydata::colour((m_theme.get()->*getter)()) : ui::Color::clear();
-    };
-    m_headerTitleBtn->setTitleColor(colour(&LXMVThemeVO::settings_header_title_color));
-    m_headerTitleBtn->setTitle(mydata::text("SHARE_NOTE"));
-    if (!m_headerView->subviews().empty())
-        m_headerView->subviews().front()->setBackgroundColor(colour(&LXMVThemeVO::settings_background));
-    m_allSelectionHolderView->setBackgroundColor(colour(&LXMVThemeVO::settings_background));
-    m_backBtn->setTitleColor(colour(&LXMVThemeVO::settings_header_title_color));
-    m_bottomBarView->setBackgroundColor(colour(&LXMVThemeVO::share_shareSettings_bottom_background));
-    m_cancelButton->setTitle(mydata::text("CANCEL"));
-    m_cancelButton->setTitleColor(colour(&LXMVThemeVO::settings_cancel_button_text_color));
-    m_cancelButton->layer()->setBorderColor(colour(&LXMVThemeVO::settings_cancel_button_border_color));
-    m_doneButton->setTitle(mydata::text("DONE"));
-    m_doneButton->setTitleColor(colour(&LXMVThemeVO::settings_done_button_text_color));
-    m_doneButton->setBackgroundColor(colour(&LXMVThemeVO::settings_done_button_background));
-    m_selectedTextTextView->setTextColor(colour(&LXMVThemeVO::note_contextualtext_color));
-    m_noteTextView->setTextColor(colour(&LXMVThemeVO::note_description_color));
-    for (const auto& box : { m_shareAllButton, m_receiveAllButton })
-        box->setTitleColor(colour(&LXMVThemeVO::share_shareSettings_all_box_border_color), ui::ControlState::Selected);
-
-    if (m_settingsType == noteSettings) {
-        m_settingsLabel->setText(mydata::text("SHARE_NOTE"));
-        m_topShareLabel->setText(std::string());
-        m_topShareLabel->setTextColor(colour(&LXMVThemeVO::share_shareSettings_text_color));
-        m_receiveLabel->setTextColor(colour(&LXMVThemeVO::share_shareSettings_text_color));
-        std::string note = !m_noteText.empty() ? m_noteText : (m_highlightVO ? m_highlightVO->noteText.str() : "");
-        m_noteTextView->setText(note);
-        m_noteTextView->setContentInset({});
-        double width = m_noteTextView->frame().size.width;
-        double noteHeight = std::min(50.0, m_noteTextView->sizeThatFits({ width, 0 }).height);
-        m_noteTextView->setFrame({ m_noteTextView->frame().origin, { width, note.empty() ? 0 : noteHeight } });
-        m_selectedTextContainerView->setHidden(false);
-        m_selectedTextTextView->setContentOffset({ 0, 0 });
-        m_selectedTextTextView->setContentInset({});
-        std::string passage = m_highlightVO ? m_highlightVO->text.str() : std::string();
-        m_selectedTextTextView->setText(passage);
-        double passageHeight = 0;
-        if (!passage.empty()) {
-            passageHeight = std::clamp(m_selectedTextTextView->sizeThatFits({ width, 0 }).height, 45.0, 68.0);
-            m_selectedTextTextView->setScrollsToTop(true);
-        }
-        m_selectedTextTextView->setFrame({ m_selectedTextTextView->frame().origin, { width, passageHeight } });
-        std::string hex = !m_selectedColor.empty() ? m_selectedColor
-                                                   : (m_highlightVO ? m_highlightVO->backgroundColor.str() : "");
-        if (auto tint = UIColorExpanded::colorWithHexString(hex))
-            m_headerView->setBackgroundColor(*tint);
-        m_classContainerView->layer()->setBorderColor(colour(&LXMVThemeVO::share_shareSettings_box_border_color));
-        m_classContainerView->setHidden(true);
-        m_allSelectionHolderView->setHidden(true);
-    } else if (m_settingsType == classSettings) {
-        m_settingsLabel->setText(mydata::text("SETTINGS"));
-        m_headerTitleBtn->setTitle(mydata::text("SETTINGS"));
-        m_topShareLabel->setText(mydata::text("SHARE"));
-        m_topShareLabel->setTextColor(colour(&LXMVThemeVO::settings_text_color));
-        m_receiveLabel->setText(mydata::text("MY_DATA_RECEIVE"));
-        m_receiveLabel->setTextColor(colour(&LXMVThemeVO::settings_text_color));
-        m_noteTextView->setFrame({ m_noteTextView->frame().origin, { m_noteTextView->frame().size.width, 0 } });
-        m_selectedTextContainerView->setHidden(true);
-        for (const auto& box : { m_shareAllButton, m_receiveAllButton })
-            box->setTitleColor(colour(&LXMVThemeVO::settings_check_color));
-        m_classContainerView->layer()->setBorderColor(colour(&LXMVThemeVO::settings_box_border_color));
-    }
-    if (isIpad() && (m_isFromMydataController || m_settingsType == classSettings)) {
-        auto card = m_containerView->layer();
-        card->setCornerRadius(18);
-        card->setMasksToBounds(true);
-        card->setBorderWidth(0.6);
-        card->setBorderColor(colour(&LXMVThemeVO::settings_header_title_color));
-        m_backBtn->setHidden(true);
-    }
-    placeRows();
-}
-
 // MARK: - Showing a class
 
 void LXShareSettingsController::getDataForIndex(size_t index)
@@ -501,7 +203,7 @@ void LXShareSettingsController::getDataForIndex(size_t index)
     }
     if (m_model->userDictionary().empty()) {
         m_noDataLabel->setHidden(false);
-        m_allSelectionHolderView->setHidden(true);
+        setAllSelectionShown(false);
         m_table->setHidden(true);
     }
     m_table->reloadData();
@@ -605,8 +307,8 @@ void LXShareSettingsController::classListButtonTapped(ui::Button& tapped)
     }
     m_dropDownButton->setTitle(std::string(ICON_UPARROW));
     closePicker();
-    ui::Rect frame = m_classContainerView->convertRectTo(m_classContainerView->bounds(), view().get());
-    m_pickerView = ui::View::create({ frame.origin.x, frame.maxY(), frame.size.width, sharePickerHeight });
+    const ui::Rect frame = pickerFrame();
+    m_pickerView = ui::View::create(frame);
     m_pickerView->layer()->setBorderWidth(1);
     if (m_theme)
         m_pickerView->layer()->setBorderColor(mydata::colour(m_theme->settings_box_border_color()));
@@ -615,6 +317,7 @@ void LXShareSettingsController::classListButtonTapped(ui::Button& tapped)
     double rowHeight = 36;
     for (size_t index = 0; index < m_classes.size(); ++index) {
         auto entry = ui::Button::create(ui::Rect { 0, rowHeight * double(index), frame.size.width, rowHeight });
+        entry->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
         entry->setTitle(m_classes[index]->classTitle);
         entry->setFont(shareLightFont(16));
         entry->setTitleColor(ui::Color::black());
@@ -626,6 +329,20 @@ void LXShareSettingsController::classListButtonTapped(ui::Button& tapped)
         m_pickerView->addSubview(entry);
     }
     view()->addSubview(m_pickerView);
+}
+
+ui::Rect LXShareSettingsController::pickerFrame()
+{
+    const ui::Rect row = m_classContainerView->convertRectTo(m_classContainerView->bounds(), view().get());
+    return { row.origin.x, row.maxY(), row.size.width, sharePickerHeight };
+}
+
+void LXShareSettingsController::placeOpenPicker()
+{
+    if (!m_pickerView)
+        return;
+    view()->layoutIfNeeded();
+    m_pickerView->setFrame(pickerFrame());
 }
 
 void LXShareSettingsController::closePicker()

@@ -10,6 +10,7 @@
 #include "LectoroSDKWithReader/mydata/LXShareSettingsCell.h"
 #include "LectoroSDKWithReader/mydata/ShareSettingsModel.h"
 #include "platform/base/Value.h"
+#include "platform/ui/Constraint.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -112,6 +113,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    void viewWillTransitionToSize(const ui::Size&, ui::TransitionCoordinator&) override;
 
     // --- Table ---
     int numberOfSectionsInTableView(ui::TableView&) override;
@@ -136,6 +138,7 @@ public:
     const std::shared_ptr<ui::View>& allSelectionHolderView() const { return m_allSelectionHolderView; }
     const std::shared_ptr<ui::Button>& shareAllButton() const { return m_shareAllButton; }
     const std::shared_ptr<ui::Button>& receiveAllButton() const { return m_receiveAllButton; }
+    const std::shared_ptr<ui::View>& classListHolderView() const { return m_classListHolderView; }
     const std::shared_ptr<ui::View>& classContainerView() const { return m_classContainerView; }
     const std::shared_ptr<ui::Button>& classNameButton() const { return m_classNameButton; }
     const std::shared_ptr<ui::Button>& dropDownButton() const { return m_dropDownButton; }
@@ -143,6 +146,8 @@ public:
     const std::shared_ptr<ui::Label>& noDataLabel() const { return m_noDataLabel; }
     const std::shared_ptr<ui::TextView>& noteTextView() const { return m_noteTextView; }
     const std::shared_ptr<ui::TextView>& selectedTextTextView() const { return m_selectedTextTextView; }
+    const std::shared_ptr<ui::View>& seletedTextContainerView() const { return m_selectedTextContainerView; }
+    const std::shared_ptr<ui::View>& bottomBarView() const { return m_bottomBarView; }
     const std::shared_ptr<ui::Button>& cancelButton() const { return m_cancelButton; }
     const std::shared_ptr<ui::Button>& doneButton() const { return m_doneButton; }
     bool isDoneEnabled() const;
@@ -151,7 +156,11 @@ private:
     LXShareSettingsController() = default;
     std::shared_ptr<LXShareSettingsController> self();
     void buildViews();
-    void placeRows();
+    void placeViewsByConstraints();
+    // The note and passage heights follow their text at the width the views now have.
+    void fitTextHeights();
+    // A hidden all-selection row gives its room to the list.
+    void setAllSelectionShown(bool shown);
     void updateFont();
     void updateView();
     void updateViewForNoteShare();
@@ -161,6 +170,10 @@ private:
     void saveShareSettings();
     void closeSelfOnTablet();
     void closePicker();
+    // The class list's place: under the class row, as wide as it.
+    ui::Rect pickerFrame();
+    // After a turn the open list is put under its class row again, where the turn moved it.
+    void placeOpenPicker();
     void styleBox(ui::Button&, bool ticked) const;
     bool isNoteShare() const { return m_settingsType != classSettings; }
 
@@ -185,6 +198,7 @@ private:
     std::shared_ptr<ui::View> m_allSelectionHolderView;
     std::shared_ptr<ui::Button> m_shareAllButton;
     std::shared_ptr<ui::Button> m_receiveAllButton;
+    std::shared_ptr<ui::View> m_classListHolderView;
     std::shared_ptr<ui::View> m_classContainerView;
     std::shared_ptr<ui::Button> m_classNameButton;
     std::shared_ptr<ui::Button> m_dropDownButton;
@@ -198,6 +212,18 @@ private:
     std::shared_ptr<ui::View> m_bottomBarView;
     std::shared_ptr<ui::Button> m_cancelButton;
     std::shared_ptr<ui::Button> m_doneButton;
+    // The screen layout's named constraints, and the all-selection row's height.
+    ui::ConstraintPtr m_headerViewLeadingConstraint;
+    ui::ConstraintPtr m_bottomConstraintOfHeaderView;
+    ui::ConstraintPtr m_classListHolderViewHeightConstraint;
+    ui::ConstraintPtr m_classListViewLeadingConstraint;
+    ui::ConstraintPtr m_widthConstraintOfDropDownButton;
+    ui::ConstraintPtr m_heightConstraintOfNoteText;
+    ui::ConstraintPtr m_heightConstraintOfSelectedTextView;
+    ui::ConstraintPtr m_widthConstraintOfContainer;
+    ui::ConstraintPtr m_heightConstraintOfContainer;
+    ui::ConstraintPtr m_backBtnWidthConstraint;
+    ui::ConstraintPtr m_allSelectionHeightConstraint;
     std::shared_ptr<ui::TapGestureRecognizer> m_tapBeside;
     std::shared_ptr<ui::GestureRecognizerDelegate> m_tapBesideGate;
 };

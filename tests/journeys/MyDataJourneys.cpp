@@ -19,6 +19,7 @@
 #include "LectoroSDKWithReader/mydata/FilterViewController.h"
 #include "LectoroSDKWithReader/mydata/LXMyDataPrintOptionsController.h"
 #include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
+#include "LectoroSDKWithReader/mydata/LXShareSettingsCell.h"
 #include "LectoroSDKWithReader/mydata/LXShareSettingsController.h"
 #include "LectoroSDKWithReader/mydata/MyDataCells.h"
 #include "LectoroSDKWithReader/mydata/ReaderMyData.h"
@@ -56,9 +57,11 @@ protected:
 
     // The page book on the device, held as the journey says, with every kind of record,
     // sharing in a class and My Data's printing switched on.
-    std::shared_ptr<ReaderViewController> openHeld()
+    std::shared_ptr<ReaderViewController> openHeld(base::Value::List classes = {})
     {
-        inProcessService().setClassInfo(1001, testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID));
+        if (classes.empty())
+            classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
+        inProcessService().setClassInfo(1001, std::move(classes));
         m_settings = std::make_shared<MVReaderSettingModel>();
         m_settings->setIsHighLightEnabled(true);
         m_settings->setIsContextualNoteEnabled(true);
@@ -125,6 +128,42 @@ protected:
             return nullptr;
         auto filter = myData.filterViewController();
         return filter && filter->view()->isInWindow() ? filter : nullptr;
+    }
+
+    static ui::Rect inWindow(const std::shared_ptr<ui::View>& view)
+    {
+        return view->convertRectTo(view->bounds(), ui::Environment::current().keyWindow().get());
+    }
+
+    void turnOver()
+    {
+        turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    }
+
+    // The share panel laid out for the screen it is on now: a tablet's card centred at its
+    // own width, a phone's panel across the screen; the list down to the button bar at the
+    // card's foot, and Cancel and Done where a finger lands on them.
+    void expectSharePanelFits(LXShareSettingsController& sharing)
+    {
+        const ui::Rect screen = ui::Environment::current().keyWindow()->bounds();
+        const ui::Rect card = inWindow(sharing.containerView());
+        EXPECT_TRUE(screen.contains(card)) << "the card lies on screen";
+        if (pad()) {
+            EXPECT_DOUBLE_EQ(card.width(), std::min(540.0, screen.width()));
+            EXPECT_DOUBLE_EQ(card.midX(), screen.midX());
+        } else {
+            EXPECT_DOUBLE_EQ(card.width(), screen.width());
+        }
+        const ui::Rect bar = inWindow(sharing.bottomBarView());
+        EXPECT_DOUBLE_EQ(bar.maxY(), card.maxY());
+        EXPECT_DOUBLE_EQ(bar.width(), card.width());
+        const ui::Rect list = inWindow(sharing.shareUserListTable());
+        EXPECT_DOUBLE_EQ(list.maxY(), bar.minY());
+        EXPECT_DOUBLE_EQ(list.width(), card.width());
+        auto landing = uitest::landOn(*sharing.cancelButton());
+        EXPECT_TRUE(landing && landing.view == sharing.cancelButton()) << landing.obstacle;
+        // Done waits for a change before it takes a finger, but shows whole beside Cancel.
+        EXPECT_EQ(uitest::visibleRectInWindow(*sharing.doneButton()), inWindow(sharing.doneButton()));
     }
 
     static std::shared_ptr<FilterCollectionCell> filterRow(FilterViewController& filter, int item)
@@ -288,7 +327,7 @@ TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheLis
     EXPECT_GT(collection->numberOfItemsInSection(0), closedRows) << "its colours are listed";
     EXPECT_GT(filter->viewContainer()->frame().height(), closedHeight) << "the card grows to hold them";
     // Turned with the card open, the card keeps to the turned screen.
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turnOver();
     picture("notes-filter-open-turned");
     const ui::Rect window = filter->view()->window()->bounds();
     EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->applyButton())));
@@ -327,6 +366,18 @@ TEST_P(MyDataJourney, ANotesCommentsAndSharingOpenFromItsRow)
     auto sharing = reader->noteRoad().shareSettingsController();
     ASSERT_TRUE(sharing && sharing->view()->isInWindow()) << "the note's share settings show";
     picture("note-share-settings");
+    expectSharePanelFits(*sharing);
+    // Turned with the panel open, it is laid out again for the turned screen: the passage
+    // and the note wrap anew above the list.
+    turnOver();
+    picture("note-share-settings-turned");
+    expectSharePanelFits(*sharing);
+    const double passage = sharing->selectedTextTextView()->frame().height();
+    EXPECT_TRUE(passage >= 45 && passage <= 68) << passage;
+    const ui::Rect note = inWindow(sharing->noteTextView());
+    const ui::Rect list = inWindow(sharing->shareUserListTable());
+    EXPECT_GT(note.height(), 0);
+    EXPECT_DOUBLE_EQ(list.minY(), note.maxY()) << "no class row and no all-selection row for a note";
     ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
     EXPECT_FALSE(sharing->view()->isInWindow());
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
@@ -347,6 +398,13 @@ TEST_P(MyDataJourney, TheClassShareSettingsAndThePrintOptionsOpenFromTheHeader)
     ASSERT_TRUE(sharing && sharing->view()->isInWindow()) << "the class's share settings show";
     EXPECT_EQ(sharing->settingsType(), 2);
     picture("share-settings");
+    expectSharePanelFits(*sharing);
+    // A turn with the panel open lays it out for the turned screen, and a turn back again.
+    turnOver();
+    picture("share-settings-turned");
+    expectSharePanelFits(*sharing);
+    turn(GetParam().orientation);
+    expectSharePanelFits(*sharing);
     ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
     EXPECT_FALSE(sharing->view()->isInWindow());
 
@@ -370,6 +428,55 @@ TEST_P(MyDataJourney, TheClassShareSettingsAndThePrintOptionsOpenFromTheHeader)
         settle();
     }
     EXPECT_FALSE(options->view()->isInWindow());
+    EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+}
+
+// A reader in two classes picks the other class from the list under the class row; a turn
+// with the list open keeps it under the row, and the picked class's members are listed.
+TEST_P(MyDataJourney, TheClassListUnderTheClassRowSwitchesTheClassThroughATurn)
+{
+    auto classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
+    base::Value chemistry = classes.front();
+    auto& fields = *chemistry.asDictionary();
+    fields.set("classId", "class-2");
+    fields.set("classTitle", "Chemistry");
+    fields.set("learners", base::Value::List { testing::classMember(std::stoll(m_userID), "Ada", "Fennick"),
+                               testing::classMember(myDataClassmateID + 1, "Cy", "Cole") });
+    classes.push_back(std::move(chemistry));
+    auto reader = openHeld(std::move(classes));
+    ASSERT_TRUE(reader);
+    testing::LayoutConflictLog conflicts;
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
+    auto sharing = reader->noteRoad().shareSettingsController();
+    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    ASSERT_EQ(sharing->classes().size(), 2u);
+    EXPECT_FALSE(sharing->dropDownButton()->isHidden()) << "two classes: the picker's arrow shows";
+
+    ASSERT_TRUE(tapAndSettle(*sharing->classNameButton()));
+    ASSERT_TRUE(sharing->isPickerOpen());
+    picture("class-list");
+    turnOver();
+    picture("class-list-turned");
+    auto entries = sharing->pickerEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    const ui::Rect row = inWindow(sharing->classContainerView());
+    const ui::Rect list = inWindow(entries.front()->superview());
+    EXPECT_DOUBLE_EQ(list.minY(), row.maxY());
+    EXPECT_DOUBLE_EQ(list.width(), row.width());
+    ASSERT_TRUE(tapAndSettle(*entries[1]));
+    EXPECT_FALSE(sharing->isPickerOpen());
+    EXPECT_EQ(sharing->classNameButton()->currentTitle(), "Chemistry");
+    picture("other-class");
+    expectSharePanelFits(*sharing);
+    auto& table = *sharing->shareUserListTable();
+    ASSERT_EQ(table.numberOfSections(), 2);
+    auto learner = std::dynamic_pointer_cast<LXShareSettingsCell>(table.cellForRowAtIndexPath({ 1, 0 }));
+    ASSERT_TRUE(learner);
+    EXPECT_EQ(learner->shareUserNameLabel()->text(), "Cy Cole");
+    ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
+    EXPECT_FALSE(sharing->view()->isInWindow());
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
 }
 

@@ -134,6 +134,30 @@ TEST(ShareSettingsCellTest, TwoReceiveTapsReportBothStatesAndLeaveTheBoxAsItWas)
     EXPECT_FALSE(cell->receiveButton()->isSelected());
 }
 
+// The receive box at the row's trailing end, the share box its leading space before it;
+// a row without a receive box (a negative space) keeps its share box in the receive box's
+// place rather than past the edge; the name runs up to the share box.
+TEST(ShareSettingsCellTest, TheBoxesStandFromTheTrailingEndAndStayInTheRow)
+{
+    struct Case {
+        double shareLeading;
+        double shareX;
+    };
+    const Case cases[] = { { 78, 320 - 16 - 30 - 78 }, { -24, 320 - 16 - 30 } };
+    for (const auto& c : cases) {
+        auto cell = LXShareSettingsCell::create(ui::TableViewCellStyle::Default, LXShareSettingsCell::reuseIdentifier);
+        cell->setUsernameLblLeadingConstant(14);
+        cell->setSharingButtonLeadingConstant(c.shareLeading);
+        cell->setFrame({ 0, 0, 320, 44 });
+        cell->layoutIfNeeded();
+        SCOPED_TRACE(c.shareLeading);
+        const ui::Rect share = cell->shareButton()->frame();
+        EXPECT_EQ(cell->receiveButton()->frame(), (ui::Rect { 320 - 16 - 30, 7, 30, 30 }));
+        EXPECT_EQ(share, (ui::Rect { c.shareX, 7, 30, 30 }));
+        EXPECT_EQ(cell->shareUserNameLabel()->frame(), (ui::Rect { 14, 0, c.shareX - 8 - 14, 44 }));
+    }
+}
+
 class ShareSettingsDialogTest : public testing::ReaderTest {
 protected:
     std::shared_ptr<LXShareSettingsController> show(int64_t type,
@@ -304,6 +328,34 @@ TEST_F(ShareSettingsDialogTest, ThePickerTellsClassesWithEqualTitlesApart)
     EXPECT_EQ(row(*dialog, 1, 0)->shareUserId, 5);
 }
 
+// The open class list hangs under its class row; a turn that moves and widens the row takes
+// the list along, its entries as wide as the list.
+TEST_F(ShareSettingsDialogTest, AnOpenClassListFollowsItsClassRowThroughATurn)
+{
+    auto dialog = show(LXShareSettingsController::classSettings,
+        { shareDialogClass("A", {}, {}), shareDialogClass("B", {}, {}) }, nullptr, ui::UserInterfaceIdiom::Pad);
+    ASSERT_TRUE(uitest::tap(*dialog->dropDownButton()));
+    ASSERT_TRUE(dialog->isPickerOpen());
+    ui::Size turned = dialog->view()->bounds().size;
+    std::swap(turned.width, turned.height);
+    turned.width = 500; // narrower than the card: the card and its class row shrink
+    uitest::transitionToSize(dialog, turned);
+    base::RunLoop::main().advanceBy(1);
+    dialog->view()->layoutIfNeeded();
+    const auto& row = dialog->classContainerView();
+    const ui::Rect under = row->convertRectTo(row->bounds(), dialog->view().get());
+    auto entries = dialog->pickerEntries();
+    ASSERT_FALSE(entries.empty());
+    const ui::Rect list = entries.front()->superview()->frame();
+    EXPECT_DOUBLE_EQ(list.minX(), under.minX());
+    EXPECT_DOUBLE_EQ(list.minY(), under.maxY());
+    EXPECT_DOUBLE_EQ(list.width(), under.width());
+    for (const auto& entry : entries)
+        EXPECT_DOUBLE_EQ(entry->frame().width(), list.width());
+    ASSERT_TRUE(uitest::tap(*entries[1]));
+    EXPECT_EQ(dialog->currentClass()->classTitle, "B");
+}
+
 TEST_F(ShareSettingsDialogTest, ASingleClassHidesThePickerAndNoSharingShowsTheNotice)
 {
     auto closed = shareDialogClass("Closed", {}, {});
@@ -314,6 +366,26 @@ TEST_F(ShareSettingsDialogTest, ASingleClassHidesThePickerAndNoSharingShowsTheNo
     EXPECT_FALSE(dialog->noDataLabel()->isHidden());
     EXPECT_TRUE(dialog->shareUserListTable()->isHidden());
     EXPECT_FALSE(dialog->shareAllButton()->isUserInteractionEnabled());
+}
+
+// A class the user cannot share in: the notice stands whole, wrapped within its place, on a
+// phone and in a tablet's card.
+TEST_F(ShareSettingsDialogTest, TheNoSharingNoticeReadsWholeInTheListsPlace)
+{
+    for (auto idiom : { ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad }) {
+        SCOPED_TRACE(idiom == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone");
+        auto closed = shareDialogClass("Closed", {}, {});
+        closed->shareHighlightConfiguration = { false, true, true };
+        auto dialog = show(LXShareSettingsController::classSettings, { closed }, nullptr, idiom);
+        uitest::settleLayout();
+        const auto& notice = *dialog->noDataLabel();
+        ASSERT_FALSE(notice.isHidden());
+        EXPECT_LE(ui::TextMetrics::boundingHeight(notice.text(), notice.font(), notice.frame().width()),
+            notice.frame().height());
+        EXPECT_TRUE(dialog->containerView()->bounds().contains(
+            notice.convertRectTo(notice.bounds(), dialog->containerView().get())));
+        uitest::showInWindow(nullptr);
+    }
 }
 
 TEST_F(ShareSettingsDialogTest, ClosingTellsCancelAndATabletDialogClosesItselfOnlyWhenItIsItsOwn)
@@ -335,6 +407,110 @@ TEST_F(ShareSettingsDialogTest, ClosingTellsCancelAndATabletDialogClosesItselfOn
         EXPECT_THAT(m_recorder->events, ElementsAre("cancel"));
         EXPECT_EQ(dialog->presentingViewController() == nullptr, c.closesItself);
     }
+}
+
+// Where a part stands in the dialog's card.
+ui::Rect inCard(LXShareSettingsController& dialog, const std::shared_ptr<ui::View>& part)
+{
+    return part->convertRectTo(part->bounds(), dialog.containerView().get());
+}
+
+TEST_F(ShareSettingsDialogTest, TheListStartsUnderTheLastRowTheKindShows)
+{
+    auto note = std::make_shared<SDKHighlightVO>();
+    note->text = "Rain";
+    note->noteText = "kept";
+    auto nobody = shareDialogClass("Nobody", {}, {}, {});
+    nobody->teachers = base::Value::List {};
+    struct Case {
+        const char* name;
+        int64_t type;
+        std::vector<std::shared_ptr<SDKBookClassInfoVO>> classes;
+        double classRow;
+        bool allRow;
+        bool arrow;
+    };
+    const Case cases[] = {
+        { "two classes", LXShareSettingsController::classSettings,
+            { shareDialogClass("A", {}, {}), shareDialogClass("B", {}, {}) }, 40, true, true },
+        { "one class", LXShareSettingsController::classSettings, { shareDialogClass("A", {}, {}) }, 40, true,
+            false },
+        { "a class without members", LXShareSettingsController::classSettings, { nobody }, 40, false, false },
+        { "a note", LXShareSettingsController::noteSettings, { shareDialogClass("A", {}, {}) }, 0, false,
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog
+            = show(c.type, c.classes, c.type == LXShareSettingsController::noteSettings ? note : nullptr);
+        const ui::Rect card = dialog->containerView()->bounds();
+        const ui::Rect classRow = inCard(*dialog, dialog->classListHolderView());
+        const ui::Rect allRow = inCard(*dialog, dialog->allSelectionHolderView());
+        const ui::Rect list = inCard(*dialog, dialog->shareUserListTable());
+        EXPECT_NEAR(classRow.minY(), inCard(*dialog, dialog->noteTextView()).maxY(), 1e-6);
+        EXPECT_NEAR(classRow.height(), c.classRow, 1e-6);
+        EXPECT_NEAR(allRow.minY(), classRow.maxY(), 1e-6);
+        EXPECT_NEAR(allRow.height(), c.allRow ? 44 : 0, 1e-6);
+        EXPECT_EQ(dialog->allSelectionHolderView()->isHidden(), !c.allRow);
+        EXPECT_NEAR(list.minY(), allRow.maxY(), 1e-6);
+        EXPECT_NEAR(inCard(*dialog, dialog->noDataLabel()).minY(), list.minY(), 1e-6)
+            << "the notice stands in the list's place";
+        EXPECT_NEAR(list.maxY(), inCard(*dialog, dialog->bottomBarView()).minY(), 1e-6);
+        EXPECT_NEAR(inCard(*dialog, dialog->bottomBarView()).maxY(), card.maxY(), 1e-6);
+        if (c.classRow > 0) {
+            // Without the picker's arrow the class's name spans its row.
+            const ui::Rect name = inCard(*dialog, dialog->classNameButton());
+            const ui::Rect row = inCard(*dialog, dialog->classContainerView());
+            EXPECT_NEAR(dialog->dropDownButton()->frame().width(), c.arrow ? 40 : 0, 1e-6);
+            EXPECT_NEAR(
+                name.maxX(), c.arrow ? inCard(*dialog, dialog->dropDownButton()).minX() : row.maxX(), 1e-6);
+        }
+        uitest::showInWindow(nullptr);
+    }
+}
+
+TEST_F(ShareSettingsDialogTest, TheNoteAndThePassageTakeTheirTextsHeightWithinBoundsAndWrapAnewWhenNarrower)
+{
+    std::string longText;
+    for (int i = 0; i < 12; ++i)
+        longText += "the river runs down to the sea ";
+    struct Case {
+        const char* passage;
+        const char* note;
+        double passageMin, passageMax;
+        double noteMin, noteMax;
+    };
+    const Case cases[] = {
+        { "", "", 0, 0, 0, 0 },
+        { "Rain", "kept", 45, 45, 1, 49 },
+        { longText.c_str(), longText.c_str(), 68, 68, 50, 50 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        auto note = std::make_shared<SDKHighlightVO>();
+        note->text = c.passage;
+        note->noteText = c.note;
+        auto dialog = show(LXShareSettingsController::noteSettings, { shareDialogClass("A", {}, {}) }, note);
+        const double passage = dialog->selectedTextTextView()->frame().height();
+        const double written = dialog->noteTextView()->frame().height();
+        EXPECT_TRUE(passage >= c.passageMin && passage <= c.passageMax) << passage;
+        EXPECT_TRUE(written >= c.noteMin && written <= c.noteMax) << written;
+        uitest::showInWindow(nullptr);
+    }
+
+    // A note on one line wraps onto more when the dialog is made narrower, and the list
+    // moves down under it.
+    auto note = std::make_shared<SDKHighlightVO>();
+    note->noteText = "water keeps time on its way";
+    auto dialog = show(LXShareSettingsController::noteSettings, { shareDialogClass("A", {}, {}) }, note);
+    const double oneLine = dialog->noteTextView()->frame().height();
+    ui::Rect frame = dialog->view()->frame();
+    frame.size.width = 150;
+    dialog->view()->setFrame(frame);
+    dialog->view()->layoutIfNeeded();
+    EXPECT_GT(dialog->noteTextView()->frame().height(), oneLine);
+    EXPECT_NEAR(inCard(*dialog, dialog->shareUserListTable()).minY(),
+        inCard(*dialog, dialog->noteTextView()).maxY(), 1e-6);
 }
 
 } // namespace
