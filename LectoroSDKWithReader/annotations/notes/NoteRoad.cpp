@@ -321,6 +321,16 @@ void NoteRoad::dismissNoteEditor(std::function<void()> completion)
     editor->dismissViewControllerAnimated(false, std::move(completion));
 }
 
+void NoteRoad::saveOpenNoteBeforeClosing()
+{
+    auto editor = m_noteController;
+    if (!editor || !editor->presentingViewController() || editor->isBeingDismissed())
+        return;
+    // An unconfirmed share is not sent: the share panel goes with the editor, the note
+    // stays the user's own.
+    editor->saveChangesBeforeClosing();
+}
+
 // MARK: - The overlay and pop-overs
 
 void NoteRoad::didTapOnStickNoteController(StickyNoteController& overlay, const ui::Point& point)

@@ -57,6 +57,10 @@ public:
     // Closes the editor without animation; the completion runs once it is gone (at once
     // when none is shown).
     void dismissNoteEditor(std::function<void()> completion);
+    // Keeps what the user changed in the open editor, as its Save would, before the reader
+    // closes it on a turn: the note is posted and stored, nothing is shared. Nothing is
+    // written when nothing changed.
+    void saveOpenNoteBeforeClosing();
 
     // --- The sticky-note overlay and pop-overs ---
     void didTapOnStickNoteController(StickyNoteController&, const ui::Point&);
