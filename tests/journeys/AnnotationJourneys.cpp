@@ -18,6 +18,7 @@
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/UGCLabel.h"
+#include "companion/store/SqliteDatabaseManager.h"
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
 #include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "platform/base/Bundle.h"
@@ -344,6 +345,117 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, NoteEditorJourney, everyHeldDevice(), heldDeviceName);
+
+// A turn closes an open note editor; what the user typed there is kept first, as Save
+// keeps it: a new note and a changed note are in the store and open again from their icon
+// with their text. A blank new note and a note left as it was write nothing.
+class NoteTurnJourney : public NoteEditorJourney {
+protected:
+    std::shared_ptr<StickyNotesViewController> openFromIcon(ReaderViewController& reader)
+    {
+        if (!tapNoteIcon(reader))
+            return nullptr;
+        return presentedScreen<StickyNotesViewController>(reader);
+    }
+
+    // The store as an upload leaves it: nothing left to send. A note written to it later
+    // is to send again.
+    void markUploaded(ReaderViewController& reader)
+    {
+        auto store = std::dynamic_pointer_cast<companion::SqliteDatabaseManager>(reader.context().dbManager);
+        ASSERT_TRUE(store);
+        const int64_t user = reader.user()->numericUserID();
+        std::vector<companion::UploadedUGC> uploads;
+        for (const auto& pending : store->unsyncedUGCForBookID("1001", user))
+            uploads.push_back({ pending.record, pending.revision, "srv-" + pending.record->localID });
+        ASSERT_TRUE(store->markUGCUploaded("1001", user, uploads).ok());
+    }
+};
+
+TEST_P(NoteTurnJourney, ATurnKeepsWhatWasTypedInANewAndAChangedNoteAndWritesNothingElse)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    const ui::Orientation held = GetParam().orientation;
+    const ui::Orientation turned = ui::isLandscape(held) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft;
+
+    // A new note on the selection, typed in and turned away before Save.
+    ASSERT_TRUE(select(*reader));
+    auto note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor) << "the note editor is presented";
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
+    picture("new-note-typed");
+    turn(turned);
+    picture("new-note-turned");
+    EXPECT_FALSE(editor->view()->window()) << "a turn closes the editor";
+    expectReading(*reader);
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u) << "the typed note is kept";
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper");
+    EXPECT_EQ(notes[0]->text.str(), m_selected);
+
+    // Its icon opens it with that text; more is typed at its end and the device turned back.
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor) << "the note's icon is on the page";
+    auto text = editor->noteTextView();
+    EXPECT_EQ(text->text(), "Ask about the keeper");
+    auto landing = uitest::landOn(*text);
+    ASSERT_TRUE(landing) << landing.obstacle;
+    text->setSelectedRange({ base::utf16Length(text->text()), 0 });
+    ASSERT_TRUE(text->insertText(" and the lamp"));
+    picture("changed-note-typed");
+    turn(held);
+    picture("changed-note-turned");
+    expectReading(*reader);
+    notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper and the lamp");
+    EXPECT_FALSE(notes[0]->isSynced);
+
+    // Opened and turned with nothing changed: the synced note stays as the sync left it.
+    markUploaded(*reader);
+    ASSERT_TRUE(stored(*reader).at(0)->isSynced);
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->noteTextView()->text(), "Ask about the keeper and the lamp");
+    picture("unchanged-note-open");
+    turn(turned);
+    expectReading(*reader);
+    notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0]->isSynced) << "a turn over an unchanged note writes nothing";
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper and the lamp");
+
+    // A new note on other words, left blank, makes no note.
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer->selectWords(renderer->getActivePages().front().pageID, 6, 8));
+    settle();
+    note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->noteTextView()->insertText("  \n "));
+    turn(held);
+    picture("blank-note-turned");
+    expectReading(*reader);
+    notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u) << "a blank note is not kept";
+    EXPECT_TRUE(notes[0]->isSynced);
+
+    // The kept note reads as it was typed when opened once more.
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->noteTextView()->text(), "Ask about the keeper and the lamp");
+    picture("kept-note-reopened");
+    ASSERT_TRUE(tapAndSettle(*editor->noteCancelButton()));
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, NoteTurnJourney, everyHeldDevice(), heldDeviceName);
 
 TEST_F(AnnotationJourney, SearchLooksTheSelectionUpInTheBook)
 {
