@@ -455,6 +455,65 @@ TEST_P(NoteTurnJourney, ATurnKeepsWhatWasTypedInANewAndAChangedNoteAndWritesNoth
     expectReading(*reader);
 }
 
+// A turn while the editor shows its share panel or asks a question closes all of it. The
+// typed note is kept as the user's own: a share is not sent before its panel's save, and a
+// delete not done before its Yes.
+TEST_P(NoteTurnJourney, ATurnOverTheSharePanelOrTheDeleteQuestionKeepsTheNoteUnsharedAndUndeleted)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    if (reader->context().settings)
+        reader->context().settings->setIsSharingEnabled(true);
+    holdAs(GetParam().orientation);
+    const ui::Orientation held = GetParam().orientation;
+    const ui::Orientation turned = ui::isLandscape(held) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft;
+
+    ASSERT_TRUE(select(*reader));
+    auto note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("For the class"));
+    ASSERT_TRUE(tapAndSettle(*editor->moreButton()));
+    ASSERT_TRUE(tapAndSettle(*editor->popupShareButton()));
+    auto panel = reader->noteRoad().shareSettingsController();
+    ASSERT_TRUE(panel && panel->view()->window()) << "the share panel opens";
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("share-panel-open");
+    turn(turned);
+    picture("share-panel-turned");
+    EXPECT_FALSE(panel->view()->window());
+    EXPECT_FALSE(editor->view()->window());
+    expectReading(*reader);
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteText, "For the class");
+    EXPECT_FALSE(notes[0]->isShare) << "not shared without the panel's save";
+    EXPECT_TRUE(notes[0]->sharedUsers.asList() && notes[0]->sharedUsers.asList()->empty());
+
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor);
+    auto text = editor->noteTextView();
+    ASSERT_TRUE(uitest::landOn(*text));
+    text->setSelectedRange({ base::utf16Length(text->text()), 0 });
+    ASSERT_TRUE(text->insertText(", by Friday"));
+    ASSERT_TRUE(tapAndSettle(*editor->deleteButton()));
+    ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
+    picture("delete-question");
+    turn(held);
+    picture("delete-question-turned");
+    EXPECT_FALSE(uitest::topmostAlert()) << "the question goes with the editor";
+    EXPECT_FALSE(editor->view()->window()) << "a turn closes the editor over its question";
+    expectReading(*reader);
+    notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u) << "not deleted without Yes";
+    EXPECT_EQ(notes[0]->noteText, "For the class, by Friday");
+    ASSERT_TRUE(openFromIcon(*reader));
+    picture("kept-note-reopened");
+}
+
 INSTANTIATE_TEST_SUITE_P(Holdings, NoteTurnJourney, everyHeldDevice(), heldDeviceName);
 
 TEST_F(AnnotationJourney, SearchLooksTheSelectionUpInTheBook)

@@ -313,12 +313,15 @@ void NoteRoad::didTapOnShareNote(const std::shared_ptr<SDKHighlightVO>& record,
 void NoteRoad::dismissNoteEditor(std::function<void()> completion)
 {
     auto editor = m_noteController;
-    if (!editor || !editor->presentingViewController() || editor->isBeingDismissed()) {
+    auto presenter = editor ? editor->presentingViewController() : nullptr;
+    if (!presenter || editor->isBeingDismissed()) {
         if (completion)
             completion();
         return;
     }
-    editor->dismissViewControllerAnimated(false, std::move(completion));
+    // Dismissed from its presenter: asked of the editor itself, a dismissal would take away
+    // only a question the editor shows (delete, save changes) and leave the editor open.
+    presenter->dismissViewControllerAnimated(false, std::move(completion));
 }
 
 void NoteRoad::saveOpenNoteBeforeClosing()
