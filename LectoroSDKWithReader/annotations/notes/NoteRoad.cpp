@@ -195,6 +195,10 @@ void NoteRoad::showNotesForHighlight(const std::shared_ptr<SDKHighlightVO>& reco
     }
     if (presenter)
         presenter->presentViewController(editor, true);
+    if (auto draft = m_commentDrafts.find(record->localID); draft != m_commentDrafts.end()) {
+        editor->setCommentDraft(draft->second);
+        m_commentDrafts.erase(draft);
+    }
 
     auto classes = userClasses();
     editor->showShareButton(!classes.empty() && m_context.settings && m_context.settings->isSharingEnabled());
@@ -332,6 +336,11 @@ void NoteRoad::saveOpenNoteBeforeClosing()
     // An unconfirmed share is not sent: the share panel goes with the editor, the note
     // stays the user's own.
     editor->saveChangesBeforeClosing();
+    // A comment goes to the note's other readers: a turn is no word to send it.
+    const auto& record = editor->currentHighlightVO();
+    auto draft = editor->commentDraft();
+    if (record && !record->localID.empty() && !draft.empty())
+        m_commentDrafts[record->localID] = std::move(draft);
 }
 
 // MARK: - The overlay and pop-overs

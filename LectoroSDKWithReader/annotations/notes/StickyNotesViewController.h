@@ -136,6 +136,10 @@ public:
     // Enables the send button for a non-zero count; answers whether the count fits.
     bool shouldChangeTextForTextField(size_t count);
     void commentPostButton();
+    // The comment written in the field and not sent; given back to the field when the note
+    // opens again after a turn closed the editor over it (a turn sends nothing to others).
+    std::string commentDraft() const;
+    void setCommentDraft(const std::string&);
     void reloadTable();
     const base::Value::List& commentsArray() const { return m_commentsArray; }
 

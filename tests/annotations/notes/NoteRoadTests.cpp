@@ -292,6 +292,52 @@ TEST_F(NoteRoadTest, BeforeATurnClosesTheEditorOnlyWhatTheUserChangedIsPosted)
     EXPECT_TRUE(rendererCalls().empty());
 }
 
+// A comment half written when a turn closes the editor is not sent, and not lost: the
+// note's next opening has it in its field, ready to send; another note's does not.
+TEST_F(NoteRoadTest, ACommentCutShortByATurnWaitsInTheFieldOfTheNotesNextOpening)
+{
+    auto record = note("shared words");
+    record->isShare = true;
+    m_context.user->role = "INSTRUCTOR";
+    m_noteRoad->showNotesForHighlight(record, false);
+    uitest::completePresentations();
+    auto editor = m_noteRoad->noteController();
+    ASSERT_TRUE(editor->enterYourCommentTextField()->becomeFirstResponder());
+    editor->enterYourCommentTextField()->insertText("Good qu");
+    m_noteRoad->saveOpenNoteBeforeClosing();
+    editor->dismissViewControllerAnimated(false);
+    uitest::completePresentations();
+    EXPECT_TRUE(m_sqlite->highlightBookID("42", 5000000000).empty()) << "nothing sent or stored";
+
+    auto other = note("other words");
+    other->localID = "n8";
+    other->isShare = true;
+    m_noteRoad->showNotesForHighlight(other, false);
+    uitest::completePresentations();
+    EXPECT_EQ(m_noteRoad->noteController()->enterYourCommentTextField()->text(), "");
+    m_noteRoad->noteController()->dismissViewControllerAnimated(false);
+    uitest::completePresentations();
+
+    m_noteRoad->showNotesForHighlight(record, false);
+    uitest::completePresentations();
+    base::RunLoop::main().runUntilIdle();
+    editor = m_noteRoad->noteController();
+    EXPECT_EQ(editor->enterYourCommentTextField()->text(), "Good qu");
+    EXPECT_TRUE(editor->commentPostButtonView()->isEnabled());
+    editor->commentPostButton();
+    base::RunLoop::main().runUntilIdle();
+    auto stored = m_sqlite->highlightBookID("42", 5000000000);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ((*stored[0]->noteComments.asList())[0]["Text"].asString(), "Good qu");
+    editor->dismissViewControllerAnimated(false);
+    uitest::completePresentations();
+
+    // Given back once.
+    m_noteRoad->showNotesForHighlight(record, false);
+    uitest::completePresentations();
+    EXPECT_EQ(m_noteRoad->noteController()->enterYourCommentTextField()->text(), "");
+}
+
 TEST_F(NoteRoadTest, SavingAClassSendsExactlyTheTwoListsAndStoresThemBeforeAnyAnswer)
 {
     for (auto idiom : { ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad }) {
