@@ -455,6 +455,35 @@ TEST_P(NoteTurnJourney, ATurnKeepsWhatWasTypedInANewAndAChangedNoteAndWritesNoth
     expectReading(*reader);
 }
 
+// A sticky note written from the bar and turned away before Save is kept on its page the
+// same way, and its icon opens it with its text.
+TEST_P(NoteTurnJourney, ATurnKeepsAStickyNoteWrittenFromTheBar)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    auto item = mainBarItem(*reader, PlayerItemStickyNote);
+    ASSERT_TRUE(item) << "a bar carries the sticky note";
+    ASSERT_TRUE(tapAndSettle(*item));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor) << "the sticky note's editor is presented";
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Bring the tide table"));
+    picture("sticky-note-typed");
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    picture("sticky-note-turned");
+    expectReading(*reader);
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u) << "the typed sticky note is kept";
+    EXPECT_TRUE(notes[0]->isStickyNote);
+    EXPECT_EQ(notes[0]->noteText, "Bring the tide table");
+
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor) << "the sticky note's icon is on the page";
+    EXPECT_EQ(editor->noteTextView()->text(), "Bring the tide table");
+    picture("sticky-note-reopened");
+}
+
 // A turn while the editor shows its share panel or asks a question closes all of it. The
 // typed note is kept as the user's own: a share is not sent before its panel's save, and a
 // delete not done before its Yes.
