@@ -13,6 +13,8 @@
 #include "LectoroSDKWithReader/annotations/notes/NoteRoad.h"
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
 #include "LectoroSDKWithReader/mydata/LXShareSettingsController.h"
+#include "LectoroSDKWithReader/mydata/MyDataCells.h"
+#include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
@@ -482,6 +484,82 @@ TEST_P(NoteTurnJourney, ATurnKeepsAStickyNoteWrittenFromTheBar)
     ASSERT_TRUE(editor) << "the sticky note's icon is on the page";
     EXPECT_EQ(editor->noteTextView()->text(), "Bring the tide table");
     picture("sticky-note-reopened");
+}
+
+// Opened from My Data's list (its comments button), a note with a thread closes on a turn
+// without sending the reply being written; My Data stays open under it, and the note opened
+// again from its row has the reply in its box.
+TEST_P(NoteTurnJourney, AReplyStartedFromMyDataWaitsInTheNoteAfterATurn)
+{
+    m_settings = std::make_shared<MVReaderSettingModel>();
+    m_settings->setIsHighLightEnabled(true);
+    m_settings->setIsContextualNoteEnabled(true);
+    m_settings->setIsMydataEnabled(true);
+    // A class of the book with a teacher, so My Data offers a note's thread.
+    inProcessService().setClassInfo(1001, testing::sharingClass(9000000001, std::stoll(m_userID), 6000000002));
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    // The launch keeps sharing off; the host turns it on, and with it My Data's buttons.
+    m_settings->setIsSharingEnabled(true);
+    holdAs(GetParam().orientation);
+    ASSERT_TRUE(select(*reader));
+    auto note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
+    ASSERT_TRUE(tapAndSettle(*editor->postButton()));
+    expectReading(*reader);
+    // The teacher's answer, as a sync brings it.
+    auto written = stored(*reader).at(0);
+    written->noteComments = base::Value::List { base::Value::Dictionary { { "Text", "Ask in class" },
+        { "UserID", "9000000001" }, { "DisplayName", "Tess Teach" }, { "Date", "2024-12-30 09:15:00.000" } } };
+    ASSERT_TRUE(reader->context().dbManager->saveHighlight(written, "1001", reader->user()->numericUserID()).ok());
+
+    auto openFromMyData = [&]() -> std::shared_ptr<StickyNotesViewController> {
+        auto myData = presentedScreen<LXMyDataViewController>(*reader);
+        if (!myData && tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemMyData))
+            myData = presentedScreen<LXMyDataViewController>(*reader);
+        EXPECT_TRUE(myData) << "My Data is open";
+        if (!myData)
+            return nullptr;
+        auto notesTab = tapAndSettle(*myData->notesButton());
+        EXPECT_TRUE(notesTab);
+        if (!notesTab)
+            return nullptr;
+        auto row = std::dynamic_pointer_cast<LXMyDataNoteCell>(myData->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+        EXPECT_TRUE(row) << "the note is listed";
+        if (!row)
+            return nullptr;
+        auto comments = tapAndSettle(*row->commentButton());
+        EXPECT_TRUE(comments);
+        if (!comments)
+            return nullptr;
+        base::RunLoop::main().advanceBy(0.5);
+        settle();
+        auto opened = reader->noteRoad().noteController();
+        return opened && opened->view()->isInWindow() ? opened : nullptr;
+    };
+    editor = openFromMyData();
+    ASSERT_TRUE(editor) << "the note opens from its row";
+    auto& field = *editor->enterYourCommentTextField();
+    ASSERT_TRUE(uitest::tap(field));
+    ASSERT_TRUE(field.insertText("Thank y"));
+    picture("my-data-reply-typed");
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    picture("my-data-reply-turned");
+    EXPECT_FALSE(editor->view()->isInWindow()) << "a turn closes the editor";
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    const auto* thread = notes[0]->noteComments.asList();
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->size(), 1u) << "the reply is not sent";
+
+    editor = openFromMyData();
+    ASSERT_TRUE(editor) << "the note opens again from its row";
+    EXPECT_EQ(editor->enterYourCommentTextField()->text(), "Thank y");
+    picture("my-data-reply-given-back");
 }
 
 // A turn while the editor shows its share panel or asks a question closes all of it. The
