@@ -108,21 +108,20 @@ void StickyNotesViewController::saveButtonAction()
     dismissAnimated(true);
 }
 
-bool StickyNotesViewController::saveChangesBeforeClosing()
+void StickyNotesViewController::saveChangesBeforeClosing()
 {
     if (!m_record || !isViewLoaded() || m_record->isReceived)
-        return false;
+        return;
     const std::string trimmed = base::trimWhitespaceAndNewlines(m_noteTextView->text());
     if (trimmed.empty())
-        return false;
+        return;
     // Only what the user could change counts: the text while it was editable, the colour.
     if (!(textChanged() && m_noteTextView->isEditable()) && !colorChanged())
-        return false;
+        return;
     m_record->backgroundColor = chosenColor();
     m_record->noteText = trimmed;
     if (m_notePostAction)
         m_notePostAction(m_record);
-    return true;
 }
 
 void StickyNotesViewController::shareButtonAction()

@@ -116,9 +116,8 @@ public:
     void saveButtonAction();
     // Keeps what the user changed (the text, the colour) as Save does, without closing:
     // the reader is about to close the editor on a turn. A note with nothing changed, an
-    // all-blank one and one the user may not edit keep nothing; answers whether the post
-    // block ran.
-    bool saveChangesBeforeClosing();
+    // all-blank one and one the user may not edit keep nothing.
+    void saveChangesBeforeClosing();
     void noteCancelButtonAction();
     void didSelectColorButton(int tag);
     // The tap recogniser's action: leave, asking first when something changed.
