@@ -5,6 +5,7 @@
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 
 #include "LectoroSDKWithReader/annotations/ReaderAnnotations.h"
+#include "LectoroSDKWithReader/annotations/notes/NoteRoad.h"
 #include "LectoroSDKWithReader/contents/ReaderContents.h"
 #include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
 #include "LectoroSDKWithReader/media/ReaderReadAloud.h"
@@ -137,6 +138,8 @@ void ReaderViewController::viewWillTransitionToSize(
         m_annotations->removeHighlightPopup();
         break;
     case ReaderActiveModeNoteView:
+        // The turn closes the editor; what the user typed there is kept first.
+        m_noteRoad->saveOpenNoteBeforeClosing();
         m_annotations->removeNoteView();
         break;
     case ReaderActiveModeBookmark:

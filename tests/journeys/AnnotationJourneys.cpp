@@ -13,11 +13,14 @@
 #include "LectoroSDKWithReader/annotations/notes/NoteRoad.h"
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
 #include "LectoroSDKWithReader/mydata/LXShareSettingsController.h"
+#include "LectoroSDKWithReader/mydata/MyDataCells.h"
+#include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/UGCLabel.h"
+#include "companion/store/SqliteDatabaseManager.h"
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
 #include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "platform/base/Bundle.h"
@@ -344,6 +347,281 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, NoteEditorJourney, everyHeldDevice(), heldDeviceName);
+
+// A turn closes an open note editor; what the user typed there is kept first, as Save
+// keeps it: a new note and a changed note are in the store and open again from their icon
+// with their text. A blank new note and a note left as it was write nothing.
+class NoteTurnJourney : public NoteEditorJourney {
+protected:
+    std::shared_ptr<StickyNotesViewController> openFromIcon(ReaderViewController& reader)
+    {
+        if (!tapNoteIcon(reader))
+            return nullptr;
+        return presentedScreen<StickyNotesViewController>(reader);
+    }
+
+    // The store as an upload leaves it: nothing left to send. A note written to it later
+    // is to send again.
+    void markUploaded(ReaderViewController& reader)
+    {
+        auto store = std::dynamic_pointer_cast<companion::SqliteDatabaseManager>(reader.context().dbManager);
+        ASSERT_TRUE(store);
+        const int64_t user = reader.user()->numericUserID();
+        std::vector<companion::UploadedUGC> uploads;
+        for (const auto& pending : store->unsyncedUGCForBookID("1001", user))
+            uploads.push_back({ pending.record, pending.revision, "srv-" + pending.record->localID });
+        ASSERT_TRUE(store->markUGCUploaded("1001", user, uploads).ok());
+    }
+};
+
+TEST_P(NoteTurnJourney, ATurnKeepsWhatWasTypedInANewAndAChangedNoteAndWritesNothingElse)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    const ui::Orientation held = GetParam().orientation;
+    const ui::Orientation turned = ui::isLandscape(held) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft;
+
+    // A new note on the selection, typed in and turned away before Save.
+    ASSERT_TRUE(select(*reader));
+    auto note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor) << "the note editor is presented";
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
+    picture("new-note-typed");
+    turn(turned);
+    picture("new-note-turned");
+    EXPECT_FALSE(editor->view()->window()) << "a turn closes the editor";
+    expectReading(*reader);
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u) << "the typed note is kept";
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper");
+    EXPECT_EQ(notes[0]->text.str(), m_selected);
+
+    // Its icon opens it with that text; more is typed at its end and the device turned back.
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor) << "the note's icon is on the page";
+    auto text = editor->noteTextView();
+    EXPECT_EQ(text->text(), "Ask about the keeper");
+    auto landing = uitest::landOn(*text);
+    ASSERT_TRUE(landing) << landing.obstacle;
+    text->setSelectedRange({ base::utf16Length(text->text()), 0 });
+    ASSERT_TRUE(text->insertText(" and the lamp"));
+    picture("changed-note-typed");
+    turn(held);
+    picture("changed-note-turned");
+    expectReading(*reader);
+    notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper and the lamp");
+    EXPECT_FALSE(notes[0]->isSynced);
+
+    // Opened and turned with nothing changed: the synced note stays as the sync left it.
+    markUploaded(*reader);
+    ASSERT_TRUE(stored(*reader).at(0)->isSynced);
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->noteTextView()->text(), "Ask about the keeper and the lamp");
+    picture("unchanged-note-open");
+    turn(turned);
+    expectReading(*reader);
+    notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0]->isSynced) << "a turn over an unchanged note writes nothing";
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper and the lamp");
+
+    // A new note on other words, left blank, makes no note.
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer->selectWords(renderer->getActivePages().front().pageID, 6, 8));
+    settle();
+    note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->noteTextView()->insertText("  \n "));
+    turn(held);
+    picture("blank-note-turned");
+    expectReading(*reader);
+    notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u) << "a blank note is not kept";
+    EXPECT_TRUE(notes[0]->isSynced);
+
+    // The kept note reads as it was typed when opened once more.
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->noteTextView()->text(), "Ask about the keeper and the lamp");
+    picture("kept-note-reopened");
+    ASSERT_TRUE(tapAndSettle(*editor->noteCancelButton()));
+    expectReading(*reader);
+}
+
+// A sticky note written from the bar and turned away before Save is kept on its page the
+// same way, and its icon opens it with its text.
+TEST_P(NoteTurnJourney, ATurnKeepsAStickyNoteWrittenFromTheBar)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    auto item = mainBarItem(*reader, PlayerItemStickyNote);
+    ASSERT_TRUE(item) << "a bar carries the sticky note";
+    ASSERT_TRUE(tapAndSettle(*item));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor) << "the sticky note's editor is presented";
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Bring the tide table"));
+    picture("sticky-note-typed");
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    picture("sticky-note-turned");
+    expectReading(*reader);
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u) << "the typed sticky note is kept";
+    EXPECT_TRUE(notes[0]->isStickyNote);
+    EXPECT_EQ(notes[0]->noteText, "Bring the tide table");
+
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor) << "the sticky note's icon is on the page";
+    EXPECT_EQ(editor->noteTextView()->text(), "Bring the tide table");
+    picture("sticky-note-reopened");
+}
+
+// Opened from My Data's list (its comments button), a note with a thread closes on a turn
+// without sending the reply being written; My Data stays open under it, and the note opened
+// again from its row has the reply in its box.
+TEST_P(NoteTurnJourney, AReplyStartedFromMyDataWaitsInTheNoteAfterATurn)
+{
+    m_settings = std::make_shared<MVReaderSettingModel>();
+    m_settings->setIsHighLightEnabled(true);
+    m_settings->setIsContextualNoteEnabled(true);
+    m_settings->setIsMydataEnabled(true);
+    // A class of the book with a teacher, so My Data offers a note's thread.
+    inProcessService().setClassInfo(1001, testing::sharingClass(9000000001, std::stoll(m_userID), 6000000002));
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    // The launch keeps sharing off; the host turns it on, and with it My Data's buttons.
+    m_settings->setIsSharingEnabled(true);
+    holdAs(GetParam().orientation);
+    ASSERT_TRUE(select(*reader));
+    auto note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
+    ASSERT_TRUE(tapAndSettle(*editor->postButton()));
+    expectReading(*reader);
+    // The teacher's answer, as a sync brings it.
+    auto written = stored(*reader).at(0);
+    written->noteComments = base::Value::List { base::Value::Dictionary { { "Text", "Ask in class" },
+        { "UserID", "9000000001" }, { "DisplayName", "Tess Teach" }, { "Date", "2024-12-30 09:15:00.000" } } };
+    ASSERT_TRUE(reader->context().dbManager->saveHighlight(written, "1001", reader->user()->numericUserID()).ok());
+
+    auto openFromMyData = [&]() -> std::shared_ptr<StickyNotesViewController> {
+        auto myData = presentedScreen<LXMyDataViewController>(*reader);
+        if (!myData && tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemMyData))
+            myData = presentedScreen<LXMyDataViewController>(*reader);
+        EXPECT_TRUE(myData) << "My Data is open";
+        if (!myData)
+            return nullptr;
+        auto notesTab = tapAndSettle(*myData->notesButton());
+        EXPECT_TRUE(notesTab);
+        if (!notesTab)
+            return nullptr;
+        auto row = std::dynamic_pointer_cast<LXMyDataNoteCell>(myData->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+        EXPECT_TRUE(row) << "the note is listed";
+        if (!row)
+            return nullptr;
+        auto comments = tapAndSettle(*row->commentButton());
+        EXPECT_TRUE(comments);
+        if (!comments)
+            return nullptr;
+        base::RunLoop::main().advanceBy(0.5);
+        settle();
+        auto opened = reader->noteRoad().noteController();
+        return opened && opened->view()->isInWindow() ? opened : nullptr;
+    };
+    editor = openFromMyData();
+    ASSERT_TRUE(editor) << "the note opens from its row";
+    auto& field = *editor->enterYourCommentTextField();
+    ASSERT_TRUE(uitest::tap(field));
+    ASSERT_TRUE(field.insertText("Thank y"));
+    picture("my-data-reply-typed");
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    picture("my-data-reply-turned");
+    EXPECT_FALSE(editor->view()->isInWindow()) << "a turn closes the editor";
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    const auto* thread = notes[0]->noteComments.asList();
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->size(), 1u) << "the reply is not sent";
+
+    editor = openFromMyData();
+    ASSERT_TRUE(editor) << "the note opens again from its row";
+    EXPECT_EQ(editor->enterYourCommentTextField()->text(), "Thank y");
+    picture("my-data-reply-given-back");
+}
+
+// A turn while the editor shows its share panel or asks a question closes all of it. The
+// typed note is kept as the user's own: a share is not sent before its panel's save, and a
+// delete not done before its Yes.
+TEST_P(NoteTurnJourney, ATurnOverTheSharePanelOrTheDeleteQuestionKeepsTheNoteUnsharedAndUndeleted)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    if (reader->context().settings)
+        reader->context().settings->setIsSharingEnabled(true);
+    holdAs(GetParam().orientation);
+    const ui::Orientation held = GetParam().orientation;
+    const ui::Orientation turned = ui::isLandscape(held) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft;
+
+    ASSERT_TRUE(select(*reader));
+    auto note = itemButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(note && tapAndSettle(*note));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("For the class"));
+    ASSERT_TRUE(tapAndSettle(*editor->moreButton()));
+    ASSERT_TRUE(tapAndSettle(*editor->popupShareButton()));
+    auto panel = reader->noteRoad().shareSettingsController();
+    ASSERT_TRUE(panel && panel->view()->window()) << "the share panel opens";
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("share-panel-open");
+    turn(turned);
+    picture("share-panel-turned");
+    EXPECT_FALSE(panel->view()->window());
+    EXPECT_FALSE(editor->view()->window());
+    expectReading(*reader);
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteText, "For the class");
+    EXPECT_FALSE(notes[0]->isShare) << "not shared without the panel's save";
+    EXPECT_TRUE(notes[0]->sharedUsers.asList() && notes[0]->sharedUsers.asList()->empty());
+
+    editor = openFromIcon(*reader);
+    ASSERT_TRUE(editor);
+    auto text = editor->noteTextView();
+    ASSERT_TRUE(uitest::landOn(*text));
+    text->setSelectedRange({ base::utf16Length(text->text()), 0 });
+    ASSERT_TRUE(text->insertText(", by Friday"));
+    ASSERT_TRUE(tapAndSettle(*editor->deleteButton()));
+    ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
+    picture("delete-question");
+    turn(held);
+    picture("delete-question-turned");
+    EXPECT_FALSE(uitest::topmostAlert()) << "the question goes with the editor";
+    EXPECT_FALSE(editor->view()->window()) << "a turn closes the editor over its question";
+    expectReading(*reader);
+    notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u) << "not deleted without Yes";
+    EXPECT_EQ(notes[0]->noteText, "For the class, by Friday");
+    ASSERT_TRUE(openFromIcon(*reader));
+    picture("kept-note-reopened");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, NoteTurnJourney, everyHeldDevice(), heldDeviceName);
 
 TEST_F(AnnotationJourney, SearchLooksTheSelectionUpInTheBook)
 {

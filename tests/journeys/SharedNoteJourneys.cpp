@@ -163,6 +163,25 @@ protected:
         return icons;
     }
 
+    // The one note icon on the page tapped, as the page's tap there; the editor it opens.
+    std::shared_ptr<StickyNotesViewController> openTheNoteFromItsIcon(ReaderViewController& reader)
+    {
+        auto icons = noteIconsOnScreen(reader);
+        EXPECT_EQ(icons.size(), 1u) << "the shared note shows on its page";
+        if (icons.empty())
+            return nullptr;
+        const ui::Rect iconFrame = icons.front()->frame();
+        EXPECT_TRUE(testing::tapPage(reader,
+            icons.front()->superview()->convertPointTo(
+                { iconFrame.midX(), iconFrame.midY() }, rendererOf(reader)->view().get())));
+        settle();
+        auto editor = presentedScreen<StickyNotesViewController>(reader);
+        EXPECT_TRUE(editor) << "a tap on the icon opens the note";
+        base::RunLoop::main().advanceBy(0.5);
+        settle();
+        return editor;
+    }
+
     // The sharer's notes as the service holds them, as text.
     std::string sharersNote() { return inProcessService().ugcFor(std::stoll(sharerID), 1001).description(); }
 
@@ -252,17 +271,8 @@ TEST_P(SharedNoteJourney, TheTeacherAnswersTheSharedNoteInItsThread)
 
     auto reader = openAs(std::to_string(classTeacherID), "INSTRUCTOR");
     ASSERT_TRUE(reader);
-    auto icons = noteIconsOnScreen(*reader);
-    ASSERT_EQ(icons.size(), 1u) << "the shared note shows on its page";
-    auto icon = icons.front();
-    const ui::Rect iconFrame = icon->frame();
-    ASSERT_TRUE(testing::tapPage(*reader,
-        icon->superview()->convertPointTo({ iconFrame.midX(), iconFrame.midY() }, rendererOf(*reader)->view().get())));
-    settle();
-    auto editor = presentedScreen<StickyNotesViewController>(*reader);
-    ASSERT_TRUE(editor) << "a tap on the icon opens the note";
-    base::RunLoop::main().advanceBy(0.5);
-    settle();
+    auto editor = openTheNoteFromItsIcon(*reader);
+    ASSERT_TRUE(editor);
     picture("teacher-opens-note");
     EXPECT_EQ(editor->noteTextView()->text(), sharedText);
     EXPECT_FALSE(editor->noteTextView()->isEditable());
@@ -288,6 +298,50 @@ TEST_P(SharedNoteJourney, TheTeacherAnswersTheSharedNoteInItsThread)
     ASSERT_TRUE(thread && thread->size() == 1u) << notes[0]->noteComments.description();
     EXPECT_EQ((*thread)[0]["Text"].asString(), "Good question");
     EXPECT_FALSE(notes[0]->isSynced);
+}
+
+// The teacher turns the device while a comment is half written: the editor closes, as a
+// turn closes it, but the comment is not sent to the note's readers, and not lost: the
+// note opened again has it in its box, to finish and send.
+TEST_P(SharedNoteJourney, ATurnKeepsTheTeachersUnsentCommentForTheNotesNextOpening)
+{
+    writeAndShareANote(classTeacherID);
+    if (HasFatalFailure())
+        return;
+
+    auto reader = openAs(std::to_string(classTeacherID), "INSTRUCTOR");
+    ASSERT_TRUE(reader);
+    auto editor = openTheNoteFromItsIcon(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(uitest::tap(*editor->enterYourCommentTextField()));
+    ASSERT_TRUE(editor->enterYourCommentTextField()->insertText("Good qu"));
+    settle();
+    picture("comment-half-typed");
+    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    picture("comment-turned");
+    EXPECT_FALSE(editor->view()->window()) << "a turn closes the editor";
+    expectReading(*reader);
+    auto notes = reader->context().dbManager->highlightBookID("1001", reader->user()->numericUserID());
+    ASSERT_EQ(notes.size(), 1u);
+    ASSERT_TRUE(notes[0]->noteComments.asList());
+    EXPECT_TRUE(notes[0]->noteComments.asList()->empty()) << "the comment is not sent";
+
+    editor = openTheNoteFromItsIcon(*reader);
+    ASSERT_TRUE(editor);
+    auto& field = *editor->enterYourCommentTextField();
+    EXPECT_EQ(field.text(), "Good qu") << "the comment waits in its box";
+    picture("comment-given-back");
+    ASSERT_TRUE(uitest::tap(field));
+    ASSERT_TRUE(field.insertText("estion"));
+    ASSERT_TRUE(tapAndSettle(*editor->commentPostButtonView()));
+    base::RunLoop::main().advanceBy(0.5);
+    settle();
+    picture("comment-sent");
+    notes = reader->context().dbManager->highlightBookID("1001", reader->user()->numericUserID());
+    ASSERT_EQ(notes.size(), 1u);
+    const auto* thread = notes[0]->noteComments.asList();
+    ASSERT_TRUE(thread && thread->size() == 1u) << notes[0]->noteComments.description();
+    EXPECT_EQ((*thread)[0]["Text"].asString(), "Good question");
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, SharedNoteJourney,

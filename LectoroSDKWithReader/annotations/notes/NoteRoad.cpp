@@ -195,6 +195,10 @@ void NoteRoad::showNotesForHighlight(const std::shared_ptr<SDKHighlightVO>& reco
     }
     if (presenter)
         presenter->presentViewController(editor, true);
+    if (auto draft = m_commentDrafts.find(record->localID); draft != m_commentDrafts.end()) {
+        editor->setCommentDraft(draft->second);
+        m_commentDrafts.erase(draft);
+    }
 
     auto classes = userClasses();
     editor->showShareButton(!classes.empty() && m_context.settings && m_context.settings->isSharingEnabled());
@@ -313,12 +317,30 @@ void NoteRoad::didTapOnShareNote(const std::shared_ptr<SDKHighlightVO>& record,
 void NoteRoad::dismissNoteEditor(std::function<void()> completion)
 {
     auto editor = m_noteController;
-    if (!editor || !editor->presentingViewController() || editor->isBeingDismissed()) {
+    auto presenter = editor ? editor->presentingViewController() : nullptr;
+    if (!presenter || editor->isBeingDismissed()) {
         if (completion)
             completion();
         return;
     }
-    editor->dismissViewControllerAnimated(false, std::move(completion));
+    // Dismissed from its presenter: asked of the editor itself, a dismissal would take away
+    // only a question the editor shows (delete, save changes) and leave the editor open.
+    presenter->dismissViewControllerAnimated(false, std::move(completion));
+}
+
+void NoteRoad::saveOpenNoteBeforeClosing()
+{
+    auto editor = m_noteController;
+    if (!editor || !editor->presentingViewController() || editor->isBeingDismissed())
+        return;
+    // An unconfirmed share is not sent: the share panel goes with the editor, the note
+    // stays the user's own.
+    editor->saveChangesBeforeClosing();
+    // A comment goes to the note's other readers: a turn is no word to send it.
+    const auto& record = editor->currentHighlightVO();
+    auto draft = editor->commentDraft();
+    if (record && !record->localID.empty() && !draft.empty())
+        m_commentDrafts[record->localID] = std::move(draft);
 }
 
 // MARK: - The overlay and pop-overs

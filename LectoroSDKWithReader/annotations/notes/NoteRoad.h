@@ -18,6 +18,7 @@
 #include "platform/ui/Presentation.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,11 @@ public:
     // Closes the editor without animation; the completion runs once it is gone (at once
     // when none is shown).
     void dismissNoteEditor(std::function<void()> completion);
+    // Keeps what the user changed in the open editor, as its Save would, before the reader
+    // closes it on a turn: the note is posted and stored, nothing is shared. Nothing is
+    // written when nothing changed. A comment being written is not sent: it waits in the
+    // comment field of the note's next opening.
+    void saveOpenNoteBeforeClosing();
 
     // --- The sticky-note overlay and pop-overs ---
     void didTapOnStickNoteController(StickyNoteController&, const ui::Point&);
@@ -96,6 +102,8 @@ private:
     std::shared_ptr<StickyNotesViewController> m_noteController;
     std::shared_ptr<LXShareSettingsController> m_shareSettingsController;
     std::shared_ptr<Seat> m_seat;
+    // Comments written and not sent when a turn closed their editor, by the note's local id.
+    std::map<std::string, std::string> m_commentDrafts;
     // Callbacks that outlive the road find it gone through this token.
     std::shared_ptr<NoteRoad*> m_alive;
 };

@@ -108,6 +108,22 @@ void StickyNotesViewController::saveButtonAction()
     dismissAnimated(true);
 }
 
+void StickyNotesViewController::saveChangesBeforeClosing()
+{
+    if (!m_record || !isViewLoaded() || m_record->isReceived)
+        return;
+    const std::string trimmed = base::trimWhitespaceAndNewlines(m_noteTextView->text());
+    if (trimmed.empty())
+        return;
+    // Only what the user could change counts: the text while it was editable, the colour.
+    if (!(textChanged() && m_noteTextView->isEditable()) && !colorChanged())
+        return;
+    m_record->backgroundColor = chosenColor();
+    m_record->noteText = trimmed;
+    if (m_notePostAction)
+        m_notePostAction(m_record);
+}
+
 void StickyNotesViewController::shareButtonAction()
 {
     view()->endEditing(true);

@@ -223,6 +223,24 @@ void StickyNotesViewController::commentPostButton()
     });
 }
 
+std::string StickyNotesViewController::commentDraft() const
+{
+    if (!isViewLoaded() || base::trimWhitespaceAndNewlines(m_commentField->text()).empty())
+        return {};
+    return m_commentField->text();
+}
+
+void StickyNotesViewController::setCommentDraft(const std::string& draft)
+{
+    loadViewIfNeeded();
+    const size_t count = StickyNoteRules::proposedCommentCount({}, base::Range {}, draft);
+    if (!StickyNoteRules::acceptsCommentCount(count))
+        return;
+    m_commentField->setText(draft);
+    m_commnetTextFieldText = draft;
+    shouldChangeTextForTextField(count);
+}
+
 void StickyNotesViewController::reloadTable()
 {
     onMain([](StickyNotesViewController& self) {

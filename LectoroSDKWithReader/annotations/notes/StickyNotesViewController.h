@@ -114,6 +114,10 @@ public:
     void hideSharePopUp();
     void postButtonAction();
     void saveButtonAction();
+    // Keeps what the user changed (the text, the colour) as Save does, without closing:
+    // the reader is about to close the editor on a turn. A note with nothing changed, an
+    // all-blank one and one the user may not edit keep nothing.
+    void saveChangesBeforeClosing();
     void noteCancelButtonAction();
     void didSelectColorButton(int tag);
     // The tap recogniser's action: leave, asking first when something changed.
@@ -131,6 +135,10 @@ public:
     // Enables the send button for a non-zero count; answers whether the count fits.
     bool shouldChangeTextForTextField(size_t count);
     void commentPostButton();
+    // The comment written in the field and not sent; given back to the field when the note
+    // opens again after a turn closed the editor over it (a turn sends nothing to others).
+    std::string commentDraft() const;
+    void setCommentDraft(const std::string&);
     void reloadTable();
     const base::Value::List& commentsArray() const { return m_commentsArray; }
 

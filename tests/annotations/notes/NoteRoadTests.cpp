@@ -4,6 +4,7 @@
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
 #include "LectoroSDKWithReader/readersdk/LectoroDataSyncingManager.h"
 #include "companion/service/Transport.h"
+#include "platform/base/Json.h"
 #include "platform/testing/Interaction.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -211,6 +212,130 @@ TEST_F(NoteRoadTest, ShareFromTheEditorSlidesThePanelIntoTheCardAndItsSaveCloses
     EXPECT_EQ(m_analytics->tracked[0].name, "NoteShared");
     EXPECT_EQ(rendererCalls().back(), "postNoteWithHighlightVO");
     EXPECT_EQ(m_host.controller->presentedViewController(), nullptr);
+}
+
+// The reader closes the editor on a turn; what the user changed is posted first, as Save
+// would post it, and nothing else is: not an untouched or blank note, not a note the user
+// may only read, not a half-typed comment, not an unconfirmed share.
+TEST_F(NoteRoadTest, BeforeATurnClosesTheEditorOnlyWhatTheUserChangedIsPosted)
+{
+    withClasses();
+    struct Case {
+        const char* name;
+        std::string noteText;
+        bool received;
+        bool withThread;
+        std::string typed;
+        int swatch; // -1: the colour is left as it is
+        bool openShare;
+        std::string posted; // "text:colour"; empty: nothing posted
+    };
+    const Case cases[] = {
+        { "a new note typed in", "", false, false, "  Ask the keeper \n", -1, false, "Ask the keeper:#B2" },
+        { "a new note left blank", "", false, false, " \n ", 2, false, "" },
+        { "a new note untouched", "", false, false, "", -1, false, "" },
+        { "an unchanged note", "words", false, false, "", -1, false, "" },
+        { "a note added to", "words", false, false, " more", -1, false, "words more:#B2" },
+        { "a note in another colour", "words", false, false, "", 2, false, "words:#C3" },
+        { "a note being shared", "", false, false, "share me", -1, true, "share me:#B2" },
+        { "a received note", "from a friend", true, false, "", -1, false, "" },
+        { "a comment typed on a thread", "words", false, true, "half a reply", -1, false, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_renderer->clearCalls();
+        m_analytics->live.clear();
+        m_context.backgroundActiveMode = ReaderActiveModeNone;
+        auto record = note(c.noteText);
+        record->isReceived = c.received;
+        if (c.withThread)
+            record->noteComments = base::Value::List { base::Value::Dictionary {
+                { "Text", "first" }, { "UserID", "9" }, { "DisplayName", "Tess" }, { "Date", "2024-12-30" } } };
+        m_noteRoad->showNotesForHighlight(record, false);
+        uitest::completePresentations();
+        base::RunLoop::main().runUntilIdle();
+        auto editor = m_noteRoad->noteController();
+        ASSERT_TRUE(editor);
+        if (c.withThread) {
+            ASSERT_TRUE(editor->enterYourCommentTextField()->becomeFirstResponder());
+            editor->enterYourCommentTextField()->insertText(c.typed);
+        } else if (!c.typed.empty()) {
+            editor->noteTextView()->insertText(c.typed);
+        }
+        if (c.swatch >= 0)
+            ASSERT_TRUE(uitest::tap(*editor->swatchAtIndex(static_cast<size_t>(c.swatch))));
+        if (c.openShare) {
+            editor->shareButtonAction();
+            ASSERT_TRUE(m_noteRoad->shareSettingsController());
+        }
+        const auto commentsBefore = base::toJson(record->noteComments);
+
+        m_noteRoad->saveOpenNoteBeforeClosing();
+        if (c.posted.empty()) {
+            EXPECT_TRUE(rendererCalls().empty());
+            EXPECT_TRUE(m_analytics->live.empty());
+            EXPECT_EQ(record->noteText, c.noteText);
+        } else {
+            EXPECT_EQ(rendererCalls(), std::vector<std::string> { "postNoteWithHighlightVO" });
+            EXPECT_EQ(record->noteText + ":" + record->backgroundColor, c.posted);
+            EXPECT_EQ(m_context.activeMode, ReaderActiveModeNone);
+        }
+        EXPECT_FALSE(record->isShare) << "nothing is shared without the panel's save";
+        EXPECT_EQ(base::toJson(record->noteComments), commentsBefore);
+        EXPECT_TRUE(m_sqlite->highlightBookID("42", 5000000000).empty()) << "no comment stored";
+        editor->dismissViewControllerAnimated(false);
+        uitest::completePresentations();
+    }
+    // With no editor on screen there is nothing to keep.
+    m_renderer->clearCalls();
+    m_noteRoad->saveOpenNoteBeforeClosing();
+    EXPECT_TRUE(rendererCalls().empty());
+}
+
+// A comment half written when a turn closes the editor is not sent, and not lost: the
+// note's next opening has it in its field, ready to send; another note's does not.
+TEST_F(NoteRoadTest, ACommentCutShortByATurnWaitsInTheFieldOfTheNotesNextOpening)
+{
+    auto record = note("shared words");
+    record->isShare = true;
+    m_context.user->role = "INSTRUCTOR";
+    m_noteRoad->showNotesForHighlight(record, false);
+    uitest::completePresentations();
+    auto editor = m_noteRoad->noteController();
+    ASSERT_TRUE(editor->enterYourCommentTextField()->becomeFirstResponder());
+    editor->enterYourCommentTextField()->insertText("Good qu");
+    m_noteRoad->saveOpenNoteBeforeClosing();
+    editor->dismissViewControllerAnimated(false);
+    uitest::completePresentations();
+    EXPECT_TRUE(m_sqlite->highlightBookID("42", 5000000000).empty()) << "nothing sent or stored";
+
+    auto other = note("other words");
+    other->localID = "n8";
+    other->isShare = true;
+    m_noteRoad->showNotesForHighlight(other, false);
+    uitest::completePresentations();
+    EXPECT_EQ(m_noteRoad->noteController()->enterYourCommentTextField()->text(), "");
+    m_noteRoad->noteController()->dismissViewControllerAnimated(false);
+    uitest::completePresentations();
+
+    m_noteRoad->showNotesForHighlight(record, false);
+    uitest::completePresentations();
+    base::RunLoop::main().runUntilIdle();
+    editor = m_noteRoad->noteController();
+    EXPECT_EQ(editor->enterYourCommentTextField()->text(), "Good qu");
+    EXPECT_TRUE(editor->commentPostButtonView()->isEnabled());
+    editor->commentPostButton();
+    base::RunLoop::main().runUntilIdle();
+    auto stored = m_sqlite->highlightBookID("42", 5000000000);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ((*stored[0]->noteComments.asList())[0]["Text"].asString(), "Good qu");
+    editor->dismissViewControllerAnimated(false);
+    uitest::completePresentations();
+
+    // Given back once.
+    m_noteRoad->showNotesForHighlight(record, false);
+    uitest::completePresentations();
+    EXPECT_EQ(m_noteRoad->noteController()->enterYourCommentTextField()->text(), "");
 }
 
 TEST_F(NoteRoadTest, SavingAClassSendsExactlyTheTwoListsAndStoresThemBeforeAnyAnswer)
