@@ -12,6 +12,7 @@
 #include "companion/testing/FakeFramework.h"
 #include "platform/base/Date.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/FileManager.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Environment.h"
@@ -39,6 +40,8 @@ protected:
         m_storage = std::filesystem::temp_directory_path()
             / ("lectoro-reader-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
         std::filesystem::create_directories(m_storage);
+        // Book folders and downloads a test leaves behind must not meet the next test.
+        base::FileManager::defaultManager().setSandboxRoot((m_storage / "sandbox").string());
         m_framework = companion::testing::FakeFramework::create(m_storage.string());
         setCompanionFramework(m_framework);
     }
@@ -57,6 +60,7 @@ protected:
         base::UserDefaults::setStandardForTesting(nullptr);
         base::Clock::setNowForTesting(std::nullopt);
         LocalizationHelper::setReaderLanguageBundle(nullptr);
+        base::FileManager::defaultManager().setSandboxRoot({});
         std::error_code ignored;
         std::filesystem::remove_all(m_storage, ignored);
     }
