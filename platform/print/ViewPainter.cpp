@@ -310,6 +310,46 @@ void paintSegmentedControl(const ui::SegmentedControl& control, Canvas& canvas)
     }
 }
 
+// Maps a rectangle in the layer's bounds coordinates to its superlayer's, as paintLayer
+// places the layer.
+ui::Rect inSuperlayer(const ui::Layer& layer, const ui::Rect& rect)
+{
+    ui::Rect bounds = layer.bounds();
+    ui::Point position = layer.position();
+    ui::AffineTransform placed
+        = ui::AffineTransform::translation(-(bounds.origin.x + bounds.size.width / 2), -(bounds.origin.y + bounds.size.height / 2))
+              .concat(layer.affineTransform())
+              .concat(ui::AffineTransform::translation(position.x, position.y));
+    return placed.apply(rect);
+}
+
+// Where the layer and what it holds can draw, in its bounds coordinates: its bounds, a
+// shape's path with its stroke, a label's shadow, and its visible sublayers (only as far as
+// a sublayer that clips lets them).
+ui::Rect drawnExtent(const ui::Layer& layer)
+{
+    ui::Rect extent = layer.bounds();
+    if (auto shape = dynamic_cast<const ui::ShapeLayer*>(&layer); shape && shape->path()) {
+        double stroke = shape->strokeColor() ? shape->lineWidth() / 2 + 1 : 1;
+        extent = extent.unionWith(shape->path()->bounds().insetBy(-stroke, -stroke));
+    }
+    if (auto label = dynamic_cast<const ui::Label*>(layer.owningView()); label && label->shadowColor()) {
+        ui::Rect shadowed = extent;
+        shadowed.origin.x += label->shadowOffset().width;
+        shadowed.origin.y += label->shadowOffset().height;
+        extent = extent.unionWith(shadowed);
+    }
+    ui::Rect own = layer.bounds();
+    for (const auto& sublayer : layer.sublayers()) {
+        if (sublayer->isHidden() || sublayer->opacity() < 0.01)
+            continue;
+        ui::Rect held = sublayer->masksToBounds() ? sublayer->bounds() : drawnExtent(*sublayer);
+        ui::Rect placed = inSuperlayer(*sublayer, held);
+        extent = extent.unionWith(layer.masksToBounds() ? placed.intersection(own) : placed);
+    }
+    return extent;
+}
+
 } // namespace
 
 void ViewPainter::paint(const ui::View& view, Canvas& canvas) const
@@ -334,8 +374,12 @@ void ViewPainter::paintLayer(const ui::Layer& layer, Canvas& canvas, bool isRoot
         canvas.translate(-(bounds.origin.x + bounds.size.width / 2), -(bounds.origin.y + bounds.size.height / 2));
     }
     bool grouped = layer.opacity() < 1;
-    if (grouped)
+    if (grouped) {
+        // The group is as large as what the layer draws (within the clip), not the picture:
+        // a translucent strip costs its own size.
+        canvas.clipToRect(drawnExtent(layer).insetBy(-1, -1));
         canvas.beginGroup();
+    }
 
     double radius = layer.cornerRadius();
     if (layer.backgroundColor())

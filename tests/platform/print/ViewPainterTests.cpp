@@ -4,6 +4,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
@@ -12,6 +13,7 @@
 #include <cairo-pdf.h>
 
 #include <filesystem>
+#include <tuple>
 
 namespace print {
 namespace {
@@ -136,6 +138,40 @@ TEST_F(ViewPainterTest, FramesColoursBordersCornersOpacityAndHiddenViews)
     EXPECT_NEAR(half.redComponent(), paper.redComponent() / 2, 0.02);
     EXPECT_TRUE(sameColor(png.pixel(2, 190), ui::Color::green()));
     EXPECT_TRUE(sameColor(png.pixel(30, 190), paper));
+}
+
+TEST_F(ViewPainterTest, ATranslucentViewShowsAllItHoldsEvenPastItsBounds)
+{
+    // A half-transparent black view (20..60) whose subview, a turned subview and a shape
+    // reach past its bounds: all of them show at half strength, once.
+    auto root = ui::View::create({ { 0, 0 }, { 200, 100 } });
+    root->setBackgroundColor(ui::Color::white());
+    auto faded = ui::View::create({ { 20, 20 }, { 40, 40 } });
+    faded->setBackgroundColor(ui::Color::black());
+    faded->setAlpha(0.5);
+    root->addSubview(faded);
+    auto wide = ui::View::create({ { 30, 0 }, { 60, 10 } });
+    wide->setBackgroundColor(ui::Color::black());
+    faded->addSubview(wide);
+    auto turned = ui::View::create({ { 100, 20 }, { 20, 20 } });
+    turned->setBackgroundColor(ui::Color::black());
+    turned->setTransform(ui::AffineTransform::scale(2, 1));
+    faded->addSubview(turned);
+    auto shape = ui::ShapeLayer::create();
+    shape->setPath(ui::BezierPath::rect({ { 0, 50 }, { 20, 20 } }));
+    shape->setFillColor(ui::Color::black());
+    faded->layer()->addSublayer(shape);
+
+    std::string path = m_folder.file("faded.png");
+    ASSERT_TRUE(writePNG(*root, path));
+    PngImage png(path);
+    ASSERT_TRUE(png.ok());
+    for (auto [x, y, name] : { std::tuple { 40, 40, "the view" }, std::tuple { 100, 25, "its subview past its edge" },
+             std::tuple { 130, 50, "its turned subview" }, std::tuple { 30, 80, "its shape" } }) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(png.pixel(x, y).redComponent(), 0.5, 0.02);
+    }
+    EXPECT_TRUE(sameColor(png.pixel(170, 50), ui::Color::white()));
 }
 
 TEST_F(ViewPainterTest, ALineIsSetAtItsFacesOwnWidthAndAlignedByIt)
