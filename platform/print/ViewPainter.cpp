@@ -133,10 +133,11 @@ void paintLabel(const ui::Label& label, Canvas& canvas)
 
 void paintTextView(const ui::TextView& view, Canvas& canvas)
 {
-    ui::Rect bounds = view.bounds();
+    // The text lies in the scrolled content (the bounds' origin is the offset): a scrolled
+    // text view shows the lines scrolled to, and clips the rest as a scroll view does.
     ui::EdgeInsets inset = view.textContainerInset();
-    ui::Rect area { { bounds.origin.x + inset.left + view.lineFragmentPadding(), bounds.origin.y + inset.top },
-        { view.textContainerWidth(), std::max(0.0, bounds.size.height - inset.top - inset.bottom) } };
+    ui::Rect area { { inset.left + view.lineFragmentPadding(), inset.top },
+        { view.textContainerWidth(), std::max(0.0, view.contentSize().height - inset.top - inset.bottom) } };
     auto lines = ui::TextMetrics::wrapLines(view.text(), view.font(), area.size.width);
     canvas.drawLines(lines, styleFor(view.font(), view.textColor(), view.textAlignment(), view), area);
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,33 @@ TEST_F(ViewPainterTest, ATranslucentViewShowsAllItHoldsEvenPastItsBounds)
         EXPECT_NEAR(png.pixel(x, y).redComponent(), 0.5, 0.02);
     }
     EXPECT_TRUE(sameColor(png.pixel(170, 50), ui::Color::white()));
+}
+
+TEST_F(ViewPainterTest, AScrolledTextViewShowsTheLinesScrolledTo)
+{
+    // Two lines of words, then empty lines: scrolled to its end the text view shows no ink,
+    // at its start the words.
+    auto root = ui::View::create({ { 0, 0 }, { 200, 200 } });
+    root->setBackgroundColor(ui::Color::white());
+    auto text = ui::TextView::create({ { 20, 20 }, { 160, 60 } });
+    text->setFont(ui::Font::systemFont(17));
+    text->setText("Line one\nLine two" + std::string(12, '\n') + "end");
+    root->addSubview(text);
+    ASSERT_GT(text->contentSize().height, 200);
+    struct Case {
+        double offset;
+        bool inked;
+    };
+    for (const Case& c : { Case { 0, true }, Case { 100, false } }) {
+        SCOPED_TRACE(c.offset);
+        text->setContentOffset({ 0, c.offset });
+        std::string path = m_folder.file("text.png");
+        ASSERT_TRUE(writePNG(*root, path));
+        PngImage png(path);
+        EXPECT_EQ(darkest(png, 20, 20, 180, 80) < 0.5, c.inked);
+        // Nothing of the text shows outside the view.
+        EXPECT_DOUBLE_EQ(darkest(png, 0, 82, 200, 200), 1.0);
+    }
 }
 
 TEST_F(ViewPainterTest, ALineIsSetAtItsFacesOwnWidthAndAlignedByIt)
