@@ -446,7 +446,21 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     return true;
 }
 
-double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin)
+double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
+{
+    if (utf8.empty())
+        return 0;
+    cairo.cairo_save(m_cr);
+    selectFont(m_cr, font);
+    std::string shown = utf8;
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    cairo_text_extents_t natural;
+    cairo.cairo_text_extents(m_cr, shown.c_str(), &natural);
+    cairo.cairo_restore(m_cr);
+    return natural.x_advance;
+}
+
+double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin, double maxWidth)
 {
     if (utf8.empty())
         return 0;
@@ -465,29 +479,59 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     std::replace(shown.begin(), shown.end(), '\t', ' ');
     cairo_text_extents_t natural;
     cairo.cairo_text_extents(m_cr, shown.c_str(), &natural);
+    double drawn = natural.x_advance;
+    // A face wider than the metric would run the line past its view; the line keeps its
+    // height and is narrowed instead, as a condensed cut of the face.
+    cairo.cairo_translate(m_cr, origin.x, 0);
+    if (maxWidth >= 0 && drawn > maxWidth && drawn > 0) {
+        cairo.cairo_scale(m_cr, maxWidth / drawn, 1);
+        drawn = maxWidth;
+    }
     if (!style.color.isClear()) {
-        cairo.cairo_move_to(m_cr, origin.x, baseline);
+        cairo.cairo_move_to(m_cr, 0, baseline);
         cairo.cairo_show_text(m_cr, shown.c_str());
     }
     cairo.cairo_restore(m_cr);
-    return natural.x_advance;
+    return drawn;
 }
+
+namespace {
+
+ui::TextAlignment resolved(const TextStyle& style)
+{
+    if (style.alignment == ui::TextAlignment::Natural || style.alignment == ui::TextAlignment::Justified)
+        return style.rightToLeft ? ui::TextAlignment::Right : ui::TextAlignment::Left;
+    return style.alignment;
+}
+
+// Where a line of the width starts in the rectangle.
+double alignedX(ui::TextAlignment alignment, const ui::Rect& rect, double width)
+{
+    if (alignment == ui::TextAlignment::Center)
+        return rect.origin.x + (rect.size.width - width) / 2;
+    if (alignment == ui::TextAlignment::Right)
+        return rect.origin.x + rect.size.width - width;
+    return rect.origin.x;
+}
+
+// The room a line has in the rectangle: its width, or no limit for a rectangle without one.
+double roomIn(const ui::Rect& rect)
+{
+    return rect.size.width > 0 ? rect.size.width : std::numeric_limits<double>::infinity();
+}
+
+} // namespace
 
 void Canvas::drawLines(const std::vector<std::string>& lines, const TextStyle& style, const ui::Rect& rect)
 {
     double lineHeight = ui::TextMetrics::lineHeight(style.font);
     double y = rect.origin.y;
-    ui::TextAlignment alignment = style.alignment;
-    if (alignment == ui::TextAlignment::Natural || alignment == ui::TextAlignment::Justified)
-        alignment = style.rightToLeft ? ui::TextAlignment::Right : ui::TextAlignment::Left;
+    ui::TextAlignment alignment = resolved(style);
+    double room = roomIn(rect);
     for (const auto& line : lines) {
-        double width = ui::TextMetrics::widthOfLine(line, style.font);
-        double x = rect.origin.x;
-        if (alignment == ui::TextAlignment::Center)
-            x += (rect.size.width - width) / 2;
-        else if (alignment == ui::TextAlignment::Right)
-            x += rect.size.width - width;
-        drawLine(line, style, { x, y });
+        // Aligned by the width the face draws, so a centred line sits in the middle.
+        double width = std::min(faceWidth(line, style.font), room);
+        drawLine(line, style, { alignedX(alignment, rect, width), y }, room);
         y += lineHeight;
     }
 }
@@ -495,36 +539,51 @@ void Canvas::drawLines(const std::vector<std::string>& lines, const TextStyle& s
 void Canvas::drawAttributedLines(const base::AttributedString& text, const std::vector<ui::TextMetrics::TextLine>& lines,
     const TextStyle& style, const ui::Rect& rect)
 {
-    ui::TextAlignment alignment = style.alignment;
-    if (alignment == ui::TextAlignment::Natural || alignment == ui::TextAlignment::Justified)
-        alignment = style.rightToLeft ? ui::TextAlignment::Right : ui::TextAlignment::Left;
+    ui::TextAlignment alignment = resolved(style);
+    double room = roomIn(rect);
     auto runs = text.runs();
     double top = rect.origin.y;
     for (const auto& line : lines) {
-        double x = rect.origin.x;
-        if (alignment == ui::TextAlignment::Center)
-            x += (rect.size.width - line.width) / 2;
-        else if (alignment == ui::TextAlignment::Right)
-            x += rect.size.width - line.width;
+        struct Piece {
+            std::string text;
+            TextStyle style;
+            double y;
+            double width;
+        };
+        std::vector<Piece> pieces;
+        double width = 0;
         for (const auto& run : runs) {
             size_t start = std::max(run.range.location, line.range.location);
             size_t end = std::min(run.range.end(), line.range.end());
             if (start >= end)
                 continue;
-            std::string piece = text.substring({ start, end - start }).string();
-            TextStyle runStyle = style;
-            runStyle.alignment = ui::TextAlignment::Left;
+            Piece piece { text.substring({ start, end - start }).string(), style, 0, 0 };
+            piece.style.alignment = ui::TextAlignment::Left;
             if (run.attributes.font)
-                runStyle.font = ui::fontFromAttr(*run.attributes.font, style.font);
+                piece.style.font = ui::fontFromAttr(*run.attributes.font, style.font);
             if (run.attributes.foregroundColor)
-                runStyle.color = ui::colorFromAttr(*run.attributes.foregroundColor);
+                piece.style.color = ui::colorFromAttr(*run.attributes.foregroundColor);
             // Each piece sits in a box of its own line height standing on the line's
             // common bottom, lifted by its baseline offset.
             double offset = run.attributes.baselineOffset.value_or(0);
-            double y = top + line.unshiftedBottom - offset - ui::TextMetrics::lineHeight(runStyle.font);
-            // A run goes on where the one before it ended.
-            x += drawLine(piece, runStyle, { x, y });
+            piece.y = top + line.unshiftedBottom - offset - ui::TextMetrics::lineHeight(piece.style.font);
+            piece.width = faceWidth(piece.text, piece.style.font);
+            width += piece.width;
+            pieces.push_back(std::move(piece));
         }
+        // The runs share one narrowing when the face sets the line wider than its room.
+        double narrowing = width > room && width > 0 ? room / width : 1;
+        double x = alignedX(alignment, rect, width * narrowing);
+        cairo.cairo_save(m_cr);
+        cairo.cairo_translate(m_cr, x, 0);
+        cairo.cairo_scale(m_cr, narrowing, 1);
+        double at = 0;
+        for (const auto& piece : pieces) {
+            // A run goes on where the one before it ended.
+            drawLine(piece.text, piece.style, { at, piece.y });
+            at += piece.width;
+        }
+        cairo.cairo_restore(m_cr);
         top += line.height;
     }
 }
@@ -543,7 +602,7 @@ void Canvas::drawText(const std::string& utf8, const TextStyle& style, const ui:
 
 void Canvas::drawRotatedText(const std::string& utf8, const TextStyle& style, ui::Point center, double radians)
 {
-    double width = ui::TextMetrics::widthOfLine(utf8, style.font);
+    double width = faceWidth(utf8, style.font);
     double height = ui::TextMetrics::lineHeight(style.font);
     cairo.cairo_save(m_cr);
     cairo.cairo_translate(m_cr, center.x, center.y);
@@ -566,11 +625,13 @@ std::optional<std::string> fontFileFor(const ui::Font& font)
     return file;
 }
 
-std::string truncateToWidth(const std::string& utf8, const ui::Font& font, double width)
+namespace {
+
+const std::string ellipsis = "\xE2\x80\xA6";
+
+// The longest start of the text that leaves room for "…" in the width, with the "…".
+std::string cutWithEllipsis(const std::string& utf8, const ui::Font& font, double width)
 {
-    if (ui::TextMetrics::widthOfLine(utf8, font) <= width)
-        return utf8;
-    static const std::string ellipsis = "\xE2\x80\xA6";
     std::u16string units = base::utf8ToUtf16(utf8);
     double budget = width - ui::TextMetrics::widthOfLine(ellipsis, font);
     double used = 0;
@@ -585,7 +646,30 @@ std::string truncateToWidth(const std::string& utf8, const ui::Font& font, doubl
     // Never end on half of a surrogate pair.
     if (kept > 0 && units[kept - 1] >= 0xD800 && units[kept - 1] <= 0xDBFF)
         --kept;
+    // The "…" follows the last word, not the space after it.
+    while (kept > 0 && units[kept - 1] == u' ')
+        --kept;
     return base::utf16ToUtf8(units.substr(0, kept)) + ellipsis;
+}
+
+} // namespace
+
+std::string truncateToWidth(const std::string& utf8, const ui::Font& font, double width)
+{
+    if (ui::TextMetrics::widthOfLine(utf8, font) <= width)
+        return utf8;
+    return cutWithEllipsis(utf8, font, width);
+}
+
+std::string endWithEllipsis(const std::string& utf8, const ui::Font& font, double width)
+{
+    std::string ended = utf8;
+    while (!ended.empty() && ended.back() == ' ')
+        ended.pop_back();
+    ended += ellipsis;
+    if (ui::TextMetrics::widthOfLine(ended, font) <= width)
+        return ended;
+    return cutWithEllipsis(utf8, font, width);
 }
 
 } // namespace print

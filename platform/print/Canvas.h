@@ -16,6 +16,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/View.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,14 +71,20 @@ public:
     bool drawImage(const ui::Image&, const ui::Rect&, ui::ContentMode = ui::ContentMode::ScaleToFill,
         std::optional<ui::Color> tint = std::nullopt);
 
-    // One line whose top-left is `origin`; the line is one metric line high. Answers the
-    // width the face gave it.
-    double drawLine(const std::string& utf8, const TextStyle&, ui::Point origin);
-    // Lines stacked from the top of the rectangle, each aligned in its width.
+    // One line whose top-left is `origin`; the line is one metric line high. A line the face
+    // sets wider than `maxWidth` is narrowed to it, so text laid out by the metric stays in
+    // the room the metric gave it whatever face draws it. Answers the width drawn.
+    double drawLine(const std::string& utf8, const TextStyle&, ui::Point origin,
+        double maxWidth = std::numeric_limits<double>::infinity());
+    // The width the face sets the line at (before any narrowing).
+    double faceWidth(const std::string& utf8, const ui::Font&);
+    // Lines stacked from the top of the rectangle, each aligned in its width by the width
+    // it is drawn at and kept inside it (a rectangle without width keeps nothing in).
     void drawLines(const std::vector<std::string>& lines, const TextStyle&, const ui::Rect&);
     // Attributed lines laid out by the metric (TextMetrics::layoutLines), stacked from the
     // top of the rectangle and aligned in its width: each run in its own font, colour and
-    // baseline offset, the style's where the run sets none.
+    // baseline offset, the style's where the run sets none; a line kept inside the width as
+    // drawLines keeps one.
     void drawAttributedLines(const base::AttributedString&, const std::vector<ui::TextMetrics::TextLine>&, const TextStyle&,
         const ui::Rect&);
     // The text wrapped to the rectangle's width by the metric, clipped to its height.
@@ -96,5 +103,8 @@ std::optional<std::string> fontFileFor(const ui::Font&);
 
 // The text cut at its end with "…" so it fits the width by the metric.
 std::string truncateToWidth(const std::string& utf8, const ui::Font&, double width);
+// The text ending in "…" within the width by the metric, cut further when the whole text
+// and the "…" do not fit: the last line shown of a text that goes on.
+std::string endWithEllipsis(const std::string& utf8, const ui::Font&, double width);
 
 } // namespace print

@@ -42,6 +42,45 @@ ui::Color labelColor(const ui::Label& label)
     return color;
 }
 
+bool truncates(ui::LineBreakMode mode)
+{
+    return mode == ui::LineBreakMode::ByTruncatingTail || mode == ui::LineBreakMode::ByTruncatingMiddle
+        || mode == ui::LineBreakMode::ByTruncatingHead;
+}
+
+// How many of the label's lines it shows: no more than its line limit allows, and no more
+// than its height holds (at least one), as a label never draws past its bounds.
+size_t shownLineCount(const ui::Label& label, size_t wrapped, double lineHeight)
+{
+    size_t shown = wrapped;
+    if (label.numberOfLines() > 0)
+        shown = std::min(shown, static_cast<size_t>(label.numberOfLines()));
+    if (lineHeight > 0) {
+        // Half a point of slack: a height rounded down still holds its last line.
+        double fits = std::floor((label.bounds().size.height + 0.5) / lineHeight);
+        shown = std::min(shown, static_cast<size_t>(std::max(1.0, fits)));
+    }
+    return shown;
+}
+
+// The lines a label's bounds show at its font: wrapped at its width (a one-line label
+// only at line breaks), cut to what it shows, the last line shown ending in "…" when the
+// text goes on and the line-break mode truncates.
+std::vector<std::string> shownLines(const ui::Label& label, const ui::Font& font)
+{
+    double width = label.bounds().size.width;
+    auto lines = ui::TextMetrics::wrapLines(label.text(), font, label.numberOfLines() == 1 ? 0 : width,
+        label.lineBreakMode());
+    if (lines.empty())
+        return lines;
+    size_t shown = shownLineCount(label, lines.size(), ui::TextMetrics::lineHeight(font));
+    bool goesOn = shown < lines.size();
+    lines.resize(shown);
+    if (truncates(label.lineBreakMode()))
+        lines.back() = goesOn ? endWithEllipsis(lines.back(), font, width) : truncateToWidth(lines.back(), font, width);
+    return lines;
+}
+
 // Attributed text keeps its runs' fonts, colours and baseline offsets; the lines are
 // the metric's, so the picture has the heights the layout measured.
 void paintAttributedLabel(const ui::Label& label, const base::AttributedString& text, Canvas& canvas)
@@ -49,11 +88,16 @@ void paintAttributedLabel(const ui::Label& label, const base::AttributedString& 
     ui::Rect bounds = label.bounds();
     double width = label.numberOfLines() == 1 ? 0 : bounds.size.width;
     auto lines = ui::TextMetrics::layoutLines(text, label.font(), width, label.lineBreakMode());
-    if (label.numberOfLines() > 0 && lines.size() > static_cast<size_t>(label.numberOfLines()))
-        lines.resize(static_cast<size_t>(label.numberOfLines()));
-    double height = 0;
-    for (const auto& line : lines)
-        height += line.height;
+    if (lines.empty())
+        return;
+    // The lines that stand within the height, at least the first.
+    size_t shown = label.numberOfLines() > 0 ? std::min(lines.size(), static_cast<size_t>(label.numberOfLines()))
+                                             : lines.size();
+    double height = lines.front().height;
+    size_t fitting = 1;
+    while (fitting < shown && height + lines[fitting].height <= bounds.size.height + 0.5)
+        height += lines[fitting++].height;
+    lines.resize(fitting);
     ui::Rect area { { bounds.origin.x, bounds.origin.y + (bounds.size.height - height) / 2 },
         { bounds.size.width, height } };
     canvas.drawAttributedLines(
@@ -66,16 +110,13 @@ void paintLabel(const ui::Label& label, Canvas& canvas)
         paintAttributedLabel(label, *label.attributedText(), canvas);
         return;
     }
+    if (label.text().empty())
+        return;
     ui::Rect bounds = label.bounds();
     ui::Font font = label.displayedFont();
-    auto lines = label.displayedLines();
-    if (lines.empty() || label.text().empty())
+    auto lines = shownLines(label, font);
+    if (lines.empty())
         return;
-    bool truncating = label.lineBreakMode() == ui::LineBreakMode::ByTruncatingTail
-        || label.lineBreakMode() == ui::LineBreakMode::ByTruncatingMiddle
-        || label.lineBreakMode() == ui::LineBreakMode::ByTruncatingHead;
-    if (truncating && !lines.empty())
-        lines.back() = truncateToWidth(lines.back(), font, bounds.size.width);
     ui::Color color = labelColor(label);
     // A label centres its text vertically, as the platform's does.
     double height = static_cast<double>(lines.size()) * ui::TextMetrics::lineHeight(font);
@@ -92,10 +133,11 @@ void paintLabel(const ui::Label& label, Canvas& canvas)
 
 void paintTextView(const ui::TextView& view, Canvas& canvas)
 {
-    ui::Rect bounds = view.bounds();
+    // The text lies in the scrolled content (the bounds' origin is the offset): a scrolled
+    // text view shows the lines scrolled to, and clips the rest as a scroll view does.
     ui::EdgeInsets inset = view.textContainerInset();
-    ui::Rect area { { bounds.origin.x + inset.left + view.lineFragmentPadding(), bounds.origin.y + inset.top },
-        { view.textContainerWidth(), std::max(0.0, bounds.size.height - inset.top - inset.bottom) } };
+    ui::Rect area { { inset.left + view.lineFragmentPadding(), inset.top },
+        { view.textContainerWidth(), std::max(0.0, view.contentSize().height - inset.top - inset.bottom) } };
     auto lines = ui::TextMetrics::wrapLines(view.text(), view.font(), area.size.width);
     canvas.drawLines(lines, styleFor(view.font(), view.textColor(), view.textAlignment(), view), area);
 }
@@ -269,6 +311,46 @@ void paintSegmentedControl(const ui::SegmentedControl& control, Canvas& canvas)
     }
 }
 
+// Maps a rectangle in the layer's bounds coordinates to its superlayer's, as paintLayer
+// places the layer.
+ui::Rect inSuperlayer(const ui::Layer& layer, const ui::Rect& rect)
+{
+    ui::Rect bounds = layer.bounds();
+    ui::Point position = layer.position();
+    ui::AffineTransform placed
+        = ui::AffineTransform::translation(-(bounds.origin.x + bounds.size.width / 2), -(bounds.origin.y + bounds.size.height / 2))
+              .concat(layer.affineTransform())
+              .concat(ui::AffineTransform::translation(position.x, position.y));
+    return placed.apply(rect);
+}
+
+// Where the layer and what it holds can draw, in its bounds coordinates: its bounds, a
+// shape's path with its stroke, a label's shadow, and its visible sublayers (only as far as
+// a sublayer that clips lets them).
+ui::Rect drawnExtent(const ui::Layer& layer)
+{
+    ui::Rect extent = layer.bounds();
+    if (auto shape = dynamic_cast<const ui::ShapeLayer*>(&layer); shape && shape->path()) {
+        double stroke = shape->strokeColor() ? shape->lineWidth() / 2 + 1 : 1;
+        extent = extent.unionWith(shape->path()->bounds().insetBy(-stroke, -stroke));
+    }
+    if (auto label = dynamic_cast<const ui::Label*>(layer.owningView()); label && label->shadowColor()) {
+        ui::Rect shadowed = extent;
+        shadowed.origin.x += label->shadowOffset().width;
+        shadowed.origin.y += label->shadowOffset().height;
+        extent = extent.unionWith(shadowed);
+    }
+    ui::Rect own = layer.bounds();
+    for (const auto& sublayer : layer.sublayers()) {
+        if (sublayer->isHidden() || sublayer->opacity() < 0.01)
+            continue;
+        ui::Rect held = sublayer->masksToBounds() ? sublayer->bounds() : drawnExtent(*sublayer);
+        ui::Rect placed = inSuperlayer(*sublayer, held);
+        extent = extent.unionWith(layer.masksToBounds() ? placed.intersection(own) : placed);
+    }
+    return extent;
+}
+
 } // namespace
 
 void ViewPainter::paint(const ui::View& view, Canvas& canvas) const
@@ -293,8 +375,12 @@ void ViewPainter::paintLayer(const ui::Layer& layer, Canvas& canvas, bool isRoot
         canvas.translate(-(bounds.origin.x + bounds.size.width / 2), -(bounds.origin.y + bounds.size.height / 2));
     }
     bool grouped = layer.opacity() < 1;
-    if (grouped)
+    if (grouped) {
+        // The group is as large as what the layer draws (within the clip), not the picture:
+        // a translucent strip costs its own size.
+        canvas.clipToRect(drawnExtent(layer).insetBy(-1, -1));
         canvas.beginGroup();
+    }
 
     double radius = layer.cornerRadius();
     if (layer.backgroundColor())

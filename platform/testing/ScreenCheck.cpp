@@ -242,11 +242,44 @@ bool truncates(ui::LineBreakMode mode)
         || mode == ui::LineBreakMode::ByTruncatingMiddle;
 }
 
+// A label of more than one line whose lines, wrapped at its width and cut to its line
+// limit, need more height than it has: it shows only some of them, whatever its line-break
+// mode, so the text it was given to show in full is lost below its bottom.
+bool checkLinesFitHeight(const ui::Label& label, std::vector<ScreenFinding>& findings)
+{
+    ui::Size room = label.bounds().size;
+    int maxLines = label.numberOfLines();
+    if (maxLines == 1 || label.lineBreakMode() == ui::LineBreakMode::ByClipping)
+        return true;
+    std::vector<double> heights;
+    if (const auto& attributed = label.attributedText(); attributed && attributed->length() > 0) {
+        for (const auto& line : ui::TextMetrics::layoutLines(*attributed, label.font(), room.width, label.lineBreakMode()))
+            heights.push_back(line.height);
+    } else {
+        size_t count = ui::TextMetrics::wrapLines(label.text(), label.font(), room.width, label.lineBreakMode()).size();
+        heights.assign(count, ui::TextMetrics::lineHeight(label.font()));
+    }
+    if (maxLines > 0 && heights.size() > static_cast<size_t>(maxLines))
+        heights.resize(static_cast<size_t>(maxLines));
+    double needed = 0;
+    for (double height : heights)
+        needed += height;
+    if (needed <= room.height + slack)
+        return true;
+    std::ostringstream detail;
+    detail << heights.size() << " lines need " << needed << " high at " << label.font().toDebugString() << ", has "
+           << room.width << " x " << room.height;
+    findings.push_back({ "text-fits", nameOf(label), detail.str() });
+    return false;
+}
+
 void checkTextFits(const ui::Label& label, std::vector<ScreenFinding>& findings)
 {
     const std::string& text = label.text();
     ui::Size room = label.bounds().size;
-    if (text.empty() || room.width <= 0 || room.height <= 0 || truncates(label.lineBreakMode()))
+    if (text.empty() || room.width <= 0 || room.height <= 0)
+        return;
+    if (!checkLinesFitHeight(label, findings) || truncates(label.lineBreakMode()))
         return;
     const ui::Font& font = label.font();
     int maxLines = label.numberOfLines();

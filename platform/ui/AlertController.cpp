@@ -5,6 +5,7 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ constexpr double textFieldHeight = 30;
 constexpr double actionHeight = 44;
 // Tags of the content views, so tests and dumps can find them.
 constexpr int contentBoxTag = 1000;
+constexpr int textAreaTag = 1001;
 
 } // namespace
 
@@ -190,13 +192,20 @@ void AlertController::rebuildContent()
     box->layer()->setCornerRadius(13);
     root->addSubview(box);
 
+    // The title, message and fields scroll above the actions when they are taller than the
+    // screen leaves the card.
+    auto texts = ScrollView::create();
+    texts->setTag(textAreaTag);
+    texts->setShowsHorizontalScrollIndicator(false);
+    box->addSubview(texts);
+
     if (m_hasTitle) {
         auto label = Label::create();
         label->setText(title());
         label->setFont(Font::systemFont(17, FontWeight::Semibold));
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
-        box->addSubview(label);
+        texts->addSubview(label);
     }
     if (m_message) {
         auto label = Label::create();
@@ -204,10 +213,10 @@ void AlertController::rebuildContent()
         label->setFont(Font::systemFont(13));
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
-        box->addSubview(label);
+        texts->addSubview(label);
     }
     for (auto& field : m_textFields)
-        box->addSubview(field);
+        texts->addSubview(field);
 
     // Action sheets list the cancel action last, as the platform shows it.
     std::vector<std::shared_ptr<AlertAction>> ordered = m_actions;
@@ -251,9 +260,10 @@ void AlertController::layoutContent()
     double width
         = sheet ? std::max(0.0, bounds.width() - 2 * sheetMargin) : std::min(alertWidth, bounds.width());
     double innerWidth = std::max(0.0, width - 2 * padding);
+    auto texts = box->viewWithTag(textAreaTag);
     double y = 0;
     bool firstText = true;
-    for (auto& subview : box->subviews()) {
+    for (auto& subview : texts ? texts->subviews() : std::vector<std::shared_ptr<View>> {}) {
         if (auto label = std::dynamic_pointer_cast<Label>(subview)) {
             y += firstText ? padding + 4 : 4;
             firstText = false;
@@ -268,16 +278,32 @@ void AlertController::layoutContent()
     }
     if (!firstText || !m_textFields.empty())
         y += padding;
+    double actionsHeight = 0;
+    for (auto& subview : box->subviews()) {
+        if (std::dynamic_pointer_cast<Button>(subview))
+            actionsHeight += actionHeight;
+    }
+    // The card stays inside the safe area with a margin; what does not fit of the texts
+    // scrolls, the actions always show.
+    EdgeInsets safe = root->safeAreaInsets();
+    double room = std::max(0.0, bounds.height() - safe.top - safe.bottom - 2 * padding);
+    double textHeight = std::max(0.0, std::min(y, room - actionsHeight));
+    if (texts) {
+        texts->setFrame({ 0, 0, width, textHeight });
+        auto scroll = std::static_pointer_cast<ScrollView>(texts);
+        scroll->setContentSize({ width, y });
+    }
+    double bottom = textHeight;
     for (auto& subview : box->subviews()) {
         if (std::dynamic_pointer_cast<Button>(subview)) {
-            subview->setFrame({ 0, y, width, actionHeight });
-            y += actionHeight;
+            subview->setFrame({ 0, bottom, width, actionHeight });
+            bottom += actionHeight;
         }
     }
     double x = bounds.midX() - width / 2;
     double top
-        = sheet ? bounds.maxY() - sheetMargin - root->safeAreaInsets().bottom - y : bounds.midY() - y / 2;
-    box->setFrame({ x, std::round(top), width, y });
+        = sheet ? bounds.maxY() - sheetMargin - safe.bottom - bottom : bounds.midY() - bottom / 2;
+    box->setFrame({ x, std::round(top), width, bottom });
 }
 
 } // namespace ui

@@ -33,7 +33,12 @@ void GlossaryViewController::loadView()
 {
     // Laid out by constraints: the pop-up is 300 square on a tablet and as large as the page
     // allows on a phone.
-    auto root = ui::View::create(ui::Rect { { 0, 0 }, { 300, 300 } });
+    // The controller's own root view, which tells it around each layout (the description's
+    // wrap width follows the pop-up's); it keeps the size it is given.
+    ui::ViewController::loadView();
+    auto root = view();
+    root->setAutoresizingMask(ui::AutoresizingMask::None);
+    root->setFrame(ui::Rect { { 0, 0 }, { 300, 300 } });
     root->setBackgroundColor(m_popupColor);
     // The entry's own ground: a pop-over paints the root in the pop-over's colour.
     m_ground = ui::View::create(root->bounds());
@@ -48,15 +53,18 @@ void GlossaryViewController::loadView()
     m_description = ui::Label::create();
     m_description->setNumberOfLines(0);
     m_description->setFont(ui::Font::systemFont(15));
+    m_descriptionScroll = ui::ScrollView::create();
+    m_descriptionScroll->setShowsHorizontalScrollIndicator(false);
+    m_description->setTranslatesAutoresizingMaskIntoConstraints(false);
+    m_descriptionScroll->addSubview(m_description);
     m_mediaRow = ui::StackView::create();
     m_mediaRow->setAxis(ui::StackAxis::Horizontal);
     m_mediaRow->setSpacing(8);
     m_mediaRow->setAlignment(ui::StackAlignment::Center);
-    for (const auto& view : std::vector<std::shared_ptr<ui::View>> { m_alphabet, m_keyword, m_description, m_mediaRow }) {
+    for (const auto& view : std::vector<std::shared_ptr<ui::View>> { m_alphabet, m_keyword, m_descriptionScroll, m_mediaRow }) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         root->addSubview(view);
     }
-    auto descriptionBottom = m_description->bottomAnchor().constraintLessThanOrEqualTo(m_mediaRow->topAnchor(), -8);
     ui::Constraint::activate({
         m_alphabet->topAnchor().constraintEqualTo(root->topAnchor(), 12),
         m_alphabet->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 12),
@@ -66,17 +74,32 @@ void GlossaryViewController::loadView()
         m_keyword->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -12),
         m_keyword->topAnchor().constraintEqualTo(root->topAnchor(), 12),
         m_keyword->heightAnchor().constraintEqualToConstant(44),
-        m_description->topAnchor().constraintEqualTo(m_alphabet->bottomAnchor(), 12),
-        m_description->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 12),
-        m_description->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -12),
-        descriptionBottom,
+        // The description takes the room between the term and the media and scrolls in it:
+        // its text is as tall as its lines, pinned to the scroll view's content.
+        m_descriptionScroll->topAnchor().constraintEqualTo(m_alphabet->bottomAnchor(), 12),
+        m_descriptionScroll->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 12),
+        m_descriptionScroll->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -12),
+        m_descriptionScroll->bottomAnchor().constraintEqualTo(m_mediaRow->topAnchor(), -8),
+        m_description->topAnchor().constraintEqualTo(m_descriptionScroll->topAnchor()),
+        m_description->leadingAnchor().constraintEqualTo(m_descriptionScroll->leadingAnchor()),
+        m_description->trailingAnchor().constraintEqualTo(m_descriptionScroll->trailingAnchor()),
+        m_description->bottomAnchor().constraintEqualTo(m_descriptionScroll->bottomAnchor()),
+        m_description->widthAnchor().constraintEqualTo(m_descriptionScroll->widthAnchor()),
         m_mediaRow->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 12),
         m_mediaRow->trailingAnchor().constraintLessThanOrEqualTo(root->trailingAnchor(), -12),
         m_mediaRow->bottomAnchor().constraintEqualTo(root->bottomAnchor(), -12),
         m_mediaRow->heightAnchor().constraintEqualToConstant(40),
     });
-    setView(root);
     refresh();
+}
+
+void GlossaryViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    // The description wraps at the width the pop-up gives it, so it is as tall as its lines.
+    double width = m_descriptionScroll->bounds().size.width;
+    if (m_description->preferredMaxLayoutWidth() != width)
+        m_description->setPreferredMaxLayoutWidth(width);
 }
 
 void GlossaryViewController::setPopupBackgroundColor(const ui::Color& color)
@@ -110,6 +133,12 @@ std::shared_ptr<ui::Label> GlossaryViewController::descriptionLabel()
 {
     loadViewIfNeeded();
     return m_description;
+}
+
+std::shared_ptr<ui::ScrollView> GlossaryViewController::descriptionScrollView()
+{
+    loadViewIfNeeded();
+    return m_descriptionScroll;
 }
 
 const std::vector<std::shared_ptr<ui::Button>>& GlossaryViewController::mediaButtons()

@@ -3,11 +3,13 @@
 // The glossary pop-up of a glossary markup: the term's initial, the term and its
 // description, and one button per medium the entry carries ("media": {"kind", "path"},
 // kind 0 audio, 1 video, 2 image, 3 web page). Choosing a medium reports its kind and path.
+// A description longer than the pop-up's room scrolls between the term and the media.
 
 #include "platform/base/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/ViewController.h"
 
@@ -28,6 +30,7 @@ public:
     static std::shared_ptr<GlossaryViewController> create();
     std::string_view className() const override { return "GlossaryViewController"; }
     void loadView() override;
+    void viewDidLayoutSubviews() override;
 
     std::shared_ptr<GlossaryViewControllerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<GlossaryViewControllerDelegate> delegate)
@@ -70,6 +73,8 @@ public:
     std::shared_ptr<ui::Label> alphabetLabel();
     std::shared_ptr<ui::Label> keywordLabel();
     std::shared_ptr<ui::Label> descriptionLabel();
+    // Holds the description, which scrolls when it is longer than the pop-up has room for.
+    std::shared_ptr<ui::ScrollView> descriptionScrollView();
     const std::vector<std::shared_ptr<ui::Button>>& mediaButtons();
 
     // A tap on the entry's medium at that index; ignored past the list.
@@ -90,6 +95,7 @@ private:
     std::shared_ptr<ui::Label> m_alphabet;
     std::shared_ptr<ui::Label> m_keyword;
     std::shared_ptr<ui::Label> m_description;
+    std::shared_ptr<ui::ScrollView> m_descriptionScroll;
     ui::Color m_popupColor = ui::Color::white();
     std::shared_ptr<ui::View> m_ground;
     std::shared_ptr<ui::StackView> m_mediaRow;

@@ -14,6 +14,7 @@
 #include "companion/books/PageBookMarkups.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/ScreenCheck.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
@@ -285,6 +286,42 @@ TEST_F(FrameworkWidgetTest, MarkupViewsDropDownsGlossaryAndStickyNotesReport)
     EXPECT_EQ(delegate->log,
         (Lines { "dropDown:cools:1052", "dropDownClosed", "glossary:2:assets/media/evaporation.jpg",
             "sticky:120,340" }));
+}
+
+TEST_F(FrameworkWidgetTest, AGlossaryDescriptionLongerThanThePopUpScrollsInItWithAllItsLines)
+{
+    std::string description;
+    for (int i = 0; i < 12; ++i)
+        description += "Water turning into vapour when it is warmed. ";
+    base::Value::Dictionary item;
+    item.set("term", base::Value("Evaporation"));
+    item.set("alphabet", base::Value("E"));
+    item.set("description", base::Value(description));
+    for (double side : { 250.0, 300.0 }) {
+        SCOPED_TRACE(side);
+        auto glossary = GlossaryViewController::create();
+        glossary->setGlossaryItem(base::Value(item));
+        glossary->setAlphabetLabelColor(ui::Color::white());
+        glossary->view()->setFrame({ { 40, 60 }, { side, side } });
+        scope.window()->addSubview(glossary->view());
+        scope.window()->layoutIfNeeded();
+
+        auto label = glossary->descriptionLabel();
+        auto scroll = glossary->descriptionScrollView();
+        ASSERT_GT(label->frame().width(), 0);
+        // Every line of the description is in the label, and the scroll view's content holds it.
+        double needed = ui::TextMetrics::boundingHeight(description, label->font(), label->frame().width());
+        EXPECT_GE(label->frame().height(), needed);
+        EXPECT_GE(scroll->contentSize().height, label->frame().maxY());
+        EXPECT_GT(scroll->contentSize().height, scroll->bounds().height()) << "the description does not scroll";
+        // The scroll view stays between the term and the card's bottom.
+        ui::Rect inCard = scroll->convertRectTo(scroll->bounds(), glossary->view().get());
+        EXPECT_GE(inCard.minY(), glossary->keywordLabel()->frame().maxY());
+        EXPECT_LE(inCard.maxY(), side);
+        for (const auto& finding : uitest::checkScreen(*scope.window()))
+            ADD_FAILURE() << finding.description();
+        glossary->view()->removeFromSuperview();
+    }
 }
 
 } // namespace

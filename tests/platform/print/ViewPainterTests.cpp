@@ -4,12 +4,17 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
 #include <gtest/gtest.h>
 
+#include <cairo-pdf.h>
+
 #include <filesystem>
+#include <tuple>
 
 namespace print {
 namespace {
@@ -50,6 +55,20 @@ protected:
             }
         }
         return columns;
+    }
+
+    // The system face's extents of one line at the size.
+    static cairo_text_extents_t systemFaceExtents(const std::string& text, double size)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(surface);
+        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, size);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, text.c_str(), &extents);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return extents;
     }
 
     // One label of text over white, painted at one pixel a point.
@@ -122,41 +141,74 @@ TEST_F(ViewPainterTest, FramesColoursBordersCornersOpacityAndHiddenViews)
     EXPECT_TRUE(sameColor(png.pixel(30, 190), paper));
 }
 
-TEST_F(ViewPainterTest, LabelTextIsDrawnWhereTheMetricLaysItOut)
+TEST_F(ViewPainterTest, ATranslucentViewShowsAllItHoldsEvenPastItsBounds)
 {
-    auto root = ui::View::create({ { 0, 0 }, { 300, 60 } });
+    // A half-transparent black view (20..60) whose subview, a turned subview and a shape
+    // reach past its bounds: all of them show at half strength, once.
+    auto root = ui::View::create({ { 0, 0 }, { 200, 100 } });
     root->setBackgroundColor(ui::Color::white());
-    auto label = ui::Label::create();
-    label->setFont(ui::Font::systemFont(20));
-    label->setText("Hello");
-    label->setTextAlignment(ui::TextAlignment::Right);
-    label->setFrame({ { 0, 0 }, { 300, 60 } });
-    root->addSubview(label);
+    auto faded = ui::View::create({ { 20, 20 }, { 40, 40 } });
+    faded->setBackgroundColor(ui::Color::black());
+    faded->setAlpha(0.5);
+    root->addSubview(faded);
+    auto wide = ui::View::create({ { 30, 0 }, { 60, 10 } });
+    wide->setBackgroundColor(ui::Color::black());
+    faded->addSubview(wide);
+    auto turned = ui::View::create({ { 100, 20 }, { 20, 20 } });
+    turned->setBackgroundColor(ui::Color::black());
+    turned->setTransform(ui::AffineTransform::scale(2, 1));
+    faded->addSubview(turned);
+    auto shape = ui::ShapeLayer::create();
+    shape->setPath(ui::BezierPath::rect({ { 0, 50 }, { 20, 20 } }));
+    shape->setFillColor(ui::Color::black());
+    faded->layer()->addSublayer(shape);
 
-    std::string path = m_folder.file("label.png");
+    std::string path = m_folder.file("faded.png");
     ASSERT_TRUE(writePNG(*root, path));
     PngImage png(path);
-    // "Hello" is 44 points wide by the metric: ink in the right 44 points, none left of them.
-    double width = ui::TextMetrics::widthOfLine("Hello", label->font());
-    int left = static_cast<int>(300 - width);
-    EXPECT_LT(darkest(png, left, 15, 300, 45), 0.3);
-    EXPECT_DOUBLE_EQ(darkest(png, 0, 0, left - 2, 60), 1.0);
+    ASSERT_TRUE(png.ok());
+    for (auto [x, y, name] : { std::tuple { 40, 40, "the view" }, std::tuple { 100, 25, "its subview past its edge" },
+             std::tuple { 130, 50, "its turned subview" }, std::tuple { 30, 80, "its shape" } }) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(png.pixel(x, y).redComponent(), 0.5, 0.02);
+    }
+    EXPECT_TRUE(sameColor(png.pixel(170, 50), ui::Color::white()));
 }
 
-TEST_F(ViewPainterTest, ALineIsSetAtItsFacesOwnWidthFromTheMetricsOrigin)
+TEST_F(ViewPainterTest, AScrolledTextViewShowsTheLinesScrolledTo)
+{
+    // Two lines of words, then empty lines: scrolled to its end the text view shows no ink,
+    // at its start the words.
+    auto root = ui::View::create({ { 0, 0 }, { 200, 200 } });
+    root->setBackgroundColor(ui::Color::white());
+    auto text = ui::TextView::create({ { 20, 20 }, { 160, 60 } });
+    text->setFont(ui::Font::systemFont(17));
+    text->setText("Line one\nLine two" + std::string(12, '\n') + "end");
+    root->addSubview(text);
+    ASSERT_GT(text->contentSize().height, 200);
+    struct Case {
+        double offset;
+        bool inked;
+    };
+    for (const Case& c : { Case { 0, true }, Case { 100, false } }) {
+        SCOPED_TRACE(c.offset);
+        text->setContentOffset({ 0, c.offset });
+        std::string path = m_folder.file("text.png");
+        ASSERT_TRUE(writePNG(*root, path));
+        PngImage png(path);
+        EXPECT_EQ(darkest(png, 20, 20, 180, 80) < 0.5, c.inked);
+        // Nothing of the text shows outside the view.
+        EXPECT_DOUBLE_EQ(darkest(png, 0, 82, 200, 200), 1.0);
+    }
+}
+
+TEST_F(ViewPainterTest, ALineIsSetAtItsFacesOwnWidthAndAlignedByIt)
 {
     // Wide and narrow words, whose face widths are far from the metric's (the metric gives
     // "WWWW" 48 points at 20 points, the system face nearly 80).
     const std::string text = "WWWW iiii WWWW";
     const ui::Font font = ui::Font::systemFont(20);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(surface);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 20);
-    cairo_text_extents_t face;
-    cairo_text_extents(cr, text.c_str(), &face);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    const auto face = systemFaceExtents(text, 20);
     const double metric = ui::TextMetrics::widthOfLine(text, font);
     ASSERT_GT(face.width, metric + 20);
 
@@ -164,19 +216,47 @@ TEST_F(ViewPainterTest, ALineIsSetAtItsFacesOwnWidthFromTheMetricsOrigin)
         ui::TextAlignment alignment;
         double origin;
     };
-    for (const Case& c : { Case { ui::TextAlignment::Left, 0 }, Case { ui::TextAlignment::Center, (400 - metric) / 2 },
-             Case { ui::TextAlignment::Right, 400 - metric } }) {
+    for (const Case& c : { Case { ui::TextAlignment::Left, 0 }, Case { ui::TextAlignment::Center, (400 - face.x_advance) / 2 },
+             Case { ui::TextAlignment::Right, 400 - face.x_advance } }) {
         SCOPED_TRACE(static_cast<int>(c.alignment));
         auto png = paintLabel(text, font, c.alignment, "line.png", 400);
         ASSERT_TRUE(png.ok());
         auto [left, right] = inkColumns(png);
-        // The ink spans the face's own width of the whole line, from where the metric starts
-        // the line: not fitted word by word into the metric's widths (a few pixels of
-        // anti-aliasing and hinting apart).
-        double inkLeft = c.origin + face.x_bearing;
-        double inkRight = std::min(399.0, c.origin + face.x_bearing + face.width);
-        EXPECT_NEAR(left, inkLeft, 3);
-        EXPECT_NEAR(right, inkRight, 3);
+        // The ink spans the face's own width of the whole line (not fitted word by word into
+        // the metric's widths), placed by that width: a centred line sits in the middle, a
+        // right-aligned one ends at the edge (a few pixels of anti-aliasing and hinting apart).
+        EXPECT_NEAR(left, c.origin + face.x_bearing, 3);
+        EXPECT_NEAR(right, c.origin + face.x_bearing + face.width, 3);
+    }
+}
+
+TEST_F(ViewPainterTest, ALineTheFaceSetsWiderThanItsLabelIsNarrowedIntoIt)
+{
+    // The metric lays the line out in the label; the system face would set it far wider.
+    const std::string text = "WWWW iiii WWWW";
+    const ui::Font font = ui::Font::systemFont(20);
+    const double metric = ui::TextMetrics::widthOfLine(text, font);
+    ASSERT_GT(systemFaceExtents(text, 20).width, metric + 20);
+    const double width = std::ceil(metric) + 20;
+    for (auto alignment : { ui::TextAlignment::Left, ui::TextAlignment::Center, ui::TextAlignment::Right }) {
+        SCOPED_TRACE(static_cast<int>(alignment));
+        // The label sits in the middle of a wider picture, so ink past it would show.
+        auto root = ui::View::create({ { 0, 0 }, { width + 200, 40 } });
+        root->setBackgroundColor(ui::Color::white());
+        auto label = ui::Label::create();
+        label->setFont(font);
+        label->setText(text);
+        label->setTextAlignment(alignment);
+        label->setFrame({ { 100, 0 }, { width, 40 } });
+        root->addSubview(label);
+        std::string path = m_folder.file("narrowed.png");
+        ASSERT_TRUE(writePNG(*root, path));
+        PngImage png(path);
+        auto [left, right] = inkColumns(png);
+        EXPECT_GE(left, 100 - 1);
+        EXPECT_LE(right, 100 + width + 1);
+        // Narrowed, not cut: the line still spans most of the label.
+        EXPECT_GT(right - left, width - 12);
     }
 }
 
@@ -281,6 +361,76 @@ TEST_F(ViewPainterTest, ImagesAndAHostHookDrawIntoTheirViews)
     EXPECT_FALSE(sameColor(png.pixel(25, 50), ui::Color::white()));
     EXPECT_TRUE(sameColor(png.pixel(75, 50), ui::Color::blue()));
     EXPECT_EQ(hooked.size(), 3u);
+}
+
+// The text a label shows, read back from a PDF it is painted into (the text stays text).
+std::string shownText(const ui::Label& label, const std::string& path)
+{
+    ui::Size size = label.bounds().size;
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), size.width + 40, size.height + 40);
+    cairo_t* cr = cairo_create(surface);
+    {
+        Canvas canvas(cr);
+        canvas.translate(20, 20);
+        ViewPainter().paint(label, canvas);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    std::string text = printtest::pdfPageText(path, 1);
+    // One line of words per shown line, without the layout's spacing.
+    std::string words;
+    bool space = false;
+    for (char c : text) {
+        if (c == '\n' || c == '\f') {
+            if (!words.empty() && words.back() != '|')
+                words += '|';
+            space = false;
+        } else if (c == ' ') {
+            space = !words.empty() && words.back() != '|';
+        } else {
+            if (space)
+                words += ' ';
+            space = false;
+            words += c;
+        }
+    }
+    while (!words.empty() && words.back() == '|')
+        words.pop_back();
+    return words;
+}
+
+TEST_F(ViewPainterTest, ALabelShowsTheLinesItsHeightAndLimitHoldAndEndsCutTextWithAnEllipsis)
+{
+    // 20-point lines of 24 points; "one two three" wraps one word a line at 50 points.
+    struct Case {
+        const char* name;
+        std::string text;
+        int numberOfLines;
+        ui::LineBreakMode mode;
+        double width;
+        double height;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "all lines fit", "one two three", 0, ui::LineBreakMode::ByTruncatingTail, 50, 72, "one|two|three" },
+        { "height holds two of three", "one two three", 0, ui::LineBreakMode::ByTruncatingTail, 50, 50, "one|two…" },
+        { "limit of two lines", "one two three", 2, ui::LineBreakMode::ByTruncatingTail, 50, 200, "one|two…" },
+        { "wrapping mode cuts without a mark", "one two three", 0, ui::LineBreakMode::ByWordWrapping, 50, 50, "one|two" },
+        { "less than a line still shows one", "one two three", 0, ui::LineBreakMode::ByTruncatingTail, 50, 10, "one…" },
+        { "one line at a line break", "first\nsecond", 1, ui::LineBreakMode::ByTruncatingTail, 200, 30, "first…" },
+        { "one line too wide", "a very long title", 1, ui::LineBreakMode::ByTruncatingTail, 90, 30, "a very lo…" },
+        { "one line that fits", "short", 1, ui::LineBreakMode::ByTruncatingTail, 200, 30, "short" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = ui::Label::create({ { 0, 0 }, { c.width, c.height } });
+        label->setFont(ui::Font::systemFont(20));
+        label->setNumberOfLines(c.numberOfLines);
+        label->setLineBreakMode(c.mode);
+        label->setText(c.text);
+        EXPECT_EQ(shownText(*label, m_folder.file("label.pdf")), c.shown);
+    }
 }
 
 TEST_F(ViewPainterTest, PicturesThatCannotBeMadeFailWithAReason)

@@ -1,10 +1,12 @@
 #include "platform/base/RunLoop.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/ScreenCheck.h"
 #include "platform/testing/UIScope.h"
 #include "platform/testing/ViewQuery.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,47 @@ TEST(AlertControllerTests, ViewShowsTitleMessageAndOneButtonPerActionThatAnswers
     uitest::completePresentations();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].action, "YES");
+}
+
+TEST(AlertControllerTests, AMessageTallerThanTheScreenScrollsAboveActionsThatStayInReach)
+{
+    std::string message;
+    for (int i = 0; i < 40; ++i)
+        message += "The reader cannot write to this device's storage. ";
+    for (auto style : { AlertControllerStyle::Alert, AlertControllerStyle::ActionSheet }) {
+        SCOPED_TRACE(static_cast<int>(style));
+        uitest::UIScope scope;
+        // A phone on its side: the least height an alert gets.
+        scope.environment().setScreenSize({ 667, 375 });
+        auto root = ui::ViewController::create();
+        uitest::showInWindow(root);
+        std::vector<Answer> answers;
+        auto alert = AlertController::create("Cannot save your work", message, style);
+        alert->addAction(AlertAction::create("OK", AlertActionStyle::Default,
+            [&answers](AlertAction& action) { answers.push_back({ "long", action.title() }); }));
+        root->presentViewController(alert, false);
+        uitest::completePresentations();
+        auto window = ui::Environment::current().keyWindow();
+        window->layoutIfNeeded();
+
+        auto messageLabel = uitest::findLabelWithText(alert->view(), message);
+        ASSERT_TRUE(messageLabel);
+        auto texts = std::dynamic_pointer_cast<ui::ScrollView>(messageLabel->superview());
+        ASSERT_TRUE(texts) << "the message does not lie in a scrolling area";
+        EXPECT_GT(texts->contentSize().height, texts->bounds().height());
+        EXPECT_GE(texts->contentSize().height, messageLabel->frame().maxY());
+        // The card, its texts and its action lie on screen and hold their text (the action's
+        // platform tint is a matter of contrast, not of place).
+        for (const auto& finding : uitest::checkScreen(*window)) {
+            if (finding.rule != "contrast")
+                ADD_FAILURE() << finding.description();
+        }
+        auto ok = uitest::findButtonWithTitle(alert->view(), "OK");
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(uitest::tap(*ok));
+        uitest::completePresentations();
+        ASSERT_EQ(answers.size(), 1u);
+    }
 }
 
 TEST(AlertControllerTests, ActionSheetIsAPopoverOnPadAndCoversTheScreenElsewhere)

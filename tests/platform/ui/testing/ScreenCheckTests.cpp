@@ -96,6 +96,13 @@ TEST_F(ScreenCheckTest, AScreenWithEachFaultFailsNamingItsViews)
                 made->setLineBreakMode(ui::LineBreakMode::ByClipping);
             },
             "text-fits", { "Label \"Writes the weather in a book\"" } },
+        { "a label of any number of lines one line high, however it truncates",
+            [](ScreenCheckTest& test) {
+                auto made = test.label("Water turning into vapour when it is warmed.", { { 20, 20 }, { 200, 21 } });
+                made->setNumberOfLines(0);
+                made->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+            },
+            "text-fits", { "Label \"Water turning into vapour" } },
         { "white text on white",
             [](ScreenCheckTest& test) { test.label("Cancel", { { 20, 20 }, { 100, 21 } })->setTextColor(Color::white()); },
             "contrast", { "Label \"Cancel\"" } },
@@ -140,6 +147,9 @@ TEST_F(ScreenCheckTest, AScreenThatIsClearPasses)
     // Cut the way its line-break mode says: the ellipsis is drawn.
     auto cut = label("A long chapter name that does not fit", { { 20, 110 }, { 120, 21 } });
     cut->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+    // Two lines of a longer text, as tall as the two lines it shows.
+    auto twoLines = label("A long chapter name that goes on past two lines of it", { { 20, 300 }, { 120, 42 } });
+    twoLines->setNumberOfLines(2);
     // A label on a dark bar, drawn inside it.
     auto bar = ui::View::create({ { 0, 400 }, { 320, 80 } });
     bar->setBackgroundColor(Color::fromRGB255(0x10, 0x18, 0x40));
