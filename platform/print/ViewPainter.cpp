@@ -24,9 +24,8 @@ namespace print {
 
 namespace {
 
-// A field's placeholder colour and the platform's inset of its text.
+// A field's placeholder colour.
 const ui::Color placeholderColor = ui::Color::fromWhite(0.7);
-constexpr double fieldInset = 7;
 
 TextStyle styleFor(const ui::Font& font, const ui::Color& color, ui::TextAlignment alignment, const ui::View& view)
 {
@@ -155,10 +154,11 @@ void paintTextField(const ui::TextField& field, Canvas& canvas)
     }
     if (text.empty())
         return;
-    double width = std::max(0.0, bounds.size.width - 2 * fieldInset);
+    const double inset = field.textInset();
+    double width = std::max(0.0, bounds.size.width - 2 * inset);
     text = truncateToWidth(text, field.font(), width);
     double lineHeight = ui::TextMetrics::lineHeight(field.font());
-    ui::Rect area { { bounds.origin.x + fieldInset, bounds.origin.y + (bounds.size.height - lineHeight) / 2 },
+    ui::Rect area { { bounds.origin.x + inset, bounds.origin.y + (bounds.size.height - lineHeight) / 2 },
         { width, lineHeight } };
     canvas.drawLines({ text },
         styleFor(field.font(), placeholder ? placeholderColor : field.textColor(), field.textAlignment(), field), area);

@@ -232,11 +232,21 @@ bool TextField::simulateClear()
     return true;
 }
 
+void TextField::setBorderStyle(TextBorderStyle style)
+{
+    BASE_ASSERT_MAIN_THREAD();
+    if (m_borderStyle == style)
+        return;
+    m_borderStyle = style;
+    invalidateIntrinsicContentSize();
+}
+
 Size TextField::intrinsicContentSize() const
 {
     const std::string& shown = m_text.empty() ? m_placeholder : m_text;
     Size size = TextMetrics::sizeOfText(shown, m_font);
-    return { std::ceil(size.width), std::max(std::ceil(size.height), TextMetrics::lineHeight(m_font)) };
+    return { std::ceil(size.width) + 2 * textInset(),
+        std::max(std::ceil(size.height), TextMetrics::lineHeight(m_font)) };
 }
 
 std::string TextField::accessibilityLabel() const

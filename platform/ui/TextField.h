@@ -71,7 +71,10 @@ public:
     TextAlignment textAlignment() const { return m_textAlignment; }
     void setTextAlignment(TextAlignment);
     TextBorderStyle borderStyle() const { return m_borderStyle; }
-    void setBorderStyle(TextBorderStyle style) { BASE_ASSERT_MAIN_THREAD(); m_borderStyle = style; }
+    void setBorderStyle(TextBorderStyle style);
+    // The room a bordered field leaves between its edge and its text on either side; a
+    // borderless field's text starts at its edge.
+    double textInset() const { return m_borderStyle == TextBorderStyle::None ? 0 : 7; }
     ReturnKeyType returnKeyType() const { return m_returnKeyType; }
     void setReturnKeyType(ReturnKeyType type) { BASE_ASSERT_MAIN_THREAD(); m_returnKeyType = type; }
     KeyboardType keyboardType() const { return m_keyboardType; }

@@ -5,6 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
@@ -363,8 +364,8 @@ TEST_F(ViewPainterTest, ImagesAndAHostHookDrawIntoTheirViews)
     EXPECT_EQ(hooked.size(), 3u);
 }
 
-// The text a label shows, read back from a PDF it is painted into (the text stays text).
-std::string shownText(const ui::Label& label, const std::string& path)
+// The text a label or field shows, read back from a PDF it is painted into (the text stays text).
+std::string shownText(const ui::View& label, const std::string& path)
 {
     ui::Size size = label.bounds().size;
     cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), size.width + 40, size.height + 40);
@@ -430,6 +431,21 @@ TEST_F(ViewPainterTest, ALabelShowsTheLinesItsHeightAndLimitHoldAndEndsCutTextWi
         label->setLineBreakMode(c.mode);
         label->setText(c.text);
         EXPECT_EQ(shownText(*label, m_folder.file("label.pdf")), c.shown);
+    }
+}
+
+TEST_F(ViewPainterTest, AFieldAsWideAsItsOwnSizeShowsItsWholeText)
+{
+    // A borderless field's text starts at its edge; a bordered one keeps room inside its border,
+    // and asks for it in its size.
+    for (auto style : { ui::TextBorderStyle::None, ui::TextBorderStyle::RoundedRect }) {
+        SCOPED_TRACE(static_cast<int>(style));
+        auto field = ui::TextField::create();
+        field->setFont(ui::Font::systemFont(16));
+        field->setBorderStyle(style);
+        field->setText("104");
+        field->setFrame({ { 0, 0 }, { field->intrinsicContentSize().width, 30 } });
+        EXPECT_EQ(shownText(*field, m_folder.file("field.pdf")), "104");
     }
 }
 
