@@ -78,6 +78,21 @@ void BookRenderer::viewWillTransitionToSize(const ui::Size& size, ui::Transition
     });
 }
 
+// The reader sizes this view by its constraints, in a layout pass that may come after a turn
+// has ended (or with no turn at all: a host resizing its window). Pages follow the size
+// whenever it changes, not only at the end of a turn.
+void BookRenderer::viewDidLayoutSubviews()
+{
+    lectoro::RendererViewController::viewDidLayoutSubviews();
+    const ui::Size size = view()->bounds().size;
+    if (size == m_laidOutSize)
+        return;
+    const bool first = m_laidOutSize.width <= 0 || m_laidOutSize.height <= 0;
+    m_laidOutSize = size;
+    if (!first && m_book && !m_cleared)
+        relayoutPages();
+}
+
 void BookRenderer::loadBookIfNeeded()
 {
     if (m_loadStarted || m_cleared)
@@ -473,8 +488,12 @@ void BookRenderer::noteFurthestPage()
 
 void BookRenderer::relayoutPages()
 {
-    if (m_book && m_activeCount)
-        showPagesAt(m_activeStart);
+    // A new size that changes the spread puts new pages up; pages that stay on screen take
+    // the new size where they are.
+    if (m_book && m_activeCount && !showPagesAt(m_activeStart)) {
+        for (size_t i = m_activeStart; i < m_activeStart + m_activeCount && i < m_pages.size(); ++i)
+            ensurePageView(m_pages[i].number, i - m_activeStart, m_activeCount);
+    }
     repaginate();
 }
 

@@ -121,6 +121,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillTransitionToSize(const ui::Size&, ui::TransitionCoordinator&) override;
+    void viewDidLayoutSubviews() override;
 
     // Loads now (once); the view-load path calls it through the run loop.
     void loadBookIfNeeded();
@@ -516,6 +517,8 @@ private:
     std::vector<std::string> m_teacherReviewPages;
     std::optional<SearchStepping> m_searchStepping;
     ReflowState m_reflow;
+    // The view's size the pages were last laid out for.
+    ui::Size m_laidOutSize;
     uint64_t m_nextLocalID = 1;
 };
 

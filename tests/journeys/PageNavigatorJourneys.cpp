@@ -75,6 +75,23 @@ protected:
         EXPECT_TRUE(uitest::isTouchable(*navigator.gotoTextField()));
         EXPECT_TRUE(uitest::isTouchable(*navigator.slider()));
     }
+
+    // The pages on screen share the renderer's whole view between them, at whatever size the
+    // device is now held: a page kept through a turn takes the new size.
+    static void expectPagesFillTheRenderer(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        ASSERT_TRUE(renderer);
+        const ui::Rect area = renderer->view()->bounds();
+        double width = 0;
+        for (const auto& page : renderer->view()->subviews()) {
+            if (page->isHidden() || page->accessibilityIdentifier().rfind("rendererPage", 0) != 0)
+                continue;
+            EXPECT_DOUBLE_EQ(page->frame().height(), area.height()) << page->accessibilityIdentifier();
+            width += page->frame().width();
+        }
+        EXPECT_DOUBLE_EQ(width, area.width());
+    }
 };
 
 TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToThePagePicked)
@@ -100,6 +117,7 @@ TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToTheP
     ASSERT_EQ(reader->presentedViewController(), navigator) << "the navigator stays through the turn";
     picture("navigator-turned");
     expectBarAlongTheBottom(*navigator);
+    expectPagesFillTheRenderer(*reader);
 
     // The slider taken to the end shows the last page in the bubble and goes there.
     ASSERT_TRUE(uitest::setSliderValue(*navigator->slider(), 1.0));
