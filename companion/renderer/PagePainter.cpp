@@ -216,13 +216,14 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         }
     }
 
-    // The text, each word in its face where the layout set it.
+    // The text, each word in its face where the layout set it, and in no more room than the
+    // layout gave it: a face wider than the metric would run into the next word.
     for (const auto& run : layout->runs()) {
         print::TextStyle style { run.face->font(), paper.ink, ui::TextAlignment::Left, false };
         // The face's line box centred in the layout's line, as the canvas sets one line.
         double lineHeight = ui::TextMetrics::lineHeight(style.font);
         ui::Point origin { run.rect.origin.x, run.rect.origin.y + (run.rect.size.height - lineHeight) / 2 };
-        canvas.drawLine(text.substr(run.byteStart, run.byteEnd - run.byteStart), style, origin);
+        canvas.drawLine(text.substr(run.byteStart, run.byteEnd - run.byteStart), style, origin, run.rect.size.width);
     }
 
     // Pen ink.
