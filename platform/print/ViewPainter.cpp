@@ -141,8 +141,29 @@ void paintTextView(const ui::TextView& view, Canvas& canvas)
     canvas.drawLines(lines, styleFor(view.font(), view.textColor(), view.textAlignment(), view), area);
 }
 
+// The frame a field's border style draws, as the platform draws it: a line or a bezel is a thin
+// dark frame, a rounded rect a white field with a light grey edge. Without it an empty field
+// with no background of its own cannot be seen at all.
+void paintTextFieldBorder(const ui::TextField& field, Canvas& canvas)
+{
+    const ui::Rect bounds = field.bounds();
+    switch (field.borderStyle()) {
+    case ui::TextBorderStyle::None:
+        break;
+    case ui::TextBorderStyle::Line:
+    case ui::TextBorderStyle::Bezel:
+        canvas.strokeRectInside(bounds, ui::Color::fromWhite(0.25), 1);
+        break;
+    case ui::TextBorderStyle::RoundedRect:
+        canvas.fillPath(ui::BezierPath::roundedRect(bounds, 5), ui::Color::white());
+        canvas.strokeRectInside(bounds, ui::Color::fromWhite(0.8), 0.5, 5);
+        break;
+    }
+}
+
 void paintTextField(const ui::TextField& field, Canvas& canvas)
 {
+    paintTextFieldBorder(field, canvas);
     ui::Rect bounds = field.bounds();
     bool placeholder = field.text().empty();
     std::string text = placeholder ? field.placeholder() : field.text();

@@ -449,6 +449,31 @@ TEST_F(ViewPainterTest, AFieldAsWideAsItsOwnSizeShowsItsWholeText)
     }
 }
 
+TEST_F(ViewPainterTest, AnEmptyFieldShowsTheFrameOfItsBorderStyle)
+{
+    // An answer field on a page has no background of its own: its border style is all a
+    // reader sees of it before typing.
+    struct Case {
+        ui::TextBorderStyle style;
+        bool framed;
+    };
+    for (const auto& c : { Case { ui::TextBorderStyle::None, false }, Case { ui::TextBorderStyle::Line, true },
+             Case { ui::TextBorderStyle::Bezel, true }, Case { ui::TextBorderStyle::RoundedRect, true } }) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto root = ui::View::create({ { 0, 0 }, { 100, 60 } });
+        root->setBackgroundColor(ui::Color::fromRGB255(160, 220, 255));
+        auto field = ui::TextField::create({ { 20, 15 }, { 60, 30 } });
+        field->setBorderStyle(c.style);
+        root->addSubview(field);
+        std::string path = m_folder.file("field.png");
+        ASSERT_TRUE(writePNG(*root, path));
+        PngImage png(path);
+        const bool edge = !sameColor(png.pixel(20, 30), ui::Color::fromRGB255(160, 220, 255));
+        EXPECT_EQ(edge, c.framed);
+        EXPECT_TRUE(sameColor(png.pixel(5, 5), ui::Color::fromRGB255(160, 220, 255))) << "nothing outside the field";
+    }
+}
+
 TEST_F(ViewPainterTest, PicturesThatCannotBeMadeFailWithAReason)
 {
     auto empty = ui::View::create();
