@@ -339,7 +339,7 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
     EXPECT_EQ(editor->noteTextView()->text(), "Ask about the keeper");
     picture("note-reopened");
     expectCardOnScreen(*editor);
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(GetParam().orientation));
     picture("turned");
     EXPECT_FALSE(editor->view()->window()) << "a turn closes the editor";
     expectReading(*reader);
@@ -353,6 +353,31 @@ INSTANTIATE_TEST_SUITE_P(Holdings, NoteEditorJourney, everyHeldDevice(), heldDev
 // with their text. A blank new note and a note left as it was write nothing.
 class NoteTurnJourney : public NoteEditorJourney {
 protected:
+    // The note item of the pop-up over the words selected, and the text typed into its
+    // editor; the editor, or null when a step is not reached.
+    std::shared_ptr<StickyNotesViewController> typeNewNote(ReaderViewController& reader, const std::string& text)
+    {
+        auto note = itemButton(reader, HighlightItemType::Note);
+        EXPECT_TRUE(note && tapAndSettle(*note));
+        auto editor = note ? presentedScreen<StickyNotesViewController>(reader) : nullptr;
+        EXPECT_TRUE(editor) << "the note editor is presented";
+        if (!editor || !uitest::landOn(*editor->noteTextView()) || !editor->noteTextView()->insertText(text))
+            return nullptr;
+        return editor;
+    }
+
+    // More typed at the end of the open note's text.
+    static ::testing::AssertionResult appendToNote(StickyNotesViewController& editor, const std::string& more)
+    {
+        auto text = editor.noteTextView();
+        if (auto landing = uitest::landOn(*text); !landing)
+            return ::testing::AssertionFailure() << landing.obstacle;
+        text->setSelectedRange({ base::utf16Length(text->text()), 0 });
+        if (!text->insertText(more))
+            return ::testing::AssertionFailure() << "the note took no text";
+        return ::testing::AssertionSuccess();
+    }
+
     std::shared_ptr<StickyNotesViewController> openFromIcon(ReaderViewController& reader)
     {
         if (!tapNoteIcon(reader))
@@ -380,16 +405,12 @@ TEST_P(NoteTurnJourney, ATurnKeepsWhatWasTypedInANewAndAChangedNoteAndWritesNoth
     ASSERT_TRUE(reader);
     holdAs(GetParam().orientation);
     const ui::Orientation held = GetParam().orientation;
-    const ui::Orientation turned = ui::isLandscape(held) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft;
+    const ui::Orientation turned = turnedFrom(held);
 
     // A new note on the selection, typed in and turned away before Save.
     ASSERT_TRUE(select(*reader));
-    auto note = itemButton(*reader, HighlightItemType::Note);
-    ASSERT_TRUE(note && tapAndSettle(*note));
-    auto editor = presentedScreen<StickyNotesViewController>(*reader);
-    ASSERT_TRUE(editor) << "the note editor is presented";
-    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
-    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
+    auto editor = typeNewNote(*reader, "Ask about the keeper");
+    ASSERT_TRUE(editor);
     picture("new-note-typed");
     turn(turned);
     picture("new-note-turned");
@@ -403,12 +424,8 @@ TEST_P(NoteTurnJourney, ATurnKeepsWhatWasTypedInANewAndAChangedNoteAndWritesNoth
     // Its icon opens it with that text; more is typed at its end and the device turned back.
     editor = openFromIcon(*reader);
     ASSERT_TRUE(editor) << "the note's icon is on the page";
-    auto text = editor->noteTextView();
-    EXPECT_EQ(text->text(), "Ask about the keeper");
-    auto landing = uitest::landOn(*text);
-    ASSERT_TRUE(landing) << landing.obstacle;
-    text->setSelectedRange({ base::utf16Length(text->text()), 0 });
-    ASSERT_TRUE(text->insertText(" and the lamp"));
+    EXPECT_EQ(editor->noteTextView()->text(), "Ask about the keeper");
+    ASSERT_TRUE(appendToNote(*editor, " and the lamp"));
     picture("changed-note-typed");
     turn(held);
     picture("changed-note-turned");
@@ -436,11 +453,8 @@ TEST_P(NoteTurnJourney, ATurnKeepsWhatWasTypedInANewAndAChangedNoteAndWritesNoth
     auto renderer = rendererOf(*reader);
     ASSERT_TRUE(renderer->selectWords(renderer->getActivePages().front().pageID, 6, 8));
     settle();
-    note = itemButton(*reader, HighlightItemType::Note);
-    ASSERT_TRUE(note && tapAndSettle(*note));
-    editor = presentedScreen<StickyNotesViewController>(*reader);
+    editor = typeNewNote(*reader, "  \n ");
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(editor->noteTextView()->insertText("  \n "));
     turn(held);
     picture("blank-note-turned");
     expectReading(*reader);
@@ -472,7 +486,7 @@ TEST_P(NoteTurnJourney, ATurnKeepsAStickyNoteWrittenFromTheBar)
     ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
     ASSERT_TRUE(editor->noteTextView()->insertText("Bring the tide table"));
     picture("sticky-note-typed");
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(GetParam().orientation));
     picture("sticky-note-turned");
     expectReading(*reader);
     auto notes = stored(*reader);
@@ -503,12 +517,8 @@ TEST_P(NoteTurnJourney, AReplyStartedFromMyDataWaitsInTheNoteAfterATurn)
     m_settings->setIsSharingEnabled(true);
     holdAs(GetParam().orientation);
     ASSERT_TRUE(select(*reader));
-    auto note = itemButton(*reader, HighlightItemType::Note);
-    ASSERT_TRUE(note && tapAndSettle(*note));
-    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    auto editor = typeNewNote(*reader, "Ask about the keeper");
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
-    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
     ASSERT_TRUE(tapAndSettle(*editor->postButton()));
     expectReading(*reader);
     // The teacher's answer, as a sync brings it.
@@ -547,7 +557,7 @@ TEST_P(NoteTurnJourney, AReplyStartedFromMyDataWaitsInTheNoteAfterATurn)
     ASSERT_TRUE(uitest::tap(field));
     ASSERT_TRUE(field.insertText("Thank y"));
     picture("my-data-reply-typed");
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(GetParam().orientation));
     picture("my-data-reply-turned");
     EXPECT_FALSE(editor->view()->isInWindow()) << "a turn closes the editor";
     auto notes = stored(*reader);
@@ -573,15 +583,11 @@ TEST_P(NoteTurnJourney, ATurnOverTheSharePanelOrTheDeleteQuestionKeepsTheNoteUns
         reader->context().settings->setIsSharingEnabled(true);
     holdAs(GetParam().orientation);
     const ui::Orientation held = GetParam().orientation;
-    const ui::Orientation turned = ui::isLandscape(held) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft;
+    const ui::Orientation turned = turnedFrom(held);
 
     ASSERT_TRUE(select(*reader));
-    auto note = itemButton(*reader, HighlightItemType::Note);
-    ASSERT_TRUE(note && tapAndSettle(*note));
-    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    auto editor = typeNewNote(*reader, "For the class");
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
-    ASSERT_TRUE(editor->noteTextView()->insertText("For the class"));
     ASSERT_TRUE(tapAndSettle(*editor->moreButton()));
     ASSERT_TRUE(tapAndSettle(*editor->popupShareButton()));
     auto panel = reader->noteRoad().shareSettingsController();
@@ -602,10 +608,7 @@ TEST_P(NoteTurnJourney, ATurnOverTheSharePanelOrTheDeleteQuestionKeepsTheNoteUns
 
     editor = openFromIcon(*reader);
     ASSERT_TRUE(editor);
-    auto text = editor->noteTextView();
-    ASSERT_TRUE(uitest::landOn(*text));
-    text->setSelectedRange({ base::utf16Length(text->text()), 0 });
-    ASSERT_TRUE(text->insertText(", by Friday"));
+    ASSERT_TRUE(appendToNote(*editor, ", by Friday"));
     ASSERT_TRUE(tapAndSettle(*editor->deleteButton()));
     ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
     picture("delete-question");

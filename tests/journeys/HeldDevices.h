@@ -30,6 +30,12 @@ inline auto everyHeldDevice()
 
 inline std::string heldDeviceName(const ::testing::TestParamInfo<HeldDevice>& info) { return info.param.name; }
 
+// The other way of holding the device: upright when it is turned, turned when upright.
+inline ui::Orientation turnedFrom(ui::Orientation held)
+{
+    return ui::isLandscape(held) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft;
+}
+
 // The device turned with the screens on it, as the system tells the window's root.
 inline void turnDevice(const std::shared_ptr<ui::ViewController>& root, ui::Orientation orientation)
 {

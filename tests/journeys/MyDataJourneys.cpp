@@ -137,7 +137,7 @@ protected:
 
     void turnOver()
     {
-        turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+        turn(turnedFrom(GetParam().orientation));
     }
 
     // The share panel laid out for the screen it is on now: a tablet's card centred at its

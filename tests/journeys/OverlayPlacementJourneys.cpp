@@ -304,7 +304,7 @@ TEST_P(HelpOverlayJourney, TheIconCopiesLieOnTheBarItemsTheyExplainAlsoAfterATur
     expectCopiesOnTheirItems(*help);
 
     // Turned while it shows: the copies follow the bars.
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(GetParam().orientation));
     ASSERT_TRUE(help->view()->window());
     picture("help-after-turn");
     expectCopiesOnTheirItems(*help);
@@ -358,7 +358,7 @@ TEST_P(HelpOverlayBookJourney, BothScreensReadAndGotItEndsTheOverlayForTheBookKi
     EXPECT_TRUE(explained) << "the second screen explains items too";
 
     // Turned while the second screen shows: it stays, still without the top bar over it.
-    turn(ui::isLandscape(holding.orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(holding.orientation));
     ASSERT_TRUE(help->view()->window());
     picture("help-second-screen-turned");
     EXPECT_EQ(help->pageControl()->currentPage(), 1);
@@ -456,7 +456,7 @@ TEST_P(ReadingModeJourney, TheChoosersTextsAndButtonsStandApartOnScreenAlsoAfter
     picture("reading-modes");
     expectApartAndOnScreen(*chooser);
 
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(GetParam().orientation));
     picture("reading-modes-after-turn");
     expectApartAndOnScreen(*chooser);
     if (MVReadToMeConstants::forCurrentDevice().panelHeight <= ui::Environment::current().screenSize().height) {

@@ -113,7 +113,7 @@ TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToTheP
 
     // Turned with the navigator open, it lies along the new bottom edge.
     turn(
-        ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+        turnedFrom(GetParam().orientation));
     ASSERT_EQ(reader->presentedViewController(), navigator) << "the navigator stays through the turn";
     picture("navigator-turned");
     expectBarAlongTheBottom(*navigator);

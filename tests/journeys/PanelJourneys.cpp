@@ -388,7 +388,7 @@ TEST_P(HeldThumbnailJourney, TurnedWhileOpenTheBrowserFitsTheScreenAndStillTakes
     auto thumbnails = openThumbnails(*reader);
     ASSERT_TRUE(thumbnails);
     const auto held = GetParam().orientation;
-    turn(ui::isLandscape(held) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(held));
     ASSERT_EQ(presentedScreen<LXThumbnailViewController>(*reader), thumbnails) << "the browser stays through the turn";
     // The page under the browser is laid out for the turned screen as well.
     const ui::Rect screen { {}, ui::Environment::current().screenSize() };

@@ -224,7 +224,7 @@ TEST_P(MyDataPrintJourney, ThePrintOptionsFollowATurnAndPrintTheKindPicked)
         expectCardInTheMiddle(*options);
 
     // Turned with the options open, the card is in the middle of the turned window.
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(GetParam().orientation));
     ASSERT_TRUE(options->view()->isInWindow()) << "the print options stay through the turn";
     EXPECT_EQ(options->view()->frame(), ui::Environment::current().keyWindow()->bounds());
     picture("print-options-turned");

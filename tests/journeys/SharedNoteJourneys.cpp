@@ -186,6 +186,27 @@ protected:
     std::string sharersNote() { return inProcessService().ugcFor(std::stoll(sharerID), 1001).description(); }
 
     // Who accepted the sharer's note, as the service lists them.
+    // The arrow under the comment box sends what is typed; the thread shows it a moment later.
+    void sendComment(StickyNotesViewController& editor)
+    {
+        ASSERT_TRUE(tapAndSettle(*editor.commentPostButtonView()));
+        base::RunLoop::main().advanceBy(0.5);
+        settle();
+    }
+
+    // The one note in the reader's store and the comments of its thread; fails the test
+    // when the store holds another count of notes or the note no thread.
+    static std::pair<std::shared_ptr<SDKHighlightVO>, base::Value::List> storedNoteAndThread(ReaderViewController& reader)
+    {
+        auto notes = reader.context().dbManager->highlightBookID("1001", reader.user()->numericUserID());
+        EXPECT_EQ(notes.size(), 1u);
+        if (notes.size() != 1u)
+            return {};
+        const auto* thread = notes[0]->noteComments.asList();
+        EXPECT_TRUE(thread) << notes[0]->noteComments.description();
+        return { notes[0], thread ? *thread : base::Value::List {} };
+    }
+
     std::string acceptedBy()
     {
         std::string accepted;
@@ -283,21 +304,20 @@ TEST_P(SharedNoteJourney, TheTeacherAnswersTheSharedNoteInItsThread)
     ASSERT_TRUE(field.insertText("Good question"));
     settle();
     picture("teacher-comment-typed");
-    ASSERT_TRUE(tapAndSettle(*editor->commentPostButtonView()));
-    base::RunLoop::main().advanceBy(0.5);
-    settle();
+    sendComment(*editor);
+    if (HasFatalFailure())
+        return;
     picture("teacher-commented");
     EXPECT_TRUE(editor->view()->window()) << "the editor stays open on its thread";
     ASSERT_EQ(editor->tableview()->numberOfRowsInSection(0), 1);
     EXPECT_FALSE(editor->tableview()->isHidden());
     EXPECT_EQ(field.text(), "");
 
-    auto notes = reader->context().dbManager->highlightBookID("1001", reader->user()->numericUserID());
-    ASSERT_EQ(notes.size(), 1u);
-    const auto* thread = notes[0]->noteComments.asList();
-    ASSERT_TRUE(thread && thread->size() == 1u) << notes[0]->noteComments.description();
-    EXPECT_EQ((*thread)[0]["Text"].asString(), "Good question");
-    EXPECT_FALSE(notes[0]->isSynced);
+    auto [note, thread] = storedNoteAndThread(*reader);
+    ASSERT_TRUE(note);
+    ASSERT_EQ(thread.size(), 1u);
+    EXPECT_EQ(thread[0]["Text"].asString(), "Good question");
+    EXPECT_FALSE(note->isSynced);
 }
 
 // The teacher turns the device while a comment is half written: the editor closes, as a
@@ -317,14 +337,15 @@ TEST_P(SharedNoteJourney, ATurnKeepsTheTeachersUnsentCommentForTheNotesNextOpeni
     ASSERT_TRUE(editor->enterYourCommentTextField()->insertText("Good qu"));
     settle();
     picture("comment-half-typed");
-    turn(ui::isLandscape(GetParam().orientation) ? ui::Orientation::Portrait : ui::Orientation::LandscapeLeft);
+    turn(turnedFrom(GetParam().orientation));
     picture("comment-turned");
     EXPECT_FALSE(editor->view()->window()) << "a turn closes the editor";
     expectReading(*reader);
-    auto notes = reader->context().dbManager->highlightBookID("1001", reader->user()->numericUserID());
-    ASSERT_EQ(notes.size(), 1u);
-    ASSERT_TRUE(notes[0]->noteComments.asList());
-    EXPECT_TRUE(notes[0]->noteComments.asList()->empty()) << "the comment is not sent";
+    {
+        auto [kept, unsent] = storedNoteAndThread(*reader);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(unsent.empty()) << "the comment is not sent";
+    }
 
     editor = openTheNoteFromItsIcon(*reader);
     ASSERT_TRUE(editor);
@@ -333,15 +354,14 @@ TEST_P(SharedNoteJourney, ATurnKeepsTheTeachersUnsentCommentForTheNotesNextOpeni
     picture("comment-given-back");
     ASSERT_TRUE(uitest::tap(field));
     ASSERT_TRUE(field.insertText("estion"));
-    ASSERT_TRUE(tapAndSettle(*editor->commentPostButtonView()));
-    base::RunLoop::main().advanceBy(0.5);
-    settle();
+    sendComment(*editor);
+    if (HasFatalFailure())
+        return;
     picture("comment-sent");
-    notes = reader->context().dbManager->highlightBookID("1001", reader->user()->numericUserID());
-    ASSERT_EQ(notes.size(), 1u);
-    const auto* thread = notes[0]->noteComments.asList();
-    ASSERT_TRUE(thread && thread->size() == 1u) << notes[0]->noteComments.description();
-    EXPECT_EQ((*thread)[0]["Text"].asString(), "Good question");
+    auto [note, thread] = storedNoteAndThread(*reader);
+    ASSERT_TRUE(note);
+    ASSERT_EQ(thread.size(), 1u);
+    EXPECT_EQ(thread[0]["Text"].asString(), "Good question");
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, SharedNoteJourney,
