@@ -19,7 +19,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Environment.h"
-#include "platform/ui/TransitionCoordinator.h"
 
 #include <algorithm>
 
@@ -68,19 +67,9 @@ void BookRenderer::viewDidLoad()
     base::RunLoop::main().post(owner, [this] { loadBookIfNeeded(); });
 }
 
-void BookRenderer::viewWillTransitionToSize(const ui::Size& size, ui::TransitionCoordinator& coordinator)
-{
-    lectoro::RendererViewController::viewWillTransitionToSize(size, coordinator);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    coordinator.animateAlongside({}, [weakSelf](const ui::TransitionCoordinatorContext&) {
-        if (auto self = std::static_pointer_cast<BookRenderer>(weakSelf.lock()))
-            self->relayoutPages();
-    });
-}
-
 // The reader sizes this view by its constraints, in a layout pass that may come after a turn
 // has ended (or with no turn at all: a host resizing its window). Pages follow the size
-// whenever it changes, not only at the end of a turn.
+// whenever a pass changes it, and only then.
 void BookRenderer::viewDidLayoutSubviews()
 {
     lectoro::RendererViewController::viewDidLayoutSubviews();

@@ -120,7 +120,6 @@ public:
         base::Value additionalInfo = {});
 
     void viewDidLoad() override;
-    void viewWillTransitionToSize(const ui::Size&, ui::TransitionCoordinator&) override;
     void viewDidLayoutSubviews() override;
 
     // Loads now (once); the view-load path calls it through the run loop.
