@@ -98,30 +98,31 @@ void StickyNotesViewController::saveButtonAction()
     if (!m_record)
         return;
     hideSharePopUp();
-    std::string trimmed = base::trimWhitespaceAndNewlines(m_noteTextView->text());
-    m_record->backgroundColor = chosenColor();
-    if (trimmed.empty())
-        return;
-    m_record->noteText = trimmed;
-    if (m_notePostAction)
-        m_notePostAction(m_record);
-    dismissAnimated(true);
+    if (postTypedNote())
+        dismissAnimated(true);
+    else
+        m_record->backgroundColor = chosenColor();
 }
 
 void StickyNotesViewController::saveChangesBeforeClosing()
 {
     if (!m_record || !isViewLoaded() || m_record->isReceived)
         return;
+    // Only what the user could change counts: the text while it was editable, the colour.
+    if ((textChanged() && m_noteTextView->isEditable()) || colorChanged())
+        postTypedNote();
+}
+
+bool StickyNotesViewController::postTypedNote()
+{
     const std::string trimmed = base::trimWhitespaceAndNewlines(m_noteTextView->text());
     if (trimmed.empty())
-        return;
-    // Only what the user could change counts: the text while it was editable, the colour.
-    if (!(textChanged() && m_noteTextView->isEditable()) && !colorChanged())
-        return;
+        return false;
     m_record->backgroundColor = chosenColor();
     m_record->noteText = trimmed;
     if (m_notePostAction)
         m_notePostAction(m_record);
+    return true;
 }
 
 void StickyNotesViewController::shareButtonAction()

@@ -218,6 +218,9 @@ protected:
     StickyNotesViewController();
 
 private:
+    // Keeps the typed text (trimmed) in the chosen colour through the owner's post action;
+    // false, keeping nothing, when only blanks were typed.
+    bool postTypedNote();
     class Seat;
     friend class Seat;
 
