@@ -42,6 +42,7 @@ void TextField::setText(std::string text)
     m_attributedText.reset();
     m_insertionPoint.reset();
     didChangeProperty("text");
+    invalidateIntrinsicContentSize();
 }
 
 void TextField::setAttributedText(std::optional<base::AttributedString> text)
@@ -51,6 +52,7 @@ void TextField::setAttributedText(std::optional<base::AttributedString> text)
     m_attributedText = std::move(text);
     m_insertionPoint.reset();
     didChangeProperty("attributedText");
+    invalidateIntrinsicContentSize();
 }
 
 void TextField::setPlaceholder(std::string placeholder)
@@ -58,6 +60,7 @@ void TextField::setPlaceholder(std::string placeholder)
     BASE_ASSERT_MAIN_THREAD();
     m_placeholder = std::move(placeholder);
     m_attributedPlaceholder.reset();
+    invalidateIntrinsicContentSize();
 }
 
 void TextField::setAttributedPlaceholder(std::optional<base::AttributedString> placeholder)
@@ -65,6 +68,7 @@ void TextField::setAttributedPlaceholder(std::optional<base::AttributedString> p
     BASE_ASSERT_MAIN_THREAD();
     m_placeholder = placeholder ? placeholder->string() : std::string();
     m_attributedPlaceholder = std::move(placeholder);
+    invalidateIntrinsicContentSize();
 }
 
 void TextField::setFont(const Font& font)
@@ -72,6 +76,7 @@ void TextField::setFont(const Font& font)
     BASE_ASSERT_MAIN_THREAD();
     m_font = font;
     didChangeProperty("font");
+    invalidateIntrinsicContentSize();
 }
 
 void TextField::setTextAlignment(TextAlignment alignment)
@@ -131,6 +136,7 @@ bool TextField::becomeFirstResponder()
         m_text.clear();
         m_attributedText.reset();
         didChangeProperty("text");
+    invalidateIntrinsicContentSize();
     }
     sendActions(ControlEvent::EditingDidBegin);
     if (delegate)
@@ -199,6 +205,7 @@ bool TextField::replaceRange(base::Range range, const std::string& replacement)
     m_attributedText.reset();
     m_insertionPoint = range.location + base::utf16Length(replacement);
     didChangeProperty("text");
+    invalidateIntrinsicContentSize();
     sendActions(ControlEvent::EditingChanged);
     base::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification, this);
     return true;
@@ -227,6 +234,7 @@ bool TextField::simulateClear()
     m_attributedText.reset();
     m_insertionPoint.reset();
     didChangeProperty("text");
+    invalidateIntrinsicContentSize();
     sendActions(ControlEvent::EditingChanged);
     base::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification, this);
     return true;

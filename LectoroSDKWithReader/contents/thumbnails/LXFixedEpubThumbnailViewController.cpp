@@ -94,7 +94,6 @@ bool LXFixedEpubThumbnailViewController::shouldReturn(ui::TextField& field)
     searchPage(field.text());
     field.resignFirstResponder();
     field.setText({});
-    field.invalidateIntrinsicContentSize();
     return true;
 }
 
@@ -270,10 +269,6 @@ void LXFixedEpubThumbnailViewController::buildBar()
     m_gotoTextField->setText(m_activeDisplayNumber);
     m_gotoTextField->setFont(font);
     m_gotoTextField->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
-    // The field is as wide as its text, so the row grows and shrinks with what is typed.
-    m_gotoTextField->addTarget(ui::ControlEvent::EditingChanged, [](ui::Control& field) {
-        field.invalidateIntrinsicContentSize();
-    });
     m_totalPageNumberLabel = ui::Label::create();
     m_totalPageNumberLabel->setText("/" + m_displayNumberOfLastPage);
     m_totalPageNumberLabel->setTextAlignment(ui::TextAlignment::Left);
