@@ -5,6 +5,7 @@
 #include "LectoroSDKWithReader/foundation/MVReaderServiceConstants.h"
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/foundation/NSStringExpanded.h"
+#include "LectoroSDKWithReader/foundation/StoreFailureAlert.h"
 #include "LectoroSDKWithReader/media/player/MediaBookPosition.h"
 #include "LectoroSDKWithReader/reader/MVLectoroAnalyticsHandler.h"
 #include "LectoroSDKWithReader/readersdk/CompanionFramework.h"
@@ -260,27 +261,13 @@ std::vector<std::shared_ptr<SDKBookmarkVO>> MVLectoroMediaBookController::bookma
 
 void MVLectoroMediaBookController::tellBookmarkNotStored(const base::Error& error)
 {
-    using Code = YSDBManagerErrorCode;
-    const auto code = static_cast<Code>(error.code);
-    // A text the store cannot carry is that one record's fault, not the storage's; and saves
-    // keep failing the same way until the storage changes, so the user is told once a book.
-    if (m_toldStoreFailure || code == Code::InvalidText || !m_reader)
+    auto messageKey = storeFailureMessageKey(error);
+    if (m_toldStoreFailure || !messageKey || !m_reader)
         return;
     m_toldStoreFailure = true;
-    const std::string message
-        = mediaLocalized(code == Code::Full ? "DEVICE_STORAGE_FULL_MESSAGE" : "DEVICE_STORAGE_UNAVAILABLE_MESSAGE");
     // After the bookmark panel has gone, over the player the user is listening to.
-    std::weak_ptr<MVLectoroMediaBookController> weak = self();
-    base::RunLoop::main().post([weak, message] {
-        auto controller = weak.lock();
-        if (!controller || !controller->m_reader)
-            return;
-        std::shared_ptr<ui::ViewController> presenter = controller->m_reader;
-        while (auto above = presenter->presentedViewController())
-            presenter = above;
-        AlertView::sharedManager().presentAlertWithTitle(mediaLocalized("FAILED_TO_SAVE_ON_DEVICE"), message,
-            std::vector<std::string> { mediaLocalized("OK") }, presenter, [](int64_t, const std::string&) { });
-    });
+    std::weak_ptr<ui::ViewController> player = m_reader;
+    presentStoreFailureAlert(player, self(), *messageKey, mediaLocalized);
 }
 
 std::vector<std::shared_ptr<SDKBookmarkVO>> MVLectoroMediaBookController::getSortedBookmarks(

@@ -10,11 +10,14 @@
 
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 
+#include "LectoroSDKWithReader/foundation/StoreFailureAlert.h"
+
 #include "LectoroSDKWithReader/annotations/ReaderAnnotations.h"
 #include "LectoroSDKWithReader/foundation/AlertView.h"
 #include "LectoroSDKWithReader/foundation/LectoroNetworkManager.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
+#include "LectoroSDKWithReader/foundation/StoreFailureAlert.h"
 #include "LectoroSDKWithReader/mydata/ReaderMyData.h"
 #include "LectoroSDKWithReader/reader/ReaderPageOverlays.h"
 #include "LectoroSDKWithReader/reader/ServiceFailure.h"
@@ -112,42 +115,11 @@ void ReaderViewController::showAlertForError(const base::Error& error, const std
 
 void ReaderViewController::didFailToStoreUserContent(const base::Error& error)
 {
-    using Code = YSDBManagerErrorCode;
-    const auto code = static_cast<Code>(error.code);
-    // A text the store cannot carry is that one record's fault, not the storage's.
-    if (m_cleared || m_toldStoreFailure || code == Code::InvalidText)
+    auto messageKey = storeFailureMessageKey(error);
+    if (m_cleared || m_toldStoreFailure || !messageKey)
         return;
-    // Saves keep failing the same way until the storage changes: once is enough.
     m_toldStoreFailure = true;
-    const std::string message = localized(
-        code == Code::Full ? "DEVICE_STORAGE_FULL_MESSAGE" : "DEVICE_STORAGE_UNAVAILABLE_MESSAGE");
-    // The save is often the last step of a screen that is going (the note editor after a
-    // note is saved): the alert waits until the screens have settled.
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto tell = std::make_shared<std::function<void(int)>>();
-    *tell = [weak, message, weakTell = std::weak_ptr<std::function<void(int)>>(tell)](int attemptsLeft) {
-        auto locked = weak.lock();
-        auto* reader = static_cast<ReaderViewController*>(locked.get());
-        if (!reader || reader->m_cleared)
-            return;
-        // Over what the user is working in (the note editor, a panel), where they see it.
-        std::shared_ptr<ui::ViewController> presenter = locked;
-        bool busy = false;
-        while (auto above = presenter->presentedViewController()) {
-            busy = busy || above->isBeingPresented() || above->isBeingDismissed();
-            presenter = above;
-        }
-        if (busy || std::dynamic_pointer_cast<ui::AlertController>(presenter)) {
-            auto again = weakTell.lock();
-            if (again && attemptsLeft > 0)
-                base::RunLoop::main().postDelayed(
-                    0.5, reader->lifetimeToken(), [again, attemptsLeft] { (*again)(attemptsLeft - 1); });
-            return;
-        }
-        AlertView::sharedManager().presentAlertWithTitle(localized("FAILED_TO_SAVE_ON_DEVICE"), message,
-            std::vector<std::string> { localized("OK") }, presenter, [](int64_t, const std::string&) {});
-    };
-    base::RunLoop::main().post(std::weak_ptr<const void>(m_lifetime), [tell] { (*tell)(20); });
+    presentStoreFailureAlert(weak_from_this(), lifetimeToken(), *messageKey, localized);
 }
 
 void ReaderViewController::showSessionExpiredAlert()
