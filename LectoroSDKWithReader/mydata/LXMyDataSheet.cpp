@@ -449,11 +449,6 @@ void LXMyDataViewController::viewDidLayoutSubviews()
     placeUnderline();
     if (!isIpad())
         m_topConstraint->setConstant(-handleHeight());
-    // The empty list's message wraps in the room its side margins leave, so it is as tall
-    // as its lines.
-    double wrapWidth = std::max(0.0, m_noDataContainerView->bounds().size.width - 40);
-    if (m_noDataLabel->preferredMaxLayoutWidth() != wrapWidth)
-        m_noDataLabel->setPreferredMaxLayoutWidth(wrapWidth);
     updateConstraints();
 }
 

@@ -131,6 +131,19 @@ Size Label::intrinsicContentSize() const
     return { std::ceil(size.width), std::ceil(size.height) };
 }
 
+bool Label::intrinsicHeightFollowsWidth() const
+{
+    return m_numberOfLines != 1 && m_preferredMaxLayoutWidth == 0 && !m_text.empty();
+}
+
+Size Label::intrinsicContentSizeForWidth(double width) const
+{
+    Size natural = intrinsicContentSize();
+    if (!intrinsicHeightFollowsWidth() || !(width > 0) || width >= natural.width)
+        return natural;
+    return { natural.width, std::ceil(measure(width, m_numberOfLines).height) };
+}
+
 Size Label::sizeThatFits(const Size& fitting) const
 {
     if (m_text.empty())

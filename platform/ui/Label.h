@@ -66,6 +66,10 @@ public:
     // Single line: the text's size; more lines: wrapped at preferredMaxLayoutWidth when
     // set (else at line breaks only), cut to numberOfLines. Both dimensions rounded up.
     Size intrinsicContentSize() const override;
+    // A label of several lines without a preferredMaxLayoutWidth wraps at the width its
+    // constraints give it, and is as tall as those lines.
+    bool intrinsicHeightFollowsWidth() const override;
+    Size intrinsicContentSizeForWidth(double width) const override;
     // Wrapped at the given width (for numberOfLines other than 1), cut to numberOfLines,
     // rounded up.
     Size sizeThatFits(const Size&) const override;

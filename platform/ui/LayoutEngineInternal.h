@@ -60,6 +60,9 @@ struct ItemVars {
     std::optional<LayoutSolver::ConstraintId> intrinsic[4];
     Size intrinsicSize { -2, -2 };
     float intrinsicPriorities[4] = {};
+    // A view whose intrinsic height follows its width: the width it was last measured at.
+    bool followsWidth = false;
+    double measuredWidth = -1;
     // Required relations holding a frame set by code (x, y, w, h).
     std::optional<LayoutSolver::ConstraintId> holds[4];
     // A scroll view's content size, as its content's constraints see its edges.
@@ -122,7 +125,11 @@ private:
     ItemVars& varsFor(const LayoutItem&);
     ItemVars& viewVars(View&);
     void holdFrame(View&, ItemVars&);
-    void updateIntrinsic(View&, ItemVars&);
+    // `width`: the width to measure a view whose height follows its width at (by default
+    // the one it was last measured at, or its bounds' before that).
+    void updateIntrinsic(View&, ItemVars&, std::optional<double> width = std::nullopt);
+    void settleWrapping();
+    bool remeasureFollowers();
     bool expressionFor(const Constraint&, Expr&, LayoutSolver::Relation&);
     bool addAttribute(Expr&, const LayoutItem&, LayoutAttribute, View& holder, double coefficient, bool flip);
     void addOffset(Expr&, View& view, View& holder, bool horizontal, double coefficient);
@@ -144,6 +151,8 @@ private:
     std::unordered_map<const Constraint*, Relation> m_relations;
     ItemVars* m_rootVars = nullptr;
     std::vector<const LayoutItem*> m_pending;
+    // Placed views whose intrinsic height follows their width (labels that wrap).
+    std::vector<const LayoutItem*> m_followers;
     // The relations that read a view's safe-area or margins guide, by that view.
     std::unordered_map<const View*, std::vector<const Constraint*>> m_guideUsers;
     uint64_t m_structure = 0;

@@ -167,9 +167,20 @@ void Engine::release(ItemVars& vars)
     vars.edits = false;
 }
 
-void Engine::updateIntrinsic(View& view, ItemVars& vars)
+void Engine::updateIntrinsic(View& view, ItemVars& vars, std::optional<double> width)
 {
-    Size size = view.intrinsicContentSize();
+    Size size;
+    if (view.intrinsicHeightFollowsWidth()) {
+        if (!vars.followsWidth)
+            m_followers.push_back(&view);
+        vars.followsWidth = true;
+        vars.measuredWidth = width.value_or(vars.measuredWidth >= 0 ? vars.measuredWidth : view.bounds().size.width);
+        size = view.intrinsicContentSizeForWidth(vars.measuredWidth);
+    } else {
+        vars.followsWidth = false;
+        vars.measuredWidth = -1;
+        size = view.intrinsicContentSize();
+    }
     float priorities[4] = { view.contentCompressionResistancePriority(LayoutConstraintAxis::Horizontal),
         view.contentHuggingPriority(LayoutConstraintAxis::Horizontal),
         view.contentCompressionResistancePriority(LayoutConstraintAxis::Vertical),

@@ -275,9 +275,45 @@ bool Engine::update()
         m_changes = changeEnd();
         syncChanges(from);
     }
+    settleWrapping();
     // Frames set here note changes of their own (and move autoresizing subviews); the
     // next round reads them.
     return apply();
+}
+
+// A label that wraps is as tall as its lines at the width the solution gives it, and that
+// width may follow from its height only through unusual constraints: a few rounds settle
+// it before any frame is set, so nothing is laid out at a height its text does not have.
+void Engine::settleWrapping()
+{
+    for (int round = 0; round < 4 && !m_followers.empty(); ++round) {
+        m_solver.updateValues();
+        if (!remeasureFollowers())
+            break;
+    }
+}
+
+bool Engine::remeasureFollowers()
+{
+    bool changed = false;
+    std::erase_if(m_followers, [&](const LayoutItem* item) {
+        auto it = m_items.find(item);
+        if (it == m_items.end())
+            return true;
+        ItemVars& vars = it->second;
+        if (vars.alive.expired() || !vars.isView || vars.byFrame || !vars.followsWidth) {
+            vars.followsWidth = false; // listed again when it next measures as one
+            return true;
+        }
+        double width = snap(m_solver.value(vars.w));
+        if (std::fabs(width - vars.measuredWidth) < 0.5)
+            return false;
+        Size before = vars.intrinsicSize;
+        updateIntrinsic(*static_cast<View*>(const_cast<LayoutItem*>(item)), vars, width);
+        changed = changed || !(before == vars.intrinsicSize);
+        return false;
+    });
+    return changed;
 }
 
 void Engine::setFittingTarget(const Size& target, float horizontal, float vertical)

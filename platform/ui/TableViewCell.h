@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace ui {
@@ -129,8 +128,6 @@ private:
     bool m_selected = false;
     bool m_highlighted = false;
     int m_reuseCount = 0;
-    // Labels whose wrap width fittingHeight set (it sets it again at each width).
-    std::set<const Label*> m_wrapWidthSet;
 };
 
 } // namespace ui

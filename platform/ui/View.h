@@ -243,6 +243,13 @@ public:
     // Sizing. noIntrinsicMetric (-1) for a dimension the view has no opinion about.
     static constexpr double noIntrinsicMetric = -1;
     virtual Size intrinsicContentSize() const;
+    // A view whose height follows the width it is laid out at (a label of several lines
+    // that wraps at its own width) says so; the layout engine then measures it again at
+    // each width it solves, within the same pass.
+    virtual bool intrinsicHeightFollowsWidth() const { return false; }
+    // Its intrinsic size when laid out `width` wide (the width itself stays the view's
+    // natural one, so hugging and compression resistance still see the whole text).
+    virtual Size intrinsicContentSizeForWidth(double) const { return intrinsicContentSize(); }
     // The base answers the current bounds size.
     virtual Size sizeThatFits(const Size&) const;
     void sizeToFit();

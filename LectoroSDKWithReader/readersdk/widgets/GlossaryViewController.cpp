@@ -93,15 +93,6 @@ void GlossaryViewController::loadView()
     refresh();
 }
 
-void GlossaryViewController::viewDidLayoutSubviews()
-{
-    ui::ViewController::viewDidLayoutSubviews();
-    // The description wraps at the width the pop-up gives it, so it is as tall as its lines.
-    double width = m_descriptionScroll->bounds().size.width;
-    if (m_description->preferredMaxLayoutWidth() != width)
-        m_description->setPreferredMaxLayoutWidth(width);
-}
-
 void GlossaryViewController::setPopupBackgroundColor(const ui::Color& color)
 {
     m_popupColor = color;

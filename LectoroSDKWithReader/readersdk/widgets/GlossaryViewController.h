@@ -30,7 +30,6 @@ public:
     static std::shared_ptr<GlossaryViewController> create();
     std::string_view className() const override { return "GlossaryViewController"; }
     void loadView() override;
-    void viewDidLayoutSubviews() override;
 
     std::shared_ptr<GlossaryViewControllerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<GlossaryViewControllerDelegate> delegate)

@@ -211,6 +211,54 @@ TEST_F(LayoutEngineTest, LabelsShareARowByHuggingAndCompressionResistance)
     EXPECT_DOUBLE_EQ(right->frame().minX(), left->frame().maxX());
 }
 
+// A label of several lines without a wrap width of its own wraps at the width its
+// constraints give it and is as tall as those lines, in the window's pass (also after its
+// parent narrows or widens) and when a fitting size is asked; the view under it follows.
+TEST_F(LayoutEngineTest, AWrappingLabelIsAsTallAsItsLinesAtTheWidthItIsGiven)
+{
+    auto card = View::create({ 0, 0, 160, 600 });
+    auto text = Label::create();
+    auto below = placed();
+    text->setTranslatesAutoresizingMaskIntoConstraints(false);
+    text->setNumberOfLines(0);
+    text->setText("Notes you share with a class are seen by its teacher and every learner in it");
+    card->addSubview(text);
+    card->addSubview(below);
+    Constraint::activate({ text->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 10),
+        text->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -10),
+        text->topAnchor().constraintEqualTo(card->topAnchor(), 10),
+        below->topAnchor().constraintEqualTo(text->bottomAnchor(), 8),
+        below->leadingAnchor().constraintEqualTo(card->leadingAnchor()), below->widthAnchor().constraintEqualToConstant(20),
+        below->heightAnchor().constraintEqualToConstant(20) });
+    auto linesHigh = [&](double width) { return text->sizeThatFits({ width, 0 }).height; };
+    const double oneLine = text->intrinsicContentSize().height;
+
+    for (double width : { 160.0, 320.0, 90.0, 2000.0 }) {
+        SCOPED_TRACE(width);
+        card->setFrame({ 0, 0, width, 600 });
+        card->layoutIfNeeded();
+        EXPECT_EQ(text->frame().width(), width - 20);
+        EXPECT_EQ(text->frame().height(), linesHigh(width - 20));
+        EXPECT_EQ(below->frame().minY(), text->frame().maxY() + 8);
+        EXPECT_EQ(text->displayedLines().size() * oneLine, text->frame().height());
+    }
+    EXPECT_EQ(text->frame().height(), oneLine);
+
+    auto closing = below->bottomAnchor().constraintEqualTo(card->bottomAnchor(), -10);
+    closing->setActive(true);
+    Size fitting = card->systemLayoutSizeFittingSize({ 200, 0 }, LayoutPriority::required, LayoutPriority::fittingSizeLevel);
+    EXPECT_EQ(fitting.height, 10 + linesHigh(180) + 8 + 20 + 10);
+    EXPECT_GT(linesHigh(180), oneLine);
+    closing->setActive(false);
+
+    // A wrap width the owner chose stands, whatever width the label is given.
+    text->setPreferredMaxLayoutWidth(60);
+    card->setFrame({ 0, 0, 400, 600 });
+    card->layoutIfNeeded();
+    EXPECT_EQ(text->frame().height(), linesHigh(60));
+    EXPECT_TRUE(m_conflicts.reports.empty());
+}
+
 // Contradicting required constraints are reported once, naming the constraint broken and
 // the ones it met, and the view keeps a defined frame; nothing is reported again until the
 // constraints change.
