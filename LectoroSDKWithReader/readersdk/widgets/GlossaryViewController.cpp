@@ -33,8 +33,7 @@ void GlossaryViewController::loadView()
 {
     // Laid out by constraints: the pop-up is 300 square on a tablet and as large as the page
     // allows on a phone.
-    // The controller's own root view, which tells it around each layout (the description's
-    // wrap width follows the pop-up's); it keeps the size it is given.
+    // The controller's own root view; it keeps the size it is given.
     ui::ViewController::loadView();
     auto root = view();
     root->setAutoresizingMask(ui::AutoresizingMask::None);
