@@ -182,6 +182,22 @@ protected:
         return editor;
     }
 
+    // A note the learner wrote and shared with the class's teacher, opened by the teacher
+    // from its icon: the teacher's reader and the note's editor (none where the test failed
+    // on the way).
+    std::pair<std::shared_ptr<ReaderViewController>, std::shared_ptr<StickyNotesViewController>> teacherOpensTheSharedNote()
+    {
+        writeAndShareANote(classTeacherID);
+        if (HasFatalFailure())
+            return {};
+        auto reader = openAs(std::to_string(classTeacherID), "INSTRUCTOR");
+        EXPECT_TRUE(reader);
+        if (!reader)
+            return {};
+        auto editor = openTheNoteFromItsIcon(*reader);
+        return { reader, editor };
+    }
+
     // The sharer's notes as the service holds them, as text.
     std::string sharersNote() { return inProcessService().ugcFor(std::stoll(sharerID), 1001).description(); }
 
@@ -286,14 +302,8 @@ TEST_P(SharedNoteJourney, TheClassmateFindsTheNoteOnThePageAndReadsItAndWhoShare
 // with the note at once.
 TEST_P(SharedNoteJourney, TheTeacherAnswersTheSharedNoteInItsThread)
 {
-    writeAndShareANote(classTeacherID);
-    if (HasFatalFailure())
-        return;
-
-    auto reader = openAs(std::to_string(classTeacherID), "INSTRUCTOR");
-    ASSERT_TRUE(reader);
-    auto editor = openTheNoteFromItsIcon(*reader);
-    ASSERT_TRUE(editor);
+    auto [reader, editor] = teacherOpensTheSharedNote();
+    ASSERT_TRUE(reader && editor);
     picture("teacher-opens-note");
     EXPECT_EQ(editor->noteTextView()->text(), sharedText);
     EXPECT_FALSE(editor->noteTextView()->isEditable());
@@ -325,14 +335,8 @@ TEST_P(SharedNoteJourney, TheTeacherAnswersTheSharedNoteInItsThread)
 // note opened again has it in its box, to finish and send.
 TEST_P(SharedNoteJourney, ATurnKeepsTheTeachersUnsentCommentForTheNotesNextOpening)
 {
-    writeAndShareANote(classTeacherID);
-    if (HasFatalFailure())
-        return;
-
-    auto reader = openAs(std::to_string(classTeacherID), "INSTRUCTOR");
-    ASSERT_TRUE(reader);
-    auto editor = openTheNoteFromItsIcon(*reader);
-    ASSERT_TRUE(editor);
+    auto [reader, editor] = teacherOpensTheSharedNote();
+    ASSERT_TRUE(reader && editor);
     ASSERT_TRUE(uitest::tap(*editor->enterYourCommentTextField()));
     ASSERT_TRUE(editor->enterYourCommentTextField()->insertText("Good qu"));
     settle();
