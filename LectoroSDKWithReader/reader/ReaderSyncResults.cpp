@@ -10,8 +10,6 @@
 
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 
-#include "LectoroSDKWithReader/foundation/StoreFailureAlert.h"
-
 #include "LectoroSDKWithReader/annotations/ReaderAnnotations.h"
 #include "LectoroSDKWithReader/foundation/AlertView.h"
 #include "LectoroSDKWithReader/foundation/LectoroNetworkManager.h"

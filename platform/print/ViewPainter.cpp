@@ -41,12 +41,6 @@ ui::Color labelColor(const ui::Label& label)
     return color;
 }
 
-bool truncates(ui::LineBreakMode mode)
-{
-    return mode == ui::LineBreakMode::ByTruncatingTail || mode == ui::LineBreakMode::ByTruncatingMiddle
-        || mode == ui::LineBreakMode::ByTruncatingHead;
-}
-
 // How many of the label's lines it shows: no more than its line limit allows, and no more
 // than its height holds (at least one), as a label never draws past its bounds.
 size_t shownLineCount(const ui::Label& label, size_t wrapped, double lineHeight)
@@ -75,7 +69,7 @@ std::vector<std::string> shownLines(const ui::Label& label, const ui::Font& font
     size_t shown = shownLineCount(label, lines.size(), ui::TextMetrics::lineHeight(font));
     bool goesOn = shown < lines.size();
     lines.resize(shown);
-    if (truncates(label.lineBreakMode()))
+    if (ui::TextMetrics::truncates(label.lineBreakMode()))
         lines.back() = goesOn ? endWithEllipsis(lines.back(), font, width) : truncateToWidth(lines.back(), font, width);
     return lines;
 }

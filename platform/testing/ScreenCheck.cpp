@@ -236,12 +236,6 @@ void checkOverlaps(const std::vector<Seen>& seen, std::vector<ScreenFinding>& fi
     }
 }
 
-bool truncates(ui::LineBreakMode mode)
-{
-    return mode == ui::LineBreakMode::ByTruncatingHead || mode == ui::LineBreakMode::ByTruncatingTail
-        || mode == ui::LineBreakMode::ByTruncatingMiddle;
-}
-
 // A label of more than one line whose lines, wrapped at its width and cut to its line
 // limit, need more height than it has: it shows only some of them, whatever its line-break
 // mode, so the text it was given to show in full is lost below its bottom.
@@ -279,7 +273,7 @@ void checkTextFits(const ui::Label& label, std::vector<ScreenFinding>& findings)
     ui::Size room = label.bounds().size;
     if (text.empty() || room.width <= 0 || room.height <= 0)
         return;
-    if (!checkLinesFitHeight(label, findings) || truncates(label.lineBreakMode()))
+    if (!checkLinesFitHeight(label, findings) || ui::TextMetrics::truncates(label.lineBreakMode()))
         return;
     const ui::Font& font = label.font();
     int maxLines = label.numberOfLines();

@@ -342,6 +342,12 @@ std::vector<std::string> wrapLines(const std::string& utf8, const Font& font, do
     return out;
 }
 
+bool truncates(LineBreakMode mode)
+{
+    return mode == LineBreakMode::ByTruncatingHead || mode == LineBreakMode::ByTruncatingTail
+        || mode == LineBreakMode::ByTruncatingMiddle;
+}
+
 int lineCount(const std::string& utf8, const Font& font, double width, LineBreakMode mode)
 {
     auto lines = layout(unitsOf(base::utf8ToUtf16(utf8), font), width, mode, lineHeight(font));

@@ -68,6 +68,8 @@ Size sizeOfText(const std::string& utf8, const Font&);
 std::vector<std::string> wrapLines(const std::string& utf8, const Font&, double width,
     LineBreakMode = LineBreakMode::ByWordWrapping);
 int lineCount(const std::string& utf8, const Font&, double width, LineBreakMode = LineBreakMode::ByWordWrapping);
+// Whether the mode ends a text that goes on past the last visible line with "…".
+bool truncates(LineBreakMode);
 // lineCount × lineHeight.
 double boundingHeight(const std::string& utf8, const Font&, double width,
     LineBreakMode = LineBreakMode::ByWordWrapping);
