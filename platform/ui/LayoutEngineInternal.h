@@ -79,6 +79,10 @@ struct Relation {
     LayoutSolver::Relation relation = LayoutSolver::Relation::Equal;
     float priority = 0;
     bool seen = false;
+    // A required relation the solver refused: it stays in the set and is tried again after
+    // each pass that changed what it met, until it holds or its constraint changes.
+    bool refused = false;
+    bool reported = false; // its conflict has been reported since it was last refused
 };
 
 bool sameExpression(const Expr& a, const Expr& b);
@@ -141,6 +145,9 @@ private:
     void flushPending();
     void release(ItemVars&);
     bool apply();
+    void refuse(const Constraint&, Relation&);
+    void retryRefused();
+    void reportRefused();
     void report(const Constraint&, const std::string& why);
     void reportPulledFrame(const View&, const Rect& solved);
 
@@ -149,6 +156,9 @@ private:
     LayoutSolver m_solver;
     std::unordered_map<const LayoutItem*, ItemVars> m_items;
     std::unordered_map<const Constraint*, Relation> m_relations;
+    // The relations refused, oldest first: a refused relation that still conflicts after
+    // another joined stays the one broken, as the later of the two.
+    std::vector<const Constraint*> m_refused;
     ItemVars* m_rootVars = nullptr;
     std::vector<const LayoutItem*> m_pending;
     // Placed views whose intrinsic height follows their width (labels that wrap).

@@ -32,6 +32,7 @@ void Engine::syncConstraint(const Constraint& constraint, Relation& relation)
     if (relation.id)
         m_solver.removeConstraint(*relation.id);
     relation.id.reset();
+    relation.refused = false;
     relation.expression = e;
     relation.relation = kind;
     relation.priority = priority;
@@ -47,7 +48,56 @@ void Engine::syncConstraint(const Constraint& constraint, Relation& relation)
     }
     relation.id = m_solver.addConstraint(e, kind, priority);
     if (!relation.id)
-        report(constraint, "a required constraint conflicts with the others");
+        refuse(constraint, relation);
+}
+
+// Reported at the end of the pass, if it still conflicts then: of two updates that meet in
+// one pass, the first may well be refused until the second has joined.
+void Engine::refuse(const Constraint& constraint, Relation& relation)
+{
+    relation.refused = true;
+    relation.reported = false;
+    std::erase(m_refused, &constraint);
+    m_refused.push_back(&constraint);
+}
+
+// A refused relation is broken only while what it met says otherwise: once the others have
+// moved (a constant, a removal, a frame), it is tried again, oldest first, so a screen does
+// not stay wrong because of the order in which two updates came.
+void Engine::retryRefused()
+{
+    std::vector<const Constraint*> still;
+    for (const Constraint* key : m_refused) {
+        auto it = m_relations.find(key);
+        if (it == m_relations.end() || !it->second.refused)
+            continue;
+        Relation& relation = it->second;
+        auto constraint = relation.alive.lock();
+        if (!constraint || !constraint->isActive()) {
+            relation.refused = false;
+            continue;
+        }
+        relation.id = m_solver.addConstraint(relation.expression, relation.relation, relation.priority);
+        if (relation.id)
+            relation.refused = false;
+        else
+            still.push_back(key);
+    }
+    m_refused = std::move(still);
+}
+
+// Each conflict once: a relation still refused is reported again only after its own
+// constraint changed and was refused anew.
+void Engine::reportRefused()
+{
+    for (const Constraint* key : m_refused) {
+        Relation& relation = m_relations.find(key)->second;
+        if (relation.reported)
+            continue;
+        relation.reported = true;
+        if (auto constraint = relation.alive.lock())
+            report(*constraint, "a required constraint conflicts with the others");
+    }
 }
 
 void Engine::syncAll()
@@ -275,6 +325,8 @@ bool Engine::update()
         m_changes = changeEnd();
         syncChanges(from);
     }
+    retryRefused();
+    reportRefused();
     settleWrapping();
     // Frames set here note changes of their own (and move autoresizing subviews); the
     // next round reads them.

@@ -290,6 +290,86 @@ TEST_F(LayoutEngineTest, AnUnsatisfiableSetIsReportedAndBrokenNotCrashed)
     root->layoutIfNeeded();
     EXPECT_EQ(m_conflicts.reports.size(), 1u);
     EXPECT_EQ(box->frame(), Rect(0, 0, 200, 20));
+
+    // Broken again, then its conflict goes: it holds, and nothing more is reported.
+    narrow->setActive(true);
+    root->layoutIfNeeded();
+    ASSERT_EQ(m_conflicts.reports.size(), 2u);
+    EXPECT_EQ(box->frame(), Rect(0, 0, 200, 20));
+    wide->setActive(false);
+    root->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), Rect(0, 0, 50, 20)) << "the broken one holds once its conflict is gone";
+    EXPECT_EQ(m_conflicts.reports.size(), 2u);
+}
+
+// A card reaching down to a keyboard: a header, a passage of a set height and a note that
+// fills the rest, all required. Moving the card's bottom up only fits once the passage has
+// shrunk; the two updates reach the same screen whichever comes first, laid out between
+// them or in one pass. Only a screen that really was contradictory between passes is
+// reported, once.
+TEST_F(LayoutEngineTest, TwoUpdatesReachTheSameScreenInEitherOrder)
+{
+    struct Case {
+        const char* name;
+        bool bottomFirst;
+        bool passBetween;
+        size_t reports;
+    };
+    const Case cases[] = {
+        { "bottom, pass, passage, pass", true, true, 1 },
+        { "passage, pass, bottom, pass", false, true, 0 },
+        { "bottom and passage, one pass", true, false, 0 },
+        { "passage and bottom, one pass", false, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Conflicts conflicts;
+        auto root = View::create({ 0, 0, 300, 400 });
+        auto card = placed(), header = placed(), passage = placed(), note = placed();
+        root->addSubview(card);
+        for (const auto& part : { header, passage, note })
+            card->addSubview(part);
+        auto bottom = root->bottomAnchor().constraintEqualTo(card->bottomAnchor());
+        bottom->setIdentifier("bottom");
+        auto passageHeight = passage->heightAnchor().constraintEqualToConstant(250);
+        passageHeight->setIdentifier("passage");
+        std::vector<ConstraintPtr> constraints { bottom, passageHeight,
+            card->topAnchor().constraintEqualTo(root->topAnchor()), header->topAnchor().constraintEqualTo(card->topAnchor()),
+            header->heightAnchor().constraintEqualToConstant(50), passage->topAnchor().constraintEqualTo(header->bottomAnchor()),
+            note->topAnchor().constraintEqualTo(passage->bottomAnchor()), note->bottomAnchor().constraintEqualTo(card->bottomAnchor()),
+            note->heightAnchor().constraintGreaterThanOrEqualToConstant(20) };
+        for (const auto& view : { card, header, passage, note }) {
+            constraints.push_back(view->leadingAnchor().constraintEqualTo(root->leadingAnchor()));
+            constraints.push_back(view->widthAnchor().constraintEqualTo(root->widthAnchor()));
+        }
+        Constraint::activate(constraints);
+        root->layoutIfNeeded();
+        ASSERT_EQ(note->frame(), Rect(0, 300, 300, 100));
+
+        const std::pair<ConstraintPtr, double> moveBottom { bottom, 162 }, shrinkPassage { passageHeight, 0 };
+        for (const auto& [constraint, constant] : c.bottomFirst ? std::vector { moveBottom, shrinkPassage }
+                                                                : std::vector { shrinkPassage, moveBottom }) {
+            constraint->setConstant(constant);
+            if (c.passBetween)
+                root->layoutIfNeeded();
+        }
+        root->layoutIfNeeded();
+
+        EXPECT_EQ(card->frame(), Rect(0, 0, 300, 238));
+        EXPECT_EQ(passage->frame(), Rect(0, 50, 300, 0));
+        EXPECT_EQ(note->frame(), Rect(0, 50, 300, 188));
+        ASSERT_EQ(conflicts.reports.size(), c.reports);
+        if (c.reports)
+            EXPECT_NE(conflicts.reports.front().find("[bottom]"), std::string::npos) << conflicts.reports.front();
+
+        // And back: the keyboard gone, the passage has its height again.
+        bottom->setConstant(0);
+        root->layoutIfNeeded();
+        passageHeight->setConstant(250);
+        root->layoutIfNeeded();
+        EXPECT_EQ(note->frame(), Rect(0, 300, 300, 100));
+        EXPECT_EQ(conflicts.reports.size(), c.reports);
+    }
 }
 
 // The window is laid out at the end of the run loop's turn: a constant changed in a task
