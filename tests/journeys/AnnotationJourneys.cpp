@@ -264,6 +264,17 @@ protected:
         }
     }
 
+    // The Note item of the pop-up over the words selected, tapped: its editor, or null when
+    // none is presented.
+    std::shared_ptr<StickyNotesViewController> openEditorOnSelection(ReaderViewController& reader)
+    {
+        auto note = itemButton(reader, HighlightItemType::Note);
+        EXPECT_TRUE(note && tapAndSettle(*note));
+        auto editor = note ? presentedScreen<StickyNotesViewController>(reader) : nullptr;
+        EXPECT_TRUE(editor) << "the note editor is presented";
+        return editor;
+    }
+
     // The note's icon on the page on screen, tapped as the page's tap there.
     ::testing::AssertionResult tapNoteIcon(ReaderViewController& reader)
     {
@@ -291,10 +302,8 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
     reader->setIsAudioSearchNoteEnabled(true);
     holdAs(GetParam().orientation);
     ASSERT_TRUE(select(*reader));
-    auto note = itemButton(*reader, HighlightItemType::Note);
-    ASSERT_TRUE(note && tapAndSettle(*note));
-    auto editor = presentedScreen<StickyNotesViewController>(*reader);
-    ASSERT_TRUE(editor) << "the note editor is presented";
+    auto editor = openEditorOnSelection(*reader);
+    ASSERT_TRUE(editor);
     ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
     ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
     settle();
@@ -346,6 +355,66 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
     EXPECT_EQ(stored(*reader).size(), 1u);
 }
 
+// A note typed on a passage with the keyboard up: the card ends at the keyboard, and the
+// note's text and Cancel/Post stay above it, whichever way the device is held; with the
+// keyboard down the card has its height again. Any layout conflict on the way fails the
+// journey (Journey's own check).
+TEST_P(NoteEditorJourney, TypingANoteOnAPassageKeepsTheCardAboveTheKeyboard)
+{
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    ASSERT_TRUE(select(*reader));
+    auto editor = openEditorOnSelection(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->noteTextView()->isFirstResponder()) << "a new note takes the keyboard";
+    const ui::Rect atRest = inWindow(*editor->stickyNoteContainerView());
+
+    // The keyboard a device of that size shows, held that way.
+    const ui::Size screen = ui::Environment::current().screenSize();
+    const bool pad = GetParam().idiom == ui::UserInterfaceIdiom::Pad;
+    const bool turned = ui::isLandscape(GetParam().orientation);
+    const double keyboardHeight = pad ? (turned ? 352 : 264) : (turned ? 162 : 216);
+    const ui::Rect keyboard { { 0, screen.height - keyboardHeight }, { screen.width, keyboardHeight } };
+    ui::Environment::current().showKeyboard(keyboard);
+    settle();
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
+    settle();
+    picture("typing-over-keyboard");
+
+    const ui::Rect card = inWindow(*editor->stickyNoteContainerView());
+    EXPECT_LE(card.maxY(), keyboard.minY() + 0.5) << card << " over the keyboard at " << keyboard.minY();
+    if (!pad) {
+        EXPECT_NEAR(card.maxY(), keyboard.minY(), 0.5) << "a phone's card reaches down to the keyboard";
+    }
+    const ui::Rect text = inWindow(*editor->noteTextView());
+    EXPECT_TRUE(within(text, card)) << text << " in " << card;
+    EXPECT_GE(text.height(), 20.0) << "a line of the note shows";
+    EXPECT_LE(text.maxY(), keyboard.minY() + 0.5) << "the note's text under the keyboard";
+    for (const auto& button : { editor->noteCancelButton(), editor->postButton() }) {
+        const ui::Rect frame = inWindow(*button);
+        EXPECT_TRUE(within(frame, card)) << frame << " in " << card;
+        EXPECT_LE(frame.maxY(), keyboard.minY() + 0.5) << button->currentTitle() << " under the keyboard";
+        auto landing = uitest::landOn(*button);
+        EXPECT_TRUE(landing) << landing.obstacle;
+    }
+
+    ui::Environment::current().hideKeyboard();
+    settle();
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("keyboard-down");
+    EXPECT_EQ(inWindow(*editor->stickyNoteContainerView()), atRest) << "the card has its height again";
+    ASSERT_TRUE(tapAndSettle(*editor->postButton()));
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper");
+    expectReading(*reader);
+}
+
 INSTANTIATE_TEST_SUITE_P(Holdings, NoteEditorJourney, everyHeldDevice(), heldDeviceName);
 
 // A turn closes an open note editor; what the user typed there is kept first, as Save
@@ -357,10 +426,7 @@ protected:
     // editor; the editor, or null when a step is not reached.
     std::shared_ptr<StickyNotesViewController> typeNewNote(ReaderViewController& reader, const std::string& text)
     {
-        auto note = itemButton(reader, HighlightItemType::Note);
-        EXPECT_TRUE(note && tapAndSettle(*note));
-        auto editor = note ? presentedScreen<StickyNotesViewController>(reader) : nullptr;
-        EXPECT_TRUE(editor) << "the note editor is presented";
+        auto editor = openEditorOnSelection(reader);
         if (!editor || !uitest::landOn(*editor->noteTextView()) || !editor->noteTextView()->insertText(text))
             return nullptr;
         return editor;

@@ -77,9 +77,12 @@ void StickyNotesViewController::activateCardConstraints()
     };
 
     // The card. An iPad's is centred, as wide as it may be up to its width, and as high as
-    // its areas' height constraint says; it never starts above 20 points from the top. A
-    // phone's spans the screen below the status bar and reaches down to the keyboard.
+    // its areas' height constraint says, within 20 points of the top and of the bottom (the
+    // keyboard's top while the root stands above it): a card taller than that room gives
+    // its areas less. A phone's spans the screen below the status bar and reaches down to
+    // the keyboard.
     if (isPad()) {
+        m_cardHeight->setPriority(ui::LayoutPriority::required - 1);
         auto width = card.widthAnchor().constraintEqualToConstant(padCardWidth);
         width->setPriority(ui::LayoutPriority::defaultHigh);
         auto middle = card.centerYAnchor().constraintEqualTo(root.centerYAnchor());
@@ -87,7 +90,8 @@ void StickyNotesViewController::activateCardConstraints()
         add({ card.centerXAnchor().constraintEqualTo(root.centerXAnchor()), width,
             card.widthAnchor().constraintLessThanOrEqualToConstant(padCardWidth),
             card.widthAnchor().constraintLessThanOrEqualTo(root.widthAnchor(), -40.0), middle,
-            card.topAnchor().constraintGreaterThanOrEqualTo(root.topAnchor(), 20.0), m_cardHeight });
+            card.topAnchor().constraintGreaterThanOrEqualTo(root.topAnchor(), 20.0),
+            card.bottomAnchor().constraintLessThanOrEqualTo(root.bottomAnchor(), -20.0), m_cardHeight });
     } else {
         add({ card.topAnchor().constraintEqualTo(root.topAnchor(), ui::Environment::current().statusBarHeight()),
             card.leadingAnchor().constraintEqualTo(root.leadingAnchor()),
@@ -123,11 +127,14 @@ void StickyNotesViewController::activateCardConstraints()
 
     // Passage, separator and note one under the other; the thread below them down to the
     // comment bar, which sits at the container's foot. Should the areas' heights ask for
-    // more than the container has (a turn to a shorter screen), the note gives way, so the
-    // comment bar stays whole.
+    // more than the container has, the note gives way first, then the passage, so the
+    // comment bar stays whole. That happens whenever the card shrinks before its rules
+    // have shared out its new height: a turn to a shorter screen, and the keyboard, whose
+    // rules move the card's bottom, lay it out, and only then size the areas from it.
     auto& passage = *m_passageContainer;
     auto& note = *m_noteContainer;
-    m_noteHeight->setPriority(ui::LayoutPriority::required - 1);
+    m_noteHeight->setPriority(ui::LayoutPriority::required - 3);
+    m_passageHeight->setPriority(ui::LayoutPriority::required - 2);
     add({ passage.topAnchor().constraintEqualTo(container.topAnchor()),
         passage.leadingAnchor().constraintEqualTo(container.leadingAnchor()),
         passage.trailingAnchor().constraintEqualTo(container.trailingAnchor()), m_passageHeight,
@@ -181,7 +188,7 @@ void StickyNotesViewController::activateCardConstraints()
         m_timeLabel->topAnchor().constraintEqualTo(footer.topAnchor()),
         m_timeLabel->leadingAnchor().constraintEqualTo(footer.leadingAnchor(), 10.0),
         m_timeLabel->trailingAnchor().constraintEqualTo(footer.trailingAnchor(), -10.0),
-        m_timeLabel->heightAnchor().constraintEqualToConstant(timeLabelHeight),
+        m_timeHeight,
         m_colorStrip->topAnchor().constraintEqualTo(m_timeLabel->bottomAnchor()),
         m_colorStrip->leadingAnchor().constraintEqualTo(footer.leadingAnchor(), 10.0), m_stripWidth, m_stripHeight,
         row.topAnchor().constraintEqualTo(m_colorStrip->bottomAnchor()),
@@ -210,6 +217,28 @@ void StickyNotesViewController::setColorStripHidden(bool hidden)
 {
     m_colorStrip->setHidden(hidden);
     m_stripHeight->setConstant(hidden ? 0.0 : colorStripHeight);
+}
+
+void StickyNotesViewController::foldFooter(bool folded)
+{
+    if (folded == m_footerFolded)
+        return;
+    m_footerFolded = folded;
+    m_timeLabel->setHidden(folded);
+    m_timeHeight->setConstant(folded ? 0.0 : timeLabelHeight);
+    if (folded)
+        m_stripHiddenBeforeFold = m_colorStrip->isHidden();
+    setColorStripHidden(folded || m_stripHiddenBeforeFold);
+}
+
+// Whether the card, once its bottom is that far up, leaves its areas less than the room to
+// type in with the time and the colour strip standing.
+bool StickyNotesViewController::cardShortAtKeyboard(double bottomDistance)
+{
+    const double card = view()->bounds().size.height - bottomDistance - m_stickyNoteContainerView->frame().minY();
+    const bool stripShown = m_footerFolded ? !m_stripHiddenBeforeFold : !m_colorStrip->isHidden();
+    const double footer = m_postRow->frame().size.height + timeLabelHeight + (stripShown ? colorStripHeight : 0.0);
+    return card - headerHeight - footer < typingRoom;
 }
 
 void StickyNotesViewController::viewWillTransitionToSize(const ui::Size& size, ui::TransitionCoordinator& coordinator)
@@ -326,8 +355,10 @@ void StickyNotesViewController::keyboardWillShow(const base::Notification& note)
         onMain([keyboardHeight, screenHeight, landscape](StickyNotesViewController& self) {
             const bool passage = self.hasPassageText();
             if (self.m_noteTextView->isFirstResponder()) {
-                self.m_cardBottom->setConstant(
-                    StickyNoteRules::phoneCardBottomDistance(keyboardHeight, screenHeight, landscape, false));
+                const double bottom
+                    = StickyNoteRules::phoneCardBottomDistance(keyboardHeight, screenHeight, landscape, false);
+                self.foldFooter(self.cardShortAtKeyboard(bottom));
+                self.m_cardBottom->setConstant(bottom);
                 self.view()->setNeedsLayout();
                 self.view()->layoutIfNeeded();
                 auto areas = StickyNoteRules::phoneNoteKeyboardLayout(landscape, passage,
@@ -335,8 +366,10 @@ void StickyNotesViewController::keyboardWillShow(const base::Notification& note)
                 self.m_passageHeight->setConstant(areas.passage);
                 self.m_noteHeight->setConstant(areas.note);
             } else if (self.m_commentField->isFirstResponder()) {
-                self.m_cardBottom->setConstant(
-                    StickyNoteRules::phoneCardBottomDistance(keyboardHeight, screenHeight, landscape, true));
+                const double bottom
+                    = StickyNoteRules::phoneCardBottomDistance(keyboardHeight, screenHeight, landscape, true);
+                self.foldFooter(self.cardShortAtKeyboard(bottom));
+                self.m_cardBottom->setConstant(bottom);
                 self.view()->setNeedsLayout();
                 self.view()->layoutIfNeeded();
                 const bool threadEmpty = self.m_commentsArray.empty();
@@ -380,6 +413,7 @@ void StickyNotesViewController::keyboardWillHide(const base::Notification&)
         return;
     }
     ui::View::animate(noteLayoutAnimation, [this] {
+        foldFooter(false);
         m_cardBottom->setConstant(0.0);
         view()->setNeedsLayout();
         view()->layoutIfNeeded();

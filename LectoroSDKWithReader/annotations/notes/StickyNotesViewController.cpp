@@ -255,6 +255,7 @@ void StickyNotesViewController::buildCard()
     m_noteTopGap = m_noteContainer->topAnchor().constraintEqualTo(m_separator->bottomAnchor(), 8.0);
     m_noteHeight = m_noteContainer->heightAnchor().constraintEqualToConstant(200.0);
     m_postRowHeight = m_postRow->heightAnchor().constraintEqualToConstant(postRowHeight);
+    m_timeHeight = m_timeLabel->heightAnchor().constraintEqualToConstant(timeLabelHeight);
     m_micWidth = m_micButton->widthAnchor().constraintEqualToConstant(40.0);
     m_stripWidth = m_colorStrip->widthAnchor().constraintEqualToConstant(0);
 

@@ -57,6 +57,9 @@ public:
     static constexpr double timeLabelHeight = 20.0;
     static constexpr double colorStripHeight = 40.0;
     static constexpr double padCardWidth = 540.0;
+    // The least height the card's areas keep while the keyboard is up: on a card shorter
+    // than that (a phone held sideways) the time and the colour strip fold away.
+    static constexpr double typingRoom = 100.0;
 
     static std::shared_ptr<StickyNotesViewController> create();
     ~StickyNotesViewController() override;
@@ -247,6 +250,9 @@ private:
     // A hidden post row or colour strip takes no height in the footer.
     void setPostRowHidden(bool);
     void setColorStripHidden(bool);
+    // The time and the colour strip folded away while the keyboard leaves the card short.
+    void foldFooter(bool folded);
+    bool cardShortAtKeyboard(double bottomDistance);
     void setAccessibility();
     void setTextViewData();
     void updateStickyNoteIfItIsRecieved();
@@ -275,6 +281,8 @@ private:
     int m_selectedrow = 0;
     base::Value::List m_commentsArray;
     bool m_isKeyboardOpen = false;
+    bool m_footerFolded = false;
+    bool m_stripHiddenBeforeFold = false;
     bool m_isVoiceManagerActive = false;
     std::string m_noteTextViewText;
     std::string m_commnetTextFieldText;
@@ -335,6 +343,7 @@ private:
     // The footer's collapse of a hidden post row, and the strip's height (0 when hidden).
     ui::ConstraintPtr m_postRowCollapsed;
     ui::ConstraintPtr m_stripHeight;
+    ui::ConstraintPtr m_timeHeight;
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
