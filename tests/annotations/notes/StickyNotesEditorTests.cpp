@@ -373,6 +373,15 @@ bool within(const ui::Rect& inner, const ui::Rect& outer)
         && inner.maxX() <= outer.maxX() + slack && inner.maxY() <= outer.maxY() + slack;
 }
 
+// A device of that idiom, held so that its screen has that size.
+void holdDevice(ui::UserInterfaceIdiom idiom, const ui::Size& screen)
+{
+    auto& environment = ui::Environment::current();
+    environment.setIdiom(idiom);
+    environment.rotateTo(screen.width > screen.height ? ui::Orientation::LandscapeLeft : ui::Orientation::Portrait);
+    environment.setScreenSize(screen);
+}
+
 std::shared_ptr<SDKHighlightVO> withThread(std::shared_ptr<SDKHighlightVO> record)
 {
     base::Value::Dictionary comment;
@@ -411,10 +420,7 @@ TEST_F(StickyNotesEditor, TheCardIsLaidOutByItsConstraintsOnEveryHoldingAndAfter
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto& environment = ui::Environment::current();
-        environment.setIdiom(c.idiom);
-        environment.rotateTo(c.screen.width > c.screen.height ? ui::Orientation::LandscapeLeft
-                                                              : ui::Orientation::Portrait);
-        environment.setScreenSize(c.screen);
+        holdDevice(c.idiom, c.screen);
         testing::LayoutConflictLog conflicts;
         auto record = note("a note with some words");
         if (c.kind == Kind::Thread)
@@ -468,6 +474,85 @@ TEST_F(StickyNotesEditor, TheCardIsLaidOutByItsConstraintsOnEveryHoldingAndAfter
         uitest::transitionToSize(m_presenter, environment.screenSize());
         base::RunLoop::main().advanceBy(1);
         expectLaidOut("turned while open");
+        EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+
+        m_editor->dismissViewControllerAnimated(false);
+        uitest::completePresentations();
+        environment.rotateTo(ui::Orientation::Portrait);
+    }
+}
+
+// With the keyboard up the card ends above it on every holding, whether the note or a
+// thread's comment is typed: the note keeps lines to type in and its post row, the comment
+// bar stands whole, and the engine meets no conflict on the way, though the rules move the
+// card's bottom before they share its new height out. A phone held sideways folds the time
+// and the colour strip away meanwhile; the keyboard gone, the card is as it was.
+TEST_F(StickyNotesEditor, TheCardEndsAboveTheKeyboardOnEveryHolding)
+{
+    struct Case {
+        const char* what;
+        ui::UserInterfaceIdiom idiom;
+        ui::Size screen;
+        double keyboard;
+        bool comment;
+        bool folds;
+    };
+    const Case cases[] = {
+        { "phone upright, note", ui::UserInterfaceIdiom::Phone, { 375, 667 }, 216, false, false },
+        { "phone turned, note", ui::UserInterfaceIdiom::Phone, { 667, 375 }, 162, false, true },
+        { "tablet upright, note", ui::UserInterfaceIdiom::Pad, { 768, 1024 }, 264, false, false },
+        { "tablet turned, note", ui::UserInterfaceIdiom::Pad, { 1024, 768 }, 352, false, false },
+        { "phone upright, comment", ui::UserInterfaceIdiom::Phone, { 375, 667 }, 216, true, false },
+        { "phone turned, comment", ui::UserInterfaceIdiom::Phone, { 667, 375 }, 162, true, true },
+        { "tablet upright, comment", ui::UserInterfaceIdiom::Pad, { 768, 1024 }, 264, true, false },
+        { "tablet turned, comment", ui::UserInterfaceIdiom::Pad, { 1024, 768 }, 352, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& environment = ui::Environment::current();
+        holdDevice(c.idiom, c.screen);
+        testing::LayoutConflictLog conflicts;
+        auto record = note(c.comment ? "a note with some words" : "");
+        record->text = "a passage long enough to take a few lines of the card when it is at rest, and then some more";
+        if (c.comment)
+            withThread(record);
+        auto& editor = open(record);
+        base::RunLoop::main().advanceBy(0.5);
+        uitest::settleLayout();
+        const ui::Rect atRest = inEditor(*editor.stickyNoteContainerView(), editor);
+        if (c.comment)
+            ASSERT_TRUE(editor.enterYourCommentTextField()->becomeFirstResponder());
+        ASSERT_TRUE(c.comment ? !editor.noteTextView()->isFirstResponder() : editor.noteTextView()->isFirstResponder());
+
+        const double keyboardTop = c.screen.height - c.keyboard;
+        environment.showKeyboard({ { 0, keyboardTop }, { c.screen.width, c.keyboard } });
+        base::RunLoop::main().advanceBy(0.5);
+        uitest::settleLayout();
+        const ui::Rect card = inEditor(*editor.stickyNoteContainerView(), editor);
+        EXPECT_LE(card.maxY(), keyboardTop + 0.5) << card;
+        EXPECT_GE(card.minY(), 0.0) << card;
+        if (!environment.isPad())
+            EXPECT_EQ(card.maxY(), keyboardTop) << "a phone's card reaches down to the keyboard";
+        EXPECT_EQ(editor.timeLabel()->isHidden(), c.folds);
+        EXPECT_EQ(editor.highlightColorsCollectionView()->isHidden(), c.folds);
+        if (c.comment) {
+            const ui::Rect bar = inEditor(*editor.commentTextFieldContainingView(), editor);
+            EXPECT_EQ(bar.size.height, StickyNoteRules::commentBoxHeight);
+            EXPECT_TRUE(within(bar, card)) << bar << " in " << card;
+        } else {
+            const ui::Rect text = inEditor(*editor.noteTextView(), editor);
+            EXPECT_TRUE(within(text, card)) << text << " in " << card;
+            EXPECT_GE(text.size.height, 40.0) << "two lines to type in";
+            EXPECT_TRUE(within(inEditor(*editor.cancelPostButtonContainingView(), editor), card));
+        }
+        EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+
+        environment.hideKeyboard();
+        base::RunLoop::main().advanceBy(0.5);
+        uitest::settleLayout();
+        EXPECT_EQ(inEditor(*editor.stickyNoteContainerView(), editor), atRest);
+        EXPECT_FALSE(editor.timeLabel()->isHidden());
+        EXPECT_FALSE(editor.highlightColorsCollectionView()->isHidden());
         EXPECT_TRUE(conflicts.empty()) << conflicts.text();
 
         m_editor->dismissViewControllerAnimated(false);
