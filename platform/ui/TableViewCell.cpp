@@ -194,12 +194,25 @@ void TableViewCell::layoutSubviews()
         if (m_textLabel)
             m_textLabel->setFrame({ textX, 0, textWidth, height });
         break;
-    case TableViewCellStyle::Subtitle:
+    case TableViewCellStyle::Subtitle: {
+        // As the toolkit does: the two lines stand together in the middle of the row, and a row
+        // without a subtitle centres its title instead of keeping it in the upper half.
+        const bool detail = hasText(m_detailTextLabel) && !m_detailTextLabel->isHidden();
+        if (!detail) {
+            if (m_textLabel)
+                m_textLabel->setFrame({ textX, 0, textWidth, height });
+            if (m_detailTextLabel)
+                m_detailTextLabel->setFrame({ textX, height / 2, textWidth, 0 });
+            break;
+        }
+        const double textHeight = hasText(m_textLabel) ? m_textLabel->sizeThatFits({ textWidth, 0 }).height : 0;
+        const double detailHeight = m_detailTextLabel->sizeThatFits({ textWidth, 0 }).height;
+        const double top = std::max(0.0, (height - textHeight - detailHeight) / 2);
         if (m_textLabel)
-            m_textLabel->setFrame({ textX, 0, textWidth, height / 2 });
-        if (m_detailTextLabel)
-            m_detailTextLabel->setFrame({ textX, height / 2, textWidth, height / 2 });
+            m_textLabel->setFrame({ textX, top, textWidth, textHeight });
+        m_detailTextLabel->setFrame({ textX, top + textHeight, textWidth, detailHeight });
         break;
+    }
     case TableViewCellStyle::Value1:
         if (m_textLabel)
             m_textLabel->setFrame({ textX, 0, textWidth / 2, height });

@@ -34,8 +34,6 @@ protected:
     {
         ReaderTest::SetUp();
         testing::writeHostThemeWithHighlightColours(m_storage / "host");
-        m_previousMainBundle = base::Bundle::main().rootPath();
-        base::Bundle::setMainBundlePath((m_storage / "host").string());
         setCompanionFramework(companion::makeFramework(companion::FrameworkOptions { m_storage.string(), nullptr }));
         m_launcher = LectoroReaderViewController::create();
         m_launcher->setDelegate(m_host);
@@ -44,7 +42,6 @@ protected:
     void TearDown() override
     {
         m_launcher.reset();
-        base::Bundle::setMainBundlePath(m_previousMainBundle);
         ReaderTest::TearDown();
     }
 
@@ -72,7 +69,6 @@ protected:
         base::RunLoop::main().advanceBy(1);
     }
 
-    std::string m_previousMainBundle;
     std::shared_ptr<testing::RecordingHost> m_host = std::make_shared<testing::RecordingHost>();
     std::shared_ptr<LectoroReaderViewController> m_launcher;
 };

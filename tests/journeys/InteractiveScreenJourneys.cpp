@@ -21,6 +21,7 @@
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKFIBVO.h"
+#include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "LectoroSDKWithReader/readersdk/widgets/EquationEditorKeyboardViewController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/GlossaryViewController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/InfomationPopOverContentViewController.h"
@@ -308,6 +309,9 @@ TEST_P(InteractiveScreenJourney, TheMultiLinkListOpensAtItsIconAndItsImageRowOpe
         auto cell = std::dynamic_pointer_cast<MultiLinkCell>(table->cellForRowAtIndexPath(ui::IndexPath(0, row)));
         ASSERT_TRUE(cell) << "row " << row << " is not shown";
         EXPECT_EQ(cell->linkName()->superview().get(), cell.get());
+        // The member's icon is its glyph in the icon font, not the glyph's letter.
+        EXPECT_FALSE(cell->linkIcon()->text().empty()) << "row " << row;
+        EXPECT_EQ(cell->linkIcon()->font().name(), MVLectoroFontManager::getFontName()) << "row " << row;
         rows.push_back(cell->linkName()->text());
     }
     EXPECT_EQ(rows, (std::vector<std::string> { "Image", "Image", "Document" }));

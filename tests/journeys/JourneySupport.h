@@ -327,18 +327,7 @@ protected:
     void setUpHost() override
     {
         testing::writeHostThemeWithHighlightColours(m_storage / "host");
-        m_previousMainBundle = base::Bundle::main().rootPath();
-        base::Bundle::setMainBundlePath((m_storage / "host").string());
     }
-
-    void TearDown() override
-    {
-        Journey::TearDown();
-        base::Bundle::setMainBundlePath(m_previousMainBundle);
-    }
-
-private:
-    std::string m_previousMainBundle;
 };
 
 } // namespace lectoro::journeys

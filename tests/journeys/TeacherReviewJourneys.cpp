@@ -223,6 +223,15 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     ASSERT_TRUE(choice->segmentedControl()->simulateSelectSegment(GenerateReportViewController::StudentSegment));
     settle();
     ASSERT_TRUE(uitest::tapRow(*choice->tableView(), { 0, 0 }));
+    // Every row shows its box, ticked or not, so what is chosen can be seen.
+    for (auto [row, ticked] : { std::pair { 0, true }, std::pair { 1, false } }) {
+        auto cell = choice->tableView()->cellForRowAtIndexPath({ 0, row });
+        ASSERT_TRUE(cell && cell->accessoryView()) << row;
+        const auto& box = *cell->accessoryView();
+        EXPECT_TRUE(ui::Environment::current().keyWindow()->bounds().contains(box.convertRectTo(box.bounds(), nullptr)))
+            << row;
+        EXPECT_EQ(cell->accessoryView()->accessibilityValue(), std::string(ticked ? "1" : "0")) << row;
+    }
     picture("report-learners");
     ASSERT_TRUE(tapAndSettle(*choice->nextButton()));
     auto mail = teacherReview.mailVC();

@@ -37,15 +37,7 @@ protected:
     void setUpHost() override
     {
         // A host theme of its own, over the library's default: the highlight colours.
-        std::filesystem::create_directories(m_storage / "filter-host");
-        std::ofstream(m_storage / "filter-host" / "ReaderTheme.json") << R"({"Reader": {}})";
-        m_previousMainBundle = base::Bundle::main().rootPath();
-        base::Bundle::setMainBundlePath((m_storage / "filter-host").string());
-    }
-    void TearDown() override
-    {
-        CompanionEndToEndTest::TearDown();
-        base::Bundle::setMainBundlePath(m_previousMainBundle);
+        std::ofstream(hostBundle() / "ReaderTheme.json") << R"({"Reader": {}})";
     }
 
     std::shared_ptr<LXMyDataViewController> openMyData()
@@ -88,7 +80,6 @@ protected:
     }
 
     std::shared_ptr<ReaderViewController> m_reader;
-    std::string m_previousMainBundle;
     mydatatest::MyDataNetworkScope m_network;
 };
 

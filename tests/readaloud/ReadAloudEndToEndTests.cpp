@@ -86,7 +86,6 @@ protected:
             "\n        <link id=\"1042\" type=\"2\" x=\"300\" y=\"400\" width=\"40\" height=\"40\" "
             "url=\"assets/media/rain.mp3\" tooltip=\"The rain again\" resourceType=\"Audio\"/>");
         std::ofstream(xmlPath, std::ios::trunc) << xml;
-        m_previousMainBundle = base::Bundle::main().rootPath();
         // The help screen has been seen, so the book's opening offers the chooser at once.
         defaults().setBool(ReaderHelp::pdfFlagKey, false);
     }
@@ -122,9 +121,7 @@ protected:
     // A host theme of its own, laid over the library's default.
     void useHostTheme(const std::string& json)
     {
-        std::filesystem::create_directories(m_storage / "host");
-        std::ofstream(m_storage / "host" / "ReaderTheme.json") << json;
-        base::Bundle::setMainBundlePath((m_storage / "host").string());
+        std::ofstream(hostBundle() / "ReaderTheme.json") << json;
     }
     void TearDown() override
     {
@@ -138,7 +135,6 @@ protected:
         m_renderer.reset();
         m_launcher.reset();
         LectoroNetworkManager::getInstance().setInternetReachability(m_previousNetwork);
-        base::Bundle::setMainBundlePath(m_previousMainBundle);
         ReaderTest::TearDown();
     }
     void goTo(int64_t page)
@@ -199,7 +195,6 @@ protected:
 
     std::shared_ptr<Reachability> m_previousNetwork;
     std::filesystem::path m_book;
-    std::string m_previousMainBundle;
     std::shared_ptr<testing::RecordingHost> m_host = std::make_shared<testing::RecordingHost>();
     std::shared_ptr<LectoroReaderViewController> m_launcher;
     std::shared_ptr<ReaderViewController> m_reader;

@@ -69,8 +69,6 @@ protected:
     void setUpHost() override
     {
         writeHostThemeWithHighlightColours(m_storage / "host");
-        m_previousMainBundle = base::Bundle::main().rootPath();
-        base::Bundle::setMainBundlePath((m_storage / "host").string());
         Reachability::setSourceFactory([online = m_online](ReachabilitySource::Target, const std::string&) {
             return std::make_shared<JourneyNetwork>(online);
         });
@@ -91,7 +89,6 @@ protected:
         Reachability::setSourceFactory(nullptr);
         // The network as a fresh process finds it, so the next test does not start offline.
         LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
-        base::Bundle::setMainBundlePath(m_previousMainBundle);
     }
 
     // Launches the sample page book for the signed-in user with the host's settings, lets
@@ -135,7 +132,6 @@ protected:
         uitest::completePresentations();
     }
 
-    std::string m_previousMainBundle;
     std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
 };
 

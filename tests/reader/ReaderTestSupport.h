@@ -7,9 +7,11 @@
 #include "LectoroSDKWithReader/readersdk/CompanionFramework.h"
 #include "LectoroSDKWithReader/readersdk/ReadingTimeManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
+#include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "companion/store/SqliteDatabaseManager.h"
 #include "companion/testing/FakeFramework.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Date.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/FileManager.h"
@@ -44,7 +46,18 @@ protected:
         base::FileManager::defaultManager().setSandboxRoot((m_storage / "sandbox").string());
         m_framework = companion::testing::FakeFramework::create(m_storage.string());
         setCompanionFramework(m_framework);
+        // The host application's own bundle. A host ships the companion framework's icon font
+        // there, where the reader looks the font's name up for glyphs it sets by hand (the
+        // multi-link list's icons); a test's host theme is written beside it.
+        m_previousMainBundle = base::Bundle::main().rootPath();
+        std::filesystem::create_directories(hostBundle());
+        if (auto font = base::Bundle::library().pathForResource(MVLectoroFontManager::getFontName(), "ttf"))
+            std::filesystem::copy_file(*font, hostBundle() / (MVLectoroFontManager::getFontName() + ".ttf"),
+                std::filesystem::copy_options::skip_existing);
+        base::Bundle::setMainBundlePath(hostBundle().string());
     }
+
+    std::filesystem::path hostBundle() const { return m_storage / "host"; }
 
     void TearDown() override
     {
@@ -61,6 +74,7 @@ protected:
         base::Clock::setNowForTesting(std::nullopt);
         LocalizationHelper::setReaderLanguageBundle(nullptr);
         base::FileManager::defaultManager().setSandboxRoot({});
+        base::Bundle::setMainBundlePath(m_previousMainBundle);
         std::error_code ignored;
         std::filesystem::remove_all(m_storage, ignored);
     }
@@ -81,6 +95,7 @@ protected:
     std::shared_ptr<base::UserDefaults> m_defaults;
     std::shared_ptr<companion::testing::FakeFramework> m_framework;
     std::filesystem::path m_storage;
+    std::string m_previousMainBundle;
     static inline int s_counter = 0;
 };
 

@@ -32,6 +32,22 @@ std::shared_ptr<ui::Button> reportButton(const std::string& title, const std::op
     return button;
 }
 
+// A tick box on every row, not only a mark on the chosen ones: with nothing chosen yet a
+// row with no box gives no hint that it can be chosen at all. The boxes are the icon font's,
+// as the share settings draw theirs.
+std::shared_ptr<ui::View> tickBox(bool ticked, const std::optional<ui::Color>& color)
+{
+    constexpr double side = 26;
+    auto box = ui::Label::create();
+    box->setFrame({ 0, 0, side, side });
+    box->setTextAlignment(ui::TextAlignment::Center);
+    box->setFont(chrome::iconFont(20));
+    box->setTextColor(color.value_or(ui::Color::black()));
+    box->setText(ticked ? ICON_CHECKEDBOX : ICON_UNCHECKEDBOX);
+    box->setAccessibilityValue(std::string(ticked ? "1" : "0"));
+    return box;
+}
+
 } // namespace
 
 std::shared_ptr<GenerateReportViewController> GenerateReportViewController::create(std::optional<ui::Color> themeColor)
@@ -211,6 +227,9 @@ void GenerateReportViewController::viewDidLoad()
         teacherReviewLocalizedString("GENERATE_REPORT_STUDENTS") });
     m_segmentedControl->setSelectedSegmentIndex(m_segment);
     m_segmentedControl->setSelectedSegmentTintColor(m_themeColor);
+    // The selected segment is filled with the theme's dark icon colour; its title must read on it.
+    m_segmentedControl->setTitleColor(m_themeColor.value_or(ui::Color::black()));
+    m_segmentedControl->setTitleColor(ui::Color::white(), ui::ControlState::Selected);
     m_segmentedControl->addTarget(ui::ControlEvent::ValueChanged, [weak](ui::Control& control) {
         auto self = weak.lock();
         auto& segments = static_cast<ui::SegmentedControl&>(control);
@@ -316,8 +335,9 @@ std::shared_ptr<ui::TableViewCell> GenerateReportViewController::cellForRowAtInd
     }
     const std::string id = rowID(row, m_segment);
     const auto& ticks = m_segment == ChapterSegment ? m_selectedChapters : m_selectedLearners;
-    cell->setAccessoryType(!id.empty() && ticks.contains(id) ? ui::TableViewCellAccessoryType::Checkmark
-                                                              : ui::TableViewCellAccessoryType::None);
+    const bool ticked = !id.empty() && ticks.contains(id);
+    cell->setAccessoryType(ticked ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
+    cell->setAccessoryView(tickBox(ticked, m_themeColor));
     return cell;
 }
 

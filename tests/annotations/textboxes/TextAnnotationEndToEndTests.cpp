@@ -34,16 +34,8 @@ protected:
     void setUpHost() override
     {
         // A host theme: the text-box colours come from the default theme only beside one.
-        std::filesystem::create_directories(m_storage / "host");
-        std::ofstream(m_storage / "host" / "ReaderTheme.json")
+        std::ofstream(hostBundle() / "ReaderTheme.json")
             << R"({"Text_Annotation": {"color_popup": {"color4": {"background": "#FDD835"}}}})";
-        m_previousMainBundle = base::Bundle::main().rootPath();
-        base::Bundle::setMainBundlePath((m_storage / "host").string());
-    }
-    void TearDown() override
-    {
-        CompanionEndToEndTest::TearDown();
-        base::Bundle::setMainBundlePath(m_previousMainBundle);
     }
 
     std::shared_ptr<ReaderViewController> open()
@@ -79,7 +71,6 @@ protected:
     static void keyboardDown() { ui::Environment::current().hideKeyboard(); }
 
     ui::EnvironmentScope m_environment;
-    std::string m_previousMainBundle;
 };
 
 TEST_F(TextAnnotationEndToEndTests, ABoxTypedAndSavedIsDrawnAgainAndDeletedOnlyAfterAsking)

@@ -640,9 +640,15 @@ TEST(TableViewTests, StandardCellLayoutAndSizing)
     subtitle->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     subtitle->layoutIfNeeded();
     EXPECT_EQ(subtitle->contentView()->frame(), ui::Rect(0, 0, 280, 60));
-    EXPECT_EQ(subtitle->textLabel()->frame(), ui::Rect(16, 0, 248, 30));
-    EXPECT_EQ(subtitle->detailTextLabel()->frame(), ui::Rect(16, 30, 248, 30));
+    // The title and its subtitle stand together in the middle of the row.
+    EXPECT_EQ(subtitle->textLabel()->frame(), ui::Rect(16, 12, 248, 21));
+    EXPECT_EQ(subtitle->detailTextLabel()->frame(), ui::Rect(16, 33, 248, 15));
     EXPECT_GE(subtitle->sizeThatFits({ 320, 0 }).height, 44);
+    // Without a subtitle the title is centred in the row, level with its accessory.
+    subtitle->detailTextLabel()->setText("");
+    subtitle->setNeedsLayout();
+    subtitle->layoutIfNeeded();
+    EXPECT_EQ(subtitle->textLabel()->frame(), ui::Rect(16, 0, 248, 60));
 
     auto plain = TableViewCell::create();
     EXPECT_FALSE(plain->detailTextLabel());
