@@ -17,6 +17,7 @@
 #include "companion/store/TemporaryFolder.h"
 #include "platform/media/MediaTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
