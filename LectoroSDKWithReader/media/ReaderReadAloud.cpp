@@ -30,6 +30,7 @@
 #include "platform/ui/Label.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lectoro {
 
@@ -269,6 +270,7 @@ void ReaderReadAloud::loadAudioSyncIdAvailableForPageNumber(int64_t pageId)
         m_context.activeMode = ReaderActiveModeReadAloud;
         releaseSynchroniser();
         m_audioSyncController = AudioSyncController::create(links, m_delegates, m_context.currentBook, false);
+        locateNarratedWords();
         m_audioSyncController->start();
         m_audioSyncController->changeAudioPlayingSpeed(audioSyncSpeedRate(m_context.audioSyncSpeedRateOption));
         if (m_context.readAloudMode != ReadAloudModeOff) {
@@ -287,10 +289,20 @@ void ReaderReadAloud::startAudioSyncForLink(const std::shared_ptr<PXLinkVO>& lin
     m_context.readAloudMode = ReadAloudModeOff;
     releaseSynchroniser();
     m_audioSyncController = AudioSyncController::create({ link }, m_delegates, m_context.currentBook, true);
+    locateNarratedWords();
     m_audioSyncController->start();
     m_audioSyncController->changeAudioPlayingSpeed(audioSyncSpeedRate(m_context.audioSyncSpeedRateOption));
     addPlayerBottomBarForAudioSync();
     changePlayButtonState();
+}
+
+void ReaderReadAloud::locateNarratedWords()
+{
+    std::weak_ptr<RendererViewController> renderer = m_context.renderer;
+    m_audioSyncController->locateWords([renderer](int64_t page, int64_t start, int64_t end) {
+        auto shown = renderer.lock();
+        return shown ? shown->rectsForTextOnPage(page, start, end) : std::vector<ui::Rect> {};
+    });
 }
 
 void ReaderReadAloud::didTapOnAudioSyncIcon()
@@ -511,6 +523,7 @@ void ReaderReadAloud::closeAudioSync()
     if (!readAloudNarrating(m_context.activeMode))
         return;
     closeColorPallete();
+    m_pausedForTurn = false;
     stopAudioSyncIfAny();
     removeAudioSyncBottomBar();
     if (m_context.renderer)
@@ -557,6 +570,26 @@ void ReaderReadAloud::removeAudioSynchHightlight()
         didJumpToTextWithFrame(ui::Rect {}, id);
         didJumpToSentenceWithWordFrames(std::nullopt, id);
     }
+}
+
+void ReaderReadAloud::pauseForTurn()
+{
+    if (!isAudioSyncPlaying())
+        return;
+    const std::string page = m_audioSyncController->audioPlayingForPageIdentifier();
+    pauseAudioSyncIfAny();
+    didJumpToTextWithFrame(ui::Rect {}, page);
+    m_pausedForTurn = true;
+}
+
+void ReaderReadAloud::resumeAfterTurn()
+{
+    if (!std::exchange(m_pausedForTurn, false) || !m_audioSyncController)
+        return;
+    resumeAudioSyncIfAny();
+    // The turn cleared the word's mark: it is marked again where the page now shows it.
+    if (m_audioSyncController)
+        m_audioSyncController->reportCurrentWord();
 }
 
 void ReaderReadAloud::restoreReadAloudController()

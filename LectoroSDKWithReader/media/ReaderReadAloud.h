@@ -95,6 +95,10 @@ public:
     void closeFromBar();
     void removeAudioSynchHightlight();
     void restoreReadAloudController();
+    // When the device turns: narration that plays is paused (its word cleared on the page
+    // being read) and remembered as paused for the turn; resumeAfterTurn() plays it again.
+    void pauseForTurn();
+    void resumeAfterTurn();
     void addReadAloudTopBar();
     void resetAudioPlayerPosition();
     void enableNextPrevButtonForReadAloud() { }
@@ -139,6 +143,8 @@ private:
     // The audio-link player's control view leaves the screen (the player itself is left alone).
     void removeFloatingAudioPlayerView();
     void releaseSynchroniser();
+    // The new page synchroniser's words take where the renderer set them on the page.
+    void locateNarratedWords();
     bool audioPresentForChosenMode() const;
     void startChosenMode(int64_t mode);
     std::shared_ptr<PlayerActionBarItem> glyphItem(const std::string& glyph, int tag, double size) const;
@@ -149,6 +155,8 @@ private:
     ReaderContext& m_context;
     std::shared_ptr<Delegates> m_delegates;
     std::shared_ptr<AudioSyncController> m_audioSyncController;
+    // Narration paused because the device turns, to be resumed once the turn is done.
+    bool m_pausedForTurn = false;
     std::shared_ptr<MVReadToMeViewController> m_readToMe;
     std::shared_ptr<MVSpeedSelectionOptionsView> m_speedView;
     std::shared_ptr<PlayerActionTopBar> m_bar;

@@ -466,6 +466,13 @@ void ReaderBars::moveTopAndBottomOffScreenWithIsAnimate(bool animate, std::funct
         [this, alive, completion = std::move(completion)](bool) {
             if (alive.expired())
                 return;
+            // Brought back on screen before the slide ended (narration closed at once, say):
+            // the bars stay shown, as the reader counts them.
+            if (!m_context.isPlayerActionBarHidden) {
+                if (completion)
+                    completion();
+                return;
+            }
             if (auto& bottom = m_context.playerBottomActionBarView)
                 bottom->setHidden(true);
             if (auto& top = m_context.playerTopActionBarView)

@@ -77,8 +77,12 @@ void ReaderViewController::orientationChanged()
     auto protect = shared_from_this();
     auto orientation = static_cast<int64_t>(ui::Environment::current().interfaceOrientation());
     const bool changed = isOrientationChange(m_context.deviceOrientation, orientation);
-    if (changed)
+    if (changed) {
         m_context.deviceOrientation = orientation;
+        // The turn is told before the pages are laid out again for it, and a page load
+        // pauses narration: it is paused here, for the turn, so the turn resumes it.
+        m_readAloud->pauseForTurn();
+    }
     // Review bars are built for one orientation: the bottom bar again on a real turn,
     // the top bar on every call.
     m_teacherReview->rebuildReviewBarsForOrientation(changed);
@@ -130,6 +134,10 @@ void ReaderViewController::viewWillTransitionToSize(
 {
     if (m_context.isappInBackground)
         return;
+    // Narration is paused before anything of the turn happens (if the device's turn has not
+    // already): the pages the new size lays out again load under it, and a page load pauses
+    // narration too, so asking later whether it was playing would always answer no.
+    m_readAloud->pauseForTurn();
     ui::ViewController::viewWillTransitionToSize(size, coordinator);
     auto protect = shared_from_this();
 
@@ -179,22 +187,11 @@ void ReaderViewController::viewWillTransitionToSize(
     m_interactive->removeMultiLinkPopOver();
 
     auto weak = weakSelf();
-    auto wasPlaying = std::make_shared<bool>(false);
-    coordinator.animateAlongside(
-        [weak, wasPlaying](const ui::TransitionCoordinatorContext&) {
-            auto self = weak.lock();
-            if (!self || self->m_cleared)
-                return;
-            if (self->m_readAloud->isAudioSyncPlaying()) {
-                *wasPlaying = true;
-                self->m_readAloud->pauseAudioSyncIfAny();
-            }
-        },
-        [weak, wasPlaying](const ui::TransitionCoordinatorContext&) {
-            auto self = weak.lock();
-            if (self && !self->m_cleared)
-                self->sizeTransitionDidComplete(*wasPlaying);
-        });
+    coordinator.animateAlongside({}, [weak](const ui::TransitionCoordinatorContext&) {
+        auto self = weak.lock();
+        if (self && !self->m_cleared)
+            self->sizeTransitionDidComplete();
+    });
 
     if (auto* pageCount = m_reflowable->pageCount()) {
         if (const auto& strip = pageCount->reflowableSliderPageCountView())
@@ -205,16 +202,14 @@ void ReaderViewController::viewWillTransitionToSize(
         m_bars->addPlayerActionBarForTopAndBottom();
 }
 
-void ReaderViewController::sizeTransitionDidComplete(bool audioSyncWasPlaying)
+void ReaderViewController::sizeTransitionDidComplete()
 {
     m_readAloud->restoreReadAloudController();
-    if (audioSyncWasPlaying) {
-        auto weak = weakSelf();
-        base::RunLoop::main().postDelayed(0.5, lifetimeToken(), [weak] {
-            if (auto self = weak.lock())
-                self->m_readAloud->resumeAudioSyncIfAny();
-        });
-    }
+    auto weak = weakSelf();
+    base::RunLoop::main().postDelayed(0.5, lifetimeToken(), [weak] {
+        if (auto self = weak.lock())
+            self->m_readAloud->resumeAfterTurn();
+    });
     m_annotations->updateClearAllFIBsButtonStatus();
     m_reflowable->addSliderBarForReflowableBook();
     if (auto* slider = m_reflowable->slider(); slider && slider->isVerticalsliderEnable()) {

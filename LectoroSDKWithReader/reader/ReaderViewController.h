@@ -404,7 +404,7 @@ private:
     void stopObserving();
     std::weak_ptr<ReaderViewController> weakSelf();
     void continueReadAloudForPage(const std::string& page);
-    void sizeTransitionDidComplete(bool audioSyncWasPlaying);
+    void sizeTransitionDidComplete();
     void refreshMyData();
 
     // A failure answer under the expired-session rule.

@@ -229,6 +229,14 @@ public:
         const std::string& color) = 0;
     virtual void getFirstVisibleWordForScreenWithCallBack(std::function<void(const std::optional<base::Value>&)>) = 0;
     virtual void updateBackgroundForAudioSyncFramesWithColor(const std::string&) = 0;
+    // Where a page's own text [start, end) (UTF-16 units of the page record's `text`) is set
+    // on the page: one rectangle per line it spans, in page points. None when the renderer
+    // sets no text there (a page shown only as its picture), so narration keeps its links'
+    // geometry.
+    virtual std::vector<ui::Rect> rectsForTextOnPage(int64_t /*pageNo*/, int64_t /*start*/, int64_t /*end*/)
+    {
+        return {};
+    }
 
     // --- Teacher review ---
     virtual void enableTeacherReviewModeWithPageArray(const std::vector<std::string>& pages) = 0;

@@ -139,6 +139,20 @@ public:
     const std::vector<std::string>& teacherReviewPages() const { return m_teacherReviewPages; }
     // The overlay of a page, empty when nothing is drawn there.
     PageOverlay overlayForPage(int64_t pageNumber) const;
+    // A page's layout as it shows now: a reflowable chapter's page on screen holds only its
+    // own lines, set as the pagination cut them; any other page is its whole layout.
+    struct ShownPageLayout {
+        std::shared_ptr<const PageTextLayout> layout;
+        // Where the shown text starts in the page's whole text: bytes, and UTF-16 units.
+        size_t byteStart = 0;
+        int64_t unitStart = 0;
+    };
+    std::optional<ShownPageLayout> shownPageLayout(int64_t pageNumber);
+    // Where the word narration marks on a page (highlightWordByWordId) stands as the page
+    // shows now: its glyphs' rectangles, one per line it spans, in page points; none when no
+    // word is marked there or the word is on another page of its chapter.
+    std::vector<ui::Rect> narratedWordRects(int64_t pageNumber);
+    std::vector<ui::Rect> narratedWordRects(int64_t pageNumber, const ShownPageLayout&) const;
     // Page numbers of the book, in order.
     std::vector<int64_t> pageNumbers() const;
     // The view of a page on screen, holding the views placed on it (bookmark and print
@@ -351,6 +365,7 @@ public:
         const std::string& color) override;
     void getFirstVisibleWordForScreenWithCallBack(std::function<void(const std::optional<base::Value>&)>) override;
     void updateBackgroundForAudioSyncFramesWithColor(const std::string& color) override;
+    std::vector<ui::Rect> rectsForTextOnPage(int64_t pageNo, int64_t start, int64_t end) override;
 
     void enableTeacherReviewModeWithPageArray(const std::vector<std::string>& pages) override;
     void disableTeacherReviewMode() override;

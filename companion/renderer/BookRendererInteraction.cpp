@@ -24,6 +24,7 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include <algorithm>
+#include <charconv>
 
 namespace companion {
 
@@ -84,6 +85,80 @@ void BookRenderer::highlightWordByWordId(const std::string& wordId, const std::s
     const int64_t page = m_pages[*index].number;
     m_overlays[page].wordId = wordId;
     m_overlays[page].wordIdColor = color;
+}
+
+std::vector<ui::Rect> BookRenderer::rectsForTextOnPage(int64_t pageNo, int64_t start, int64_t end)
+{
+    // A page book's page sets its text whole; a reflowable chapter is cut into pages, and its
+    // words are found by their ids instead (narratedWordRects).
+    const PageEntry* entry = entryForNumber(pageNo);
+    const PageTextLayout* layout = entry && entry->page ? textLayoutForPage(pageNo) : nullptr;
+    if (!layout || end <= start)
+        return {};
+    return layout->lineRectsForRange(layout->snappedToCharacters(TextRange { start, end }));
+}
+
+std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64_t pageNumber)
+{
+    const PageTextLayout* whole = textLayoutForPage(pageNumber);
+    if (!whole)
+        return std::nullopt;
+    ShownPageLayout shown;
+    auto reflow = currentReflowPage();
+    if (!reflow || reflow->chapter != pageNumber) {
+        // A copy: the renderer lays the page out again when the view or the settings change.
+        shown.layout = std::make_shared<const PageTextLayout>(*whole);
+        return shown;
+    }
+    const std::string& text = whole->text();
+    const size_t end = std::min(reflow->textEnd, text.size());
+    const size_t start = std::min(reflow->textStart, end);
+    shown.layout = std::make_shared<const PageTextLayout>(
+        text.substr(start, end - start), pageSize(pageNumber), whole->style().forRange(start, end));
+    shown.byteStart = start;
+    shown.unitStart = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, start)));
+    return shown;
+}
+
+std::vector<ui::Rect> BookRenderer::narratedWordRects(int64_t pageNumber)
+{
+    auto shown = shownPageLayout(pageNumber);
+    return shown ? narratedWordRects(pageNumber, *shown) : std::vector<ui::Rect> {};
+}
+
+std::vector<ui::Rect> BookRenderer::narratedWordRects(int64_t pageNumber, const ShownPageLayout& shown) const
+{
+    auto overlay = m_overlays.find(pageNumber);
+    const PageEntry* entry = entryForNumber(pageNumber);
+    if (overlay == m_overlays.end() || overlay->second.wordId.empty() || !entry || !shown.layout)
+        return {};
+    const std::string& wordId = overlay->second.wordId;
+    const PageTextLayout& layout = *shown.layout;
+    // The element the id names in the chapter (a media overlay's fragment): the word its
+    // content begins with, as far as the page shows it.
+    if (entry->chapter) {
+        const auto& anchors = entry->chapter->content()->anchors;
+        auto anchor = std::find_if(anchors.begin(), anchors.end(), [&](const auto& named) { return named.first == wordId; });
+        if (anchor != anchors.end()) {
+            const std::string& shownText = layout.text();
+            if (anchor->second < shown.byteStart || anchor->second >= shown.byteStart + shownText.size())
+                return {};
+            const size_t begin = anchor->second - shown.byteStart;
+            const size_t end = std::min(shownText.find_first_of(" \t\r\n", begin), shownText.size());
+            const auto unitBegin = static_cast<int64_t>(base::utf16Length(std::string_view(shownText).substr(0, begin)));
+            const auto units = static_cast<int64_t>(base::utf16Length(std::string_view(shownText).substr(begin, end - begin)));
+            return layout.lineRectsForRange(TextRange { unitBegin, unitBegin + units });
+        }
+    }
+    // The renderer's own word ids ("w<page>-<index>", getFirstVisibleWordForScreenWithCallBack):
+    // the word counted on the page as it shows.
+    auto dash = wordId.rfind('-');
+    size_t index = 0;
+    if (dash == std::string::npos
+        || std::from_chars(wordId.data() + dash + 1, wordId.data() + wordId.size(), index).ec != std::errc())
+        return {};
+    auto range = layout.rangeOfWords(index + 1, index + 1);
+    return range ? layout.lineRectsForRange(*range) : std::vector<ui::Rect> {};
 }
 
 void BookRenderer::getFirstVisibleWordForScreenWithCallBack(std::function<void(const std::optional<base::Value>&)> callback)

@@ -15,7 +15,6 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <map>
 
@@ -60,11 +59,13 @@ struct PagePainter::Page {
     const ui::View* view = nullptr;
     ui::Size size;
     std::string imagePath;
-    std::unique_ptr<PageTextLayout> layout;
+    std::shared_ptr<const PageTextLayout> layout;
     // Where the page's text starts in the text the records count in (a reflowable page's
     // chapter), in UTF-16 units.
     int64_t unitOffset = 0;
     PageOverlay overlay;
+    // The glyphs of the word narration marks.
+    std::vector<ui::Rect> narratedWord;
     std::optional<TextRange> selection;
     std::optional<size_t> selectedHit;
     Paper paper;
@@ -78,13 +79,12 @@ PagePainter::PagePainter(BookRenderer& renderer)
     : m_renderer(&renderer)
 {
     auto pageBook = std::dynamic_pointer_cast<lectoro::PXBookVO>(renderer.currentBook());
-    std::optional<ReflowPage> reflow = renderer.currentReflowPage();
     const auto& selection = renderer.selection();
     for (const auto& active : renderer.getActivePages()) {
         int64_t number = pageBook ? active.pageID : active.fileIndex;
         auto view = renderer.pageView(number);
-        const PageTextLayout* whole = renderer.textLayoutForPage(number);
-        if (!view || !whole)
+        auto shown = renderer.shownPageLayout(number);
+        if (!view || !shown)
             continue;
         auto page = std::make_unique<Page>();
         page->view = view.get();
@@ -93,18 +93,10 @@ PagePainter::PagePainter(BookRenderer& renderer)
             if (auto record = pageBook->pageForPagenumber(number); record && !record->src.empty())
                 page->imagePath = renderer.bookPath() + "/" + record->src;
         }
-        if (reflow && reflow->chapter == number) {
-            // The page's own lines, set as the pagination cut them.
-            const std::string& text = whole->text();
-            size_t end = std::min(reflow->textEnd, text.size());
-            size_t start = std::min(reflow->textStart, end);
-            page->layout = std::make_unique<PageTextLayout>(
-                text.substr(start, end - start), page->size, whole->style().forRange(start, end));
-            page->unitOffset = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, start)));
-        } else {
-            page->layout = std::make_unique<PageTextLayout>(whole->text(), page->size, whole->style());
-        }
+        page->layout = shown->layout;
+        page->unitOffset = shown->unitStart;
         page->overlay = renderer.overlayForPage(number);
+        page->narratedWord = renderer.narratedWordRects(number, *shown);
         // A kept box being edited shows in its own text view over the page; painting the kept
         // one under it would set its text twice, a little apart.
         if (auto editing = renderer.editingTextAnnotation()) {
@@ -199,21 +191,14 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     }
     if (selection)
         fillRange(canvas, *selection, ui::Color::systemBlue().withAlpha(0.3));
-    // The word being read aloud: its frame, or the word its id names ("w<page>-<index>").
+    // The word being read aloud: its frame, or the glyphs of the word its id names.
     if (overlay.wordFrame) {
         if (auto color = colorOf(overlay.wordFrameColor))
             canvas.fillRect(*overlay.wordFrame, translucent(*color));
     }
-    if (auto color = colorOf(overlay.wordIdColor); color && !overlay.wordId.empty()) {
-        auto dash = overlay.wordId.rfind('-');
-        size_t index = 0;
-        if (dash != std::string::npos) {
-            const char* first = overlay.wordId.data() + dash + 1;
-            const char* last = overlay.wordId.data() + overlay.wordId.size();
-            if (std::from_chars(first, last, index).ec == std::errc())
-                if (auto range = layout->rangeOfWords(index + 1, index + 1))
-                    fillRange(canvas, *range, translucent(*color));
-        }
+    if (auto color = colorOf(overlay.wordIdColor)) {
+        for (const auto& rect : narratedWord)
+            canvas.fillRect(rect, translucent(*color));
     }
 
     // The text, each word in its face where the layout set it, and in no more room than the

@@ -80,6 +80,7 @@ void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item)
     m_timeline.setRate(0);
     m_timeline.setDuration(m_item && m_item->status() == PlayerItem::Status::ReadyToPlay ? m_item->duration() : 0);
     m_timeline.seek(0);
+    m_timeline.clearPlayedSpans();
     applyRate(m_rate);
 }
 

@@ -70,6 +70,9 @@ public:
     TimeControlStatus timeControlStatus() const { return m_timeControlStatus; }
 
     double currentTime() const { return m_timeline.position(); }
+    // What play went through of the current item, in order: the positions a listener heard
+    // (PlaybackTimeline::playedSpans). A new item starts with none.
+    std::vector<PlaybackTimeline::Span> playedSpans() const { return m_timeline.playedSpans(); }
     // Clamped to the item; the completion (on the main run loop) gets false when a later
     // seek overtook this one or when there is no ready item.
     void seekToTime(double seconds, std::function<void(bool finished)> completion = {});

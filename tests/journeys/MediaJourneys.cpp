@@ -1,9 +1,11 @@
 // Reading aloud from the top bar, its bar and its colour palette, in a page book and in the
 // narrated chapter of the reflowable sample; the audio and video sample books' player bars.
 
+#include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
 #include "LectoroSDKWithReader/media/readaloud/AudioSyncController.h"
+#include "LectoroSDKWithReader/media/readaloud/MVReadToMeViewController.h"
 #include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
 #include "LectoroSDKWithReader/reader/chrome/PlayerActionTopBar.h"
 #include "LectoroSDKWithReader/media/readaloud/MVSpeedSelectionOptionsView.h"
@@ -13,9 +15,13 @@
 #include "platform/ui/LayoutEngine.h"
 
 #include "companion/store/TemporaryFolder.h"
+#include "platform/media/MediaTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 
 namespace lectoro::journeys {
@@ -44,9 +50,9 @@ protected:
 
     // The page book on page 104, which its audio narrates, read to the user as a reader
     // starts it: the top bar's read-aloud item, then "Read to me" among the modes offered.
-    std::shared_ptr<ReaderViewController> readToMeOnPage104(ui::UserInterfaceIdiom idiom)
+    std::shared_ptr<ReaderViewController> readToMeOnPage104(ui::UserInterfaceIdiom idiom, const std::string& folder = {})
     {
-        auto reader = open(SampleBook::PageBook, idiom);
+        auto reader = folder.empty() ? open(SampleBook::PageBook, idiom) : openFolder(folder, idiom);
         if (!reader)
             return nullptr;
         rendererOf(*reader)->navigateToPageNumber("104");
@@ -64,6 +70,129 @@ protected:
 
     // The reflowable sample's narrated chapter.
     static constexpr int64_t narratedChapter = 3;
+
+    // The narrated chapter read to the user, started as a reader starts it: the top bar's
+    // read-aloud item, then "Read to me".
+    void readToMe(ReaderViewController& reader)
+    {
+        ASSERT_TRUE(tapBarItem(reader, reader.context().playerTopActionBarView, PlayerItemReadAloud));
+        auto chooser = presentedScreen<MVReadToMeViewController>(reader);
+        ASSERT_TRUE(chooser) << "the reading modes are offered";
+        ASSERT_TRUE(tapNow(*chooser->readToMeButton()));
+    }
+
+    // The words of the narrated chapter by their ids, as its page sets them.
+    static std::map<std::string, std::string> narratedWords()
+    {
+        std::ifstream in(std::string(LECTORO_SAMPLES_DIR) + "/books/" + folderOf(SampleBook::ReflowableEpub)
+            + "/OEBPS/text/chapter-4.xhtml");
+        const std::string xhtml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::map<std::string, std::string> words;
+        const std::regex span("<span id=\"(w[0-9]+)\">([^<]+)</span>");
+        for (auto it = std::sregex_iterator(xhtml.begin(), xhtml.end(), span); it != std::sregex_iterator(); ++it)
+            words[(*it)[1]] = (*it)[2];
+        return words;
+    }
+
+    // The word being read is marked where it stands: the marked rectangle lies on the glyphs
+    // of that word as the page shows it, inside what the window shows of the page.
+    void expectTheWordReadMarkedWhereItStands(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        const auto overlay = renderer->overlayForPage(narratedChapter);
+        ASSERT_FALSE(overlay.wordId.empty()) << "a word is marked";
+        EXPECT_EQ(overlay.wordIdColor, reader.context().audioSyncSelectedColor) << "in the colour the reader chose";
+        const auto words = narratedWords();
+        ASSERT_TRUE(words.count(overlay.wordId)) << overlay.wordId;
+        const std::string& word = words.at(overlay.wordId);
+        const auto marked = renderer->narratedWordRects(narratedChapter);
+        ASSERT_EQ(marked.size(), 1u) << "one line of one word";
+        auto shown = renderer->shownPageLayout(narratedChapter);
+        ASSERT_TRUE(shown && shown->layout);
+        std::optional<ui::Rect> glyphs;
+        for (const auto& run : shown->layout->runs()) {
+            if (run.rect.intersects(marked.front()))
+                glyphs = run.rect;
+        }
+        ASSERT_TRUE(glyphs) << "the mark lies on set text, not on empty page";
+        for (const auto& run : shown->layout->runs()) {
+            if (run.rect == *glyphs)
+                EXPECT_EQ(shown->layout->text().substr(run.byteStart, run.byteEnd - run.byteStart), word) << "the word read";
+        }
+        EXPECT_NEAR(marked.front().minX(), glyphs->minX(), 0.5);
+        EXPECT_NEAR(marked.front().maxX(), glyphs->maxX(), 0.5);
+        EXPECT_LE(marked.front().minY(), glyphs->midY());
+        EXPECT_GE(marked.front().maxY(), glyphs->midY());
+        // On screen: the page view shows the page scaled to its bounds.
+        auto pageView = renderer->pageView(narratedChapter);
+        ASSERT_TRUE(pageView && pageView->window());
+        const ui::Size page = renderer->pageSize(narratedChapter);
+        const ui::Rect bounds = pageView->bounds();
+        const double sx = bounds.size.width / page.width;
+        const double sy = bounds.size.height / page.height;
+        const ui::Rect inView { { bounds.origin.x + marked.front().minX() * sx, bounds.origin.y + marked.front().minY() * sy },
+            { marked.front().width() * sx, marked.front().height() * sy } };
+        const ui::Rect onScreen = pageView->convertRectTo(inView, pageView->window().get());
+        const ui::Rect visible = uitest::visibleRectInWindow(*pageView);
+        EXPECT_TRUE(visible.intersection(onScreen) == onScreen) << "the marked word shows";
+    }
+
+    // On page 104 of the page book, the word being read is marked on the page's text where
+    // the renderer set it: the text under the mark is the word whose timing the recording
+    // has reached.
+    void expectThePageWordReadMarkedWhereItStands(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        auto sync = reader.readAloud().audioSyncController();
+        ASSERT_TRUE(sync && sync->audioPlayer());
+        std::string heard;
+        for (const auto& word : sync->words()) {
+            if (word.start <= sync->audioPlayer()->currentTime() + 1e-6)
+                heard = word.text;
+        }
+        const auto frame = renderer->overlayForPage(104).wordFrame;
+        ASSERT_TRUE(frame) << "a word is marked";
+        EXPECT_EQ(renderer->overlayForPage(104).wordFrameColor, reader.context().audioSyncSelectedColor);
+        const auto* layout = renderer->textLayoutForPage(104);
+        ASSERT_TRUE(layout);
+        auto under = layout->rangeBetweenPoints({ frame->minX() + 1, frame->midY() }, { frame->maxX() - 1, frame->midY() });
+        ASSERT_TRUE(under) << "the mark lies on the page's text";
+        EXPECT_EQ(layout->substring(*under), heard) << "the word read, and no other";
+        const auto glyphs = layout->lineRectsForRange(*under);
+        ASSERT_EQ(glyphs.size(), 1u);
+        EXPECT_EQ(glyphs.front(), *frame) << "the mark is the word's glyph rectangle";
+    }
+
+    // Turns the narrating reader sideways and back: each turn pauses narration while the
+    // device turns and resumes the same narration after it, the recording playing on.
+    void turnSidewaysAndBack(ReaderViewController& reader, const std::function<void()>& expectMarked)
+    {
+        auto sync = reader.readAloud().audioSyncController();
+        ASSERT_TRUE(sync && sync->isPlaying()) << (sync ? "paused" : "no narration");
+        auto player = sync->audioPlayer();
+        ASSERT_TRUE(player);
+        for (auto orientation : { ui::Orientation::LandscapeLeft, ui::Orientation::Portrait }) {
+            SCOPED_TRACE(ui::isLandscape(orientation) ? "turned sideways" : "turned back");
+            const double before = player->currentTime();
+            turnDevice(m_launcher, orientation);
+            base::waitForBackgroundWork();
+            base::RunLoop::main().runUntilIdle();
+            EXPECT_FALSE(reader.readAloud().isAudioSyncPlaying()) << "paused while the device turns";
+            // The turn completes, and half a second later narration goes on.
+            for (int step = 0; step < 16; ++step) {
+                base::waitForBackgroundWork();
+                base::RunLoop::main().advanceBy(0.05);
+            }
+            ASSERT_EQ(reader.readAloud().audioSyncController(), sync) << "the same narration, not a new one";
+            EXPECT_TRUE(sync->isPlaying()) << "narration resumes";
+            auto bar = reader.readAloud().playerBottomActionBarViewForAudioSync();
+            ASSERT_TRUE(bar && bar->window());
+            EXPECT_GT(player->currentTime(), before) << "the recording plays on";
+            base::RunLoop::main().advanceBy(0.3);
+            expectMarked();
+            picture(ui::isLandscape(orientation) ? "narrating-turned" : "narrating-turned-back");
+        }
+    }
 };
 
 TEST_F(MediaJourney, ReadToMeNarratesThePageAndItsBarPausesRecoloursAndCloses)
@@ -345,6 +474,100 @@ TEST_F(MediaJourney, AChapterWhoseOverlayIsBrokenOffersNoReadAloud)
         ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
         settle();
     }
+}
+
+// Narration goes on across turns of the device: turned sideways and back, it resumes each
+// time, the word being read marked where it stands on the page laid out for the new size,
+// and the chapter is heard from its first clip's start to its last clip's end, no further.
+class NarrationAcrossTurns : public MediaJourney, public ::testing::WithParamInterface<ui::UserInterfaceIdiom> { };
+
+TEST_P(NarrationAcrossTurns, ResumesEachTimeWithTheWordReadMarkedWhereItStands)
+{
+    auto reader = open(SampleBook::ReflowableEpub, GetParam());
+    ASSERT_TRUE(reader);
+    turnToChapter(*reader, narratedChapter);
+    readToMe(*reader);
+    base::waitForBackgroundWork();
+    base::RunLoop::main().advanceBy(0.6);
+    auto sync = reader->readAloud().audioSyncController();
+    ASSERT_TRUE(sync && sync->isPlaying());
+    auto player = sync->audioPlayer();
+    ASSERT_TRUE(player);
+    expectTheWordReadMarkedWhereItStands(*reader);
+    picture("narrating");
+
+    turnSidewaysAndBack(*reader, [&] { expectTheWordReadMarkedWhereItStands(*reader); });
+
+    // To the chapter's end: only its clips were heard, from the first one's start to the
+    // last one's end.
+    for (int step = 0; step < 200 && reader->readAloud().audioSyncController(); ++step) {
+        base::waitForBackgroundWork();
+        base::RunLoop::main().advanceBy(0.05);
+    }
+    EXPECT_FALSE(reader->readAloud().audioSyncController()) << "narration ends with the chapter";
+    const auto heard = player->playedSpans();
+    ASSERT_FALSE(heard.empty());
+    const auto& clips = sync->words();
+    ASSERT_EQ(clips.size(), 17u);
+    EXPECT_NEAR(heard.front().from, clips.front().start, 1e-6) << "from the first clip's start";
+    EXPECT_NEAR(heard.back().to, clips.back().end, 1e-6) << "to the last clip's end, and no further";
+    for (const auto& span : heard) {
+        const bool inAClip = std::any_of(clips.begin(), clips.end(),
+            [&](const auto& clip) { return span.from >= clip.start - 1e-6 && span.to <= clip.end + 1e-6; });
+        EXPECT_TRUE(inAClip) << "heard " << span.from << " to " << span.to << ", outside every clip";
+    }
+    picture("narrated");
+}
+
+TEST_P(NarrationAcrossTurns, OfAPageBookResumesEachTime)
+{
+    // The sample page's recording lasts a second; a copy whose recording goes on for a
+    // minute after its three words lasts through both turns.
+    namespace fs = std::filesystem;
+    companion::testing::TemporaryFolder folder;
+    const fs::path book = folder.path() / "book";
+    fs::copy(fs::path(LECTORO_SAMPLES_DIR) / "books" / folderOf(SampleBook::PageBook), book, fs::copy_options::recursive);
+    std::ofstream(book / "assets/media/rain.mp3", std::ios::binary | std::ios::trunc) << mediatest::wavBytes(60);
+    auto reader = readToMeOnPage104(GetParam(), book.string());
+    ASSERT_TRUE(reader);
+    expectThePageWordReadMarkedWhereItStands(*reader);
+    picture("narrating");
+    turnSidewaysAndBack(*reader, [&] { expectThePageWordReadMarkedWhereItStands(*reader); });
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaJourney, NarrationAcrossTurns,
+    ::testing::Values(ui::UserInterfaceIdiom::Pad, ui::UserInterfaceIdiom::Phone),
+    [](const ::testing::TestParamInfo<ui::UserInterfaceIdiom>& info) {
+        return std::string(info.param == ui::UserInterfaceIdiom::Pad ? "Tablet" : "Phone");
+    });
+
+// Narration closed while the reader's bars are still sliding away gives them back: shown,
+// and counted as shown.
+TEST_F(MediaJourney, NarrationClosedWhileTheBarsSlideAwayGivesThemBack)
+{
+    auto reader = open(SampleBook::ReflowableEpub);
+    ASSERT_TRUE(reader);
+    turnToChapter(*reader, narratedChapter);
+    readToMe(*reader);
+    // The page takes touches again once its chapter starts (0.2 s); the bars slide for 0.5 s.
+    base::RunLoop::main().advanceBy(0.3);
+    auto bar = reader->readAloud().playerBottomActionBarViewForAudioSync();
+    ASSERT_TRUE(bar && bar->window());
+    ASSERT_TRUE(tapNow(*bar->itemWithTag(PlayerItemMarkupClose))) << "within the bars' half-second slide";
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    EXPECT_FALSE(reader->isPlayerActionBarHidden());
+    const auto& top = reader->context().playerTopActionBarView;
+    ASSERT_TRUE(top && top->window());
+    EXPECT_FALSE(top->isHidden()) << "the top bar shows as the reader counts it";
+    EXPECT_FALSE(uitest::visibleRectInWindow(*top).isEmpty());
+    const auto& bottom = reader->context().playerBottomActionBarView;
+    ASSERT_TRUE(bottom);
+    EXPECT_FALSE(bottom->isHidden());
+    picture("narration-closed-at-once");
+    auto item = reader->context().playerTopActionBarView->itemWithTag(PlayerItemReadAloud);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(uitest::isTouchable(*item)) << "the bar's items answer a finger";
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace lectoro {
 namespace {
@@ -230,6 +231,80 @@ TEST_F(ReadAloudSync, WordIdsWithoutTextFollowTheirTimingsAndStopCancels)
     EXPECT_FLOAT_EQ(sync->rate(), 1.0f) << "a rate of zero keeps the rate";
 }
 
+// A chapter is heard from its first clip's start to its last clip's end, and nothing else
+// of its recording: seen at the media player, as the positions play went through.
+TEST_F(ReadAloudSync, AChapterIsHeardFromItsFirstClipsStartToItsLastClipsEndAndNoFurther)
+{
+    using Span = media::PlaybackTimeline::Span;
+    audio("book.wav", 40.0);
+    struct Clip {
+        const char* wordId;
+        double begin;
+        std::optional<double> end;
+    };
+    // A chapter's entries as its media overlay gives them: a clip without clipBegin starts at
+    // 0, one without clipEnd has no "end".
+    auto narrate = [&](const std::vector<Clip>& clips, const std::string& href) {
+        base::Value::List chapter;
+        for (const auto& clip : clips) {
+            base::Value::Dictionary entry { { "wordId", clip.wordId }, { "start", clip.begin }, { "audio", "book.wav" } };
+            if (clip.end)
+                entry.set("end", *clip.end);
+            chapter.push_back(std::move(entry));
+        }
+        m_recorder->events.clear();
+        m_recorder->ends = 0;
+        auto sync = AudioSyncController::create(base::Value(chapter), m_recorder, m_book, href, false);
+        sync->start();
+        auto player = sync->audioPlayer();
+        EXPECT_TRUE(player) << "heard from the recording";
+        const double started = base::RunLoop::main().now();
+        while (m_recorder->ends == 0 && base::RunLoop::main().now() - started < 60)
+            base::RunLoop::main().advanceBy(0.05);
+        // Nothing more is heard once the chapter is done.
+        base::RunLoop::main().advanceBy(5);
+        EXPECT_EQ(m_recorder->ends, 1);
+        std::vector<std::string> expected;
+        for (const auto& clip : clips)
+            expected.push_back(std::string("id ") + clip.wordId + " " + href);
+        expected.push_back("done " + href);
+        EXPECT_EQ(m_recorder->events, expected) << "each clip marked in turn, then the end";
+        return player ? player->playedSpans() : std::vector<Span> {};
+    };
+    auto expectHeard = [](const std::vector<Span>& heard, const std::vector<Span>& expected) {
+        ASSERT_EQ(heard.size(), expected.size());
+        for (size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_NEAR(heard[i].from, expected[i].from, 1e-6) << "span " << i;
+            EXPECT_NEAR(heard[i].to, expected[i].to, 1e-6) << "span " << i;
+        }
+    };
+
+    const struct {
+        const char* name;
+        std::vector<Clip> clips;
+        std::vector<Span> heard;
+    } cases[] = {
+        { "the first clip 29 s into the recording", { { "w1", 29.268, 29.8 }, { "w2", 29.9, 30.5 } },
+            { { 29.268, 29.8 }, { 29.9, 30.5 } } },
+        { "no clipBegin: from the recording's start", { { "w1", 0, 1.0 }, { "w2", 1.0, 1.4 }, { "w3", 1.5, 3.15 } },
+            { { 0, 1.4 }, { 1.5, 3.15 } } },
+        { "no clipEnd: to the recording's end", { { "w1", 37.5, 38.0 }, { "w2", 38.5, std::nullopt } },
+            { { 37.5, 38.0 }, { 38.5, 40.0 } } },
+        { "a clipEnd past the recording: to its end", { { "w1", 39.0, 45.0 } }, { { 39.0, 40.0 } } },
+        { "a clip wholly past the recording: marked, not heard", { { "w1", 39.5, 39.8 }, { "w2", 41.0, 42.0 } },
+            { { 39.5, 39.8 } } },
+    };
+    for (const auto& chapter : cases) {
+        SCOPED_TRACE(chapter.name);
+        expectHeard(narrate(chapter.clips, "ch.xhtml"), chapter.heard);
+    }
+
+    // Two chapters on one recording: each hears its own clips and none of the other's.
+    SCOPED_TRACE("two chapters on one recording");
+    expectHeard(narrate({ { "a1", 0, 1.5 }, { "a2", 1.6, 3.15 } }, "one.xhtml"), { { 0, 1.5 }, { 1.6, 3.15 } });
+    expectHeard(narrate({ { "b1", 3.15, 5.0 }, { "b2", 5.1, 6.0 } }, "two.xhtml"), { { 3.15, 5.0 }, { 5.1, 6.0 } });
+}
+
 TEST_F(ReadAloudSync, AChaptersClipsPlayFromTheFilesTheyNameInTurn)
 {
     // As a media overlay gives them: clip times are positions in the clip's file, the file a
@@ -254,11 +329,11 @@ TEST_F(ReadAloudSync, AChaptersClipsPlayFromTheFilesTheyNameInTurn)
     ASSERT_EQ(marks.size(), 4u);
     EXPECT_EQ(marks[0].first, "id w1 ch.xhtml");
     EXPECT_EQ(marks[1].first, "id w2 ch.xhtml");
-    EXPECT_NEAR(marks[1].second, 0.5, 0.051);
+    EXPECT_NEAR(marks[1].second, 0.3, 0.051) << "the gap between two clips is not heard";
     EXPECT_EQ(marks[2].first, "id w3 ch.xhtml");
-    EXPECT_NEAR(marks[2].second, 1.2, 0.051) << "the second file starts when the first has played";
+    EXPECT_NEAR(marks[2].second, 0.6, 0.051) << "the second file starts when the first's last clip has played";
     EXPECT_EQ(marks[3].first, "done ch.xhtml");
-    EXPECT_NEAR(marks[3].second, 2.0, 0.051);
+    EXPECT_NEAR(marks[3].second, 1.0, 0.051);
 
     // A clip naming a file outside the book is not played from it.
     chapter[0] = base::Value::Dictionary { { "wordId", "w1" }, { "start", 0.0 }, { "end", 0.3 }, { "audio", "../a.wav" } };

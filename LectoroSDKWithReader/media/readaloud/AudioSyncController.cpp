@@ -2,6 +2,8 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroBookVO.h"
+#include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
+#include "LectoroSDKWithReader/readersdk/records/PXPageVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Strings.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace lectoro {
@@ -24,8 +27,9 @@ bool readAloudEndsSentence(const std::string& text)
     return c == '.' || c == '!' || c == '?';
 }
 
-// A timing entry, or none when it has no start in seconds.
-std::optional<AudioSyncController::Word> readAloudWord(const base::Value& entry)
+// A timing entry, or none when it has no start in seconds. A clip (a chapter's entry)
+// without an end runs to the end of its audio.
+std::optional<AudioSyncController::Word> readAloudWord(const base::Value& entry, bool clip)
 {
     if (!entry.asDictionary())
         return std::nullopt;
@@ -36,15 +40,44 @@ std::optional<AudioSyncController::Word> readAloudWord(const base::Value& entry)
     word.start = start.doubleValue();
     if (!std::isfinite(word.start) || word.start < 0)
         return std::nullopt;
-    word.end = entry["end"].doubleValue();
-    if (!std::isfinite(word.end) || word.end < word.start)
-        word.end = word.start;
+    if (clip && entry["end"].isNull()) {
+        word.end = std::numeric_limits<double>::infinity();
+    } else {
+        word.end = entry["end"].doubleValue();
+        if (!std::isfinite(word.end) || word.end < word.start)
+            word.end = word.start;
+    }
     word.text = entry["text"].description();
     if (entry["text"].isNull())
         word.text.clear();
     if (!entry["wordId"].isNull())
         word.wordId = entry["wordId"].description();
     return word;
+}
+
+// Finds the link's words in its page's text, in order, each after the one before: where a
+// word is set is where the renderer laid that text out.
+void readAloudFindInPageText(std::vector<AudioSyncController::Word>& words, const PXLinkVO& link, const LectoroBookVO* book)
+{
+    const auto* pageBook = dynamic_cast<const PXBookVO*>(book);
+    const int64_t pageNumber = base::integerValue(link.pageID);
+    auto page = pageBook ? pageBook->pageForPagenumber(pageNumber) : nullptr;
+    if (!page || page->text.empty())
+        return;
+    const std::string& text = page->text;
+    size_t from = 0;
+    for (auto& word : words) {
+        const std::string wanted = base::trimWhitespace(word.text);
+        if (wanted.empty())
+            continue;
+        const size_t at = text.find(wanted, from);
+        if (at == std::string::npos)
+            continue;
+        word.page = pageNumber;
+        word.textStart = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, at)));
+        word.textEnd = word.textStart + static_cast<int64_t>(base::utf16Length(wanted));
+        from = at + wanted.size();
+    }
 }
 
 void readAloudMarkSentences(std::vector<AudioSyncController::Word>& words)
@@ -82,7 +115,7 @@ std::shared_ptr<AudioSyncController> AudioSyncController::create(const std::vect
         std::vector<Word> linkWords;
         if (const auto* list = link->audioSync.asList()) {
             for (const auto& entry : *list) {
-                if (auto word = readAloudWord(entry))
+                if (auto word = readAloudWord(entry, false))
                     linkWords.push_back(std::move(*word));
             }
         }
@@ -97,6 +130,7 @@ std::shared_ptr<AudioSyncController> AudioSyncController::create(const std::vect
             word.frame = ui::Rect { { x, box.origin.y }, { share, box.size.height } };
             x += share;
         }
+        readAloudFindInPageText(linkWords, *link, book.get());
         // Links naming the same file in a row are one stretch of it; a link of its own file
         // starts a new stretch, its timings counting from that file's beginning.
         std::string audioPath = audioPathForLink(*link, book.get());
@@ -122,7 +156,7 @@ std::shared_ptr<AudioSyncController> AudioSyncController::create(const base::Val
     std::vector<Stretch> stretches;
     if (const auto* list = audioSyncArray.asList()) {
         for (const auto& entry : *list) {
-            auto word = readAloudWord(entry);
+            auto word = readAloudWord(entry, true);
             if (!word)
                 continue;
             // Entries naming the same file in a row are one stretch of it, their times
@@ -131,7 +165,7 @@ std::shared_ptr<AudioSyncController> AudioSyncController::create(const base::Val
             clip.url = entry["audio"].asString().value_or("");
             std::string audioPath = audioPathForLink(clip, book.get());
             if (stretches.empty() || stretches.back().audioPath != audioPath)
-                stretches.push_back(Stretch { words.size(), words.size(), std::move(audioPath) });
+                stretches.push_back(Stretch { words.size(), words.size(), std::move(audioPath), NarrationBounds::Clips });
             words.push_back(std::move(*word));
             stretches.back().end = words.size();
         }
@@ -161,6 +195,19 @@ AudioSyncController::AudioSyncController(std::vector<Word> words, std::vector<St
 }
 
 AudioSyncController::~AudioSyncController() { silence(); }
+
+void AudioSyncController::locateWords(const TextLocator& locate)
+{
+    if (!locate)
+        return;
+    for (auto& word : m_words) {
+        if (!word.page)
+            continue;
+        auto rects = locate(*word.page, word.textStart, word.textEnd);
+        if (!rects.empty())
+            word.frame = rects.front();
+    }
+}
 
 double AudioSyncController::position() const { return m_playback ? m_playback->position() : 0; }
 
@@ -221,7 +268,8 @@ void AudioSyncController::beginStretch(size_t stretchIndex, size_t fromWord, boo
         words.push_back(NarrationWord { m_words[i].text, m_words[i].start, m_words[i].end });
     std::shared_ptr<NarrationPlayback> playback;
     if (audioAndSpeech) {
-        playback = NarrationPlayback::audio(stretch.audioPath, bookFolder(m_book.get()), words, listenerFor(stretchIndex));
+        playback = NarrationPlayback::audio(
+            stretch.audioPath, bookFolder(m_book.get()), words, listenerFor(stretchIndex), stretch.bounds);
         if (!playback) {
             // A chapter is spoken in its book's language.
             const auto* epub = dynamic_cast<const EPUBBookVO*>(m_book.get());
@@ -349,6 +397,17 @@ void AudioSyncController::wordReached(size_t stretch, size_t localIndex)
     if (index >= m_stretches[stretch].end)
         return;
     m_next = index + 1;
+    report(index, m_words[index].startsSentence);
+}
+
+void AudioSyncController::reportCurrentWord()
+{
+    if (m_next > m_stretches[m_stretch].begin && m_next <= m_words.size())
+        report(m_next - 1, true);
+}
+
+void AudioSyncController::report(size_t index, bool withSentence)
+{
     // The delegate may release this controller from inside a report.
     auto protect = shared_from_this();
     auto delegate = m_delegate.lock();
@@ -358,8 +417,12 @@ void AudioSyncController::wordReached(size_t stretch, size_t localIndex)
     if (!word.wordId.empty()) {
         delegate->didJumpToTextWithWordId(word.wordId, m_pageId);
     } else {
-        if (word.startsSentence)
-            delegate->didJumpToSentenceWithWordFrames(sentenceFrames(index), m_pageId);
+        if (withSentence) {
+            size_t first = index;
+            while (first > 0 && !m_words[first].startsSentence)
+                --first;
+            delegate->didJumpToSentenceWithWordFrames(sentenceFrames(first), m_pageId);
+        }
         delegate->didJumpToTextWithFrame(word.frame, m_pageId);
     }
 }

@@ -8,7 +8,9 @@
 //
 // Word timings: each link's `audioSync` list holds {"text", "start", "end"} (seconds); a
 // chapter's list holds {"wordId", "text", "start", "end", "audio"}, "audio" naming the clip's
-// file in the book as a link's `url` does. A page word's rectangle is its
+// file in the book as a link's `url` does. A link's words are heard in one reading of its
+// file; a chapter's entries are clips, and only they are heard (NarrationBounds::Clips), a
+// clip without "end" to the end of its file. A page word's rectangle is its
 // share of the link's box, by its length, along one line. Entries without a usable start
 // are skipped; an end before its start is taken as the start.
 //
@@ -62,7 +64,13 @@ public:
         double end = 0;
         ui::Rect frame;
         bool startsSentence = false;
+        // A page word found in its page's text: the page, and the word's UTF-16 units there.
+        std::optional<int64_t> page;
+        int64_t textStart = 0;
+        int64_t textEnd = 0;
     };
+    // Where a page's text [start, end) is set on the page (RendererViewController::rectsForTextOnPage).
+    using TextLocator = std::function<std::vector<ui::Rect>(int64_t page, int64_t start, int64_t end)>;
 
     // A page book's page: the links' words in order; the page id is the first link's.
     static std::shared_ptr<AudioSyncController> create(const std::vector<std::shared_ptr<PXLinkVO>>& links,
@@ -84,6 +92,9 @@ public:
     void pause();
     void resume();
     void playPauseAction();
+    // Reports the word being read again (and its sentence), for a page that cleared its mark
+    // or was laid out again; nothing before the first word.
+    void reportCurrentWord();
     bool isPlaying() const { return m_playing; }
     // A rate of zero or less, or no number, keeps the rate.
     void changeAudioPlayingSpeed(float rate);
@@ -93,6 +104,10 @@ public:
     void playAudioFromWordRect(const ui::Rect&, const std::string& wordText);
     const std::string& audioPlayingForPageIdentifier() const { return m_pageId; }
 
+    // Page words found in their page's text take the rectangle its glyphs are set in (the
+    // first line of a word broken across two), so the mark lies on the word read rather
+    // than on the link's box; words the locator does not find keep their share of the box.
+    void locateWords(const TextLocator&);
     const std::vector<Word>& words() const { return m_words; }
     bool playerUIEnable() const { return m_playerUIEnable; }
     // Seconds into the audio (or timings) of the stretch being narrated.
@@ -114,6 +129,7 @@ private:
         size_t begin = 0;
         size_t end = 0;
         std::string audioPath;
+        NarrationBounds bounds = NarrationBounds::WholeFile;
     };
 
     AudioSyncController(std::vector<Word>, std::vector<Stretch>, std::weak_ptr<AudioSyncControllerDelegate>,
@@ -123,6 +139,7 @@ private:
     void beginStretch(size_t stretch, size_t fromWord, bool audioAndSpeech);
     NarrationPlayback::Listener listenerFor(size_t stretch);
     void wordReached(size_t stretch, size_t localIndex);
+    void report(size_t wordIndex, bool withSentence);
     void stretchEnded(size_t stretch);
     void stretchFailed(size_t stretch, size_t localIndex);
     void silence();

@@ -109,7 +109,7 @@ private:
     {
         double end = 0;
         for (const auto& word : m_words)
-            end = std::max({ end, word.start, word.end });
+            end = std::max({ end, word.start, std::isfinite(word.end) ? word.end : word.start });
         return end;
     }
     void schedule()
@@ -145,11 +145,15 @@ private:
 
 // The book's audio through the media player. Each word waits for the player's position;
 // the player's own end (or failure) ends the stretch, so what is marked is what is heard.
+// Bounded by clips, the player is moved over what lies between two clips, and it stops at
+// the last clip's end.
 class AudioNarration final : public ScheduledNarration, public media::PlayerDelegate {
 public:
-    AudioNarration(std::shared_ptr<media::Player> player, std::vector<NarrationWord> words, Listener listener)
+    AudioNarration(std::shared_ptr<media::Player> player, std::vector<NarrationWord> words, Listener listener,
+        NarrationBounds bounds)
         : ScheduledNarration(std::move(words), std::move(listener))
         , m_player(std::move(player))
+        , m_clips(bounds == NarrationBounds::Clips)
     {
     }
     ~AudioNarration() override
@@ -167,10 +171,12 @@ public:
     {
         cancelScheduled();
         m_next = std::min(fromWord, m_words.size());
-        // From the first word the whole file plays, lead-in included.
+        m_clip.reset();
+        // From the first word of a page the whole file plays, lead-in included; a clip
+        // starts where the overlay says.
         double from = 0;
-        if (m_next > 0)
-            from = m_next < m_words.size() ? m_words[m_next].start : m_player->currentItem()->duration();
+        if (m_next > 0 || m_clips)
+            from = m_next < m_words.size() ? m_words[m_next].start : duration();
         m_player->seekToTime(from);
         m_playing = true;
         m_player->setDefaultRate(m_rate);
@@ -213,7 +219,7 @@ public:
     void playerRateDidChange(media::Player&) override
     {
         // Reaching the end stops the player too, just before it reports the end.
-        const bool atEnd = m_player->currentTime() + narrationEpsilon >= m_player->currentItem()->duration();
+        const bool atEnd = m_player->currentTime() + narrationEpsilon >= duration();
         if (m_playing && !(m_player->rate() > 0) && !atEnd) {
             m_playing = false;
             cancelScheduled();
@@ -228,11 +234,15 @@ public:
     {
         if (!m_playing)
             return;
-        m_playing = false;
-        cancelScheduled();
-        auto protect = shared_from_this();
-        if (m_listener.end)
-            m_listener.end();
+        // A clip that ran to the end of the file, with clips after it.
+        if (m_clips && m_next < m_words.size()) {
+            auto protect = shared_from_this();
+            m_player->seekToTime(startOf(m_next));
+            m_player->play();
+            fire();
+            return;
+        }
+        finish();
     }
     void playerItemFailedToPlayToEndTime(media::Player&, media::PlayerItem&, const base::Error&) override
     {
@@ -246,35 +256,81 @@ public:
     }
 
 private:
-    // The next word's task, timed by the player's position and rate; none while the
+    double duration() const { return m_player->currentItem()->duration(); }
+    // Where the clip of a word stops being heard: its end, or the file's when that comes first.
+    double clipEnd(size_t word) const { return std::min(m_words[word].end, duration()); }
+    // A clip past the end of the file is reached at its end, and heard as nothing.
+    double startOf(size_t word) const { return m_clips ? std::min(m_words[word].start, duration()) : m_words[word].start; }
+
+    // The position the next step waits for: the next word's start, or the end of the clip
+    // being heard when that comes first (then the player moves on to the next clip, or stops).
+    std::optional<double> nextStep() const
+    {
+        std::optional<double> step;
+        if (m_next < m_words.size())
+            step = startOf(m_next);
+        if (m_clips && m_clip && (!step || clipEnd(*m_clip) < *step))
+            step = clipEnd(*m_clip);
+        return step;
+    }
+
+    // The next step's task, timed by the player's position and rate; none while the
     // player stands (paused, or paused by an interruption: its rate change reschedules).
     void schedule()
     {
         cancelScheduled();
-        if (!m_playing || m_next >= m_words.size() || !(m_player->rate() > 0))
+        if (!m_playing || !(m_player->rate() > 0))
             return;
-        scheduleFire(std::max(0.0, (m_words[m_next].start - m_player->currentTime()) / m_player->rate()));
+        if (auto step = nextStep())
+            scheduleFire(std::max(0.0, (*step - m_player->currentTime()) / m_player->rate()));
     }
     void fire() override
     {
-        if (!m_playing || m_next >= m_words.size())
+        if (!m_playing)
             return;
-        if (m_words[m_next].start > m_player->currentTime() + narrationEpsilon) {
-            schedule();
+        auto protect = shared_from_this();
+        const double now = m_player->currentTime();
+        if (m_next < m_words.size() && startOf(m_next) <= now + narrationEpsilon) {
+            const size_t index = m_next++;
+            m_clip = index;
+            if (m_listener.word)
+                m_listener.word(index);
+        } else if (m_clips && m_clip && clipEnd(*m_clip) <= now + narrationEpsilon) {
+            if (m_next >= m_words.size()) {
+                // The last clip is over: what follows in the file is not this narration's.
+                finish(true);
+                return;
+            }
+            // What lies between two clips is not heard.
+            m_player->seekToTime(startOf(m_next));
+            fire();
             return;
         }
-        auto protect = shared_from_this();
-        const size_t index = m_next++;
-        if (m_listener.word)
-            m_listener.word(index);
         if (m_playing && !isScheduled())
             schedule();
     }
+    // The player is stopped here when it would play on; no longer playing first, so its
+    // stop is not taken for the system's pause.
+    void finish(bool stopPlayer = false)
+    {
+        if (!m_playing)
+            return;
+        m_playing = false;
+        cancelScheduled();
+        if (stopPlayer)
+            m_player->pause();
+        auto protect = shared_from_this();
+        if (m_listener.end)
+            m_listener.end();
+    }
 
     std::shared_ptr<media::Player> m_player;
+    const bool m_clips;
     bool m_playing = false;
     float m_rate = 1.0f;
     size_t m_next = 0;
+    // The clip being heard (the word reported last).
+    std::optional<size_t> m_clip;
 };
 
 // The words' text spoken by the synthesiser; each word callback marks the word whose
@@ -447,8 +503,8 @@ float narrationSpeechRate(float rate)
         media::speechUtteranceMaximumSpeechRate);
 }
 
-std::shared_ptr<NarrationPlayback> NarrationPlayback::audio(
-    const std::string& audioPath, const std::string& root, std::vector<NarrationWord> words, Listener listener)
+std::shared_ptr<NarrationPlayback> NarrationPlayback::audio(const std::string& audioPath, const std::string& root,
+    std::vector<NarrationWord> words, Listener listener, NarrationBounds bounds)
 {
     if (audioPath.empty())
         return nullptr;
@@ -461,7 +517,7 @@ std::shared_ptr<NarrationPlayback> NarrationPlayback::audio(
     if (!asset.ok() || !(asset.value().duration > 0) || asset.value().tracksWithMediaType(media::MediaType::Audio).empty())
         return nullptr;
     auto player = media::Player::create(media::PlayerItem::create(std::move(asset.value())));
-    auto narration = std::make_shared<AudioNarration>(std::move(player), std::move(words), std::move(listener));
+    auto narration = std::make_shared<AudioNarration>(std::move(player), std::move(words), std::move(listener), bounds);
     narration->attach();
     return narration;
 }

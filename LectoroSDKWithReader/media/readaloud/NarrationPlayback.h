@@ -29,7 +29,19 @@ namespace lectoro {
 struct NarrationWord {
     std::string text;
     double start = 0;
+    // Infinite for a clip that runs to the end of its audio.
     double end = 0;
+};
+
+// How the book's audio is heard around the words.
+enum class NarrationBounds {
+    // The file from its beginning (or a chosen word) to its end, pauses between words and
+    // all: a page's links time words inside one continuous reading.
+    WholeFile,
+    // Each word is a clip of the file, [start, end) (the file's end when its end is past
+    // it), and only the clips are heard: a media overlay names what of a recording is its
+    // chapter's, and what lies between its clips may be another chapter's.
+    Clips,
 };
 
 class NarrationPlayback : public std::enable_shared_from_this<NarrationPlayback> {
@@ -50,8 +62,8 @@ public:
 
     // The book's audio at `audioPath`, opened only inside `root` (the book's folder); null
     // when the file cannot be read as sound.
-    static std::shared_ptr<NarrationPlayback> audio(
-        const std::string& audioPath, const std::string& root, std::vector<NarrationWord>, Listener);
+    static std::shared_ptr<NarrationPlayback> audio(const std::string& audioPath, const std::string& root,
+        std::vector<NarrationWord>, Listener, NarrationBounds = NarrationBounds::WholeFile);
     // Null when no word has text. The voice speaks `languageCode` (BCP 47) when one does,
     // else the platform's own language.
     static std::shared_ptr<NarrationPlayback> speech(std::vector<NarrationWord>, Listener, const std::string& languageCode = {});

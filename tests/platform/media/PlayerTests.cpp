@@ -115,6 +115,32 @@ TEST_F(PlayerTest, aLaterSeekOvertakesAnEarlierOne)
     EXPECT_DOUBLE_EQ(player->currentTime(), 0.0) << "clamped to the start";
 }
 
+TEST_F(PlayerTest, keepsWhatPlayWentThroughAcrossPausesSeeksAndItems)
+{
+    using Span = media::PlaybackTimeline::Span;
+    auto player = readyPlayer(3.0);
+    EXPECT_TRUE(player->playedSpans().empty()) << "nothing heard before play";
+    player->seekToTime(0.5);
+    player->play();
+    base::RunLoop::main().advanceBy(0.5);
+    EXPECT_EQ(player->playedSpans(), (std::vector<Span> { { 0.5, 1.0 } })) << "the span in progress counts";
+    player->pause();
+    base::RunLoop::main().advanceBy(2.0);
+    player->setRate(2.0);
+    base::RunLoop::main().advanceBy(0.25);
+    EXPECT_EQ(player->playedSpans(), (std::vector<Span> { { 0.5, 1.5 } })) << "a pause and a new rate join on";
+    player->seekToTime(2.5);
+    base::RunLoop::main().advanceBy(1.0);
+    EXPECT_EQ(player->playedSpans(), (std::vector<Span> { { 0.5, 1.5 }, { 2.5, 3.0 } })) << "a seek leaves a gap; the end stops";
+    player->seekToTime(0.0);
+    base::RunLoop::main().advanceBy(1.0);
+    EXPECT_EQ(player->playedSpans().size(), 2u) << "a seek while paused hears nothing";
+
+    player->replaceCurrentItem(PlayerItem::create(folder.write("next.wav", mediatest::wavBytes(1.0))));
+    settle();
+    EXPECT_TRUE(player->playedSpans().empty()) << "a new item starts unheard";
+}
+
 TEST_F(PlayerTest, waitsForItsItemAndFailsClearlyOnAMissingOrCorruptFile)
 {
     auto good = PlayerItem::create(folder.write("good.wav", mediatest::wavBytes(1.0)));
