@@ -130,6 +130,10 @@ void BookRenderer::loadBookIfNeeded()
             delegate->didBookLoadingFailedWithError(*this, *m_loadError);
         return;
     }
+    if (delegate && isReflowable())
+        applyStoredLayout(delegate->getReaderFontSetting(*this));
+    if (m_cleared)
+        return;
     if (delegate)
         delegate->didBookLoadedSuccessfullyWithBook(*this, m_book);
     if (m_cleared)
@@ -269,10 +273,10 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
         pageView = ui::View::create();
         pageView->setAccessibilityIdentifier("rendererPage" + std::to_string(pageNumber));
     }
-    ui::Rect area = view()->bounds();
-    double width = slots ? area.size.width / static_cast<double>(slots) : area.size.width;
+    ui::Rect frame;
+    auto container = pageContainer(pageNumber, slot, slots, frame);
     ui::Size before = pageView->bounds().size;
-    pageView->setFrame(ui::Rect { { width * static_cast<double>(slot), 0 }, { width, area.size.height } });
+    pageView->setFrame(frame);
     // A page that stays on screen through a turn keeps its markups and answers where the
     // page now shows them; a page that comes on screen gets new ones from its owner.
     ui::Size after = pageView->bounds().size;
@@ -295,8 +299,8 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
         }
         placeBookmarkIconInCorner(pageNumber);
     }
-    if (pageView->superview().get() != view().get())
-        view()->addSubview(pageView);
+    if (pageView->superview() != container)
+        container->addSubview(pageView);
     mapLinksOntoPageView(pageNumber, pageView->bounds().size);
     return pageView;
 }
@@ -556,9 +560,8 @@ void BookRenderer::navigateToPageNumber(const std::string& target)
     }
     if (fragment.substr(0, contentPosition.size()) == contentPosition) {
         auto points = integerFrom(fragment.substr(contentPosition.size()));
-        double height = m_reflow.layout.pageSize.height;
-        size_t page = points && *points > 0 && height > 0 ? static_cast<size_t>(static_cast<double>(*points) / height) : 0;
-        showReflowTarget(*index, ReflowTarget { ReflowTarget::Kind::PageIndex, page });
+        size_t at = points && *points > 0 ? static_cast<size_t>(*points) : 0;
+        showReflowTarget(*index, ReflowTarget { ReflowTarget::Kind::Points, at });
         return;
     }
     showPagesAt(*index);
@@ -692,7 +695,9 @@ std::string BookRenderer::getCurrentBookDataCFI() const
 std::string BookRenderer::getLastVisitedRangeInfo() const
 {
     // The page of the chapter shown, counted from 1.
-    return isReflowable() && m_activeCount ? std::to_string(m_reflow.page + 1) : std::string();
+    if (!isReflowable() || !m_activeCount)
+        return {};
+    return std::to_string((isScrollMode() ? m_reflow.screen : m_reflow.page) + 1);
 }
 
 void BookRenderer::getVistibleThumbnailNumber(std::function<void(const std::string&)> callback)
@@ -713,7 +718,8 @@ void BookRenderer::resetReaderFontSetting()
 
 void BookRenderer::resetReaderSetting()
 {
-    resetReaderFontSetting();
+    m_settings.fontSizeStep = 0;
+    m_settings.fontFamily.clear();
     m_settings.paginationEnabled = true;
     m_settings.readerMode = 0;
     m_settings.textAlignment = 0;

@@ -26,6 +26,16 @@ std::string optionName(int64_t value, const std::vector<std::string>& names)
     return name.empty() ? std::to_string(value) : name;
 }
 
+// The font size steps from the smallest text to the largest: the default (0) lies between
+// medium (2) and large (3).
+constexpr int64_t stepsBySize[] = { 1, 2, 0, 3, 4, 5 };
+
+std::string sizeTitle(int64_t step)
+{
+    static const std::vector<std::string> names { "Default", "Small", "Medium", "Large", "XLarge", "XXLarge" };
+    return "Size: " + optionName(step, names);
+}
+
 std::optional<size_t> indexOf(const std::vector<int64_t>& options, int64_t value)
 {
     auto found = std::find(options.begin(), options.end(), value);
@@ -84,15 +94,17 @@ void ReflowableLayoutSettingSheet::viewDidLoad()
             current == fontFamilyArray.end() ? std::nullopt : std::optional<size_t>(current - fontFamilyArray.begin()));
     }
     if (fontSizeViewEnabled) {
-        addRow("size", "Size", { "A-", "A+" },
+        addRow("size", sizeTitle(fontSize), { "A-", "A+" },
             [weak, call](size_t index) {
                 auto sheet = weak.lock();
                 if (!sheet)
                     return;
-                const int64_t step = std::clamp<int64_t>(sheet->fontSize + (index == 0 ? -1 : 1), 0, largestFontSizeStep);
+                const int64_t step = nextFontSizeStep(sheet->fontSize, index == 1);
                 if (step == sheet->fontSize)
                     return;
                 sheet->fontSize = step;
+                if (auto* shown = sheet->row("size"))
+                    shown->title->setText(sizeTitle(step));
                 call(&ReflowableLayoutSettingSheet::fontSizeDidChange, static_cast<double>(step));
             },
             std::nullopt);
@@ -207,6 +219,27 @@ std::vector<std::shared_ptr<ui::Button>> ReflowableLayoutSettingSheet::buttons(c
     for (const auto& shown : m_rows) {
         if (shown.section == section)
             return shown.buttons;
+    }
+    return {};
+}
+
+int64_t ReflowableLayoutSettingSheet::nextFontSizeStep(int64_t step, bool larger)
+{
+    const auto* first = std::begin(stepsBySize);
+    const auto* last = std::end(stepsBySize);
+    const auto* at = std::find(first, last, step);
+    if (at == last)
+        return 0;
+    if (larger)
+        return at + 1 == last ? step : *(at + 1);
+    return at == first ? step : *(at - 1);
+}
+
+std::string ReflowableLayoutSettingSheet::fontSizeTitle() const
+{
+    for (const auto& shown : m_rows) {
+        if (shown.section == "size")
+            return shown.title->text();
     }
     return {};
 }

@@ -112,8 +112,9 @@ void ReflowablePageSlider::addSliderBarForReflowableBook()
     m_topConstraint = slider->topAnchor().constraintEqualTo(hostView->topAnchor(), pad ? 80 : 60);
     m_widthConstraint = slider->widthAnchor().constraintEqualToConstant(pad ? 50 : 40);
     m_bottomConstraint = slider->heightAnchor().constraintGreaterThanOrEqualToConstant(50);
+    // Inside the trailing edge, clear of the safe area there.
     m_rightConstraint = slider->trailingAnchor().constraintEqualTo(
-        hostView->trailingAnchor(), hostView->safeAreaInsets().right + 3 * trailingOffsetBase());
+        hostView->trailingAnchor(), -(hostView->safeAreaInsets().right + 3 * trailingOffsetBase()));
     hostView->addConstraints({ m_topConstraint, m_widthConstraint, m_bottomConstraint, m_rightConstraint });
 
     std::weak_ptr<const void> alive = m_alive;

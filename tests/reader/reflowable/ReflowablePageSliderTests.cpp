@@ -78,10 +78,11 @@ TEST_F(ReflowablePageSliderTest, BuildPlacesTheSliderByDeviceAndDirection)
         double popUpWidth;
     };
     const BuildCase cases[] = {
-        { false, false, 60, 40, 4 + 30, 250 },
-        { false, true, 60, 40, 4 + 18, 250 },
-        { true, false, 80, 50, 4 + 45, 300 },
-        { true, true, 80, 50, 4 + 30, 300 },
+        // Inward from the trailing edge: the safe area there and three offset bases.
+        { false, false, 60, 40, -(4 + 30), 250 },
+        { false, true, 60, 40, -(4 + 18), 250 },
+        { true, false, 80, 50, -(4 + 45), 300 },
+        { true, true, 80, 50, -(4 + 30), 300 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(::testing::Message() << "pad " << testCase.pad << " rtl " << testCase.rightToLeft);
