@@ -73,6 +73,8 @@ void BookRenderer::viewDidLoad()
 void BookRenderer::viewDidLayoutSubviews()
 {
     lectoro::RendererViewController::viewDidLayoutSubviews();
+    if (m_inSizeTransition)
+        return;
     const ui::Size size = view()->bounds().size;
     if (size == m_laidOutSize)
         return;
@@ -80,6 +82,24 @@ void BookRenderer::viewDidLayoutSubviews()
     m_laidOutSize = size;
     if (!first && m_book && !m_cleared)
         relayoutPages();
+}
+
+void BookRenderer::viewWillTransitionToSize(const ui::Size& size, ui::TransitionCoordinator& coordinator)
+{
+    lectoro::RendererViewController::viewWillTransitionToSize(size, coordinator);
+    std::weak_ptr<const void> owner = weak_from_this();
+    m_inSizeTransition = coordinator.animateAlongside({}, [this, owner](const ui::TransitionCoordinatorContext&) {
+        if (owner.expired())
+            return;
+        m_inSizeTransition = false;
+        const auto before = m_reflow.generation;
+        viewDidLayoutSubviews();
+        // The owner's chrome is built again for the new size and waits for the book's sizes,
+        // whether or not the pages changed.
+        if (before == m_reflow.generation && !m_cleared) {
+            base::RunLoop::main().post(owner, [this] { reportLaidOutBook(); });
+        }
+    });
 }
 
 void BookRenderer::loadBookIfNeeded()

@@ -131,6 +131,9 @@ public:
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    // A turn lays the pages out once it has ended (the owner rebuilds its chrome for the new
+    // size then), and tells the owner the book's sizes again.
+    void viewWillTransitionToSize(const ui::Size&, ui::TransitionCoordinator&) override;
 
     // Loads now (once); the view-load path calls it through the run loop.
     void loadBookIfNeeded();
@@ -501,6 +504,9 @@ private:
     class ColumnReporter;
     friend class ColumnReporter;
     void paginateBookInBackground();
+    // Tells the owner the laid-out book's sizes (every chapter's, the book's) and the page
+    // on screen again; nothing while a chapter is not laid out for the current layout.
+    void reportLaidOutBook();
     // Whether the pages on screen changed (or the book was dropped) since `generation`:
     // an emitting loop then stops, a nested navigation having reported for itself.
     bool interrupted(uint64_t generation) const { return m_cleared || generation != m_generation; }
@@ -559,6 +565,8 @@ private:
     std::shared_ptr<ui::ScrollViewDelegate> m_scrollReporter;
     // Set while the renderer itself moves the column, so it reports once, not per move.
     bool m_movingColumn = false;
+    // A size transition is running: the layout waits for its end.
+    bool m_inSizeTransition = false;
     // The view's size the pages were last laid out for.
     ui::Size m_laidOutSize;
     uint64_t m_nextLocalID = 1;

@@ -247,50 +247,65 @@ void BookRenderer::paginateBookInBackground()
         base::RunLoop::main().post(owner, [this, laidOut = std::move(laidOut), columns = std::move(columns), generation] {
             if (m_cleared || generation != m_reflow.generation || laidOut.size() != m_pages.size())
                 return;
-            const ReflowLayout& layout = m_reflow.layout;
-            // A chapter's size in content points: its pages, or its column when scrolling.
-            std::vector<int64_t> sizes;
-            int64_t total = 0;
-            int64_t totalSize = 0;
             for (size_t index = 0; index < laidOut.size(); ++index) {
                 m_reflow.chapters.try_emplace(m_pages[index].number, laidOut[index]);
-                double size = layout.pageSize.height * static_cast<double>(laidOut[index]->count());
-                size_t pages = laidOut[index]->count();
-                if (index < columns.size()) {
+                if (index < columns.size())
                     m_reflow.columnHeights.try_emplace(m_pages[index].number, columns[index]);
-                    size = columns[index];
-                    pages = screensOfColumn(columns[index], layout);
-                }
-                sizes.push_back(static_cast<int64_t>(size));
-                total += static_cast<int64_t>(pages);
-                totalSize += sizes.back();
             }
-            m_reflow.bookPages = total;
-            auto delegate = liveDelegate();
-            if (!delegate)
-                return;
-            auto protect = shared_from_this();
-            for (size_t index = 0; index < laidOut.size(); ++index) {
-                delegate->didBookChaptersProcessSuccessfully(static_cast<int64_t>(index), sizes[index],
-                    m_pages[index].chapter && isCoverChapter(*m_pages[index].chapter));
-                if (m_cleared || generation != m_reflow.generation)
-                    return;
-            }
-            delegate->bookLoadingCompletedWithContentSize(totalSize);
-            if (m_cleared || generation != m_reflow.generation)
-                return;
-            // A measured book counts in content points; positions by CFI are for one that is not.
-            if (!m_epubBook->isBookContentLoaded) {
-                delegate->bookCFIsLoadingCompleted(static_cast<int64_t>(m_epubBook->bookCFIArray.size()));
-                if (m_cleared || generation != m_reflow.generation)
-                    return;
-            }
-            if (!m_activeCount)
-                return;
-            PageEntry entry = m_pages[m_activeStart];
-            reportReflowPage(entry);
+            reportLaidOutBook();
         });
     });
+}
+
+void BookRenderer::reportLaidOutBook()
+{
+    if (m_cleared || !isReflowable())
+        return;
+    const ReflowLayout& layout = m_reflow.layout;
+    // A chapter's size in content points: its pages, or its column when scrolling.
+    std::vector<int64_t> sizes;
+    int64_t total = 0;
+    int64_t totalSize = 0;
+    for (const auto& entry : m_pages) {
+        auto pages = m_reflow.chapters.find(entry.number);
+        if (pages == m_reflow.chapters.end() || !pages->second)
+            return;
+        double size = layout.pageSize.height * static_cast<double>(pages->second->count());
+        size_t count = pages->second->count();
+        if (layout.continuous) {
+            size = columnHeightOf(entry);
+            count = screensOfColumn(size, layout);
+        }
+        sizes.push_back(static_cast<int64_t>(size));
+        total += static_cast<int64_t>(count);
+        totalSize += sizes.back();
+    }
+    m_reflow.bookPages = total;
+    auto delegate = liveDelegate();
+    if (!delegate)
+        return;
+    auto protect = shared_from_this();
+    const uint64_t generation = m_reflow.generation;
+    auto stale = [&] { return m_cleared || generation != m_reflow.generation; };
+    for (size_t index = 0; index < m_pages.size(); ++index) {
+        delegate->didBookChaptersProcessSuccessfully(static_cast<int64_t>(index), sizes[index],
+            m_pages[index].chapter && isCoverChapter(*m_pages[index].chapter));
+        if (stale())
+            return;
+    }
+    delegate->bookLoadingCompletedWithContentSize(totalSize);
+    if (stale())
+        return;
+    // A measured book counts in content points; positions by CFI are for one that is not.
+    if (!m_epubBook->isBookContentLoaded) {
+        delegate->bookCFIsLoadingCompleted(static_cast<int64_t>(m_epubBook->bookCFIArray.size()));
+        if (stale())
+            return;
+    }
+    if (!m_activeCount)
+        return;
+    PageEntry entry = m_pages[m_activeStart];
+    reportReflowPage(entry);
 }
 
 // --- Settings that change the layout ---

@@ -36,6 +36,14 @@ std::string sizeTitle(int64_t step)
     return "Size: " + optionName(step, names);
 }
 
+// A button shows its option's first word ("Sepia" of "Sepia Mode"): the row's title names
+// what the options are, and whole names do not fit four to a phone's row.
+std::string buttonTitle(const std::string& name)
+{
+    auto space = name.find(' ');
+    return space == std::string::npos ? name : name.substr(0, space);
+}
+
 std::optional<size_t> indexOf(const std::vector<int64_t>& options, int64_t value)
 {
     auto found = std::find(options.begin(), options.end(), value);
@@ -128,7 +136,7 @@ void ReflowableLayoutSettingSheet::viewDidLoad()
             return;
         std::vector<std::string> titles;
         for (auto option : options)
-            titles.push_back(optionName(option, names));
+            titles.push_back(buttonTitle(optionName(option, names)));
         addRow(section, title, titles,
             [weak, call, options, value, handler](size_t index) {
                 auto sheet = weak.lock();
@@ -138,6 +146,11 @@ void ReflowableLayoutSettingSheet::viewDidLoad()
                 call(handler, options[index]);
             },
             indexOf(options, current));
+        // VoiceOver reads the whole name.
+        if (auto* shown = row(section)) {
+            for (size_t index = 0; index < shown->buttons.size() && index < options.size(); ++index)
+                shown->buttons[index]->setAccessibilityLabel(optionName(options[index], names));
+        }
     };
     optionRow(readerModeViewEnabled, "mode", "Reading mode", readerModeOptions, ReflowableLayoutSettings::readerModeNames(),
         readerModeEnable, &ReflowableLayoutSettingSheet::readerModeEnable, &ReflowableLayoutSettingSheet::didChangeReaderMode);
@@ -260,23 +273,31 @@ void ReflowableLayoutSettingSheet::viewDidLayoutSubviews()
         return;
     const ui::Rect bounds = view()->bounds();
     const bool pad = ui::Environment::current().isPad();
-    const double width = pad ? std::min(cardWidthOnTablet, bounds.width()) : bounds.width();
-    const double height = static_cast<double>(m_rows.size()) * (rowHeight + titleHeight) + inset;
     // Above the bottom bar's place on a tablet; along the bottom edge on a phone.
     const double bottom = pad ? bounds.maxY() - 80 : bounds.maxY();
+    const double rowsHeight = static_cast<double>(m_rows.size()) * (rowHeight + titleHeight);
+    // Where one column of rows would take most of the screen (a turned phone), the rows
+    // stand in two columns, leaving page above the card to close it by.
+    const bool wide = bounds.width() > bounds.height();
+    const size_t columns = wide && rowsHeight + inset > bottom * 0.8 && m_rows.size() > 1 ? 2 : 1;
+    const size_t perColumn = (m_rows.size() + columns - 1) / columns;
+    const double width = pad ? std::min(cardWidthOnTablet * static_cast<double>(columns), bounds.width()) : bounds.width();
+    const double height = static_cast<double>(perColumn) * (rowHeight + titleHeight) + inset;
     m_card->setFrame({ bounds.midX() - width / 2, std::max(0.0, bottom - height), width, height });
-    double y = inset / 2;
-    for (const auto& shown : m_rows) {
-        shown.title->setFrame({ inset, y, width - 2 * inset, titleHeight });
+    const double columnWidth = width / static_cast<double>(columns);
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        const auto& shown = m_rows[index];
+        const double left = columnWidth * static_cast<double>(index / perColumn);
+        double y = inset / 2 + static_cast<double>(index % perColumn) * (rowHeight + titleHeight);
+        shown.title->setFrame({ left + inset, y, columnWidth - 2 * inset, titleHeight });
         y += titleHeight;
         const double count = static_cast<double>(std::max<size_t>(shown.buttons.size(), 1));
-        const double slot = (width - inset) / count;
-        double x = inset;
+        const double slot = (columnWidth - inset) / count;
+        double x = left + inset;
         for (const auto& button : shown.buttons) {
             button->setFrame({ x, y + 6, slot - inset, rowHeight - 12 });
             x += slot;
         }
-        y += rowHeight;
     }
 }
 

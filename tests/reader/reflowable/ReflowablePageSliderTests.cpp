@@ -79,10 +79,10 @@ TEST_F(ReflowablePageSliderTest, BuildPlacesTheSliderByDeviceAndDirection)
     };
     const BuildCase cases[] = {
         // Inward from the trailing edge: the safe area there and three offset bases.
-        { false, false, 60, 40, -(4 + 30), 250 },
-        { false, true, 60, 40, -(4 + 18), 250 },
-        { true, false, 80, 50, -(4 + 45), 300 },
-        { true, true, 80, 50, -(4 + 30), 300 },
+        { false, false, 60, 40, 4 + 30, 250 },
+        { false, true, 60, 40, 4 + 18, 250 },
+        { true, false, 80, 50, 4 + 45, 300 },
+        { true, true, 80, 50, 4 + 30, 300 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(::testing::Message() << "pad " << testCase.pad << " rtl " << testCase.rightToLeft);
