@@ -15,6 +15,13 @@
 
 namespace companion {
 
+namespace {
+
+constexpr double scrollTrackRoomOnTablet = 60;
+constexpr double scrollTrackRoomOnPhone = 40;
+
+} // namespace
+
 bool BookRenderer::isRightToLeft() const
 {
     auto epub = std::dynamic_pointer_cast<EpubBook>(m_epubBook);
@@ -29,6 +36,16 @@ ReflowLayout BookRenderer::layoutForView()
     ReflowLayout layout = reflowLayoutFor(
         m_settings.fontSizeStep, m_settings.lineSpacing, m_settings.margin, m_settings.verticalMargin, size);
     layout.continuous = !m_settings.paginationEnabled;
+    if (layout.continuous) {
+        // A scroll's position runs down the trailing edge (the reader's page slider): the
+        // column's lines keep clear of it.
+        auto& environment = ui::Environment::current();
+        double room = environment.isPad() ? scrollTrackRoomOnTablet : scrollTrackRoomOnPhone;
+        if (environment.isRightToLeft())
+            layout.insets.left += room;
+        else
+            layout.insets.right += room;
+    }
     return layout;
 }
 
