@@ -275,7 +275,7 @@ public:
     void getVistibleThumbnailNumber(std::function<void(const std::string&)>) override;
 
     void didFontSizeChanged(int64_t step) override;
-    void setFontFamily(const std::string& family) override { m_settings.fontFamily = family; }
+    void setFontFamily(const std::string& family) override;
     void enablePagination(bool enabled) override;
     void setReaderMode(int64_t mode) override { m_settings.readerMode = mode; }
     void setTextAlignment(int64_t alignment) override { m_settings.textAlignment = alignment; }

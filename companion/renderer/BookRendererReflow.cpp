@@ -333,6 +333,17 @@ void BookRenderer::didFontSizeChanged(int64_t step)
     repaginate();
 }
 
+void BookRenderer::setFontFamily(const std::string& family)
+{
+    m_settings.fontFamily = family;
+    // The pages are set in the reader's faces whatever the family, so they stay; the owner
+    // rebuilds its slider for a new family all the same and waits for the book's sizes.
+    if (!isReflowable() || m_cleared)
+        return;
+    std::weak_ptr<const void> owner = weak_from_this();
+    base::RunLoop::main().post(owner, [this] { reportLaidOutBook(); });
+}
+
 void BookRenderer::setLineSpacing(int64_t spacing)
 {
     m_settings.lineSpacing = spacing;

@@ -247,9 +247,9 @@ TEST_P(ReflowableLayoutJourney, TheScrollSliderFollowsTheReadingAndMovesIt)
     settle();
     EXPECT_GT(slider->value(), before) << "the thumb moves down with the reading";
 
-    // A drag of the thumb to two thirds of the book names where it goes, and letting go
-    // goes there.
-    const float target = static_cast<float>(slider->maximumValue() * 2 / 3);
+    // A drag of the thumb to 60% of the book names where it goes, and letting go goes there
+    // (a fifth into a chapter of the sample's twelve alike).
+    const float target = static_cast<float>(slider->maximumValue() * 0.6);
     auto* pageSlider = reader->reflowable().slider();
     auto found = pageSlider->getCurrentChapterWithSliderValue(target);
     ASSERT_TRUE(found.chapter);
@@ -266,7 +266,17 @@ TEST_P(ReflowableLayoutJourney, TheScrollSliderFollowsTheReadingAndMovesIt)
     const double expected = std::min(static_cast<double>(found.remainder),
         companion::maximumScrollOffset(column, renderer->reflowLayout()));
     EXPECT_NEAR(renderer->scrollView()->contentOffset().y, expected, 1.0) << "the reader lands where the thumb was let go";
-    EXPECT_NEAR(slider->value(), target, 1.0 + slider->maximumValue() / 1000) << "and the thumb stays there";
+    // The thumb stays there, or at the chapter's last screen when it was let go in it.
+    const double landed = target - (static_cast<double>(found.remainder) - expected);
+    EXPECT_NEAR(slider->value(), landed, 1.0 + slider->maximumValue() / 1000) << "and the thumb stays there";
+
+    // Another family rebuilds the slider, which comes back with the book's sizes.
+    sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("family").at(2)));
+    closeSheet(*reader, *sheet);
+    settle();
+    expectSliderOnScreen(*reader);
     expectReading(*reader);
 }
 
