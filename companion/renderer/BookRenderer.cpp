@@ -19,6 +19,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/TransitionCoordinator.h"
 
 #include <algorithm>
 

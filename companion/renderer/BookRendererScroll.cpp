@@ -11,6 +11,10 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace companion {
 

@@ -24,6 +24,9 @@
 #include "platform/ui/Slider.h"
 
 #include <cmath>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include <map>
 
 namespace lectoro::journeys {

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <algorithm>
+#include <string>
+#include <utility>
 
 namespace {
 
