@@ -117,6 +117,12 @@ std::optional<std::string> ReaderViewController::initialDisplayNumber(RendererVi
 
 // MARK: - Book loaded
 
+std::shared_ptr<ReaderFontSettingsVO> ReaderViewController::getReaderFontSetting(RendererViewController&)
+{
+    return ReflowableLayoutSettings::storedReaderFontSetting(m_context.dbManager.get(), std::to_string(m_context.bookID),
+        m_context.user ? m_context.user->numericUserID() : 0);
+}
+
 void ReaderViewController::didBookLoadedSuccessfullyWithBook(
     RendererViewController&, std::shared_ptr<LectoroBookVO> book)
 {

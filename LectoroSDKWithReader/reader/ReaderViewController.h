@@ -235,6 +235,7 @@ public:
     using RendererViewControllerDelegate::didPageBeginScroll;
     std::optional<std::string> initialDisplayNumber(RendererViewController&) override;
     void didBookLoadedSuccessfullyWithBook(RendererViewController&, std::shared_ptr<LectoroBookVO>) override;
+    std::shared_ptr<ReaderFontSettingsVO> getReaderFontSetting(RendererViewController&) override;
     // Nothing of the book can be shown: the owner hears why, and the reader says so in an
     // alert whose answer closes it.
     void didBookLoadingFailedWithError(RendererViewController&, const base::Error& error) override;

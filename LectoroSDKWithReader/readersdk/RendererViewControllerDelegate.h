@@ -31,6 +31,7 @@ class View;
 namespace lectoro {
 
 class LectoroBookVO;
+class ReaderFontSettingsVO;
 class RendererViewController;
 class SDKBookmarkVO;
 class SDKFIBVO;
@@ -47,10 +48,16 @@ public:
     // number, an EPUB chapter's file index; absent opens the first page.
     virtual std::optional<std::string> initialDisplayNumber(RendererViewController&) { return std::nullopt; }
     virtual void didBookLoadedSuccessfullyWithBook(RendererViewController&, std::shared_ptr<LectoroBookVO>) { }
+    // A reflowable book's layout as the reader last chose it (size, family, scrolling,
+    // reading mode, alignment, spacing, margin), asked once as the book loads, before
+    // didBookLoadedSuccessfullyWithBook: the book keeps it as its userReaderFontSettings
+    // and its first page is laid out by it. Null keeps the defaults.
+    virtual std::shared_ptr<ReaderFontSettingsVO> getReaderFontSetting(RendererViewController&) { return nullptr; }
     virtual void didBookLoadingFailedWithError(RendererViewController&, const base::Error&) { }
     virtual void didCompleteSearchDecryptionForBookPath(RendererViewController&, const std::string& /*bookPath*/) { }
     // Reflowable books: the content measured (points), the positions (CFIs) counted and
-    // the chapters measured so far.
+    // the chapters measured so far (the chapter just measured, from 0). A book whose
+    // content is measured counts in content points and hears no CFI count.
     virtual void bookLoadingCompletedWithContentSize(int64_t /*size*/) { }
     virtual void bookCFIsLoadingCompleted(int64_t /*count*/) { }
     virtual void didBookChaptersProcessSuccessfully(int64_t /*chaptersMeasured*/, int64_t /*chapterContentSize*/,

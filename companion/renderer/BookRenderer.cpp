@@ -19,6 +19,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/TransitionCoordinator.h"
 
 #include <algorithm>
 
@@ -73,6 +74,8 @@ void BookRenderer::viewDidLoad()
 void BookRenderer::viewDidLayoutSubviews()
 {
     lectoro::RendererViewController::viewDidLayoutSubviews();
+    if (m_inSizeTransition)
+        return;
     const ui::Size size = view()->bounds().size;
     if (size == m_laidOutSize)
         return;
@@ -80,6 +83,24 @@ void BookRenderer::viewDidLayoutSubviews()
     m_laidOutSize = size;
     if (!first && m_book && !m_cleared)
         relayoutPages();
+}
+
+void BookRenderer::viewWillTransitionToSize(const ui::Size& size, ui::TransitionCoordinator& coordinator)
+{
+    lectoro::RendererViewController::viewWillTransitionToSize(size, coordinator);
+    std::weak_ptr<const void> owner = weak_from_this();
+    m_inSizeTransition = coordinator.animateAlongside({}, [this, owner](const ui::TransitionCoordinatorContext&) {
+        if (owner.expired())
+            return;
+        m_inSizeTransition = false;
+        const auto before = m_reflow.generation;
+        viewDidLayoutSubviews();
+        // The owner's chrome is built again for the new size and waits for the book's sizes,
+        // whether or not the pages changed.
+        if (before == m_reflow.generation && !m_cleared) {
+            base::RunLoop::main().post(owner, [this] { reportLaidOutBook(); });
+        }
+    });
 }
 
 void BookRenderer::loadBookIfNeeded()
@@ -130,6 +151,10 @@ void BookRenderer::loadBookIfNeeded()
             delegate->didBookLoadingFailedWithError(*this, *m_loadError);
         return;
     }
+    if (delegate && isReflowable())
+        applyStoredLayout(delegate->getReaderFontSetting(*this));
+    if (m_cleared)
+        return;
     if (delegate)
         delegate->didBookLoadedSuccessfullyWithBook(*this, m_book);
     if (m_cleared)
@@ -269,10 +294,10 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
         pageView = ui::View::create();
         pageView->setAccessibilityIdentifier("rendererPage" + std::to_string(pageNumber));
     }
-    ui::Rect area = view()->bounds();
-    double width = slots ? area.size.width / static_cast<double>(slots) : area.size.width;
+    ui::Rect frame;
+    auto container = pageContainer(pageNumber, slot, slots, frame);
     ui::Size before = pageView->bounds().size;
-    pageView->setFrame(ui::Rect { { width * static_cast<double>(slot), 0 }, { width, area.size.height } });
+    pageView->setFrame(frame);
     // A page that stays on screen through a turn keeps its markups and answers where the
     // page now shows them; a page that comes on screen gets new ones from its owner.
     ui::Size after = pageView->bounds().size;
@@ -295,8 +320,8 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
         }
         placeBookmarkIconInCorner(pageNumber);
     }
-    if (pageView->superview().get() != view().get())
-        view()->addSubview(pageView);
+    if (pageView->superview() != container)
+        container->addSubview(pageView);
     mapLinksOntoPageView(pageNumber, pageView->bounds().size);
     return pageView;
 }
@@ -556,9 +581,8 @@ void BookRenderer::navigateToPageNumber(const std::string& target)
     }
     if (fragment.substr(0, contentPosition.size()) == contentPosition) {
         auto points = integerFrom(fragment.substr(contentPosition.size()));
-        double height = m_reflow.layout.pageSize.height;
-        size_t page = points && *points > 0 && height > 0 ? static_cast<size_t>(static_cast<double>(*points) / height) : 0;
-        showReflowTarget(*index, ReflowTarget { ReflowTarget::Kind::PageIndex, page });
+        size_t at = points && *points > 0 ? static_cast<size_t>(*points) : 0;
+        showReflowTarget(*index, ReflowTarget { ReflowTarget::Kind::Points, at });
         return;
     }
     showPagesAt(*index);
@@ -692,7 +716,9 @@ std::string BookRenderer::getCurrentBookDataCFI() const
 std::string BookRenderer::getLastVisitedRangeInfo() const
 {
     // The page of the chapter shown, counted from 1.
-    return isReflowable() && m_activeCount ? std::to_string(m_reflow.page + 1) : std::string();
+    if (!isReflowable() || !m_activeCount)
+        return {};
+    return std::to_string((isScrollMode() ? m_reflow.screen : m_reflow.page) + 1);
 }
 
 void BookRenderer::getVistibleThumbnailNumber(std::function<void(const std::string&)> callback)
@@ -713,7 +739,8 @@ void BookRenderer::resetReaderFontSetting()
 
 void BookRenderer::resetReaderSetting()
 {
-    resetReaderFontSetting();
+    m_settings.fontSizeStep = 0;
+    m_settings.fontFamily.clear();
     m_settings.paginationEnabled = true;
     m_settings.readerMode = 0;
     m_settings.textAlignment = 0;

@@ -29,6 +29,14 @@
 // size, line spacing, margins or view size lays the book out again: the page shown is the
 // one holding the reading position (the first word shown before), whose CFI stays current.
 //
+// Scrolling. With pagination off (enablePagination NO) a reflowable chapter is one column in
+// a vertical scroll view (ReflowScroll.h) instead of pages: the chapter is "page" 0 of one,
+// its content size the column's height, and every scroll reports the content position (the
+// scroll offset), the screen shown (a view's height of the column, from 1) and the position
+// of the first word shown. A turn scrolls by a screen, and past a chapter's end into the
+// next. Switching between pages and scrolling lays the book out again, keeping the reading
+// position, and reports the book's sizes in the new units once it is laid out.
+//
 // A jump to a position (jumpToCFIString) asked for inside a page's load callbacks (the
 // owner restoring where the reader was) lands as soon as those callbacks have returned.
 //
@@ -42,6 +50,7 @@
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/ReflowPagination.h"
 #include "platform/print/PrintInteractionController.h"
+#include "platform/ui/ScrollView.h"
 
 #include <map>
 #include <memory>
@@ -57,6 +66,7 @@ class TextViewDelegate;
 
 namespace lectoro {
 class EPUBBookVO;
+class ReaderFontSettingsVO;
 class EPUBChapterVO;
 class PXBookVO;
 }
@@ -121,6 +131,9 @@ public:
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    // A turn lays the pages out once it has ended (the owner rebuilds its chrome for the new
+    // size then), and tells the owner the book's sizes again.
+    void viewWillTransitionToSize(const ui::Size&, ui::TransitionCoordinator&) override;
 
     // Loads now (once); the view-load path calls it through the run loop.
     void loadBookIfNeeded();
@@ -169,6 +182,12 @@ public:
     // Pages of the whole book; absent until every chapter is laid out for the current settings.
     std::optional<int64_t> reflowBookPageCount() const { return m_reflow.bookPages; }
     const ReflowLayout& reflowLayout() const { return m_reflow.layout; }
+    // Scrolling instead of pages (BookRendererScroll.cpp): whether a reflowable book is read
+    // so, the scroll view holding the chapter's column (null otherwise), and the bytes of
+    // the chapter's text on screen (a page's, or the lines the scroll shows).
+    bool isScrollMode() const;
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return m_scrollView; }
+    std::optional<std::pair<size_t, size_t>> reflowTextOnScreen();
     bool isRightToLeft() const;
 
     // --- Printing ---
@@ -270,8 +289,8 @@ public:
     void getVistibleThumbnailNumber(std::function<void(const std::string&)>) override;
 
     void didFontSizeChanged(int64_t step) override;
-    void setFontFamily(const std::string& family) override { m_settings.fontFamily = family; }
-    void enablePagination(bool enabled) override { m_settings.paginationEnabled = enabled; }
+    void setFontFamily(const std::string& family) override;
+    void enablePagination(bool enabled) override;
     void setReaderMode(int64_t mode) override { m_settings.readerMode = mode; }
     void setTextAlignment(int64_t alignment) override { m_settings.textAlignment = alignment; }
     void setLineSpacing(int64_t spacing) override;
@@ -385,7 +404,8 @@ private:
     };
     // Which page of a chapter coming on screen to show.
     struct ReflowTarget {
-        enum class Kind { First, Last, PageIndex, Offset };
+        // Offset: a byte of the chapter's text; Points: content points from its top.
+        enum class Kind { First, Last, PageIndex, Offset, Points };
         Kind kind = Kind::First;
         size_t value = 0;
     };
@@ -396,6 +416,9 @@ private:
         // The page of the chapter on screen, and the reading position in it (a byte offset).
         size_t page = 0;
         size_t anchor = 0;
+        // Scrolling: each laid-out chapter's column height, and the screen shown.
+        std::unordered_map<int64_t, double> columnHeights;
+        size_t screen = 0;
         std::optional<ReflowTarget> pending;
         // Changes with every new layout, so a background layout made for an older one is dropped.
         uint64_t generation = 0;
@@ -476,7 +499,29 @@ private:
     void showReflowTarget(size_t index, ReflowTarget);
     // Lays the book out again when the settings or the view size changed.
     void repaginate();
+    // The reader's stored layout choices, taken as the book loads.
+    void applyStoredLayout(const std::shared_ptr<lectoro::ReaderFontSettingsVO>&);
+    // Scrolling (BookRendererScroll.cpp). The view a page view lies in, made ready for the
+    // page (the scroll view sized to its column, or this view), and the page view's frame.
+    std::shared_ptr<ui::View> pageContainer(int64_t pageNumber, size_t slot, size_t slots, ui::Rect& frame);
+    double columnHeightOf(const PageEntry&);
+    double scrollOffset() const;
+    // Scrolls the column without reporting; the reading position follows unless given.
+    void scrollColumnTo(const PageEntry&, double offset, std::optional<size_t> anchor = std::nullopt);
+    // Where a target lies in the column (a scroll offset).
+    double columnOffsetFor(const PageEntry&, const ReflowTarget&);
+    double columnOffsetOfByte(const PageEntry&, size_t byte);
+    size_t byteAtColumnOffset(const PageEntry&, double offset);
+    // The user scrolled: the reading position and the reports follow.
+    void columnDidScroll();
+    void columnWillBeginDragging();
+    bool scrollByScreen(bool forward);
+    class ColumnReporter;
+    friend class ColumnReporter;
     void paginateBookInBackground();
+    // Tells the owner the laid-out book's sizes (every chapter's, the book's) and the page
+    // on screen again; nothing while a chapter is not laid out for the current layout.
+    void reportLaidOutBook();
     // Whether the pages on screen changed (or the book was dropped) since `generation`:
     // an emitting loop then stops, a nested navigation having reported for itself.
     bool interrupted(uint64_t generation) const { return m_cleared || generation != m_generation; }
@@ -531,6 +576,12 @@ private:
     std::vector<std::string> m_teacherReviewPages;
     std::optional<SearchStepping> m_searchStepping;
     ReflowState m_reflow;
+    std::shared_ptr<ui::ScrollView> m_scrollView;
+    std::shared_ptr<ui::ScrollViewDelegate> m_scrollReporter;
+    // Set while the renderer itself moves the column, so it reports once, not per move.
+    bool m_movingColumn = false;
+    // A size transition is running: the layout waits for its end.
+    bool m_inSizeTransition = false;
     // The view's size the pages were last laid out for.
     ui::Size m_laidOutSize;
     uint64_t m_nextLocalID = 1;

@@ -171,9 +171,9 @@ void BookRenderer::getFirstVisibleWordForScreenWithCallBack(std::function<void(c
         const std::string& pageText = textOf(entry);
         size_t from = 0;
         size_t to = pageText.size();
-        if (auto page = currentReflowPage()) {
-            from = page->textStart;
-            to = page->textEnd;
+        if (auto shown = reflowTextOnScreen()) {
+            from = shown->first;
+            to = shown->second;
         }
         size_t begin = pageText.find_first_not_of(" \t\r\n", from);
         if (begin != std::string::npos && begin < to) {

@@ -6,6 +6,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/ChapterPositions.h"
+#include "companion/renderer/ReflowScroll.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Environment.h"
@@ -13,6 +14,13 @@
 #include <algorithm>
 
 namespace companion {
+
+namespace {
+
+constexpr double scrollTrackRoomOnTablet = 60;
+constexpr double scrollTrackRoomOnPhone = 40;
+
+} // namespace
 
 bool BookRenderer::isRightToLeft() const
 {
@@ -25,8 +33,20 @@ ReflowLayout BookRenderer::layoutForView()
     ui::Size size = view()->bounds().size;
     if (size.width <= 0 || size.height <= 0)
         size = ui::Environment::current().screenBounds().size;
-    return reflowLayoutFor(
+    ReflowLayout layout = reflowLayoutFor(
         m_settings.fontSizeStep, m_settings.lineSpacing, m_settings.margin, m_settings.verticalMargin, size);
+    layout.continuous = !m_settings.paginationEnabled;
+    if (layout.continuous) {
+        // A scroll's position runs down the trailing edge (the reader's page slider): the
+        // column's lines keep clear of it.
+        auto& environment = ui::Environment::current();
+        double room = environment.isPad() ? scrollTrackRoomOnTablet : scrollTrackRoomOnPhone;
+        if (environment.isRightToLeft())
+            layout.insets.left += room;
+        else
+            layout.insets.right += room;
+    }
+    return layout;
 }
 
 const ChapterPages* BookRenderer::pagesOf(const PageEntry& entry)
@@ -91,9 +111,19 @@ void BookRenderer::settleReflowPage(const PageEntry& entry)
     case ReflowTarget::Kind::Offset:
         m_reflow.page = pages->pageHolding(target.value);
         break;
+    case ReflowTarget::Kind::Points: {
+        double height = m_reflow.layout.pageSize.height;
+        m_reflow.page = height > 0 ? std::min(static_cast<size_t>(static_cast<double>(target.value) / height), last) : 0;
+        break;
     }
-    m_reflow.anchor
-        = target.kind == ReflowTarget::Kind::Offset ? target.value : pages->range(m_reflow.page).first;
+    }
+    std::optional<size_t> byte;
+    if (target.kind == ReflowTarget::Kind::Offset)
+        byte = target.value;
+    if (isScrollMode())
+        scrollColumnTo(entry, columnOffsetFor(entry, target), byte);
+    else
+        m_reflow.anchor = byte.value_or(pages->range(m_reflow.page).first);
     m_currentCFI = positionOfOffset(*entry.chapter, m_reflow.anchor);
     reportReflowPage(entry);
 }
@@ -107,17 +137,26 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
     uint64_t generation = m_generation;
     double height = m_reflow.layout.pageSize.height;
     int64_t count = static_cast<int64_t>(pages->count());
+    double position = height * static_cast<double>(m_reflow.page);
+    double contentSize = height * static_cast<double>(count);
+    size_t shown = m_reflow.page;
+    if (isScrollMode()) {
+        // A column's content is its height, its position the offset scrolled to, and its
+        // pages the screens it takes.
+        contentSize = columnHeightOf(entry);
+        position = scrollOffset();
+        count = static_cast<int64_t>(screensOfColumn(contentSize, m_reflow.layout));
+        shown = m_reflow.screen;
+    }
     bool cover = isCoverChapter(*entry.chapter);
     // The book's total only once every chapter is laid out: a count of the chapters laid
     // out so far would tell the owner the first page is most of the book.
     int64_t bookPages = m_reflow.bookPages.value_or(0);
     std::string cfi = m_currentCFI;
-    delegate->didChangeContentPosition(*this, height * static_cast<double>(m_reflow.page), entry.number,
-        height * static_cast<double>(count), cover);
+    delegate->didChangeContentPosition(*this, position, entry.number, contentSize, cover);
     if (interrupted(generation))
         return;
-    delegate->didChangeReflowableBookPage(
-        *this, std::to_string(m_reflow.page + 1), entry.number, count, bookPages, cover);
+    delegate->didChangeReflowableBookPage(*this, std::to_string(shown + 1), entry.number, count, bookPages, cover);
     if (interrupted(generation))
         return;
     delegate->didChangeBookCFI(*this, cfi, cfi, entry.number);
@@ -127,6 +166,8 @@ bool BookRenderer::turnReflowPage(bool forward)
 {
     if (!m_activeCount)
         return false;
+    if (isScrollMode())
+        return scrollByScreen(forward);
     const PageEntry& entry = m_pages[m_activeStart];
     const ChapterPages* pages = pagesOf(entry);
     if (!pages || (forward && m_reflow.page + 1 >= pages->count()) || (!forward && m_reflow.page == 0))
@@ -177,14 +218,19 @@ void BookRenderer::repaginate()
         return;
     m_reflow.layout = layout;
     m_reflow.chapters.clear();
+    m_reflow.columnHeights.clear();
     m_reflow.bookPages.reset();
     ++m_reflow.generation;
     if (m_activeCount) {
         // The reading position, and so its CFI, stays: the page shown is the one holding it.
         auto protect = shared_from_this();
         PageEntry entry = m_pages[m_activeStart];
+        // Between pages and a scroll the page view changes its place and size.
+        ensurePageView(entry.number, 0, m_activeCount);
         if (const ChapterPages* pages = pagesOf(entry))
             m_reflow.page = pages->pageHolding(m_reflow.anchor);
+        if (isScrollMode())
+            scrollColumnTo(entry, columnOffsetOfByte(entry, m_reflow.anchor), m_reflow.anchor);
         reportReflowPage(entry);
         if (m_cleared)
             return;
@@ -205,42 +251,78 @@ void BookRenderer::paginateBookInBackground()
     std::weak_ptr<const void> owner = weak_from_this();
     base::globalQueue().async([this, owner, chapters = std::move(chapters), layout, generation] {
         std::vector<std::shared_ptr<const ChapterPages>> laidOut;
+        // Scrolling: each chapter's column height.
+        std::vector<double> columns;
         laidOut.reserve(chapters.size());
-        for (const auto& chapter : chapters)
+        for (const auto& chapter : chapters) {
             laidOut.push_back(std::make_shared<const ChapterPages>(
                 chapter ? paginateText(chapter->content()->text, layout, chapter->content()->headings) : ChapterPages {}));
-        base::RunLoop::main().post(owner, [this, laidOut = std::move(laidOut), generation] {
+            if (layout.continuous)
+                columns.push_back(chapter ? scrollColumnHeight(chapter->content()->text, layout, chapter->content()->headings)
+                                          : layout.pageSize.height);
+        }
+        base::RunLoop::main().post(owner, [this, laidOut = std::move(laidOut), columns = std::move(columns), generation] {
             if (m_cleared || generation != m_reflow.generation || laidOut.size() != m_pages.size())
                 return;
-            int64_t total = 0;
             for (size_t index = 0; index < laidOut.size(); ++index) {
                 m_reflow.chapters.try_emplace(m_pages[index].number, laidOut[index]);
-                total += static_cast<int64_t>(laidOut[index]->count());
+                if (index < columns.size())
+                    m_reflow.columnHeights.try_emplace(m_pages[index].number, columns[index]);
             }
-            m_reflow.bookPages = total;
-            auto delegate = liveDelegate();
-            if (!delegate)
-                return;
-            auto protect = shared_from_this();
-            double height = m_reflow.layout.pageSize.height;
-            for (size_t index = 0; index < laidOut.size(); ++index) {
-                delegate->didBookChaptersProcessSuccessfully(static_cast<int64_t>(index + 1),
-                    static_cast<int64_t>(height * static_cast<double>(laidOut[index]->count())),
-                    m_pages[index].chapter && isCoverChapter(*m_pages[index].chapter));
-                if (m_cleared || generation != m_reflow.generation)
-                    return;
-            }
-            delegate->bookLoadingCompletedWithContentSize(
-                static_cast<int64_t>(height * static_cast<double>(total)));
-            if (m_cleared || generation != m_reflow.generation)
-                return;
-            delegate->bookCFIsLoadingCompleted(static_cast<int64_t>(m_epubBook->bookCFIArray.size()));
-            if (m_cleared || generation != m_reflow.generation || !m_activeCount)
-                return;
-            PageEntry entry = m_pages[m_activeStart];
-            reportReflowPage(entry);
+            reportLaidOutBook();
         });
     });
+}
+
+void BookRenderer::reportLaidOutBook()
+{
+    if (m_cleared || !isReflowable())
+        return;
+    const ReflowLayout& layout = m_reflow.layout;
+    // A chapter's size in content points: its pages, or its column when scrolling.
+    std::vector<int64_t> sizes;
+    int64_t total = 0;
+    int64_t totalSize = 0;
+    for (const auto& entry : m_pages) {
+        auto pages = m_reflow.chapters.find(entry.number);
+        if (pages == m_reflow.chapters.end() || !pages->second)
+            return;
+        double size = layout.pageSize.height * static_cast<double>(pages->second->count());
+        size_t count = pages->second->count();
+        if (layout.continuous) {
+            size = columnHeightOf(entry);
+            count = screensOfColumn(size, layout);
+        }
+        sizes.push_back(static_cast<int64_t>(size));
+        total += static_cast<int64_t>(count);
+        totalSize += sizes.back();
+    }
+    m_reflow.bookPages = total;
+    auto delegate = liveDelegate();
+    if (!delegate)
+        return;
+    auto protect = shared_from_this();
+    const uint64_t generation = m_reflow.generation;
+    auto stale = [&] { return m_cleared || generation != m_reflow.generation; };
+    for (size_t index = 0; index < m_pages.size(); ++index) {
+        delegate->didBookChaptersProcessSuccessfully(static_cast<int64_t>(index), sizes[index],
+            m_pages[index].chapter && isCoverChapter(*m_pages[index].chapter));
+        if (stale())
+            return;
+    }
+    delegate->bookLoadingCompletedWithContentSize(totalSize);
+    if (stale())
+        return;
+    // A measured book counts in content points; positions by CFI are for one that is not.
+    if (!m_epubBook->isBookContentLoaded) {
+        delegate->bookCFIsLoadingCompleted(static_cast<int64_t>(m_epubBook->bookCFIArray.size()));
+        if (stale())
+            return;
+    }
+    if (!m_activeCount)
+        return;
+    PageEntry entry = m_pages[m_activeStart];
+    reportReflowPage(entry);
 }
 
 // --- Settings that change the layout ---
@@ -249,6 +331,17 @@ void BookRenderer::didFontSizeChanged(int64_t step)
 {
     m_settings.fontSizeStep = step;
     repaginate();
+}
+
+void BookRenderer::setFontFamily(const std::string& family)
+{
+    m_settings.fontFamily = family;
+    // The pages are set in the reader's faces whatever the family, so they stay; the owner
+    // rebuilds its slider for a new family all the same and waits for the book's sizes.
+    if (!isReflowable() || m_cleared)
+        return;
+    std::weak_ptr<const void> owner = weak_from_this();
+    base::RunLoop::main().post(owner, [this] { reportLaidOutBook(); });
 }
 
 void BookRenderer::setLineSpacing(int64_t spacing)

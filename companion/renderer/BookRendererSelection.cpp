@@ -44,7 +44,12 @@ std::optional<ui::Rect> BookRenderer::pageFrameInView(int64_t pageNumber) const
     auto container = pageView(pageNumber);
     if (!container || !isOnScreen(pageNumber))
         return std::nullopt;
-    return container->frame();
+    // A scrolled chapter's page lies in the scroll view, moved up by the offset.
+    auto parent = container->superview();
+    auto own = viewIfLoaded();
+    if (!parent || parent == own)
+        return container->frame();
+    return parent->convertRectTo(container->frame(), own.get());
 }
 
 ui::Rect BookRenderer::pageRectToView(int64_t pageNumber, const ui::Rect& rect) const
@@ -70,7 +75,8 @@ const PageTextLayout* BookRenderer::textLayoutForPage(int64_t pageNumber) const
     // An EPUB page follows the view's size and the reader's settings, so its layout is
     // redone when they change.
     if (!layout || !(layout->pageSize() == size) || layout->style().fontSize != style.fontSize
-        || layout->style().lineHeight != style.lineHeight || !(layout->style().insets == style.insets))
+        || layout->style().lineHeight != style.lineHeight || !(layout->style().insets == style.insets)
+        || layout->style().textAlignment != style.textAlignment)
         layout = std::make_unique<PageTextLayout>(textOf(*entry), size, std::move(style));
     return layout.get();
 }
@@ -81,8 +87,11 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
     if (entry.chapter)
         headings = entry.chapter->content()->headings;
     // A reflowable chapter is set as its pages are cut; a fixed page in the page's own style.
-    if (entry.chapter && isReflowable())
-        return m_reflow.layout.textStyle(std::move(headings));
+    if (entry.chapter && isReflowable()) {
+        PageTextStyle style = m_reflow.layout.textStyle(std::move(headings));
+        style.textAlignment = m_settings.textAlignment;
+        return style;
+    }
     PageTextStyle style;
     style.headings = std::move(headings);
     return style;

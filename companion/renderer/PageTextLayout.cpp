@@ -140,7 +140,11 @@ void PageTextLayout::layOut()
     // A line is as high as the face of its first word; until then, the body's.
     double lineHeight = m_style.lineHeight;
     bool lineHasWord = false;
-    auto newLine = [&](double spacing) {
+    size_t lineFirst = 0;
+    size_t index = 0;
+    auto newLine = [&](double spacing, bool endsParagraph) {
+        alignLine(lineFirst, index, width, endsParagraph);
+        lineFirst = index;
         x = 0;
         y += lineHeight + spacing;
         lineHeight = m_style.lineHeight;
@@ -151,13 +155,12 @@ void PageTextLayout::layOut()
             lineHeight = m_style.lineHeightOf(faceOf(cluster));
         lineHasWord = true;
     };
-    size_t index = 0;
     while (index < m_clusters.size()) {
         Cluster& cluster = m_clusters[index];
         if (cluster.isNewline) {
             cluster.rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
-            newLine(m_style.paragraphSpacing());
             ++index;
+            newLine(m_style.paragraphSpacing(), true);
             continue;
         }
         if (cluster.isSpace) {
@@ -176,16 +179,62 @@ void PageTextLayout::layOut()
             ++end;
         }
         if (x > 0 && x + wordWidth > width)
-            newLine(0);
+            newLine(0, false);
         for (; index < end; ++index) {
             double advance = widthOf(m_clusters[index]);
             if (x > 0 && x + advance > width)
-                newLine(0);
+                newLine(0, false);
             startWord(m_clusters[index]);
             m_clusters[index].rect = ui::Rect { { left + x, y }, { advance, lineHeight } };
             x += advance;
         }
     }
+    alignLine(lineFirst, m_clusters.size(), width, true);
+}
+
+void PageTextLayout::alignLine(size_t first, size_t end, double width, bool endsParagraph)
+{
+    const int64_t alignment = m_style.textAlignment;
+    if (alignment < 1 || alignment > 3 || first >= end)
+        return;
+    // The line's ink: from its first to its last visible character; spaces before a wrap
+    // take no room.
+    std::optional<size_t> lastInk;
+    for (size_t index = first; index < end; ++index) {
+        if (!m_clusters[index].isSpace && !m_clusters[index].isNewline)
+            lastInk = index;
+    }
+    if (!lastInk)
+        return;
+    const double left = m_style.insets.left;
+    const double slack = width - (m_clusters[*lastInk].rect.maxX() - left);
+    if (slack <= 0)
+        return;
+    if (alignment == 3) {
+        if (endsParagraph)
+            return;
+        size_t gaps = 0;
+        for (size_t index = first; index < *lastInk; ++index) {
+            if (m_clusters[index].isSpace && index > first && !m_clusters[index - 1].isSpace)
+                ++gaps;
+        }
+        if (gaps == 0)
+            return;
+        const double share = slack / static_cast<double>(gaps);
+        double shift = 0;
+        for (size_t index = first; index < end; ++index) {
+            Cluster& cluster = m_clusters[index];
+            cluster.rect.origin.x += shift;
+            if (index < *lastInk && cluster.isSpace && index > first && !m_clusters[index - 1].isSpace) {
+                cluster.rect.size.width += share;
+                shift += share;
+            }
+        }
+        return;
+    }
+    const double shift = alignment == 1 ? slack / 2 : slack;
+    for (size_t index = first; index < end; ++index)
+        m_clusters[index].rect.origin.x += shift;
 }
 
 std::optional<TextRange> PageTextLayout::rangeOfWords(size_t first, size_t last) const

@@ -39,6 +39,10 @@ struct PageTextStyle {
     ui::EdgeInsets insets { 60, 40, 40, 40 };
     // Byte ranges of the text set as headings, in order.
     std::vector<lectoro::EPUBHeading> headings;
+    // How each line sits between the margins: 0 left (and 4, the book's own), 1 centred,
+    // 2 right, 3 justified (a paragraph's last line stays left). Line breaks do not depend
+    // on it, so pages cut for one alignment hold the same lines in any other.
+    int64_t textAlignment = 0;
 
     double paragraphSpacing() const;
     double lineHeightOf(const GlyphAdvances&) const;
@@ -104,6 +108,8 @@ private:
 
     void splitIntoClusters();
     void layOut();
+    // Moves the line of clusters [first, end) to its place for the style's alignment.
+    void alignLine(size_t first, size_t end, double width, bool endsParagraph);
     size_t clusterNearest(const ui::Point&) const;
     size_t clusterAtUnit(int64_t unit) const;
 

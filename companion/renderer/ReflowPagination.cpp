@@ -50,7 +50,7 @@ size_t ReflowLayout::linesPerPage() const
 bool ReflowLayout::operator==(const ReflowLayout& other) const
 {
     return fontSize == other.fontSize && lineHeight == other.lineHeight && pageSize == other.pageSize
-        && insets == other.insets;
+        && insets == other.insets && continuous == other.continuous;
 }
 
 ReflowLayout reflowLayoutFor(int64_t fontSizeStep, int64_t lineSpacing, int64_t margin, double verticalMargin,
@@ -103,6 +103,8 @@ PageTextStyle ReflowLayout::textStyle(std::vector<lectoro::EPUBHeading> headings
 
 ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, const std::vector<lectoro::EPUBHeading>& headings)
 {
+    if (layout.continuous)
+        return ChapterPages({ 0 }, text.size());
     const PageTextStyle style = layout.textStyle();
     const double width = layout.lineWidth();
     const double pageHeight = std::max(layout.lineHeight, layout.pageSize.height - layout.insets.top - layout.insets.bottom);

@@ -15,6 +15,8 @@
 //   line spacing     0 default 1.2 × the size, 1 narrow 1.0, 2 normal 1.4, 3 wide 1.7
 //   margin           0 default 40 pt left and right, 1 narrow 20, 2 normal 60, 3 wide 90
 //   vertical margin  added to 40 pt at the top and the bottom
+// A continuous layout (the reader scrolls instead of turning pages) cuts no pages: a chapter
+// is one column as tall as its lines (ReflowScroll.h).
 
 #include "companion/renderer/PageTextLayout.h"
 #include "platform/ui/Geometry.h"
@@ -32,6 +34,7 @@ struct ReflowLayout {
     double lineHeight = 22;
     ui::Size pageSize;
     ui::EdgeInsets insets;
+    bool continuous = false;
 
     double lineWidth() const;
     size_t linesPerPage() const;

@@ -26,6 +26,24 @@ std::string optionName(int64_t value, const std::vector<std::string>& names)
     return name.empty() ? std::to_string(value) : name;
 }
 
+// The font size steps from the smallest text to the largest: the default (0) lies between
+// medium (2) and large (3).
+constexpr int64_t stepsBySize[] = { 1, 2, 0, 3, 4, 5 };
+
+std::string sizeTitle(int64_t step)
+{
+    static const std::vector<std::string> names { "Default", "Small", "Medium", "Large", "XLarge", "XXLarge" };
+    return "Size: " + optionName(step, names);
+}
+
+// A button shows its option's first word ("Sepia" of "Sepia Mode"): the row's title names
+// what the options are, and whole names do not fit four to a phone's row.
+std::string buttonTitle(const std::string& name)
+{
+    auto space = name.find(' ');
+    return space == std::string::npos ? name : name.substr(0, space);
+}
+
 std::optional<size_t> indexOf(const std::vector<int64_t>& options, int64_t value)
 {
     auto found = std::find(options.begin(), options.end(), value);
@@ -84,15 +102,17 @@ void ReflowableLayoutSettingSheet::viewDidLoad()
             current == fontFamilyArray.end() ? std::nullopt : std::optional<size_t>(current - fontFamilyArray.begin()));
     }
     if (fontSizeViewEnabled) {
-        addRow("size", "Size", { "A-", "A+" },
+        addRow("size", sizeTitle(fontSize), { "A-", "A+" },
             [weak, call](size_t index) {
                 auto sheet = weak.lock();
                 if (!sheet)
                     return;
-                const int64_t step = std::clamp<int64_t>(sheet->fontSize + (index == 0 ? -1 : 1), 0, largestFontSizeStep);
+                const int64_t step = nextFontSizeStep(sheet->fontSize, index == 1);
                 if (step == sheet->fontSize)
                     return;
                 sheet->fontSize = step;
+                if (auto* shown = sheet->row("size"))
+                    shown->title->setText(sizeTitle(step));
                 call(&ReflowableLayoutSettingSheet::fontSizeDidChange, static_cast<double>(step));
             },
             std::nullopt);
@@ -116,7 +136,7 @@ void ReflowableLayoutSettingSheet::viewDidLoad()
             return;
         std::vector<std::string> titles;
         for (auto option : options)
-            titles.push_back(optionName(option, names));
+            titles.push_back(buttonTitle(optionName(option, names)));
         addRow(section, title, titles,
             [weak, call, options, value, handler](size_t index) {
                 auto sheet = weak.lock();
@@ -126,6 +146,11 @@ void ReflowableLayoutSettingSheet::viewDidLoad()
                 call(handler, options[index]);
             },
             indexOf(options, current));
+        // VoiceOver reads the whole name.
+        if (auto* shown = row(section)) {
+            for (size_t index = 0; index < shown->buttons.size() && index < options.size(); ++index)
+                shown->buttons[index]->setAccessibilityLabel(optionName(options[index], names));
+        }
     };
     optionRow(readerModeViewEnabled, "mode", "Reading mode", readerModeOptions, ReflowableLayoutSettings::readerModeNames(),
         readerModeEnable, &ReflowableLayoutSettingSheet::readerModeEnable, &ReflowableLayoutSettingSheet::didChangeReaderMode);
@@ -211,6 +236,27 @@ std::vector<std::shared_ptr<ui::Button>> ReflowableLayoutSettingSheet::buttons(c
     return {};
 }
 
+int64_t ReflowableLayoutSettingSheet::nextFontSizeStep(int64_t step, bool larger)
+{
+    const auto* first = std::begin(stepsBySize);
+    const auto* last = std::end(stepsBySize);
+    const auto* at = std::find(first, last, step);
+    if (at == last)
+        return 0;
+    if (larger)
+        return at + 1 == last ? step : *(at + 1);
+    return at == first ? step : *(at - 1);
+}
+
+std::string ReflowableLayoutSettingSheet::fontSizeTitle() const
+{
+    for (const auto& shown : m_rows) {
+        if (shown.section == "size")
+            return shown.title->text();
+    }
+    return {};
+}
+
 void ReflowableLayoutSettingSheet::closeFromOutside()
 {
     auto keep = shared_from_this();
@@ -227,23 +273,31 @@ void ReflowableLayoutSettingSheet::viewDidLayoutSubviews()
         return;
     const ui::Rect bounds = view()->bounds();
     const bool pad = ui::Environment::current().isPad();
-    const double width = pad ? std::min(cardWidthOnTablet, bounds.width()) : bounds.width();
-    const double height = static_cast<double>(m_rows.size()) * (rowHeight + titleHeight) + inset;
     // Above the bottom bar's place on a tablet; along the bottom edge on a phone.
     const double bottom = pad ? bounds.maxY() - 80 : bounds.maxY();
+    const double rowsHeight = static_cast<double>(m_rows.size()) * (rowHeight + titleHeight);
+    // Where one column of rows would take most of the screen (a turned phone), the rows
+    // stand in two columns, leaving page above the card to close it by.
+    const bool wide = bounds.width() > bounds.height();
+    const size_t columns = wide && rowsHeight + inset > bottom * 0.8 && m_rows.size() > 1 ? 2 : 1;
+    const size_t perColumn = (m_rows.size() + columns - 1) / columns;
+    const double width = pad ? std::min(cardWidthOnTablet * static_cast<double>(columns), bounds.width()) : bounds.width();
+    const double height = static_cast<double>(perColumn) * (rowHeight + titleHeight) + inset;
     m_card->setFrame({ bounds.midX() - width / 2, std::max(0.0, bottom - height), width, height });
-    double y = inset / 2;
-    for (const auto& shown : m_rows) {
-        shown.title->setFrame({ inset, y, width - 2 * inset, titleHeight });
+    const double columnWidth = width / static_cast<double>(columns);
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        const auto& shown = m_rows[index];
+        const double left = columnWidth * static_cast<double>(index / perColumn);
+        double y = inset / 2 + static_cast<double>(index % perColumn) * (rowHeight + titleHeight);
+        shown.title->setFrame({ left + inset, y, columnWidth - 2 * inset, titleHeight });
         y += titleHeight;
         const double count = static_cast<double>(std::max<size_t>(shown.buttons.size(), 1));
-        const double slot = (width - inset) / count;
-        double x = inset;
+        const double slot = (columnWidth - inset) / count;
+        double x = left + inset;
         for (const auto& button : shown.buttons) {
             button->setFrame({ x, y + 6, slot - inset, rowHeight - 12 });
             x += slot;
         }
-        y += rowHeight;
     }
 }
 

@@ -83,8 +83,13 @@ public:
     std::function<void()> resetReaderSetting;
     std::function<void()> willDismissController;
 
-    // The font size runs in steps from the default (0) to the largest.
+    // The font size runs in steps 0 (the default) to 5; by the size of the text they are
+    // small (1), medium (2), the default, large (3), x-large (4), xx-large (5). "A+" and "A-"
+    // move one step along that order; the ends stay.
     static constexpr int64_t largestFontSizeStep = 5;
+    static int64_t nextFontSizeStep(int64_t step, bool larger);
+    // The size row's title names the step shown: "Size: Large".
+    std::string fontSizeTitle() const;
 
     // The card and its buttons, by section ("family", "size", "scroll", "mode",
     // "alignment", "spacing", "margin", "reset"), in the order shown.

@@ -200,9 +200,13 @@ void ReflowableLayoutSettings::saveReaderFontSetting(const std::shared_ptr<Reade
 
 std::shared_ptr<ReaderFontSettingsVO> ReflowableLayoutSettings::getReaderFontSetting()
 {
-    if (!m_dependencies.store)
-        return nullptr;
-    return m_dependencies.store->getReaderFontSettingForBookID(m_dependencies.bookID, m_dependencies.userID);
+    return storedReaderFontSetting(m_dependencies.store.get(), m_dependencies.bookID, m_dependencies.userID);
+}
+
+std::shared_ptr<ReaderFontSettingsVO> ReflowableLayoutSettings::storedReaderFontSetting(
+    YSDBManager* store, const std::string& bookID, int64_t userID)
+{
+    return store ? store->getReaderFontSettingForBookID(bookID, userID) : nullptr;
 }
 
 void ReflowableLayoutSettings::saveCurrentSettings()

@@ -88,6 +88,9 @@ public:
     static std::string convertFontSettingsEnumToString(int64_t value, const std::vector<std::string>& names);
     void saveReaderFontSetting(const std::shared_ptr<ReaderFontSettingsVO>&);
     std::shared_ptr<ReaderFontSettingsVO> getReaderFontSetting();
+    // The choices stored for a book and user; null when none are (or without a store).
+    static std::shared_ptr<ReaderFontSettingsVO> storedReaderFontSetting(
+        YSDBManager* store, const std::string& bookID, int64_t userID);
     // Installs the reset handler of a second settings controller of the framework.
     void setResetReaderSettingForRenderer(ReflowableLayoutSettingSheet& controller);
 

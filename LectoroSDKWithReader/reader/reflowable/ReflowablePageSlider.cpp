@@ -112,8 +112,10 @@ void ReflowablePageSlider::addSliderBarForReflowableBook()
     m_topConstraint = slider->topAnchor().constraintEqualTo(hostView->topAnchor(), pad ? 80 : 60);
     m_widthConstraint = slider->widthAnchor().constraintEqualToConstant(pad ? 50 : 40);
     m_bottomConstraint = slider->heightAnchor().constraintGreaterThanOrEqualToConstant(50);
-    m_rightConstraint = slider->trailingAnchor().constraintEqualTo(
-        hostView->trailingAnchor(), hostView->safeAreaInsets().right + 3 * trailingOffsetBase());
+    // The view's trailing edge lies the constant beyond the slider's: a positive constant
+    // keeps the slider inside the edge, as the bars' margins for it expect.
+    m_rightConstraint = hostView->trailingAnchor().constraintEqualTo(
+        slider->trailingAnchor(), hostView->safeAreaInsets().right + 3 * trailingOffsetBase());
     hostView->addConstraints({ m_topConstraint, m_widthConstraint, m_bottomConstraint, m_rightConstraint });
 
     std::weak_ptr<const void> alive = m_alive;

@@ -1,6 +1,7 @@
 #include "LectoroSDKWithReader/reader/reflowable/SliderBarView.h"
 
 #include "platform/base/Strings.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 
@@ -26,10 +27,27 @@ void SliderBarView::build()
     m_container->setTranslatesAutoresizingMaskIntoConstraints(false);
     addSubview(m_container);
     m_containerHeight = m_container->heightAnchor().constraintEqualToConstant(0);
-    m_containerHeight->setActive(true);
+    ui::Constraint::activate({ m_containerHeight, m_container->topAnchor().constraintEqualTo(topAnchor()),
+        m_container->leadingAnchor().constraintEqualTo(leadingAnchor()),
+        m_container->trailingAnchor().constraintEqualTo(trailingAnchor()) });
 
+    // The track runs the container's length: a vertical bar's slider is turned a quarter,
+    // its start at the top, as the book's.
     m_pageSlider = ui::Slider::create();
+    m_pageSlider->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_container->addSubview(m_pageSlider);
+    if (m_vertical) {
+        m_pageSlider->setTransform(ui::AffineTransform::rotation(M_PI / 2));
+        ui::Constraint::activate({ m_pageSlider->widthAnchor().constraintEqualTo(m_container->heightAnchor()),
+            m_pageSlider->heightAnchor().constraintEqualTo(m_container->widthAnchor()),
+            m_pageSlider->centerXAnchor().constraintEqualTo(m_container->centerXAnchor()),
+            m_pageSlider->centerYAnchor().constraintEqualTo(m_container->centerYAnchor()) });
+    } else {
+        ui::Constraint::activate({ m_pageSlider->leadingAnchor().constraintEqualTo(m_container->leadingAnchor()),
+            m_pageSlider->trailingAnchor().constraintEqualTo(m_container->trailingAnchor()),
+            m_pageSlider->topAnchor().constraintEqualTo(m_container->topAnchor()),
+            m_pageSlider->bottomAnchor().constraintEqualTo(m_container->bottomAnchor()) });
+    }
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     m_pageSlider->addTarget(ui::ControlEvent::ValueChanged, [weakSelf](ui::Control& control) {
         auto self = std::static_pointer_cast<SliderBarView>(weakSelf.lock());
@@ -43,8 +61,14 @@ void SliderBarView::build()
                 self->m_valueChanged(static_cast<float>(static_cast<ui::Slider&>(control).value()));
         });
 
+    // The share of the book under the track.
     m_percentageLabel = ui::Label::create();
+    m_percentageLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    m_percentageLabel->setFont(ui::Font::systemFont(11));
+    m_percentageLabel->setTextAlignment(ui::TextAlignment::Center);
     addSubview(m_percentageLabel);
+    ui::Constraint::activate({ m_percentageLabel->topAnchor().constraintEqualTo(m_container->bottomAnchor(), 4),
+        m_percentageLabel->centerXAnchor().constraintEqualTo(centerXAnchor()) });
 }
 
 void SliderBarView::updatePercentage()

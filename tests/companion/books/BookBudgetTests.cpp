@@ -247,5 +247,6 @@ TEST(BookBudget, TheRendererShowsTheFirstPageAfterParsingOneChapter)
     ASSERT_TRUE(book);
     EXPECT_TRUE(book->isBookContentLoaded);
     EXPECT_EQ(book->bookCFIArray.size(), 900u);
-    EXPECT_EQ(delegate->linesStartingWith("cfisCounted"), (std::vector<std::string> { "cfisCounted" }));
+    // Laid out once: the book's content size comes once.
+    EXPECT_EQ(delegate->linesStartingWith("contentSize"), (std::vector<std::string> { "contentSize" }));
 }

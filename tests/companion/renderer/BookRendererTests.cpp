@@ -67,14 +67,15 @@ TEST_F(BookRendererTest, ReflowableEpubReportsPositionsAroundItsFirstChapter)
 {
     auto renderer = open("sample-reflowable-epub");
     ASSERT_FALSE(delegate->loadError) << delegate->loadError->localizedDescription();
-    // The whole book is measured, then laid out, in the background once the first page is up.
+    // The whole book is measured, then laid out, in the background once the first page is up;
+    // a measured book counts in content points and is sent no CFI count.
     for (int step = 0; step < 2; ++step) {
         base::waitForBackgroundWork();
         base::RunLoop::main().runUntilIdle();
     }
     EXPECT_EQ(delegate->log,
         (Lines { "initialDisplayNumber", "loaded", "decrypted", "willLoad:0:0", "willLoadCFI:0", "didLoad:0:0",
-            "available:1:0", "bookCFI:0", "contentSize", "cfisCounted", "bookCFI:0" }));
+            "available:1:0", "bookCFI:0", "contentSize", "bookCFI:0" }));
     auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(delegate->loadedBook);
     ASSERT_TRUE(epub);
     EXPECT_TRUE(epub->isBookContentLoaded);

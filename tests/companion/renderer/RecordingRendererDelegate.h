@@ -4,6 +4,7 @@
 // can compare the order of callbacks with an expected list.
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/ReaderFontSettingsVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 
 #include <functional>
@@ -32,6 +33,20 @@ public:
     std::vector<std::string> bookCFIs;
     std::vector<int64_t> chapterContentSizes;
     std::optional<int64_t> bookContentSize;
+    // Content positions reported: the position and the chapter's content size, in points.
+    std::vector<std::pair<double, double>> contentPositions;
+    // What the owner answers when the renderer asks for the stored layout.
+    std::shared_ptr<lectoro::ReaderFontSettingsVO> storedLayout;
+
+    std::shared_ptr<lectoro::ReaderFontSettingsVO> getReaderFontSetting(lectoro::RendererViewController&) override
+    {
+        return storedLayout;
+    }
+    void didChangeContentPosition(lectoro::RendererViewController&, double position, int64_t, double contentSize,
+        bool) override
+    {
+        contentPositions.emplace_back(position, contentSize);
+    }
 
     static std::string text(const std::optional<std::string>& value) { return value.value_or("-"); }
 

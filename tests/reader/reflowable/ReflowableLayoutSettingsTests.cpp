@@ -252,6 +252,23 @@ TEST_F(ReflowableLayoutSettingsTest, SizeChangesGoToTheReadersStepHandler)
     EXPECT_TRUE(host.events.empty());
 }
 
+TEST(ReflowableLayoutSettingSheetSizes, APlusSetsTheTextLargerAndTheEndsStay)
+{
+    // Steps by the size they set: small 14, medium 16, the default 18, large 22, 26, 30.
+    struct SizeCase {
+        int64_t step;
+        int64_t larger;
+        int64_t smaller;
+    };
+    const SizeCase cases[] = { { 0, 3, 2 }, { 1, 2, 1 }, { 2, 0, 1 }, { 3, 4, 0 }, { 4, 5, 3 }, { 5, 5, 4 } };
+    for (const auto& sizeCase : cases) {
+        SCOPED_TRACE(sizeCase.step);
+        EXPECT_EQ(ReflowableLayoutSettingSheet::nextFontSizeStep(sizeCase.step, true), sizeCase.larger);
+        EXPECT_EQ(ReflowableLayoutSettingSheet::nextFontSizeStep(sizeCase.step, false), sizeCase.smaller);
+    }
+    EXPECT_EQ(ReflowableLayoutSettingSheet::nextFontSizeStep(9, true), 0) << "a step out of range starts again";
+}
+
 TEST_F(ReflowableLayoutSettingsTest, ResetRestoresDefaultsDismissesAndStores)
 {
     auto sheet = open();

@@ -78,6 +78,7 @@ TEST_F(ReflowablePageSliderTest, BuildPlacesTheSliderByDeviceAndDirection)
         double popUpWidth;
     };
     const BuildCase cases[] = {
+        // Inward from the trailing edge: the safe area there and three offset bases.
         { false, false, 60, 40, 4 + 30, 250 },
         { false, true, 60, 40, 4 + 18, 250 },
         { true, false, 80, 50, 4 + 45, 300 },

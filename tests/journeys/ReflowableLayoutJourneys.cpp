@@ -1,0 +1,289 @@
+// A reflowable book's layout as the reader chooses it on the layout sheet: the choices shape
+// the page at once, stay with the book when it is closed and opened again, and scrolling
+// brings the vertical page slider, which follows the reading and moves it. Each journey is
+// walked on a phone and a tablet, upright and turned.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/JourneySupport.h"
+
+#include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
+#include "LectoroSDKWithReader/reader/ReaderReflowable.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCount.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageSlider.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowableSliderPopUpView.h"
+#include "LectoroSDKWithReader/reader/reflowable/SliderBarView.h"
+#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
+#include "LectoroSDKWithReader/readersdk/records/ReaderFontSettingsVO.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowScroll.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+
+#include <cmath>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include <map>
+
+namespace lectoro::journeys {
+namespace {
+
+// The reading mode, size step and alignment chosen, by their values.
+constexpr int64_t sepia = 1;
+constexpr int64_t largeStep = 3;
+constexpr int64_t centred = 1;
+
+class ReflowableLayoutJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    std::shared_ptr<ReaderViewController> openHeld(SampleBook book)
+    {
+        auto reader = open(book, GetParam().idiom);
+        if (reader)
+            holdAs(GetParam().orientation);
+        return reader;
+    }
+
+    // The layout sheet, opened from its item on the bottom bar.
+    std::shared_ptr<ReflowableLayoutSettingSheet> openSheet(ReaderViewController& reader)
+    {
+        EXPECT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemFontSetting));
+        auto sheet = presentedScreen<ReflowableLayoutSettingSheet>(reader);
+        EXPECT_TRUE(sheet) << "the layout sheet is presented";
+        if (sheet) {
+            for (const auto& button : sheet->buttons("scroll"))
+                EXPECT_TRUE(uitest::isTouchable(*button));
+        }
+        return sheet;
+    }
+
+    // A finger on the page above the card closes the sheet.
+    void closeSheet(ReaderViewController& reader, ReflowableLayoutSettingSheet& sheet)
+    {
+        const ui::Rect card = sheet.card()->frame();
+        ASSERT_GT(card.minY(), 20) << "page shows above the card";
+        ASSERT_TRUE(tapAndSettle(*sheet.view(), ui::Point { card.midX(), card.minY() / 2 }));
+        EXPECT_FALSE(reader.presentedViewController());
+    }
+
+    // The option of a section whose value is `value`, by the order the sheet offers them.
+    static std::shared_ptr<ui::Button> option(ReflowableLayoutSettingSheet& sheet, const std::string& section,
+        const std::vector<int64_t>& options, int64_t value)
+    {
+        auto found = std::find(options.begin(), options.end(), value);
+        auto buttons = sheet.buttons(section);
+        if (found == options.end() || static_cast<size_t>(found - options.begin()) >= buttons.size())
+            return nullptr;
+        return buttons[static_cast<size_t>(found - options.begin())];
+    }
+
+    // The page's lines on screen, as the painter sets them: each line's left and right ends.
+    static std::map<double, std::pair<double, double>> linesOnScreen(companion::BookRenderer& renderer)
+    {
+        std::map<double, std::pair<double, double>> lines;
+        auto shown = renderer.currentReflowPage();
+        if (!shown)
+            return lines;
+        const companion::PageTextLayout* whole = renderer.textLayoutForPage(shown->chapter);
+        if (!whole)
+            return lines;
+        const double top = renderer.scrollView() ? renderer.scrollView()->contentOffset().y : 0;
+        const double bottom = top + renderer.view()->bounds().height();
+        const std::string& text = whole->text();
+        const size_t end = std::min(shown->textEnd, text.size());
+        const size_t start = std::min(shown->textStart, end);
+        companion::PageTextLayout page(text.substr(start, end - start), renderer.pageSize(shown->chapter),
+            whole->style().forRange(start, end));
+        for (const auto& run : page.runs()) {
+            if (run.rect.minY() < top || run.rect.maxY() > bottom)
+                continue;
+            auto [found, added] = lines.try_emplace(run.rect.origin.y, run.rect.minX(), run.rect.maxX());
+            if (!added) {
+                found->second.first = std::min(found->second.first, run.rect.minX());
+                found->second.second = std::max(found->second.second, run.rect.maxX());
+            }
+        }
+        return lines;
+    }
+
+    // Every line on screen stands as far from the left margin as from the right, and the
+    // short ones visibly so.
+    static void expectCentredLines(companion::BookRenderer& renderer)
+    {
+        auto lines = linesOnScreen(renderer);
+        ASSERT_GT(lines.size(), 3u) << "lines on screen";
+        const auto& insets = renderer.reflowLayout().insets;
+        const double left = insets.left;
+        const double right = renderer.view()->bounds().width() - insets.right;
+        size_t indented = 0;
+        for (const auto& [y, ends] : lines) {
+            EXPECT_NEAR(ends.first - left, right - ends.second, 1.0) << "line at " << y;
+            indented += ends.first - left > 20;
+        }
+        EXPECT_GT(indented, 0u) << "a short line stands off the left margin";
+    }
+
+    static std::shared_ptr<SliderBarView> verticalSlider(ReaderViewController& reader)
+    {
+        auto* slider = reader.reflowable().slider();
+        return slider ? slider->viewForSliderBar() : nullptr;
+    }
+
+    // The slider shows inside the screen, upright and touchable, its track as long as the
+    // book's height gives it.
+    static void expectSliderOnScreen(ReaderViewController& reader)
+    {
+        auto bar = verticalSlider(reader);
+        ASSERT_TRUE(bar) << "scrolling brings the vertical slider";
+        EXPECT_FALSE(bar->isHidden()) << "the book's data has arrived";
+        uitest::settleLayout();
+        const ui::Rect screen { { 0, 0 }, ui::Environment::current().screenSize() };
+        const ui::Rect frame = bar->convertRectTo(bar->bounds(), nullptr);
+        EXPECT_TRUE(screen.contains(frame)) << "slider at " << frame.minX() << "–" << frame.maxX() << " × "
+                                            << frame.minY() << "–" << frame.maxY() << " on a " << screen.width()
+                                            << "-wide screen";
+        EXPECT_GT(frame.minX(), screen.width() - 120) << "at the trailing edge";
+        const ui::Rect track = bar->pageSlider()->convertRectTo(bar->pageSlider()->bounds(), nullptr);
+        EXPECT_GT(track.height(), 4 * track.width()) << "the track runs down the screen";
+        EXPECT_GT(track.height(), screen.height() / 3);
+        EXPECT_TRUE(uitest::isTouchable(*bar->pageSlider()));
+        EXPECT_GT(bar->pageSlider()->maximumValue(), 1);
+    }
+};
+
+TEST_P(ReflowableLayoutJourney, ChoicesStayWithTheBookWhenItIsOpenedAgain)
+{
+    auto reader = openHeld(SampleBook::ReflowableEpub);
+    ASSERT_TRUE(reader);
+    auto sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    picture("layout-sheet");
+    EXPECT_EQ(sheet->fontSizeTitle(), "Size: Default");
+
+    auto sepiaButton = option(*sheet, "mode", sheet->readerModeOptions, sepia);
+    auto centreButton = option(*sheet, "alignment", sheet->textAlignmentOptions, centred);
+    ASSERT_TRUE(sepiaButton && centreButton);
+    ASSERT_TRUE(tapAndSettle(*sepiaButton));
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("size").back()));
+    ASSERT_TRUE(tapAndSettle(*centreButton));
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
+    EXPECT_EQ(sheet->fontSizeTitle(), "Size: Large") << "A+ sets the text larger than the default";
+    picture("layout-sheet-chosen");
+    closeSheet(*reader, *sheet);
+    sheet.reset();
+
+    auto renderer = rendererOf(*reader);
+    EXPECT_EQ(renderer->reflowLayout().fontSize, 22) << "larger than the default 18";
+    EXPECT_TRUE(renderer->isScrollMode());
+    expectCentredLines(*renderer);
+    picture("chosen");
+
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    reader.reset();
+    renderer.reset();
+
+    // The host opens the book again with a new launcher: the choices come from the store.
+    ui::Environment::current().rotateTo(ui::Orientation::Portrait);
+    m_launcher = LectoroReaderViewController::create();
+    m_launcher->setDelegate(m_host);
+    uitest::showInWindow(m_launcher);
+    reader = openHeld(SampleBook::ReflowableEpub);
+    ASSERT_TRUE(reader);
+    renderer = rendererOf(*reader);
+    settle();
+    picture("reopened");
+    EXPECT_EQ(renderer->settings().readerMode, sepia);
+    EXPECT_EQ(renderer->settings().fontSizeStep, largeStep);
+    EXPECT_EQ(renderer->reflowLayout().fontSize, 22);
+    EXPECT_EQ(renderer->settings().textAlignment, centred);
+    EXPECT_TRUE(renderer->isScrollMode()) << "the book opens as a scroll";
+    expectCentredLines(*renderer);
+    auto* count = reader->reflowable().pageCount();
+    ASSERT_TRUE(count && count->reflowableSliderPageCountView());
+    EXPECT_EQ(count->reflowableSliderPageCountView()->backgroundColor(), UIColorExpanded::colorWithHexString("#FAF3E8"))
+        << "the strip under the page is sepia too";
+    expectSliderOnScreen(*reader);
+
+    sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    picture("layout-sheet-reopened");
+    EXPECT_TRUE(option(*sheet, "mode", sheet->readerModeOptions, sepia)->isSelected());
+    EXPECT_TRUE(option(*sheet, "alignment", sheet->textAlignmentOptions, centred)->isSelected());
+    EXPECT_TRUE(sheet->buttons("scroll").at(1)->isSelected());
+    EXPECT_FALSE(sheet->buttons("scroll").at(0)->isSelected());
+    EXPECT_EQ(sheet->fontSizeTitle(), "Size: Large");
+    closeSheet(*reader, *sheet);
+    expectReading(*reader);
+}
+
+TEST_P(ReflowableLayoutJourney, TheScrollSliderFollowsTheReadingAndMovesIt)
+{
+    auto reader = openHeld(SampleBook::LongEpub);
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(verticalSlider(*reader)) << "pages have no vertical slider";
+    auto sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
+    closeSheet(*reader, *sheet);
+    settle();
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer->isScrollMode());
+    expectSliderOnScreen(*reader);
+    picture("scroll-mode");
+
+    // Held the other way, the slider is built again inside the screen.
+    turn(turnedFrom(GetParam().orientation));
+    settle();
+    expectSliderOnScreen(*reader);
+    picture("scroll-mode-turned");
+
+    // The reader scrolls: the thumb follows.
+    auto bar = verticalSlider(*reader);
+    ASSERT_TRUE(bar);
+    auto slider = bar->pageSlider();
+    const double before = slider->value();
+    ASSERT_TRUE(renderer->scrollView()->simulateDrag({ 0, -400 }));
+    settle();
+    EXPECT_GT(slider->value(), before) << "the thumb moves down with the reading";
+
+    // A drag of the thumb to 60% of the book names where it goes, and letting go goes there
+    // (a fifth into a chapter of the sample's twelve alike).
+    const float target = static_cast<float>(slider->maximumValue() * 0.6);
+    auto* pageSlider = reader->reflowable().slider();
+    auto found = pageSlider->getCurrentChapterWithSliderValue(target);
+    ASSERT_TRUE(found.chapter);
+    ASSERT_TRUE(uitest::setSliderValue(*slider, target));
+    auto popUp = pageSlider->reflowableSliderPopUpView();
+    ASSERT_TRUE(popUp);
+    EXPECT_FALSE(popUp->chapterNameLabel()->text().empty()) << "the pop-up names the chapter";
+    EXPECT_NE(popUp->chapterLabel()->text().find("Page"), std::string::npos) << popUp->chapterLabel()->text();
+    settle();
+    picture("slider-released");
+    ASSERT_FALSE(renderer->getActivePages().empty());
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, found.chapter->fileIndex);
+    const double column = renderer->pageView(found.chapter->fileIndex)->frame().height();
+    const double expected = std::min(static_cast<double>(found.remainder),
+        companion::maximumScrollOffset(column, renderer->reflowLayout()));
+    EXPECT_NEAR(renderer->scrollView()->contentOffset().y, expected, 1.0) << "the reader lands where the thumb was let go";
+    // The thumb stays there, or at the chapter's last screen when it was let go in it.
+    const double landed = target - (static_cast<double>(found.remainder) - expected);
+    EXPECT_NEAR(slider->value(), landed, 1.0 + slider->maximumValue() / 1000) << "and the thumb stays there";
+
+    // Another family rebuilds the slider, which comes back with the book's sizes.
+    sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("family").at(2)));
+    closeSheet(*reader, *sheet);
+    settle();
+    expectSliderOnScreen(*reader);
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldDevices, ReflowableLayoutJourney, everyHeldDevice(), heldDeviceName);
+
+} // namespace
+} // namespace lectoro::journeys
