@@ -8,11 +8,14 @@
 #include "companion/renderer/ChapterPositions.h"
 
 #include "platform/base/Dispatch.h"
+#include "platform/base/FileManager.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
+#include "platform/media/StillImage.h"
 
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -80,12 +83,41 @@ private:
         return content;
     }
 
+    // What a chapter names, found inside the book: style sheets read within the budget,
+    // pictures inspected by the still-picture reader's limits (never decoded here).
+    XhtmlResources resourcesOf(const std::string& chapterPath)
+    {
+        XhtmlResources resources;
+        std::string directory = directoryOf(chapterPath);
+        resources.styleSheet = [this, directory](std::string_view href) -> std::optional<std::string> {
+            auto resolved = resolveBookPath(directory, href);
+            if (!resolved)
+                return std::nullopt;
+            auto css = readLocked(*resolved);
+            return css.ok() ? std::optional<std::string>(std::move(css.value())) : std::nullopt;
+        };
+        resources.picture = [this, directory](std::string_view href) {
+            XhtmlPictureFile file;
+            auto resolved = resolveBookPath(directory, href);
+            auto inside = resolved ? base::pathInsideFolder(folder, *resolved) : std::nullopt;
+            if (!inside)
+                return file;
+            file.path = *inside;
+            if (auto picture = media::readStillImage(file.path); picture.ok()) {
+                file.width = picture.value().width;
+                file.height = picture.value().height;
+            }
+            return file;
+        };
+        return resources;
+    }
+
     Parsed parseLocked(const std::string& path)
     {
         auto content = readLocked(path);
         if (!content.ok())
             return content.error();
-        auto extracted = extractXhtmlText(content.value());
+        auto extracted = extractXhtmlText(content.value(), resourcesOf(path));
         ++counters.chaptersParsed;
         if (extracted.topLevelBlocks > budget.maxBlocksPerChapter)
             return makeBookError(BookError::TooLarge,
@@ -97,6 +129,9 @@ private:
         parsed->topLevelBlocks = extracted.topLevelBlocks;
         parsed->blockStarts = std::move(extracted.blockStarts);
         parsed->headings = std::move(extracted.headings);
+        parsed->emphasis = std::move(extracted.emphasis);
+        parsed->paragraphs = std::move(extracted.paragraphs);
+        parsed->pictures = std::move(extracted.pictures);
         return std::shared_ptr<const EPUBChapterContent>(std::move(parsed));
     }
 
@@ -114,8 +149,19 @@ struct ManifestItem {
     std::string mediaType;
     std::string properties;
     std::string mediaOverlay;
+    // The item a reading system that cannot show this one shows instead.
+    std::string fallback;
     bool remote = false;
 };
+
+// What a reading system lays out as a chapter: XHTML and SVG content documents. Anything else
+// the spine names (a picture, JSON, XML) is never read as text.
+bool isContentDocument(std::string_view mediaType, std::string_view path)
+{
+    if (mediaType.empty())
+        return base::hasSuffix(path, ".xhtml") || base::hasSuffix(path, ".html") || base::hasSuffix(path, ".htm");
+    return mediaType == "application/xhtml+xml" || mediaType == "image/svg+xml" || mediaType == "text/html";
+}
 
 base::Error malformed(const std::string& what)
 {
@@ -176,6 +222,26 @@ std::string nodeText(const pugi::xml_node& node)
     return collapsed;
 }
 
+// A contents label: its text, or where it has none (a picture as the label) its pictures'
+// alternative texts.
+std::string labelText(const pugi::xml_node& label)
+{
+    std::string text = nodeText(label);
+    if (!text.empty())
+        return text;
+    walkXmlTree(label, [&](const pugi::xml_node& node, size_t) {
+        if (node.type() != pugi::node_element)
+            return false;
+        if (xmlLocalName(node.name()) == "img") {
+            std::string alt = base::trimWhitespaceAndNewlines(std::string(node.attribute("alt").value()));
+            if (!alt.empty())
+                text += (text.empty() ? "" : " ") + alt;
+        }
+        return true;
+    });
+    return text;
+}
+
 bool hasToken(std::string_view list, std::string_view token)
 {
     for (const auto& part : base::split(list, " ")) {
@@ -226,6 +292,10 @@ private:
     base::Result<base::Value> narrationOf(const ManifestItem& chapter);
     std::optional<std::string> packageRelative(const std::string& baseDirectory, const std::string& href) const;
     int64_t fileIndexOf(const std::string& packageRelativeHref) const;
+    // The manifest id of the content document shown for a spine item: the item itself, or
+    // the first content document along its fallback chain; absent when there is none.
+    std::optional<std::string> contentDocumentFor(const std::string& id) const;
+    void noteSkippedSpineItem(const std::string& id);
 
     std::string m_folder;
     std::shared_ptr<EpubLoadState> m_state;
@@ -242,6 +312,34 @@ private:
     // narrated by one reading.
     std::unordered_map<std::string, base::Result<base::Value>> m_narrations;
 };
+
+std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id) const
+{
+    std::unordered_set<std::string> seen;
+    std::string current = id;
+    while (seen.insert(current).second) {
+        auto found = m_manifestIndex.find(current);
+        if (found == m_manifestIndex.end())
+            return std::nullopt;
+        const ManifestItem& item = m_manifest[found->second];
+        if (isContentDocument(item.mediaType, item.path))
+            return current;
+        if (item.fallback.empty())
+            return std::nullopt;
+        current = item.fallback;
+    }
+    // A chain that comes back to an item it passed leads nowhere.
+    return std::nullopt;
+}
+
+void EpubReader::noteSkippedSpineItem(const std::string& id)
+{
+    const ManifestItem& item = m_manifest[m_manifestIndex.at(id)];
+    std::string line = relativeTo(m_packageDirectory, item.path) + " (" + (item.mediaType.empty() ? "no media type" : item.mediaType)
+        + ") is no document a reader shows and has no fallback that is; left out of the reading order";
+    std::fprintf(stderr, "epub: %s\n", line.c_str());
+    m_book->noteSkippedSpineItem(std::move(line));
+}
 
 base::Result<std::string> EpubReader::packagePath()
 {
@@ -335,6 +433,7 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
         entry.mediaType = item.attribute("media-type").value();
         entry.properties = item.attribute("properties").value();
         entry.mediaOverlay = item.attribute("media-overlay").value();
+        entry.fallback = item.attribute("fallback").value();
         if (entry.id.empty() || href.empty())
             return malformed("a manifest item lacks its id or href");
         if (base::hasPrefix(href, "http://") || base::hasPrefix(href, "https://")) {
@@ -367,10 +466,14 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
         std::string idref = itemref.attribute("idref").value();
         if (!m_manifestIndex.count(idref))
             return malformed("the spine names " + idref + ", which the manifest lacks");
-        m_spine.emplace_back(idref, std::string(itemref.attribute("linear").value()) != "no");
+        bool linear = std::string(itemref.attribute("linear").value()) != "no";
+        if (auto shown = contentDocumentFor(idref))
+            m_spine.emplace_back(*shown, linear);
+        else
+            noteSkippedSpineItem(idref);
     }
     if (m_spine.empty())
-        return malformed("the spine is empty");
+        return malformed(m_book->skippedSpineItems().empty() ? "the spine is empty" : "no spine item is a document a reader can show");
 
     for (auto reference : children(child(package, "guide"), "reference")) {
         auto href = packageRelative(m_packageDirectory, reference.attribute("href").value());
@@ -469,7 +572,7 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             EPUBTOCEntryVO entry;
             auto anchor = child(item, "a");
             auto label = anchor ? anchor : child(item, "span");
-            entry.tocLabel = nodeText(label);
+            entry.tocLabel = labelText(label);
             if (anchor) {
                 if (auto href = packageRelative(navDirectory, anchor.attribute("href").value()))
                     entry.src = *href;

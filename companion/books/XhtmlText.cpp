@@ -1,10 +1,14 @@
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/XhtmlStyle.h"
 #include "companion/books/XmlTree.h"
+#include "platform/base/Strings.h"
 
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -85,11 +89,14 @@ public:
                 ++index;
                 continue;
             }
+            bool paragraphStarts = m_result.text.empty() || m_pendingBreak;
             if (m_pendingBreak && !m_result.text.empty())
                 m_result.text += '\n';
             else if (m_pendingSpace && !m_result.text.empty())
                 m_result.text += ' ';
             m_pendingBreak = m_pendingSpace = false;
+            if (paragraphStarts)
+                startParagraph();
             // A run of words apart by single spaces is written as it stands, in one append.
             size_t end = index + 1;
             while (end < text.size()) {
@@ -106,6 +113,13 @@ public:
     }
 
     void breakLine() { m_pendingBreak = true; }
+
+    void useStyles(const StyleSheet* sheet, const XhtmlResources* resources)
+    {
+        m_sheet = sheet;
+        m_resources = resources;
+        m_styles.push_back({});
+    }
 
     // Where content written next starts: after any separator still to be written.
     size_t nextOffset() const
@@ -134,6 +148,8 @@ public:
         m_result.text.shrink_to_fit();
         m_result.blockStarts.shrink_to_fit();
         m_result.anchors.shrink_to_fit();
+        m_result.emphasis.shrink_to_fit();
+        m_result.paragraphs.shrink_to_fit();
         return std::move(m_result);
     }
 
@@ -159,7 +175,9 @@ private:
     {
         auto type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            size_t before = m_result.text.size();
             appendText(child.value());
+            noteEmphasis(before);
             return false;
         }
         if (type != pugi::node_element)
@@ -167,6 +185,42 @@ private:
         ElementKind kind = classify(child.name());
         if (kind.skipped)
             return false;
+        if (!m_styles.empty()) {
+            std::string_view local = xmlLocalName(child.name());
+            char lowered[16] = {};
+            if (local.size() < sizeof lowered) {
+                for (size_t index = 0; index < local.size(); ++index)
+                    lowered[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(local[index])));
+                local = std::string_view(lowered, local.size());
+            }
+            CssStyle css = cssOf(child, local);
+            if ((css.display && *css.display == "none") || child.attribute("hidden"))
+                return false;
+            if (local == "img" || local == "image") {
+                appendPicture(child, local, css);
+                return false;
+            }
+            Inherited inherited = m_styles.back();
+            inherited.breakAfter = false;
+            if (local == "b" || local == "strong" || local == "th")
+                inherited.bold = true;
+            if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
+                inherited.italic = true;
+            if (local == "center")
+                inherited.alignment = lectoro::EPUBAlignment::Center;
+            if (css.bold)
+                inherited.bold = *css.bold;
+            if (css.italic)
+                inherited.italic = *css.italic;
+            if (css.textAlign)
+                inherited.alignment = *css.textAlign;
+            if (css.textIndent)
+                inherited.indent = *css.textIndent;
+            if (css.breakBefore.value_or(false))
+                m_pendingPageBreak = true;
+            inherited.breakAfter = css.breakAfter.value_or(false);
+            m_styles.push_back(inherited);
+        }
         if (kind.block) {
             breakLine();
             if (depthBelowBody == 0) {
@@ -183,12 +237,110 @@ private:
 
     void leave(const pugi::xml_node& element)
     {
+        if (m_styles.size() > 1) {
+            if (m_styles.back().breakAfter)
+                m_pendingPageBreak = true;
+            m_styles.pop_back();
+        }
         ElementKind kind = classify(element.name());
         if (kind.headingLevel > 0)
             closeHeading();
         if (kind.block)
             breakLine();
     }
+
+    // What an element passes on to what it holds.
+    struct Inherited {
+        lectoro::EPUBAlignment alignment = lectoro::EPUBAlignment::Start;
+        double indent = 0;
+        bool bold = false;
+        bool italic = false;
+        bool breakAfter = false;
+    };
+
+    void startParagraph()
+    {
+        if (m_styles.empty())
+            return;
+        const Inherited& style = m_styles.back();
+        size_t start = m_result.text.size();
+        bool pageBreak = m_pendingPageBreak && start > 0;
+        m_pendingPageBreak = false;
+        if (style.alignment != lectoro::EPUBAlignment::Start || style.indent != 0 || pageBreak)
+            m_result.paragraphs.push_back({ start, style.alignment, style.indent, pageBreak });
+    }
+
+    // Text written from `before` on, in the current style.
+    void noteEmphasis(size_t before)
+    {
+        if (m_styles.empty())
+            return;
+        const Inherited& style = m_styles.back();
+        const std::string& text = m_result.text;
+        while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
+            ++before;
+        if (before >= text.size() || !(style.bold || style.italic))
+            return;
+        auto& emphasis = m_result.emphasis;
+        // A run that goes on after the separator of the one before is the same run.
+        if (!emphasis.empty() && emphasis.back().bold == style.bold && emphasis.back().italic == style.italic
+            && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
+            emphasis.back().end = text.size();
+            return;
+        }
+        emphasis.push_back({ before, text.size(), style.bold, style.italic });
+    }
+
+    // The style an element has: the sheet's rules, then its own style attribute.
+    CssStyle cssOf(const pugi::xml_node& element, std::string_view local) const
+    {
+        CssStyle css;
+        if (m_sheet)
+            css = m_sheet->styleOf(local, element.attribute("class").value(), element.attribute("id").value());
+        if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
+            css.merge(parseCssDeclarations(inlineStyle.value()));
+        return css;
+    }
+
+    void appendPicture(const pugi::xml_node& element, std::string_view local, const CssStyle& css)
+    {
+        std::string_view href = local == "img" ? element.attribute("src").value() : element.attribute("xlink:href").value();
+        if (href.empty())
+            href = element.attribute("href").value();
+        bool block = css.display && (*css.display == "block" || *css.display == "flex" || *css.display == "table");
+        if (block)
+            breakLine();
+        size_t before = m_result.text.size();
+        appendText(pictureCharacter);
+        lectoro::EPUBPicture picture;
+        picture.offset = m_result.text.size() - pictureCharacter.size();
+        picture.alt = base::trimWhitespaceAndNewlines(element.attribute("alt").value());
+        auto attributeLength = [&](const char* name) {
+            double value = 0;
+            std::string_view text = element.attribute(name).value();
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            bool percent = error == std::errc() && end != text.data() + text.size() && *end == '%';
+            return error == std::errc() && value > 0 && !percent && std::isfinite(value) ? value : 0.0;
+        };
+        picture.width = css.width.value_or(attributeLength("width"));
+        picture.height = css.height.value_or(attributeLength("height"));
+        picture.widthPercent = css.widthPercent.value_or(0);
+        if (m_resources && m_resources->picture && !href.empty()) {
+            XhtmlPictureFile file = m_resources->picture(href);
+            picture.path = std::move(file.path);
+            picture.pixelWidth = file.width;
+            picture.pixelHeight = file.height;
+        }
+        m_result.pictures.push_back(std::move(picture));
+        noteEmphasis(before);
+        if (block)
+            breakLine();
+    }
+
+    const StyleSheet* m_sheet = nullptr;
+    const XhtmlResources* m_resources = nullptr;
+    std::vector<Inherited> m_styles;
+    bool m_pendingPageBreak = false;
 
     XhtmlText m_result;
     size_t m_headingDepth = 0;
@@ -348,7 +500,39 @@ XhtmlText stripTags(std::string_view document)
 
 } // namespace
 
-XhtmlText extractXhtmlText(std::string_view document)
+namespace {
+
+// The chapter's own style sheets: <style> elements and linked sheets, in document order.
+StyleSheet styleSheetOf(const pugi::xml_document& document, const XhtmlResources& resources)
+{
+    StyleSheet sheet;
+    walkXmlTree(document, [&](const pugi::xml_node& node, size_t) {
+        if (node.type() != pugi::node_element)
+            return false;
+        char buffer[longestKnownName];
+        std::string_view local = lowercaseLocalName(node.name(), buffer);
+        if (local == "body")
+            return false;
+        if (local == "style") {
+            sheet.add(node.child_value());
+            return false;
+        }
+        if (local == "link" && resources.styleSheet) {
+            std::string_view rel = node.attribute("rel").value();
+            if (rel.find("stylesheet") != std::string_view::npos && rel.find("alternate") == std::string_view::npos) {
+                if (auto css = resources.styleSheet(node.attribute("href").value()))
+                    sheet.add(*css);
+            }
+            return false;
+        }
+        return true;
+    });
+    return sheet;
+}
+
+} // namespace
+
+XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& resources)
 {
     std::string source = replaceHtmlEntities(document);
     pugi::xml_document parsed;
@@ -362,8 +546,10 @@ XhtmlText extractXhtmlText(std::string_view document)
         if (!result)
             return stripTags(source);
     }
+    StyleSheet sheet = styleSheetOf(parsed, resources);
     TextBuilder builder;
     builder.reserve(source.size());
+    builder.useStyles(&sheet, &resources);
     builder.walk(findBody(parsed));
     return builder.finish();
 }

@@ -77,14 +77,15 @@ const PageTextLayout* BookRenderer::textLayoutForPage(int64_t pageNumber) const
 
 PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
 {
-    std::vector<lectoro::EPUBHeading> headings;
-    if (entry.chapter)
-        headings = entry.chapter->content()->headings;
+    std::shared_ptr<const lectoro::EPUBChapterContent> content = entry.chapter ? entry.chapter->content() : nullptr;
     // A reflowable chapter is set as its pages are cut; a fixed page in the page's own style.
-    if (entry.chapter && isReflowable())
-        return m_reflow.layout.textStyle(std::move(headings));
-    PageTextStyle style;
-    style.headings = std::move(headings);
+    PageTextStyle style = entry.chapter && isReflowable() ? m_reflow.layout.textStyle() : PageTextStyle {};
+    if (content) {
+        style.headings = content->headings;
+        style.emphasis = content->emphasis;
+        style.paragraphs = content->paragraphs;
+        style.pictures = content->pictures;
+    }
     return style;
 }
 
