@@ -132,6 +132,8 @@ private:
         parsed->emphasis = std::move(extracted.emphasis);
         parsed->paragraphs = std::move(extracted.paragraphs);
         parsed->pictures = std::move(extracted.pictures);
+        parsed->viewportWidth = extracted.viewportWidth;
+        parsed->viewportHeight = extracted.viewportHeight;
         return std::shared_ptr<const EPUBChapterContent>(std::move(parsed));
     }
 
@@ -305,7 +307,12 @@ private:
     std::string m_packageDirectory;
     std::vector<ManifestItem> m_manifest;
     std::unordered_map<std::string, size_t> m_manifestIndex;
-    std::vector<std::pair<std::string, bool>> m_spine;
+    struct SpineItem {
+        std::string id;
+        bool linear = true;
+        lectoro::EPUBPageSpread spread = lectoro::EPUBPageSpread::Auto;
+    };
+    std::vector<SpineItem> m_spine;
     std::string m_ncxID;
     std::vector<EPUBGuideVO> m_packageGuide;
     // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is
@@ -420,6 +427,10 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
             std::string property = entry.attribute("property").value();
             if (property == "rendition:layout")
                 m_book->meta.layout = nodeText(entry) == "pre-paginated" ? 1 : 0;
+            else if (property == "rendition:spread")
+                m_book->meta.spread = nodeText(entry);
+            else if (property == "rendition:orientation")
+                m_book->meta.orientation = nodeText(entry);
             if (std::string(entry.attribute("name").value()) == "cover")
                 coverID = entry.attribute("content").value();
         }
@@ -467,8 +478,17 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
         if (!m_manifestIndex.count(idref))
             return malformed("the spine names " + idref + ", which the manifest lacks");
         bool linear = std::string(itemref.attribute("linear").value()) != "no";
+        std::string properties = itemref.attribute("properties").value();
+        auto spread = lectoro::EPUBPageSpread::Auto;
+        if (hasToken(properties, "page-spread-left") || hasToken(properties, "rendition:page-spread-left"))
+            spread = lectoro::EPUBPageSpread::Left;
+        else if (hasToken(properties, "page-spread-right") || hasToken(properties, "rendition:page-spread-right"))
+            spread = lectoro::EPUBPageSpread::Right;
+        else if (hasToken(properties, "rendition:page-spread-center") || hasToken(properties, "page-spread-center")
+            || hasToken(properties, "rendition:spread-none"))
+            spread = lectoro::EPUBPageSpread::Center;
         if (auto shown = contentDocumentFor(idref))
-            m_spine.emplace_back(*shown, linear);
+            m_spine.push_back({ *shown, linear, spread });
         else
             noteSkippedSpineItem(idref);
     }
@@ -491,7 +511,7 @@ base::Result<void> EpubReader::readChapters()
     size_t total = m_state->counters.bytesRead;
     const auto& budget = m_state->budget;
     for (size_t index = 0; index < m_spine.size(); ++index) {
-        const auto& item = m_manifest[m_manifestIndex[m_spine[index].first]];
+        const auto& item = m_manifest[m_manifestIndex[m_spine[index].id]];
         if (item.remote)
             return malformed("the spine item " + item.id + " is not in the book folder");
         if (distinct.insert(item.path).second) {
@@ -512,7 +532,8 @@ base::Result<void> EpubReader::readChapters()
         chapter->href = relativeTo(m_packageDirectory, item.path);
         chapter->absolutePath = absoluteBookPath(m_book->absolutePath, item.path);
         chapter->mediaType = item.mediaType;
-        chapter->linear = m_spine[index].second;
+        chapter->linear = m_spine[index].linear;
+        chapter->pageSpread = m_spine[index].spread;
         if (!item.mediaOverlay.empty()) {
             // A chapter is narrated only when its whole overlay can be played.
             auto narration = narrationOf(item);

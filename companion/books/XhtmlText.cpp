@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace companion {
 
@@ -502,6 +503,84 @@ XhtmlText stripTags(std::string_view document)
 
 namespace {
 
+// A number in a viewport's or an SVG's size ("1200", "1200px"); 0 for anything else.
+double sizeNumber(std::string_view text)
+{
+    while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || !std::isfinite(value) || value <= 0 || value > 100000)
+        return 0;
+    std::string_view unit(end, static_cast<size_t>(text.data() + text.size() - end));
+    return unit.empty() || unit == "px" ? value : 0;
+}
+
+// The size a fixed-layout page names: <meta name="viewport" content="width=…, height=…">, or
+// an SVG document's width and height (else its viewBox).
+std::pair<double, double> viewportOf(const pugi::xml_document& document)
+{
+    pugi::xml_node root = document.document_element();
+    char buffer[longestKnownName];
+    if (lowercaseLocalName(root.name(), buffer) == "svg") {
+        double width = sizeNumber(root.attribute("width").value()), height = sizeNumber(root.attribute("height").value());
+        if (width > 0 && height > 0)
+            return { width, height };
+        std::string_view box = root.attribute("viewBox").value();
+        double values[4] = {};
+        const char* at = box.data();
+        const char* end = box.data() + box.size();
+        for (double& value : values) {
+            while (at < end && (isSpace(static_cast<unsigned char>(*at)) || *at == ','))
+                ++at;
+            auto parsed = std::from_chars(at, end, value);
+            if (parsed.ec != std::errc())
+                return { 0, 0 };
+            at = parsed.ptr;
+        }
+        if (values[2] > 0 && values[3] > 0 && values[2] <= 100000 && values[3] <= 100000)
+            return { values[2], values[3] };
+        return { 0, 0 };
+    }
+    std::pair<double, double> size { 0, 0 };
+    walkXmlTree(root, [&](const pugi::xml_node& node, size_t) {
+        if (node.type() != pugi::node_element)
+            return false;
+        char name[longestKnownName];
+        std::string_view local = lowercaseLocalName(node.name(), name);
+        if (local == "body")
+            return false;
+        if (local == "meta" && std::string_view(node.attribute("name").value()) == "viewport") {
+            std::string_view content = node.attribute("content").value();
+            size_t from = 0;
+            while (from < content.size()) {
+                size_t comma = content.find_first_of(",;", from);
+                if (comma == std::string_view::npos)
+                    comma = content.size();
+                std::string_view part = content.substr(from, comma - from);
+                from = comma + 1;
+                size_t equals = part.find('=');
+                if (equals == std::string_view::npos)
+                    continue;
+                std::string_view key = part.substr(0, equals);
+                while (!key.empty() && isSpace(static_cast<unsigned char>(key.front())))
+                    key.remove_prefix(1);
+                while (!key.empty() && isSpace(static_cast<unsigned char>(key.back())))
+                    key.remove_suffix(1);
+                if (key == "width")
+                    size.first = sizeNumber(part.substr(equals + 1));
+                else if (key == "height")
+                    size.second = sizeNumber(part.substr(equals + 1));
+            }
+            return false;
+        }
+        return true;
+    });
+    if (size.first <= 0 || size.second <= 0)
+        return { 0, 0 };
+    return size;
+}
+
 // The chapter's own style sheets: <style> elements and linked sheets, in document order.
 StyleSheet styleSheetOf(const pugi::xml_document& document, const XhtmlResources& resources)
 {
@@ -551,7 +630,9 @@ XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& reso
     builder.reserve(source.size());
     builder.useStyles(&sheet, &resources);
     builder.walk(findBody(parsed));
-    return builder.finish();
+    XhtmlText text = builder.finish();
+    std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);
+    return text;
 }
 
 } // namespace companion

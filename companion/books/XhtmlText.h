@@ -34,6 +34,9 @@ struct XhtmlText {
     std::vector<lectoro::EPUBEmphasis> emphasis;
     std::vector<lectoro::EPUBParagraphStyle> paragraphs;
     std::vector<lectoro::EPUBPicture> pictures;
+    // The page size a fixed-layout document names (see EPUBChapterContent).
+    double viewportWidth = 0;
+    double viewportHeight = 0;
 };
 
 // A picture file a chapter names, as its reader found it.

@@ -32,6 +32,8 @@ ui::Size BookRenderer::pageSize(int64_t pageNumber) const
     const PageEntry* entry = entryForNumber(pageNumber);
     if (entry && entry->page && entry->page->size.width > 0 && entry->page->size.height > 0)
         return entry->page->size;
+    if (auto viewport = entry ? viewportOf(*entry) : std::nullopt)
+        return *viewport;
     // An EPUB chapter's page is as large as the renderer's view.
     if (auto frame = pageFrameInView(pageNumber))
         return frame->size;
@@ -80,6 +82,9 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
     std::shared_ptr<const lectoro::EPUBChapterContent> content = entry.chapter ? entry.chapter->content() : nullptr;
     // A reflowable chapter is set as its pages are cut; a fixed page in the page's own style.
     PageTextStyle style = entry.chapter && isReflowable() ? m_reflow.layout.textStyle() : PageTextStyle {};
+    // A page laid out at its own size fills it, as its author placed it.
+    if (viewportOf(entry))
+        style.insets = {};
     if (content) {
         style.headings = content->headings;
         style.emphasis = content->emphasis;

@@ -25,6 +25,10 @@ namespace lectoro {
 struct EPUBMetaVO {
     // 0 reflowable, 1 fixed layout.
     int layout = 0;
+    // rendition:spread ("auto" when the package names none: spreads in landscape) and
+    // rendition:orientation ("auto", "landscape", "portrait").
+    std::string spread = "auto";
+    std::string orientation = "auto";
     std::string title;
     std::string identifier;
     std::string language;
@@ -41,6 +45,7 @@ struct EPUBHeading {
 };
 
 enum class EPUBAlignment : uint8_t { Start, Center, End, Justify };
+enum class EPUBPageSpread : uint8_t { Auto, Left, Right, Center };
 
 // Text the book sets bold or italic (b, strong, i, em, or its CSS): a byte range.
 struct EPUBEmphasis {
@@ -97,6 +102,10 @@ struct EPUBChapterContent {
     std::vector<EPUBEmphasis> emphasis;
     std::vector<EPUBParagraphStyle> paragraphs;
     std::vector<EPUBPicture> pictures;
+    // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS
+    // pixels; 0 when the page names none.
+    double viewportWidth = 0;
+    double viewportHeight = 0;
 };
 
 class EPUBChapterVO {
@@ -124,6 +133,9 @@ public:
     std::string href;
     std::string absolutePath;
     std::string mediaType;
+    // The side of a spread the page asks for (page-spread-left/right/center, or a spine
+    // item's rendition:spread-none, which stands alone).
+    EPUBPageSpread pageSpread = EPUBPageSpread::Auto;
     // From the navigation document; empty when the chapter is not listed there.
     std::string title;
     bool linear = true;

@@ -10,6 +10,7 @@
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "companion/MiniEpub.h"
+#include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/RunLoop.h"
 #include "platform/print/Canvas.h"
@@ -26,19 +27,6 @@ using companion::testing::TemporaryFolder;
 using companiontest::xhtmlChapter;
 
 const std::string pictureCharacter(companion::pictureCharacter);
-
-// A PNG of one colour.
-void writePicture(const std::filesystem::path& path, int width, int height, double red, double green, double blue)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
-    cairo_t* context = cairo_create(surface.get());
-    cairo_set_source_rgb(context, red, green, blue);
-    cairo_paint(context);
-    cairo_destroy(context);
-    ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
-}
 
 companion::XhtmlResources sheets(std::map<std::string, std::string> files)
 {
@@ -178,8 +166,8 @@ TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
                      R"(<p>Below the plate <img src="../images/missing.png" alt="lost picture"/> ends.</p>)") } };
     book.spine = { "one" };
     companiontest::writeMiniEpub(folder.path(), book);
-    writePicture(folder.path() / "OEBPS/images/mark.png", 24, 16, 1, 0, 0);
-    writePicture(folder.path() / "OEBPS/images/plate.png", 2000, 1000, 0, 0, 1);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/images/mark.png", 24, 16, 1, 0, 0);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/images/plate.png", 2000, 1000, 0, 0, 1);
 
     ui::EnvironmentScope environment;
     const ui::Size screen { 768, 1024 };
