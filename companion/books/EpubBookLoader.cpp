@@ -134,6 +134,7 @@ private:
         parsed->pictures = std::move(extracted.pictures);
         parsed->viewportWidth = extracted.viewportWidth;
         parsed->viewportHeight = extracted.viewportHeight;
+        parsed->bodyMargin = extracted.bodyMargin;
         return std::shared_ptr<const EPUBChapterContent>(std::move(parsed));
     }
 

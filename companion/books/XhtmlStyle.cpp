@@ -57,6 +57,22 @@ bool breaksPage(std::string_view value)
 
 } // namespace
 
+void forEachProperty(std::string_view list, std::string_view separators, char assign,
+    const std::function<void(std::string_view, std::string_view)>& each)
+{
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find_first_of(separators, at);
+        if (end == std::string_view::npos)
+            end = list.size();
+        std::string_view part = list.substr(at, end - at);
+        at = end + 1;
+        size_t split = part.find(assign);
+        if (split != std::string_view::npos)
+            each(trimmed(part.substr(0, split)), trimmed(part.substr(split + 1)));
+    }
+}
+
 void CssStyle::merge(const CssStyle& over)
 {
     if (over.textAlign)
@@ -79,23 +95,16 @@ void CssStyle::merge(const CssStyle& over)
     }
     if (over.height)
         height = over.height;
+    if (over.margin)
+        margin = over.margin;
 }
 
 CssStyle parseCssDeclarations(std::string_view declarations)
 {
     CssStyle style;
-    size_t at = 0;
-    while (at < declarations.size()) {
-        size_t end = declarations.find(';', at);
-        if (end == std::string_view::npos)
-            end = declarations.size();
-        std::string_view declaration = declarations.substr(at, end - at);
-        at = end + 1;
-        size_t colon = declaration.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        std::string property = lowercase(trimmed(declaration.substr(0, colon)));
-        std::string value = lowercase(trimmed(declaration.substr(colon + 1)));
+    forEachProperty(declarations, ";", ':', [&](std::string_view name, std::string_view rawValue) {
+        std::string property = lowercase(name);
+        std::string value = lowercase(rawValue);
         if (auto important = value.find("!important"); important != std::string::npos)
             value = std::string(trimmed(std::string_view(value).substr(0, important)));
         if (property == "text-align") {
@@ -128,11 +137,14 @@ CssStyle parseCssDeclarations(std::string_view declarations)
                 style.width = *length;
             else if (percent && *percent > 0)
                 style.widthPercent = std::min(100.0, *percent);
+        } else if (property == "margin") {
+            if (auto length = lengthOf(value, 16); length && *length >= 0)
+                style.margin = *length;
         } else if (property == "height") {
             if (auto length = lengthOf(value, 16); length && *length > 0)
                 style.height = *length;
         }
-    }
+    });
     return style;
 }
 

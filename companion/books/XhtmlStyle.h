@@ -10,6 +10,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +32,18 @@ struct CssStyle {
     // A picture's size: CSS pixels, or a percentage of the column's width.
     std::optional<double> width;
     std::optional<double> height;
+    // The margin all round (one value of the shorthand), in CSS pixels.
+    std::optional<double> margin;
     std::optional<double> widthPercent;
 
     // The declarations of `over` replace these where it sets them.
     void merge(const CssStyle& over);
 };
+
+// Calls `each(name, value)` for every "name: value" part of a list apart by any of
+// `separators` ("a: 1; b: 2", or a viewport's "width=600, height=800" with '='), both trimmed.
+void forEachProperty(std::string_view list, std::string_view separators, char assign,
+    const std::function<void(std::string_view name, std::string_view value)>& each);
 
 // The declarations of a rule or a style attribute ("text-align: center; font-style: italic").
 CssStyle parseCssDeclarations(std::string_view);

@@ -551,27 +551,12 @@ std::pair<double, double> viewportOf(const pugi::xml_document& document)
         if (local == "body")
             return false;
         if (local == "meta" && std::string_view(node.attribute("name").value()) == "viewport") {
-            std::string_view content = node.attribute("content").value();
-            size_t from = 0;
-            while (from < content.size()) {
-                size_t comma = content.find_first_of(",;", from);
-                if (comma == std::string_view::npos)
-                    comma = content.size();
-                std::string_view part = content.substr(from, comma - from);
-                from = comma + 1;
-                size_t equals = part.find('=');
-                if (equals == std::string_view::npos)
-                    continue;
-                std::string_view key = part.substr(0, equals);
-                while (!key.empty() && isSpace(static_cast<unsigned char>(key.front())))
-                    key.remove_prefix(1);
-                while (!key.empty() && isSpace(static_cast<unsigned char>(key.back())))
-                    key.remove_suffix(1);
+            forEachProperty(node.attribute("content").value(), ",;", '=', [&](std::string_view key, std::string_view value) {
                 if (key == "width")
-                    size.first = sizeNumber(part.substr(equals + 1));
+                    size.first = sizeNumber(value);
                 else if (key == "height")
-                    size.second = sizeNumber(part.substr(equals + 1));
-            }
+                    size.second = sizeNumber(value);
+            });
             return false;
         }
         return true;
@@ -629,8 +614,14 @@ XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& reso
     TextBuilder builder;
     builder.reserve(source.size());
     builder.useStyles(&sheet, &resources);
-    builder.walk(findBody(parsed));
+    pugi::xml_node body = findBody(parsed);
+    builder.walk(body);
     XhtmlText text = builder.finish();
+    // The page's margin: the body's (a browser's 8 pixels unless the book sets one).
+    CssStyle bodyStyle = sheet.styleOf("body", body.attribute("class").value(), body.attribute("id").value());
+    if (auto inlineStyle = body.attribute("style"))
+        bodyStyle.merge(parseCssDeclarations(inlineStyle.value()));
+    text.bodyMargin = bodyStyle.margin.value_or(8);
     std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);
     return text;
 }

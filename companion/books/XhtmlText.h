@@ -37,6 +37,7 @@ struct XhtmlText {
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;
     double viewportHeight = 0;
+    double bodyMargin = 8;
 };
 
 // A picture file a chapter names, as its reader found it.

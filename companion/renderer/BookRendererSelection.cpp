@@ -82,9 +82,11 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
     std::shared_ptr<const lectoro::EPUBChapterContent> content = entry.chapter ? entry.chapter->content() : nullptr;
     // A reflowable chapter is set as its pages are cut; a fixed page in the page's own style.
     PageTextStyle style = entry.chapter && isReflowable() ? m_reflow.layout.textStyle() : PageTextStyle {};
-    // A page laid out at its own size fills it, as its author placed it.
-    if (viewportOf(entry))
-        style.insets = {};
+    // A page laid out at its own size keeps the margin its body asks for.
+    if (viewportOf(entry)) {
+        double margin = content ? std::clamp(content->bodyMargin, 0.0, 200.0) : 8.0;
+        style.insets = { margin, margin, margin, margin };
+    }
     if (content) {
         style.headings = content->headings;
         style.emphasis = content->emphasis;

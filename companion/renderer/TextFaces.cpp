@@ -424,7 +424,10 @@ const GlyphAdvances& GlyphAdvances::drawnBy(char32_t codePoint) const
         Faces& all = faces();
         std::lock_guard lock(all.mutex);
         for (const auto& candidate : fallbackFiles(m_face, codePoint)) {
-            const FaceFile* file = faceFileLocked(all, candidate.name, existingFile(candidate.path));
+            // A face met before is known by its name, without looking for its file again.
+            auto known = all.files.find(candidate.name);
+            const FaceFile* file = known != all.files.end() ? known->second.get()
+                                                            : faceFileLocked(all, candidate.name, existingFile(candidate.path));
             if (!file || !file->covers(codePoint))
                 continue;
             auto& slot = all.sizes[{ candidate.name, m_pointSize }];

@@ -106,6 +106,8 @@ struct EPUBChapterContent {
     // pixels; 0 when the page names none.
     double viewportWidth = 0;
     double viewportHeight = 0;
+    // The body's margin in CSS pixels, which a fixed-layout page keeps round its content.
+    double bodyMargin = 8;
 };
 
 class EPUBChapterVO {

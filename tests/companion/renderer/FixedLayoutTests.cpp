@@ -39,7 +39,7 @@ std::shared_ptr<TemporaryFolder> writePictureBook(const std::vector<std::string>
               R"(<image width="1200" height="1800" xlink:href=")" + name + R"(.png"/></svg>)"
             : R"(<div><img src=")" + name + R"(.png" alt="page )" + std::to_string(index) + R"("/></div>)";
         book.items.emplace_back(name, name + ".xhtml", "application/xhtml+xml",
-            xhtmlChapter(body, R"(<meta name="viewport" content="width=1200, height=1800"/>)"));
+            xhtmlChapter(body, R"(<meta name="viewport" content="width=1200, height=1800"/><style>body { margin: 0 }</style>)"));
         book.spine.push_back(sides[index].empty() ? name : name + " properties=\"page-spread-" + sides[index] + "\"");
         companiontest::writeColourPicture(folder->path() / "OEBPS" / (name + ".png"), 1200, 1800, colours[index % 4][0], colours[index % 4][1],
             colours[index % 4][2]);
