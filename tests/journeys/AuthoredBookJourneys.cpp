@@ -10,6 +10,7 @@
 #include "companion/renderer/PagePainter.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/TestPictures.h"
+#include "companion/renderer/TextFaces.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/print/Canvas.h"
 
