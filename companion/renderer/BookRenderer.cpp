@@ -21,6 +21,7 @@
 #include "platform/ui/Environment.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace companion {
 

@@ -16,6 +16,9 @@
 
 #include <cairo.h>
 
+#include <array>
+#include <memory>
+
 namespace lectoro::journeys {
 namespace {
 

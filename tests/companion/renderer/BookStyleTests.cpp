@@ -19,6 +19,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
 
 namespace {

@@ -9,7 +9,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
