@@ -8,11 +8,14 @@
 #include "companion/renderer/ChapterPositions.h"
 
 #include "platform/base/Dispatch.h"
+#include "platform/base/FileManager.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
+#include "platform/media/StillImage.h"
 
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -80,12 +83,41 @@ private:
         return content;
     }
 
+    // What a chapter names, found inside the book: style sheets read within the budget,
+    // pictures inspected by the still-picture reader's limits (never decoded here).
+    XhtmlResources resourcesOf(const std::string& chapterPath)
+    {
+        XhtmlResources resources;
+        std::string directory = directoryOf(chapterPath);
+        resources.styleSheet = [this, directory](std::string_view href) -> std::optional<std::string> {
+            auto resolved = resolveBookPath(directory, href);
+            if (!resolved)
+                return std::nullopt;
+            auto css = readLocked(*resolved);
+            return css.ok() ? std::optional<std::string>(std::move(css.value())) : std::nullopt;
+        };
+        resources.picture = [this, directory](std::string_view href) {
+            XhtmlPictureFile file;
+            auto resolved = resolveBookPath(directory, href);
+            auto inside = resolved ? base::pathInsideFolder(folder, *resolved) : std::nullopt;
+            if (!inside)
+                return file;
+            file.path = *inside;
+            if (auto picture = media::readStillImage(file.path); picture.ok()) {
+                file.width = picture.value().width;
+                file.height = picture.value().height;
+            }
+            return file;
+        };
+        return resources;
+    }
+
     Parsed parseLocked(const std::string& path)
     {
         auto content = readLocked(path);
         if (!content.ok())
             return content.error();
-        auto extracted = extractXhtmlText(content.value());
+        auto extracted = extractXhtmlText(content.value(), resourcesOf(path));
         ++counters.chaptersParsed;
         if (extracted.topLevelBlocks > budget.maxBlocksPerChapter)
             return makeBookError(BookError::TooLarge,
@@ -97,6 +129,12 @@ private:
         parsed->topLevelBlocks = extracted.topLevelBlocks;
         parsed->blockStarts = std::move(extracted.blockStarts);
         parsed->headings = std::move(extracted.headings);
+        parsed->emphasis = std::move(extracted.emphasis);
+        parsed->paragraphs = std::move(extracted.paragraphs);
+        parsed->pictures = std::move(extracted.pictures);
+        parsed->viewportWidth = extracted.viewportWidth;
+        parsed->viewportHeight = extracted.viewportHeight;
+        parsed->bodyMargin = extracted.bodyMargin;
         return std::shared_ptr<const EPUBChapterContent>(std::move(parsed));
     }
 
@@ -114,8 +152,19 @@ struct ManifestItem {
     std::string mediaType;
     std::string properties;
     std::string mediaOverlay;
+    // The item a reading system that cannot show this one shows instead.
+    std::string fallback;
     bool remote = false;
 };
+
+// What a reading system lays out as a chapter: XHTML and SVG content documents. Anything else
+// the spine names (a picture, JSON, XML) is never read as text.
+bool isContentDocument(std::string_view mediaType, std::string_view path)
+{
+    if (mediaType.empty())
+        return base::hasSuffix(path, ".xhtml") || base::hasSuffix(path, ".html") || base::hasSuffix(path, ".htm");
+    return mediaType == "application/xhtml+xml" || mediaType == "image/svg+xml" || mediaType == "text/html";
+}
 
 base::Error malformed(const std::string& what)
 {
@@ -176,6 +225,26 @@ std::string nodeText(const pugi::xml_node& node)
     return collapsed;
 }
 
+// A contents label: its text, or where it has none (a picture as the label) its pictures'
+// alternative texts.
+std::string labelText(const pugi::xml_node& label)
+{
+    std::string text = nodeText(label);
+    if (!text.empty())
+        return text;
+    walkXmlTree(label, [&](const pugi::xml_node& node, size_t) {
+        if (node.type() != pugi::node_element)
+            return false;
+        if (xmlLocalName(node.name()) == "img") {
+            std::string alt = base::trimWhitespaceAndNewlines(std::string(node.attribute("alt").value()));
+            if (!alt.empty())
+                text += (text.empty() ? "" : " ") + alt;
+        }
+        return true;
+    });
+    return text;
+}
+
 bool hasToken(std::string_view list, std::string_view token)
 {
     for (const auto& part : base::split(list, " ")) {
@@ -226,6 +295,10 @@ private:
     base::Result<base::Value> narrationOf(const ManifestItem& chapter);
     std::optional<std::string> packageRelative(const std::string& baseDirectory, const std::string& href) const;
     int64_t fileIndexOf(const std::string& packageRelativeHref) const;
+    // The manifest id of the content document shown for a spine item: the item itself, or
+    // the first content document along its fallback chain; absent when there is none.
+    std::optional<std::string> contentDocumentFor(const std::string& id) const;
+    void noteSkippedSpineItem(const std::string& id);
 
     std::string m_folder;
     std::shared_ptr<EpubLoadState> m_state;
@@ -235,13 +308,46 @@ private:
     std::string m_packageDirectory;
     std::vector<ManifestItem> m_manifest;
     std::unordered_map<std::string, size_t> m_manifestIndex;
-    std::vector<std::pair<std::string, bool>> m_spine;
+    struct SpineItem {
+        std::string id;
+        bool linear = true;
+        lectoro::EPUBPageSpread spread = lectoro::EPUBPageSpread::Auto;
+    };
+    std::vector<SpineItem> m_spine;
     std::string m_ncxID;
     std::vector<EPUBGuideVO> m_packageGuide;
     // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is
     // narrated by one reading.
     std::unordered_map<std::string, base::Result<base::Value>> m_narrations;
 };
+
+std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id) const
+{
+    std::unordered_set<std::string> seen;
+    std::string current = id;
+    while (seen.insert(current).second) {
+        auto found = m_manifestIndex.find(current);
+        if (found == m_manifestIndex.end())
+            return std::nullopt;
+        const ManifestItem& item = m_manifest[found->second];
+        if (isContentDocument(item.mediaType, item.path))
+            return current;
+        if (item.fallback.empty())
+            return std::nullopt;
+        current = item.fallback;
+    }
+    // A chain that comes back to an item it passed leads nowhere.
+    return std::nullopt;
+}
+
+void EpubReader::noteSkippedSpineItem(const std::string& id)
+{
+    const ManifestItem& item = m_manifest[m_manifestIndex.at(id)];
+    std::string line = relativeTo(m_packageDirectory, item.path) + " (" + (item.mediaType.empty() ? "no media type" : item.mediaType)
+        + ") is no document a reader shows and has no fallback that is; left out of the reading order";
+    std::fprintf(stderr, "epub: %s\n", line.c_str());
+    m_book->noteSkippedSpineItem(std::move(line));
+}
 
 base::Result<std::string> EpubReader::packagePath()
 {
@@ -322,6 +428,10 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
             std::string property = entry.attribute("property").value();
             if (property == "rendition:layout")
                 m_book->meta.layout = nodeText(entry) == "pre-paginated" ? 1 : 0;
+            else if (property == "rendition:spread")
+                m_book->meta.spread = nodeText(entry);
+            else if (property == "rendition:orientation")
+                m_book->meta.orientation = nodeText(entry);
             if (std::string(entry.attribute("name").value()) == "cover")
                 coverID = entry.attribute("content").value();
         }
@@ -335,6 +445,7 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
         entry.mediaType = item.attribute("media-type").value();
         entry.properties = item.attribute("properties").value();
         entry.mediaOverlay = item.attribute("media-overlay").value();
+        entry.fallback = item.attribute("fallback").value();
         if (entry.id.empty() || href.empty())
             return malformed("a manifest item lacks its id or href");
         if (base::hasPrefix(href, "http://") || base::hasPrefix(href, "https://")) {
@@ -367,10 +478,23 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
         std::string idref = itemref.attribute("idref").value();
         if (!m_manifestIndex.count(idref))
             return malformed("the spine names " + idref + ", which the manifest lacks");
-        m_spine.emplace_back(idref, std::string(itemref.attribute("linear").value()) != "no");
+        bool linear = std::string(itemref.attribute("linear").value()) != "no";
+        std::string properties = itemref.attribute("properties").value();
+        auto spread = lectoro::EPUBPageSpread::Auto;
+        if (hasToken(properties, "page-spread-left") || hasToken(properties, "rendition:page-spread-left"))
+            spread = lectoro::EPUBPageSpread::Left;
+        else if (hasToken(properties, "page-spread-right") || hasToken(properties, "rendition:page-spread-right"))
+            spread = lectoro::EPUBPageSpread::Right;
+        else if (hasToken(properties, "rendition:page-spread-center") || hasToken(properties, "page-spread-center")
+            || hasToken(properties, "rendition:spread-none"))
+            spread = lectoro::EPUBPageSpread::Center;
+        if (auto shown = contentDocumentFor(idref))
+            m_spine.push_back({ *shown, linear, spread });
+        else
+            noteSkippedSpineItem(idref);
     }
     if (m_spine.empty())
-        return malformed("the spine is empty");
+        return malformed(m_book->skippedSpineItems().empty() ? "the spine is empty" : "no spine item is a document a reader can show");
 
     for (auto reference : children(child(package, "guide"), "reference")) {
         auto href = packageRelative(m_packageDirectory, reference.attribute("href").value());
@@ -388,7 +512,7 @@ base::Result<void> EpubReader::readChapters()
     size_t total = m_state->counters.bytesRead;
     const auto& budget = m_state->budget;
     for (size_t index = 0; index < m_spine.size(); ++index) {
-        const auto& item = m_manifest[m_manifestIndex[m_spine[index].first]];
+        const auto& item = m_manifest[m_manifestIndex[m_spine[index].id]];
         if (item.remote)
             return malformed("the spine item " + item.id + " is not in the book folder");
         if (distinct.insert(item.path).second) {
@@ -409,7 +533,8 @@ base::Result<void> EpubReader::readChapters()
         chapter->href = relativeTo(m_packageDirectory, item.path);
         chapter->absolutePath = absoluteBookPath(m_book->absolutePath, item.path);
         chapter->mediaType = item.mediaType;
-        chapter->linear = m_spine[index].second;
+        chapter->linear = m_spine[index].linear;
+        chapter->pageSpread = m_spine[index].spread;
         if (!item.mediaOverlay.empty()) {
             // A chapter is narrated only when its whole overlay can be played.
             auto narration = narrationOf(item);
@@ -469,7 +594,7 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             EPUBTOCEntryVO entry;
             auto anchor = child(item, "a");
             auto label = anchor ? anchor : child(item, "span");
-            entry.tocLabel = nodeText(label);
+            entry.tocLabel = labelText(label);
             if (anchor) {
                 if (auto href = packageRelative(navDirectory, anchor.attribute("href").value()))
                     entry.src = *href;

@@ -60,6 +60,11 @@ public:
     const std::vector<std::string>& overlayProblems() const { return m_overlayProblems; }
     void noteOverlayProblem(std::string problem) { m_overlayProblems.push_back(std::move(problem)); }
 
+    // The spine items left out of the reading order because neither they nor anything along
+    // their manifest fallback chain is a document a reader shows, one line each.
+    const std::vector<std::string>& skippedSpineItems() const { return m_skippedSpineItems; }
+    void noteSkippedSpineItem(std::string line) { m_skippedSpineItems.push_back(std::move(line)); }
+
     // Parses every chapter not parsed yet and lists the book's positions, within the budget
     // (maxPositionsPerBook, and every chapter's own limits). Safe from any thread.
     base::Result<EpubMeasurement> measure() const;
@@ -83,6 +88,7 @@ private:
     int64_t m_contentSize = 0;
     bool m_rightToLeft = false;
     std::vector<std::string> m_overlayProblems;
+    std::vector<std::string> m_skippedSpineItems;
 };
 
 base::Result<std::shared_ptr<EpubBook>> loadEpubBook(const std::string& bookFolder, const BookBudget& = {});

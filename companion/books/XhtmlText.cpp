@@ -1,12 +1,17 @@
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/XhtmlStyle.h"
 #include "companion/books/XmlTree.h"
+#include "platform/base/Strings.h"
 
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace companion {
 
@@ -85,11 +90,14 @@ public:
                 ++index;
                 continue;
             }
+            bool paragraphStarts = m_result.text.empty() || m_pendingBreak;
             if (m_pendingBreak && !m_result.text.empty())
                 m_result.text += '\n';
             else if (m_pendingSpace && !m_result.text.empty())
                 m_result.text += ' ';
             m_pendingBreak = m_pendingSpace = false;
+            if (paragraphStarts)
+                startParagraph();
             // A run of words apart by single spaces is written as it stands, in one append.
             size_t end = index + 1;
             while (end < text.size()) {
@@ -106,6 +114,13 @@ public:
     }
 
     void breakLine() { m_pendingBreak = true; }
+
+    void useStyles(const StyleSheet* sheet, const XhtmlResources* resources)
+    {
+        m_sheet = sheet;
+        m_resources = resources;
+        m_styles.push_back({});
+    }
 
     // Where content written next starts: after any separator still to be written.
     size_t nextOffset() const
@@ -134,6 +149,8 @@ public:
         m_result.text.shrink_to_fit();
         m_result.blockStarts.shrink_to_fit();
         m_result.anchors.shrink_to_fit();
+        m_result.emphasis.shrink_to_fit();
+        m_result.paragraphs.shrink_to_fit();
         return std::move(m_result);
     }
 
@@ -159,7 +176,9 @@ private:
     {
         auto type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            size_t before = m_result.text.size();
             appendText(child.value());
+            noteEmphasis(before);
             return false;
         }
         if (type != pugi::node_element)
@@ -167,6 +186,42 @@ private:
         ElementKind kind = classify(child.name());
         if (kind.skipped)
             return false;
+        if (!m_styles.empty()) {
+            std::string_view local = xmlLocalName(child.name());
+            char lowered[16] = {};
+            if (local.size() < sizeof lowered) {
+                for (size_t index = 0; index < local.size(); ++index)
+                    lowered[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(local[index])));
+                local = std::string_view(lowered, local.size());
+            }
+            CssStyle css = cssOf(child, local);
+            if ((css.display && *css.display == "none") || child.attribute("hidden"))
+                return false;
+            if (local == "img" || local == "image") {
+                appendPicture(child, local, css);
+                return false;
+            }
+            Inherited inherited = m_styles.back();
+            inherited.breakAfter = false;
+            if (local == "b" || local == "strong" || local == "th")
+                inherited.bold = true;
+            if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
+                inherited.italic = true;
+            if (local == "center")
+                inherited.alignment = lectoro::EPUBAlignment::Center;
+            if (css.bold)
+                inherited.bold = *css.bold;
+            if (css.italic)
+                inherited.italic = *css.italic;
+            if (css.textAlign)
+                inherited.alignment = *css.textAlign;
+            if (css.textIndent)
+                inherited.indent = *css.textIndent;
+            if (css.breakBefore.value_or(false))
+                m_pendingPageBreak = true;
+            inherited.breakAfter = css.breakAfter.value_or(false);
+            m_styles.push_back(inherited);
+        }
         if (kind.block) {
             breakLine();
             if (depthBelowBody == 0) {
@@ -183,12 +238,110 @@ private:
 
     void leave(const pugi::xml_node& element)
     {
+        if (m_styles.size() > 1) {
+            if (m_styles.back().breakAfter)
+                m_pendingPageBreak = true;
+            m_styles.pop_back();
+        }
         ElementKind kind = classify(element.name());
         if (kind.headingLevel > 0)
             closeHeading();
         if (kind.block)
             breakLine();
     }
+
+    // What an element passes on to what it holds.
+    struct Inherited {
+        lectoro::EPUBAlignment alignment = lectoro::EPUBAlignment::Start;
+        double indent = 0;
+        bool bold = false;
+        bool italic = false;
+        bool breakAfter = false;
+    };
+
+    void startParagraph()
+    {
+        if (m_styles.empty())
+            return;
+        const Inherited& style = m_styles.back();
+        size_t start = m_result.text.size();
+        bool pageBreak = m_pendingPageBreak && start > 0;
+        m_pendingPageBreak = false;
+        if (style.alignment != lectoro::EPUBAlignment::Start || style.indent != 0 || pageBreak)
+            m_result.paragraphs.push_back({ start, style.alignment, style.indent, pageBreak });
+    }
+
+    // Text written from `before` on, in the current style.
+    void noteEmphasis(size_t before)
+    {
+        if (m_styles.empty())
+            return;
+        const Inherited& style = m_styles.back();
+        const std::string& text = m_result.text;
+        while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
+            ++before;
+        if (before >= text.size() || !(style.bold || style.italic))
+            return;
+        auto& emphasis = m_result.emphasis;
+        // A run that goes on after the separator of the one before is the same run.
+        if (!emphasis.empty() && emphasis.back().bold == style.bold && emphasis.back().italic == style.italic
+            && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
+            emphasis.back().end = text.size();
+            return;
+        }
+        emphasis.push_back({ before, text.size(), style.bold, style.italic });
+    }
+
+    // The style an element has: the sheet's rules, then its own style attribute.
+    CssStyle cssOf(const pugi::xml_node& element, std::string_view local) const
+    {
+        CssStyle css;
+        if (m_sheet)
+            css = m_sheet->styleOf(local, element.attribute("class").value(), element.attribute("id").value());
+        if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
+            css.merge(parseCssDeclarations(inlineStyle.value()));
+        return css;
+    }
+
+    void appendPicture(const pugi::xml_node& element, std::string_view local, const CssStyle& css)
+    {
+        std::string_view href = local == "img" ? element.attribute("src").value() : element.attribute("xlink:href").value();
+        if (href.empty())
+            href = element.attribute("href").value();
+        bool block = css.display && (*css.display == "block" || *css.display == "flex" || *css.display == "table");
+        if (block)
+            breakLine();
+        size_t before = m_result.text.size();
+        appendText(pictureCharacter);
+        lectoro::EPUBPicture picture;
+        picture.offset = m_result.text.size() - pictureCharacter.size();
+        picture.alt = base::trimWhitespaceAndNewlines(element.attribute("alt").value());
+        auto attributeLength = [&](const char* name) {
+            double value = 0;
+            std::string_view text = element.attribute(name).value();
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            bool percent = error == std::errc() && end != text.data() + text.size() && *end == '%';
+            return error == std::errc() && value > 0 && !percent && std::isfinite(value) ? value : 0.0;
+        };
+        picture.width = css.width.value_or(attributeLength("width"));
+        picture.height = css.height.value_or(attributeLength("height"));
+        picture.widthPercent = css.widthPercent.value_or(0);
+        if (m_resources && m_resources->picture && !href.empty()) {
+            XhtmlPictureFile file = m_resources->picture(href);
+            picture.path = std::move(file.path);
+            picture.pixelWidth = file.width;
+            picture.pixelHeight = file.height;
+        }
+        m_result.pictures.push_back(std::move(picture));
+        noteEmphasis(before);
+        if (block)
+            breakLine();
+    }
+
+    const StyleSheet* m_sheet = nullptr;
+    const XhtmlResources* m_resources = nullptr;
+    std::vector<Inherited> m_styles;
+    bool m_pendingPageBreak = false;
 
     XhtmlText m_result;
     size_t m_headingDepth = 0;
@@ -348,7 +501,102 @@ XhtmlText stripTags(std::string_view document)
 
 } // namespace
 
-XhtmlText extractXhtmlText(std::string_view document)
+namespace {
+
+// A number in a viewport's or an SVG's size ("1200", "1200px"); 0 for anything else.
+double sizeNumber(std::string_view text)
+{
+    while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || !std::isfinite(value) || value <= 0 || value > 100000)
+        return 0;
+    std::string_view unit(end, static_cast<size_t>(text.data() + text.size() - end));
+    return unit.empty() || unit == "px" ? value : 0;
+}
+
+// The size a fixed-layout page names: <meta name="viewport" content="width=…, height=…">, or
+// an SVG document's width and height (else its viewBox).
+std::pair<double, double> viewportOf(const pugi::xml_document& document)
+{
+    pugi::xml_node root = document.document_element();
+    char buffer[longestKnownName];
+    if (lowercaseLocalName(root.name(), buffer) == "svg") {
+        double width = sizeNumber(root.attribute("width").value()), height = sizeNumber(root.attribute("height").value());
+        if (width > 0 && height > 0)
+            return { width, height };
+        std::string_view box = root.attribute("viewBox").value();
+        double values[4] = {};
+        const char* at = box.data();
+        const char* end = box.data() + box.size();
+        for (double& value : values) {
+            while (at < end && (isSpace(static_cast<unsigned char>(*at)) || *at == ','))
+                ++at;
+            auto parsed = std::from_chars(at, end, value);
+            if (parsed.ec != std::errc())
+                return { 0, 0 };
+            at = parsed.ptr;
+        }
+        if (values[2] > 0 && values[3] > 0 && values[2] <= 100000 && values[3] <= 100000)
+            return { values[2], values[3] };
+        return { 0, 0 };
+    }
+    std::pair<double, double> size { 0, 0 };
+    walkXmlTree(root, [&](const pugi::xml_node& node, size_t) {
+        if (node.type() != pugi::node_element)
+            return false;
+        char name[longestKnownName];
+        std::string_view local = lowercaseLocalName(node.name(), name);
+        if (local == "body")
+            return false;
+        if (local == "meta" && std::string_view(node.attribute("name").value()) == "viewport") {
+            forEachProperty(node.attribute("content").value(), ",;", '=', [&](std::string_view key, std::string_view value) {
+                if (key == "width")
+                    size.first = sizeNumber(value);
+                else if (key == "height")
+                    size.second = sizeNumber(value);
+            });
+            return false;
+        }
+        return true;
+    });
+    if (size.first <= 0 || size.second <= 0)
+        return { 0, 0 };
+    return size;
+}
+
+// The chapter's own style sheets: <style> elements and linked sheets, in document order.
+StyleSheet styleSheetOf(const pugi::xml_document& document, const XhtmlResources& resources)
+{
+    StyleSheet sheet;
+    walkXmlTree(document, [&](const pugi::xml_node& node, size_t) {
+        if (node.type() != pugi::node_element)
+            return false;
+        char buffer[longestKnownName];
+        std::string_view local = lowercaseLocalName(node.name(), buffer);
+        if (local == "body")
+            return false;
+        if (local == "style") {
+            sheet.add(node.child_value());
+            return false;
+        }
+        if (local == "link" && resources.styleSheet) {
+            std::string_view rel = node.attribute("rel").value();
+            if (rel.find("stylesheet") != std::string_view::npos && rel.find("alternate") == std::string_view::npos) {
+                if (auto css = resources.styleSheet(node.attribute("href").value()))
+                    sheet.add(*css);
+            }
+            return false;
+        }
+        return true;
+    });
+    return sheet;
+}
+
+} // namespace
+
+XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& resources)
 {
     std::string source = replaceHtmlEntities(document);
     pugi::xml_document parsed;
@@ -362,10 +610,20 @@ XhtmlText extractXhtmlText(std::string_view document)
         if (!result)
             return stripTags(source);
     }
+    StyleSheet sheet = styleSheetOf(parsed, resources);
     TextBuilder builder;
     builder.reserve(source.size());
-    builder.walk(findBody(parsed));
-    return builder.finish();
+    builder.useStyles(&sheet, &resources);
+    pugi::xml_node body = findBody(parsed);
+    builder.walk(body);
+    XhtmlText text = builder.finish();
+    // The page's margin: the body's (a browser's 8 pixels unless the book sets one).
+    CssStyle bodyStyle = sheet.styleOf("body", body.attribute("class").value(), body.attribute("id").value());
+    if (auto inlineStyle = body.attribute("style"))
+        bodyStyle.merge(parseCssDeclarations(inlineStyle.value()));
+    text.bodyMargin = bodyStyle.margin.value_or(8);
+    std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);
+    return text;
 }
 
 } // namespace companion

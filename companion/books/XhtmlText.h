@@ -4,10 +4,15 @@
 // separated by new lines and runs of white space collapsed, plus where each element id
 // starts in it. Chapters that are not well-formed XML (HTML habits such as <br> or &nbsp;)
 // are repaired as far as cheaply possible and, failing that, read by stripping tags.
+// What the chapter's CSS sets (XhtmlStyle.h) is kept beside the text: emphasis, paragraph
+// alignment, indents and page breaks; elements with display: none (or `hidden`) leave no
+// text. Pictures (img, SVG image) stand in the text as one character each.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,8 +30,36 @@ struct XhtmlText {
     std::vector<size_t> blockStarts;
     // The h1 to h6 elements' text ranges.
     std::vector<lectoro::EPUBHeading> headings;
+    // Emphasis, paragraphs set apart and pictures, as EPUBChapterContent keeps them.
+    std::vector<lectoro::EPUBEmphasis> emphasis;
+    std::vector<lectoro::EPUBParagraphStyle> paragraphs;
+    std::vector<lectoro::EPUBPicture> pictures;
+    // The page size a fixed-layout document names (see EPUBChapterContent).
+    double viewportWidth = 0;
+    double viewportHeight = 0;
+    double bodyMargin = 8;
 };
 
-XhtmlText extractXhtmlText(std::string_view document);
+// A picture file a chapter names, as its reader found it.
+struct XhtmlPictureFile {
+    // Empty when the name leads nowhere inside the book.
+    std::string path;
+    // 0 when the file cannot be read as a picture within the limits.
+    int width = 0;
+    int height = 0;
+};
+
+// The files a chapter names, found by the book's reader (inside the book, within its
+// budget). Without them, linked style sheets are left out and pictures show their `alt`.
+struct XhtmlResources {
+    // A linked style sheet's text, by its href as written.
+    std::function<std::optional<std::string>(std::string_view href)> styleSheet;
+    std::function<XhtmlPictureFile(std::string_view href)> picture;
+};
+
+// The object replacement character a picture stands as in the text.
+inline constexpr std::string_view pictureCharacter = "\xEF\xBF\xBC";
+
+XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& = {});
 
 } // namespace companion

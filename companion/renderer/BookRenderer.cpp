@@ -22,6 +22,7 @@
 #include "platform/ui/TransitionCoordinator.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace companion {
 
@@ -221,11 +222,60 @@ bool BookRenderer::usesSpreads() const
 {
     if (!isFixedLayout() || m_settings.twoPageSeparationDisabled)
         return false;
+    // A book that asks for no spreads is shown a page at a time; one that asks for them in
+    // both orientations has them upright too.
+    const std::string spread = m_epubBook ? m_epubBook->meta.spread : std::string("auto");
+    if (spread == "none")
+        return false;
     if (m_orientationMode == lectoro::RendererBookOrientationLandscape)
         return true;
     if (m_orientationMode == lectoro::RendererBookOrientationPortrait)
-        return false;
-    return ui::Environment::current().isLandscape();
+        return spread == "both" || spread == "portrait";
+    return ui::Environment::current().isLandscape() || spread == "both" || spread == "portrait";
+}
+
+BookRenderer::Spread BookRenderer::spreadAt(size_t index) const
+{
+    Spread alone { index, 1, 1, { 0, 1 } };
+    if (!usesSpreads() || index >= m_pages.size())
+        return alone;
+    // A page book pairs its pages by position; an EPUB as its pages ask.
+    const bool rtl = m_epubBook && isRightToLeft();
+    using lectoro::EPUBPageSpread;
+    auto sideOf = [&](size_t at) {
+        const auto& chapter = m_pages[at].chapter;
+        return chapter ? chapter->pageSpread : EPUBPageSpread::Auto;
+    };
+    const EPUBPageSpread leading = rtl ? EPUBPageSpread::Right : EPUBPageSpread::Left;
+    const EPUBPageSpread trailing = rtl ? EPUBPageSpread::Left : EPUBPageSpread::Right;
+    auto slotOfSide = [](EPUBPageSpread side) -> size_t { return side == EPUBPageSpread::Right ? 1 : 0; };
+    size_t at = 0;
+    while (at < m_pages.size()) {
+        Spread spread { at, 1, 2, { slotOfSide(leading), slotOfSide(trailing) } };
+        EPUBPageSpread side = sideOf(at);
+        if (side == EPUBPageSpread::Center) {
+            spread.slots = 1;
+            spread.slotOf = { 0, 1 };
+        } else if (side == trailing) {
+            spread.slotOf[0] = slotOfSide(trailing);
+        } else if (at + 1 < m_pages.size() && (sideOf(at + 1) == EPUBPageSpread::Auto || sideOf(at + 1) == trailing)) {
+            spread.count = 2;
+        }
+        if (index < at + spread.count)
+            return spread;
+        at += spread.count;
+    }
+    return alone;
+}
+
+std::optional<ui::Size> BookRenderer::viewportOf(const PageEntry& entry) const
+{
+    if (!entry.chapter || !m_epubBook || !m_epubBook->isFixedLayout())
+        return std::nullopt;
+    auto content = entry.chapter->content();
+    if (!content || content->viewportWidth <= 0 || content->viewportHeight <= 0)
+        return std::nullopt;
+    return ui::Size { content->viewportWidth, content->viewportHeight };
 }
 
 std::optional<size_t> BookRenderer::indexOfPageNumber(int64_t number) const
@@ -297,6 +347,20 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
     ui::Rect frame;
     auto container = pageContainer(pageNumber, slot, slots, frame);
     ui::Size before = pageView->bounds().size;
+    // A fixed-layout page is its own size scaled whole into its slot; in a spread the two
+    // pages meet at the fold.
+    const PageEntry* entry = isScrollMode() ? nullptr : entryForNumber(pageNumber);
+    if (auto viewport = entry ? viewportOf(*entry) : std::nullopt;
+        viewport && frame.size.width > 0 && frame.size.height > 0) {
+        const double width = frame.size.width;
+        const double height = frame.size.height;
+        double scale = std::min(width / viewport->width, height / viewport->height);
+        ui::Size shown { std::floor(viewport->width * scale), std::floor(viewport->height * scale) };
+        double x = frame.origin.x + (width - shown.width) / 2;
+        if (slots == 2)
+            x = slot == 0 ? frame.maxX() - shown.width : frame.origin.x;
+        frame = ui::Rect { { x, frame.origin.y + std::floor((height - shown.height) / 2) }, shown };
+    }
     pageView->setFrame(frame);
     // A page that stays on screen through a turn keeps its markups and answers where the
     // page now shows them; a page that comes on screen gets new ones from its owner.
@@ -386,10 +450,11 @@ bool BookRenderer::putPagesOnScreen(size_t index, bool force)
 {
     if (m_cleared || index >= m_pages.size())
         return false;
-    bool spreads = usesSpreads();
-    size_t start = spreads ? index - index % 2 : index;
-    size_t count = spreads ? std::min<size_t>(2, m_pages.size() - start) : 1;
-    if (!force && m_activeCount && start == m_activeStart && count == m_activeCount)
+    Spread spread = spreadAt(index);
+    size_t start = spread.start;
+    size_t count = spread.count;
+    if (!force && m_activeCount && start == m_activeStart && count == m_activeCount && spread.slots == m_activeSpread.slots
+        && spread.slotOf == m_activeSpread.slotOf)
         return false;
 
     auto protect = shared_from_this();
@@ -397,6 +462,7 @@ bool BookRenderer::putPagesOnScreen(size_t index, bool force)
     size_t oldCount = m_activeCount;
     m_activeStart = start;
     m_activeCount = count;
+    m_activeSpread = spread;
     uint64_t generation = ++m_generation;
     m_selection.reset();
 
@@ -411,7 +477,7 @@ bool BookRenderer::putPagesOnScreen(size_t index, bool force)
             return true;
     }
     for (size_t i = start; i < start + count; ++i) {
-        ensurePageView(m_pages[i].number, i - start, count);
+        ensurePageView(m_pages[i].number, spread.slotOf[i - start], spread.slots);
         if (!force && inOld(i))
             continue;
         PageEntry coming = m_pages[i];
@@ -506,7 +572,7 @@ void BookRenderer::relayoutPages()
     // the new size where they are.
     if (m_book && m_activeCount && !showPagesAt(m_activeStart)) {
         for (size_t i = m_activeStart; i < m_activeStart + m_activeCount && i < m_pages.size(); ++i)
-            ensurePageView(m_pages[i].number, i - m_activeStart, m_activeCount);
+            ensurePageView(m_pages[i].number, m_activeSpread.slotOf[i - m_activeStart], m_activeSpread.slots);
     }
     repaginate();
 }
@@ -526,6 +592,7 @@ void BookRenderer::clearObjects()
     m_pages.clear();
     m_activeStart = 0;
     m_activeCount = 0;
+    m_activeSpread = {};
     m_book = nullptr;
     m_pageBook = nullptr;
     m_epubBook = nullptr;

@@ -53,6 +53,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <map>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -434,6 +435,19 @@ private:
     bool isFixedLayout() const;
     bool isReflowable() const;
     bool usesSpreads() const;
+    // The pages shown together with the page at `index`: their first index and count, how
+    // many slots the view is cut into, and the slot (0 the left) of each. In a spread a page
+    // stands on the side it asks for (page-spread-left/right), the first of a pair on the
+    // side the book reads from; a centred page (or one whose spread is none) stands alone.
+    struct Spread {
+        size_t start = 0;
+        size_t count = 1;
+        size_t slots = 1;
+        std::array<size_t, 2> slotOf { 0, 1 };
+    };
+    Spread spreadAt(size_t index) const;
+    // A fixed-layout EPUB page's own size (its viewport); absent when it names none.
+    std::optional<ui::Size> viewportOf(const PageEntry&) const;
     std::optional<size_t> indexOfPageNumber(int64_t) const;
     std::optional<size_t> indexForTarget(const std::string&) const;
     // Where to open: a page book's owner names its printed page label (display number),
@@ -544,6 +558,7 @@ private:
     std::unordered_map<int64_t, size_t> m_pageIndex;
     size_t m_activeStart = 0;
     size_t m_activeCount = 0;
+    Spread m_activeSpread;
     std::map<int64_t, PageOverlay> m_overlays;
     // Protractors per page number, made from the book's placements on first use.
     std::map<int64_t, std::vector<std::shared_ptr<lectoro::SDKProtractorVO>>> m_protractors;

@@ -114,7 +114,7 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     const size_t end = std::min(reflow->textEnd, text.size());
     const size_t start = std::min(reflow->textStart, end);
     shown.layout = std::make_shared<const PageTextLayout>(
-        text.substr(start, end - start), pageSize(pageNumber), whole->style().forRange(start, end));
+        text.substr(start, end - start), pageSize(pageNumber), whole->style().forRange(start, end, text));
     shown.byteStart = start;
     shown.unitStart = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, start)));
     return shown;

@@ -56,7 +56,7 @@ const ChapterPages* BookRenderer::pagesOf(const PageEntry& entry)
     auto& pages = m_reflow.chapters[entry.number];
     if (!pages)
         pages = std::make_shared<const ChapterPages>(
-            paginateText(entry.chapter->content()->text, m_reflow.layout, entry.chapter->content()->headings));
+            paginateText(entry.chapter->content()->text, m_reflow.layout, *entry.chapter->content()));
     return pages.get();
 }
 
@@ -256,9 +256,9 @@ void BookRenderer::paginateBookInBackground()
         laidOut.reserve(chapters.size());
         for (const auto& chapter : chapters) {
             laidOut.push_back(std::make_shared<const ChapterPages>(
-                chapter ? paginateText(chapter->content()->text, layout, chapter->content()->headings) : ChapterPages {}));
+                chapter ? paginateText(chapter->content()->text, layout, *chapter->content()) : ChapterPages {}));
             if (layout.continuous)
-                columns.push_back(chapter ? scrollColumnHeight(chapter->content()->text, layout, chapter->content()->headings)
+                columns.push_back(chapter ? scrollColumnHeight(chapter->content()->text, layout, *chapter->content())
                                           : layout.pageSize.height);
         }
         base::RunLoop::main().post(owner, [this, laidOut = std::move(laidOut), columns = std::move(columns), generation] {

@@ -104,7 +104,7 @@ double BookRenderer::columnHeightOf(const PageEntry& entry)
         return found->second;
     double height = m_reflow.layout.pageSize.height;
     if (entry.chapter && isReflowable())
-        height = scrollColumnHeight(entry.chapter->content()->text, m_reflow.layout, entry.chapter->content()->headings);
+        height = scrollColumnHeight(entry.chapter->content()->text, m_reflow.layout, *entry.chapter->content());
     m_reflow.columnHeights.emplace(entry.number, height);
     return height;
 }

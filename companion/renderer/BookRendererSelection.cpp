@@ -32,6 +32,8 @@ ui::Size BookRenderer::pageSize(int64_t pageNumber) const
     const PageEntry* entry = entryForNumber(pageNumber);
     if (entry && entry->page && entry->page->size.width > 0 && entry->page->size.height > 0)
         return entry->page->size;
+    if (auto viewport = entry ? viewportOf(*entry) : std::nullopt)
+        return *viewport;
     // An EPUB chapter's page is as large as the renderer's view.
     if (auto frame = pageFrameInView(pageNumber))
         return frame->size;
@@ -83,17 +85,22 @@ const PageTextLayout* BookRenderer::textLayoutForPage(int64_t pageNumber) const
 
 PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
 {
-    std::vector<lectoro::EPUBHeading> headings;
-    if (entry.chapter)
-        headings = entry.chapter->content()->headings;
+    std::shared_ptr<const lectoro::EPUBChapterContent> content = entry.chapter ? entry.chapter->content() : nullptr;
     // A reflowable chapter is set as its pages are cut; a fixed page in the page's own style.
-    if (entry.chapter && isReflowable()) {
-        PageTextStyle style = m_reflow.layout.textStyle(std::move(headings));
+    PageTextStyle style = entry.chapter && isReflowable() ? m_reflow.layout.textStyle() : PageTextStyle {};
+    if (entry.chapter && isReflowable())
         style.textAlignment = m_settings.textAlignment;
-        return style;
+    // A page laid out at its own size keeps the margin its body asks for.
+    if (viewportOf(entry)) {
+        double margin = content ? std::clamp(content->bodyMargin, 0.0, 200.0) : 8.0;
+        style.insets = { margin, margin, margin, margin };
     }
-    PageTextStyle style;
-    style.headings = std::move(headings);
+    if (content) {
+        style.headings = content->headings;
+        style.emphasis = content->emphasis;
+        style.paragraphs = content->paragraphs;
+        style.pictures = content->pictures;
+    }
     return style;
 }
 

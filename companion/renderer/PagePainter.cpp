@@ -151,6 +151,24 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     if (!image || !canvas.drawImage(*image, sheet, ui::ContentMode::ScaleToFill))
         canvas.fillRect(sheet, paper.paper);
 
+    // The chapter's pictures where the layout put them; one that cannot be drawn leaves its
+    // alternative text in its place.
+    for (const auto& box : layout->pictureBoxes()) {
+        const auto& picture = layout->style().pictures[box.picture];
+        auto file = picture.path.empty() ? nullptr : ui::Image::fromFile(picture.path);
+        if (file && canvas.drawImage(*file, box.rect, ui::ContentMode::ScaleAspectFit))
+            continue;
+        canvas.strokeRectInside(box.rect, paper.ink.withAlpha(0.35), 1);
+        if (!picture.alt.empty()) {
+            const auto& face = layout->style().faceOf(0, false, true);
+            print::TextStyle altStyle { face.font(), paper.ink, ui::TextAlignment::Center, false };
+            ui::Rect inside = box.rect.insetBy(4, 0);
+            double lineHeight = ui::TextMetrics::lineHeight(altStyle.font);
+            inside.origin.y += std::max(0.0, (inside.size.height - lineHeight) / 2);
+            canvas.drawLine(picture.alt, altStyle, inside.origin, inside.size.width);
+        }
+    }
+
     // Read aloud: the sentence under the word being read.
     if (auto color = colorOf(overlay.sentenceColor)) {
         for (const auto& frame : overlay.sentenceFrames)

@@ -36,14 +36,37 @@ double PageTextStyle::lineHeightOf(const GlyphAdvances& face) const
     return std::ceil(lineHeight * face.pointSize() / fontSize);
 }
 
-const GlyphAdvances& PageTextStyle::faceOf(int level) const
+const GlyphAdvances& PageTextStyle::faceOf(int level, bool bold, bool italic) const
 {
     if (level <= 0)
-        return glyphAdvances(TextFace::Body, fontSize);
-    return glyphAdvances(TextFace::Heading, headingSize(level, fontSize));
+        return glyphAdvances(textFace(bold, italic), fontSize);
+    return glyphAdvances(textFace(true, italic), headingSize(level, fontSize));
 }
 
-PageTextStyle PageTextStyle::forRange(size_t start, size_t end) const
+ui::Size PageTextStyle::pictureSize(const lectoro::EPUBPicture& picture, double columnWidth, double columnHeight) const
+{
+    columnWidth = std::max(1.0, columnWidth);
+    columnHeight = std::max(lineHeight, columnHeight);
+    if (picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
+        const auto& body = faceOf(0);
+        double width = picture.alt.empty() ? lineHeight : body.widthOf(picture.alt) + 8;
+        return { std::min(columnWidth, width), lineHeight };
+    }
+    const double ratio = static_cast<double>(picture.pixelHeight) / picture.pixelWidth;
+    double width = picture.pixelWidth;
+    if (picture.widthPercent > 0)
+        width = columnWidth * picture.widthPercent / 100;
+    else if (picture.width > 0)
+        width = picture.width;
+    else if (picture.height > 0)
+        width = picture.height / ratio;
+    double height = picture.width > 0 && picture.height > 0 && picture.widthPercent <= 0 ? picture.height : width * ratio;
+    // Scaled down whole, never stretched past the column or the page.
+    double scale = std::min({ 1.0, columnWidth / width, columnHeight / height });
+    return { std::max(1.0, std::floor(width * scale)), std::max(1.0, std::floor(height * scale)) };
+}
+
+PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view text) const
 {
     PageTextStyle style = *this;
     style.headings.clear();
@@ -52,6 +75,37 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end) const
         size_t to = std::min(heading.end, end);
         if (from < to)
             style.headings.push_back({ from - start, to - start, heading.level });
+    }
+    style.emphasis.clear();
+    for (const auto& run : emphasis) {
+        size_t from = std::max(run.start, start);
+        size_t to = std::min(run.end, end);
+        if (from < to)
+            style.emphasis.push_back({ from - start, to - start, run.bold, run.italic });
+    }
+    style.paragraphs.clear();
+    for (const auto& paragraph : paragraphs) {
+        if (paragraph.start >= end)
+            break;
+        if (paragraph.start >= start) {
+            auto moved = paragraph;
+            moved.start -= start;
+            style.paragraphs.push_back(moved);
+            continue;
+        }
+        // Begun on an earlier page and not ended before this one: it goes on here.
+        bool goesOn = text.empty() || text.find('\n', paragraph.start) >= start;
+        style.paragraphs.clear();
+        if (goesOn)
+            style.paragraphs.push_back({ 0, paragraph.alignment, 0, false });
+    }
+    style.pictures.clear();
+    for (const auto& picture : pictures) {
+        if (picture.offset >= start && picture.offset < end) {
+            auto moved = picture;
+            moved.offset -= start;
+            style.pictures.push_back(std::move(moved));
+        }
     }
     return style;
 }
@@ -106,6 +160,20 @@ void PageTextLayout::splitIntoClusters()
         if (heading != m_style.headings.end() && heading->start <= cluster.byteStart && !cluster.isNewline)
             cluster.level = static_cast<uint8_t>(std::clamp(heading->level, 1, 6));
     }
+    auto emphasis = m_style.emphasis.begin();
+    auto picture = m_style.pictures.begin();
+    for (auto& cluster : m_clusters) {
+        while (emphasis != m_style.emphasis.end() && emphasis->end <= cluster.byteStart)
+            ++emphasis;
+        if (emphasis != m_style.emphasis.end() && emphasis->start <= cluster.byteStart) {
+            cluster.bold = emphasis->bold;
+            cluster.italic = emphasis->italic;
+        }
+        while (picture != m_style.pictures.end() && picture->offset < cluster.byteStart)
+            ++picture;
+        if (picture != m_style.pictures.end() && picture->offset == cluster.byteStart)
+            cluster.picture = static_cast<int32_t>(picture - m_style.pictures.begin());
+    }
     bool inWord = false;
     for (size_t index = 0; index < m_clusters.size(); ++index) {
         if (m_clusters[index].isSpace) {
@@ -119,32 +187,87 @@ void PageTextLayout::splitIntoClusters()
     }
 }
 
+const GlyphAdvances& PageTextLayout::faceOfCluster(const Cluster& cluster) const
+{
+    return m_style.faceOf(cluster.level, cluster.bold, cluster.italic);
+}
+
 void PageTextLayout::layOut()
 {
     const double left = m_style.insets.left;
     const double width = std::max(1.0, m_pageSize.width - m_style.insets.left - m_style.insets.right);
-    // The faces looked up once per level, not once per character.
-    std::array<const GlyphAdvances*, 7> faces {};
+    const double columnHeight = m_pageSize.height - m_style.insets.top - m_style.insets.bottom;
+    // The faces looked up once per level and emphasis, not once per character.
+    std::array<const GlyphAdvances*, 7 * 4> faces {};
     auto faceOf = [&](const Cluster& cluster) -> const GlyphAdvances& {
-        auto& face = faces[cluster.level];
+        auto& face = faces[cluster.level * 4 + (cluster.bold ? 2 : 0) + (cluster.italic ? 1 : 0)];
         if (!face)
-            face = &m_style.faceOf(cluster.level);
+            face = &faceOfCluster(cluster);
         return *face;
     };
+    auto pictureSize = [&](const Cluster& cluster) {
+        return m_style.pictureSize(m_style.pictures[static_cast<size_t>(cluster.picture)], width, columnHeight);
+    };
     auto widthOf = [&](const Cluster& cluster) {
+        if (cluster.picture >= 0)
+            return pictureSize(cluster).width;
         return faceOf(cluster).widthOf(std::string_view(m_text).substr(cluster.byteStart, cluster.byteEnd - cluster.byteStart));
+    };
+
+    auto paragraph = m_style.paragraphs.begin();
+    const lectoro::EPUBParagraphStyle plain;
+    const lectoro::EPUBParagraphStyle* current = &plain;
+    // The style of the paragraph whose first character is the cluster.
+    auto beginParagraph = [&](size_t index) {
+        current = &plain;
+        if (index >= m_clusters.size())
+            return;
+        size_t at = m_clusters[index].byteStart;
+        while (paragraph != m_style.paragraphs.end() && paragraph->start < at)
+            ++paragraph;
+        if (paragraph != m_style.paragraphs.end() && paragraph->start == at)
+            current = &*paragraph;
     };
 
     double x = 0;
     double y = m_style.insets.top;
-    // A line is as high as the face of its first word; until then, the body's.
+    // A line is as high as the face of its first word (or its tallest picture); until then,
+    // the body's.
     double lineHeight = m_style.lineHeight;
     bool lineHasWord = false;
-    size_t lineFirst = 0;
-    size_t index = 0;
-    auto newLine = [&](double spacing, bool endsParagraph) {
-        alignLine(lineFirst, index, width, endsParagraph);
-        lineFirst = index;
+    size_t lineStart = 0;
+    auto indentOfLine = [&]() { return std::clamp(current->indent * m_style.fontSize, 0.0, width / 2); };
+    // A finished line: its characters take the line's height, and move as the paragraph
+    // aligns them.
+    auto finishLine = [&](size_t end, bool endsParagraph) {
+        double used = 0;
+        for (size_t index = lineStart; index < end; ++index) {
+            const Cluster& cluster = m_clusters[index];
+            if (!cluster.isSpace && !cluster.isNewline)
+                used = std::max(used, cluster.rect.maxX() - left);
+        }
+        // The reader's own choice of alignment wins over the book's; "the book's own" (0, 4)
+        // leaves each paragraph as the book sets it.
+        const bool chosen = m_style.textAlignment >= 1 && m_style.textAlignment <= 3;
+        double shift = 0;
+        if (!chosen && current->alignment == lectoro::EPUBAlignment::Center)
+            shift = std::max(0.0, (width - used) / 2);
+        else if (!chosen && current->alignment == lectoro::EPUBAlignment::End)
+            shift = std::max(0.0, width - used);
+        for (size_t index = lineStart; index < end; ++index) {
+            ui::Rect& rect = m_clusters[index].rect;
+            rect.origin.x += shift;
+            if (m_clusters[index].picture >= 0)
+                rect.origin.y = y + (lineHeight - rect.size.height) / 2;
+            else
+                rect.size.height = lineHeight;
+        }
+        if (chosen)
+            alignLine(lineStart, end, width, endsParagraph);
+        lineStart = end;
+    };
+    auto newLine = [&](double spacing, size_t end, bool endsParagraph) {
+        finishLine(end, endsParagraph);
         x = 0;
         y += lineHeight + spacing;
         lineHeight = m_style.lineHeight;
@@ -155,12 +278,17 @@ void PageTextLayout::layOut()
             lineHeight = m_style.lineHeightOf(faceOf(cluster));
         lineHasWord = true;
     };
+    beginParagraph(0);
+    x = indentOfLine();
+    size_t index = 0;
     while (index < m_clusters.size()) {
         Cluster& cluster = m_clusters[index];
         if (cluster.isNewline) {
             cluster.rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
+            newLine(m_style.paragraphSpacing(), index + 1, true);
             ++index;
-            newLine(m_style.paragraphSpacing(), true);
+            beginParagraph(index);
+            x = indentOfLine();
             continue;
         }
         if (cluster.isSpace) {
@@ -178,18 +306,23 @@ void PageTextLayout::layOut()
             wordWidth += widthOf(m_clusters[end]);
             ++end;
         }
-        if (x > 0 && x + wordWidth > width)
-            newLine(0, false);
+        if (x > 0 && x + wordWidth > width && lineHasWord)
+            newLine(0, index, false);
         for (; index < end; ++index) {
             double advance = widthOf(m_clusters[index]);
-            if (x > 0 && x + advance > width)
-                newLine(0, false);
+            if (x > 0 && x + advance > width && lineHasWord)
+                newLine(0, index, false);
             startWord(m_clusters[index]);
-            m_clusters[index].rect = ui::Rect { { left + x, y }, { advance, lineHeight } };
+            double height = lineHeight;
+            if (m_clusters[index].picture >= 0) {
+                height = pictureSize(m_clusters[index]).height;
+                lineHeight = std::max(lineHeight, height);
+            }
+            m_clusters[index].rect = ui::Rect { { left + x, y }, { advance, height } };
             x += advance;
         }
     }
-    alignLine(lineFirst, m_clusters.size(), width, true);
+    finishLine(m_clusters.size(), true);
 }
 
 void PageTextLayout::alignLine(size_t first, size_t end, double width, bool endsParagraph)
@@ -370,19 +503,37 @@ std::vector<ui::Rect> PageTextLayout::lineRectsForRange(TextRange range) const
     return lines;
 }
 
+std::vector<PageTextLayout::PictureBox> PageTextLayout::pictureBoxes() const
+{
+    std::vector<PictureBox> boxes;
+    for (const Cluster& cluster : m_clusters) {
+        if (cluster.picture >= 0)
+            boxes.push_back({ static_cast<size_t>(cluster.picture), cluster.rect });
+    }
+    return boxes;
+}
+
 std::vector<PageTextLayout::Run> PageTextLayout::runs() const
 {
     std::vector<Run> runs;
-    std::array<const GlyphAdvances*, 7> faces {};
+    std::array<const GlyphAdvances*, 7 * 4> faces {};
     bool open = false;
     for (const Cluster& cluster : m_clusters) {
-        if (cluster.isSpace || cluster.isNewline) {
+        if (cluster.isSpace || cluster.isNewline || cluster.picture >= 0) {
             open = false;
             continue;
         }
-        const GlyphAdvances*& face = faces[cluster.level];
-        if (!face)
-            face = &m_style.faceOf(cluster.level);
+        const GlyphAdvances*& levelFace = faces[cluster.level * 4 + (cluster.bold ? 2 : 0) + (cluster.italic ? 1 : 0)];
+        if (!levelFace)
+            levelFace = &faceOfCluster(cluster);
+        // A letter the face lacks is drawn in the face that has it, as a run of its own.
+        const GlyphAdvances* face = levelFace;
+        if (static_cast<unsigned char>(m_text[cluster.byteStart]) >= 0x80) {
+            utf8proc_int32_t codePoint = 0;
+            const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(m_text.data() + cluster.byteStart);
+            if (utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(cluster.byteEnd - cluster.byteStart), &codePoint) > 0)
+                face = &levelFace->drawnBy(static_cast<char32_t>(codePoint));
+        }
         if (open && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
             && runs.back().byteEnd == cluster.byteStart) {
             runs.back().byteEnd = cluster.byteEnd;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace companion {
@@ -43,14 +44,24 @@ struct PageTextStyle {
     // 2 right, 3 justified (a paragraph's last line stays left). Line breaks do not depend
     // on it, so pages cut for one alignment hold the same lines in any other.
     int64_t textAlignment = 0;
+    // What the book sets apart (EPUBChapterContent), byte offsets into the text.
+    std::vector<lectoro::EPUBEmphasis> emphasis;
+    std::vector<lectoro::EPUBParagraphStyle> paragraphs;
+    std::vector<lectoro::EPUBPicture> pictures;
 
     double paragraphSpacing() const;
     double lineHeightOf(const GlyphAdvances&) const;
-    // The face and size of the text at a heading level (0 for the body).
-    const GlyphAdvances& faceOf(int level) const;
-    // The style of the text's bytes [start, end) taken on their own: headings clipped
-    // and moved to the range's start.
-    PageTextStyle forRange(size_t start, size_t end) const;
+    // The face and size of the text at a heading level (0 for the body), bold or italic.
+    const GlyphAdvances& faceOf(int level, bool bold = false, bool italic = false) const;
+    // The box a picture takes on a line: the size the book asks for (or the picture's own),
+    // scaled down whole to fit the column and the page's height between its margins; a
+    // picture that cannot be read takes a line of its `alt` text.
+    ui::Size pictureSize(const lectoro::EPUBPicture&, double columnWidth, double columnHeight) const;
+    // The style of the text's bytes [start, end) taken on their own: headings, emphasis,
+    // paragraphs and pictures clipped and moved to the range's start. A paragraph begun
+    // before the range keeps its alignment, not its first line's indent or its page break
+    // (`text`, the whole text, tells whether it ended before the range).
+    PageTextStyle forRange(size_t start, size_t end, std::string_view text = {}) const;
 };
 
 class PageTextLayout {
@@ -88,6 +99,13 @@ public:
         const GlyphAdvances* face = nullptr;
     };
     std::vector<Run> runs() const;
+    // Where the pictures are drawn: the picture (an index into the style's pictures) and
+    // its box on the page.
+    struct PictureBox {
+        size_t picture = 0;
+        ui::Rect rect;
+    };
+    std::vector<PictureBox> pictureBoxes() const;
     const PageTextStyle& style() const { return m_style; }
 
 private:
@@ -99,6 +117,10 @@ private:
         bool isSpace = false;
         bool isNewline = false;
         uint8_t level = 0;
+        bool bold = false;
+        bool italic = false;
+        // The picture this character stands for, or -1.
+        int32_t picture = -1;
         ui::Rect rect;
     };
     struct Word {
@@ -110,6 +132,7 @@ private:
     void layOut();
     // Moves the line of clusters [first, end) to its place for the style's alignment.
     void alignLine(size_t first, size_t end, double width, bool endsParagraph);
+    const GlyphAdvances& faceOfCluster(const Cluster&) const;
     size_t clusterNearest(const ui::Point&) const;
     size_t clusterAtUnit(int64_t unit) const;
 

@@ -101,7 +101,7 @@ PageTextStyle ReflowLayout::textStyle(std::vector<lectoro::EPUBHeading> headings
     return style;
 }
 
-ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, const std::vector<lectoro::EPUBHeading>& headings)
+ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, const lectoro::EPUBChapterContent& styles)
 {
     if (layout.continuous)
         return ChapterPages({ 0 }, text.size());
@@ -109,30 +109,41 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     const double width = layout.lineWidth();
     const double pageHeight = std::max(layout.lineHeight, layout.pageSize.height - layout.insets.top - layout.insets.bottom);
     const double paragraphSpacing = style.paragraphSpacing();
-    const GlyphAdvances& body = style.faceOf(0);
-    // The faces of the levels met, looked up once each.
-    std::array<const GlyphAdvances*, 7> faces {};
-    faces[0] = &body;
+    const auto& headings = styles.headings;
+    const auto& emphasis = styles.emphasis;
+    const auto& paragraphs = styles.paragraphs;
+    const auto& pictures = styles.pictures;
+    // The faces of the levels and emphasis met, looked up once each.
+    std::array<const GlyphAdvances*, 7 * 4> faces {};
     auto heading = headings.begin();
-    // The face of the word starting at `offset`.
+    auto emphasized = emphasis.begin();
+    // The face of the word starting at `offset` (offsets only grow).
     auto faceAt = [&](size_t offset) -> const GlyphAdvances& {
         while (heading != headings.end() && heading->end <= offset)
             ++heading;
-        if (heading == headings.end() || heading->start > offset)
-            return body;
-        int level = std::clamp(heading->level, 1, 6);
-        if (!faces[level])
-            faces[level] = &style.faceOf(level);
-        return *faces[level];
+        while (emphasized != emphasis.end() && emphasized->end <= offset)
+            ++emphasized;
+        int level = heading != headings.end() && heading->start <= offset ? std::clamp(heading->level, 1, 6) : 0;
+        bool inEmphasis = emphasized != emphasis.end() && emphasized->start <= offset;
+        bool bold = inEmphasis && emphasized->bold, italic = inEmphasis && emphasized->italic;
+        auto& face = faces[level * 4 + (bold ? 2 : 0) + (italic ? 1 : 0)];
+        if (!face)
+            face = &style.faceOf(level, bold, italic);
+        return *face;
     };
-    auto advanceAt = [](const GlyphAdvances& face, std::string_view from, size_t& length) {
-        auto lead = static_cast<unsigned char>(from[0]);
-        if (lead < 0x80) {
-            length = 1;
-            return face.advance(lead);
-        }
-        length = std::min(sequenceLength(lead), from.size());
-        return face.widthOf(from.substr(0, length));
+    auto picture = pictures.begin();
+    // The picture standing at `offset`, if one does.
+    auto pictureAt = [&](size_t offset) -> const lectoro::EPUBPicture* {
+        while (picture != pictures.end() && picture->offset < offset)
+            ++picture;
+        return picture != pictures.end() && picture->offset == offset ? &*picture : nullptr;
+    };
+    auto paragraph = paragraphs.begin();
+    const lectoro::EPUBParagraphStyle plain;
+    auto paragraphAt = [&](size_t offset) -> const lectoro::EPUBParagraphStyle& {
+        while (paragraph != paragraphs.end() && paragraph->start < offset)
+            ++paragraph;
+        return paragraph != paragraphs.end() && paragraph->start == offset ? *paragraph : plain;
     };
 
     std::vector<size_t> starts { 0 };
@@ -142,23 +153,57 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     double x = 0;
     bool lineHasContent = false;
     bool pageHasContent = false;
+    // Where the line being filled starts, and whether a line of the page lies above it.
+    size_t lineStart = 0;
+    bool linesAbove = false;
+    bool paragraphStarts = true;
     auto endLine = [&](double spacing) {
         y += lineHeight + spacing;
         x = 0;
         lineHasContent = false;
         lineHeight = layout.lineHeight;
     };
+    auto newPageAt = [&](size_t offset) {
+        if (offset > starts.back())
+            starts.push_back(offset);
+        y = 0;
+        linesAbove = false;
+    };
     // The first word of a line: the line takes its face's height, and goes to the next
     // page when it does not fit under the lines before it.
     auto beginLine = [&](size_t offset, const GlyphAdvances& face) {
         lineHeight = style.lineHeightOf(face);
-        if (pageHasContent && y + lineHeight > pageHeight + 0.001) {
-            if (offset > starts.back())
-                starts.push_back(offset);
-            y = 0;
-        }
+        if (pageHasContent && y + lineHeight > pageHeight + 0.001)
+            newPageAt(offset);
+        linesAbove = y > 0;
+        lineStart = offset;
         pageHasContent = true;
         lineHasContent = true;
+    };
+    // A picture makes its line taller; a line that no longer fits goes to the next page.
+    auto growLine = [&](double height) {
+        if (height <= lineHeight)
+            return;
+        lineHeight = height;
+        if (linesAbove && y + lineHeight > pageHeight + 0.001)
+            newPageAt(lineStart);
+    };
+    // The advance of the character at `from` (a picture's width), its length in bytes.
+    auto advanceAt = [&](const GlyphAdvances& face, std::string_view from, size_t offset, size_t& length,
+                         double& height) {
+        auto lead = static_cast<unsigned char>(from[0]);
+        height = 0;
+        if (lead < 0x80) {
+            length = 1;
+            return face.advance(lead);
+        }
+        length = std::min(sequenceLength(lead), from.size());
+        if (const auto* shown = pictureAt(offset)) {
+            ui::Size size = style.pictureSize(*shown, width, pageHeight);
+            height = size.height;
+            return size.width;
+        }
+        return face.widthOf(from.substr(0, length));
     };
 
     size_t at = 0;
@@ -169,6 +214,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             while (at < text.size() && isBreakByte(text[at]) && text[at] != '\n')
                 ++at;
             endLine(paragraphSpacing);
+            paragraphStarts = true;
             continue;
         }
         if (isBreakByte(c)) {
@@ -178,12 +224,23 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         // A word: measure it, then place it on this line or the next.
         size_t wordStart = at;
         const GlyphAdvances& face = faceAt(wordStart);
+        if (paragraphStarts) {
+            paragraphStarts = false;
+            const auto& shown = paragraphAt(wordStart);
+            // A paragraph that asks for a page of its own starts one.
+            if (shown.breakBefore && pageHasContent && (y > 0 || lineHasContent))
+                newPageAt(wordStart);
+            x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2);
+        }
         const double spaceWidth = face.advance(U' ');
         double wordWidth = 0;
+        double wordHeight = 0;
         size_t end = at;
         while (end < text.size() && !isBreakByte(text[end])) {
             size_t length = 1;
-            wordWidth += advanceAt(face, text.substr(end), length);
+            double height = 0;
+            wordWidth += advanceAt(face, text.substr(end), end, length, height);
+            wordHeight = std::max(wordHeight, height);
             end += length;
         }
         double gap = lineHasContent ? spaceWidth : 0;
@@ -194,6 +251,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (!lineHasContent)
             beginLine(wordStart, face);
         if (wordWidth <= width - x - gap) {
+            growLine(wordHeight);
             x += gap + wordWidth;
             at = end;
             continue;
@@ -203,11 +261,13 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         bool pieceStarted = x > 0;
         while (at < end) {
             size_t length = 1;
-            double advance = advanceAt(face, text.substr(at, end - at), length);
+            double height = 0;
+            double advance = advanceAt(face, text.substr(at, end - at), at, length, height);
             if (pieceStarted && x + advance > width) {
                 endLine(0);
                 beginLine(at, face);
             }
+            growLine(height);
             x += advance;
             pieceStarted = true;
             at += length;
@@ -216,9 +276,16 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     return ChapterPages(std::move(starts), text.size());
 }
 
+ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, const std::vector<lectoro::EPUBHeading>& headings)
+{
+    lectoro::EPUBChapterContent styles;
+    styles.headings = headings;
+    return paginateText(text, layout, styles);
+}
+
 ChapterPages paginateText(std::string_view text, const ReflowLayout& layout)
 {
-    return paginateText(text, layout, {});
+    return paginateText(text, layout, lectoro::EPUBChapterContent {});
 }
 
 } // namespace companion

@@ -64,6 +64,9 @@ private:
     size_t m_textLength = 0;
 };
 
+// The chapter's headings, emphasis, paragraphs and pictures (its text aside) set as the page
+// sets them; a paragraph that asks for a page break starts a page.
+ChapterPages paginateText(std::string_view text, const ReflowLayout&, const lectoro::EPUBChapterContent& styles);
 ChapterPages paginateText(std::string_view text, const ReflowLayout&, const std::vector<lectoro::EPUBHeading>& headings);
 ChapterPages paginateText(std::string_view text, const ReflowLayout&);
 

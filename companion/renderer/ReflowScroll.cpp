@@ -15,17 +15,27 @@ constexpr double unboundedHeight = 1.0e9;
 
 } // namespace
 
-double scrollColumnHeight(std::string_view text, const ReflowLayout& layout, const std::vector<lectoro::EPUBHeading>& headings)
+double scrollColumnHeight(std::string_view text, const ReflowLayout& layout, const lectoro::EPUBChapterContent& styles)
 {
     const double view = layout.pageSize.height;
     if (text.empty())
         return view;
-    PageTextLayout column(std::string(text), ui::Size { layout.pageSize.width, unboundedHeight },
-        layout.textStyle(headings));
+    PageTextStyle style = layout.textStyle(styles.headings);
+    style.emphasis = styles.emphasis;
+    style.paragraphs = styles.paragraphs;
+    style.pictures = styles.pictures;
+    PageTextLayout column(std::string(text), ui::Size { layout.pageSize.width, unboundedHeight }, std::move(style));
     ui::Rect ink = column.rectForRange({ 0, column.utf16Length() });
     if (ink.isEmpty())
         return view;
     return std::max(view, std::ceil(ink.maxY() + layout.insets.bottom));
+}
+
+double scrollColumnHeight(std::string_view text, const ReflowLayout& layout, const std::vector<lectoro::EPUBHeading>& headings)
+{
+    lectoro::EPUBChapterContent styles;
+    styles.headings = headings;
+    return scrollColumnHeight(text, layout, styles);
 }
 
 double maximumScrollOffset(double columnHeight, const ReflowLayout& layout)

@@ -6,6 +6,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +17,8 @@
 
 namespace companion {
 
-// A font file's horizontal metrics: the advance of every code point it maps, in font units.
+// A font file's horizontal metrics: the advance of every code point it maps, in font units,
+// and which code points it maps (a fallback face is chosen by them).
 class FaceFile {
 public:
     static std::unique_ptr<FaceFile> read(const std::string& path);
@@ -30,13 +32,22 @@ public:
         auto found = m_supplementary.find(codePoint);
         return found == m_supplementary.end() ? m_missing : found->second;
     }
+    bool covers(char32_t codePoint) const
+    {
+        if (codePoint < m_coveredBasic.size())
+            return m_coveredBasic[codePoint];
+        return m_supplementary.count(codePoint) > 0;
+    }
 
 private:
+    void map(char32_t codePoint, uint16_t advance);
+
     std::string m_path;
     double m_unitsPerEm = 1000;
     uint16_t m_missing = 0;
     // Every code point of the basic plane, so a lookup is one index.
     std::vector<uint16_t> m_basic;
+    std::vector<bool> m_coveredBasic;
     std::unordered_map<char32_t, uint16_t> m_supplementary;
 };
 
@@ -55,30 +66,69 @@ struct Bytes {
     uint32_t u32(size_t at) const { return static_cast<uint32_t>(u16(at)) << 16 | u16(at + 2); }
 };
 
-struct Table {
-    size_t offset = 0;
-    size_t length = 0;
-};
+constexpr size_t basicPlane = 0x10000;
 
-std::optional<Table> findTable(const Bytes& bytes, std::string_view tag)
+} // namespace
+
+void FaceFile::map(char32_t codePoint, uint16_t advance)
 {
-    uint16_t count = bytes.u16(4);
-    for (uint16_t index = 0; index < count; ++index) {
-        size_t record = 12 + size_t { index } * 16;
-        if (record + 16 > bytes.data.size())
-            return std::nullopt;
-        if (bytes.data.substr(record, 4) != tag)
-            continue;
-        size_t offset = bytes.u32(record + 8);
-        size_t length = bytes.u32(record + 12);
-        if (offset > bytes.data.size() || length > bytes.data.size() - offset)
-            return std::nullopt;
-        return Table { offset, length };
+    if (codePoint < basicPlane) {
+        m_basic[codePoint] = advance;
+        m_coveredBasic[codePoint] = true;
+    } else {
+        m_supplementary[codePoint] = advance;
     }
-    return std::nullopt;
 }
 
-constexpr size_t basicPlane = 0x10000;
+namespace {
+
+// The tables a face's metrics come from, read one by one: a collection of CJK faces is tens
+// of megabytes, of which the first face's cmap and hmtx are a few hundred kilobytes.
+struct FaceTables {
+    std::string head, hhea, hmtx, cmap;
+};
+
+std::optional<FaceTables> readFaceTables(std::ifstream& stream)
+{
+    auto readAt = [&stream](size_t offset, size_t length) {
+        std::string bytes(length, '\0');
+        stream.clear();
+        stream.seekg(static_cast<std::streamoff>(offset));
+        stream.read(bytes.data(), static_cast<std::streamsize>(length));
+        bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, stream.gcount())));
+        return bytes;
+    };
+    std::string header = readAt(0, 16);
+    Bytes headerBytes { header };
+    size_t directory = 0;
+    // A collection: its first face.
+    if (header.substr(0, 4) == "ttcf")
+        directory = headerBytes.u32(12);
+    std::string table = readAt(directory, 12);
+    uint16_t count = Bytes { table }.u16(4);
+    std::string records = readAt(directory + 12, size_t { count } * 16);
+    if (records.size() != size_t { count } * 16)
+        return std::nullopt;
+    Bytes recordBytes { records };
+    FaceTables tables;
+    constexpr size_t largestTable = 16 * 1024 * 1024;
+    for (uint16_t index = 0; index < count; ++index) {
+        size_t record = size_t { index } * 16;
+        std::string_view tag = std::string_view(records).substr(record, 4);
+        std::string* into = tag == "head" ? &tables.head
+            : tag == "hhea"               ? &tables.hhea
+            : tag == "hmtx"               ? &tables.hmtx
+            : tag == "cmap"               ? &tables.cmap
+                                          : nullptr;
+        size_t length = recordBytes.u32(record + 12);
+        if (!into || length > largestTable)
+            continue;
+        *into = readAt(recordBytes.u32(record + 8), length);
+    }
+    if (tables.head.empty() || tables.hhea.empty() || tables.hmtx.empty() || tables.cmap.empty())
+        return std::nullopt;
+    return tables;
+}
 
 } // namespace
 
@@ -87,47 +137,40 @@ std::unique_ptr<FaceFile> FaceFile::read(const std::string& path)
     std::ifstream stream(path, std::ios::binary);
     if (!stream)
         return nullptr;
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    std::string data = contents.str();
-    Bytes bytes { data };
-    auto head = findTable(bytes, "head");
-    auto hhea = findTable(bytes, "hhea");
-    auto hmtx = findTable(bytes, "hmtx");
-    auto cmap = findTable(bytes, "cmap");
-    if (!head || !hhea || !hmtx || !cmap)
+    auto tables = readFaceTables(stream);
+    if (!tables)
         return nullptr;
+    Bytes head { tables->head }, hhea { tables->hhea }, hmtx { tables->hmtx }, cmap { tables->cmap };
     auto file = std::make_unique<FaceFile>();
     file->m_path = path;
-    uint16_t unitsPerEm = bytes.u16(head->offset + 18);
+    uint16_t unitsPerEm = head.u16(18);
     if (unitsPerEm < 16)
         return nullptr;
     file->m_unitsPerEm = unitsPerEm;
-    size_t metrics = bytes.u16(hhea->offset + 34);
-    if (metrics == 0 || metrics * 4 > hmtx->length)
+    size_t metrics = hhea.u16(34);
+    if (metrics == 0 || metrics * 4 > hmtx.data.size())
         return nullptr;
     // Glyphs past the last metric share its advance.
-    auto advanceOfGlyph = [&](uint32_t glyph) {
-        return bytes.u16(hmtx->offset + std::min<size_t>(glyph, metrics - 1) * 4);
-    };
+    auto advanceOfGlyph = [&](uint32_t glyph) { return hmtx.u16(std::min<size_t>(glyph, metrics - 1) * 4); };
     file->m_missing = advanceOfGlyph(0);
     file->m_basic.assign(basicPlane, file->m_missing);
+    file->m_coveredBasic.assign(basicPlane, false);
 
     // The Unicode subtables: a full-repertoire one (format 12) when there is one, else the
     // basic plane's (format 4).
     std::optional<size_t> format4, format12;
-    uint16_t subtables = bytes.u16(cmap->offset + 2);
+    uint16_t subtables = cmap.u16(2);
     for (uint16_t index = 0; index < subtables; ++index) {
-        size_t record = cmap->offset + 4 + size_t { index } * 8;
-        uint16_t platform = bytes.u16(record);
-        uint16_t encoding = bytes.u16(record + 2);
-        size_t at = cmap->offset + bytes.u32(record + 4);
-        if (at >= cmap->offset + cmap->length)
+        size_t record = 4 + size_t { index } * 8;
+        uint16_t platform = cmap.u16(record);
+        uint16_t encoding = cmap.u16(record + 2);
+        size_t at = cmap.u32(record + 4);
+        if (at >= cmap.data.size())
             continue;
         bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
         if (!unicode)
             continue;
-        uint16_t format = bytes.u16(at);
+        uint16_t format = cmap.u16(at);
         if (format == 12)
             format12 = at;
         else if (format == 4)
@@ -135,44 +178,43 @@ std::unique_ptr<FaceFile> FaceFile::read(const std::string& path)
     }
     if (format12) {
         size_t at = *format12;
-        uint32_t groups = bytes.u32(at + 12);
-        groups = std::min<uint32_t>(groups, static_cast<uint32_t>((data.size() - std::min(data.size(), at + 16)) / 12));
+        uint32_t groups = cmap.u32(at + 12);
+        size_t size = cmap.data.size();
+        groups = std::min<uint32_t>(groups, static_cast<uint32_t>((size - std::min(size, at + 16)) / 12));
         for (uint32_t group = 0; group < groups; ++group) {
             size_t entry = at + 16 + size_t { group } * 12;
-            uint32_t first = bytes.u32(entry);
-            uint32_t last = std::min<uint32_t>(bytes.u32(entry + 4), 0x10FFFF);
-            uint32_t glyph = bytes.u32(entry + 8);
+            uint32_t first = cmap.u32(entry);
+            uint32_t last = std::min<uint32_t>(cmap.u32(entry + 4), 0x10FFFF);
+            uint32_t glyph = cmap.u32(entry + 8);
             for (uint32_t codePoint = first; codePoint <= last && last - first < 0x110000; ++codePoint) {
-                uint16_t advance = advanceOfGlyph(glyph + (codePoint - first));
-                if (codePoint < basicPlane)
-                    file->m_basic[codePoint] = advance;
-                else
-                    file->m_supplementary[codePoint] = advance;
+                if (glyph + (codePoint - first) != 0)
+                    file->map(codePoint, advanceOfGlyph(glyph + (codePoint - first)));
             }
         }
     } else if (format4) {
         size_t at = *format4;
-        size_t segments = bytes.u16(at + 6) / 2;
+        size_t segments = cmap.u16(at + 6) / 2;
         size_t ends = at + 14;
         size_t starts = ends + segments * 2 + 2;
         size_t deltas = starts + segments * 2;
         size_t rangeOffsets = deltas + segments * 2;
         for (size_t segment = 0; segment < segments; ++segment) {
-            uint16_t last = bytes.u16(ends + segment * 2);
-            uint16_t first = bytes.u16(starts + segment * 2);
-            uint16_t delta = bytes.u16(deltas + segment * 2);
+            uint16_t last = cmap.u16(ends + segment * 2);
+            uint16_t first = cmap.u16(starts + segment * 2);
+            uint16_t delta = cmap.u16(deltas + segment * 2);
             size_t rangeOffsetAt = rangeOffsets + segment * 2;
-            uint16_t rangeOffset = bytes.u16(rangeOffsetAt);
+            uint16_t rangeOffset = cmap.u16(rangeOffsetAt);
             for (uint32_t codePoint = first; codePoint <= last && first <= last; ++codePoint) {
                 uint32_t glyph = 0;
                 if (rangeOffset == 0) {
                     glyph = (codePoint + delta) & 0xFFFF;
                 } else {
-                    uint16_t indexed = bytes.u16(rangeOffsetAt + rangeOffset + (codePoint - first) * 2);
+                    uint16_t indexed = cmap.u16(rangeOffsetAt + rangeOffset + (codePoint - first) * 2);
                     glyph = indexed == 0 ? 0 : (indexed + delta) & 0xFFFF;
                 }
-                if (glyph != 0)
-                    file->m_basic[codePoint] = advanceOfGlyph(glyph);
+                // 0xFFFF ends the table; it maps nothing a text holds.
+                if (glyph != 0 && codePoint != 0xFFFF)
+                    file->map(codePoint, advanceOfGlyph(glyph));
             }
         }
     } else {
@@ -183,9 +225,37 @@ std::unique_ptr<FaceFile> FaceFile::read(const std::string& path)
 
 namespace {
 
+bool isBold(TextFace face)
+{
+    return face == TextFace::Heading || face == TextFace::BoldItalic;
+}
+
+bool isItalic(TextFace face)
+{
+    return face == TextFace::Italic || face == TextFace::BoldItalic;
+}
+
 const char* faceName(TextFace face)
 {
-    return face == TextFace::Heading ? "OpenSans-Bold" : "OpenSans-Regular";
+    switch (face) {
+    case TextFace::Heading:
+        return "OpenSans-Bold";
+    case TextFace::Italic:
+        return "OpenSans-Italic";
+    case TextFace::BoldItalic:
+        return "OpenSans-BoldItalic";
+    case TextFace::Body:
+        break;
+    }
+    return "OpenSans-Regular";
+}
+
+std::optional<std::string> existingFile(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        return path;
+    return std::nullopt;
 }
 
 // The library's bundle first, then the system's copy of the same family.
@@ -193,17 +263,82 @@ std::optional<std::string> locateFace(TextFace face)
 {
     if (auto path = base::Bundle::library().pathForResource(faceName(face), "ttf"))
         return path;
-    std::string system = std::string("/usr/share/fonts/truetype/open-sans/") + faceName(face) + ".ttf";
-    std::error_code error;
-    if (std::filesystem::is_regular_file(system, error))
-        return system;
-    return std::nullopt;
+    return existingFile(std::string("/usr/share/fonts/truetype/open-sans/") + faceName(face) + ".ttf");
+}
+
+// A face the body's face falls back to for the letters it lacks: its name (the painter
+// finds its file by it) and its file.
+struct FallbackFile {
+    std::string name;
+    std::string path;
+};
+
+// The system's faces for a script, from the script's letters: the face of the script the
+// code point belongs to, or null for one of no script this list knows.
+const char* scriptFaceOf(char32_t c)
+{
+    struct Range {
+        char32_t first, last;
+        const char* script;
+    };
+    static constexpr Range ranges[] = {
+        { 0x0530, 0x058F, "Armenian" },
+        { 0x0590, 0x05FF, "Hebrew" },
+        { 0x0600, 0x06FF, "Arabic" },
+        { 0x0750, 0x077F, "Arabic" },
+        { 0x08A0, 0x08FF, "Arabic" },
+        { 0x0900, 0x097F, "Devanagari" },
+        { 0x0980, 0x09FF, "Bengali" },
+        { 0x0B80, 0x0BFF, "Tamil" },
+        { 0x0E00, 0x0E7F, "Thai" },
+        { 0x10A0, 0x10FF, "Georgian" },
+        { 0x1100, 0x11FF, "CJK" },
+        { 0x1200, 0x139F, "Ethiopic" },
+        { 0x2E80, 0x9FFF, "CJK" },
+        { 0xA960, 0xA97F, "CJK" },
+        { 0xAC00, 0xD7AF, "CJK" },
+        { 0xF900, 0xFAFF, "CJK" },
+        { 0xFB1D, 0xFB4F, "Hebrew" },
+        { 0xFB50, 0xFDFF, "Arabic" },
+        { 0xFE30, 0xFE4F, "CJK" },
+        { 0xFE70, 0xFEFF, "Arabic" },
+        { 0xFF00, 0xFFEF, "CJK" },
+        { 0x20000, 0x3FFFF, "CJK" },
+    };
+    for (const auto& range : ranges) {
+        if (c < range.first)
+            return nullptr;
+        if (c <= range.last)
+            return range.script;
+    }
+    return nullptr;
+}
+
+// The faces tried, in order, for a letter the face lacks: the system's wide-coverage face in
+// the same weight and slant, then the face of the letter's script (upright: these scripts'
+// faces have no italics).
+std::vector<FallbackFile> fallbackFiles(TextFace face, char32_t c)
+{
+    std::vector<FallbackFile> files;
+    const bool bold = isBold(face);
+    std::string dejavu = std::string("DejaVuSans") + (bold ? (isItalic(face) ? "-BoldOblique" : "-Bold") : (isItalic(face) ? "-Oblique" : ""));
+    files.push_back({ dejavu, "/usr/share/fonts/truetype/dejavu/" + dejavu + ".ttf" });
+    if (const char* script = scriptFaceOf(c)) {
+        std::string weight = bold ? "-Bold" : "-Regular";
+        if (std::string_view(script) == "CJK")
+            files.push_back({ "NotoSansCJK" + weight, "/usr/share/fonts/opentype/noto/NotoSansCJK" + weight + ".ttc" });
+        else
+            files.push_back({ std::string("NotoSans") + script + weight,
+                std::string("/usr/share/fonts/truetype/noto/NotoSans") + script + weight + ".ttf" });
+    }
+    return files;
 }
 
 struct Faces {
     std::mutex mutex;
-    std::map<TextFace, std::unique_ptr<FaceFile>> files;
-    std::map<std::pair<TextFace, double>, std::unique_ptr<GlyphAdvances>> sizes;
+    // By the face's name; null for a face whose file cannot be read.
+    std::map<std::string, std::unique_ptr<FaceFile>> files;
+    std::map<std::pair<std::string, double>, std::unique_ptr<GlyphAdvances>> sizes;
 };
 
 Faces& faces()
@@ -213,36 +348,49 @@ Faces& faces()
 }
 
 // Under the faces' lock.
-const FaceFile* faceFileLocked(Faces& all, TextFace face)
+const FaceFile* faceFileLocked(Faces& all, const std::string& name, const std::optional<std::string>& path)
 {
-    auto found = all.files.find(face);
+    auto found = all.files.find(name);
     if (found == all.files.end()) {
         std::unique_ptr<FaceFile> file;
-        if (auto path = locateFace(face)) {
+        if (path) {
             file = FaceFile::read(*path);
             // The painter finds the file by the face's name.
             if (file)
-                ui::FontRegistry::shared().registerFontFile(*path);
+                ui::FontRegistry::shared().registerFaceFile(name, *path);
         }
-        found = all.files.emplace(face, std::move(file)).first;
+        found = all.files.emplace(name, std::move(file)).first;
     }
     return found->second.get();
 }
 
+const FaceFile* faceFileLocked(Faces& all, TextFace face)
+{
+    auto found = all.files.find(faceName(face));
+    if (found != all.files.end())
+        return found->second.get();
+    return faceFileLocked(all, faceName(face), locateFace(face));
+}
+
 } // namespace
 
-GlyphAdvances::GlyphAdvances(const FaceFile* file, TextFace face, double pointSize)
+GlyphAdvances::GlyphAdvances(const FaceFile* file, TextFace face, double pointSize, std::string fallbackName)
     : m_file(file)
     , m_face(face)
     , m_pointSize(pointSize)
+    , m_isFallback(!fallbackName.empty())
 {
-    ui::FontWeight weight = face == TextFace::Heading ? ui::FontWeight::Bold : ui::FontWeight::Regular;
-    m_font = file ? ui::Font(faceName(face), pointSize, weight) : ui::Font::systemFont(pointSize, weight);
+    ui::FontWeight weight = isBold(face) ? ui::FontWeight::Bold : ui::FontWeight::Regular;
+    if (m_isFallback)
+        m_font = ui::Font::fromName(fallbackName, pointSize).value_or(ui::Font(fallbackName, pointSize));
+    else
+        m_font = file ? ui::Font(faceName(face), pointSize, weight, isItalic(face)) : ui::Font::systemFont(pointSize, weight);
+    // ASCII from the face alone: the layout's common case stays one table look-up.
     for (char32_t codePoint = 0; codePoint < m_ascii.size(); ++codePoint)
-        m_ascii[codePoint] = advanceOutsideAscii(codePoint);
+        m_ascii[codePoint] = ownAdvance(codePoint);
 }
 
-double GlyphAdvances::advanceOutsideAscii(char32_t codePoint) const
+double GlyphAdvances::ownAdvance(char32_t codePoint) const
 {
     if (m_file)
         return m_file->advanceUnits(codePoint) * m_pointSize / m_file->unitsPerEm();
@@ -250,6 +398,49 @@ double GlyphAdvances::advanceOutsideAscii(char32_t codePoint) const
     if (codePoint >= 0x10000)
         return 2 * ui::TextMetrics::advanceOfUnit(u'\u00E9', m_font);
     return ui::TextMetrics::advanceOfUnit(static_cast<char16_t>(codePoint), m_font);
+}
+
+double GlyphAdvances::advanceOutsideAscii(char32_t codePoint) const
+{
+    const GlyphAdvances& drawing = drawnBy(codePoint);
+    return drawing.ownAdvance(codePoint);
+}
+
+bool GlyphAdvances::covers(char32_t codePoint) const
+{
+    return m_file && m_file->covers(codePoint);
+}
+
+const GlyphAdvances& GlyphAdvances::drawnBy(char32_t codePoint) const
+{
+    // Without a face file the metric stands for every letter; a fallback face has none of
+    // its own; white space and controls are the body's.
+    if (!m_file || m_isFallback || codePoint < 0x20 || m_file->covers(codePoint))
+        return *this;
+    if (const GlyphAdvances* last = m_lastFallback.load(std::memory_order_acquire); last && last->covers(codePoint))
+        return *last;
+    const GlyphAdvances* found = nullptr;
+    {
+        Faces& all = faces();
+        std::lock_guard lock(all.mutex);
+        for (const auto& candidate : fallbackFiles(m_face, codePoint)) {
+            // A face met before is known by its name, without looking for its file again.
+            auto known = all.files.find(candidate.name);
+            const FaceFile* file = known != all.files.end() ? known->second.get()
+                                                            : faceFileLocked(all, candidate.name, existingFile(candidate.path));
+            if (!file || !file->covers(codePoint))
+                continue;
+            auto& slot = all.sizes[{ candidate.name, m_pointSize }];
+            if (!slot)
+                slot = std::make_unique<GlyphAdvances>(file, m_face, m_pointSize, candidate.name);
+            found = slot.get();
+            break;
+        }
+    }
+    if (!found)
+        return *this;
+    m_lastFallback.store(found, std::memory_order_release);
+    return *found;
 }
 
 double GlyphAdvances::widthOf(std::string_view utf8) const
@@ -280,7 +471,7 @@ const GlyphAdvances& glyphAdvances(TextFace face, double pointSize)
 {
     Faces& all = faces();
     std::lock_guard lock(all.mutex);
-    auto& slot = all.sizes[{ face, pointSize }];
+    auto& slot = all.sizes[{ faceName(face), pointSize }];
     if (!slot)
         slot = std::make_unique<GlyphAdvances>(faceFileLocked(all, face), face, pointSize);
     return *slot;

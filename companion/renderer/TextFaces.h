@@ -8,11 +8,14 @@
 // A face's advances are read once from its file (cmap and hmtx); the advances of one
 // face at one size are kept for the process, the ASCII ones in a table. When no face
 // file can be read the platform's deterministic metric stands in, and pages are drawn
-// in the system face.
+// in the system face. Letters the book's family lacks (Hebrew, Arabic, CJK…) are measured
+// and drawn in the installed system face that has them (drawnBy), so a line holds runs of
+// several faces, each measured in the face that draws it.
 
 #include "platform/ui/Font.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,18 +24,27 @@
 
 namespace companion {
 
-enum class TextFace : uint8_t { Body, Heading };
+// The body's regular face, the bold face (headings, strong text), and their italics.
+enum class TextFace : uint8_t { Body, Heading, Italic, BoldItalic };
+
+inline TextFace textFace(bool bold, bool italic)
+{
+    if (italic)
+        return bold ? TextFace::BoldItalic : TextFace::Italic;
+    return bold ? TextFace::Heading : TextFace::Body;
+}
 
 class FaceFile;
 
 // One face at one size. Immutable once made, so layouts on any thread share it.
 class GlyphAdvances {
 public:
-    GlyphAdvances(const FaceFile*, TextFace, double pointSize);
+    // A face of the book's family, or (with its name) a system face it falls back to.
+    GlyphAdvances(const FaceFile*, TextFace, double pointSize, std::string fallbackName = {});
 
     double pointSize() const { return m_pointSize; }
     TextFace face() const { return m_face; }
-    // The advance of a code point (a character outside the face: its missing glyph's).
+    // The advance of a code point in the face that draws it (drawnBy).
     double advance(char32_t codePoint) const
     {
         return codePoint < m_ascii.size() ? m_ascii[codePoint] : advanceOutsideAscii(codePoint);
@@ -42,14 +54,27 @@ public:
     // The font the painter draws this face and size with.
     const ui::Font& font() const { return m_font; }
 
+    // The face that draws a letter: this one when its file has the letter, else the first
+    // system face of the fallback chain that has it (a wide-coverage face in the same weight
+    // and slant, then the face of the letter's script), at the same size; this one (its
+    // missing glyph) when none has it.
+    const GlyphAdvances& drawnBy(char32_t codePoint) const;
+    // Whether this face's own file has the letter.
+    bool covers(char32_t codePoint) const;
+    bool isFallback() const { return m_isFallback; }
+
 private:
     double advanceOutsideAscii(char32_t) const;
+    double ownAdvance(char32_t) const;
 
     const FaceFile* m_file;
     TextFace m_face;
     double m_pointSize;
     ui::Font m_font;
+    bool m_isFallback = false;
     std::array<double, 128> m_ascii {};
+    // The fallback face found last: a paragraph in one script asks the chain once.
+    mutable std::atomic<const GlyphAdvances*> m_lastFallback { nullptr };
 };
 
 // The advances of a face at a size, made on first use and kept.

@@ -374,6 +374,16 @@ bool FontRegistry::registerFontFile(const std::string& path)
     return true;
 }
 
+void FontRegistry::registerFaceFile(const std::string& name, const std::string& path)
+{
+    if (name.empty() || path.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    m_files.insert(path);
+    m_fileOfFace.emplace(name, path);
+    m_names.insert(name);
+}
+
 void FontRegistry::registerFaceName(const std::string& name)
 {
     if (name.empty())

@@ -87,6 +87,9 @@ public:
     // has a readable naming table, its PostScript, full and family names. Answers true
     // when the file is a font (registering it again is harmless and also answers true).
     bool registerFontFile(const std::string& path);
+    // Registers one face of a file its owner has already read (the first face of a
+    // collection, say) under the name given, without reading the file again.
+    void registerFaceFile(const std::string& name, const std::string& path);
     // Registers a face name without a file (tests, aliases).
     void registerFaceName(const std::string& name);
 

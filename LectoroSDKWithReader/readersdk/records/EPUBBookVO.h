@@ -25,6 +25,10 @@ namespace lectoro {
 struct EPUBMetaVO {
     // 0 reflowable, 1 fixed layout.
     int layout = 0;
+    // rendition:spread ("auto" when the package names none: spreads in landscape) and
+    // rendition:orientation ("auto", "landscape", "portrait").
+    std::string spread = "auto";
+    std::string orientation = "auto";
     std::string title;
     std::string identifier;
     std::string language;
@@ -40,6 +44,48 @@ struct EPUBHeading {
     bool operator==(const EPUBHeading&) const = default;
 };
 
+enum class EPUBAlignment : uint8_t { Start, Center, End, Justify };
+enum class EPUBPageSpread : uint8_t { Auto, Left, Right, Center };
+
+// Text the book sets bold or italic (b, strong, i, em, or its CSS): a byte range.
+struct EPUBEmphasis {
+    size_t start = 0;
+    size_t end = 0;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const EPUBEmphasis&) const = default;
+};
+
+// How a paragraph (the text from `start`, a byte offset at a line's start, to the next
+// paragraph) is set, where the book's CSS sets it apart from the default: aligned at the
+// start, no indent, no page break.
+struct EPUBParagraphStyle {
+    size_t start = 0;
+    EPUBAlignment alignment = EPUBAlignment::Start;
+    // The first line's indent, in ems of the body text.
+    double indent = 0;
+    // The paragraph starts a page.
+    bool breakBefore = false;
+    bool operator==(const EPUBParagraphStyle&) const = default;
+};
+
+// A picture a chapter shows (img, or SVG image): it stands in the text as one object
+// replacement character (U+FFFC) at `offset`.
+struct EPUBPicture {
+    size_t offset = 0;
+    // The file, resolved inside the book; empty when the name leads nowhere the book holds.
+    std::string path;
+    std::string alt;
+    // The size the book asks for, in points (CSS pixels), or a share of the column's width;
+    // 0 where it asks for none.
+    double width = 0;
+    double height = 0;
+    double widthPercent = 0;
+    // The file's own size in pixels; 0 when it cannot be read (its `alt` stands in).
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
 // What a chapter file holds for reading: its plain text (for search), where its element ids
 // start in that text (a byte offset), and the number of blocks directly under <body> (one
 // reading position each).
@@ -52,6 +98,16 @@ struct EPUBChapterContent {
     std::vector<size_t> blockStarts;
     // The headings, in order, which the page sets larger and bold.
     std::vector<EPUBHeading> headings;
+    // What the book's CSS and markup set apart, each in the order of the text.
+    std::vector<EPUBEmphasis> emphasis;
+    std::vector<EPUBParagraphStyle> paragraphs;
+    std::vector<EPUBPicture> pictures;
+    // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS
+    // pixels; 0 when the page names none.
+    double viewportWidth = 0;
+    double viewportHeight = 0;
+    // The body's margin in CSS pixels, which a fixed-layout page keeps round its content.
+    double bodyMargin = 8;
 };
 
 class EPUBChapterVO {
@@ -79,6 +135,9 @@ public:
     std::string href;
     std::string absolutePath;
     std::string mediaType;
+    // The side of a spread the page asks for (page-spread-left/right/center, or a spine
+    // item's rendition:spread-none, which stands alone).
+    EPUBPageSpread pageSpread = EPUBPageSpread::Auto;
     // From the navigation document; empty when the chapter is not listed there.
     std::string title;
     bool linear = true;

@@ -171,7 +171,8 @@ TEST(BookLoaderFailures, HtmlHabitsInChaptersAreTolerated)
     };
     const Case cases[] = {
         { "well formed", "<html><body><p>One <b>two</b> three</p><p>four</p></body></html>", "One two three\nfour" },
-        { "unclosed void elements", "<html><body><p>one<br>two&nbsp;three<img src='x'></p></body></html>", "one\ntwo\xC2\xA0three" },
+        { "unclosed void elements", "<html><body><p>one<br>two&nbsp;three<img src='x'></p></body></html>",
+            "one\ntwo\xC2\xA0three\xEF\xBF\xBC" /* the picture stands as one character */ },
         { "hopeless markup", "<html><body><p>left <b>open <i>wrong</b> order</p><script>var x = '<p>';</script>", "left open wrong order" },
         { "script and style skipped", "<html><head><style>p{}</style></head><body><script>x()</script><p>kept</p></body></html>", "kept" },
         { "empty", "", "" },

@@ -1,0 +1,79 @@
+#pragma once
+
+// The part of a chapter's CSS the page honours: alignment, emphasis, first-line indents,
+// elements not shown, page breaks and picture sizes. Rules come from the chapter's style
+// sheets and <style> elements; a rule applies when its selector is one compound of an
+// element name, classes and an id ("p", ".note", "p.note#first", "*"). Selectors with
+// combinators, attributes or pseudo-classes are left out rather than guessed at: a rule
+// applied where the book did not mean it (display: none on every paragraph) would lose text.
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace companion {
+
+struct CssStyle {
+    std::optional<lectoro::EPUBAlignment> textAlign;
+    std::optional<bool> italic;
+    std::optional<bool> bold;
+    // In ems of the body text.
+    std::optional<double> textIndent;
+    // "none", "block", "inline"…; absent when not set.
+    std::optional<std::string> display;
+    std::optional<bool> breakBefore;
+    std::optional<bool> breakAfter;
+    // A picture's size: CSS pixels, or a percentage of the column's width.
+    std::optional<double> width;
+    std::optional<double> height;
+    // The margin all round (one value of the shorthand), in CSS pixels.
+    std::optional<double> margin;
+    std::optional<double> widthPercent;
+
+    // The declarations of `over` replace these where it sets them.
+    void merge(const CssStyle& over);
+};
+
+// Calls `each(name, value)` for every "name: value" part of a list apart by any of
+// `separators` ("a: 1; b: 2", or a viewport's "width=600, height=800" with '='), both trimmed.
+void forEachProperty(std::string_view list, std::string_view separators, char assign,
+    const std::function<void(std::string_view name, std::string_view value)>& each);
+
+// The declarations of a rule or a style attribute ("text-align: center; font-style: italic").
+CssStyle parseCssDeclarations(std::string_view);
+
+class StyleSheet {
+public:
+    // Rules past this many are left out, so a hostile sheet costs bounded time per element.
+    static constexpr size_t maxRules = 20000;
+
+    void add(std::string_view css);
+    bool isEmpty() const { return m_rules.empty(); }
+    // The style the rules give an element, the more specific (then later) rule winning.
+    CssStyle styleOf(std::string_view localName, std::string_view classes, std::string_view id) const;
+
+private:
+    struct Rule {
+        std::string tag;
+        std::vector<std::string> classes;
+        std::string id;
+        int specificity = 0;
+        size_t order = 0;
+        CssStyle style;
+    };
+    void addToIndex(size_t rule);
+
+    std::vector<Rule> m_rules;
+    std::unordered_map<std::string, std::vector<size_t>> m_byId;
+    std::unordered_map<std::string, std::vector<size_t>> m_byClass;
+    std::unordered_map<std::string, std::vector<size_t>> m_byTag;
+    std::vector<size_t> m_universal;
+};
+
+} // namespace companion

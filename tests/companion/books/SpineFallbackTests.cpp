@@ -1,0 +1,114 @@
+// Spine items that are not documents a reader shows (a picture, JSON) are replaced by the
+// first document along their manifest fallback chain, or left out of the reading order;
+// their bytes are never laid out as text. Contents entries labelled by a picture take its
+// alternative text.
+
+#include "companion/books/EpubBookLoader.h"
+
+#include "companion/MiniEpub.h"
+#include "companion/store/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using companion::testing::TemporaryFolder;
+using companiontest::MiniEpub;
+using companiontest::xhtmlChapter;
+
+const std::string pictureBytes = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(64, '\xff');
+
+std::vector<std::string> chapterHrefs(const companion::EpubBook& book)
+{
+    std::vector<std::string> hrefs;
+    for (const auto& chapter : book.chapters)
+        hrefs.push_back(chapter->href);
+    return hrefs;
+}
+
+TEST(SpineFallbacks, AnItemThatIsNoDocumentShowsItsFallbackOrIsLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::vector<companiontest::MiniEpubItem> extra;
+        std::vector<std::string> expectedHrefs;
+        size_t skipped;
+    };
+    const std::vector<Case> cases {
+        { "a picture with a document as its fallback shows the document",
+            { { "plate", "plate.png", "image/png", pictureBytes, "fallback=\"plate-text\"" },
+                { "plate-text", "plate.xhtml", "application/xhtml+xml", xhtmlChapter("<p>The plate described.</p>") } },
+            { "one.xhtml", "plate.xhtml", "two.xhtml" }, 0 },
+        { "a chain through another non-document reaches the document",
+            { { "plate", "plate.png", "image/png", pictureBytes, "fallback=\"data\"" },
+                { "data", "plate.json", "application/json", "{\"a\": 1}", "fallback=\"plate-text\"" },
+                { "plate-text", "plate.xhtml", "application/xhtml+xml", xhtmlChapter("<p>The plate described.</p>") } },
+            { "one.xhtml", "plate.xhtml", "two.xhtml" }, 0 },
+        { "a picture without a fallback is left out", { { "plate", "plate.png", "image/png", pictureBytes } },
+            { "one.xhtml", "two.xhtml" }, 1 },
+        { "a fallback chain that comes back on itself is left out",
+            { { "plate", "plate.png", "image/png", pictureBytes, "fallback=\"data\"" },
+                { "data", "plate.json", "application/json", "{}", "fallback=\"plate\"" } },
+            { "one.xhtml", "two.xhtml" }, 1 },
+        { "a fallback the manifest lacks is left out",
+            { { "plate", "plate.png", "image/png", pictureBytes, "fallback=\"gone\"" } }, { "one.xhtml", "two.xhtml" }, 1 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") },
+            { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Second.</p>") } };
+        book.items.insert(book.items.end(), testCase.extra.begin(), testCase.extra.end());
+        book.spine = { "one", "plate", "two" };
+        companiontest::writeMiniEpub(folder.path(), book);
+
+        auto loaded = companion::loadEpubBook(folder.string());
+        ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+        const auto& epub = *loaded.value();
+        EXPECT_EQ(chapterHrefs(epub), testCase.expectedHrefs);
+        ASSERT_EQ(epub.skippedSpineItems().size(), testCase.skipped);
+        if (testCase.skipped)
+            EXPECT_NE(epub.skippedSpineItems().front().find("plate.png (image/png)"), std::string::npos)
+                << epub.skippedSpineItems().front();
+        for (const auto& chapter : epub.chapters) {
+            ASSERT_TRUE(chapter->content()) << chapter->href;
+            EXPECT_EQ(chapter->content()->text.find("PNG"), std::string::npos) << chapter->href;
+        }
+        if (testCase.expectedHrefs.size() == 3)
+            EXPECT_EQ(epub.chapters[1]->content()->text, "The plate described.");
+    }
+}
+
+TEST(SpineFallbacks, ABookOfPicturesAloneIsRefusedWithItsReason)
+{
+    TemporaryFolder folder;
+    MiniEpub book;
+    book.items = { { "plate", "plate.png", "image/png", pictureBytes } };
+    book.spine = { "plate" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().localizedDescription().find("no spine item is a document a reader can show"), std::string::npos)
+        << loaded.error().localizedDescription();
+}
+
+TEST(ContentsLabels, AnEntryLabelledByAPictureTakesItsAlternativeText)
+{
+    TemporaryFolder folder;
+    MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") },
+        { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Second.</p>") } };
+    book.spine = { "one", "two" };
+    book.contents = R"(<li><a href="one.xhtml"><img src="title.png" alt="Chapter One: The Shore"/></a></li>)"
+                    R"(<li><a href="two.xhtml">Written <img src="x.png" alt="ignored"/> label</a></li>)";
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    const auto& toc = loaded.value()->toc;
+    ASSERT_EQ(toc.size(), 2u);
+    EXPECT_EQ(toc[0].tocLabel, "Chapter One: The Shore");
+    EXPECT_EQ(toc[1].tocLabel, "Written label");
+}
+
+} // namespace

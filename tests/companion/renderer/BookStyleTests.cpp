@@ -1,0 +1,233 @@
+// A chapter set as its book's CSS and markup ask: alignment, emphasis, indents, elements not
+// shown, page breaks, and pictures (inline and block) painted where the layout put them.
+
+#include "companion/books/XhtmlText.h"
+#include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PagePainter.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowPagination.h"
+#include "companion/renderer/TextFaces.h"
+
+#include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/base/RunLoop.h"
+#include "platform/print/Canvas.h"
+#include "platform/ui/Environment.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+
+namespace {
+
+using companion::testing::TemporaryFolder;
+using companiontest::xhtmlChapter;
+
+const std::string pictureCharacter(companion::pictureCharacter);
+
+companion::XhtmlResources sheets(std::map<std::string, std::string> files)
+{
+    companion::XhtmlResources resources;
+    resources.styleSheet = [files](std::string_view href) -> std::optional<std::string> {
+        auto found = files.find(std::string(href));
+        return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+    return resources;
+}
+
+TEST(BookStyle, TheChaptersCssIsKeptBesideItsText)
+{
+    const std::string css = R"(
+        /* a comment { with braces } */
+        p.centred { text-align: center }
+        .aside { font-style: italic; text-indent: 2em }
+        .secret, div > p.never { display: none }
+        h2 { page-break-before: always }
+        @media print { p { display: none } }
+        p span.loud { font-weight: bold } )";
+    auto extracted = companion::extractXhtmlText(
+        xhtmlChapter(R"(<p class="centred">Middle line</p><p class="aside">Told <b>aside</b></p>)"
+                     R"(<p class="secret">Hidden words</p><p hidden="">Also hidden</p><h2>Part two</h2>)"
+                     R"(<p style="text-align: right; font-weight: 700">Signed</p><p>Plain <em>soft</em> end</p>)",
+            R"(<link rel="stylesheet" href="../styles/book.css"/><style>.aside { text-align: justify }</style>)"),
+        sheets({ { "../styles/book.css", css } }));
+    const std::string& text = extracted.text;
+    EXPECT_EQ(text, "Middle line\nTold aside\nPart two\nSigned\nPlain soft end");
+    auto at = [&](std::string_view word) { return text.find(word); };
+
+    using lectoro::EPUBAlignment;
+    const std::vector<lectoro::EPUBParagraphStyle> paragraphs {
+        { at("Middle"), EPUBAlignment::Center, 0, false },
+        { at("Told"), EPUBAlignment::Justify, 2, false },
+        { at("Part"), EPUBAlignment::Start, 0, true },
+        { at("Signed"), EPUBAlignment::End, 0, false },
+    };
+    EXPECT_EQ(extracted.paragraphs, paragraphs);
+    const std::vector<lectoro::EPUBEmphasis> emphasis {
+        { at("Told"), at("aside") - 1, false, true },
+        { at("aside"), at("aside") + 5, true, true },
+        { at("Signed"), at("Signed") + 6, true, false },
+        { at("soft"), at("soft") + 4, false, true },
+    };
+    EXPECT_EQ(extracted.emphasis, emphasis);
+}
+
+TEST(BookStyle, AlignmentEmphasisAndIndentsAreSetOnThePage)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(
+        R"(<p style="text-align:center">Middle</p><p style="text-align:right">Right</p>)"
+        R"(<p style="text-indent:3em">Indented first line of a paragraph</p><p><i>Slanted</i> upright</p>)"));
+    companion::PageTextStyle style;
+    style.paragraphs = extracted.paragraphs;
+    style.emphasis = extracted.emphasis;
+    companion::PageTextLayout page(extracted.text, { 600, 800 }, style);
+    const double left = style.insets.left, right = 600 - style.insets.right;
+    std::map<std::string, companion::PageTextLayout::Run> runs;
+    for (const auto& run : page.runs())
+        runs.emplace(extracted.text.substr(run.byteStart, run.byteEnd - run.byteStart), run);
+    const auto& middle = runs.at("Middle").rect;
+    EXPECT_NEAR(middle.midX(), (left + right) / 2, 1);
+    EXPECT_NEAR(runs.at("Right").rect.maxX(), right, 1);
+    EXPECT_NEAR(runs.at("Indented").rect.minX(), left + 3 * style.fontSize, 0.01);
+    EXPECT_TRUE(runs.at("Slanted").face->font().isItalic());
+    EXPECT_FALSE(runs.at("upright").face->font().isItalic());
+    // The italic face is measured as drawn: narrower than the upright one for the same word.
+    EXPECT_NE(runs.at("Slanted").rect.size.width,
+        companion::glyphAdvances(companion::TextFace::Body, style.fontSize).widthOf("Slanted"));
+}
+
+TEST(BookStyle, APageBreakTheBookAsksForStartsAPage)
+{
+    auto extracted = companion::extractXhtmlText(
+        xhtmlChapter(R"(<p>First part.</p><h2 style="page-break-before: always">Second</h2><p>More.</p>)"
+                     R"(<p style="break-after: page">Closing.</p><p>Next page.</p>)"));
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    lectoro::EPUBChapterContent content;
+    content.headings = extracted.headings;
+    content.paragraphs = extracted.paragraphs;
+    auto pages = companion::paginateText(extracted.text, layout, content);
+    ASSERT_EQ(pages.count(), 3u);
+    EXPECT_EQ(pages.starts()[1], extracted.text.find("Second"));
+    EXPECT_EQ(pages.starts()[2], extracted.text.find("Next page"));
+}
+
+class QuietStyleOwner : public lectoro::RendererViewControllerDelegate {};
+
+struct Painted {
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0, stride = 0;
+    double scale = 1;
+
+    // The colour at a page point (the page shown at its own size).
+    std::array<int, 3> at(ui::Point point) const
+    {
+        int x = std::clamp(static_cast<int>(point.x * scale), 0, width - 1);
+        int y = std::clamp(static_cast<int>(point.y * scale), 0, height - 1);
+        const unsigned char* pixel = pixels.data() + y * stride + x * 4;
+        return { pixel[2], pixel[1], pixel[0] };
+    }
+};
+
+Painted paintPage(companion::BookRenderer& renderer, int64_t page)
+{
+    Painted painted;
+    auto view = renderer.pageView(page);
+    if (!view)
+        return painted;
+    const ui::Size shown = view->bounds().size;
+    painted.scale = 1;
+    painted.width = static_cast<int>(shown.width);
+    painted.height = static_cast<int>(shown.height);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, painted.width, painted.height), &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+    {
+        print::Canvas canvas(context.get());
+        companion::PagePainter painter(renderer);
+        EXPECT_TRUE(painter.paint(*view, canvas));
+    }
+    cairo_surface_flush(surface.get());
+    painted.stride = cairo_image_surface_get_stride(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    painted.pixels.assign(data, data + painted.stride * painted.height);
+    return painted;
+}
+
+TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "text/one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>Before the mark <img src="../images/mark.png" alt="a red mark"/> after the mark.</p>)"
+                     R"(<p style="text-align:center"><img src="../images/plate.png" alt="the plate" style="display:block"/></p>)"
+                     R"(<p>Below the plate <img src="../images/missing.png" alt="lost picture"/> ends.</p>)") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/images/mark.png", 24, 16, 1, 0, 0);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/images/plate.png", 2000, 1000, 0, 0, 1);
+
+    ui::EnvironmentScope environment;
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    auto owner = std::make_shared<QuietStyleOwner>();
+    auto renderer = companion::BookRenderer::create(folder.string(), owner);
+    renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_FALSE(renderer->getActivePages().empty());
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    const auto* layout = renderer->textLayoutForPage(page);
+    ASSERT_TRUE(layout);
+    const auto boxes = layout->pictureBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    const auto& style = layout->style();
+    const double column = layout->pageSize().width - style.insets.left - style.insets.right;
+
+    // The inline mark at its own size between the words; the plate scaled down whole to the
+    // column, on a line of its own below.
+    const ui::Rect mark = boxes[0].rect, plate = boxes[1].rect, lost = boxes[2].rect;
+    EXPECT_EQ(mark.size, (ui::Size { 24, 16 }));
+    EXPECT_NEAR(plate.size.width, column, 1);
+    EXPECT_NEAR(plate.size.height, plate.size.width / 2, 1);
+    EXPECT_GT(plate.minY(), mark.maxY());
+    EXPECT_GT(lost.minY(), plate.maxY());
+
+    Painted painted = paintPage(*renderer, page);
+    ASSERT_GT(painted.width, 0);
+    ASSERT_EQ(painted.width, static_cast<int>(layout->pageSize().width)) << "the page is shown at its size";
+    EXPECT_EQ(painted.at(mark.center()), (std::array<int, 3> { 255, 0, 0 }));
+    EXPECT_EQ(painted.at(plate.center()), (std::array<int, 3> { 0, 0, 255 }));
+    EXPECT_EQ(painted.at({ plate.minX() + 2, plate.minY() + 2 }), (std::array<int, 3> { 0, 0, 255 }));
+    // The missing picture leaves its alternative text: ink inside its box.
+    size_t ink = 0;
+    for (double x = lost.minX() + 2; x < lost.maxX() - 2; x += 1)
+        for (double y = lost.minY() + 2; y < lost.maxY() - 2; y += 1)
+            ink += painted.at({ x, y })[0] < 128 ? 1 : 0;
+    EXPECT_GT(ink, 20u);
+
+    // A highlight from the word before the mark to the word after it covers both words and
+    // the mark, on their line.
+    const std::string& text = layout->text();
+    const auto units = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte))); };
+    size_t from = text.find("mark"), to = text.find("after") + 5;
+    auto lines = layout->lineRectsForRange({ units(from), units(to) });
+    ASSERT_FALSE(lines.empty());
+    ui::Rect covered = lines.front();
+    for (const auto& line : lines)
+        covered = covered.unionWith(line);
+    for (const auto& run : layout->runs()) {
+        std::string word = text.substr(run.byteStart, run.byteEnd - run.byteStart);
+        if (run.byteStart >= from && run.byteEnd <= to)
+            EXPECT_TRUE(covered.contains(run.rect.center())) << word;
+        if (word == "Before" || (word == "the" && run.byteStart < from))
+            EXPECT_FALSE(covered.contains(run.rect.center())) << word;
+    }
+    EXPECT_TRUE(covered.contains(mark.center()));
+    EXPECT_FALSE(covered.intersects(plate));
+}
+
+} // namespace

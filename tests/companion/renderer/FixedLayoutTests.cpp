@@ -1,0 +1,157 @@
+// Fixed-layout pages at their own size (their viewport), scaled whole into the reader's view,
+// and paired in a turned tablet's spreads on the sides they ask for.
+
+#include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PagePainter.h"
+
+#include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/base/RunLoop.h"
+#include "platform/print/Canvas.h"
+#include "platform/ui/Environment.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+using companion::testing::TemporaryFolder;
+using companiontest::xhtmlChapter;
+
+class QuietFixedOwner : public lectoro::RendererViewControllerDelegate {};
+
+
+// A picture book of full-page pictures, 1200 by 1800, each page naming its side.
+std::shared_ptr<TemporaryFolder> writePictureBook(const std::vector<std::string>& sides)
+{
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta><meta property="rendition:spread">landscape</meta>)";
+    const double colours[][3] = { { 1, 0, 0 }, { 0, 0, 1 }, { 0, 0.5, 0 }, { 1, 0.5, 0 } };
+    for (size_t index = 0; index < sides.size(); ++index) {
+        std::string name = "p" + std::to_string(index);
+        std::string body = index % 2
+            ? R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="1200" height="1800">)"
+              R"(<image width="1200" height="1800" xlink:href=")" + name + R"(.png"/></svg>)"
+            : R"(<div><img src=")" + name + R"(.png" alt="page )" + std::to_string(index) + R"("/></div>)";
+        book.items.emplace_back(name, name + ".xhtml", "application/xhtml+xml",
+            xhtmlChapter(body, R"(<meta name="viewport" content="width=1200, height=1800"/><style>body { margin: 0 }</style>)"));
+        book.spine.push_back(sides[index].empty() ? name : name + " properties=\"page-spread-" + sides[index] + "\"");
+        companiontest::writeColourPicture(folder->path() / "OEBPS" / (name + ".png"), 1200, 1800, colours[index % 4][0], colours[index % 4][1],
+            colours[index % 4][2]);
+    }
+    companiontest::writeMiniEpub(folder->path(), book);
+    return folder;
+}
+
+struct Shown {
+    std::shared_ptr<companion::BookRenderer> renderer;
+    std::shared_ptr<QuietFixedOwner> owner;
+};
+
+Shown open(const TemporaryFolder& folder, ui::Size screen, bool turned)
+{
+    ui::Environment::current().setScreenSize(screen);
+    ui::Environment::current().setInterfaceOrientation(turned ? ui::Orientation::LandscapeLeft : ui::Orientation::Portrait);
+    Shown shown;
+    shown.owner = std::make_shared<QuietFixedOwner>();
+    shown.renderer = companion::BookRenderer::create(folder.string(), shown.owner);
+    shown.renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    return shown;
+}
+
+// The colour painted at a point of the page view (in its own points).
+std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point)
+{
+    auto view = renderer.pageView(page);
+    const ui::Size size = view->bounds().size;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width), static_cast<int>(size.height)),
+        &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+    {
+        print::Canvas canvas(context.get());
+        companion::PagePainter painter(renderer);
+        EXPECT_TRUE(painter.paint(*view, canvas));
+    }
+    cairo_surface_flush(surface.get());
+    const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
+        + static_cast<int>(point.y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(point.x) * 4;
+    return { pixel[2], pixel[1], pixel[0] };
+}
+
+TEST(FixedLayout, APageIsItsViewportScaledWholeIntoTheView)
+{
+    auto folder = writePictureBook({ "left", "right" });
+    ui::EnvironmentScope environment;
+    auto shown = open(*folder, { 768, 1024 }, false);
+    ASSERT_EQ(shown.renderer->getActivePages().size(), 1u);
+    const int64_t page = shown.renderer->getActivePages().front().fileIndex;
+    EXPECT_EQ(shown.renderer->pageSize(page), (ui::Size { 1200, 1800 }));
+    // 1800 points high into 1024: two thirds of 1200 wide, centred.
+    const ui::Rect frame = shown.renderer->pageView(page)->frame();
+    EXPECT_NEAR(frame.size.height, 1024, 1);
+    EXPECT_NEAR(frame.size.width, 1200 * 1024.0 / 1800, 1);
+    EXPECT_NEAR(frame.midX(), 384, 1);
+    // The picture fills the page, corners included.
+    const auto* layout = shown.renderer->textLayoutForPage(page);
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+    EXPECT_EQ(layout->pictureBoxes().front().rect, (ui::Rect { { 0, 0 }, { 1200, 1800 } }));
+    const ui::Size size = frame.size;
+    for (ui::Point point : { ui::Point { 2, 2 }, ui::Point { size.width - 3, size.height - 3 }, ui::Point { size.width / 2, size.height / 2 } })
+        EXPECT_EQ(paintedAt(*shown.renderer, page, point), (std::array<int, 3> { 255, 0, 0 })) << point.x << "," << point.y;
+}
+
+TEST(FixedLayout, ATurnedTabletPairsPagesOnTheSidesTheyName)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> sides;
+        size_t shownFrom;
+        // The pages shown, each with the side of the fold it stands on (-1 left, +1 right, 0 alone).
+        std::vector<std::pair<int64_t, int>> expected;
+    };
+    const std::vector<Case> cases {
+        { "a left and a right page", { "left", "right" }, 0, { { 0, -1 }, { 1, +1 } } },
+        { "a first page on the right stands alone there", { "right", "left", "right" }, 0, { { 0, +1 } } },
+        { "then the next two make a spread", { "right", "left", "right" }, 1, { { 1, -1 }, { 2, +1 } } },
+        { "a centred page stands alone in the middle", { "left", "center", "" }, 1, { { 1, 0 } } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto folder = writePictureBook(testCase.sides);
+        ui::EnvironmentScope environment;
+        auto shown = open(*folder, { 1024, 768 }, true);
+        if (testCase.shownFrom)
+            shown.renderer->navigateToPageNumber(std::to_string(testCase.shownFrom));
+        base::RunLoop::main().runUntilIdle();
+        auto active = shown.renderer->getActivePages();
+        ASSERT_EQ(active.size(), testCase.expected.size());
+        for (size_t index = 0; index < active.size(); ++index) {
+            const auto [number, side] = testCase.expected[index];
+            EXPECT_EQ(active[index].fileIndex, number);
+            const ui::Rect frame = shown.renderer->pageView(number)->frame();
+            EXPECT_NEAR(frame.size.height, 768, 1);
+            EXPECT_NEAR(frame.size.width, 512, 1);
+            if (side < 0)
+                EXPECT_NEAR(frame.maxX(), 512, 1);
+            else if (side > 0)
+                EXPECT_NEAR(frame.minX(), 512, 1);
+            else
+                EXPECT_NEAR(frame.midX(), 512, 1);
+            // Each painted whole with its own picture.
+            ui::Point corner { frame.size.width - 3, frame.size.height - 3 };
+            auto colour = paintedAt(*shown.renderer, number, corner);
+            EXPECT_NE(colour, (std::array<int, 3> { 255, 255, 255 })) << "page " << number;
+        }
+    }
+}
+
+} // namespace

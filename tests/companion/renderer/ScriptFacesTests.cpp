@@ -1,0 +1,117 @@
+// Text in scripts the book's face lacks: each letter measured and drawn in the installed face
+// that has it, so a Hebrew or Japanese paragraph draws its letters, not empty boxes.
+
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/TextFaces.h"
+
+#include "platform/print/Canvas.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The test's texts are well-formed UTF-8 of one to three bytes a letter.
+std::vector<char32_t> codePoints(std::string_view utf8)
+{
+    std::vector<char32_t> result;
+    for (size_t at = 0; at < utf8.size();) {
+        auto lead = static_cast<unsigned char>(utf8[at]);
+        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        char32_t codePoint = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+        for (size_t index = 1; index < length && at + index < utf8.size(); ++index)
+            codePoint = codePoint << 6 | (static_cast<unsigned char>(utf8[at + index]) & 0x3F);
+        result.push_back(codePoint);
+        at += length;
+    }
+    return result;
+}
+
+// Dark pixels a run leaves when drawn alone, at two pixels a point.
+size_t inkOf(const std::string& text, const ui::Font& font, double width)
+{
+    constexpr double scale = 2;
+    const int pixelsWide = static_cast<int>(std::ceil(width * scale)) + 4, pixelsHigh = static_cast<int>(font.pointSize() * 3 * scale);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh), &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+    {
+        print::Canvas canvas(context.get());
+        canvas.scale(scale, scale);
+        canvas.drawLine(text, { font, ui::Color::black(), ui::TextAlignment::Left, false }, { 0, 0 });
+    }
+    cairo_surface_flush(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    size_t ink = 0;
+    for (int y = 0; y < pixelsHigh; ++y) {
+        for (int x = 0; x < pixelsWide; ++x) {
+            if (data[y * stride + x * 4 + 3] > 128)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
+TEST(ScriptFaces, HebrewAndJapaneseParagraphsAreDrawnInFacesThatHaveTheirLetters)
+{
+    ASSERT_TRUE(companion::textFaceFile(companion::TextFace::Body)) << "the bundle's text face";
+    struct Case {
+        const char* script;
+        std::string paragraph;
+    };
+    const std::vector<Case> cases {
+        { "Hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D" },
+        { "Japanese", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE4\xB8\x96\xE7\x95\x8C" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.script);
+        const std::string text = "Shore " + testCase.paragraph + " end";
+        companion::PageTextLayout page(text, { 600, 400 });
+        const auto runs = page.runs();
+        bool sawScript = false;
+        for (const auto& run : runs) {
+            const std::string word = text.substr(run.byteStart, run.byteEnd - run.byteStart);
+            SCOPED_TRACE(word);
+            const auto& font = run.face->font();
+            // The painter draws the run from the face's own file, which has every letter of it.
+            auto file = print::fontFileFor(font);
+            ASSERT_TRUE(file) << font.name();
+            for (char32_t letter : codePoints(word))
+                EXPECT_TRUE(run.face->covers(letter)) << font.name() << " lacks U+" << std::hex << uint32_t(letter);
+            EXPECT_GT(inkOf(word, font, run.rect.size.width), 20u);
+            if (static_cast<unsigned char>(word[0]) >= 0x80) {
+                sawScript = true;
+                EXPECT_TRUE(run.face->isFallback()) << font.name();
+            } else {
+                EXPECT_FALSE(run.face->isFallback()) << "Latin stays in the book's face";
+            }
+        }
+        EXPECT_TRUE(sawScript);
+    }
+}
+
+TEST(ScriptFaces, ALetterIsMeasuredInTheFaceThatDrawsIt)
+{
+    const auto& body = companion::glyphAdvances(companion::TextFace::Body, 20);
+    // A CJK ideograph is a full em wide in its face; the book's face's missing glyph is not.
+    const char32_t ideograph = U'\u4E16';
+    const auto& drawing = body.drawnBy(ideograph);
+    ASSERT_NE(&drawing, &body);
+    EXPECT_NEAR(body.advance(ideograph), 20, 0.5);
+    EXPECT_DOUBLE_EQ(body.advance(ideograph), drawing.advance(ideograph));
+    // Letters the face has, and white space, stay with it.
+    EXPECT_EQ(&body.drawnBy(U'a'), &body);
+    EXPECT_EQ(&body.drawnBy(U'\u00E9'), &body);
+    EXPECT_EQ(&body.drawnBy(U'\n'), &body);
+    // Bold text falls back to bold faces.
+    const auto& bold = companion::glyphAdvances(companion::TextFace::Heading, 20);
+    EXPECT_NE(bold.drawnBy(U'\u05E9').font().name().find("Bold"), std::string::npos) << bold.drawnBy(U'\u05E9').font().name();
+}
+
+} // namespace

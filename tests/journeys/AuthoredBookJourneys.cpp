@@ -1,0 +1,166 @@
+// A book shown as its author made it, opened from the launcher on every held device: its
+// pictures painted on the page, its CSS (a centred italic heading, a hidden note), Hebrew and
+// Japanese paragraphs in faces that have their letters, a picture in the spine shown through
+// its fallback, and a fixed-layout picture book whose pages pair on a turned tablet.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/JourneySupport.h"
+
+#include "companion/MiniEpub.h"
+#include "companion/renderer/PagePainter.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/renderer/TextFaces.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/print/Canvas.h"
+
+#include <cairo.h>
+
+#include <array>
+#include <memory>
+
+namespace lectoro::journeys {
+namespace {
+
+using companiontest::xhtmlChapter;
+
+// The colour the renderer paints at a point of a page view.
+std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point)
+{
+    auto view = renderer.pageView(page);
+    const ui::Size size = view->bounds().size;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width) + 1, static_cast<int>(size.height) + 1),
+        &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+    {
+        print::Canvas canvas(context.get());
+        companion::PagePainter painter(renderer);
+        EXPECT_TRUE(painter.paint(*view, canvas));
+    }
+    cairo_surface_flush(surface.get());
+    const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
+        + static_cast<int>(point.y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(point.x) * 4;
+    return { pixel[2], pixel[1], pixel[0] };
+}
+
+void writeStyledBook(const std::filesystem::path& root)
+{
+    companiontest::MiniEpub book;
+    book.items = {
+        { "css", "book.css", "text/css", "h1 { text-align: center; font-style: italic } .note { display: none }" },
+        { "one", "one.xhtml", "application/xhtml+xml",
+            xhtmlChapter(R"(<h1>Tide Pools</h1><p>A small crab <img src="crab.png" alt="crab"/> hides under the weed.</p>)"
+                         R"(<p class="note">An editor's note no reader sees.</p>)"
+                         R"(<p><img src="pool.png" alt="a rock pool" style="display:block"/></p>)"
+                         R"(<p>&#x05E9;&#x05DC;&#x05D5;&#x05DD; &#x05E2;&#x05D5;&#x05DC;&#x05DD;</p>)"
+                         R"(<p>&#x6F6E;&#x3060;&#x307E;&#x308A;&#x306E;&#x751F;&#x304D;&#x7269;</p>)",
+                R"(<link rel="stylesheet" href="book.css"/>)") },
+        { "plate", "plate.png", "image/png", "", "fallback=\"plate-text\"" },
+        { "plate-text", "plate.xhtml", "application/xhtml+xml", xhtmlChapter("<p>The plate, described in words.</p>") },
+    };
+    book.spine = { "one", "plate" };
+    companiontest::writeMiniEpub(root, book);
+    companiontest::writeColourPicture(root / "OEBPS/crab.png", 30, 20, 0.9, 0.2, 0.1);
+    companiontest::writeColourPicture(root / "OEBPS/pool.png", 1600, 900, 0.1, 0.4, 0.8);
+    companiontest::writeColourPicture(root / "OEBPS/plate.png", 400, 300, 0.5, 0.5, 0.5);
+}
+
+class AuthoredBookJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
+{
+    companion::testing::TemporaryFolder folder;
+    writeStyledBook(folder.path());
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    picture("held");
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    const auto* layout = renderer->textLayoutForPage(page);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->text().find("editor's note"), std::string::npos) << "display: none";
+
+    // The reader's page: the crab between its words, the pool below, each painted.
+    auto view = renderer->pageView(page);
+    const ui::Size pageSize = layout->pageSize();
+    const ui::Size shown = view->bounds().size;
+    auto toView = [&](ui::Point point) { return ui::Point { point.x * shown.width / pageSize.width, point.y * shown.height / pageSize.height }; };
+    size_t painted = 0;
+    for (const auto& box : layout->pictureBoxes()) {
+        if (box.rect.maxY() > pageSize.height - layout->style().insets.bottom)
+            continue; // on a later page of a small screen
+        auto colour = paintedAt(*renderer, page, toView(box.rect.center()));
+        EXPECT_NE(colour, (std::array<int, 3> { 255, 255, 255 })) << box.rect;
+        ++painted;
+    }
+    EXPECT_GE(painted, 1u);
+    // The heading centred and italic, as the book's sheet asks.
+    for (const auto& run : layout->runs()) {
+        if (layout->text().substr(run.byteStart, run.byteEnd - run.byteStart) != "Tide")
+            continue;
+        EXPECT_TRUE(run.face->font().isItalic());
+        EXPECT_GT(run.rect.minX(), layout->style().insets.left + 20) << "centred";
+    }
+
+    // The second spine item is a picture: its document fallback is shown in its place.
+    renderer->navigateToPageNumber("1");
+    settle();
+    picture("fallback");
+    ASSERT_FALSE(renderer->getActivePages().empty());
+    const auto* fallback = renderer->textLayoutForPage(renderer->getActivePages().front().fileIndex);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->text(), "The plate, described in words.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, AuthoredBookJourney, everyHeldDevice(), heldDeviceName);
+
+TEST_F(Journey, AFixedLayoutPictureBookPairsItsPagesOnATurnedTablet)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    const char* sides[] = { "right", "left", "right" };
+    const double colours[][3] = { { 0.8, 0.1, 0.1 }, { 0.1, 0.1, 0.8 }, { 0.1, 0.6, 0.1 } };
+    for (int index = 0; index < 3; ++index) {
+        std::string name = "p" + std::to_string(index);
+        book.items.emplace_back(name, name + ".xhtml", "application/xhtml+xml",
+            xhtmlChapter("<div><img src=\"" + name + ".png\" alt=\"page\"/></div>",
+                R"(<meta name="viewport" content="width=1200, height=1800"/><style>body { margin: 0 }</style>)"));
+        book.spine.push_back(name + " properties=\"page-spread-" + sides[index] + "\"");
+        companiontest::writeColourPicture(
+            folder.path() / "OEBPS" / (name + ".png"), 1200, 1800, colours[index][0], colours[index][1], colours[index][2]);
+    }
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto reader = openFolder(folder.string(), ui::UserInterfaceIdiom::Pad);
+    ASSERT_TRUE(reader);
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer);
+    // Upright: one page, whole.
+    ASSERT_EQ(renderer->getActivePages().size(), 1u);
+    turn(ui::Orientation::LandscapeLeft);
+    picture("turned-cover");
+    // Turned: the first page stands alone on the right, as it asks.
+    auto active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 1u);
+    const double middle = renderer->view()->bounds().size.width / 2;
+    EXPECT_NEAR(renderer->pageView(active[0].fileIndex)->frame().minX(), middle, 1);
+    // A turn forward shows the next two as a spread, each on its side of the fold.
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    settle();
+    picture("turned-spread");
+    active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_NEAR(renderer->pageView(active[0].fileIndex)->frame().maxX(), middle, 1);
+    EXPECT_NEAR(renderer->pageView(active[1].fileIndex)->frame().minX(), middle, 1);
+    for (const auto& shownPage : active) {
+        const ui::Size size = renderer->pageView(shownPage.fileIndex)->bounds().size;
+        auto colour = paintedAt(*renderer, shownPage.fileIndex, { size.width - 3, size.height - 3 });
+        EXPECT_NE(colour, (std::array<int, 3> { 255, 255, 255 })) << "page " << shownPage.fileIndex << " painted whole";
+    }
+}
+
+} // namespace
+} // namespace lectoro::journeys
