@@ -262,6 +262,24 @@ std::vector<std::string> BookRenderer::cfisOf(const PageEntry& entry) const
     return chapterPositions(*entry.chapter);
 }
 
+ui::Rect BookRenderer::fittedPageFrame(int64_t pageNumber, const ui::Rect& slotFrame, size_t slot, size_t slots) const
+{
+    // A page of its own size is shown whole and scaled the same both ways, so its type keeps
+    // its proportions and round marks stay round; the pages of a spread meet at the gutter.
+    const PageEntry* entry = entryForNumber(pageNumber);
+    if (!entry || !entry->page || entry->page->size.width <= 0 || entry->page->size.height <= 0
+        || slotFrame.size.width <= 0 || slotFrame.size.height <= 0)
+        return slotFrame;
+    const ui::Size& page = entry->page->size;
+    double scale = std::min(slotFrame.size.width / page.width, slotFrame.size.height / page.height);
+    ui::Size shown { page.width * scale, page.height * scale };
+    double spare = slotFrame.size.width - shown.width;
+    double x = slotFrame.origin.x + spare / 2;
+    if (slots == 2)
+        x = slot == 0 ? slotFrame.origin.x + spare : slotFrame.origin.x;
+    return ui::Rect { { x, slotFrame.origin.y + (slotFrame.size.height - shown.height) / 2 }, shown };
+}
+
 std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_t slot, size_t slots)
 {
     auto& pageView = m_pageViews[pageNumber];
@@ -272,7 +290,8 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
     ui::Rect area = view()->bounds();
     double width = slots ? area.size.width / static_cast<double>(slots) : area.size.width;
     ui::Size before = pageView->bounds().size;
-    pageView->setFrame(ui::Rect { { width * static_cast<double>(slot), 0 }, { width, area.size.height } });
+    pageView->setFrame(fittedPageFrame(pageNumber, ui::Rect { { width * static_cast<double>(slot), 0 }, { width, area.size.height } },
+        slot, slots));
     // A page that stays on screen through a turn keeps its markups and answers where the
     // page now shows them; a page that comes on screen gets new ones from its owner.
     ui::Size after = pageView->bounds().size;
@@ -294,6 +313,9 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
                 rescale(placed);
         }
         placeBookmarkIconInCorner(pageNumber);
+        // Note icons keep their size and stay on the page.
+        if (found != m_overlays.end() && !found->second.noteIcons.empty())
+            drawNoteIcons(pageNumber);
     }
     if (pageView->superview().get() != view().get())
         view()->addSubview(pageView);
