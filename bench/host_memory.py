@@ -68,6 +68,8 @@ def main():
             ("EPUB 5 MB, whole-book search", [host, "--demo-search", "zebra", "--book", epub]),
             ("EPUB 5 MB, opened, 3 pages", [host, "--book", epub]),
             ("page book 2,000 pages, opened, 3 pages", [host, "--book", os.path.join(folder, "pagebook")]),
+            ("sample page book, opened, 3 pages",
+             [host, "--book", os.path.join(options.build, "samples/books/sample-pagebook")]),
         ]
         for name, arguments in cases:
             peaks = []

@@ -45,7 +45,8 @@ def summary(values):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", default=os.path.join(ROOT, "build/release/examples/host/lectoro-host"))
-    parser.add_argument("--book", default=os.path.join(ROOT, "samples/books/sample-pagebook"))
+    # The sample as built, with its drawn pages.
+    parser.add_argument("--book", default=os.path.join(ROOT, "build/release/samples/books/sample-pagebook"))
     parser.add_argument("--runs", type=int, default=15)
     options = parser.parse_args()
 

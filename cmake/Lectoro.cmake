@@ -50,7 +50,8 @@ endif()
 
 # Where the library's bundle (resources/) and the sample books live, for tests and the host.
 set(LECTORO_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
-set(LECTORO_SAMPLES_DIR ${PROJECT_SOURCE_DIR}/samples)
+# The samples as built: samples/ copied, with the page images drawn (samples/CMakeLists.txt).
+set(LECTORO_SAMPLES_DIR ${PROJECT_BINARY_DIR}/samples)
 # The library's bundle as built: resources/ plus files copied in at build time (fonts).
 set(LECTORO_BUNDLE_DIR ${PROJECT_BINARY_DIR}/LectoroSDKWithReader.bundle)
 
@@ -159,6 +160,7 @@ function(_lectoro_test_settings target)
     LECTORO_BUNDLE_DIR="${LECTORO_BUNDLE_DIR}"
     LECTORO_SAMPLES_DIR="${LECTORO_SAMPLES_DIR}"
     LECTORO_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
+  add_dependencies(${target} lectoro_samples)
 endfunction()
 
 # lectoro_add_test_headers(<name> [LIBS ...] HEADERS ...)

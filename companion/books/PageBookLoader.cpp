@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <unordered_set>
 
 namespace companion {
@@ -42,6 +44,47 @@ double number(const pugi::xml_node& node, const char* name, double fallback = 0)
 {
     auto attribute = node.attribute(name);
     return attribute ? base::doubleValue(attribute.value()) : fallback;
+}
+
+// The page's text layer: its text (headings and paragraphs in order) and, when the book
+// places it, where it lies on the page image. `<h1>`…`<h6>` mark headings, `<br/>` ends a
+// paragraph. Numbers a hostile book gives are kept within the page.
+void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
+{
+    std::vector<lectoro::EPUBHeading> headings;
+    std::string text;
+    for (const auto& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            text += child.value();
+            continue;
+        }
+        if (child.type() != pugi::node_element)
+            continue;
+        std::string_view name = child.name();
+        if (name == "br") {
+            text += '\n';
+            continue;
+        }
+        size_t start = text.size();
+        text += child.child_value();
+        if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6' && text.size() > start)
+            headings.push_back({ start, text.size(), name[1] - '0' });
+    }
+    page.text = std::move(text);
+    bool placed = node.attribute("size") || node.attribute("left") || node.attribute("top");
+    if (!placed && headings.empty())
+        return;
+    auto within = [](double value, double low, double high) { return std::isfinite(value) ? std::clamp(value, low, high) : low; };
+    lectoro::PXTextLayer layer;
+    layer.fontSize = within(number(node, "size", 18), 4, 200);
+    layer.lineHeight = within(number(node, "lineHeight", std::ceil(layer.fontSize * 1.25)), layer.fontSize, layer.fontSize * 4);
+    const ui::Size& size = page.size;
+    layer.margins.left = within(number(node, "left", 40), 0, size.width / 2 - 1);
+    layer.margins.right = within(number(node, "right", 40), 0, size.width / 2 - 1);
+    layer.margins.top = within(number(node, "top", 60), 0, size.height - 1);
+    layer.margins.bottom = within(number(node, "bottom", 40), 0, size.height - 1);
+    layer.headings = std::move(headings);
+    page.textLayer = std::move(layer);
 }
 
 // A strictly decimal attribute; absent or anything else is an error the caller reports.
@@ -191,7 +234,7 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             page->displayNum = display ? base::trimWhitespace(display.value()) : std::to_string(page->pageNum);
             page->chapterID = chapter->chapterID;
             page->size = ui::Size(number(pageNode, "width", 768), number(pageNode, "height", 1024));
-            page->text = pageNode.child("text").text().get();
+            readTextLayer(pageNode.child("text"), *page);
             auto src = bookPath(text(pageNode, "src"), "page image");
             auto thumbnail = bookPath(text(pageNode, "thumbnail"), "thumbnail");
             if (!src.ok())

@@ -337,6 +337,31 @@ std::vector<std::string> BookRenderer::cfisOf(const PageEntry& entry) const
     return chapterPositions(*entry.chapter);
 }
 
+ui::Rect BookRenderer::fittedPageFrame(int64_t pageNumber, const ui::Rect& slotFrame, size_t slot, size_t slots) const
+{
+    // A page of its own size is shown whole and scaled the same both ways, so its type keeps
+    // its proportions and round marks stay round; the pages of a spread meet at the gutter.
+    // A page book's page has the size its record gives; a fixed-layout EPUB page its viewport.
+    const PageEntry* entry = entryForNumber(pageNumber);
+    if (!entry || slotFrame.size.width <= 0 || slotFrame.size.height <= 0)
+        return slotFrame;
+    std::optional<ui::Size> own;
+    if (entry->page)
+        own = entry->page->size;
+    else if (auto viewport = viewportOf(*entry))
+        own = ui::Size { viewport->width, viewport->height };
+    if (!own || own->width <= 0 || own->height <= 0)
+        return slotFrame;
+    const ui::Size page = *own;
+    double scale = std::min(slotFrame.size.width / page.width, slotFrame.size.height / page.height);
+    ui::Size shown { page.width * scale, page.height * scale };
+    double spare = slotFrame.size.width - shown.width;
+    double x = slotFrame.origin.x + spare / 2;
+    if (slots == 2)
+        x = slot == 0 ? slotFrame.origin.x + spare : slotFrame.origin.x;
+    return ui::Rect { { x, slotFrame.origin.y + (slotFrame.size.height - shown.height) / 2 }, shown };
+}
+
 std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_t slot, size_t slots)
 {
     auto& pageView = m_pageViews[pageNumber];
@@ -347,21 +372,7 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
     ui::Rect frame;
     auto container = pageContainer(pageNumber, slot, slots, frame);
     ui::Size before = pageView->bounds().size;
-    // A fixed-layout page is its own size scaled whole into its slot; in a spread the two
-    // pages meet at the fold.
-    const PageEntry* entry = isScrollMode() ? nullptr : entryForNumber(pageNumber);
-    if (auto viewport = entry ? viewportOf(*entry) : std::nullopt;
-        viewport && frame.size.width > 0 && frame.size.height > 0) {
-        const double width = frame.size.width;
-        const double height = frame.size.height;
-        double scale = std::min(width / viewport->width, height / viewport->height);
-        ui::Size shown { std::floor(viewport->width * scale), std::floor(viewport->height * scale) };
-        double x = frame.origin.x + (width - shown.width) / 2;
-        if (slots == 2)
-            x = slot == 0 ? frame.maxX() - shown.width : frame.origin.x;
-        frame = ui::Rect { { x, frame.origin.y + std::floor((height - shown.height) / 2) }, shown };
-    }
-    pageView->setFrame(frame);
+    pageView->setFrame(isScrollMode() ? frame : fittedPageFrame(pageNumber, frame, slot, slots));
     // A page that stays on screen through a turn keeps its markups and answers where the
     // page now shows them; a page that comes on screen gets new ones from its owner.
     ui::Size after = pageView->bounds().size;
@@ -383,6 +394,9 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
                 rescale(placed);
         }
         placeBookmarkIconInCorner(pageNumber);
+        // Note icons keep their size and stay on the page.
+        if (found != m_overlays.end() && !found->second.noteIcons.empty())
+            drawNoteIcons(pageNumber);
     }
     if (pageView->superview() != container)
         container->addSubview(pageView);

@@ -454,6 +454,8 @@ private:
     // so a label is tried before a page id; other books as indexForTarget.
     std::optional<size_t> indexForInitialTarget(const std::string&) const;
     const PageEntry* entryForNumber(int64_t) const;
+    // The frame a page is shown in within its slot of the screen (`slot` of `slots`).
+    ui::Rect fittedPageFrame(int64_t pageNumber, const ui::Rect& slotFrame, size_t slot, size_t slots) const;
     bool isOnScreen(int64_t pageNumber) const;
     std::optional<std::string> displayNumberOf(const PageEntry&) const;
     std::vector<std::string> cfisOf(const PageEntry&) const;

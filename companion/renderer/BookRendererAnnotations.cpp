@@ -48,6 +48,11 @@ std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::makeStickyNote() const
         record->positionIdentifier = m_currentCFI;
     record->isStickyNote = true;
     record->noteRect = defaultNoteRect;
+    // Clear of the page's print button, in the margin under it.
+    if (auto found = m_overlays.find(entry.number); found != m_overlays.end() && found->second.printView) {
+        ui::Rect button = found->second.printView->frame();
+        record->noteRect.origin = { button.origin.x, std::max(defaultNoteRect.origin.y, button.origin.y + button.size.height + 8) };
+    }
     record->backgroundColor = "#FFFF00";
     return record;
 }
@@ -174,8 +179,11 @@ std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::getHighlightVOForStickyNo
         auto found = m_overlays.find(m_pages[index].number);
         if (found == m_overlays.end())
             continue;
+        ui::Point onPage = point;
+        if (auto frame = pageFrameInView(m_pages[index].number))
+            onPage = { point.x - frame->origin.x, point.y - frame->origin.y };
         for (const auto& existing : found->second.highlights) {
-            if ((existing->isStickyNote || existing->isNote()) && existing->noteRect.contains(point))
+            if ((existing->isStickyNote || existing->isNote()) && existing->noteRect.contains(onPage))
                 return existing;
         }
     }
@@ -187,7 +195,10 @@ std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::getHighlightVOForStickyNo
     auto record = makeStickyNote();
     record->pageIdentifier = std::to_string(entry.number);
     record->displayNum = entry.displayNum;
-    record->noteRect = ui::Rect { point, defaultNoteRect.size };
+    ui::Point onPage = point;
+    if (auto frame = pageFrameInView(entry.number))
+        onPage = { point.x - frame->origin.x, point.y - frame->origin.y };
+    record->noteRect = ui::Rect { onPage, defaultNoteRect.size };
     return record;
 }
 

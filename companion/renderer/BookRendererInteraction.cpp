@@ -243,10 +243,14 @@ void BookRenderer::tapPoint(int64_t pageNumber, const ui::Point& point)
     auto delegate = liveDelegate();
     if (!delegate)
         return;
+    // Note icons stand in their page's view, which may sit inside the renderer's.
+    ui::Point onPage = point;
+    if (auto frame = pageFrameInView(pageNumber))
+        onPage = { point.x - frame->origin.x, point.y - frame->origin.y };
     auto found = m_overlays.find(pageNumber);
     if (found != m_overlays.end()) {
         for (const auto& existing : found->second.highlights) {
-            if ((existing->isStickyNote || existing->isNote()) && existing->noteRect.contains(point)) {
+            if ((existing->isStickyNote || existing->isNote()) && existing->noteRect.contains(onPage)) {
                 delegate->didTapOnNoteHighligh(existing);
                 return;
             }

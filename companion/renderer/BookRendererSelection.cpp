@@ -9,6 +9,7 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/HighlightActionView.h"
 #include "LectoroSDKWithReader/readersdk/widgets/UGCLabel.h"
+#include "companion/renderer/PageBookText.h"
 #include "companion/renderer/RendererSupport.h"
 #include "platform/base/Strings.h"
 
@@ -85,6 +86,8 @@ const PageTextLayout* BookRenderer::textLayoutForPage(int64_t pageNumber) const
 
 PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
 {
+    if (entry.page)
+        return pageBookTextStyle(*entry.page);
     std::shared_ptr<const lectoro::EPUBChapterContent> content = entry.chapter ? entry.chapter->content() : nullptr;
     // A reflowable chapter is set as its pages are cut; a fixed page in the page's own style.
     PageTextStyle style = entry.chapter && isReflowable() ? m_reflow.layout.textStyle() : PageTextStyle {};
@@ -237,9 +240,17 @@ std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::makeHighlightFromSelectio
     record->status = lectoro::UGCStatusNew;
     record->isSynced = false;
     // Should the highlight become a contextual note, its icon stands just after the text,
-    // inside the page.
-    ui::Size size = pageSize(m_selection->pageNumber);
-    const ui::Rect& selected = m_selection->rectOnPage;
+    // inside the page as its view shows it (where a sticky note's tap puts one).
+    ui::Size page = pageSize(m_selection->pageNumber);
+    ui::Size size = page;
+    ui::Rect selected = m_selection->rectOnPage;
+    if (auto container = pageView(m_selection->pageNumber); container && page.width > 0 && page.height > 0) {
+        size = container->bounds().size;
+        double scaleX = size.width / page.width;
+        double scaleY = size.height / page.height;
+        selected = ui::Rect { { selected.origin.x * scaleX, selected.origin.y * scaleY },
+            { selected.size.width * scaleX, selected.size.height * scaleY } };
+    }
     double x = std::min(
         selected.origin.x + selected.size.width + noteIconGap, std::max(0.0, size.width - noteIconSide));
     double y = std::clamp(selected.origin.y, 0.0, std::max(0.0, size.height - noteIconSide));
@@ -283,6 +294,12 @@ void BookRenderer::drawNoteIcons(int64_t pageNumber)
         ui::Rect iconFrame = icon->frame();
         if (iconFrame.size.width > 0 && iconFrame.size.height > 0)
             frame.size = iconFrame.size;
+        // A note placed on another screen (a larger page, a spread) still shows on this page.
+        if (container) {
+            ui::Size shown = container->bounds().size;
+            frame.origin.x = std::clamp(frame.origin.x, 0.0, std::max(0.0, shown.width - frame.size.width));
+            frame.origin.y = std::clamp(frame.origin.y, 0.0, std::max(0.0, shown.height - frame.size.height));
+        }
         icon->setFrame(frame);
         if (container)
             container->addSubview(icon);

@@ -1,6 +1,7 @@
 #include "companion/renderer/PagePainter.h"
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PageBookText.h"
 #include "companion/renderer/RendererSupport.h"
 #include "companion/renderer/TextFaces.h"
 
@@ -59,6 +60,9 @@ struct PagePainter::Page {
     const ui::View* view = nullptr;
     ui::Size size;
     std::string imagePath;
+    // The page image carries the page's words (set from the same layout): drawing them again
+    // over it would blur them.
+    bool imageShowsText = false;
     std::shared_ptr<const PageTextLayout> layout;
     // Where the page's text starts in the text the records count in (a reflowable page's
     // chapter), in UTF-16 units.
@@ -90,8 +94,10 @@ PagePainter::PagePainter(BookRenderer& renderer)
         page->view = view.get();
         page->size = renderer.pageSize(number);
         if (pageBook) {
-            if (auto record = pageBook->pageForPagenumber(number); record && !record->src.empty())
+            if (auto record = pageBook->pageForPagenumber(number); record && !record->src.empty()) {
                 page->imagePath = renderer.bookPath() + "/" + record->src;
+                page->imageShowsText = pageImageShowsText(*record);
+            }
         }
         page->layout = shown->layout;
         page->unitOffset = shown->unitStart;
@@ -140,15 +146,20 @@ print::ViewPainter::ContentHook PagePainter::hook() const
 
 void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const ui::Color& color) const
 {
-    for (const auto& line : layout->lineRectsForRange(range))
-        canvas.fillRect(line, color);
+    for (const auto& line : layout->lineRectsForRange(range)) {
+        if (imageShowsText)
+            canvas.markRect(line, color);
+        else
+            canvas.fillRect(line, color);
+    }
 }
 
 void PagePainter::Page::draw(print::Canvas& canvas) const
 {
     const ui::Rect sheet { { 0, 0 }, size };
     auto image = imagePath.empty() ? nullptr : ui::Image::fromFile(imagePath);
-    if (!image || !canvas.drawImage(*image, sheet, ui::ContentMode::ScaleToFill))
+    bool imageDrawn = image && canvas.drawImage(*image, sheet, ui::ContentMode::ScaleToFill);
+    if (!imageDrawn)
         canvas.fillRect(sheet, paper.paper);
 
     // The chapter's pictures where the layout put them; one that cannot be drawn leaves its
@@ -219,15 +230,8 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             canvas.fillRect(rect, translucent(*color));
     }
 
-    // The text, each word in its face where the layout set it, and in no more room than the
-    // layout gave it: a face wider than the metric would run into the next word.
-    for (const auto& run : layout->runs()) {
-        print::TextStyle style { run.face->font(), paper.ink, ui::TextAlignment::Left, false };
-        // The face's line box centred in the layout's line, as the canvas sets one line.
-        double lineHeight = ui::TextMetrics::lineHeight(style.font);
-        ui::Point origin { run.rect.origin.x, run.rect.origin.y + (run.rect.size.height - lineHeight) / 2 };
-        canvas.drawLine(text.substr(run.byteStart, run.byteEnd - run.byteStart), style, origin, run.rect.size.width);
-    }
+    if (!(imageDrawn && imageShowsText))
+        drawLayoutText(*layout, canvas, paper.ink);
 
     // Pen ink.
     for (const auto& drawing : overlay.penDrawings) {
@@ -258,24 +262,6 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             { std::max(0.0, box->rect.size.width - 8), std::max(0.0, box->rect.size.height - 8) } };
         canvas.drawText(box->text, style, inside);
     }
-}
-
-std::vector<std::shared_ptr<ui::View>> screenLayers(const ui::ViewController& screen, const ui::ViewController* more)
-{
-    std::vector<std::shared_ptr<ui::View>> layers;
-    if (auto view = screen.viewIfLoaded())
-        layers.push_back(view);
-    std::vector<std::shared_ptr<ui::ViewController>> presenters { screen.presentedViewController() };
-    if (more)
-        presenters.push_back(more->presentedViewController());
-    for (auto presenter : presenters) {
-        for (auto presented = presenter; presented; presented = presented->presentedViewController()) {
-            auto view = presented->viewIfLoaded();
-            if (view && std::find(layers.begin(), layers.end(), view) == layers.end())
-                layers.push_back(view);
-        }
-    }
-    return layers;
 }
 
 namespace {
@@ -317,43 +303,17 @@ struct Painters {
 
 } // namespace
 
-namespace {
-
-// One painter for every picture of a screen, the tests' and the host's alike: the pages of
-// the renderers shown among the views (and of `renderer`, when given), over `background`.
-base::Result<void> writePicture(const std::vector<const ui::View*>& views, BookRenderer* renderer,
-    std::optional<ui::Color> background, const std::function<base::Result<void>(const print::ImageOptions&)>& write)
+base::Result<void> writeWindowPicture(const ui::View& window, const std::string& path, std::optional<ui::Color> background)
 {
-    Painters found(views);
-    if (renderer && std::none_of(found.pages.begin(), found.pages.end(), [&](const auto& painter) { return painter->paints(*renderer); }))
-        found.pages.push_back(std::make_unique<PagePainter>(*renderer));
+    // One painter for every picture of a screen, the tests' and the host's alike: the
+    // window's views in order (what is presented over the screen included), with the pages
+    // of every renderer shown among them.
+    Painters found({ &window });
     print::ImageOptions options;
     options.scale = ui::Environment::current().screenScale();
     options.background = background;
     found.install(options);
-    return write(options);
-}
-
-} // namespace
-
-base::Result<void> writeScreenPicture(const std::vector<std::shared_ptr<ui::View>>& layers, BookRenderer* renderer,
-    const std::string& path)
-{
-    if (layers.empty() || !layers.front())
-        return base::Error::make(print::imageErrorDomain, print::errorNothingToDraw, "The screen has no view.");
-    std::vector<const ui::View*> views;
-    for (const auto& layer : layers)
-        views.push_back(layer.get());
-    // What no view paints shows as a window's white, as in the journeys' pictures.
-    return writePicture(views, renderer, ui::Color::white(), [&](const print::ImageOptions& options) {
-        return print::writePNG(layers, ui::Environment::current().screenSize(), path, options);
-    });
-}
-
-base::Result<void> writeWindowPicture(const ui::View& window, const std::string& path, std::optional<ui::Color> background)
-{
-    return writePicture({ &window }, nullptr, background,
-        [&](const print::ImageOptions& options) { return print::writePNG(window, path, options); });
+    return print::writePNG(window, path, options);
 }
 
 } // namespace companion

@@ -49,16 +49,6 @@ private:
     std::vector<std::unique_ptr<Page>> m_pages;
 };
 
-// The views a screen shows, bottom first: the screen's view and the views of the
-// controllers presented over it (and over `more`, when given), once each.
-std::vector<std::shared_ptr<ui::View>> screenLayers(const ui::ViewController& screen, const ui::ViewController* more = nullptr);
-
-// Writes a PNG of the screen at the environment's size and scale, with the controllers
-// presented over it and the pages of every renderer shown in the layers (and of the one
-// given) painted: the same picture writeWindowPicture paints of a window showing them.
-base::Result<void> writeScreenPicture(const std::vector<std::shared_ptr<ui::View>>& layers, BookRenderer* renderer,
-    const std::string& path);
-
 // Writes a PNG of a window (everything shown in it, presented controllers included) at the
 // environment's scale, with the pages of every renderer whose view is in it painted.
 base::Result<void> writeWindowPicture(const ui::View& window, const std::string& path,

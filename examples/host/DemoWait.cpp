@@ -11,6 +11,7 @@
 
 #include "companion/renderer/PagePainter.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/Label.h"
 
 #include <cctype>
 #include <cstdio>
@@ -61,26 +62,39 @@ void setDemoPictures(const std::string& folder, const std::string& prefix)
     pictures() = { folder, prefix, 0, {} };
 }
 
-void setDemoScreen(const std::shared_ptr<ui::ViewController>& screen)
+void setDemoScreen(const std::shared_ptr<ui::ViewController>& screen, const std::string& backdrop)
 {
     pictures().screen = screen;
+    if (!screen)
+        return;
+    // The host shows its screen in the key window, as an app does: what the reader presents
+    // goes over it there, and a picture paints the window as the journeys' pictures do.
+    ui::setKeyWindowRootViewController(screen);
+    auto view = screen->view();
+    auto label = ui::Label::create(view->bounds().insetBy(24, 24));
+    label->setAccessibilityIdentifier("HostScreen");
+    label->setText(backdrop);
+    label->setNumberOfLines(0);
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setTextColor(ui::Color::fromWhite(0.35));
+    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    view->insertSubview(label, 0);
 }
 
 void takeDemoPicture(std::ostream& out, const std::string& step)
 {
     auto& taking = pictures();
     auto window = ui::Environment::current().keyWindow();
-    auto screen = taking.screen.lock();
-    if (taking.folder.empty() || (!window && !screen))
+    if (taking.folder.empty() || !window)
         return;
     std::error_code error;
     std::filesystem::create_directories(taking.folder, error);
     char number[8];
     std::snprintf(number, sizeof number, "%02d", ++taking.taken);
     std::string path = (std::filesystem::path(taking.folder) / (taking.prefix + "-" + number + "-" + slug(step) + ".png")).string();
-    // The host shows its screens without a window: the screen and what is presented over it.
-    auto written = window ? companion::writeWindowPicture(*window, path)
-                          : companion::writeScreenPicture(companion::screenLayers(*screen), nullptr, path);
+    // The window as the screen shows it now: frames set by constraints laid out first.
+    window->layoutIfNeeded();
+    auto written = companion::writeWindowPicture(*window, path);
     if (!written)
         out << "Could not write the picture " << path << ": " << written.error().localizedDescription() << '\n';
 }

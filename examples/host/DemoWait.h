@@ -37,8 +37,11 @@ inline constexpr double demoStepTimeout = 10;
 // (its book's pages included) into DIR/<prefix>-<NN>-<what>.png; takeDemoPicture paints
 // one more step by name.
 void setDemoPictures(const std::string& folder, const std::string& prefix);
-// The screen pictured when there is no key window (the launcher the demo shows).
-void setDemoScreen(const std::shared_ptr<ui::ViewController>&);
+// The host's screen, shown in the key window: the launcher the demo opens books from. Under
+// what the library shows, the host's own screen says `backdrop` (what a reader sees once the
+// book or sheet has gone).
+void setDemoScreen(const std::shared_ptr<ui::ViewController>&,
+    const std::string& backdrop = "Bookshelf\n\nThe book is closed. Your page, notes and answers are saved.");
 void takeDemoPicture(std::ostream& out, const std::string& step);
 
 // How many waits of this process timed out.

@@ -24,11 +24,12 @@ base::Result<void> writeSnapshot(const ui::ViewController& screen, lectoro::Read
 {
     // The bars show as after a tap on the page, laid out before they are drawn.
     reader.moveTopAndBottomOnScreenWithIsAnimate(false);
-    if (auto view = screen.viewIfLoaded())
-        view->layoutIfNeeded();
-
-    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader.rendererView());
-    return companion::writeScreenPicture(companion::screenLayers(screen, &reader), renderer.get(), path);
+    // The window the screen is shown in, painted as every other picture is.
+    auto window = ui::Environment::current().keyWindow();
+    if (!window || !screen.viewIfLoaded() || screen.viewIfLoaded()->window() != window)
+        return base::Error::make(print::imageErrorDomain, print::errorNothingToDraw, "The screen is not in the key window.");
+    window->layoutIfNeeded();
+    return companion::writeWindowPicture(*window, path);
 }
 
 } // namespace host

@@ -37,10 +37,9 @@ int runTranslateDemo(const std::string& text, const std::string& targetCode, std
     lectoro::setCompanionFramework(companion::makeFramework({ storage.string(), service }));
     int result = 4;
     {
-        auto& environment = ui::Environment::current();
-        environment.makeKeyWindow();
+        // The host's screen holds the passage the reader chose to translate.
         auto root = ui::ViewController::create();
-        ui::setKeyWindowRootViewController(root);
+        setDemoScreen(root, "Translate\n\n\u201C" + text + "\u201D");
 
         auto sheet = lectoro::MVTranslationController::create(text, nullptr);
         root->presentViewController(sheet, false);

@@ -26,7 +26,7 @@ namespace print::detail {
     X(cairo_pattern_destroy) X(cairo_pattern_set_extend) X(cairo_pattern_set_filter) X(cairo_pdf_surface_create)       \
     X(cairo_pdf_surface_set_metadata) X(cairo_pop_group_to_source) X(cairo_push_group) X(cairo_rectangle)             \
     X(cairo_restore) X(cairo_rotate) X(cairo_save) X(cairo_scale) X(cairo_select_font_face) X(cairo_set_dash)          \
-    X(cairo_set_font_size) X(cairo_set_line_width) X(cairo_set_source) X(cairo_set_source_rgba)                       \
+    X(cairo_set_font_size) X(cairo_set_line_width) X(cairo_set_source) X(cairo_set_source_rgba) X(cairo_set_operator)                     \
     X(cairo_set_source_surface) X(cairo_show_page) X(cairo_show_text) X(cairo_status) X(cairo_status_to_string)       \
     X(cairo_stroke) X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_flush) X(cairo_surface_status)   \
     X(cairo_surface_write_to_png) X(cairo_text_extents) X(cairo_transform) X(cairo_translate)                        \

@@ -308,6 +308,19 @@ void Canvas::fillRect(const ui::Rect& rect, const ui::Color& color, double corne
     cairo.cairo_restore(m_cr);
 }
 
+void Canvas::markRect(const ui::Rect& rect, const ui::Color& color)
+{
+    if (color.isClear() || rect.isEmpty())
+        return;
+    cairo.cairo_save(m_cr);
+    cairo.cairo_set_operator(m_cr, CAIRO_OPERATOR_MULTIPLY);
+    cairo.cairo_new_path(m_cr);
+    addRectPath(m_cr, rect, 0);
+    setColor(m_cr, color);
+    cairo.cairo_fill(m_cr);
+    cairo.cairo_restore(m_cr);
+}
+
 void Canvas::strokeRectInside(const ui::Rect& rect, const ui::Color& color, double lineWidth, double cornerRadius)
 {
     if (color.isClear() || lineWidth <= 0 || rect.isEmpty())

@@ -56,6 +56,9 @@ public:
     void endGroup(double opacity);
 
     void fillRect(const ui::Rect&, const ui::Color&, double cornerRadius = 0);
+    // A highlighter's mark: the colour darkens what is under it (multiplied), so printed
+    // words under the mark stay as dark as they were.
+    void markRect(const ui::Rect&, const ui::Color&);
     // The border is drawn inside the rectangle, as a layer's border is.
     void strokeRectInside(const ui::Rect&, const ui::Color&, double lineWidth, double cornerRadius = 0);
     void fillPath(const ui::BezierPath&, const ui::Color&);

@@ -1,5 +1,8 @@
 #include "platform/print/ViewPainter.h"
 
+#include "platform/print/WebPagePainter.h"
+#include "platform/web/WebView.h"
+
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -467,6 +470,8 @@ void ViewPainter::paintViewContent(const ui::View& view, Canvas& canvas) const
         paintPageControl(*dots, canvas);
     } else if (auto segments = dynamic_cast<const ui::SegmentedControl*>(&view)) {
         paintSegmentedControl(*segments, canvas);
+    } else if (auto webView = dynamic_cast<const web::WebView*>(&view)) {
+        paintWebPage(*webView, canvas);
     }
 }
 

@@ -286,10 +286,12 @@ void WebView::complete(uint64_t identifier)
     auto navigation = pending->navigation;
     auto fetched = fetch(*pending);
     if (!fetched) {
+        m_loadError = fetched.error();
         if (auto delegate = navigationDelegate())
             delegate->didFailProvisionalNavigation(*this, *navigation, fetched.error());
         return;
     }
+    m_loadError.reset();
     m_document = std::move(*fetched);
     m_title = titleOf(m_document->html);
     m_lastLoad = *pending;

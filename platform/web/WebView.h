@@ -200,6 +200,8 @@ public:
     void stopLoading();
 
     bool isLoading() const { return m_pending != nullptr; }
+    // Why the last load failed; none once a load has brought its document.
+    const std::optional<base::Error>& loadError() const { return m_loadError; }
     // The committed document's address.
     std::optional<base::URL> url() const { return m_document ? m_document->url : std::nullopt; }
     const std::optional<Document>& document() const { return m_document; }
@@ -257,6 +259,7 @@ private:
     // What the current document was loaded from, for reload().
     std::optional<Pending> m_lastLoad;
     std::string m_title;
+    std::optional<base::Error> m_loadError;
     std::vector<std::string> m_evaluatedScripts;
     uint64_t m_nextNavigation = 1;
 };

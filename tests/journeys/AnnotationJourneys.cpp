@@ -114,8 +114,10 @@ TEST_F(AnnotationJourney, AColourHighlightsTheSelectionAndClosesThePopup)
 }
 
 // The share of the rectangle's pixels (window points) that are the colour, in a picture of the
-// window painted as the journey pictures are.
-double shareOfColourIn(const ui::Rect& rect, const ui::Color& colour)
+// window painted as the journey pictures are. With `paperAt`, the colour as a highlighter lays
+// it on the paper at that point (multiplied by it): a page picture's printed words stay dark
+// under a mark.
+double shareOfColourIn(const ui::Rect& rect, const ui::Color& colour, std::optional<ui::Point> paperAt = std::nullopt)
 {
     auto path = std::filesystem::temp_directory_path() / ("lectoro-journey-" + std::to_string(::getpid()) + ".png");
     auto window = ui::Environment::current().keyWindow();
@@ -130,7 +132,19 @@ double shareOfColourIn(const ui::Rect& rect, const ui::Color& colour)
     const unsigned char* data = cairo_image_surface_get_data(picture.get());
     const int stride = cairo_image_surface_get_stride(picture.get());
     auto byte = [](double component) { return static_cast<uint32_t>(std::lround(component * 255)); };
-    const uint32_t wanted = byte(colour.redComponent()) << 16 | byte(colour.greenComponent()) << 8 | byte(colour.blueComponent());
+    uint32_t wanted = byte(colour.redComponent()) << 16 | byte(colour.greenComponent()) << 8 | byte(colour.blueComponent());
+    if (paperAt) {
+        int x = static_cast<int>(paperAt->x * scale), y = static_cast<int>(paperAt->y * scale);
+        if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(picture.get()) || y >= cairo_image_surface_get_height(picture.get()))
+            return 0;
+        uint32_t paper = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+        uint32_t mixed = 0;
+        for (int shift : { 0, 8, 16 }) {
+            uint32_t channel = (((wanted >> shift) & 0xFF) * ((paper >> shift) & 0xFF) + 127) / 255;
+            mixed |= channel << shift;
+        }
+        wanted = mixed;
+    }
     int matching = 0, counted = 0;
     for (int y = static_cast<int>(rect.origin.y * scale) + 1; y < static_cast<int>((rect.origin.y + rect.size.height) * scale) - 1; ++y) {
         for (int x = static_cast<int>(rect.origin.x * scale) + 1; x < static_cast<int>((rect.origin.x + rect.size.width) * scale) - 1; ++x) {
@@ -174,12 +188,14 @@ TEST_F(AnnotationJourney, AHighlightShowsInThePictureInItsColourUnderTheSelected
     ASSERT_TRUE(colour);
     EXPECT_EQ(highlights.front()->text.str(), m_selected);
     picture("highlight-in-picture");
-    // Most of the words' box is the highlight's colour; the rest is their letters.
-    EXPECT_GT(shareOfColourIn(inWindow, *colour), 0.5) << "at " << inWindow.origin.x << "," << inWindow.origin.y;
+    // Most of the words' box is the highlight's colour on the page's paper (the margin beside
+    // the line); the rest is their letters.
+    ui::Point margin { inWindow.origin.x - 4, inWindow.origin.y + inWindow.size.height / 2 };
+    EXPECT_GT(shareOfColourIn(inWindow, *colour, margin), 0.5) << "at " << inWindow.origin.x << "," << inWindow.origin.y;
     // And nowhere else: the line below the words keeps the page's own colour.
     ui::Rect below = inWindow;
     below.origin.y += inWindow.size.height * 2;
-    EXPECT_LT(shareOfColourIn(below, *colour), 0.05);
+    EXPECT_LT(shareOfColourIn(below, *colour, margin), 0.05);
 }
 
 TEST_F(AnnotationJourney, ThePopupOpenedOnAHighlightDeletesItAfterAsking)

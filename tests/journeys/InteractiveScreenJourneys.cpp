@@ -32,10 +32,14 @@
 #include "platform/web/WebView.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
 #include "platform/media/StillImage.h"
+#include "platform/print/PrintItem.h"
+#include "platform/print/PrintRenderer.h"
 #include "platform/testing/Interaction.h"
+#include "platform/print/PdfReading.h"
 
 #include <cairo.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
@@ -498,8 +502,22 @@ TEST_P(InteractiveScreenJourney, AnImageMarkupWhosePictureIsDamagedSaysSo)
 
 // A web or SCORM activity's page is loaded in its player; the player's close button
 // hands the page back.
+// The words the player's screen shows, as its picture paints them (printed to a PDF, whose
+// text can be read back).
+std::string paintedText(const std::shared_ptr<ui::View>& view)
+{
+    auto path = std::filesystem::temp_directory_path() / ("lectoro-activity-" + std::to_string(::getpid()) + ".pdf");
+    print::PrintPageSetup setup;
+    setup.paperSize = view->bounds().size;
+    setup.margin = 0;
+    auto written = print::writePrintPDF({ print::PrintItem::fromView(view) }, setup, path.string());
+    std::string text = written ? printtest::pdfPageText(path.string(), 1) : std::string();
+    std::filesystem::remove(path);
+    return text;
+}
+
 void expectActivityPageThenClose(InteractiveScreenJourney& journey, ReaderViewController& reader,
-    const std::string& folder, const std::function<void(const std::string&)>& picture)
+    const std::string& folder, const std::string& title, const std::function<void(const std::string&)>& picture)
 {
     auto player = reader.interactiveContent().webContent().currentWebPlayer();
     ASSERT_TRUE(player);
@@ -510,6 +528,8 @@ void expectActivityPageThenClose(InteractiveScreenJourney& journey, ReaderViewCo
     ASSERT_TRUE(web->url());
     EXPECT_NE(web->url()->path().find(folder + "/index.html"), std::string::npos) << web->url()->path();
     EXPECT_TRUE(web->document());
+    // The activity's page is on the player's screen: its title stands at its top.
+    EXPECT_NE(paintedText(player->view()).find(title), std::string::npos) << paintedText(player->view());
     picture("player");
     ASSERT_TRUE(player->closeButton());
     ASSERT_TRUE(uitest::tap(*player->closeButton()));
@@ -523,7 +543,7 @@ TEST_P(InteractiveScreenJourney, AWebActivityLoadsItsPageInTheWebPlayerAndCloses
     ASSERT_TRUE(tapMarkupOf(*reader, 109, 1092));
     base::RunLoop::main().advanceBy(1);
     settle();
-    expectActivityPageThenClose(*this, *reader, "assets/html/cycle", [this](const std::string& step) { picture("web-" + step); });
+    expectActivityPageThenClose(*this, *reader, "assets/html/cycle", "The water cycle", [this](const std::string& step) { picture("web-" + step); });
     settle();
     base::RunLoop::main().advanceBy(1);
     settle();
@@ -539,7 +559,7 @@ TEST_P(InteractiveScreenJourney, AScormActivityLoadsItsPackageInTheScormPlayerAn
     base::RunLoop::main().advanceBy(1);
     settle();
     EXPECT_TRUE(std::dynamic_pointer_cast<LectoroScormWebPlayer>(reader->interactiveContent().webContent().currentWebPlayer()));
-    expectActivityPageThenClose(*this, *reader, "assets/html/water-quiz", [this](const std::string& step) { picture("scorm-" + step); });
+    expectActivityPageThenClose(*this, *reader, "assets/html/water-quiz", "Water quiz", [this](const std::string& step) { picture("scorm-" + step); });
     // The player asks its page for the learner's data before it goes.
     for (int turn = 0; turn < 5 && reader->interactiveContent().webContent().currentWebPlayer(); ++turn) {
         base::RunLoop::main().advanceBy(1);

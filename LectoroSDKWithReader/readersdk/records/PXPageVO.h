@@ -2,12 +2,14 @@
 
 // A page of a page book.
 
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
 
 #include "platform/ui/Geometry.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +20,16 @@ namespace lectoro {
 struct PXProtractorPlacement {
     ui::Rect frame;
     double rotation = 0;
+};
+
+// Where a page's text lies on its page image, as the book sets it: the text block inside
+// the margins, the body's size and line height, and the byte ranges of the text set as
+// headings. A book that gives none leaves the text in the renderer's own page style.
+struct PXTextLayer {
+    ui::EdgeInsets margins;
+    double fontSize = 0;
+    double lineHeight = 0;
+    std::vector<EPUBHeading> headings;
 };
 
 class PXPageVO {
@@ -39,6 +51,7 @@ public:
     ui::Size size;
     // The page's text, for search and read-aloud.
     std::string text;
+    std::optional<PXTextLayer> textLayer;
     // Keyed by "%ld" of the link id; linkOrder keeps the drawing order.
     std::unordered_map<std::string, std::shared_ptr<PXLinkVO>> links;
     std::vector<std::shared_ptr<PXLinkVO>> linkOrder;

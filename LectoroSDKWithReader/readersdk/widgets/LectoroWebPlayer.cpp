@@ -2,6 +2,8 @@
 
 #include "platform/web/WebView.h"
 
+#include <algorithm>
+
 namespace lectoro {
 
 // The web view's delegates, held weakly by the view: failures and new windows go to
@@ -87,7 +89,12 @@ void LectoroWebPlayer::viewDidLoad()
     ViewController::viewDidLoad();
     auto root = view();
     root->setBackgroundColor(ui::Color::white());
-    m_webView = web::WebView::create(root->bounds(), m_configuration);
+    // The page starts under the close button's row, so the button never covers the page.
+    constexpr double closeRow = 8 + 44 + 8;
+    ui::Rect pageFrame = root->bounds();
+    pageFrame.origin.y += closeRow;
+    pageFrame.size.height = std::max(0.0, pageFrame.size.height - closeRow);
+    m_webView = web::WebView::create(pageFrame, m_configuration);
     m_webView->setAutoresizingMask(
         ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     m_webView->setNavigationDelegate(m_webDelegates);

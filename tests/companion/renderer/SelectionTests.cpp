@@ -158,8 +158,8 @@ TEST_F(SelectionTest, ThePopUpStaysInsideTheViewBesideTheSelection)
     ASSERT_TRUE(renderer->openHighlightView(popup, 103, selected.origin));
     ui::Rect frame = popup->frame();
     EXPECT_TRUE(renderer->view()->bounds().contains(frame));
-    EXPECT_FALSE(frame.intersects(selected)) << "the first line has no room above: the pop-up goes below";
-    EXPECT_GE(frame.origin.y, selected.origin.y + selected.size.height);
+    EXPECT_FALSE(frame.intersects(selected)) << "the pop-up leaves the selected words readable";
+    EXPECT_LE(frame.origin.y + frame.size.height, selected.origin.y) << "the page's top margin has room: it stands above";
 
     // Near the right edge the pop-up is pulled back into the view.
     ASSERT_TRUE(renderer->selectWords(103, 8, 8));

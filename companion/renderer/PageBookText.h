@@ -1,0 +1,32 @@
+#pragma once
+
+// A page book's text layer as the renderer sets it: the words a reader selects, highlights
+// and searches. A page whose book places its text (PXTextLayer) is set in the book's margins,
+// size and headings, so the words lie on the words its page image shows; the page images of
+// the sample book are drawn from this very layout (tools/sample-pages).
+
+#include "companion/renderer/PageTextLayout.h"
+
+#include "platform/ui/Color.h"
+
+namespace lectoro {
+class PXPageVO;
+}
+
+namespace print {
+class Canvas;
+}
+
+namespace companion {
+
+PageTextStyle pageBookTextStyle(const lectoro::PXPageVO&);
+
+// Whether the page image carries the page's text, so the painter leaves the layer unpainted.
+bool pageImageShowsText(const lectoro::PXPageVO&);
+
+// The layout's words, each in its face where the layout set it and in no more room than the
+// layout gave it (a face wider than the metric would run into the next word): what the
+// painter shows of a page's text and what a page image is drawn from.
+void drawLayoutText(const PageTextLayout&, print::Canvas&, const ui::Color& ink);
+
+} // namespace companion
