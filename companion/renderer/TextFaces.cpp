@@ -5,12 +5,16 @@
 
 #include <utf8proc.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -80,17 +84,48 @@ std::optional<Table> findTable(const Bytes& bytes, std::string_view tag)
 
 constexpr size_t basicPlane = 0x10000;
 
+// A font file mapped read-only: only the pages of the few tables read are touched, where
+// reading it whole would copy megabytes to look at a few kilobytes.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path)
+    {
+        int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            return;
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+            void* address = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+            if (address != MAP_FAILED) {
+                m_address = address;
+                m_size = static_cast<size_t>(status.st_size);
+            }
+        }
+        ::close(descriptor);
+    }
+    ~MappedFile()
+    {
+        if (m_address)
+            ::munmap(m_address, m_size);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::string_view bytes() const { return { static_cast<const char*>(m_address), m_size }; }
+    explicit operator bool() const { return m_address != nullptr; }
+
+private:
+    void* m_address = nullptr;
+    size_t m_size = 0;
+};
+
 } // namespace
 
 std::unique_ptr<FaceFile> FaceFile::read(const std::string& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
+    MappedFile mapped(path);
+    if (!mapped)
         return nullptr;
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    std::string data = contents.str();
-    Bytes bytes { data };
+    Bytes bytes { mapped.bytes() };
     auto head = findTable(bytes, "head");
     auto hhea = findTable(bytes, "hhea");
     auto hmtx = findTable(bytes, "hmtx");
@@ -136,7 +171,7 @@ std::unique_ptr<FaceFile> FaceFile::read(const std::string& path)
     if (format12) {
         size_t at = *format12;
         uint32_t groups = bytes.u32(at + 12);
-        groups = std::min<uint32_t>(groups, static_cast<uint32_t>((data.size() - std::min(data.size(), at + 16)) / 12));
+        groups = std::min<uint32_t>(groups, static_cast<uint32_t>((bytes.data.size() - std::min(bytes.data.size(), at + 16)) / 12));
         for (uint32_t group = 0; group < groups; ++group) {
             size_t entry = at + 16 + size_t { group } * 12;
             uint32_t first = bytes.u32(entry);
