@@ -33,8 +33,6 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_rowOf.push_back(-1);
     m_columns.emplace_back();
     m_seen.push_back(0);
-    m_definitions.emplace_back();
-    m_definedIn.emplace_back();
     m_standIn.push_back(noSymbol);
     m_standInOwner.push_back(noSymbol);
     m_shift.push_back(0);
@@ -149,6 +147,17 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag)
             return candidate;
     }
     return noSymbol;
+    // Nor does the relation's own slack or error (new: in no row): solving for a variable
+    // others use would write the row into each of them, all of a grid's rows for an edit of
+    // its container.
+    for (Symbol candidate : { tag.marker, tag.other }) {
+        if (candidate == noSymbol)
+            continue;
+        Kind kind = kindOf(candidate);
+        if ((kind == Kind::Slack || kind == Kind::Error) && row.coefficientFor(candidate) < 0)
+            return candidate;
+    }
+    return best;
 }
 
 bool LayoutSolver::allDummies(const Row& row) const
@@ -288,7 +297,7 @@ void LayoutSolver::shiftMarker(Symbol marker, double shift)
     m_shift[marker] = shift;
     for (Symbol standIn : moved) {
         double amount = 0;
-        for (const auto& [s, c] : m_definitions[standIn])
+        for (const auto& [s, c] : m_definitions.at(standIn))
             amount += c * m_shift[s];
         m_shift[standIn] = amount;
     }
@@ -413,8 +422,14 @@ void LayoutSolver::removeConstraint(ConstraintId id)
             removeErrorEffects(entry.tag.other, entry.weight);
     }
     Symbol marker = entry.tag.marker;
-    if (!isBasic(marker) && kindOf(marker) == Kind::Dummy)
+    // Only a required equality's marker decides pinned variables: the rows that hold it are
+    // the ones the removal may free.
+    std::vector<Symbol> freed;
+    if (!isBasic(marker) && kindOf(marker) == Kind::Dummy) {
         expandStandIns(marker);
+        if (!m_dormantEdits.empty())
+            freed = column(marker);
+    }
     if (isBasic(marker)) {
         takeRow(marker);
     } else {
@@ -425,6 +440,8 @@ void LayoutSolver::removeConstraint(ConstraintId id)
             substitute(marker, row);
         }
     }
+    if (!freed.empty())
+        wakeEdits(freed);
     // The error symbols of an optional constraint may still sit in rows; they are free
     // now and are left at zero by the next optimisation. That waits until something needs
     // the optimum: a relation replaced by another in the same pass would otherwise have the
@@ -522,23 +539,60 @@ void LayoutSolver::addEditVariable(Variable variable, float priority)
 {
     if (m_edits.count(variable) || variable >= m_variableSymbol.size())
         return;
+    EditEntry edit;
     // A "required" edit is held above every optional constraint, yet yields to required
     // ones (an edit is a wish, which required relations may overrule).
-    double weight = priority >= requiredPriority ? weightForPriority(999) * 100 : weightForPriority(priority);
+    edit.weight = priority >= requiredPriority ? weightForPriority(999) * 100 : weightForPriority(priority);
+    Symbol symbol = m_variableSymbol[variable];
+    if (isPinned(symbol)) {
+        // Whatever it is suggested, the variable keeps the value the required equalities give
+        // it, and its row would only weigh its own errors: a layout pass makes and drops such
+        // stays on every placed view.
+        edit.dormant = true;
+        m_dormantEdits[symbol] = variable;
+        m_edits[variable] = edit;
+        return;
+    }
     // The edit starts at the value the variable has, so that making it moves nothing: the
     // suggestion that follows moves it with the dual simplex, from an optimal tableau.
     ensureOptimal();
-    Symbol symbol = m_variableSymbol[variable];
-    EditEntry edit;
     edit.constant = isBasic(symbol) ? rowFor(symbol).constant : 0.0;
+    if (addEditRow(variable, edit))
+        m_edits[variable] = edit;
+}
+
+// Decided by required equalities alone: its row holds their markers only.
+bool LayoutSolver::isPinned(Symbol symbol) const
+{
+    return isBasic(symbol) && allDummies(m_rows[static_cast<size_t>(m_rowOf[symbol])].row);
+}
+
+bool LayoutSolver::addEditRow(Variable variable, EditEntry& edit)
+{
     Expression expression;
     expression.add(variable, 1.0).constant = -edit.constant;
-    auto id = addWeighted(expression, Relation::Equal, weight);
+    auto id = addWeighted(expression, Relation::Equal, edit.weight);
     if (!id)
-        return;
+        return false;
     edit.constraint = *id;
     edit.tag = m_constraints[*id]->tag;
-    m_edits[variable] = edit;
+    edit.dormant = false;
+    return true;
+}
+
+// The dormant edits of variables a removal freed take their rows, at their last suggestion.
+void LayoutSolver::wakeEdits(const std::vector<Symbol>& freed)
+{
+    for (Symbol symbol : freed) {
+        auto dormant = m_dormantEdits.find(symbol);
+        if (dormant == m_dormantEdits.end() || isPinned(symbol))
+            continue;
+        Variable variable = dormant->second;
+        m_dormantEdits.erase(dormant);
+        auto it = m_edits.find(variable);
+        if (!addEditRow(variable, it->second))
+            m_edits.erase(it);
+    }
 }
 
 void LayoutSolver::removeEditVariable(Variable variable)
@@ -546,9 +600,12 @@ void LayoutSolver::removeEditVariable(Variable variable)
     auto it = m_edits.find(variable);
     if (it == m_edits.end())
         return;
-    ConstraintId constraint = it->second.constraint;
+    EditEntry edit = it->second;
     m_edits.erase(it);
-    removeConstraint(constraint);
+    if (edit.dormant)
+        m_dormantEdits.erase(m_variableSymbol[variable]);
+    else
+        removeConstraint(edit.constraint);
 }
 
 bool LayoutSolver::hasEditVariable(Variable variable) const
@@ -565,6 +622,10 @@ void LayoutSolver::suggestValue(Variable variable, double value)
     double delta = value - edit.constant;
     if (delta == 0)
         return;
+    if (edit.dormant) {
+        edit.constant = value;
+        return;
+    }
     ensureOptimal();
     edit.constant = value;
     // The edit row is `variable − plus + minus − value = 0`; a new value shifts the

@@ -126,6 +126,10 @@ private:
         ConstraintId constraint = 0;
         Tag tag;
         double constant = 0;
+        double weight = 0;
+        // An edit of a variable that required equalities decide has no say: it waits,
+        // without a row, until a removal frees the variable.
+        bool dormant = false;
     };
 
     Symbol newSymbol(Kind);
@@ -140,7 +144,6 @@ private:
     Symbol chooseSubject(const Row&, const Tag&) const;
     Symbol standInFor(Symbol basic);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
-    bool isStandIn(Symbol s) const { return !m_definitions[s].empty(); }
     bool addWithArtificialVariable(Row&&);
     bool allDummies(const Row&) const;
     void setBasic(Symbol, Row&&);
@@ -156,6 +159,9 @@ private:
     void expandStandIns(Symbol marker);
     void dualOptimize();
     void ensureOptimal();
+    bool isPinned(Symbol) const;
+    bool addEditRow(Variable, EditEntry&);
+    void wakeEdits(const std::vector<Symbol>& freed);
     Symbol markerLeavingRow(Symbol marker);
     void removeErrorEffects(Symbol error, double weight);
     // Column bookkeeping: which rows mention a symbol.
@@ -192,8 +198,9 @@ private:
     // other stand-ins, all made before it. A moved constant follows the definitions to the rows
     // that hold its marker through them; a removal writes out the stand-ins that reach its
     // marker first, so the pivot sees every row that depends on it.
-    std::vector<std::vector<std::pair<Symbol, double>>> m_definitions; // stand-in → its markers
-    std::vector<std::vector<Symbol>> m_definedIn; // symbol → the stand-ins whose definitions name it
+    // Keyed by symbol: few symbols are stand-ins or named by one.
+    std::unordered_map<Symbol, std::vector<std::pair<Symbol, double>>> m_definitions; // stand-in → its markers
+    std::unordered_map<Symbol, std::vector<Symbol>> m_definedIn; // symbol → the stand-ins naming it
     std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
     std::vector<Symbol> m_standInOwner;
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
@@ -209,6 +216,7 @@ private:
     size_t m_constraintCount = 0;
     ConstraintId m_nextConstraint = 1;
     std::unordered_map<Variable, EditEntry> m_edits;
+    std::unordered_map<Symbol, Variable> m_dormantEdits; // by the variable's symbol
 };
 
 } // namespace ui

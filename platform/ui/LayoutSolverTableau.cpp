@@ -263,13 +263,14 @@ void LayoutSolver::substituteInObjective(Objective& objective, Symbol symbol, co
 void LayoutSolver::reachingStandIns(Symbol symbol, std::vector<Symbol>& found)
 {
     size_t first = found.size();
-    for (Symbol standIn : m_definedIn[symbol])
-        found.push_back(standIn);
+    auto users = [&](Symbol named) {
+        if (auto it = m_definedIn.find(named); it != m_definedIn.end())
+            found.insert(found.end(), it->second.begin(), it->second.end());
+    };
+    users(symbol);
     // Definitions form a graph without cycles in which one stand-in may be reached twice.
-    for (size_t at = first; at < found.size(); ++at) {
-        for (Symbol standIn : m_definedIn[found[at]])
-            found.push_back(standIn);
-    }
+    for (size_t at = first; at < found.size(); ++at)
+        users(found[at]);
     std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
     found.erase(std::unique(found.begin() + static_cast<std::ptrdiff_t>(first), found.end()), found.end());
 }
@@ -284,11 +285,15 @@ void LayoutSolver::expandStandIns(Symbol symbol)
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         Symbol standIn = *it;
         Row definition;
-        definition.terms = std::move(m_definitions[standIn]);
-        m_definitions[standIn].clear();
+        auto defined = m_definitions.find(standIn);
+        definition.terms = std::move(defined->second);
+        m_definitions.erase(defined);
         for (const auto& term : definition.terms) {
-            auto& users = m_definedIn[term.first];
+            auto named = m_definedIn.find(term.first);
+            auto& users = named->second;
             users.erase(std::remove(users.begin(), users.end(), standIn), users.end());
+            if (users.empty())
+                m_definedIn.erase(named);
         }
         if (Symbol owner = m_standInOwner[standIn]; owner != noSymbol && m_standIn[owner] == standIn)
             m_standIn[owner] = noSymbol;
