@@ -147,17 +147,6 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag)
             return candidate;
     }
     return noSymbol;
-    // Nor does the relation's own slack or error (new: in no row): solving for a variable
-    // others use would write the row into each of them, all of a grid's rows for an edit of
-    // its container.
-    for (Symbol candidate : { tag.marker, tag.other }) {
-        if (candidate == noSymbol)
-            continue;
-        Kind kind = kindOf(candidate);
-        if ((kind == Kind::Slack || kind == Kind::Error) && row.coefficientFor(candidate) < 0)
-            return candidate;
-    }
-    return best;
 }
 
 bool LayoutSolver::allDummies(const Row& row) const
