@@ -507,13 +507,19 @@ void LayoutSolver::dualOptimize()
         const Row& row = rowFor(leaving);
         if (row.constant >= 0)
             continue;
+        // Of the symbols that tie for the least ratio, the one fewest rows hold: a pivot
+        // rewrites every row that holds its entering symbol, and the errors of a grid's
+        // container are in all of them where a view's own are in its row's few.
         Symbol entering = noSymbol;
         double best = std::numeric_limits<double>::max();
         for (const auto& [symbol, coefficient] : row.terms) {
             if (coefficient > 0 && kindOf(symbol) != Kind::Dummy) {
                 double ratio = objectiveCoefficient(m_objective, symbol) / coefficient;
-                if (ratio < best) {
-                    best = ratio;
+                double tolerance = 1e-12 * (1 + std::fabs(ratio));
+                bool tie = entering != noSymbol && std::fabs(ratio - best) <= tolerance;
+                if ((!tie && ratio < best)
+                    || (tie && m_columns[symbol].rows.size() < m_columns[entering].rows.size())) {
+                    best = std::min(best, ratio);
                     entering = symbol;
                 }
             }
