@@ -1,13 +1,22 @@
 // The layout engine: solving from scratch, a pass after one constant changed, and the
 // assembled reading screen.
 //
-// - FromScratch/N: N views in rows of a list, each tied to its neighbours and its container
-//   by four constraints (4·N in all), laid out in a new tree every iteration.
-// - OneConstant/N: the same tree laid out once; then each iteration moves one constraint's
-//   constant (a slider's value, a bar shown) and runs the pass.
-// - ReadingScreen: the reader opened on a page book through the companion framework, its
-//   bars, strip and page; each iteration turns the window (a full layout of everything the
-//   constraints place), and ReadingScreenBarShown moves the bottom bar's constant.
+// - ListFromScratch/N: N views in rows of a list, each tied to its neighbours and its container
+//   by four required equalities (4·N in all), activated top to bottom (the order the solver
+//   reaches each row's top through rows already placed), laid out in a new tree every iteration.
+// - ListFromScratchMixed/N: the same list with each height a wish (priority 750) over a
+//   required least height, and a faint wish for a wider view, activated bottom to top: the
+//   order, the inequalities and the optional relations the solver has no shortcut for.
+// - OneConstant/N: the plain list laid out once; then each iteration moves one row's height
+//   and runs the pass (every row below it moves).
+// - The reading screen: the reader opened on a page book through the companion framework, its
+//   bars, strip and page.
+//   ReadingScreenFromScratch: the screen's tree moved into a new window each iteration, so its
+//   engine adds every constraint and solves with nothing from before (what a first layout
+//   costs). ReadingScreenTurned: the window turned (an incremental re-solve: the sizes the
+//   turn changes are edits; the views they move move, the others keep their rows).
+//   ReadingScreenBarShown: the bars hidden and shown again, each followed by a pass.
+//   ReadingScreenOneConstant: one constant of the reader's view moved.
 
 #include "BenchBooks.h"
 
@@ -27,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +46,12 @@ namespace {
 struct List {
     std::shared_ptr<ui::View> root;
     std::vector<ui::ConstraintPtr> heights;
+    size_t constraints = 0;
 };
 
-// Rows stacked under each other, full width, each with its own height.
-List makeList(int rows)
+// Rows stacked under each other, full width, each with its own height; `mixed`: each height
+// a wish over a least height, a faint wish for width, activated bottom to top.
+List makeList(int rows, bool mixed = false)
 {
     List list;
     list.root = ui::View::create({ 0, 0, 768, 1024 });
@@ -52,22 +64,34 @@ List makeList(int rows)
         auto height = view->heightAnchor().constraintEqualToConstant(20 + row % 7);
         list.heights.push_back(height);
         constraints.push_back(height);
+        if (mixed) {
+            height->setPriority(750);
+            constraints.push_back(view->heightAnchor().constraintGreaterThanOrEqualToConstant(12));
+            auto wide = view->widthAnchor().constraintEqualToConstant(900);
+            wide->setPriority(250);
+            constraints.push_back(wide);
+        }
         constraints.push_back(view->leadingAnchor().constraintEqualTo(list.root->leadingAnchor(), 8));
         constraints.push_back(view->trailingAnchor().constraintEqualTo(list.root->trailingAnchor(), -8));
         constraints.push_back(previous ? view->topAnchor().constraintEqualTo(previous->bottomAnchor(), 2)
                                        : view->topAnchor().constraintEqualTo(list.root->topAnchor()));
         previous = view;
     }
+    if (mixed)
+        std::reverse(constraints.begin(), constraints.end());
     ui::Constraint::activate(constraints);
+    list.constraints = constraints.size();
     return list;
 }
 
-void FromScratch(benchmark::State& state)
+void listFromScratch(benchmark::State& state, bool mixed)
 {
     ui::EnvironmentScope environment;
+    size_t count = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto list = makeList(static_cast<int>(state.range(0)));
+        auto list = makeList(static_cast<int>(state.range(0)), mixed);
+        count = list.constraints;
         state.ResumeTiming();
         list.root->layoutIfNeeded();
         benchmark::DoNotOptimize(list.root->subviews().back()->frame());
@@ -75,9 +99,20 @@ void FromScratch(benchmark::State& state)
         list = {};
         state.ResumeTiming();
     }
-    state.counters["constraints"] = static_cast<double>(state.range(0) * 4);
+    state.counters["constraints"] = static_cast<double>(count);
 }
-BENCHMARK(FromScratch)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void ListFromScratch(benchmark::State& state)
+{
+    listFromScratch(state, false);
+}
+BENCHMARK(ListFromScratch)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void ListFromScratchMixed(benchmark::State& state)
+{
+    listFromScratch(state, true);
+}
+BENCHMARK(ListFromScratchMixed)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void OneConstant(benchmark::State& state)
 {
@@ -136,8 +171,32 @@ struct Reader {
     std::shared_ptr<lectoro::ReaderViewController> reader;
 };
 
-// A turn of the tablet: every constraint-placed view of the reading screen moves.
-void ReadingScreen(benchmark::State& state)
+// Every constraint of the reading screen added to an engine that has none, and solved.
+void ReadingScreenFromScratch(benchmark::State& state)
+{
+    Reader screen;
+    auto view = screen.reader->view();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = ui::View::create(screen.window->bounds());
+        view->removeFromSuperview();
+        window->addSubview(view);
+        state.ResumeTiming();
+        window->layoutIfNeeded();
+        benchmark::DoNotOptimize(view->frame());
+        state.PauseTiming();
+        view->removeFromSuperview();
+        window.reset();
+        state.ResumeTiming();
+    }
+    screen.window->addSubview(view);
+    screen.window->layoutIfNeeded();
+}
+BENCHMARK(ReadingScreenFromScratch)->Unit(benchmark::kMicrosecond);
+
+// A turn of the tablet, re-solved from the last solution: the sizes it changes move what
+// depends on them.
+void ReadingScreenTurned(benchmark::State& state)
 {
     Reader screen;
     bool turned = false;
@@ -150,7 +209,24 @@ void ReadingScreen(benchmark::State& state)
         benchmark::DoNotOptimize(screen.reader->view()->frame());
     }
 }
-BENCHMARK(ReadingScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadingScreenTurned)->Unit(benchmark::kMicrosecond);
+
+// The bars hidden, or shown again, without animation, and the pass that follows.
+void ReadingScreenBarShown(benchmark::State& state)
+{
+    Reader screen;
+    bool shown = true;
+    for (auto _ : state) {
+        shown = !shown;
+        if (shown)
+            screen.reader->moveTopAndBottomOnScreenWithIsAnimate(false);
+        else
+            screen.reader->moveTopAndBottomOffScreenWithIsAnimate(false);
+        screen.window->layoutIfNeeded();
+        benchmark::DoNotOptimize(screen.reader->view()->frame());
+    }
+}
+BENCHMARK(ReadingScreenBarShown)->Unit(benchmark::kMicrosecond);
 
 // One constant on the reading screen (a view moved by a constraint of the window's tree).
 void ReadingScreenOneConstant(benchmark::State& state)

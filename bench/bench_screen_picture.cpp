@@ -1,6 +1,12 @@
 // The reading screen as the tests see it: the screen check over its view tree, and one
 // journey picture of it (the tree painted with its page, written as a PNG). The sample
 // reflowable EPUB opens on a pad with its bars shown, as a journey leaves it.
+//
+// - BM_JourneyPictureOfTheReadingScreen: the steady state, a picture after pictures (faces,
+//   glyph caches and the painter's buffers ready).
+// - BM_FirstJourneyPictureInAProcess: the first picture a process paints, once (faces looked
+//   up and loaded, caches empty). Alone in a new process it is what a host's first picture
+//   costs; bench/fresh_process.py runs it so, several times.
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
@@ -64,6 +70,20 @@ struct ReadingScreen {
     std::shared_ptr<lectoro::ReaderViewController> reader;
 };
 
+void BM_FirstJourneyPictureInAProcess(benchmark::State& state)
+{
+    ReadingScreen screen;
+    auto path = (screen.scratch.path() / "first.png").string();
+    for (auto _ : state) {
+        if (!companion::writeWindowPicture(*screen.reader->view(), path)) {
+            state.SkipWithError("the picture was not written");
+            return;
+        }
+    }
+}
+// Registered first, so that in a run of every case it still paints the process's first picture.
+BENCHMARK(BM_FirstJourneyPictureInAProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_ScreenCheckOnTheReadingScreen(benchmark::State& state)
 {
     ReadingScreen screen;
@@ -96,6 +116,8 @@ void BM_JourneyPictureOfTheReadingScreen(benchmark::State& state)
     state.counters["png_kb"] = static_cast<double>(std::filesystem::file_size(path)) / 1024;
 }
 BENCHMARK(BM_JourneyPictureOfTheReadingScreen)->Unit(benchmark::kMillisecond);
+
+
 
 } // namespace
 

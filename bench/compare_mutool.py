@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Our reader beside an open-source one on the same books, each run in a fresh process:
 mutool (Debian's mupdf-tools) drawing an EPUB's first page and all its pages, and our
-reader opening the same EPUB to its first page (painted into a PNG, bars and all, at the
-same 1536 x 2048 pixels mutool is asked for) and
-cutting the whole book into pages (until the book's page count is known).
+reader opening the same EPUB to its first page and cutting the whole book into pages (until
+the book's page count is known).
+
+Both sides do the same work for the first page: the book laid out on a pad's page of 768 x 1024
+points with 18-point body text (mutool -W 768 -H 1024 -S 18; ours at its default size), and the
+first page written as a PNG of 1536 x 2048 pixels (ours has the bars over it as well).
+
+The first page is timed twice, reported apart: cold, the book new to both sides (its files
+dropped from the page cache before every run, posix_fadvise DONTNEED, so each run reads them
+from the disk again), and warm, the same command run again at once, its files cached.
 
 Books of 1, 2.5 and 5 MB of paragraph text are written by bench_write_books; we open the
 unpacked folder (what a host hands the reader), mutool the same files zipped into an .epub.
 Each figure is the median wall time of the process over --runs runs; the goal is ours at
-least 2x faster on the first page and on the whole book.
+least 2x faster on the first page (cold and warm) and on the whole book.
 
     bench/compare_mutool.py [--build build/release] [--runs 5] [--keep DIR]
 
@@ -30,6 +37,8 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 SIZES = ((1.0, "1 MB"), (2.5, "2.5 MB"), (5.0, "5 MB"))
+# Our page and type size: a pad's 768 x 1024 points, 18-point body text.
+MUTOOL_LAYOUT = ("-W", "768", "-H", "1024", "-S", "18")
 
 
 def zip_epub(folder, path):
@@ -53,9 +62,28 @@ def wall_ms(command):
     return elapsed, result.stdout
 
 
-def median_ms(command, runs):
+def drop_from_cache(paths):
+    """Asks the kernel to forget the cached pages of these files (and of the files under these
+    folders): the next read goes to the disk, as it does for a book just copied onto a device."""
+    for path in paths:
+        files = [path]
+        if os.path.isdir(path):
+            files = [os.path.join(d, f) for d, _, names in os.walk(path) for f in names]
+        for name in files:
+            descriptor = os.open(name, os.O_RDONLY)
+            try:
+                os.fsync(descriptor)
+                os.posix_fadvise(descriptor, 0, 0, os.POSIX_FADV_DONTNEED)
+            finally:
+                os.close(descriptor)
+
+
+def median_ms(command, runs, cold=None):
+    """The median over `runs`; with `cold`, those files are dropped from the cache before each."""
     times, output = [], ""
     for _ in range(runs):
+        if cold:
+            drop_from_cache(cold)
         elapsed, output = wall_ms(command)
         times.append(elapsed)
     return statistics.median(times), output
@@ -80,7 +108,7 @@ def main():
 
     work = options.keep or tempfile.mkdtemp(prefix="lectoro-compare-")
     os.makedirs(work, exist_ok=True)
-    print(f"{'book':8s} {'what':34s} {'ours':>10s} {'mutool':>10s} {'ratio':>7s}")
+    print(f"{'book':8s} {'what':36s} {'ours':>10s} {'mutool':>10s} {'ratio':>7s}")
     failed = False
     try:
         for megabytes, name in SIZES:
@@ -91,18 +119,24 @@ def main():
             zip_epub(folder, epub)
             picture = os.path.join(work, f"first-{megabytes}")
 
-            ours_first, _ = median_ms([reader, "first-page", folder, picture + "-ours.png"], options.runs)
-            # The same pixels as ours: a pad's page at scale 2.
-            theirs_first, _ = median_ms([mutool, "draw", "-q", "-w", "1536", "-h", "2048", "-o",
-                                         picture + "-mutool.png", epub, "1"], options.runs)
+            ours_command = [reader, "first-page", folder, picture + "-ours.png"]
+            # The same page, type size and pixels as ours: a pad's page at scale 2.
+            theirs_command = [mutool, "draw", "-q", *MUTOOL_LAYOUT, "-w", "1536", "-h", "2048", "-o",
+                              picture + "-mutool.png", epub, "1"]
+            ours_cold, _ = median_ms(ours_command, options.runs, cold=[folder])
+            theirs_cold, _ = median_ms(theirs_command, options.runs, cold=[epub])
+            ours_first, _ = median_ms(ours_command, options.runs)
+            theirs_first, _ = median_ms(theirs_command, options.runs)
             ours_all, counted = median_ms([reader, "all-pages", folder], options.runs)
-            theirs_laid_out, _ = median_ms([mutool, "draw", "-q", "-F", "txt", "-o", os.devnull, epub], options.runs)
-            theirs_drawn, _ = median_ms([mutool, "draw", "-q", "-w", "1536", "-h", "2048", "-F", "pgm", "-o", os.devnull, epub],
-                                        max(1, options.runs // 2))
+            theirs_laid_out, _ = median_ms([mutool, "draw", "-q", *MUTOOL_LAYOUT, "-F", "txt", "-o", os.devnull, epub],
+                                           options.runs)
+            theirs_drawn, _ = median_ms([mutool, "draw", "-q", *MUTOOL_LAYOUT, "-w", "1536", "-h", "2048", "-F", "pgm",
+                                         "-o", os.devnull, epub], max(1, options.runs // 2))
             pages = counted.split()[2] if len(counted.split()) > 2 else "?"
 
             rows = (
-                ("first page", ours_first, theirs_first, True),
+                ("first page, cold (book not cached)", ours_cold, theirs_cold, True),
+                ("first page, warm", ours_first, theirs_first, True),
                 (f"whole book ({pages} pages) vs laid out", ours_all, theirs_laid_out, True),
                 ("whole book vs all pages drawn", ours_all, theirs_drawn, False),
             )
@@ -112,7 +146,7 @@ def main():
                 if goal and ratio < 2.0:
                     mark = "  below 2x"
                     failed = True
-                print(f"{name:8s} {what:34s} {ours:8.1f}ms {theirs:8.1f}ms {ratio:6.1f}x{mark}")
+                print(f"{name:8s} {what:36s} {ours:8.1f}ms {theirs:8.1f}ms {ratio:6.1f}x{mark}")
     finally:
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)

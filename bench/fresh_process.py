@@ -40,6 +40,7 @@ def main():
     options = parser.parse_args()
     open_book = os.path.join(options.build, "bench/bench_open_book")
     store = os.path.join(options.build, "bench/bench_store")
+    picture = os.path.join(options.build, "bench/bench_screen_picture")
 
     for epub, book in ((0, "2,000-page book"), (1, "5 MB EPUB")):
         for stored, what in ((0, "empty store"), (1, "10,000 annotations")):
@@ -50,6 +51,13 @@ def main():
                 cpu.append(result["cpu_time"])
             print(line(f"cold open, {book}, {what}", times))
             print(line("  its main thread's CPU time", cpu))
+
+    first, steady = [], []
+    for _ in range(options.runs):
+        first.append(run(picture, "BM_FirstJourneyPictureInAProcess")["real_time"])
+        steady.append(run(picture, "BM_JourneyPictureOfTheReadingScreen")["real_time"])
+    print(line("first picture of the reading screen in a process", first))
+    print(line("  steady state (a picture after pictures)", steady))
 
     cases = (
         ("BM_HighlightsInAFreshProcess", (("first_read_ms", "10,000 highlights, first read"),

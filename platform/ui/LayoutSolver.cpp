@@ -32,8 +32,10 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_kinds.push_back(kind);
     m_rowOf.push_back(-1);
     m_columns.emplace_back();
-    m_deviation.push_back(noSymbol);
-    m_deviationOwner.push_back(noSymbol);
+    m_seen.push_back(0);
+    m_standIn.push_back(noSymbol);
+    m_standInOwner.push_back(noSymbol);
+    m_shift.push_back(0);
     return symbol;
 }
 
@@ -64,22 +66,33 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
         if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size())
             continue;
         Symbol symbol = m_variableSymbol[term.variable];
-        if (Symbol deviation = m_deviation[symbol]; deviation != noSymbol) {
-            row.constant += rowFor(symbol).constant * term.coefficient;
-            row.insert(deviation, term.coefficient);
-        } else if (isBasic(symbol)) {
-            // Required equalities may have come to decide it since it was solved for.
-            if (kindOf(symbol) == Kind::External && rowFor(symbol).terms.size() > 1 && allDummies(rowFor(symbol))) {
-                Symbol made = newSymbol(Kind::Dummy);
-                m_deviation[symbol] = made;
-                m_deviationOwner[made] = symbol;
-                row.constant += rowFor(symbol).constant * term.coefficient;
-                row.insert(made, term.coefficient);
-            } else {
-                row.insert(rowFor(symbol), term.coefficient);
-            }
-        } else
+        if (!isBasic(symbol)) {
             row.insert(symbol, term.coefficient);
+            continue;
+        }
+        Symbol standIn = standInFor(symbol);
+        if (standIn == noSymbol) {
+            row.insert(rowFor(symbol), term.coefficient);
+            continue;
+        }
+        // Its row with the markers replaced by their stand-in.
+        const Row& source = rowFor(symbol);
+        Row written;
+        written.constant = source.constant;
+        written.terms.reserve(source.terms.size());
+        bool placed = false;
+        for (const auto& [s, c] : source.terms) {
+            if (kindOf(s) == Kind::Dummy)
+                continue;
+            if (!placed && standIn < s) {
+                written.terms.push_back({ standIn, 1.0 });
+                placed = true;
+            }
+            written.terms.push_back({ s, c });
+        }
+        if (!placed)
+            written.terms.push_back({ standIn, 1.0 });
+        row.insert(written, term.coefficient);
     }
     bool required = weight <= 0;
     if (relation != Relation::Equal) {
@@ -142,6 +155,32 @@ bool LayoutSolver::allDummies(const Row& row) const
         [&](const auto& term) { return kindOf(term.first) == Kind::Dummy; });
 }
 
+// The stand-in for the markers in `basic`'s row, made when there are two or more (one marker
+// is as short as its stand-in), and kept until the row's markers change.
+LayoutSolver::Symbol LayoutSolver::standInFor(Symbol basic)
+{
+    if (m_standIn[basic] != noSymbol)
+        return m_standIn[basic];
+    const Row& row = rowFor(basic);
+    size_t markers = 0;
+    for (const auto& term : row.terms)
+        markers += kindOf(term.first) == Kind::Dummy;
+    if (markers < 2)
+        return noSymbol;
+    Symbol standIn = newSymbol(Kind::Dummy);
+    auto& definition = m_definitions[standIn];
+    definition.reserve(markers);
+    for (const auto& term : rowFor(basic).terms) {
+        if (kindOf(term.first) == Kind::Dummy) {
+            definition.push_back(term);
+            m_definedIn[term.first].push_back(standIn);
+        }
+    }
+    m_standIn[basic] = standIn;
+    m_standInOwner[standIn] = basic;
+    return standIn;
+}
+
 bool LayoutSolver::addWithArtificialVariable(Row&& row)
 {
     Symbol artificial = newSymbol(Kind::Slack);
@@ -174,7 +213,7 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
         setBasic(entering, std::move(rest));
     }
     // The artificial variable is parametric now: drop it from every row.
-    std::vector<Symbol> users(m_columns[artificial].begin(), m_columns[artificial].end());
+    std::vector<Symbol> users = column(artificial);
     for (Symbol basic : users)
         mergeInto(basic, rowFor(basic), artificial, Row {}, 0);
     m_objective.coefficients.erase(artificial);
@@ -212,12 +251,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         }
     } else {
         row.solveFor(subject);
-        if (kindOf(subject) == Kind::External && allDummies(row)) {
-            pin(subject, std::move(row));
-        } else {
-            substitute(subject, row);
-            setBasic(subject, std::move(row));
-        }
+        substitute(subject, row);
+        setBasic(subject, std::move(row));
     }
     ConstraintId id = m_nextConstraint++;
     double markerCoefficient = 1;
@@ -233,9 +268,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
 }
 
 // The tableau is the same system with the marker m replaced by m + shift: each row that
-// holds it moves its constant by coefficient × shift (its own row the other way). A pinned
-// row that moves moves its deviation with it, and so the rows that name that deviation;
-// deviations are visited in the order they were made, after every row inside them.
+// holds it moves its constant by coefficient × shift (its own row the other way), and each
+// row that holds a stand-in reaching it by the stand-in's share of the shift.
 void LayoutSolver::shiftMarker(Symbol marker, double shift)
 {
     if (isBasic(marker)) {
@@ -245,39 +279,28 @@ void LayoutSolver::shiftMarker(Symbol marker, double shift)
             m_infeasible.push_back(marker);
         return;
     }
-    // A min-heap of (deviation, shift): every shift a deviation takes comes from rows made
-    // before it, so all of them are in the heap by the time it is the smallest.
-    m_moved.clear();
-    shiftColumn(marker, shift);
-    auto later = [](const std::pair<Symbol, double>& a, const std::pair<Symbol, double>& b) { return a.first > b.first; };
-    while (!m_moved.empty()) {
-        std::pop_heap(m_moved.begin(), m_moved.end(), later);
-        auto [deviation, delta] = m_moved.back();
-        m_moved.pop_back();
-        while (!m_moved.empty() && m_moved.front().first == deviation) {
-            std::pop_heap(m_moved.begin(), m_moved.end(), later);
-            delta += m_moved.back().second;
-            m_moved.pop_back();
-        }
-        shiftColumn(deviation, delta);
+    std::vector<Symbol> moved;
+    reachingStandIns(marker, moved);
+    // Ascending: a stand-in's definition names only symbols made before it.
+    std::sort(moved.begin(), moved.end());
+    m_shift[marker] = shift;
+    for (Symbol standIn : moved) {
+        double amount = 0;
+        for (const auto& [s, c] : m_definitions.at(standIn))
+            amount += c * m_shift[s];
+        m_shift[standIn] = amount;
     }
-    m_objective.constant += objectiveCoefficient(m_objective, marker) * shift;
-}
-
-void LayoutSolver::shiftColumn(Symbol symbol, double shift)
-{
-    auto later = [](const std::pair<Symbol, double>& a, const std::pair<Symbol, double>& b) { return a.first > b.first; };
-    for (Symbol basic : m_columns[symbol]) {
-        Row& row = rowFor(basic);
-        double c = row.coefficientFor(symbol);
-        if (c == 0)
+    moved.push_back(marker);
+    for (Symbol symbol : moved) {
+        double amount = m_shift[symbol];
+        m_shift[symbol] = 0;
+        if (amount == 0)
             continue;
-        row.constant += c * shift;
-        if (row.constant < 0 && isRestricted(basic))
-            m_infeasible.push_back(basic);
-        if (Symbol deviation = m_deviation[basic]; deviation != noSymbol) {
-            m_moved.push_back({ deviation, c * shift });
-            std::push_heap(m_moved.begin(), m_moved.end(), later);
+        for (Symbol basic : column(symbol)) {
+            Row& row = rowFor(basic);
+            row.constant += row.coefficientFor(symbol) * amount;
+            if (row.constant < 0 && isRestricted(basic))
+                m_infeasible.push_back(basic);
         }
     }
 }
@@ -336,12 +359,12 @@ void LayoutSolver::removeErrorEffects(Symbol error, double weight)
 // implied, if one holds it (that equality takes the removed one's place, and its row, at
 // zero, moves no constant); else the most restrictive restricted row where it has a
 // negative coefficient, else one where it is positive, else any.
-LayoutSolver::Symbol LayoutSolver::markerLeavingRow(Symbol marker) const
+LayoutSolver::Symbol LayoutSolver::markerLeavingRow(Symbol marker)
 {
     double r1 = std::numeric_limits<double>::max();
     double r2 = std::numeric_limits<double>::max();
     Symbol implied = noSymbol, first = noSymbol, second = noSymbol, third = noSymbol;
-    for (Symbol basic : m_columns[marker]) {
+    for (Symbol basic : column(marker)) {
         const Row& row = m_rows[static_cast<size_t>(m_rowOf[basic])].row;
         double c = row.coefficientFor(marker);
         if (c == 0)
@@ -388,8 +411,14 @@ void LayoutSolver::removeConstraint(ConstraintId id)
             removeErrorEffects(entry.tag.other, entry.weight);
     }
     Symbol marker = entry.tag.marker;
-    if (!isBasic(marker) && kindOf(marker) == Kind::Dummy)
-        expandDeviations(marker);
+    // Only a required equality's marker decides pinned variables: the rows that hold it are
+    // the ones the removal may free.
+    std::vector<Symbol> freed;
+    if (!isBasic(marker) && kindOf(marker) == Kind::Dummy) {
+        expandStandIns(marker);
+        if (!m_dormantEdits.empty())
+            freed = column(marker);
+    }
     if (isBasic(marker)) {
         takeRow(marker);
     } else {
@@ -400,13 +429,13 @@ void LayoutSolver::removeConstraint(ConstraintId id)
             substitute(marker, row);
         }
     }
+    if (!freed.empty())
+        wakeEdits(freed);
     // The error symbols of an optional constraint may still sit in rows; they are free
     // now and are left at zero by the next optimisation. That waits until something needs
     // the optimum: a relation replaced by another in the same pass would otherwise have the
     // simplex walk to where the removal leaves things, and back.
     m_optimal = false;
-    if (!m_waking.empty())
-        wakeEdits();
 }
 
 void LayoutSolver::ensureOptimal()
@@ -419,14 +448,30 @@ void LayoutSolver::ensureOptimal()
 
 bool LayoutSolver::optimize(Objective& objective)
 {
-    for (int guard = 0; guard < 100000; ++guard) {
-        // Bland's rule (lowest symbol first) keeps the simplex from cycling.
+    // The entering symbol is the one that improves the objective most per unit (far fewer
+    // pivots than the lowest-numbered one); after a run of pivots that leave the objective where
+    // it was, Bland's rule (lowest symbol first) takes over until it moves, which keeps the
+    // simplex from cycling.
+    constexpr int stallLimit = 32;
+    int stalled = 0;
+    double last = objective.constant;
+    for (int guard = 0; guard < 1000000; ++guard) {
         if (objective.negative.empty())
             return true;
         Symbol entering = *objective.negative.begin();
+        if (stalled < stallLimit) {
+            double steepest = 0;
+            for (Symbol candidate : objective.negative) {
+                double c = objectiveCoefficient(objective, candidate);
+                if (c < steepest) {
+                    steepest = c;
+                    entering = candidate;
+                }
+            }
+        }
         double best = std::numeric_limits<double>::max();
         Symbol leaving = noSymbol;
-        for (Symbol basic : m_columns[entering]) {
+        for (Symbol basic : column(entering)) {
             if (!isRestricted(basic))
                 continue;
             const Row& row = m_rows[static_cast<size_t>(m_rowOf[basic])].row;
@@ -442,6 +487,12 @@ bool LayoutSolver::optimize(Objective& objective)
         if (leaving == noSymbol)
             return false; // Unbounded: cannot happen with non-negative weights.
         pivot(leaving, entering);
+        if (objective.constant < last - epsilon * (1 + std::fabs(last))) {
+            last = objective.constant;
+            stalled = 0;
+        } else {
+            ++stalled;
+        }
     }
     return false;
 }
@@ -456,13 +507,19 @@ void LayoutSolver::dualOptimize()
         const Row& row = rowFor(leaving);
         if (row.constant >= 0)
             continue;
+        // Of the symbols that tie for the least ratio, the one fewest rows hold: a pivot
+        // rewrites every row that holds its entering symbol, and the errors of a grid's
+        // container are in all of them where a view's own are in its row's few.
         Symbol entering = noSymbol;
         double best = std::numeric_limits<double>::max();
         for (const auto& [symbol, coefficient] : row.terms) {
             if (coefficient > 0 && kindOf(symbol) != Kind::Dummy) {
                 double ratio = objectiveCoefficient(m_objective, symbol) / coefficient;
-                if (ratio < best) {
-                    best = ratio;
+                double tolerance = 1e-12 * (1 + std::fabs(ratio));
+                bool tie = entering != noSymbol && std::fabs(ratio - best) <= tolerance;
+                if ((!tie && ratio < best)
+                    || (tie && m_columns[symbol].rows.size() < m_columns[entering].rows.size())) {
+                    best = std::min(best, ratio);
                     entering = symbol;
                 }
             }
@@ -482,16 +539,27 @@ void LayoutSolver::addEditVariable(Variable variable, float priority)
     // ones (an edit is a wish, which required relations may overrule).
     edit.weight = priority >= requiredPriority ? weightForPriority(999) * 100 : weightForPriority(priority);
     Symbol symbol = m_variableSymbol[variable];
-    if (m_deviation[symbol] != noSymbol) {
-        // Pinned: whatever it is suggested, the variable keeps the value the required
-        // equalities give it, and its edit row would only weigh its own errors.
+    if (isPinned(symbol)) {
+        // Whatever it is suggested, the variable keeps the value the required equalities give
+        // it, and its row would only weigh its own errors: a layout pass makes and drops such
+        // stays on every placed view.
         edit.dormant = true;
         m_dormantEdits[symbol] = variable;
         m_edits[variable] = edit;
         return;
     }
+    // The edit starts at the value the variable has, so that making it moves nothing: the
+    // suggestion that follows moves it with the dual simplex, from an optimal tableau.
+    ensureOptimal();
+    edit.constant = isBasic(symbol) ? rowFor(symbol).constant : 0.0;
     if (addEditRow(variable, edit))
         m_edits[variable] = edit;
+}
+
+// Decided by required equalities alone: its row holds their markers only.
+bool LayoutSolver::isPinned(Symbol symbol) const
+{
+    return isBasic(symbol) && allDummies(m_rows[static_cast<size_t>(m_rowOf[symbol])].row);
 }
 
 bool LayoutSolver::addEditRow(Variable variable, EditEntry& edit)
@@ -508,15 +576,15 @@ bool LayoutSolver::addEditRow(Variable variable, EditEntry& edit)
 }
 
 // The dormant edits of variables a removal freed take their rows, at their last suggestion.
-void LayoutSolver::wakeEdits()
+void LayoutSolver::wakeEdits(const std::vector<Symbol>& freed)
 {
-    auto waking = std::move(m_waking);
-    m_waking.clear();
-    for (Variable variable : waking) {
-        auto it = m_edits.find(variable);
-        if (it == m_edits.end() || !it->second.dormant)
+    for (Symbol symbol : freed) {
+        auto dormant = m_dormantEdits.find(symbol);
+        if (dormant == m_dormantEdits.end() || isPinned(symbol))
             continue;
-        m_dormantEdits.erase(m_variableSymbol[variable]);
+        Variable variable = dormant->second;
+        m_dormantEdits.erase(dormant);
+        auto it = m_edits.find(variable);
         if (!addEditRow(variable, it->second))
             m_edits.erase(it);
     }

@@ -115,7 +115,7 @@ private:
         double markerCoefficient = 1; // the marker's coefficient in the row as made
     };
     // The objective, sparse, with the symbols that would improve it when entering kept in
-    // order for Bland's rule (markers of required equalities and deviations are fixed at
+    // order for Bland's rule (markers of required equalities and their stand-ins are fixed at
     // zero: never candidates, though their terms stay for the removal that frees one).
     struct Objective {
         double constant = 0;
@@ -142,6 +142,8 @@ private:
     Row makeRow(const Expression&, Relation, double weight, Tag&);
     void shiftMarker(Symbol marker, double delta);
     Symbol chooseSubject(const Row&, const Tag&) const;
+    Symbol standInFor(Symbol basic);
+    void reachingStandIns(Symbol, std::vector<Symbol>& found);
     bool addWithArtificialVariable(Row&&);
     bool allDummies(const Row&) const;
     void setBasic(Symbol, Row&&);
@@ -154,18 +156,18 @@ private:
     void addToObjective(Objective&, Symbol, double coefficient);
     void addToObjective(Objective&, const Row&, double coefficient);
     void substituteInObjective(Objective&, Symbol, const Row&);
-    void pin(Symbol basic, Row&&);
-    void expandDeviations(Symbol marker);
-    void shiftColumn(Symbol, double shift);
+    void expandStandIns(Symbol marker);
     void dualOptimize();
     void ensureOptimal();
+    bool isPinned(Symbol) const;
     bool addEditRow(Variable, EditEntry&);
-    void wakeEdits();
-    Symbol markerLeavingRow(Symbol marker) const;
+    void wakeEdits(const std::vector<Symbol>& freed);
+    Symbol markerLeavingRow(Symbol marker);
     void removeErrorEffects(Symbol error, double weight);
     // Column bookkeeping: which rows mention a symbol.
     void addToColumns(Symbol basic, const Row&);
-    void removeFromColumns(Symbol basic, const Row&);
+    void addToColumn(Symbol symbol, Symbol basic);
+    const std::vector<Symbol>& column(Symbol);
 
     struct RowSlot {
         Symbol basic = noSymbol;
@@ -173,37 +175,37 @@ private:
     };
     std::vector<Kind> m_kinds;
     std::vector<int32_t> m_rowOf;
-    // The basic symbols of the rows that mention a symbol, unordered. A row joins a column
-    // once (only when the symbol enters the row), so a vector does without hashing.
+    // The basic symbols of the rows that mention a symbol, unordered. Entries are dropped
+    // lazily: a row that loses the symbol, or stops being basic, stays listed until the column
+    // is next read (column()), which keeps each row once and only those that still hold it.
+    // Erasing at once would scan the column, and a symbol every row holds (a container's edit)
+    // has thousands of entries.
     struct Column {
         std::vector<Symbol> rows;
-        void insert(Symbol basic) { rows.push_back(basic); }
-        void erase(Symbol basic)
-        {
-            for (auto& row : rows) {
-                if (row == basic) {
-                    row = rows.back();
-                    rows.pop_back();
-                    return;
-                }
-            }
-        }
-        auto begin() const { return rows.begin(); }
-        auto end() const { return rows.end(); }
+        size_t liveAtLastRead = 0;
     };
     std::vector<Column> m_columns;
+    std::vector<uint32_t> m_seen; // column()'s marks, by symbol
+    uint32_t m_seenMark = 0;
     std::vector<RowSlot> m_rows;
     std::vector<int32_t> m_freeRows;
     Objective m_objective;
     Objective* m_artificial = nullptr;
-    // A variable that required equalities alone decide ("pinned": its row holds only their
-    // markers) is written into later rows as its value plus one deviation symbol standing
-    // for its markers, instead of all of them: a chain of equalities keeps one term per link
-    // instead of one per link above it. external → deviation, deviation → external.
-    std::vector<Symbol> m_deviation;
-    std::vector<Symbol> m_deviationOwner;
-    std::vector<std::pair<Symbol, double>> m_moved; // shiftMarker's heap, kept for its capacity
+    // The markers of required equalities pile up in the rows that follow a chain: each link's
+    // row would hold the markers of every link before it. A row written into a new one brings
+    // its other terms and one stand-in symbol for its markers instead, a dummy defined as their
+    // sum (fixed at zero, as they are). A stand-in's definition never changes; it may name
+    // other stand-ins, all made before it. A moved constant follows the definitions to the rows
+    // that hold its marker through them; a removal writes out the stand-ins that reach its
+    // marker first, so the pivot sees every row that depends on it.
+    // Keyed by symbol: few symbols are stand-ins or named by one.
+    std::unordered_map<Symbol, std::vector<std::pair<Symbol, double>>> m_definitions; // stand-in → its markers
+    std::unordered_map<Symbol, std::vector<Symbol>> m_definedIn; // symbol → the stand-ins naming it
+    std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
+    std::vector<Symbol> m_standInOwner;
+    std::vector<double> m_shift; // shiftMarker's scratch, by symbol
     std::vector<std::pair<Symbol, double>> m_mergeBuffer;
+    std::vector<Symbol> m_entered; // mergeInto's symbols new to the row
     std::vector<Symbol> m_infeasible;
     bool m_optimal = true; // false after a removal, until the next optimisation
 
@@ -215,7 +217,6 @@ private:
     ConstraintId m_nextConstraint = 1;
     std::unordered_map<Variable, EditEntry> m_edits;
     std::unordered_map<Symbol, Variable> m_dormantEdits; // by the variable's symbol
-    std::vector<Variable> m_waking; // dormant edits whose variables a removal freed
 };
 
 } // namespace ui

@@ -1,12 +1,11 @@
 // The tableau's bookkeeping: rows as sorted term vectors, the columns that say which rows
-// mention a symbol, substitution and pivots, the objective, and the deviations that stand
-// for the markers of the variables required equalities decide.
+// mention a symbol, substitution and pivots, the objective, and the stand-ins for the markers
+// of required equalities.
 
 #include "platform/ui/LayoutSolver.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace ui {
 
@@ -94,13 +93,36 @@ void LayoutSolver::Row::solveFor(Symbol lhs, Symbol rhs)
 void LayoutSolver::addToColumns(Symbol basic, const Row& row)
 {
     for (const auto& [symbol, coefficient] : row.terms)
-        m_columns[symbol].insert(basic);
+        addToColumn(symbol, basic);
 }
 
-void LayoutSolver::removeFromColumns(Symbol basic, const Row& row)
+void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
 {
-    for (const auto& [symbol, coefficient] : row.terms)
-        m_columns[symbol].erase(basic);
+    Column& column = m_columns[symbol];
+    column.rows.push_back(basic);
+    // Past twice what it held when last read, the column sheds its stale entries, so that
+    // one nobody reads does not grow without end.
+    if (column.rows.size() >= 64 && column.rows.size() > 2 * column.liveAtLastRead)
+        this->column(symbol);
+}
+
+const std::vector<LayoutSolver::Symbol>& LayoutSolver::column(Symbol symbol)
+{
+    Column& column = m_columns[symbol];
+    if (++m_seenMark == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_seenMark = 1;
+    }
+    size_t kept = 0;
+    for (Symbol basic : column.rows) {
+        if (m_rowOf[basic] < 0 || m_seen[basic] == m_seenMark || rowFor(basic).coefficientFor(symbol) == 0)
+            continue;
+        m_seen[basic] = m_seenMark;
+        column.rows[kept++] = basic;
+    }
+    column.rows.resize(kept);
+    column.liveAtLastRead = kept;
+    return column.rows;
 }
 
 void LayoutSolver::setBasic(Symbol basic, Row&& row)
@@ -116,21 +138,19 @@ void LayoutSolver::setBasic(Symbol basic, Row&& row)
     m_rows[static_cast<size_t>(index)].basic = basic;
     m_rows[static_cast<size_t>(index)].row = std::move(row);
     m_rowOf[basic] = index;
+    m_standIn[basic] = noSymbol;
     addToColumns(basic, m_rows[static_cast<size_t>(index)].row);
 }
 
 LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 {
-    // Rows that wrote this one as its deviation need its terms once it stops being basic.
-    if (m_deviation[basic] != noSymbol)
-        expandDeviations(m_deviation[basic]);
+    m_standIn[basic] = noSymbol;
     int32_t index = m_rowOf[basic];
     Row row = std::move(m_rows[static_cast<size_t>(index)].row);
     m_rows[static_cast<size_t>(index)].basic = noSymbol;
     m_rows[static_cast<size_t>(index)].row = Row {};
     m_rowOf[basic] = -1;
     m_freeRows.push_back(index);
-    removeFromColumns(basic, row);
     return row;
 }
 
@@ -146,39 +166,45 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
     merged.reserve(target.terms.size() + source.terms.size());
     const auto& mine = target.terms;
     const auto& theirs = source.terms;
+    // The row's stand-in no longer stands for its markers once they change.
+    bool markersChange = kindOf(replaced) == Kind::Dummy;
     size_t i = 0, j = 0;
     while (i < mine.size() || j < theirs.size()) {
         if (j == theirs.size() || (i < mine.size() && mine[i].first < theirs[j].first)) {
-            if (mine[i].first == replaced)
-                m_columns[replaced].erase(basic);
-            else
+            if (mine[i].first != replaced)
                 merged.push_back(mine[i]);
             ++i;
         } else if (i == mine.size() || theirs[j].first < mine[i].first) {
             double c = theirs[j].second * coefficient;
             if (!nearZero(c)) {
                 merged.push_back({ theirs[j].first, c });
-                m_columns[theirs[j].first].insert(basic);
+                m_entered.push_back(theirs[j].first);
+                markersChange = markersChange || kindOf(theirs[j].first) == Kind::Dummy;
             }
             ++j;
         } else {
             double c = mine[i].second + theirs[j].second * coefficient;
-            if (nearZero(c))
-                m_columns[mine[i].first].erase(basic);
-            else
+            if (!nearZero(c))
                 merged.push_back({ mine[i].first, c });
+            markersChange = markersChange || kindOf(mine[i].first) == Kind::Dummy;
             ++i;
             ++j;
         }
     }
+    if (markersChange)
+        m_standIn[basic] = noSymbol;
     target.terms.swap(merged);
     m_mergeBuffer = std::move(merged);
+    // Listed once the row holds them: a column tidied on the way reads the rows.
+    for (Symbol symbol : m_entered)
+        addToColumn(symbol, basic);
+    m_entered.clear();
 }
 
 // Replaces `symbol` by its row everywhere it appears.
 void LayoutSolver::substitute(Symbol symbol, const Row& row)
 {
-    std::vector<Symbol> users(m_columns[symbol].begin(), m_columns[symbol].end());
+    std::vector<Symbol> users = column(symbol);
     for (Symbol basic : users) {
         Row& target = rowFor(basic);
         double coefficient = target.coefficientFor(symbol);
@@ -203,7 +229,7 @@ void LayoutSolver::addToObjective(Objective& objective, Symbol symbol, double co
 {
     auto it = objective.coefficients.try_emplace(symbol, 0.0).first;
     it->second += coefficient;
-    // Markers of required equalities (and the deviations standing for them) stay at zero
+    // Markers of required equalities (and their stand-ins) stay at zero
     // and never enter; the objective still carries them, for the removal that frees one.
     if (nearZero(it->second)) {
         objective.coefficients.erase(it);
@@ -233,61 +259,53 @@ void LayoutSolver::substituteInObjective(Objective& objective, Symbol symbol, co
     addToObjective(objective, row, c);
 }
 
-// `basic` = row, where the row holds markers of required equalities only: later rows name it
-// by its value and one deviation symbol (fixed at zero, as the markers it stands for).
-void LayoutSolver::pin(Symbol basic, Row&& row)
+// The stand-ins whose definitions reach `symbol`, through others or not.
+void LayoutSolver::reachingStandIns(Symbol symbol, std::vector<Symbol>& found)
 {
-    Symbol deviation = newSymbol(Kind::Dummy);
-    m_deviation[basic] = deviation;
-    m_deviationOwner[deviation] = basic;
-    Row standIn;
-    standIn.constant = row.constant;
-    standIn.terms.push_back({ deviation, 1.0 });
-    substitute(basic, standIn);
-    setBasic(basic, std::move(row));
+    size_t first = found.size();
+    auto users = [&](Symbol named) {
+        if (auto it = m_definedIn.find(named); it != m_definedIn.end())
+            found.insert(found.end(), it->second.begin(), it->second.end());
+    };
+    users(symbol);
+    // Definitions form a graph without cycles in which one stand-in may be reached twice.
+    for (size_t at = first; at < found.size(); ++at)
+        users(found[at]);
+    std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
+    found.erase(std::unique(found.begin() + static_cast<std::ptrdiff_t>(first), found.end()), found.end());
 }
 
-// Writes out, in the rows that use them, the deviations whose markers reach `symbol` (and
-// `symbol` itself if it is one), so that its column lists every row that depends on it:
-// what a removal pivots over. Deviations are made after those their row names, so in
-// ascending order each one is written out after the ones inside it.
-void LayoutSolver::expandDeviations(Symbol symbol)
+// Writes out, in the rows and the objective that use them, the stand-ins that reach `symbol`,
+// so that its column lists every row that depends on it: what a removal pivots over. The
+// latest first: the stand-ins a definition names are written out after it.
+void LayoutSolver::expandStandIns(Symbol symbol)
 {
     std::vector<Symbol> found;
-    std::vector<Symbol> queue { symbol };
-    std::unordered_set<Symbol> seen;
-    if (m_deviationOwner[symbol] != noSymbol) {
-        found.push_back(symbol);
-        seen.insert(symbol);
-    }
-    while (!queue.empty()) {
-        Symbol current = queue.back();
-        queue.pop_back();
-        for (Symbol basic : m_columns[current]) {
-            Symbol deviation = m_deviation[basic];
-            if (deviation != noSymbol && seen.insert(deviation).second) {
-                found.push_back(deviation);
-                queue.push_back(deviation);
-            }
+    reachingStandIns(symbol, found);
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        Symbol standIn = *it;
+        Row definition;
+        auto defined = m_definitions.find(standIn);
+        definition.terms = std::move(defined->second);
+        m_definitions.erase(defined);
+        for (const auto& term : definition.terms) {
+            auto named = m_definedIn.find(term.first);
+            auto& users = named->second;
+            users.erase(std::remove(users.begin(), users.end(), standIn), users.end());
+            if (users.empty())
+                m_definedIn.erase(named);
         }
-    }
-    std::sort(found.begin(), found.end());
-    for (Symbol deviation : found) {
-        Symbol owner = m_deviationOwner[deviation];
-        m_deviation[owner] = noSymbol;
-        m_deviationOwner[deviation] = noSymbol;
-        if (auto dormant = m_dormantEdits.find(owner); dormant != m_dormantEdits.end())
-            m_waking.push_back(dormant->second);
-        Row definition = rowFor(owner);
-        definition.constant = 0;
-        std::vector<Symbol> users(m_columns[deviation].begin(), m_columns[deviation].end());
+        if (Symbol owner = m_standInOwner[standIn]; owner != noSymbol && m_standIn[owner] == standIn)
+            m_standIn[owner] = noSymbol;
+        m_standInOwner[standIn] = noSymbol;
+        std::vector<Symbol> users = column(standIn);
         for (Symbol basic : users) {
             Row& target = rowFor(basic);
-            mergeInto(basic, target, deviation, definition, target.coefficientFor(deviation));
+            mergeInto(basic, target, standIn, definition, target.coefficientFor(standIn));
         }
-        substituteInObjective(m_objective, deviation, definition);
+        substituteInObjective(m_objective, standIn, definition);
         if (m_artificial)
-            substituteInObjective(*m_artificial, deviation, definition);
+            substituteInObjective(*m_artificial, standIn, definition);
     }
 }
 

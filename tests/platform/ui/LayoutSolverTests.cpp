@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -376,6 +377,108 @@ TEST(LayoutSolverTest, ARepeatedEqualityHoldsWhenTheFirstGoesAndCannotBeMovedApa
     EXPECT_TRUE(solver.changeConstant(*second, -43)) << "alone now, it may move";
     solver.updateValues();
     EXPECT_NEAR(solver.value(y), 43, 1e-9);
+}
+
+// Rows of views inside a container, as a grid's cells are written: each view's left follows
+// its neighbour's right, its width at least 10, equal to the row's first (strong) and 200 if
+// it can (weak); each row's last right inside the container; rows stacked with heights at least
+// 20 and preferably 44; the container held at 1,024 just below required. The optimum is unique.
+struct Grid {
+    struct Relationship {
+        Expr expression;
+        Relation relation;
+        float priority;
+    };
+    std::vector<Relationship> relations;
+    LayoutSolver::Variable container = 0;
+    size_t variables = 1;
+
+    Grid(int rows, int columns)
+    {
+        auto add = [&](Expr e, Relation r, float p = LayoutSolver::requiredPriority) { relations.push_back({ e, r, p }); };
+        add(expr({ { container, 1 } }, -1024), Relation::Equal, 999);
+        LayoutSolver::Variable aboveTop = 0, aboveHeight = 0;
+        for (int row = 0; row < rows; ++row) {
+            LayoutSolver::Variable first = 0, firstTop = 0, firstHeight = 0, left = 0, width = 0;
+            for (int column = 0; column < columns; ++column) {
+                auto l = next(), w = next(), t = next(), h = next();
+                if (column == 0) {
+                    add(expr({ { l, 1 } }, -8), Relation::Equal);
+                    add(row == 0 ? expr({ { t, 1 } }, -8) : expr({ { t, 1 }, { aboveTop, -1 }, { aboveHeight, -1 } }, -4),
+                        Relation::Equal);
+                    first = w, firstTop = t, firstHeight = h;
+                } else {
+                    add(expr({ { l, 1 }, { left, -1 }, { width, -1 } }, -8), Relation::Equal);
+                    add(expr({ { t, 1 }, { firstTop, -1 } }), Relation::Equal);
+                    add(expr({ { w, 1 }, { first, -1 } }), Relation::Equal, 750);
+                    add(expr({ { h, 1 }, { firstHeight, -1 } }), Relation::Equal, 750);
+                }
+                add(expr({ { w, 1 } }, -10), Relation::GreaterOrEqual);
+                add(expr({ { w, 1 } }, -200), Relation::Equal, 100);
+                add(expr({ { h, 1 } }, -20), Relation::GreaterOrEqual);
+                add(expr({ { h, 1 } }, -44), Relation::Equal, 500);
+                left = l, width = w;
+            }
+            add(expr({ { left, 1 }, { width, 1 }, { container, -1 } }, 8), Relation::LessOrEqual);
+            aboveTop = firstTop, aboveHeight = firstHeight;
+        }
+    }
+    LayoutSolver::Variable next() { return static_cast<LayoutSolver::Variable>(variables++); }
+
+    std::vector<double> solve(const std::vector<size_t>& order, const std::vector<double>& widths) const
+    {
+        LayoutSolver solver;
+        for (size_t i = 0; i < variables; ++i)
+            solver.newVariable();
+        for (size_t index : order)
+            EXPECT_TRUE(solver.addConstraint(relations[index].expression, relations[index].relation, relations[index].priority));
+        solver.updateValues();
+        if (!widths.empty()) {
+            solver.addEditVariable(container, LayoutSolver::requiredPriority);
+            for (double width : widths) {
+                solver.suggestValue(container, width);
+                solver.updateValues();
+            }
+        }
+        std::vector<double> values;
+        for (size_t i = 0; i < variables; ++i)
+            values.push_back(solver.value(static_cast<LayoutSolver::Variable>(i)));
+        return values;
+    }
+};
+
+// Whatever order the relations arrive in, and whatever widths an edit has moved the container
+// through on the way, the grid ends where a fresh solve of its last width puts it: a narrow
+// width presses the views to their least width and the container yields to them.
+TEST(LayoutSolverTest, AGridEndsInTheSamePlaceWhateverTheOrderAndTheEditsOnTheWay)
+{
+    const Grid grid(4, 5);
+    std::vector<size_t> inOrder(grid.relations.size());
+    for (size_t i = 0; i < inOrder.size(); ++i)
+        inOrder[i] = i;
+    std::vector<std::pair<std::string, std::vector<size_t>>> orders { { "in order", inOrder },
+        { "reversed", { inOrder.rbegin(), inOrder.rend() } } };
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        auto shuffled = inOrder;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+        orders.push_back({ "shuffled " + std::to_string(seed), shuffled });
+    }
+    const std::vector<std::vector<double>> journeys { {}, { 320 }, { 100 }, { 1024, 100, 2048, 60, 500 },
+        { 100, 768, 40, 90 }, { 2048, 100, 1024 } };
+    const auto expected = [&](const std::vector<double>& widths) {
+        return grid.solve(inOrder, widths.empty() ? widths : std::vector<double> { widths.back() });
+    };
+    for (const auto& widths : journeys) {
+        const auto want = expected(widths);
+        // The container's width is what the rows leave it: the narrowest holds each view at 10.
+        if (!widths.empty())
+            EXPECT_NEAR(want[grid.container], std::max(widths.back(), 5 * 10.0 + 6 * 8), 1e-6);
+        for (const auto& [name, order] : orders) {
+            const auto got = grid.solve(order, widths);
+            for (size_t v = 0; v < got.size(); ++v)
+                ASSERT_NEAR(got[v], want[v], 1e-6) << name << ", " << widths.size() << " widths, variable " << v;
+        }
+    }
 }
 
 // Random sequences of additions, removals, moved constants and suggestions over a few

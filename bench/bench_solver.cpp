@@ -1,0 +1,149 @@
+// The constraint solver alone (no views): systems from bench/support/SolverSystems.h.
+//
+// - SolveChain/<links>/<reversed>: a chain of required equalities added to a new solver and
+//   solved, its anchor first (0) or last (1).
+// - SolveGrid/<views>/<order>: a grid of views with inequalities and optional relations added
+//   to a new solver and solved, in the order made (0), reversed (1) or shuffled (2).
+// - AddEditVariable/<views>: on a solved grid, the container's width made an edit variable
+//   (and taken away again, untimed).
+// - MoveEdit/<views>: on a solved grid with the container's width edited, one suggestion
+//   (wide, narrow, between, in turn) and the values read; the counters give the median and the
+//   slowest move of the run.
+
+#include "SolverSystems.h"
+
+#include "platform/ui/LayoutSolver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ui::LayoutSolver;
+
+struct Built {
+    std::unique_ptr<LayoutSolver> solver;
+    std::vector<LayoutSolver::Variable> variables;
+};
+
+struct Prepared {
+    std::vector<LayoutSolver::Expression> expressions;
+    std::vector<LayoutSolver::Relation> relations;
+    std::vector<float> priorities;
+};
+
+Prepared prepare(const solverbench::System& system)
+{
+    Prepared prepared;
+    for (const auto& relation : system.relations) {
+        LayoutSolver::Expression expression;
+        for (const auto& [variable, coefficient] : relation.terms)
+            expression.add(variable, coefficient);
+        expression.constant = relation.constant;
+        prepared.expressions.push_back(std::move(expression));
+        prepared.relations.push_back(relation.relation == solverbench::Relation::Equal ? LayoutSolver::Relation::Equal
+                : relation.relation == solverbench::Relation::LessOrEqual           ? LayoutSolver::Relation::LessOrEqual
+                                                                                      : LayoutSolver::Relation::GreaterOrEqual);
+        prepared.priorities.push_back(relation.priority);
+    }
+    return prepared;
+}
+
+// Variables are made in index order, so a system's variable i is the solver's variable i.
+Built build(const solverbench::System& system, const Prepared& prepared)
+{
+    Built built;
+    built.solver = std::make_unique<LayoutSolver>();
+    for (uint32_t i = 0; i < system.variables; ++i)
+        built.variables.push_back(built.solver->newVariable());
+    for (size_t i = 0; i < prepared.expressions.size(); ++i)
+        built.solver->addConstraint(prepared.expressions[i], prepared.relations[i], prepared.priorities[i]);
+    built.solver->updateValues();
+    return built;
+}
+
+void solveFromScratch(benchmark::State& state, const solverbench::System& system)
+{
+    const Prepared prepared = prepare(system);
+    for (auto _ : state) {
+        Built built = build(system, prepared);
+        benchmark::DoNotOptimize(built.solver->value(system.variables - 1));
+        state.PauseTiming();
+        built = {};
+        state.ResumeTiming();
+    }
+    state.counters["relations"] = static_cast<double>(system.relations.size());
+}
+
+void SolveChain(benchmark::State& state)
+{
+    solveFromScratch(state, solverbench::chain(static_cast<int>(state.range(0)), state.range(1) != 0));
+}
+BENCHMARK(SolveChain)
+    ->ArgsProduct({ { 1000, 2000 }, { 0, 1 } })
+    ->ArgNames({ "links", "reversed" })
+    ->Unit(benchmark::kMillisecond);
+
+solverbench::Order orderArg(int64_t value)
+{
+    return value == 0 ? solverbench::Order::AsMade
+        : value == 1  ? solverbench::Order::Reversed
+                      : solverbench::Order::Shuffled;
+}
+
+void SolveGrid(benchmark::State& state)
+{
+    solveFromScratch(state, solverbench::grid(static_cast<int>(state.range(0)), orderArg(state.range(1))));
+}
+BENCHMARK(SolveGrid)
+    ->ArgsProduct({ { 100, 300, 500, 1000 }, { 0, 1, 2 } })
+    ->ArgNames({ "views", "order" })
+    ->Unit(benchmark::kMillisecond);
+
+void AddEditVariable(benchmark::State& state)
+{
+    const auto system = solverbench::grid(static_cast<int>(state.range(0)), solverbench::Order::AsMade);
+    Built built = build(system, prepare(system));
+    const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
+    for (auto _ : state) {
+        built.solver->addEditVariable(edited, LayoutSolver::requiredPriority);
+        state.PauseTiming();
+        built.solver->removeEditVariable(edited);
+        built.solver->updateValues();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(AddEditVariable)->Arg(100)->Arg(500)->Arg(1000)->ArgName("views")->Unit(benchmark::kMicrosecond);
+
+void MoveEdit(benchmark::State& state)
+{
+    const auto system = solverbench::grid(static_cast<int>(state.range(0)), solverbench::Order::AsMade);
+    Built built = build(system, prepare(system));
+    const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
+    built.solver->addEditVariable(edited, LayoutSolver::requiredPriority);
+    const auto widths = solverbench::editMoves();
+    std::vector<double> seconds;
+    size_t next = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        built.solver->suggestValue(edited, widths[next++ % widths.size()]);
+        benchmark::DoNotOptimize(built.solver->updateValues().size());
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        seconds.push_back(elapsed.count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    if (!seconds.empty()) {
+        state.counters["median_us"] = seconds[seconds.size() / 2] * 1e6;
+        state.counters["slowest_us"] = seconds.back() * 1e6;
+    }
+}
+BENCHMARK(MoveEdit)->Arg(100)->Arg(500)->Arg(1000)->ArgName("views")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Our constraint solver beside kiwisolver (the same published algorithm, C++ core) on the
+same systems, in one run.
+
+The systems come from our side (bench_solver_systems dump): chains of required equalities added
+in order and in reverse, and grids of 100-1,000 views with inequalities and optional relations
+added in the order made, reversed and shuffled; on each grid the container's width is then made
+an edit variable and moved 1,000 times (wide, narrow, between). Both sides add the same relations
+in the same order with the same weights (priority p weighs 10^(p/250); the edit, required on our side, is
+held above every optional relation: 100 times the weight of 999).
+
+kiwisolver is driven from Python: its relations are built before the clock starts, and the cost
+of as many Python calls of a trivial method is measured and subtracted, so its figures are its
+C++ core's as near as Python lets us see. Every figure is the best of --runs (solving), or over
+the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours.
+
+    python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--only grid-500]
+
+python3-kiwisolver is installed with apt-get where it is missing (as root).
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def ensure_kiwisolver():
+    try:
+        import kiwisolver
+        return kiwisolver
+    except ImportError:
+        pass
+    # Debian's package is for Debian's Python: run under it when another python3 comes first.
+    has_it = subprocess.run([SYSTEM_PYTHON, "-c", "import kiwisolver"], capture_output=True).returncode == 0
+    if not has_it:
+        print("installing python3-kiwisolver", file=sys.stderr)
+        command = ["apt-get", "install", "-y", "-qq", "--no-install-recommends", "python3-kiwisolver"]
+        if os.geteuid() != 0:
+            command = ["sudo"] + command
+        subprocess.run(command, check=True, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    if os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+    import kiwisolver
+    return kiwisolver
+
+
+def read_system(text):
+    variables, relations, edited, moves = 0, [], None, []
+    for line in text.splitlines():
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == "variables":
+            variables = int(words[1])
+        elif words[0] == "relation":
+            op, priority, constant, count = words[1], float(words[2]), float(words[3]), int(words[4])
+            terms = [(int(words[5 + 2 * i]), float(words[6 + 2 * i])) for i in range(count)]
+            relations.append((op, priority, constant, terms))
+        elif words[0] == "edited":
+            edited = int(words[1])
+        elif words[0] == "moves":
+            moves = [float(w) for w in words[1:]]
+    return variables, relations, edited, moves
+
+
+def weight(priority):
+    return 10 ** (min(priority, 999) / 250)
+
+
+def call_overhead(count):
+    """Seconds Python spends on `count` calls of a bound method that does nothing."""
+    sink = [].clear
+    best = float("inf")
+    for _ in range(5):
+        start = time.perf_counter()
+        for _ in range(count):
+            sink()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def kiwi_side(kiwi, system, runs):
+    variables, relations, edited, moves = system
+    solves = []
+    solver = None
+    names = None
+    for _ in range(runs):
+        names = [kiwi.Variable("v%d" % i) for i in range(variables)]
+        made = []
+        for op, priority, constant, terms in relations:
+            expression = sum((names[v] * c for v, c in terms), constant)
+            if op == "==":
+                constraint = expression == 0
+            elif op == "<=":
+                constraint = expression <= 0
+            else:
+                constraint = expression >= 0
+            made.append(constraint if priority >= 1000 else constraint | weight(priority))
+        solver = kiwi.Solver()
+        add = solver.addConstraint
+        start = time.perf_counter()
+        for constraint in made:
+            add(constraint)
+        solver.updateVariables()
+        solves.append(time.perf_counter() - start - call_overhead(len(made) + 1))
+    result = {"solve_best_ms": max(min(solves), 0) * 1e3, "solve_median_ms": max(statistics.median(solves), 0) * 1e3}
+    if edited is not None:
+        variable = names[edited]
+        start = time.perf_counter()
+        solver.addEditVariable(variable, weight(999) * 100)
+        result["add_edit_ms"] = max(time.perf_counter() - start - call_overhead(1), 0) * 1e3
+        one_call = call_overhead(1000) / 1000
+        times = []
+        suggest, update = solver.suggestValue, solver.updateVariables
+        for width in moves:
+            start = time.perf_counter()
+            suggest(variable, width)
+            update()
+            times.append(max(time.perf_counter() - start - 2 * one_call, 0))
+        result["move_median_ms"] = statistics.median(times) * 1e3
+        result["move_slowest_ms"] = max(times) * 1e3
+        result["moves_ms"] = sum(times) * 1e3
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", action="append", help="a system's name (again for more)")
+    parser.add_argument("--json", help="write every figure here too")
+    args = parser.parse_args()
+
+    kiwi = ensure_kiwisolver()
+    tool = os.path.join(args.build, "bench", "bench_solver_systems")
+    if not os.path.exists(tool):
+        sys.exit("%s is missing: cmake --build --preset release --target bench_solver_systems" % tool)
+    names = args.only or subprocess.run([tool, "list"], check=True, capture_output=True, text=True).stdout.split()
+
+    rows = []
+    print("%-24s %9s %12s %12s %8s" % ("system / step", "relations", "ours", "kiwisolver", "ratio"))
+    for name in names:
+        text = subprocess.run([tool, "dump", name], check=True, capture_output=True, text=True).stdout
+        system = read_system(text)
+        ours = json.loads(subprocess.run([tool, "run", name, str(args.runs)], check=True, capture_output=True,
+                                         text=True).stdout)
+        theirs = kiwi_side(kiwi, system, args.runs)
+        steps = [("solve (best)", "solve_best_ms"), ("solve (median)", "solve_median_ms")]
+        if system[2] is not None:
+            steps += [("addEditVariable", "add_edit_ms"), ("move (median)", "move_median_ms"),
+                      ("move (slowest)", "move_slowest_ms"), ("1,000 moves", "moves_ms")]
+        for label, key in steps:
+            ratio = theirs[key] / ours[key] if ours[key] > 0 else float("inf")
+            rows.append({"system": name, "step": label, "ours_ms": ours[key], "kiwisolver_ms": theirs[key],
+                         "ratio": ratio})
+            print("%-24s %9d %10.4f ms %10.4f ms %7.1fx" % (name if label.startswith("solve (best") else "  " + label,
+                  len(system[1]), ours[key], theirs[key], ratio))
+    slowest = min(rows, key=lambda row: row["ratio"])
+    print("\nleast ahead: %s, %s: %.2fx" % (slowest["system"], slowest["step"], slowest["ratio"]))
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump(rows, out, indent=1)
+    return 0 if slowest["ratio"] >= 1 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

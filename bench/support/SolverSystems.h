@@ -1,0 +1,139 @@
+#pragma once
+
+// Systems of layout relations for the solver's benchmarks and for the side-by-side comparison
+// (bench/compare_kiwisolver.py): the same relations, in a chosen order, written once here.
+//
+// - A chain: x0 = 0 and x(i+1) = x(i) + 10, every link required. In order, the anchor comes
+//   first and each link names a variable already decided; in reverse, the links arrive from the
+//   far end and the anchor last, so nothing is decided until the end.
+// - A grid of views, ten to a row, inside a container whose width is preferred (or edited):
+//   each view's left follows its neighbour's right, its width is at least 10 (required), equal
+//   to the row's first (strong) and 200 if it can (weak, as a label's hugging); each row's last
+//   right stays inside the container (required); rows stack with heights at least 20 and
+//   preferably 44. The container's width is held at 1,024 just below required (a window's size),
+//   so the views' wishes, however many, cannot widen it.
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace solverbench {
+
+enum class Relation { LessOrEqual, Equal, GreaterOrEqual };
+
+struct Relationship {
+    std::vector<std::pair<uint32_t, double>> terms; // variable index, coefficient
+    double constant = 0;
+    Relation relation = Relation::Equal;
+    float priority = 1000; // 1000: required
+};
+
+struct System {
+    std::string name;
+    uint32_t variables = 0;
+    std::vector<Relationship> relations;
+    // The variable an edit moves (the container's width), or none.
+    int64_t edited = -1;
+};
+
+enum class Order { AsMade, Reversed, Shuffled };
+
+inline const char* orderName(Order order)
+{
+    switch (order) {
+    case Order::AsMade:
+        return "in-order";
+    case Order::Reversed:
+        return "reversed";
+    case Order::Shuffled:
+        return "shuffled";
+    }
+    return "";
+}
+
+inline void reorder(System& system, Order order)
+{
+    if (order == Order::Reversed)
+        std::reverse(system.relations.begin(), system.relations.end());
+    else if (order == Order::Shuffled)
+        std::shuffle(system.relations.begin(), system.relations.end(), std::mt19937(12345));
+}
+
+// `links` links and the anchor: links + 1 relations.
+inline System chain(int links, bool reversed)
+{
+    System system;
+    system.name = std::string("chain-") + std::to_string(links + 1) + (reversed ? "-reversed" : "-in-order");
+    system.variables = static_cast<uint32_t>(links + 1);
+    system.relations.push_back({ { { 0, 1.0 } }, 0, Relation::Equal, 1000 });
+    for (uint32_t i = 0; i < static_cast<uint32_t>(links); ++i)
+        system.relations.push_back({ { { i + 1, 1.0 }, { i, -1.0 } }, -10, Relation::Equal, 1000 });
+    // Reversed: the last link first, the anchor last.
+    if (reversed)
+        std::reverse(system.relations.begin(), system.relations.end());
+    return system;
+}
+
+inline System grid(int views, Order order)
+{
+    constexpr int columns = 10;
+    System system;
+    system.name = "grid-" + std::to_string(views) + "-" + orderName(order);
+    uint32_t next = 0;
+    auto variable = [&] { return next++; };
+    const uint32_t containerWidth = variable();
+    system.edited = containerWidth;
+    auto& r = system.relations;
+    r.push_back({ { { containerWidth, 1.0 } }, -1024, Relation::Equal, 999 });
+    const int rows = (views + columns - 1) / columns;
+    uint32_t previousTop = 0, previousHeight = 0;
+    for (int row = 0; row < rows; ++row) {
+        uint32_t firstLeft = 0, firstWidth = 0, firstTop = 0, firstHeight = 0;
+        uint32_t left = 0, width = 0;
+        const int inRow = std::min(columns, views - row * columns);
+        for (int column = 0; column < inRow; ++column) {
+            uint32_t l = variable(), w = variable(), t = variable(), h = variable();
+            if (column == 0) {
+                r.push_back({ { { l, 1.0 } }, -8, Relation::Equal, 1000 });
+                if (row == 0)
+                    r.push_back({ { { t, 1.0 } }, -8, Relation::Equal, 1000 });
+                else
+                    r.push_back({ { { t, 1.0 }, { previousTop, -1.0 }, { previousHeight, -1.0 } }, -4, Relation::Equal,
+                        1000 });
+                firstLeft = l, firstWidth = w, firstTop = t, firstHeight = h;
+            } else {
+                r.push_back({ { { l, 1.0 }, { left, -1.0 }, { width, -1.0 } }, -8, Relation::Equal, 1000 });
+                r.push_back({ { { t, 1.0 }, { firstTop, -1.0 } }, 0, Relation::Equal, 1000 });
+                r.push_back({ { { w, 1.0 }, { firstWidth, -1.0 } }, 0, Relation::Equal, 750 });
+                r.push_back({ { { h, 1.0 }, { firstHeight, -1.0 } }, 0, Relation::Equal, 750 });
+            }
+            r.push_back({ { { w, 1.0 } }, -10, Relation::GreaterOrEqual, 1000 });
+            r.push_back({ { { w, 1.0 } }, -200, Relation::Equal, 100 });
+            r.push_back({ { { h, 1.0 } }, -20, Relation::GreaterOrEqual, 1000 });
+            r.push_back({ { { h, 1.0 } }, -44, Relation::Equal, 500 });
+            left = l, width = w;
+        }
+        // The row's last right edge stays inside the container.
+        r.push_back({ { { left, 1.0 }, { width, 1.0 }, { containerWidth, -1.0 } }, 8, Relation::LessOrEqual, 1000 });
+        previousTop = firstTop, previousHeight = firstHeight;
+        (void)firstLeft;
+    }
+    system.variables = next;
+    reorder(system, order);
+    return system;
+}
+
+// The widths an edit moves the container through, 1,000 of them: wide, narrow (where the
+// rows' views are pressed to their least width and the container yields), and between.
+inline std::vector<double> editMoves()
+{
+    std::vector<double> widths;
+    const double cycle[] = { 1024, 150, 768, 320, 2048, 100 };
+    for (int i = 0; i < 1000; ++i)
+        widths.push_back(cycle[i % 6]);
+    return widths;
+}
+
+} // namespace solverbench
