@@ -115,6 +115,10 @@ struct ManifestItem {
     std::string properties;
     std::string mediaOverlay;
     bool remote = false;
+    // Its href leads out of the book: kept so the book opens, never read.
+    bool outside = false;
+    // Neither on the web nor outside: a file of the book.
+    bool local() const { return !remote && !outside; }
 };
 
 base::Error malformed(const std::string& what)
@@ -341,17 +345,18 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
             entry.remote = true;
             entry.path = href;
         } else {
+            // One item leading out of the book (a picture, say) is left out alone; a chapter
+            // that does is refused with the spine below.
             auto resolved = resolveBookPath(m_packageDirectory, href);
-            if (!resolved)
-                return makeBookError(BookError::UnsafePath, "The manifest item " + entry.id + " points outside the book folder: " + href);
-            entry.path = *resolved;
+            entry.outside = !resolved;
+            entry.path = resolved.value_or(href);
         }
         if (hasToken(entry.properties, "cover-image"))
             coverID = entry.id;
         m_manifestIndex[entry.id] = m_manifest.size();
         m_manifest.push_back(std::move(entry));
     }
-    if (auto cover = m_manifestIndex.find(coverID); cover != m_manifestIndex.end())
+    if (auto cover = m_manifestIndex.find(coverID); cover != m_manifestIndex.end() && m_manifest[cover->second].local())
         m_book->coverImageName = relativeTo(m_packageDirectory, m_manifest[cover->second].path);
 
     auto spine = child(package, "spine");
@@ -391,6 +396,8 @@ base::Result<void> EpubReader::readChapters()
         const auto& item = m_manifest[m_manifestIndex[m_spine[index].first]];
         if (item.remote)
             return malformed("the spine item " + item.id + " is not in the book folder");
+        if (item.outside)
+            return makeBookError(BookError::UnsafePath, "The manifest item " + item.id + " points outside the book folder: " + item.path);
         if (distinct.insert(item.path).second) {
             auto size = m_state->fileSize(item.path);
             if (!size.ok())
@@ -436,7 +443,7 @@ base::Result<void> EpubReader::readChapters()
 base::Result<base::Value> EpubReader::narrationOf(const ManifestItem& chapter)
 {
     auto overlay = m_manifestIndex.find(chapter.mediaOverlay);
-    if (overlay == m_manifestIndex.end() || m_manifest[overlay->second].remote)
+    if (overlay == m_manifestIndex.end() || !m_manifest[overlay->second].local())
         return malformed("the media overlay " + chapter.mediaOverlay + " of " + chapter.id + " is not in the book");
     const std::string& overlayPath = m_manifest[overlay->second].path;
     const std::string key = overlayPath + "\n" + chapter.path;
@@ -602,7 +609,7 @@ void EpubReader::readNcx(const ManifestItem& item)
 base::Result<void> EpubReader::readNavigation()
 {
     for (const auto& item : m_manifest) {
-        if (!item.remote && hasToken(item.properties, "nav")) {
+        if (item.local() && hasToken(item.properties, "nav")) {
             readNavDocument(item);
             break;
         }
@@ -615,7 +622,7 @@ base::Result<void> EpubReader::readNavigation()
                     ncx = m_manifestIndex.find(m_manifest[index].id);
             }
         }
-        if (ncx != m_manifestIndex.end() && !m_manifest[ncx->second].remote)
+        if (ncx != m_manifestIndex.end() && m_manifest[ncx->second].local())
             readNcx(m_manifest[ncx->second]);
     }
     if (m_book->guides.empty())

@@ -1,5 +1,7 @@
 #include "platform/media/StillImage.h"
 
+#include "platform/base/InsideFolder.h"
+
 #include "platform/base/PictureOrientation.h"
 #include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MediaError.h"
@@ -437,13 +439,15 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
     return file;
 }
 
-base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& limits)
+namespace {
+
+size_t byteLimit(const AssetLimits& limits)
 {
-    auto file = detail::MediaFile::open(path, {});
-    if (!file.ok())
-        return file.error();
-    auto bytes = file->readAll(
-        static_cast<size_t>(std::max<int64_t>(limits.maxBytesReadPerFile, 0)), "maxBytesReadPerFile");
+    return static_cast<size_t>(std::max<int64_t>(limits.maxBytesReadPerFile, 0));
+}
+
+base::Result<StillImageFile> inspectRead(base::Result<std::string> bytes, const std::string& path, const AssetLimits& limits)
+{
     if (!bytes.ok())
         return bytes.error();
     auto inspected = inspectStillImage(std::move(bytes.value()), limits);
@@ -451,6 +455,40 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
         return mediaError(
             inspected.error().code, inspected.error().localizedDescription() + ": " + path, path);
     return inspected;
+}
+
+} // namespace
+
+base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& limits)
+{
+    auto file = detail::MediaFile::open(path, {});
+    if (!file.ok())
+        return file.error();
+    return inspectRead(file->readAll(byteLimit(limits), "maxBytesReadPerFile"), path, limits);
+}
+
+base::Result<StillImageFile> readStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
+{
+    base::FolderRefusal refusal = base::FolderRefusal::Missing;
+    auto file = base::openInsideFolder(folder, name, base::FolderName::Plain, &refusal);
+    if (!file) {
+        detail::reportMediaOpen(name, base::describe(refusal));
+        switch (refusal) {
+        case base::FolderRefusal::Outside:
+            return mediaError(errorUnsafePath, "The file lies outside the book's folder: " + name, name);
+        case base::FolderRefusal::NotAFile:
+            return mediaError(errorFileFormatNotRecognized, "Not a regular file: " + name, name);
+        default:
+            return urlError(urlErrorFileDoesNotExist, "The file does not exist: " + name, name);
+        }
+    }
+    detail::reportMediaOpen(file->path, {});
+    if (file->size > byteLimit(limits))
+        return mediaError(errorFileFailedToParse, "The file passes maxBytesReadPerFile: " + name, name);
+    auto bytes = base::readDescriptor(file->descriptor.get(), byteLimit(limits));
+    if (!bytes)
+        return mediaError(errorFileFailedToParse, "The file cannot be read within maxBytesReadPerFile: " + name, name);
+    return inspectRead(std::move(*bytes), file->path, limits);
 }
 
 namespace {
