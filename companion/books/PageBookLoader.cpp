@@ -186,7 +186,7 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             // A picture naming a place outside the book is left out: the page shows its paper.
             page->src = bookPath(text(pageNode, "src"));
             auto thumbnail = bookPath(text(pageNode, "thumbnail"));
-            page->thumbnailPath = thumbnail.empty() ? std::string() : absoluteBookPath(book->absolutePath, thumbnail);
+            page->thumbnailPath = thumbnail.empty() ? std::string() : book->absolutePath + "/" + thumbnail;
             for (auto linkNode : pageNode.children("link")) {
                 auto link = readLink(linkNode, *page);
                 if (!link.ok())
