@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -176,11 +177,15 @@ std::variant<WalkEnd, Refused> walk(const std::string& folder, const std::string
         int fd = ::openat(folders.back().get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             int error = errno;
-            if (error == ENOENT && isLast()) {
+            // Nothing is there, so nothing below can be a link: the rest of the name is only
+            // text, answered as a missing path unless a ".." would climb back out of it.
+            if (error == ENOENT && std::find(components.begin(), components.end(), "..") == components.end()) {
                 WalkEnd end;
                 end.parent = FileDescriptor(::dup(folders.back().get()));
                 end.name = component;
-                end.path = joinedPath(root, names, component);
+                for (const auto& rest : components)
+                    end.name += "/" + rest;
+                end.path = joinedPath(root, names, end.name);
                 return end;
             }
             return Refused { refusalFor(error) };

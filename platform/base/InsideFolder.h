@@ -79,7 +79,8 @@ std::optional<std::string> readInsideFolder(const std::string& folder, std::stri
     FolderName spelling = FolderName::Escaped, FolderRefusal* refusal = nullptr);
 
 // The path `name` names inside `folder`, links resolved by the same walk: a regular file, a
-// folder below the folder, or a last component that does not exist yet (its folder must). For
+// folder below the folder, or a place where nothing exists yet (no ".." after the first missing
+// component, so the answer cannot climb back out of it). For
 // players that take a path or an address; a reader of the bytes uses openInsideFolder().
 std::optional<std::string> pathInsideFolder(const std::string& folder, std::string_view name,
     FolderName spelling = FolderName::Escaped, FolderRefusal* refusal = nullptr);

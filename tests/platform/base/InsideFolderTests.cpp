@@ -124,7 +124,9 @@ TEST_F(InsideFolderTest, NamesInsideTheBookAreAnsweredWithTheirLinksResolved)
         { "web/absolute-alias.html", "/web/page.html" },
         { "assets/out/../media/a.jpg", std::nullopt }, // the link's ".." is outside's parent
         { "web%2Fpage.html", "/web/page.html" },
-        { "web/missing%20page.html", "/web/missing page.html" }, // missing, its folder inside: answered
+        { "web/missing%20page.html", "/web/missing page.html" }, // missing, but inside: answered
+        { "activities/a.html", "/activities/a.html" },
+        { "activities/../file.jpg", std::nullopt },
         { "web", "/web" },
     };
     for (const auto& c : cases) {
