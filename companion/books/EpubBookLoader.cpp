@@ -7,6 +7,9 @@
 #include "companion/books/XmlTree.h"
 #include "companion/renderer/ChapterPositions.h"
 
+#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
+#include "platform/media/Asset.h"
+
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
@@ -228,6 +231,8 @@ private:
     void readResource(const std::string& navDirectory, const pugi::xml_node& anchor);
     // The narration of a chapter whose manifest item names a media overlay.
     base::Result<base::Value> narrationOf(const ManifestItem& chapter);
+    // A clip file's length as a recording, probed once for the book.
+    base::Result<double> recordingLength(const std::string& path);
     std::optional<std::string> packageRelative(const std::string& baseDirectory, const std::string& href) const;
     int64_t fileIndexOf(const std::string& packageRelativeHref) const;
 
@@ -245,6 +250,8 @@ private:
     // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is
     // narrated by one reading.
     std::unordered_map<std::string, base::Result<base::Value>> m_narrations;
+    std::unordered_map<std::string, base::Result<std::shared_ptr<const MediaOverlayDocument>>> m_overlays;
+    std::unordered_map<std::string, base::Result<double>> m_recordings;
 };
 
 base::Result<std::string> EpubReader::packagePath()
@@ -425,6 +432,9 @@ base::Result<void> EpubReader::readChapters()
                 chapter->isAudioSyncSupported = true;
             } else {
                 m_book->noteOverlayProblem(chapter->href + ": " + narration.error().localizedDescription());
+                // Where the host reads the reader's own account of what it left out.
+                lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader",
+                    "the chapter " + chapter->href + " is not narrated: " + narration.error().localizedDescription());
             }
         }
         chapter->setContentLoader([state = m_state, path = item.path] { return state->parseChapter(path); });
@@ -452,9 +462,34 @@ base::Result<base::Value> EpubReader::narrationOf(const ManifestItem& chapter)
     MediaOverlayFiles files;
     files.read = [state = m_state](const std::string& path) { return state->readFile(path); };
     files.size = [state = m_state](const std::string& path) { return state->fileSize(path); };
-    auto narration = readMediaOverlay(overlayPath, chapter.path, files, m_state->budget);
+    files.recording = [this](const std::string& path) { return recordingLength(path); };
+    // Read and parsed once for the book, however many chapters it narrates.
+    auto document = m_overlays.find(overlayPath);
+    if (document == m_overlays.end())
+        document = m_overlays.emplace(overlayPath, MediaOverlayDocument::read(overlayPath, files, m_state->budget)).first;
+    auto narration = document->second.ok() ? document->second.value()->narrationFor(chapter.path, files)
+                                            : base::Result<base::Value>(document->second.error());
     m_narrations.emplace(key, narration);
     return narration;
+}
+
+base::Result<double> EpubReader::recordingLength(const std::string& path)
+{
+    if (auto known = m_recordings.find(path); known != m_recordings.end())
+        return known->second;
+    // Probed as the player will open it: within the book's folder, a file with a sound track.
+    media::AssetLoadOptions options;
+    options.root = m_folder;
+    auto asset = media::Asset::load(m_folder + "/" + path, options);
+    base::Result<double> length = [&]() -> base::Result<double> {
+        if (!asset.ok())
+            return asset.error();
+        if (asset->tracksWithMediaType(media::MediaType::Audio).empty())
+            return makeBookError(BookError::Malformed, "it has no sound");
+        return asset->duration;
+    }();
+    m_recordings.emplace(path, length);
+    return length;
 }
 
 void EpubReader::readNavDocument(const ManifestItem& item)
