@@ -54,6 +54,9 @@ public:
     const std::string& path() const { return m_path; }
     const std::string& resolvedPath() const { return m_resolved; }
     int64_t size() const { return m_size; }
+    // The file has this one name and belongs to this process's user: not a hard link to a file
+    // elsewhere (which a check of its path cannot see leave its folder), nor another's file.
+    bool isSolelyOwned() const;
 
     // Up to `length` bytes at `offset`; 0 at the end, -1 on an error.
     int64_t readAt(void* into, size_t length, int64_t offset) const;
