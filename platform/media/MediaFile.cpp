@@ -174,12 +174,6 @@ MediaFile::~MediaFile()
         ::close(m_fd);
 }
 
-bool MediaFile::isSolelyOwned() const
-{
-    struct stat info {};
-    return ::fstat(m_fd, &info) == 0 && info.st_nlink == 1 && info.st_uid == ::geteuid();
-}
-
 int64_t MediaFile::readAt(void* into, size_t length, int64_t offset) const
 {
     if (offset < 0)

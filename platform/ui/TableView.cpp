@@ -321,6 +321,7 @@ void TableView::reloadSections()
     if (!dataSource)
         return;
     int count = std::max(0, dataSource->numberOfSectionsInTableView(*this));
+    m_sections.reserve(static_cast<size_t>(count));
     for (int section = 0; section < count; ++section) {
         int rows = std::max(0, dataSource->numberOfRowsInSection(*this, section));
         m_sections.push_back(makeSection(dataSource.get(), delegate.get(), section, rows));
