@@ -13,6 +13,7 @@
 // Refused outright: an empty name, an absolute path, a NUL; in the escaped form also a scheme
 // ("file:", "http:") and a back-slash, in the written and in the percent-decoded spelling.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
