@@ -156,6 +156,15 @@ std::optional<double> TOCViewController::heightForHeaderInSection(ui::TableView&
     }
 }
 
+std::optional<double> TOCViewController::estimatedHeightForHeaderInSection(ui::TableView&, int section)
+{
+    // A book of tens of thousands of entries opens its panel at once: each entry's header is
+    // built and measured when it comes near the screen, not all of them up front.
+    if (m_selectedButton == TOCFilterBookmarks)
+        return std::nullopt;
+    return estimatedHeaderHeight(section);
+}
+
 std::optional<double> TOCViewController::heightForFooterInSection(ui::TableView&, int)
 {
     return 0.00001;

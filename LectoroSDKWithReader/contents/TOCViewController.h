@@ -170,6 +170,7 @@ public:
     std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
     std::optional<double> estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
     std::optional<double> heightForHeaderInSection(ui::TableView&, int section) override;
+    std::optional<double> estimatedHeightForHeaderInSection(ui::TableView&, int section) override;
     std::optional<double> heightForFooterInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView&, int section) override;
     void willDisplayCell(ui::TableView&, ui::TableViewCell&, const ui::IndexPath&) override;

@@ -3,13 +3,10 @@
 #include "companion/books/BookBudget.h"
 #include "companion/books/BookErrors.h"
 
+#include "platform/base/InsideFolder.h"
 #include "platform/base/Strings.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <system_error>
 #include <vector>
 
 namespace companion {
@@ -26,10 +23,6 @@ HrefParts splitHref(std::string_view href)
 
 namespace {
 
-// The file's content, its size read by the caller's check.
-base::Result<std::string> readCheckedBookFile(const std::string& bookFolder, const std::string& bookRelativePath,
-    const base::Result<size_t>& size, size_t maxBytes);
-
 bool hasScheme(std::string_view text)
 {
     // "http:", "file:", "javascript:"... a letter then letters, digits, "+", "-", "." up to ":".
@@ -45,13 +38,27 @@ bool hasScheme(std::string_view text)
     return true;
 }
 
-bool isInside(const fs::path& root, const fs::path& candidate)
+base::Error refusalError(const std::string& bookRelativePath, base::FolderRefusal refusal)
 {
-    auto rootText = root.generic_string();
-    auto candidateText = candidate.generic_string();
-    if (!rootText.empty() && rootText.back() != '/')
-        rootText += '/';
-    return candidateText.rfind(rootText, 0) == 0;
+    switch (refusal) {
+    case base::FolderRefusal::Outside:
+        return makeBookError(BookError::UnsafePath, "The book file " + bookRelativePath + " lies outside the book folder");
+    case base::FolderRefusal::Missing:
+    case base::FolderRefusal::NotAFile:
+        return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " is missing");
+    case base::FolderRefusal::Unreadable:
+        break;
+    }
+    return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
+}
+
+base::Result<base::FolderFile> openBookFile(const std::string& bookFolder, const std::string& bookRelativePath)
+{
+    base::FolderRefusal refusal = base::FolderRefusal::Missing;
+    auto file = base::openInsideFolder(bookFolder, bookRelativePath, base::FolderName::Plain, &refusal);
+    if (!file)
+        return refusalError(bookRelativePath, refusal);
+    return std::move(*file);
 }
 
 } // namespace
@@ -112,91 +119,39 @@ BookFiles::BookFiles(std::string bookFolder)
 {
 }
 
-bool BookFiles::isInsideBook(const std::string& directory)
-{
-    for (const auto& [known, inside] : m_directories) {
-        if (known == directory)
-            return inside;
-    }
-    std::error_code error;
-    if (!m_root) {
-        auto root = fs::canonical(m_folder, error);
-        if (error)
-            return false;
-        m_root = root.generic_string();
-    }
-    bool inside = directory.empty();
-    if (!inside) {
-        auto resolved = fs::canonical(fs::path(m_folder) / directory, error);
-        inside = !error && isInside(*m_root, resolved);
-    }
-    m_directories.emplace_back(directory, inside);
-    return inside;
-}
-
 base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
 {
-    // The file itself is looked at without following a link; a link takes the long way.
-    struct stat status {};
-    std::string file = m_folder + "/" + bookRelativePath;
-    if (::lstat(file.c_str(), &status) != 0)
-        return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " is missing");
-    if (S_ISLNK(status.st_mode))
-        return bookFileSize(m_folder, bookRelativePath);
-    if (!S_ISREG(status.st_mode))
-        return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " is missing");
-    if (!isInsideBook(directoryOf(bookRelativePath)))
-        return makeBookError(BookError::UnsafePath, "The book file " + bookRelativePath + " lies outside the book folder");
-    return static_cast<size_t>(status.st_size);
+    return bookFileSize(m_folder, bookRelativePath);
 }
 
 base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes)
 {
-    return readCheckedBookFile(m_folder, bookRelativePath, fileSize(bookRelativePath), maxBytes);
+    return readBookFile(m_folder, bookRelativePath, maxBytes);
 }
 
 base::Result<size_t> bookFileSize(const std::string& bookFolder, const std::string& bookRelativePath)
 {
-    std::error_code error;
-    fs::path file = fs::path(bookFolder) / bookRelativePath;
-    if (!fs::is_regular_file(file, error))
-        return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " is missing");
-    auto root = fs::canonical(bookFolder, error);
-    auto target = error ? fs::path() : fs::canonical(file, error);
-    if (error || !isInside(root, target))
-        return makeBookError(BookError::UnsafePath, "The book file " + bookRelativePath + " lies outside the book folder");
-    auto size = fs::file_size(target, error);
-    if (error)
-        return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
-    return static_cast<size_t>(size);
+    auto file = openBookFile(bookFolder, bookRelativePath);
+    if (!file.ok())
+        return file.error();
+    return static_cast<size_t>(file->size);
 }
 
 base::Result<std::string> readBookFile(const std::string& bookFolder, const std::string& bookRelativePath, size_t maxBytes)
 {
-    return readCheckedBookFile(bookFolder, bookRelativePath, bookFileSize(bookFolder, bookRelativePath), maxBytes);
-}
-
-namespace {
-
-base::Result<std::string> readCheckedBookFile(const std::string& bookFolder, const std::string& bookRelativePath,
-    const base::Result<size_t>& size, size_t maxBytes)
-{
-    if (!size.ok())
-        return size.error();
-    if (size.value() > maxBytes)
+    auto file = openBookFile(bookFolder, bookRelativePath);
+    if (!file.ok())
+        return file.error();
+    if (file->size > maxBytes)
         return makeBookError(BookError::TooLarge,
-            budgetExceededDescription("The book file " + bookRelativePath, size.value(), "bytes", maxBytes, "maxFileBytes"));
-    std::ifstream stream(fs::path(bookFolder) / bookRelativePath, std::ios::binary);
-    if (!stream)
+            budgetExceededDescription("The book file " + bookRelativePath, file->size, "bytes", maxBytes, "maxFileBytes"));
+    // Read from what the walk opened, and no more than the size it saw, so a file that grows
+    // meanwhile stays in budget.
+    auto content = base::readDescriptor(file->descriptor.get(), static_cast<size_t>(file->size));
+    if (!content)
         return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
-    // Read what the size promised and no more, so a file that grows meanwhile stays in budget.
-    std::string content(size.value(), '\0');
-    stream.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<size_t>(stream.gcount()));
-    return content;
+    return std::move(*content);
 }
-
-} // namespace
 
 std::string budgetExceededDescription(const std::string& what, size_t amount, const std::string& unit, size_t limit,
     const char* limitName)

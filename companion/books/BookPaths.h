@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace companion {
 
@@ -34,8 +32,8 @@ std::string directoryOf(std::string_view bookRelativePath);
 // `relative` made relative to `directory` when it lies below it, else unchanged.
 std::string relativeTo(std::string_view directory, std::string_view relative);
 
-// The size of a book file, after checking that it exists, is a regular file and (following
-// links) still lies inside `bookFolder`.
+// The size of a book file, after checking by the one path rule (base::openInsideFolder) that
+// it exists, is a regular file and lies inside `bookFolder`, every link on the way included.
 base::Result<size_t> bookFileSize(const std::string& bookFolder, const std::string& bookRelativePath);
 
 // The file's content, after checking that the file exists, is a regular file no larger than
@@ -43,10 +41,7 @@ base::Result<size_t> bookFileSize(const std::string& bookFolder, const std::stri
 base::Result<std::string> readBookFile(const std::string& bookFolder, const std::string& bookRelativePath,
     size_t maxBytes = 32 * 1024 * 1024);
 
-// Checks the files of one book folder: the folder is resolved once and each folder inside it
-// once, so a book of many chapters costs one look at each file (its size), not a walk of
-// every path. A file that is itself a link is followed and must still lie inside the book.
-// Not safe for use from several threads at once.
+// The files of one book folder, each opened by the one path rule (base::openInsideFolder).
 class BookFiles {
 public:
     explicit BookFiles(std::string bookFolder);
@@ -57,12 +52,7 @@ public:
     base::Result<std::string> read(const std::string& bookRelativePath, size_t maxBytes = 32 * 1024 * 1024);
 
 private:
-    bool isInsideBook(const std::string& bookRelativeDirectory);
-
     std::string m_folder;
-    std::optional<std::string> m_root;
-    // Book-relative folders already resolved: whether each lies inside the book.
-    std::vector<std::pair<std::string, bool>> m_directories;
 };
 
 // The absolute path of a book-relative path.

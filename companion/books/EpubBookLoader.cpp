@@ -7,6 +7,9 @@
 #include "companion/books/XmlTree.h"
 #include "companion/renderer/ChapterPositions.h"
 
+#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
+#include "platform/media/Asset.h"
+
 #include "platform/base/Dispatch.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/RunLoop.h"
@@ -155,6 +158,10 @@ struct ManifestItem {
     // The item a reading system that cannot show this one shows instead.
     std::string fallback;
     bool remote = false;
+    // Its href leads out of the book: kept so the book opens, never read.
+    bool outside = false;
+    // Neither on the web nor outside: a file of the book.
+    bool local() const { return !remote && !outside; }
 };
 
 // What a reading system lays out as a chapter: XHTML and SVG content documents. Anything else
@@ -293,6 +300,8 @@ private:
     void readResource(const std::string& navDirectory, const pugi::xml_node& anchor);
     // The narration of a chapter whose manifest item names a media overlay.
     base::Result<base::Value> narrationOf(const ManifestItem& chapter);
+    // A clip file's length as a recording, probed once for the book.
+    base::Result<double> recordingLength(const std::string& path);
     std::optional<std::string> packageRelative(const std::string& baseDirectory, const std::string& href) const;
     int64_t fileIndexOf(const std::string& packageRelativeHref) const;
     // The manifest id of the content document shown for a spine item: the item itself, or
@@ -319,6 +328,8 @@ private:
     // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is
     // narrated by one reading.
     std::unordered_map<std::string, base::Result<base::Value>> m_narrations;
+    std::unordered_map<std::string, base::Result<std::shared_ptr<const MediaOverlayDocument>>> m_overlays;
+    std::unordered_map<std::string, base::Result<double>> m_recordings;
 };
 
 std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id) const
@@ -452,17 +463,18 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
             entry.remote = true;
             entry.path = href;
         } else {
+            // One item leading out of the book (a picture, say) is left out alone; a chapter
+            // that does is refused with the spine below.
             auto resolved = resolveBookPath(m_packageDirectory, href);
-            if (!resolved)
-                return makeBookError(BookError::UnsafePath, "The manifest item " + entry.id + " points outside the book folder: " + href);
-            entry.path = *resolved;
+            entry.outside = !resolved;
+            entry.path = resolved.value_or(href);
         }
         if (hasToken(entry.properties, "cover-image"))
             coverID = entry.id;
         m_manifestIndex[entry.id] = m_manifest.size();
         m_manifest.push_back(std::move(entry));
     }
-    if (auto cover = m_manifestIndex.find(coverID); cover != m_manifestIndex.end())
+    if (auto cover = m_manifestIndex.find(coverID); cover != m_manifestIndex.end() && m_manifest[cover->second].local())
         m_book->coverImageName = relativeTo(m_packageDirectory, m_manifest[cover->second].path);
 
     auto spine = child(package, "spine");
@@ -515,6 +527,8 @@ base::Result<void> EpubReader::readChapters()
         const auto& item = m_manifest[m_manifestIndex[m_spine[index].id]];
         if (item.remote)
             return malformed("the spine item " + item.id + " is not in the book folder");
+        if (item.outside)
+            return makeBookError(BookError::UnsafePath, "The manifest item " + item.id + " points outside the book folder: " + item.path);
         if (distinct.insert(item.path).second) {
             auto size = m_state->fileSize(item.path);
             if (!size.ok())
@@ -543,6 +557,9 @@ base::Result<void> EpubReader::readChapters()
                 chapter->isAudioSyncSupported = true;
             } else {
                 m_book->noteOverlayProblem(chapter->href + ": " + narration.error().localizedDescription());
+                // Where the host reads the reader's own account of what it left out.
+                lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader",
+                    "the chapter " + chapter->href + " is not narrated: " + narration.error().localizedDescription());
             }
         }
         chapter->setContentLoader([state = m_state, path = item.path] { return state->parseChapter(path); });
@@ -561,7 +578,7 @@ base::Result<void> EpubReader::readChapters()
 base::Result<base::Value> EpubReader::narrationOf(const ManifestItem& chapter)
 {
     auto overlay = m_manifestIndex.find(chapter.mediaOverlay);
-    if (overlay == m_manifestIndex.end() || m_manifest[overlay->second].remote)
+    if (overlay == m_manifestIndex.end() || !m_manifest[overlay->second].local())
         return malformed("the media overlay " + chapter.mediaOverlay + " of " + chapter.id + " is not in the book");
     const std::string& overlayPath = m_manifest[overlay->second].path;
     const std::string key = overlayPath + "\n" + chapter.path;
@@ -570,9 +587,34 @@ base::Result<base::Value> EpubReader::narrationOf(const ManifestItem& chapter)
     MediaOverlayFiles files;
     files.read = [state = m_state](const std::string& path) { return state->readFile(path); };
     files.size = [state = m_state](const std::string& path) { return state->fileSize(path); };
-    auto narration = readMediaOverlay(overlayPath, chapter.path, files, m_state->budget);
+    files.recording = [this](const std::string& path) { return recordingLength(path); };
+    // Read and parsed once for the book, however many chapters it narrates.
+    auto document = m_overlays.find(overlayPath);
+    if (document == m_overlays.end())
+        document = m_overlays.emplace(overlayPath, MediaOverlayDocument::read(overlayPath, files, m_state->budget)).first;
+    auto narration = document->second.ok() ? document->second.value()->narrationFor(chapter.path, files)
+                                            : base::Result<base::Value>(document->second.error());
     m_narrations.emplace(key, narration);
     return narration;
+}
+
+base::Result<double> EpubReader::recordingLength(const std::string& path)
+{
+    if (auto known = m_recordings.find(path); known != m_recordings.end())
+        return known->second;
+    // Probed as the player will open it: within the book's folder, a file with a sound track.
+    media::AssetLoadOptions options;
+    options.root = m_folder;
+    auto asset = media::Asset::load(m_folder + "/" + path, options);
+    base::Result<double> length = [&]() -> base::Result<double> {
+        if (!asset.ok())
+            return asset.error();
+        if (asset->tracksWithMediaType(media::MediaType::Audio).empty())
+            return makeBookError(BookError::Malformed, "it has no sound");
+        return asset->duration;
+    }();
+    m_recordings.emplace(path, length);
+    return length;
 }
 
 void EpubReader::readNavDocument(const ManifestItem& item)
@@ -727,7 +769,7 @@ void EpubReader::readNcx(const ManifestItem& item)
 base::Result<void> EpubReader::readNavigation()
 {
     for (const auto& item : m_manifest) {
-        if (!item.remote && hasToken(item.properties, "nav")) {
+        if (item.local() && hasToken(item.properties, "nav")) {
             readNavDocument(item);
             break;
         }
@@ -740,7 +782,7 @@ base::Result<void> EpubReader::readNavigation()
                     ncx = m_manifestIndex.find(m_manifest[index].id);
             }
         }
-        if (ncx != m_manifestIndex.end() && !m_manifest[ncx->second].remote)
+        if (ncx != m_manifestIndex.end() && m_manifest[ncx->second].local())
             readNcx(m_manifest[ncx->second]);
     }
     if (m_book->guides.empty())

@@ -96,131 +96,126 @@ bool hasScheme(std::string_view src)
     return colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash);
 }
 
-class OverlayReader {
+std::string secondsText(double value)
+{
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+// A clip's file checked once however many clips (and chapters) name it: inside the book, and a
+// recording that can be played, with its length.
+struct Recording {
+    std::string path;
+    std::optional<double> seconds;
+};
+
+class ChapterNarration {
 public:
-    OverlayReader(const std::string& overlayPath, const std::string& chapterPath, const MediaOverlayFiles& files,
-        const BookBudget& budget)
+    ChapterNarration(const std::string& overlayPath, const std::string& chapterPath, const MediaOverlayFiles& files)
         : m_overlayPath(overlayPath)
         , m_directory(directoryOf(overlayPath))
         , m_chapterPath(chapterPath)
         , m_files(files)
-        , m_budget(budget)
     {
     }
 
-    base::Result<base::Value> read();
+    base::Result<base::Value> read(const std::vector<MediaOverlayDocument::Par>& pars);
 
 private:
-    // Adds the par's clip, when it narrates this chapter; false once the overlay is refused.
-    bool readPar(const pugi::xml_node& par);
-    // The clip file's book-relative path, checked once however many clips name it.
-    std::optional<std::string> audioPath(const std::string& src);
+    // Adds the par's clip; false once the overlay is refused.
+    bool readPar(const MediaOverlayDocument::Par& par);
+    const Recording* recording(const std::string& src);
 
     const std::string& m_overlayPath;
     const std::string m_directory;
     const std::string& m_chapterPath;
     const MediaOverlayFiles& m_files;
-    const BookBudget& m_budget;
     base::Value::List m_clips;
-    size_t m_pars = 0;
-    std::unordered_map<std::string, std::string> m_audioPaths;
+    std::unordered_map<std::string, Recording> m_recordings;
     std::optional<base::Error> m_failure;
 };
 
-base::Result<base::Value> OverlayReader::read()
+base::Result<base::Value> ChapterNarration::read(const std::vector<MediaOverlayDocument::Par>& pars)
 {
-    auto content = m_files.read ? m_files.read(m_overlayPath) : base::Result<std::string>(refused(m_overlayPath, "cannot be read"));
-    if (!content.ok())
-        return content.error();
-    pugi::xml_document document;
-    const auto& text = content.value();
-    auto parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
-    if (!parsed)
-        return refused(m_overlayPath, std::string("cannot be parsed (") + parsed.description() + ")");
-    auto root = document.document_element();
-    if (xmlLocalName(root.name()) != "smil")
-        return refused(m_overlayPath, "is not a SMIL document");
-    walkXmlTree(root, [&](const pugi::xml_node& node, size_t) {
-        if (m_failure || node.type() != pugi::node_element)
-            return false;
-        if (xmlLocalName(node.name()) != "par")
-            return true;
-        readPar(node);
-        return false;
-    });
-    if (m_failure)
-        return *m_failure;
+    for (const auto& par : pars) {
+        if (!readPar(par))
+            return *m_failure;
+    }
     if (m_clips.empty())
         return refused(m_overlayPath, "narrates nothing of " + m_chapterPath);
     return base::Value(std::move(m_clips));
 }
 
-bool OverlayReader::readPar(const pugi::xml_node& par)
+bool ChapterNarration::readPar(const MediaOverlayDocument::Par& par)
 {
-    if (++m_pars > m_budget.maxOverlayClips) {
-        m_failure = makeBookError(BookError::TooLarge, budgetExceededDescription("The media overlay " + m_overlayPath,
-                                                           m_pars, "clips", m_budget.maxOverlayClips, "maxOverlayClips"));
-        return false;
-    }
-    auto text = firstChild(par, "text");
-    auto audio = firstChild(par, "audio");
-    if (!text || !audio)
-        return true;
-    auto target = splitHref(text.attribute("src").value());
-    auto textPath = resolveBookPath(m_directory, target.path);
-    if (!textPath || *textPath != m_chapterPath || target.fragment.empty())
-        return true;
-
-    auto path = audioPath(audio.attribute("src").value());
-    if (!path)
+    const Recording* audio = recording(par.audioSrc);
+    if (!audio)
         return false;
     base::Value::Dictionary clip;
-    clip.set("wordId", base::percentDecode(target.fragment).value_or(target.fragment));
+    clip.set("wordId", base::percentDecode(par.fragment).value_or(par.fragment));
     double begin = 0;
-    if (auto attribute = audio.attribute("clipBegin")) {
-        auto value = parseClockValue(attribute.value());
+    if (par.clipBegin) {
+        auto value = parseClockValue(*par.clipBegin);
         if (!value) {
-            m_failure = refused(m_overlayPath, std::string("has a clip beginning at \"") + attribute.value() + "\", no clock value");
+            m_failure = refused(m_overlayPath, "has a clip beginning at \"" + *par.clipBegin + "\", no clock value");
             return false;
         }
         begin = *value;
     }
+    // A clip that begins where its recording has ended would be narrated over silence.
+    if (audio->seconds && begin >= *audio->seconds) {
+        m_failure = refused(m_overlayPath, "has a clip beginning at " + secondsText(begin) + " s, past the end of "
+                + audio->path + " (" + secondsText(*audio->seconds) + " s)");
+        return false;
+    }
     clip.set("start", begin);
     // A clip without an end plays to the end of its file.
-    if (auto attribute = audio.attribute("clipEnd")) {
-        auto value = parseClockValue(attribute.value());
+    if (par.clipEnd) {
+        auto value = parseClockValue(*par.clipEnd);
         if (!value || *value < begin) {
-            m_failure = refused(m_overlayPath, std::string("has a clip ending at \"") + attribute.value() + "\", "
+            m_failure = refused(m_overlayPath, "has a clip ending at \"" + *par.clipEnd + "\", "
                     + (value ? "before it begins" : "no clock value"));
             return false;
         }
         clip.set("end", *value);
     }
-    clip.set("audio", base::percentEncode(*path, base::PercentEncodeSet::UrlPathAllowed));
+    clip.set("audio", base::percentEncode(audio->path, base::PercentEncodeSet::UrlPathAllowed));
     m_clips.push_back(std::move(clip));
     return true;
 }
 
-std::optional<std::string> OverlayReader::audioPath(const std::string& src)
+const Recording* ChapterNarration::recording(const std::string& src)
 {
-    if (auto known = m_audioPaths.find(src); known != m_audioPaths.end())
-        return known->second;
+    if (auto known = m_recordings.find(src); known != m_recordings.end())
+        return &known->second;
     if (hasScheme(src)) {
         m_failure = makeBookError(BookError::UnsafePath, "The media overlay " + m_overlayPath + " plays " + src + ", which is not in the book");
-        return std::nullopt;
+        return nullptr;
     }
     auto path = resolveBookPath(m_directory, src);
     if (!path) {
         m_failure = makeBookError(BookError::UnsafePath, "The media overlay " + m_overlayPath + " plays " + src + ", outside the book folder");
-        return std::nullopt;
+        return nullptr;
     }
     auto size = m_files.size ? m_files.size(*path) : base::Result<size_t>(refused(m_overlayPath, "cannot check " + *path));
     if (!size.ok()) {
         m_failure = size.error();
-        return std::nullopt;
+        return nullptr;
     }
-    m_audioPaths.emplace(src, *path);
-    return path;
+    Recording found { *path, std::nullopt };
+    if (m_files.recording) {
+        auto seconds = m_files.recording(*path);
+        if (!seconds.ok()) {
+            m_failure = refused(m_overlayPath, "plays " + *path + ", which is not a playable recording ("
+                    + seconds.error().localizedDescription() + ")");
+            return nullptr;
+        }
+        // A length the container does not give (0) leaves the clips unchecked against it.
+        if (seconds.value() > 0)
+            found.seconds = seconds.value();
+    }
+    return &m_recordings.emplace(src, std::move(found)).first->second;
 }
 
 } // namespace
@@ -236,10 +231,73 @@ std::optional<double> parseClockValue(std::string_view value)
     return seconds;
 }
 
+base::Result<std::shared_ptr<const MediaOverlayDocument>> MediaOverlayDocument::read(
+    const std::string& overlayPath, const MediaOverlayFiles& files, const BookBudget& budget)
+{
+    auto content = files.read ? files.read(overlayPath) : base::Result<std::string>(refused(overlayPath, "cannot be read"));
+    if (!content.ok())
+        return content.error();
+    pugi::xml_document document;
+    const auto& text = content.value();
+    auto parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!parsed)
+        return refused(overlayPath, std::string("cannot be parsed (") + parsed.description() + ")");
+    auto root = document.document_element();
+    if (xmlLocalName(root.name()) != "smil")
+        return refused(overlayPath, "is not a SMIL document");
+    auto overlay = std::shared_ptr<MediaOverlayDocument>(new MediaOverlayDocument(overlayPath));
+    const std::string directory = directoryOf(overlayPath);
+    size_t pars = 0;
+    std::optional<base::Error> failure;
+    walkXmlTree(root, [&](const pugi::xml_node& node, size_t) {
+        if (failure || node.type() != pugi::node_element)
+            return false;
+        if (xmlLocalName(node.name()) != "par")
+            return true;
+        if (++pars > budget.maxOverlayClips) {
+            failure = makeBookError(BookError::TooLarge, budgetExceededDescription("The media overlay " + overlayPath,
+                                                             pars, "clips", budget.maxOverlayClips, "maxOverlayClips"));
+            return false;
+        }
+        auto text = firstChild(node, "text");
+        auto audio = firstChild(node, "audio");
+        if (!text || !audio)
+            return false;
+        // Pars that narrate no fragment of a file of the book are left out.
+        auto target = splitHref(text.attribute("src").value());
+        auto textPath = resolveBookPath(directory, target.path);
+        if (!textPath || target.fragment.empty())
+            return false;
+        Par par;
+        par.fragment = target.fragment;
+        par.audioSrc = audio.attribute("src").value();
+        if (auto begin = audio.attribute("clipBegin"))
+            par.clipBegin = begin.value();
+        if (auto end = audio.attribute("clipEnd"))
+            par.clipEnd = end.value();
+        overlay->m_parsByChapter[*textPath].push_back(std::move(par));
+        return false;
+    });
+    if (failure)
+        return *failure;
+    return std::shared_ptr<const MediaOverlayDocument>(std::move(overlay));
+}
+
+base::Result<base::Value> MediaOverlayDocument::narrationFor(const std::string& chapterPath, const MediaOverlayFiles& files) const
+{
+    auto pars = m_parsByChapter.find(chapterPath);
+    if (pars == m_parsByChapter.end())
+        return refused(m_path, "narrates nothing of " + chapterPath);
+    return ChapterNarration(m_path, chapterPath, files).read(pars->second);
+}
+
 base::Result<base::Value> readMediaOverlay(const std::string& overlayPath, const std::string& chapterPath,
     const MediaOverlayFiles& files, const BookBudget& budget)
 {
-    return OverlayReader(overlayPath, chapterPath, files, budget).read();
+    auto overlay = MediaOverlayDocument::read(overlayPath, files, budget);
+    if (!overlay.ok())
+        return overlay.error();
+    return overlay.value()->narrationFor(chapterPath, files);
 }
 
 } // namespace companion

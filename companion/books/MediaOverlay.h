@@ -16,7 +16,9 @@
 // when the SMIL document is missing, unreadable or not SMIL; when a clip's audio is a web
 // address, leaves the book folder (also through a symbolic link) or is missing; when a
 // clock value is malformed or a clip ends before it begins; when it passes the budget's
-// maxOverlayClips; or when it narrates nothing of the chapter. Pars that narrate another
+// maxOverlayClips; when a clip's audio is not a playable recording (the chapter's own XHTML,
+// say) or a clip begins where its recording has already ended; or when it narrates nothing
+// of the chapter. Pars that narrate another
 // file, or carry no audio, are left out.
 
 #include "companion/books/BookBudget.h"
@@ -26,9 +28,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace companion {
 
@@ -45,6 +50,35 @@ struct MediaOverlayFiles {
     std::function<base::Result<std::string>(const std::string&)> read;
     // The file's size, once it is known to be a regular file inside the book folder.
     std::function<base::Result<size_t>(const std::string&)> size;
+    // A clip's file as a recording: its length in seconds (0 when its container does not say),
+    // or why it cannot be played (not audio at all, the chapter's own XHTML). Unset: unchecked.
+    std::function<base::Result<double>(const std::string&)> recording;
+};
+
+// One overlay document, read and parsed once however many chapters name it; each chapter's
+// narration is then drawn from the pars that narrate it.
+class MediaOverlayDocument {
+public:
+    struct Par {
+        std::string fragment;
+        std::string audioSrc;
+        std::optional<std::string> clipBegin;
+        std::optional<std::string> clipEnd;
+    };
+
+    static base::Result<std::shared_ptr<const MediaOverlayDocument>> read(
+        const std::string& overlayPath, const MediaOverlayFiles&, const BookBudget& = {});
+
+    // The narration list of the chapter at `chapterPath` (book-relative), or the reason the
+    // chapter is not narrated.
+    base::Result<base::Value> narrationFor(const std::string& chapterPath, const MediaOverlayFiles&) const;
+
+private:
+    explicit MediaOverlayDocument(std::string path) : m_path(std::move(path)) { }
+
+    std::string m_path;
+    // The pars of each narrated file, in reading order.
+    std::unordered_map<std::string, std::vector<Par>> m_parsByChapter;
 };
 
 // The narration list of the chapter at `chapterPath` from the overlay at `overlayPath`

@@ -100,15 +100,11 @@ std::optional<int64_t> identifier(const pugi::xml_node& node, const char* name)
     return base::longLongValue(value);
 }
 
-// Book-relative resolution of a path named in the descriptor; URLs are kept as they are.
-base::Result<std::string> bookPath(const std::string& value, const char* what)
+// Book-relative resolution of a path named in the descriptor; empty for none or for one that
+// cannot lie in the book. The file itself is opened later through the one path rule.
+std::string bookPath(const std::string& value)
 {
-    if (value.empty())
-        return std::string();
-    auto resolved = resolveBookPath("", value);
-    if (!resolved)
-        return makeBookError(BookError::UnsafePath, std::string("The page book names an unsafe ") + what + " path: " + value);
-    return *resolved;
+    return value.empty() ? std::string() : resolveBookPath("", value).value_or(std::string());
 }
 
 base::Value contentsNode(const pugi::xml_node& node, size_t depth)
@@ -170,13 +166,8 @@ base::Result<std::shared_ptr<PXLinkVO>> readLink(const pugi::xml_node& node, con
         });
     }
     link->audioSync = std::move(sync);
-    // A link that opens a file of the book must not reach outside it.
-    if (!link->isExternal && !link->url.empty() && link->url.find("://") == std::string::npos
-        && (link->url.find('/') != std::string::npos || link->url.find('\\') != std::string::npos)) {
-        auto resolved = bookPath(link->url, "link");
-        if (!resolved.ok())
-            return resolved.error();
-    }
+    // A link naming a place outside the book is kept: opening it is refused by the one path
+    // rule and says the resource is not found, and the rest of the book opens.
     return link;
 }
 
@@ -235,14 +226,10 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             page->chapterID = chapter->chapterID;
             page->size = ui::Size(number(pageNode, "width", 768), number(pageNode, "height", 1024));
             readTextLayer(pageNode.child("text"), *page);
-            auto src = bookPath(text(pageNode, "src"), "page image");
-            auto thumbnail = bookPath(text(pageNode, "thumbnail"), "thumbnail");
-            if (!src.ok())
-                return src.error();
-            if (!thumbnail.ok())
-                return thumbnail.error();
-            page->src = src.value();
-            page->thumbnailPath = thumbnail.value().empty() ? std::string() : absoluteBookPath(book->absolutePath, thumbnail.value());
+            // A picture naming a place outside the book is left out: the page shows its paper.
+            page->src = bookPath(text(pageNode, "src"));
+            auto thumbnail = bookPath(text(pageNode, "thumbnail"));
+            page->thumbnailPath = thumbnail.empty() ? std::string() : absoluteBookPath(book->absolutePath, thumbnail);
             for (auto linkNode : pageNode.children("link")) {
                 auto link = readLink(linkNode, *page);
                 if (!link.ok())

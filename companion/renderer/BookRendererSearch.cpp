@@ -5,6 +5,7 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
+#include "platform/base/InsideFolder.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
 
@@ -234,7 +235,9 @@ void BookRenderer::printPagesWithWatermark(const std::string& watermark, const s
         printPage->pageNumbers.push_back(number);
         std::string image;
         if (entry->page && !entry->page->src.empty())
-            image = bookPath() + "/" + entry->page->src;
+            // The picture where the one path rule finds it; a page whose picture leads out of
+            // the book prints its text instead.
+            image = base::pathInsideFolder(bookPath(), entry->page->src, base::FolderName::Plain).value_or(std::string());
         else if (entry->chapter)
             image = entry->chapter->absolutePath;
         printPage->pageImagePaths.push_back(std::move(image));

@@ -59,7 +59,8 @@ ui::Color translucent(const ui::Color& color)
 struct PagePainter::Page {
     const ui::View* view = nullptr;
     ui::Size size;
-    std::string imagePath;
+    // The book's folder and the page picture's name in it.
+    std::pair<std::string, std::string> picture;
     // The page image carries the page's words (set from the same layout): drawing them again
     // over it would blur them.
     bool imageShowsText = false;
@@ -95,7 +96,7 @@ PagePainter::PagePainter(BookRenderer& renderer)
         page->size = renderer.pageSize(number);
         if (pageBook) {
             if (auto record = pageBook->pageForPagenumber(number); record && !record->src.empty()) {
-                page->imagePath = renderer.bookPath() + "/" + record->src;
+                page->picture = { renderer.bookPath(), record->src };
                 page->imageShowsText = pageImageShowsText(*record);
             }
         }
@@ -157,7 +158,9 @@ void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const 
 void PagePainter::Page::draw(print::Canvas& canvas) const
 {
     const ui::Rect sheet { { 0, 0 }, size };
-    auto image = imagePath.empty() ? nullptr : ui::Image::fromFile(imagePath);
+    // The page's picture comes through the one path rule, so a picture linked out of the book
+    // is never painted, on screen, in a snapshot or on paper.
+    auto image = picture.second.empty() ? nullptr : ui::Image::fromFileInFolder(picture.first, picture.second);
     bool imageDrawn = image && canvas.drawImage(*image, sheet, ui::ContentMode::ScaleToFill);
     if (!imageDrawn)
         canvas.fillRect(sheet, paper.paper);

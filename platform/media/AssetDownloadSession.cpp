@@ -84,6 +84,10 @@ base::Result<void> copyStreamFile(
     };
     if (file->size() < 0 || static_cast<uint64_t>(file->size()) != plannedSize)
         return changed();
+    // A hard link inside the folder can name a file from anywhere, of the very size planned.
+    if (!file->isSolelyOwned())
+        return mediaError(errorUnsafePath,
+            "A file of the stream has another name elsewhere or another owner: " + source, source);
     auto cannotSave = [&] {
         return urlError(urlErrorCannotWriteToFile, "A file of the stream cannot be saved: " + destination, destination);
     };

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -54,6 +56,14 @@ public:
     const std::string& path() const { return m_path; }
     const std::string& resolvedPath() const { return m_resolved; }
     int64_t size() const { return m_size; }
+    // The file has this one name and belongs to this process's user: not a hard link to a file
+    // elsewhere (which a check of its path cannot see leave its folder), nor another's file.
+    // (Inline: the layer's later parts link before this one in a static build.)
+    bool isSolelyOwned() const
+    {
+        struct stat info {};
+        return ::fstat(m_fd, &info) == 0 && info.st_nlink == 1 && info.st_uid == ::geteuid();
+    }
 
     // Up to `length` bytes at `offset`; 0 at the end, -1 on an error.
     int64_t readAt(void* into, size_t length, int64_t offset) const;

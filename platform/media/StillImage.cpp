@@ -1,5 +1,7 @@
 #include "platform/media/StillImage.h"
 
+#include "platform/base/InsideFolder.h"
+
 #include "platform/base/PictureOrientation.h"
 #include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MediaError.h"
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <cstddef>
 #include <memory>
+#include <zlib.h>
 
 namespace media {
 
@@ -92,9 +95,25 @@ bool isOtherFrame(uint8_t code)
     return code >= 0xC3 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
 
-// Scans one picture may hold. A progressive JPEG has about ten; each scan makes the decoder
-// visit the whole picture again, so thousands of tiny scans would make a small file slow.
-constexpr int maxScans = 256;
+// Scans one picture may hold. A progressive JPEG has about ten (a dozen or two from encoders
+// that tune them); each scan makes the decoder visit the whole picture again, so hundreds of
+// tiny scans would make a small file slow.
+constexpr int maxScans = 64;
+
+// A progressive JPEG is decoded by keeping every coefficient of the whole picture (two bytes
+// each, 64 a block) until its last scan, at whatever size it is shown: that store is held to
+// what the picture's pixels may take (four bytes each, within maxImagePixels).
+base::Result<void> checkCoefficientStore(uint32_t width, uint32_t height, size_t components, const AssetLimits& limits)
+{
+    const uint64_t blocksWide = (uint64_t { width } + 7) / 8;
+    const uint64_t blocksHigh = (uint64_t { height } + 7) / 8;
+    const uint64_t store = blocksWide * blocksHigh * 64 * 2 * components;
+    const uint64_t budget = static_cast<uint64_t>(std::max<int64_t>(limits.maxImagePixels, 0)) * 4;
+    if (store > budget)
+        return damaged("a progressive picture whose decoding would hold " + std::to_string(store >> 20)
+            + " MB, past maxImagePixels");
+    return {};
+}
 
 // Walks the markers from the start of the image. With `toTheEnd` the walk goes through every
 // scan's image data to the end-of-image marker, so a file cut anywhere is found; without it,
@@ -170,6 +189,10 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
                     "The JPEG has four colour components and no Adobe segment naming them CMYK or YCCK");
             if (auto fits = checkSize(width, height, limits); !fits.ok())
                 return fits.error();
+            if (code == 0xC2) {
+                if (auto store = checkCoefficientStore(width, height, components, limits); !store.ok())
+                    return store.error();
+            }
             markers.width = static_cast<int>(width);
             markers.height = static_cast<int>(height);
             markers.bits = precision;
@@ -437,13 +460,15 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
     return file;
 }
 
-base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& limits)
+namespace {
+
+size_t byteLimit(const AssetLimits& limits)
 {
-    auto file = detail::MediaFile::open(path, {});
-    if (!file.ok())
-        return file.error();
-    auto bytes = file->readAll(
-        static_cast<size_t>(std::max<int64_t>(limits.maxBytesReadPerFile, 0)), "maxBytesReadPerFile");
+    return static_cast<size_t>(std::max<int64_t>(limits.maxBytesReadPerFile, 0));
+}
+
+base::Result<StillImageFile> inspectRead(base::Result<std::string> bytes, const std::string& path, const AssetLimits& limits)
+{
     if (!bytes.ok())
         return bytes.error();
     auto inspected = inspectStillImage(std::move(bytes.value()), limits);
@@ -451,6 +476,40 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
         return mediaError(
             inspected.error().code, inspected.error().localizedDescription() + ": " + path, path);
     return inspected;
+}
+
+} // namespace
+
+base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& limits)
+{
+    auto file = detail::MediaFile::open(path, {});
+    if (!file.ok())
+        return file.error();
+    return inspectRead(file->readAll(byteLimit(limits), "maxBytesReadPerFile"), path, limits);
+}
+
+base::Result<StillImageFile> readStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
+{
+    base::FolderRefusal refusal = base::FolderRefusal::Missing;
+    auto file = base::openInsideFolder(folder, name, base::FolderName::Plain, &refusal);
+    if (!file) {
+        detail::reportMediaOpen(name, base::describe(refusal));
+        switch (refusal) {
+        case base::FolderRefusal::Outside:
+            return mediaError(errorUnsafePath, "The file lies outside the book's folder: " + name, name);
+        case base::FolderRefusal::NotAFile:
+            return mediaError(errorFileFormatNotRecognized, "Not a regular file: " + name, name);
+        default:
+            return urlError(urlErrorFileDoesNotExist, "The file does not exist: " + name, name);
+        }
+    }
+    detail::reportMediaOpen(file->path, {});
+    if (file->size > byteLimit(limits))
+        return mediaError(errorFileFailedToParse, "The file passes maxBytesReadPerFile: " + name, name);
+    auto bytes = base::readDescriptor(file->descriptor.get(), byteLimit(limits));
+    if (!bytes)
+        return mediaError(errorFileFailedToParse, "The file cannot be read within maxBytesReadPerFile: " + name, name);
+    return inspectRead(std::move(*bytes), file->path, limits);
 }
 
 namespace {
@@ -473,9 +532,83 @@ uint32_t pngChecksum(std::string_view bytes)
     return c ^ 0xFFFFFFFFu;
 }
 
-// Every chunk after the signature whole and matching its checksum, up to the end chunk.
+// The bytes a PNG's image data inflates to: a filter byte and the packed samples of each row,
+// for each of the seven reduced pictures when it is interlaced.
+uint64_t pngInflatedSize(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced)
+{
+    int channels = 0;
+    switch (colourType) {
+    case 0:
+    case 3:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        return 0;
+    }
+    const uint64_t bitsPerPixel = static_cast<uint64_t>(channels) * static_cast<uint64_t>(bitDepth);
+    auto rows = [&](uint64_t wide, uint64_t high) { return wide == 0 || high == 0 ? 0 : high * (1 + (wide * bitsPerPixel + 7) / 8); };
+    if (!interlaced)
+        return rows(width, height);
+    // The Adam7 passes: start and step across, start and step down.
+    constexpr int passes[7][4] = { { 0, 8, 0, 8 }, { 4, 8, 0, 8 }, { 0, 4, 4, 8 }, { 2, 4, 0, 4 }, { 0, 2, 2, 4 },
+        { 1, 2, 0, 2 }, { 0, 1, 1, 2 } };
+    uint64_t total = 0;
+    for (const auto& pass : passes) {
+        const uint64_t wide = width > static_cast<uint32_t>(pass[0]) ? (width - pass[0] + pass[1] - 1) / pass[1] : 0;
+        const uint64_t high = height > static_cast<uint32_t>(pass[2]) ? (height - pass[2] + pass[3] - 1) / pass[3] : 0;
+        total += rows(wide, high);
+    }
+    return total;
+}
+
+// Every chunk after the signature whole and matching its checksum, up to the end chunk, and
+// the image data inflating to exactly the rows the header promises: a picture whose data is
+// cut short inside whole chunks would otherwise be taken and then not drawn.
 base::Result<void> walkPngChunks(std::string_view bytes)
 {
+    const uint32_t width = bigEndian(bytes, 16, 4);
+    const uint32_t height = bigEndian(bytes, 20, 4);
+    const int bitDepth = byteAt(bytes, 24);
+    const int colourType = byteAt(bytes, 25);
+    const bool interlaced = byteAt(bytes, 28) == 1;
+    const uint64_t expected = pngInflatedSize(width, height, bitDepth, colourType, interlaced);
+    if (expected == 0)
+        return damaged("a header naming no colour type drawn");
+    z_stream inflater {};
+    if (inflateInit(&inflater) != Z_OK)
+        return damaged("its image data cannot be read");
+    std::unique_ptr<z_stream, decltype(&inflateEnd)> release(&inflater, &inflateEnd);
+    uint64_t inflated = 0;
+    bool ended = false;
+    std::array<unsigned char, 64 * 1024> out {};
+    auto inflateData = [&](std::string_view data) -> base::Result<void> {
+        inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        inflater.avail_in = static_cast<uInt>(data.size());
+        while (inflater.avail_in > 0 && !ended) {
+            inflater.next_out = out.data();
+            inflater.avail_out = static_cast<uInt>(out.size());
+            const int status = inflate(&inflater, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return damaged("its image data is damaged");
+            inflated += out.size() - inflater.avail_out;
+            if (inflated > expected)
+                return damaged("its image data holds more than its rows");
+            ended = status == Z_STREAM_END;
+            if (status == Z_BUF_ERROR && inflater.avail_out != 0)
+                break;
+        }
+        return {};
+    };
+
     size_t at = pngSignature.size();
     for (;;) {
         if (bytes.size() - at < 12)
@@ -486,8 +619,15 @@ base::Result<void> walkPngChunks(std::string_view bytes)
         const std::string_view typeAndData = bytes.substr(at + 4, 4 + length);
         if (pngChecksum(typeAndData) != bigEndian(bytes, at + 8 + length, 4))
             return damaged("a chunk does not match its checksum");
-        if (typeAndData.substr(0, 4) == "IEND")
+        if (typeAndData.substr(0, 4) == "IEND") {
+            if (!ended || inflated != expected)
+                return damaged("its image data ends before its last row");
             return {};
+        }
+        if (typeAndData.substr(0, 4) == "IDAT") {
+            if (auto read = inflateData(typeAndData.substr(4)); !read.ok())
+                return read.error();
+        }
         at += 12 + length;
     }
 }

@@ -56,6 +56,11 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
 // opening it: urlErrorFileDoesNotExist, errorFileFormatNotRecognized for what is not a
 // regular file, errorFileFailedToParse for one over maxBytesReadPerFile.
 base::Result<StillImageFile> readStillImage(const std::string& path, const AssetLimits& = {});
+// A picture a book names, `name` relative to its `folder`: opened by the one path rule
+// (base::openInsideFolder, the name taken as written) and read through that descriptor.
+// errorUnsafePath for a name that leads outside the folder; otherwise as readStillImage().
+base::Result<StillImageFile> readStillImageInFolder(
+    const std::string& folder, const std::string& name, const AssetLimits& = {});
 
 // Whether the picture at `path` can be drawn whole: read and inspected as readStillImage()
 // does, then a JPEG decoded (at an eighth of its size, so a photograph costs little) and a

@@ -414,7 +414,8 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     // Books name the pictures, so each file is read as the media layer reads a hostile one:
     // only a regular file within the byte limit whose header declares a size within the
     // pixel limits, before a pixel is allocated.
-    auto file = media::readStillImage(image.filePath());
+    auto file = image.folder().empty() ? media::readStillImage(image.filePath())
+                                       : media::readStillImageInFolder(image.folder(), image.nameInFolder());
     if (!file.ok())
         return false;
     ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { double(file->width), double(file->height) };

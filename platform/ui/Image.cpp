@@ -2,10 +2,12 @@
 
 #include "platform/ui/Environment.h"
 
+#include "platform/base/InsideFolder.h"
 #include "platform/base/PictureOrientation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
 #include <fstream>
 
@@ -114,6 +116,24 @@ ImagePtr Image::named(const std::string& name)
     return ImageCatalog::shared().lookup(name);
 }
 
+std::shared_ptr<Image> Image::fromStream(std::istream& file, const std::string& path)
+{
+    std::string header(24, '\0');
+    file.read(header.data(), static_cast<std::streamsize>(header.size()));
+    header.resize(static_cast<size_t>(file.gcount()));
+    file.clear();
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    double scale = scaleFromFileName(path);
+    std::shared_ptr<Image> image(new Image());
+    image->m_filePath = path;
+    image->m_scale = scale;
+    if (pngPixelSize(header, width, height) || jpegPixelSize(file, width, height))
+        image->m_size = { width / scale, height / scale };
+    return image;
+}
+
 ImagePtr Image::fromFile(const std::string& path)
 {
     // Checked before opening: opening a FIFO for reading would wait for a writer.
@@ -123,17 +143,19 @@ ImagePtr Image::fromFile(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return nullptr;
-    std::string header(24, '\0');
-    file.read(header.data(), static_cast<std::streamsize>(header.size()));
-    header.resize(static_cast<size_t>(file.gcount()));
+    return fromStream(file, path);
+}
 
-    std::shared_ptr<Image> image(new Image());
-    image->m_filePath = path;
-    image->m_scale = scaleFromFileName(path);
-    uint32_t width = 0;
-    uint32_t height = 0;
-    if (pngPixelSize(header, width, height) || jpegPixelSize(file, width, height))
-        image->m_size = { width / image->m_scale, height / image->m_scale };
+ImagePtr Image::fromFileInFolder(const std::string& folder, const std::string& name)
+{
+    auto opened = base::openInsideFolder(folder, name, base::FolderName::Plain);
+    if (!opened)
+        return nullptr;
+    __gnu_cxx::stdio_filebuf<char> buffer(opened->descriptor.release(), std::ios::in | std::ios::binary);
+    std::istream file(&buffer);
+    auto image = fromStream(file, opened->path);
+    image->m_folder = folder;
+    image->m_nameInFolder = name;
     return image;
 }
 

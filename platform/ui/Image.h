@@ -7,6 +7,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,10 @@ public:
     // scale from an "@2x"/"@3x" suffix); other readable files get a zero size. Null when the file
     // cannot be read.
     static ImagePtr fromFile(const std::string& path);
+    // A file a book names, `name` relative to the book's `folder`: found by the one path rule
+    // (base::openInsideFolder, the name taken as written), and read through it again when it
+    // is painted. Null when the rule refuses it.
+    static ImagePtr fromFileInFolder(const std::string& folder, const std::string& name);
     // An image with no backing (tests, placeholders).
     static ImagePtr make(std::string name, const Size& size, double scale = 1);
     // A drawn image: the fills of an image renderer.
@@ -43,6 +48,9 @@ public:
 
     const std::string& name() const { return m_name; }
     const std::string& filePath() const { return m_filePath; }
+    // For an image of a book's folder: the folder and the name in it (else empty).
+    const std::string& folder() const { return m_folder; }
+    const std::string& nameInFolder() const { return m_nameInFolder; }
     Size size() const { return m_size; }
     double scale() const { return m_scale; }
     ImageRenderingMode renderingMode() const { return m_renderingMode; }
@@ -64,9 +72,13 @@ public:
 private:
     friend class ImageCatalog;
     Image() = default;
+    // The picture's size from the first bytes of `file`, read at `path`.
+    static std::shared_ptr<Image> fromStream(std::istream& file, const std::string& path);
 
     std::string m_name;
     std::string m_filePath;
+    std::string m_folder;
+    std::string m_nameInFolder;
     Size m_size;
     double m_scale = 1;
     ImageRenderingMode m_renderingMode = ImageRenderingMode::Automatic;

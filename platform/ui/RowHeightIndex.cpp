@@ -5,6 +5,11 @@ namespace ui {
 void RowHeightIndex::assign(const std::vector<double>& heights)
 {
     m_size = static_cast<int>(heights.size());
+    // No rows, nothing held: a table of many sections without rows allocates nothing for them.
+    if (m_size == 0) {
+        m_tree.clear();
+        return;
+    }
     m_tree.assign(m_size + 1, 0);
     // Linear build: each node passes its sum on to its parent.
     for (int index = 1; index <= m_size; ++index) {

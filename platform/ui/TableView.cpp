@@ -243,13 +243,68 @@ TableView::Section TableView::makeSection(
     TableViewDataSource* dataSource, TableViewDelegate* delegate, int section, int rows)
 {
     Section result;
-    result.headerView = makeSupplementaryView(dataSource, delegate, section, true, result.headerHeight);
+    // A header with an estimate waits for the screen: a table of many sections loads without
+    // building (and laying out) a view for each.
+    auto lazily = [&](bool header, double& height, bool& measured) {
+        auto estimate = header ? delegate->estimatedHeightForHeaderInSection(*this, section)
+                               : delegate->estimatedHeightForFooterInSection(*this, section);
+        if (!estimate)
+            return false;
+        auto asked = header ? delegate->heightForHeaderInSection(*this, section)
+                            : delegate->heightForFooterInSection(*this, section);
+        double fixed = header ? m_sectionHeaderHeight : m_sectionFooterHeight;
+        measured = asked || fixed >= 0;
+        height = std::max(0.0, asked ? *asked : fixed >= 0 ? fixed : *estimate);
+        return true;
+    };
+    result.headerLazy = delegate && lazily(true, result.headerHeight, result.headerMeasured);
+    if (!result.headerLazy)
+        result.headerView = makeSupplementaryView(dataSource, delegate, section, true, result.headerHeight);
     result.rowHeights.reserve(rows);
     for (int row = 0; row < rows; ++row)
         setRowHeightEntry(result, row, delegate, { section, row }, true);
     result.index.assign(result.rowHeights);
-    result.footerView = makeSupplementaryView(dataSource, delegate, section, false, result.footerHeight);
+    result.footerLazy = delegate && lazily(false, result.footerHeight, result.footerMeasured);
+    if (!result.footerLazy)
+        result.footerView = makeSupplementaryView(dataSource, delegate, section, false, result.footerHeight);
     return result;
+}
+
+void TableView::releaseSupplementary(std::shared_ptr<View>& view)
+{
+    if (!view)
+        return;
+    if (view->superview().get() == this)
+        view->removeFromSuperview();
+    // A header made from a reusable cell goes back to the pool for the next one.
+    if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view); cell && !cell->reuseIdentifier().empty())
+        enqueue(cell);
+    view.reset();
+}
+
+void TableView::buildNearScreen(int sectionIndex, bool header, double top, const Rect& near)
+{
+    auto& section = m_sections[sectionIndex];
+    auto& view = header ? section.headerView : section.footerView;
+    double& height = header ? section.headerHeight : section.footerHeight;
+    bool& measured = header ? section.headerMeasured : section.footerMeasured;
+    // An estimate of 0 still counts as near when its place is.
+    const bool isNear = top < near.maxY() && top + std::max(height, 1.0) > near.minY();
+    if (!isNear) {
+        releaseSupplementary(view);
+        return;
+    }
+    if (view)
+        return;
+    auto delegate = this->delegate();
+    if (!delegate)
+        return;
+    view = header ? delegate->viewForHeaderInSection(*this, sectionIndex)
+                  : delegate->viewForFooterInSection(*this, sectionIndex);
+    if (!measured) {
+        height = view ? supplementaryHeight(*view, bounds().width()) : 0;
+        measured = true;
+    }
 }
 
 void TableView::reloadSections()
@@ -266,6 +321,7 @@ void TableView::reloadSections()
     if (!dataSource)
         return;
     int count = std::max(0, dataSource->numberOfSectionsInTableView(*this));
+    m_sections.reserve(static_cast<size_t>(count));
     for (int section = 0; section < count; ++section) {
         int rows = std::max(0, dataSource->numberOfRowsInSection(*this, section));
         m_sections.push_back(makeSection(dataSource.get(), delegate.get(), section, rows));
@@ -428,8 +484,13 @@ void TableView::layoutVisibleRows()
 
     std::map<IndexPath, std::shared_ptr<TableViewCell>> nowVisible;
     std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> appeared;
+    // Lazy headers and footers are built a screen ahead of the edges, so scrolling meets them
+    // measured.
+    const Rect near { visible.minX(), visible.minY() - visible.height(), visible.width(), visible.height() * 3 };
     for (int sectionIndex = 0; sectionIndex < numberOfSections(); ++sectionIndex) {
         auto& section = m_sections[sectionIndex];
+        if (section.headerLazy)
+            buildNearScreen(sectionIndex, true, y, near);
         placeSupplementary(section.headerView, { 0, y, width, section.headerHeight }, visible);
         y += section.headerHeight;
         double rowsTop = y;
@@ -468,6 +529,8 @@ void TableView::layoutVisibleRows()
             rowTop += rowRect.height();
         }
         y = rowsTop + section.index.total();
+        if (section.footerLazy)
+            buildNearScreen(sectionIndex, false, y, near);
         placeSupplementary(section.footerView, { 0, y, width, section.footerHeight }, visible);
         y += section.footerHeight;
     }
@@ -543,9 +606,20 @@ void TableView::boundsSizeDidChange(const Size& oldSize)
     if (!m_loaded)
         return;
     if (oldSize.width != bounds().width()) {
-        // Self-sized rows are measured again at the new width.
-        for (auto& section : m_sections)
+        // Self-sized rows, and lazy headers and footers, are measured again at the new width.
+        auto delegate = this->delegate();
+        for (int index = 0; index < numberOfSections(); ++index) {
+            auto& section = m_sections[index];
             std::fill(section.measured.begin(), section.measured.end(), false);
+            if (section.headerLazy && delegate && !delegate->heightForHeaderInSection(*this, index) && m_sectionHeaderHeight < 0) {
+                releaseSupplementary(section.headerView);
+                section.headerMeasured = false;
+            }
+            if (section.footerLazy && delegate && !delegate->heightForFooterInSection(*this, index) && m_sectionFooterHeight < 0) {
+                releaseSupplementary(section.footerView);
+                section.footerMeasured = false;
+            }
+        }
     }
     layoutVisibleRows();
 }

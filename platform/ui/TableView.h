@@ -102,6 +102,16 @@ public:
     {
         return std::nullopt;
     }
+    // With an estimate, a header or footer the delegate gives is built only when it comes near
+    // the screen, and measured then; without one, every header is built when the data loads.
+    virtual std::optional<double> estimatedHeightForHeaderInSection(TableView&, int /*section*/)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<double> estimatedHeightForFooterInSection(TableView&, int /*section*/)
+    {
+        return std::nullopt;
+    }
     virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int /*section*/) { return nullptr; }
     virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int /*section*/) { return nullptr; }
     virtual void willDisplayCell(TableView&, TableViewCell&, const IndexPath&) { }
@@ -252,6 +262,12 @@ private:
         std::vector<bool> measured;
         std::shared_ptr<View> headerView;
         std::shared_ptr<View> footerView;
+        // Built only near the screen (the delegate gave an estimate), and whether the height
+        // is the view's own yet.
+        bool headerLazy = false;
+        bool footerLazy = false;
+        bool headerMeasured = true;
+        bool footerMeasured = true;
     };
 
     void reloadSections();
@@ -266,6 +282,10 @@ private:
     std::shared_ptr<TableViewCell> obtainCell(TableViewDataSource*, const IndexPath&);
     void enqueue(const std::shared_ptr<TableViewCell>&);
     void placeSupplementary(const std::shared_ptr<View>&, const Rect&, const Rect& visible);
+    // A lazy header or footer built when its place comes near the screen (its height then
+    // measured), and let go again when it is far from it.
+    void buildNearScreen(int section, bool header, double top, const Rect& near);
+    void releaseSupplementary(std::shared_ptr<View>&);
     double tableHeaderHeight() const;
     double sectionTop(int section) const;
     Rect rowRect(const IndexPath&) const;

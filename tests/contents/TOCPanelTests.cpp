@@ -316,6 +316,48 @@ TEST_F(TOCPanelTest, AResourceRowGoesToItsFolioThenRunsItsLink)
     EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "link:5" }));
 }
 
+// A book of 40,000 entries: the panel opens with its first entries on screen and shows the
+// last after a scroll to the end, having built only the headers near the screen.
+TEST_F(TOCPanelTest, FortyThousandEntriesOpenWithOnlyTheHeadersNearTheScreenBuilt)
+{
+    constexpr int entries = 40000;
+    auto inputs = pageBookInputs();
+    base::Value::List nodes;
+    for (int index = 1; index <= entries; ++index)
+        nodes.push_back(node("Entry " + std::to_string(index), index));
+    inputs.tocData = std::move(nodes);
+    auto panel = makePanel(std::move(inputs), ui::UserInterfaceIdiom::Pad);
+    auto& table = *panel->tableView();
+    ASSERT_EQ(table.numberOfSections(), entries);
+
+    auto shownTitles = [&] {
+        std::vector<std::string> titles;
+        for (const auto& view : table.subviews()) {
+            if (auto header = std::dynamic_pointer_cast<TOCContentCell>(view); header && !header->isHidden()
+                && header->frame().intersects(table.bounds()))
+                titles.push_back(header->dataLabel()->text());
+        }
+        return titles;
+    };
+    auto titles = shownTitles();
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.front(), "Entry 1");
+    EXPECT_LT(table.subviews().size(), 200u) << "a view for every entry was built";
+
+    // Down to the end, as a finger would, a few screens at a time; the estimate of the rows
+    // not yet seen grows exact as they come near.
+    for (int step = 0; step < 3; ++step) {
+        table.setContentOffset({ 0, std::max(0.0, table.contentSize().height - table.bounds().height()) });
+        table.layoutIfNeeded();
+    }
+    titles = shownTitles();
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Entry " + std::to_string(entries));
+    EXPECT_LT(table.subviews().size(), 200u);
+    // The last entry ends where the content does.
+    EXPECT_NEAR(table.rectForHeaderInSection(entries - 1).maxY(), table.contentSize().height, 1.0);
+}
+
 TEST(TOCTexts, EpubResourcePagesKeepEveryDigit)
 {
     EXPECT_EQ(pageDigitsOfHref("pages/page-10.xhtml"), "10");

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace lectoro {
 namespace {
@@ -44,6 +46,8 @@ protected:
             std::ofstream(m_outside / name) << "not the book's";
         fs::create_directory_symlink(m_outside, m_book / "assets/escape");
         fs::create_symlink(m_outside / "secret.mp3", m_book / "assets/media/linked.mp3");
+        // A link to a link that leaves.
+        fs::create_directory_symlink("escape", m_book / "assets/again");
         auto package = std::make_shared<LectoroBookPackage>(m_book.string(), "1001", "978-0");
         m_launcher->launchBook(package, makeUser("6000000001", "ada-token"), serviceConfiguration());
         settle();
@@ -53,7 +57,9 @@ protected:
         return reader;
     }
 
-    // The six ways out of the book, for a file of the outside folder.
+    // The ways out of the book, for a file of the outside folder. Those through a missing
+    // folder or a file taken for a folder are tidied into the book as text; only the file
+    // system's own walk sees them leave.
     std::vector<std::string> hostilePaths(const std::string& file) const
     {
         return {
@@ -62,6 +68,11 @@ protected:
             "file://" + (m_outside / file).string(),
             "assets/%2E%2E/%2E%2E/outside/" + file,
             "assets/escape/" + file,
+            "nope/../assets/escape/" + file,
+            "assets/nope/../escape/" + file,
+            "assets/media/rain.mp3/../../escape/" + file,
+            "nope%2f..%2fassets%2fescape%2f" + file,
+            "assets/again/" + file,
             "",
         };
     }
@@ -154,6 +165,10 @@ TEST_F(BookPaths, EveryDoorRefusesAPathLeavingTheBookAndOpensAPlainOne)
             [&](const std::string& path) { interactive.actionForResource(path, 6); }, webPage },
     };
     const std::string notFound = LocalizationHelper::localizedStringWithKey("RESOURCE_NOT_FOUND");
+    // Nothing outside the book is even opened.
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, m_outside.c_str(), IN_OPEN), 0);
     for (const auto& door : doors) {
         for (const std::string& path : hostilePaths(door.secret)) {
             SCOPED_TRACE(std::string(door.name) + " \"" + path + "\"");
@@ -167,6 +182,9 @@ TEST_F(BookPaths, EveryDoorRefusesAPathLeavingTheBookAndOpensAPlainOne)
             settle();
         }
     }
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file outside the book was opened";
+    ::close(watch);
     for (const auto& door : doors) {
         SCOPED_TRACE(door.name);
         door.open(door.own);

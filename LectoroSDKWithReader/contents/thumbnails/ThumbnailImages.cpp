@@ -21,8 +21,13 @@ ui::ImagePtr ThumbnailImages::imageForPage(const base::Value& page)
 {
     BASE_ASSERT_MAIN_THREAD();
     const std::string path = page["PageThumbnailPath"].asString().value_or("");
-    if (!path.empty())
-        return ui::Image::fromFile(path);
+    if (!path.empty()) {
+        // A thumbnail the book names is read only inside the book, every link on its way too.
+        const std::string folder = page["BookFolder"].asString().value_or("");
+        if (folder.empty() || !path.starts_with(folder + "/"))
+            return nullptr;
+        return ui::Image::fromFileInFolder(folder, path.substr(folder.size() + 1));
+    }
     if (!m_maker)
         return nullptr;
     const std::string key = page["SRC"].asString().value_or("") + "#" + page["DisplayNumber"].description();

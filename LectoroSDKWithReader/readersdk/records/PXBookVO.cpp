@@ -19,6 +19,8 @@ base::Value PXBookVO::getThumbnailData() const
                 { "PageNo", page->pageID },
                 { "DisplayNumber", page->displayNum },
                 { "PageThumbnailPath", page->thumbnailPath },
+                // The folder the thumbnail is read in, by the one path rule.
+                { "BookFolder", absolutePath },
                 { "SRC", page->src },
             });
         }

@@ -4,6 +4,7 @@
 #include "companion/books/XhtmlText.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
 
 #include "companion/store/TemporaryFolder.h"
 
@@ -111,9 +112,6 @@ TEST(BookLoaderFailures, PathsLeavingTheBookFolderAreRefused)
         { "manifest absolute", { { "META-INF/container.xml", container }, { "OPS/book.opf", manifestWith("/etc/passwd") } } },
         { "manifest file URL", { { "META-INF/container.xml", container }, { "OPS/book.opf", manifestWith("file:///etc/passwd") } } },
         { "manifest encoded climb", { { "META-INF/container.xml", container }, { "OPS/book.opf", manifestWith("%2E%2E/%2E%2E/x.xhtml") } } },
-        { "page image climbs out", { { "assets/xml-bin/eBook.xml", pageBook(R"(<page id="1" src="../../secret.png"/>)") } } },
-        { "thumbnail absolute", { { "assets/xml-bin/eBook.xml", pageBook(R"(<page id="1" thumbnail="/etc/hosts"/>)") } } },
-        { "link file climbs out", { { "assets/xml-bin/eBook.xml", pageBook(R"(<page id="1"><link id="2" type="9" url="../../../x/index.html"/></page>)") } } },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -122,6 +120,40 @@ TEST(BookLoaderFailures, PathsLeavingTheBookFolderAreRefused)
         auto book = companion::loadBook((folder.path() / "book").string());
         ASSERT_FALSE(book.ok());
         EXPECT_EQ(book.error().code, static_cast<int64_t>(BookError::UnsafePath)) << book.error().localizedDescription();
+    }
+}
+
+// One item that leads out of the book fails alone: the book opens without it.
+TEST(BookLoaderFailures, AnItemLeavingTheBookIsLeftOutAndTheBookOpens)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+    };
+    const std::string chapterFiles = R"(<item id="c1" href="c1.xhtml" media-type="application/xhtml+xml"/>)";
+    const Case cases[] = {
+        { "page image climbs out", { { "assets/xml-bin/eBook.xml", pageBook(R"(<page id="1" src="../../secret.png"/>)") } } },
+        { "thumbnail absolute", { { "assets/xml-bin/eBook.xml", pageBook(R"(<page id="1" thumbnail="/etc/hosts"/>)") } } },
+        { "link file climbs out", { { "assets/xml-bin/eBook.xml", pageBook(R"(<page id="1"><link id="2" type="9" url="../../../x/index.html"/></page>)") } } },
+        { "manifest picture climbs out",
+            { { "META-INF/container.xml", container }, { "OPS/c1.xhtml", chapter },
+                { "OPS/book.opf",
+                    package(chapterFiles + R"(<item id="photo" href="../../photo.jpg" media-type="image/jpeg" properties="cover-image"/>)",
+                        R"(<itemref idref="c1"/>)") } } },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TemporaryFolder folder;
+        layOut(folder.path() / "book", entry.files);
+        auto book = companion::loadBook((folder.path() / "book").string());
+        ASSERT_TRUE(book.ok()) << book.error().localizedDescription();
+        if (auto pages = std::dynamic_pointer_cast<lectoro::PXBookVO>(book.value())) {
+            ASSERT_FALSE(pages->pageList.empty());
+            EXPECT_EQ(pages->pageList.front()->src, "");
+            EXPECT_EQ(pages->pageList.front()->thumbnailPath, "");
+        }
+        if (auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(book.value()))
+            EXPECT_EQ(epub->coverImageName, "");
     }
 }
 

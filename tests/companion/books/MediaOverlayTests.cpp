@@ -96,7 +96,11 @@ protected:
 <body><p id="p1"><span id="w1">Low</span> <span id="w2">tide</span> <span id="w3">now.</span></p></body></html>)");
         writeFile(root() / "OPS/text/two.xhtml", R"(<?xml version="1.0" encoding="UTF-8"?>
 <html xmlns="http://www.w3.org/1999/xhtml"><head><title>Two</title></head><body><p>Unread.</p></body></html>)");
-        writeFile(root() / "OPS/audio/one.m4a", "sound");
+        // A real recording: an overlay's audio must be one.
+        fs::create_directories(root() / "OPS/audio");
+        fs::copy_file(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-reflowable-epub/OEBPS/audio/night-watch.m4a",
+            root() / "OPS/audio/one.m4a", fs::copy_options::overwrite_existing);
+        writeFile(root() / "OPS/audio/words.m4a", "not a recording");
         if (!overlay.empty())
             writeFile(root() / "OPS/text/one.smil", overlay);
     }
@@ -185,6 +189,11 @@ TEST_F(OverlayBook, AnOverlayThatCannotBeTrustedLeavesTheChapterUnnarrated)
         { "a good clip, then a bad one",
             smil(par("one.xhtml#w1", "../audio/one.m4a", good) + par("one.xhtml#w2", "../audio/one.m4a", R"(clipBegin="x")")) },
         { "nothing of the chapter narrated", smil(par("two.xhtml#x", "../audio/one.m4a", good)) },
+        { "audio that is the chapter's own XHTML", smil(par("one.xhtml#w1", "one.xhtml", good)) },
+        { "audio that is no recording", smil(par("one.xhtml#w1", "../audio/words.m4a", good)) },
+        { "a clip beginning past the recording's end", smil(par("one.xhtml#w1", "../audio/one.m4a", R"(clipBegin="360000000000000s")")) },
+        { "a clip beginning at 1e300 s",
+            smil(par("one.xhtml#w1", "../audio/one.m4a", "clipBegin=\"1" + std::string(300, '0') + "s\"")) },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -220,6 +229,36 @@ TEST_F(OverlayBook, AnOverlayPastTheBudgetIsRefused)
     book = load(budget);
     ASSERT_TRUE(book);
     EXPECT_TRUE(book->chapters[0]->isAudioSyncSupported);
+}
+
+// Many chapters naming one overlay: it is read once for the book, and each chapter is narrated
+// from its own pars.
+TEST(OverlayDocument, IsReadOnceHoweverManyChaptersNameIt)
+{
+    int reads = 0;
+    companion::MediaOverlayFiles files;
+    files.read = [&](const std::string&) -> base::Result<std::string> {
+        ++reads;
+        std::string pars;
+        for (int chapter = 0; chapter < 200; ++chapter)
+            pars += "<par><text src=\"c" + std::to_string(chapter) + ".xhtml#w\"/><audio src=\"a.m4a\" clipBegin=\""
+                + std::to_string(chapter) + "s\"/></par>";
+        return std::string("<smil><body><seq>") + pars + "</seq></body></smil>";
+    };
+    files.size = [](const std::string&) -> base::Result<size_t> { return size_t { 10 }; };
+    files.recording = [](const std::string&) -> base::Result<double> { return 150.0; };
+    auto overlay = companion::MediaOverlayDocument::read("n.smil", files);
+    ASSERT_TRUE(overlay.ok());
+    for (int chapter = 0; chapter < 200; ++chapter) {
+        auto narration = overlay.value()->narrationFor("c" + std::to_string(chapter) + ".xhtml", files);
+        ASSERT_EQ(narration.ok(), chapter < 150) << chapter;
+        if (narration.ok()) {
+            EXPECT_EQ(narration.value().asList()->front()["start"].asDouble(), std::optional<double>(chapter));
+        } else {
+            EXPECT_NE(narration.error().localizedDescription().find("past the end"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(reads, 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "companion/renderer/PagePainter.h"
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "companion/store/TemporaryFolder.h"
 #include "platform/base/RunLoop.h"
 #include "platform/print/Canvas.h"
 #include "platform/ui/Environment.h"
@@ -14,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <array>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +91,70 @@ TEST(PagePainting, WordsOnAPageShownSmallKeepTheSpacesBetweenThem)
         EXPECT_EQ(inkInColumns(from, to, before.minY() * sy, before.maxY() * sy), 0u) << "after \"" << word << "\"";
     }
     EXPECT_GT(gaps, 5u) << "the page has words to keep apart";
+}
+
+// A page picture that is a link out of the book is never opened, so no screen, snapshot or
+// printed page carries a file from outside it: the page shows its paper.
+TEST(PagePainting, APagePictureLinkedOutOfTheBookIsNotPainted)
+{
+    namespace fs = std::filesystem;
+    ui::EnvironmentScope environment;
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    companion::testing::TemporaryFolder folder;
+    const fs::path book = folder.path() / "book";
+    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
+    const fs::path outside = folder.path() / "outside.png";
+    {
+        // A red picture: any red on the page would have come from outside.
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> red(
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64), &cairo_surface_destroy);
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(red.get()), &cairo_destroy);
+        cairo_set_source_rgb(cr.get(), 1, 0, 0);
+        cairo_paint(cr.get());
+        ASSERT_EQ(cairo_surface_write_to_png(red.get(), outside.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+    auto paintCentre = [&](const std::string& bookPath) {
+        auto owner = std::make_shared<QuietOwner>();
+        auto renderer = companion::BookRenderer::create(bookPath, owner);
+        renderer->view()->setFrame({ {}, screen });
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(renderer->getActivePages().empty());
+        auto view = renderer->pageView(renderer->getActivePages().front().pageID);
+        EXPECT_TRUE(view);
+        const ui::Size shown = view->bounds().size;
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(shown.width), static_cast<int>(shown.height)),
+            &cairo_surface_destroy);
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+        {
+            print::Canvas canvas(context.get());
+            companion::PagePainter painter(*renderer);
+            painter.paint(*view, canvas);
+        }
+        cairo_surface_flush(surface.get());
+        const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
+            + static_cast<int>(shown.height / 2) * cairo_image_surface_get_stride(surface.get())
+            + static_cast<int>(shown.width / 2) * 4;
+        return std::array<int, 3> { pixel[2], pixel[1], pixel[0] };
+    };
+    const std::array<int, 3> red { 255, 0, 0 };
+
+    // The same picture inside the book is painted.
+    const fs::path picture = book / "assets/pages/page-101.png";
+    fs::remove(picture);
+    fs::copy_file(outside, picture);
+    EXPECT_EQ(paintCentre(book.string()), red);
+
+    fs::remove(picture);
+    fs::create_symlink(outside, picture);
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN), 0);
+    EXPECT_NE(paintCentre(book.string()), red);
+    char events[1024];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the picture outside the book was opened";
+    ::close(watch);
 }
 
 } // namespace

@@ -243,6 +243,18 @@ TEST_F(AssetDownloadTest, aLinkInsideTheStreamIsCopiedAsItsFileAndAFifoOrALinkOu
             EXPECT_EQ(path.find(c.segment), std::string::npos) << "opened " << path;
     }
     EXPECT_FALSE(watchdog.fired()) << "the copy waited on a FIFO";
+
+    // A hard link inside the folder to a file elsewhere, of exactly the size planned: nothing
+    // about its path leaves the folder, but it is not copied.
+    fs::create_hard_link(secret, server.path() + "/hostile/hard.ts");
+    std::string list = server.write("hostile/list.m3u8", "#EXTM3U\n#EXTINF:1,\nhard.ts\n");
+    delegate = std::make_shared<DownloadEventRecorder>();
+    session = AssetDownloadSession::create({ "books", downloads.path(), 1000 }, delegate);
+    session->makeAssetDownloadTask(list, "Hostile")->resume();
+    base::RunLoop::main().advanceBy(10);
+    ASSERT_TRUE(delegate->error);
+    EXPECT_EQ(delegate->error->code, media::errorUnsafePath) << delegate->error->localizedDescription();
+    EXPECT_TRUE(downloadedFolders().empty());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -220,12 +222,17 @@ TEST(StillImageTest, AFileCutShortDamagedOrTooLargeGivesNoPicture)
     // The last scan (a few bytes of refinement) repeated: a small file that would make the
     // decoder visit the picture hundreds of times.
     const size_t lastScan = progressive.rfind(std::string("\xFF\xDA", 2));
-    const std::string manyScans = progressive.substr(0, lastScan) + [&] {
+    auto withScans = [&](int repeats) {
         std::string repeated;
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < repeats; ++i)
             repeated += progressive.substr(lastScan, progressive.size() - 2 - lastScan);
-        return repeated;
-    }() + std::string("\xFF\xD9", 2);
+        return progressive.substr(0, lastScan) + repeated + std::string("\xFF\xD9", 2);
+    };
+    const std::string manyScans = withScans(300);
+    // Its decoder keeps every coefficient of the picture until the last scan: 6 KB for this
+    // 32x32 picture, past a budget of 32x32 pixels (4 KB).
+    AssetLimits fewPixels;
+    fewPixels.maxImagePixels = 32 * 32;
     AssetLimits small;
     small.maxImagePixels = 32 * 31;
     struct Case {
@@ -262,6 +269,9 @@ TEST(StillImageTest, AFileCutShortDamagedOrTooLargeGivesNoPicture)
         { "no image data at all", jpeg.substr(0, scan) + std::string("\xFF\xD9", 2), {},
             errorFileFailedToParse, "damaged" },
         { "hundreds of scans", manyScans, {}, errorFileFailedToParse, "scans" },
+        { "a hundred scans", withScans(100), {}, errorFileFailedToParse, "scans" },
+        { "a progressive picture whose coefficients pass the pixel budget", progressive, fewPixels,
+            errorFileFailedToParse, "progressive" },
         { "a frame of no height", declaring(jpeg, 32, 0), {}, errorFileFailedToParse, "no size" },
         { "a frame wider than any picture", declaring(jpeg, 20000, 32), {}, errorFileFailedToParse,
             "maxImageSide" },
@@ -528,11 +538,39 @@ TEST(StillImageTest, APictureIsDrawableOnlyWhenItIsWholeToItsEnd)
     const size_t data = markerAt(jpeg, 0xDA) + 20;
     for (size_t i = data; i < data + 16; ++i)
         scrambled[i] = static_cast<char>(0xFF);
+    // A 16x16 RGB picture whose chunks are whole and checksummed, its data the rows it
+    // promises or only half of them.
+    auto madePng = [](int rowsGiven, bool interlaced) {
+        auto u32 = [](uint32_t v) {
+            return std::string { char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF) };
+        };
+        auto chunk = [&](const std::string& type, const std::string& data) {
+            const std::string typed = type + data;
+            return u32(static_cast<uint32_t>(data.size())) + typed
+                + u32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+        };
+        // Interlaced, the seven passes of a 16x16 picture hold its 256 pixels on 30 rows.
+        const size_t rawBytes = interlaced ? 30 + 16 * 16 * 3 : 16 * (1 + 16 * 3);
+        std::string raw(static_cast<size_t>(rowsGiven) * rawBytes / 16, '\0');
+        std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
+        uLongf packedSize = static_cast<uLongf>(packed.size());
+        compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()));
+        packed.resize(packedSize);
+        std::string header = u32(16) + u32(16) + std::string { 8, 2, 0, 0, char(interlaced ? 1 : 0) };
+        return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+    };
+    for (bool interlaced : { false, true }) {
+        auto whole = checkStillImage(folder.write("whole.png", madePng(16, interlaced)));
+        EXPECT_TRUE(whole.ok()) << (interlaced ? "interlaced: " : "") << whole.error().description();
+    }
     struct Case {
         const char* what;
         std::string bytes;
         int64_t code;
     } cases[] = {
+        { "a PNG whose whole chunks hold half its rows", madePng(8, false), errorFileFailedToParse },
+        { "an interlaced PNG whose whole chunks hold half its rows", madePng(8, true), errorFileFailedToParse },
         { "a PNG cut in its data", png.substr(0, png.size() / 2), errorFileFailedToParse },
         { "a PNG without its end chunk", png.substr(0, png.size() - 12), errorFileFailedToParse },
         { "a PNG with a byte changed", flipped, errorFileFailedToParse },

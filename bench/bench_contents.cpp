@@ -1,0 +1,138 @@
+// The contents panel of a book with many entries (a page book of that many pages, one contents
+// entry each): the time to open the panel on a tablet with its first rows on screen, the
+// memory the open adds, and one screen-sized scroll step anywhere in it.
+//
+// Counters: "MB_added" is the resident growth from before the first open to after it (the
+// panel, its table and the rows it built); the figure to keep is 40,000 entries opened in
+// 100 ms or less with 20 MB or less added.
+
+#include "LectoroSDKWithReader/contents/TOCViewController.h"
+#include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
+#include "ResidentMemory.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Value.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct ContentsBook {
+    std::shared_ptr<lectoro::PXBookVO> book;
+    base::Value contents;
+};
+
+ContentsBook contentsBook(int entries)
+{
+    ContentsBook made;
+    made.book = std::make_shared<lectoro::PXBookVO>();
+    base::Value::List nodes;
+    nodes.reserve(static_cast<size_t>(entries));
+    const int perChapter = 100;
+    for (int index = 0; index < entries; ++index) {
+        const int64_t pageID = index + 1;
+        if (index % perChapter == 0) {
+            auto chapter = std::make_shared<lectoro::PXChapterVO>();
+            chapter->chapterID = index / perChapter + 1;
+            chapter->title = "Chapter " + std::to_string(chapter->chapterID);
+            made.book->chapters.push_back(chapter);
+        }
+        made.book->chapters.back()->pageIDs.push_back(pageID);
+        auto page = std::make_shared<lectoro::PXPageVO>();
+        page->pageID = pageID;
+        page->pageNum = static_cast<int32_t>(pageID);
+        page->displayNum = std::to_string(pageID);
+        page->chapterID = made.book->chapters.back()->chapterID;
+        made.book->pages[std::to_string(pageID)] = page;
+        made.book->pageList.push_back(page);
+        nodes.push_back(base::Value::Dictionary { { "title", "Section " + std::to_string(pageID) + " of the book" },
+            { "pageID", pageID }, { "subnodes", base::Value::List {} } });
+    }
+    made.contents = std::move(nodes);
+    return made;
+}
+
+std::shared_ptr<lectoro::TOCViewController> openPanel(const ContentsBook& book)
+{
+    lectoro::TOCViewController::Inputs inputs;
+    inputs.book = book.book;
+    lectoro::RendererPage first;
+    first.pageID = 1;
+    first.displayNum = "1";
+    inputs.activePages = { first };
+    inputs.tocData = book.contents;
+    inputs.resources = std::vector<lectoro::TOCResourceGroup> {};
+    auto panel = lectoro::TOCViewController::create(std::move(inputs));
+    auto& environment = ui::Environment::current();
+    if (!environment.keyWindow())
+        environment.makeKeyWindow();
+    ui::setKeyWindowRootViewController(panel);
+    panel->view()->layoutIfNeeded();
+    panel->beginAppearanceTransition(true, false);
+    panel->endAppearanceTransition();
+    base::RunLoop::main().runUntilIdle();
+    panel->view()->layoutIfNeeded();
+    return panel;
+}
+
+void setUpTablet()
+{
+    base::RunLoop::main().reset();
+    auto& environment = ui::Environment::current();
+    environment.setIdiom(ui::UserInterfaceIdiom::Pad);
+    environment.setScreenSize({ 768, 1024 });
+}
+
+void contentsOpen(benchmark::State& state)
+{
+    setUpTablet();
+    const auto book = contentsBook(static_cast<int>(state.range(0)));
+    const double before = benchbooks::residentMegabytes();
+    double added = 0;
+    size_t shown = 0;
+    for (auto _ : state) {
+        auto panel = openPanel(book);
+        shown = panel->tableView()->visibleCells().size() + panel->tableView()->numberOfSections();
+        if (added == 0)
+            added = benchbooks::residentMegabytes() - before;
+        state.PauseTiming();
+        ui::setKeyWindowRootViewController(nullptr);
+        panel.reset();
+        base::RunLoop::main().runUntilIdle();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(shown);
+    state.counters["MB_added"] = added;
+}
+BENCHMARK(contentsOpen)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One screen down per step, from the top to the end and round again.
+void contentsScroll(benchmark::State& state)
+{
+    setUpTablet();
+    const auto book = contentsBook(static_cast<int>(state.range(0)));
+    auto panel = openPanel(book);
+    auto table = panel->tableView();
+    const double screen = table->bounds().height();
+    double offset = 0;
+    for (auto _ : state) {
+        offset += screen;
+        if (offset + screen > table->contentSize().height)
+            offset = 0;
+        table->setContentOffset({ 0, offset });
+        table->layoutIfNeeded();
+        benchmark::DoNotOptimize(table->visibleCells().size());
+    }
+    ui::setKeyWindowRootViewController(nullptr);
+}
+BENCHMARK(contentsScroll)->Arg(40000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
