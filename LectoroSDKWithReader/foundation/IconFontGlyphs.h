@@ -11,6 +11,7 @@ inline constexpr const char* ICON_ASSESSMENT = "h";
 inline constexpr const char* ICON_AUDIO = "i";
 inline constexpr const char* ICON_AUDIO_SYNC = "\xe1\xbe\x85"; // U+1F85
 inline constexpr const char* ICON_BACK = "G";
+inline constexpr const char* ICON_BACKSPACE = "\xe2\x8c\xab"; // U+232B
 inline constexpr const char* ICON_BOOKSHELF = "a";
 inline constexpr const char* ICON_CENTER_ALIGN = "\xd0\xa8"; // U+0428
 inline constexpr const char* ICON_CHECK = "F";

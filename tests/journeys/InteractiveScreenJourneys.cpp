@@ -6,6 +6,7 @@
 // closed again with its own control or a tap beside it, after which the page takes a tap.
 // No layout pass while these screens show reports a conflict.
 
+#include "journeys/FaceGlyphs.h"
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
@@ -39,6 +40,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -69,6 +72,17 @@ std::optional<ui::Color> windowPixelAt(ui::Point point)
     uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(picture.get()) + x * 4);
     auto channel = [&](int shift) { return ((pixel >> shift) & 0xFF) / 255.0; };
     return ui::Color::fromRGBA(channel(16), channel(8), channel(0), 1);
+}
+
+// The contrast ratio of two opaque colours (1 to 21), as legibility rules measure it.
+double contrastBetween(const ui::Color& a, const ui::Color& b)
+{
+    auto linear = [](double channel) { return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4); };
+    auto luminance = [&](const ui::Color& c) {
+        return 0.2126 * linear(c.redComponent()) + 0.7152 * linear(c.greenComponent()) + 0.0722 * linear(c.blueComponent());
+    };
+    double lighter = std::max(luminance(a), luminance(b)), darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
 }
 
 ui::Orientation otherWay(ui::Orientation orientation)
@@ -233,6 +247,21 @@ TEST_P(InteractiveScreenJourney, TheGlossaryEntryShowsItsTermAndMediaAndClosesBe
 {
     auto reader = openOnPage(103);
     ASSERT_TRUE(reader);
+    // The glossary word is underlined along its whole box, in a line the eye finds on the page.
+    auto word = markup(*reader, 103, 1031);
+    ASSERT_TRUE(word);
+    ASSERT_EQ(word->subviews().size(), 1u);
+    auto underline = word->subviews().front();
+    EXPECT_DOUBLE_EQ(underline->frame().width(), word->bounds().width());
+    EXPECT_DOUBLE_EQ(underline->frame().maxY(), word->bounds().height());
+    ui::Rect line = underline->convertRectTo(underline->bounds(), nullptr);
+    ui::Rect box = word->convertRectTo(word->bounds(), nullptr);
+    auto drawn = windowPixelAt({ line.midX(), line.midY() });
+    auto page = windowPixelAt({ box.midX(), box.minY() - 4 });
+    ASSERT_TRUE(drawn && page);
+    EXPECT_GE(contrastBetween(*drawn, *page), 3.0) << "the underline " << drawn->toDebugString() << " fades into the page "
+                                                 << page->toDebugString();
+    picture("glossary-word");
     ASSERT_TRUE(tapMarkupOf(*reader, 103, 1031));
     EXPECT_EQ(reader->activeMode(), ReaderActiveModeGlossary);
     auto glossary = reader->interactiveContent().glossaryViewController();
@@ -592,6 +621,7 @@ TEST_P(InteractiveScreenJourney, TheEquationKeyboardTypesWithItsKeysAndSavesTheE
             equation = found;
     }
     ASSERT_TRUE(equation) << "the saved equation is not on the page";
+    EXPECT_GE(equation->equationLabel()->frame().minX(), 4) << "the equation is flush with its box's border";
     ASSERT_TRUE(tapAndSettle(*equation));
     auto keyboard = reader->interactiveContent().answers().equationEditorKeyboardViewController();
     ASSERT_TRUE(keyboard) << "no equation keyboard";
@@ -599,6 +629,22 @@ TEST_P(InteractiveScreenJourney, TheEquationKeyboardTypesWithItsKeysAndSavesTheE
     for (const char* key : { "0", "1", "9", "+", "=", "x", "\u232B", "Done", "Cancel", "ABC" })
         EXPECT_TRUE(keyboard->keyTitled(key) && uitest::landOn(*keyboard->keyTitled(key))) << "no key " << key << " a finger reaches";
     EXPECT_EQ(keyboard->preview()->text(), "x=1");
+    // Every key shows its sign: the face it is drawn in has it, and the times sign never
+    // passes for the variable x beside it.
+    for (const auto& key : keyboard->keys())
+        EXPECT_EQ(charactersMissingFromFace(key->currentTitle(), key->font()), "") << "key " << key->currentTitle();
+    auto times = keyboard->keyTitled("\u00D7");
+    auto variable = keyboard->keyTitled("x");
+    ASSERT_TRUE(times && variable);
+    EXPECT_TRUE(times->font().isItalic() != variable->font().isItalic() || times->backgroundColor() != variable->backgroundColor())
+        << "the times key looks like the x key";
+    // The equation keeps clear of its field's left edge.
+    auto preview = keyboard->preview();
+    auto field = preview->superview();
+    ASSERT_TRUE(field);
+    ui::Rect shown = preview->convertRectTo(preview->bounds(), nullptr);
+    ui::Rect box = field->convertRectTo(field->bounds(), nullptr);
+    EXPECT_GE(shown.minX() - box.minX(), 8) << "the equation is flush with its field's edge";
     picture("equation-keyboard");
 
     for (const char* key : { "\u232B", "2", "+", "1" })

@@ -4,6 +4,7 @@
 // sample as a host's download, taps looked at before the clock moves on, the views a person
 // sees by their identifiers, and a turn of the device.
 
+#include "journeys/FaceGlyphs.h"
 #include "journeys/JourneySupport.h"
 
 #include "LectoroSDKWithReader/foundation/SystemInformation.h"
@@ -16,9 +17,12 @@
 #include "platform/base/FileManager.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutEngine.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace lectoro::journeys {
 
@@ -87,6 +91,31 @@ protected:
         if (auto window = ui::Environment::current().keyWindow())
             visit(window);
         return found;
+    }
+
+    // The open speed list marks the row titled `current`, and only it, with a tick the eye
+    // can find: on screen, inside that row, in a face that has its glyph.
+    static void expectCurrentSpeedMarked(const std::string& current)
+    {
+        auto ticks = onScreen("MediaNarrationSpeedCurrent");
+        ASSERT_EQ(ticks.size(), 1u) << "one speed is marked as the current one";
+        auto tick = std::dynamic_pointer_cast<ui::Label>(ticks.front());
+        ASSERT_TRUE(tick);
+        EXPECT_EQ(charactersMissingFromFace(tick->text(), tick->font()), "") << "the tick is drawn in a face that lacks it";
+        int marked = 0;
+        for (const auto& option : onScreen("MediaNarrationSpeedOption")) {
+            auto row = std::dynamic_pointer_cast<ui::Button>(option);
+            ASSERT_TRUE(row);
+            bool holdsTick = tick->isDescendantOf(row.get());
+            EXPECT_EQ(holdsTick, row->currentTitle() == current) << row->currentTitle();
+            EXPECT_EQ(row->isSelected(), row->currentTitle() == current) << row->currentTitle();
+            marked += holdsTick;
+        }
+        EXPECT_EQ(marked, 1) << current << " is not among the rows";
+        std::vector<std::string> titles;
+        for (const auto& option : onScreen("MediaNarrationSpeedOption"))
+            titles.push_back(std::dynamic_pointer_cast<ui::Button>(option)->currentTitle());
+        EXPECT_EQ(titles, (std::vector<std::string> { "0.5x", "0.75x", "1x", "1.25x", "1.5x", "2x" }));
     }
 
     void turn(ui::Orientation orientation)

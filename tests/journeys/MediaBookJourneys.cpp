@@ -91,11 +91,21 @@ TEST_F(MediaBookJourney, TheAudioBooksPlayerBarBookmarksPlaysSkipsChangesChapter
             faster = option;
     }
     ASSERT_TRUE(faster) << "the speed options show";
+    expectCurrentSpeedMarked("1x");
     picture("audio-speeds");
     ASSERT_TRUE(uitest::tap(*faster));
     uitest::completePresentations();
     EXPECT_FLOAT_EQ(model.mediaNarrationSpeedRate, 1.5f);
     EXPECT_TRUE(onScreen("MediaNarrationSpeedOption").empty());
+    // Opened again, the list marks the speed now in force.
+    ASSERT_TRUE(tapNow(*bar, "MediaNarrationSpeedButton"));
+    uitest::completePresentations();
+    expectCurrentSpeedMarked("1.5x");
+    picture("audio-speeds-faster");
+    auto cancels = onScreen("MediaNarrationSpeedCancel");
+    ASSERT_EQ(cancels.size(), 1u);
+    ASSERT_TRUE(uitest::tap(*cancels.front()));
+    uitest::completePresentations();
 
     // Back closes the book and tells the host.
     auto back = onScreen("BackToBookShelfButton");

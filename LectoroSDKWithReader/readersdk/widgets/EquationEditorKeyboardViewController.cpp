@@ -1,8 +1,12 @@
 #include "LectoroSDKWithReader/readersdk/widgets/EquationEditorKeyboardViewController.h"
 
+#include "LectoroSDKWithReader/foundation/IconFontGlyphs.h"
+#include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKFIBVO.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/StackView.h"
+
+#include <algorithm>
 
 
 namespace lectoro {
@@ -30,14 +34,44 @@ const std::vector<std::vector<std::string>>& keyRows()
         { "7", "8", "9", "+", "(", ")" },
         { "4", "5", "6", "\u2212", "x", "y" },
         { "1", "2", "3", "\u00D7", "^", "\u221A" },
-        { "0", ".", "=", "\u00F7", "\u03C0", "\u232B" },
+        { "0", ".", "=", "\u00F7", "\u03C0", ICON_BACKSPACE },
         { EquationEditorKeyboardViewController::normalKeyboardKey, EquationEditorKeyboardViewController::closeKey,
             EquationEditorKeyboardViewController::saveKey },
     };
     return rows;
 }
 
-constexpr const char* deleteKey = "\u232B";
+constexpr const char* deleteKey = ICON_BACKSPACE;
+
+// Operators sit on tinted keys and variables are set in italics, as in print, so the
+// multiplication sign never passes for the variable x.
+bool isVariable(const std::string& title) { return title == "x" || title == "y"; }
+bool isOperator(const std::string& title)
+{
+    static const std::vector<std::string> operators { "+", "\u2212", "\u00D7", "\u00F7", "=", "^", "\u221A", "(", ")" };
+    return std::find(operators.begin(), operators.end(), title) != operators.end();
+}
+
+// The keys' texts are set in the reader's text face, which has every mathematical sign
+// the keys type; the delete key is the icon font's backspace.
+ui::Font keyFont(const std::string& title)
+{
+    if (title == deleteKey)
+        return ui::Font(MVLectoroFontManager::getFontName(), 24);
+    if (isVariable(title))
+        return ui::Font::fromName("OpenSans-Italic", 22).value_or(ui::Font::italicSystemFont(22));
+    double size = isOperator(title) ? 24 : 20;
+    return ui::Font::fromName("OpenSans-Regular", size).value_or(ui::Font::systemFont(size));
+}
+
+std::string keyAccessibilityLabel(const std::string& title)
+{
+    if (title == deleteKey)
+        return "Delete";
+    if (title == "\u00D7")
+        return "Times";
+    return title;
+}
 
 } // namespace
 
@@ -47,15 +81,19 @@ void EquationEditorKeyboardViewController::loadView()
     // The page stays in sight above the keys, under a veil that says it waits.
     root->setBackgroundColor(ui::Color::fromRGBA(0, 0, 0, 0.4));
 
+    // The editing line is a field: its text keeps clear of the field's edges.
+    auto field = ui::View::create();
+    field->setTranslatesAutoresizingMaskIntoConstraints(false);
+    field->setBackgroundColor(ui::Color::white());
+    field->layer()->setBorderColor(ui::Color::fromRGBA(0.73, 0.73, 0.75, 1));
+    field->layer()->setBorderWidth(1);
+    root->addSubview(field);
     m_preview = ui::Label::create();
     m_preview->setAccessibilityIdentifier("EquationPreview");
     m_preview->setTranslatesAutoresizingMaskIntoConstraints(false);
-    m_preview->setBackgroundColor(ui::Color::white());
     m_preview->setTextColor(ui::Color::black());
-    m_preview->setFont(ui::Font::systemFont(20));
-    m_preview->layer()->setBorderColor(ui::Color::fromRGBA(0.73, 0.73, 0.75, 1));
-    m_preview->layer()->setBorderWidth(1);
-    root->addSubview(m_preview);
+    m_preview->setFont(ui::Font::fromName("OpenSans-Regular", 20).value_or(ui::Font::systemFont(20)));
+    field->addSubview(m_preview);
 
     auto panel = ui::StackView::create();
     panel->setAxis(ui::StackAxis::Vertical);
@@ -77,10 +115,10 @@ void EquationEditorKeyboardViewController::loadView()
             auto key = ui::Button::create();
             key->setTitle(title);
             key->setTitleColor(ui::Color::black());
-            key->setFont(ui::Font::systemFont(18));
-            key->setBackgroundColor(ui::Color::white());
+            key->setFont(keyFont(title));
+            key->setBackgroundColor(isOperator(title) ? ui::Color::fromRGBA(0.89, 0.9, 0.92, 1) : ui::Color::white());
             key->layer()->setCornerRadius(5);
-            key->setAccessibilityLabel(title);
+            key->setAccessibilityLabel(keyAccessibilityLabel(title));
             key->addTarget(ui::ControlEvent::TouchUpInside, [weakSelf, title](ui::Control&) {
                 if (auto self = weakSelf.lock())
                     self->pressKey(title);
@@ -95,10 +133,14 @@ void EquationEditorKeyboardViewController::loadView()
 
     // The editing line heads the keys' panel, so no page control ever lies under it.
     ui::Constraint::activate({
-        m_preview->bottomAnchor().constraintEqualTo(panel->topAnchor()),
-        m_preview->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
-        m_preview->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
-        m_preview->heightAnchor().constraintEqualToConstant(44),
+        field->bottomAnchor().constraintEqualTo(panel->topAnchor()),
+        field->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        field->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        field->heightAnchor().constraintEqualToConstant(44),
+        m_preview->leadingAnchor().constraintEqualTo(field->safeAreaLayoutGuide()->leadingAnchor(), 12),
+        m_preview->trailingAnchor().constraintEqualTo(field->safeAreaLayoutGuide()->trailingAnchor(), -12),
+        m_preview->topAnchor().constraintEqualTo(field->topAnchor()),
+        m_preview->bottomAnchor().constraintEqualTo(field->bottomAnchor()),
         panel->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
         panel->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
         panel->bottomAnchor().constraintEqualTo(root->safeAreaLayoutGuide()->bottomAnchor()),

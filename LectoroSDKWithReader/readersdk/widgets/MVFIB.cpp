@@ -100,6 +100,20 @@ void MVFIB::endEditingWithText(const std::string& typed)
         delegate->fibDidEndEditing(*this);
 }
 
+namespace {
+
+// The equation keeps clear of the box's border, as a field's text does; a box too narrow for
+// the margins gives its whole width to the text.
+ui::Rect equationTextArea(const ui::Size& box)
+{
+    constexpr double margin = 6;
+    if (box.width <= 4 * margin)
+        return ui::Rect { { 0, 0 }, box };
+    return ui::Rect { { margin, 0 }, { box.width - 2 * margin, box.height } };
+}
+
+} // namespace
+
 std::shared_ptr<FIBMathEquationView> FIBMathEquationView::create(
     std::shared_ptr<PXLinkVO> link, std::shared_ptr<SDKFIBVO> fib, const ui::Rect& frame, bool useDefaultIcon)
 {
@@ -120,7 +134,7 @@ FIBMathEquationView::FIBMathEquationView(
     , m_link(std::move(link))
     , m_fib(std::move(fib))
     , m_useDefaultIcon(useDefaultIcon)
-    , m_label(ui::Label::create(ui::Rect { { 0, 0 }, frame.size }))
+    , m_label(ui::Label::create(equationTextArea(frame.size)))
 {
     if (m_link)
         setTag(static_cast<int>(m_link->linkID));

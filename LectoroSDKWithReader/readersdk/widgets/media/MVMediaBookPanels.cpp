@@ -1,6 +1,8 @@
 #include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookPanels.h"
 
+#include "LectoroSDKWithReader/foundation/IconFontGlyphs.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
+#include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -107,6 +109,21 @@ const std::vector<float>& MVMediaBookNarrationSpeedController::speeds()
     return values;
 }
 
+// The speed in force reads as chosen: a tick at the row's end and the row washed in the
+// panel's highlight colour, not its title colour alone.
+void MVMediaBookNarrationSpeedController::markCurrentSpeed(ui::Button& row) const
+{
+    ui::Color highlight = themeColor(&MVLectoroMediaBookThemeVO::media_sidepanel_selected_text_color, ui::Color::blue());
+    row.setBackgroundColor(highlight.withAlpha(0.12));
+    auto tick = ui::Label::create(ui::Rect { { row.bounds().size.width - 44, 0 }, { 44, row.bounds().size.height } });
+    tick->setAccessibilityIdentifier("MediaNarrationSpeedCurrent");
+    tick->setText(ICON_CHECK);
+    tick->setFont(ui::Font(MVLectoroFontManager::getFontName(), 22));
+    tick->setTextColor(highlight);
+    tick->setTextAlignment(ui::TextAlignment::Center);
+    row.addSubview(tick);
+}
+
 void MVMediaBookNarrationSpeedController::loadView()
 {
     auto root = ui::View::create(ui::Rect { { 0, 0 }, { 240, 44 * static_cast<double>(speeds().size() + 1) } });
@@ -116,11 +133,14 @@ void MVMediaBookNarrationSpeedController::loadView()
     float current = m_model ? m_model->mediaNarrationSpeedRate : 1.0f;
     for (float rate : speeds()) {
         char title[16];
-        std::snprintf(title, sizeof title, "%.2gx", static_cast<double>(rate));
+        std::snprintf(title, sizeof title, "%gx", static_cast<double>(rate));
         auto button = makeButton<Self>(title, "MediaNarrationSpeedOption", [rate](Self& self, ui::Button&) { self.chooseSpeed(rate); });
         button->setFrame(ui::Rect { { 0, y }, { 240, 44 } });
-        button->setSelected(std::fabs(rate - current) < 0.01f);
+        bool isCurrent = std::fabs(rate - current) < 0.01f;
+        button->setSelected(isCurrent);
         styleSheetButton(*button);
+        if (isCurrent)
+            markCurrentSpeed(*button);
         root->addSubview(button);
         y += 44;
     }

@@ -89,6 +89,7 @@ public:
 
 private:
     using MVMediaBookPanel::MVMediaBookPanel;
+    void markCurrentSpeed(ui::Button&) const;
     std::weak_ptr<MVMediaBookNarrationSpeedControllerDelegate> m_delegate;
     std::weak_ptr<ui::View> m_source;
 };

@@ -302,7 +302,7 @@ void MVMediaBookPlayerViewBase::showModel(const std::shared_ptr<MVMediaBookModel
     playPause->setTitle(playing ? ICON_MEDIA_PAUSE : ICON_MEDIA_PLAY);
     playPause->setAccessibilityLabel(std::string(playing ? "Pause" : "Play"));
     char rate[16];
-    std::snprintf(rate, sizeof rate, "%.2gx", static_cast<double>(model->mediaNarrationSpeedRate));
+    std::snprintf(rate, sizeof rate, "%gx", static_cast<double>(model->mediaNarrationSpeedRate));
     m_buttons["MediaNarrationSpeedButton"]->setTitle(std::string(rate));
 }
 
