@@ -295,6 +295,23 @@ TEST_P(SharedNoteJourney, TheClassmateFindsTheNoteOnThePageAndReadsItAndWhoShare
     ASSERT_TRUE(tapAndSettle(*sharer->acceptButton()));
     picture("accepted");
     EXPECT_NE(acceptedBy().find(std::to_string(receiverID)), std::string::npos) << sharersNote();
+
+    // The accepted note is the reader's now: My Data's Notes tab lists it.
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("accepted-back-in-my-data");
+    ASSERT_TRUE(myData->view()->window()) << "My Data stays open after the answer";
+    if (myData->notesButton()->isSelected()) {
+        EXPECT_EQ(myData->tableView()->numberOfRowsInSection(0), 1) << "the Notes tab on screen lists it at once";
+    }
+    EXPECT_FALSE(myData->noteCountLbl()->isHidden()) << "the Notes tab counts it";
+    EXPECT_EQ(myData->noteCountLbl()->text(), "1");
+    ASSERT_TRUE(tapAndSettle(*myData->notesButton()));
+    picture("accepted-note-listed");
+    ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1) << "the accepted note is listed";
+    auto row = myData->tableView()->cellForRowAtIndexPath({ 0, 0 });
+    ASSERT_TRUE(row && row->window());
+    EXPECT_EQ(uitest::findFirst<LXMyDataNoteAnswerCell>(window), nullptr) << "no answer is asked again";
 }
 
 // Shared with the teacher, the note opens for the teacher read only with a comment box under
