@@ -290,10 +290,11 @@ void LXMyDataViewController::placeViewsByConstraints()
     }
     // Received notes: decline and accept at the header's trailing end.
     constraints.insert(constraints.end(),
-        { m_acceptButton->trailingAnchor().constraintEqualTo(m_notificationTopView->trailingAnchor(), -15),
-            m_acceptButton->centerYAnchor().constraintEqualTo(m_notificationTopView->centerYAnchor()),
-            m_declineButton->trailingAnchor().constraintEqualTo(m_acceptButton->leadingAnchor(), -15),
-            m_declineButton->centerYAnchor().constraintEqualTo(m_notificationTopView->centerYAnchor()) });
+        // In the rows' own order: Accept, then Decline.
+        { m_declineButton->trailingAnchor().constraintEqualTo(m_notificationTopView->trailingAnchor(), -15),
+            m_declineButton->centerYAnchor().constraintEqualTo(m_notificationTopView->centerYAnchor()),
+            m_acceptButton->trailingAnchor().constraintEqualTo(m_declineButton->leadingAnchor(), -15),
+            m_acceptButton->centerYAnchor().constraintEqualTo(m_notificationTopView->centerYAnchor()) });
     m_notificationTopView->setClipsToBounds(true);
     ui::Constraint::activate(constraints);
 }

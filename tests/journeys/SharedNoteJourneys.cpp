@@ -27,6 +27,7 @@
 #include "platform/testing/ViewQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -288,6 +289,17 @@ TEST_P(SharedNoteJourney, TheClassmateFindsTheNoteOnThePageAndReadsItAndWhoShare
     ASSERT_TRUE(window);
     auto sharer = uitest::findFirst<LXMyDataNoteAnswerCell>(window);
     ASSERT_TRUE(sharer) << "the received note waits for an answer in My Data";
+    {
+        // The header names the answers in the order the row offers them.
+        auto shown = myData;
+        if (auto stack = myData->navigationController())
+            if (auto top = std::dynamic_pointer_cast<LXMyDataViewController>(stack->topViewController()))
+                shown = top;
+        auto x = [&](const ui::Button& button) { return button.convertRectTo(button.bounds(), window.get()).minX(); };
+        EXPECT_LT(x(*sharer->acceptButton()), x(*sharer->rejectButton()));
+        ASSERT_TRUE(shown->acceptButton()->window() && !shown->acceptButton()->isHidden());
+        EXPECT_LT(x(*shown->acceptButton()), x(*shown->declineButton()));
+    }
     EXPECT_NE(sharer->creatorNameLabel()->text().find("Ada Fennick"), std::string::npos)
         << sharer->creatorNameLabel()->text();
     // Accepting tells the sharer's note who took it.
