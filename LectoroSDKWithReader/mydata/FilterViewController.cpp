@@ -171,6 +171,9 @@ void FilterViewController::updateView()
         // which is veiled in the card's colour so that My Data, still shown behind, does not
         // run through them.
         view()->setBackgroundColor(mydata::colour(background).withAlpha(phoneVeilOpacity));
+        // The veil still lets My Data's rows show faintly; the heading gets the card's colour
+        // whole, so no row runs through its words.
+        m_filterByLabel->setBackgroundColor(background);
         m_collectionContainerView->layer()->setBorderWidth(1);
         m_collectionContainerView->layer()->setBorderColor(border);
         m_collectionContainerView->layer()->setCornerRadius(10);

@@ -24,6 +24,40 @@
 
 namespace lectoro {
 
+namespace {
+
+// A segment's count drawn as a pill: the numeral keeps clear of the pill's rounded ends,
+// and so of the segment title the pill starts at.
+class CountBadgeLabel final : public ui::Label {
+public:
+    static std::shared_ptr<ui::Label> create()
+    {
+        auto badge = std::shared_ptr<CountBadgeLabel>(new CountBadgeLabel());
+        badge->setTextAlignment(ui::TextAlignment::Center);
+        return badge;
+    }
+
+    ui::Size intrinsicContentSize() const override
+    {
+        ui::Size text = ui::Label::intrinsicContentSize();
+        double height = text.height + 2 * verticalPadding;
+        return { std::max(text.width + 2 * sidePadding, height), height };
+    }
+
+private:
+    static constexpr double sidePadding = 6;
+    static constexpr double verticalPadding = 2;
+
+    CountBadgeLabel()
+        : ui::Label({})
+    {
+    }
+};
+
+constexpr ui::Size gripSize { 36, 5 };
+
+} // namespace
+
 // MARK: - Views
 
 void LXMyDataViewController::buildViews()
@@ -35,6 +69,17 @@ void LXMyDataViewController::buildViews()
     m_upIcon->setTextAlignment(ui::TextAlignment::Center);
     m_upIcon->setFrame({ 0, 0, 0, handleBarHeight });
     m_myDataContainerView->addSubview(m_upIcon);
+    // The handle's band shows a grip, so the half-open sheet reads as one to pull up.
+    auto grip = ui::View::create();
+    grip->setBackgroundColor(ui::Color::fromRGB255(0x8E, 0x8E, 0x93));
+    grip->layer()->setCornerRadius(gripSize.height / 2);
+    grip->setTranslatesAutoresizingMaskIntoConstraints(false);
+    grip->setUserInteractionEnabled(false);
+    m_upIcon->addSubview(grip);
+    ui::Constraint::activate({ grip->centerXAnchor().constraintEqualTo(m_upIcon->centerXAnchor()),
+        grip->centerYAnchor().constraintEqualTo(m_upIcon->centerYAnchor()),
+        grip->widthAnchor().constraintEqualToConstant(gripSize.width),
+        grip->heightAnchor().constraintEqualToConstant(gripSize.height) });
 
     m_headerView = ui::View::create();
     m_myDataContainerView->addSubview(m_headerView);
@@ -49,8 +94,8 @@ void LXMyDataViewController::buildViews()
     m_highlightButton->setTag(MyDataSegmentHighlights);
     m_notesButton = ui::Button::create();
     m_notesButton->setTag(MyDataSegmentNotes);
-    m_highlightCountLbl = ui::Label::create();
-    m_noteCountLbl = ui::Label::create();
+    m_highlightCountLbl = CountBadgeLabel::create();
+    m_noteCountLbl = CountBadgeLabel::create();
     m_selectedButonBorderView = ui::Label::create();
     m_borderViewOfBtnContainer = ui::View::create();
     m_filterButton = ui::Button::create();
@@ -245,10 +290,11 @@ void LXMyDataViewController::placeViewsByConstraints()
     }
     // Received notes: decline and accept at the header's trailing end.
     constraints.insert(constraints.end(),
-        { m_acceptButton->trailingAnchor().constraintEqualTo(m_notificationTopView->trailingAnchor(), -15),
-            m_acceptButton->centerYAnchor().constraintEqualTo(m_notificationTopView->centerYAnchor()),
-            m_declineButton->trailingAnchor().constraintEqualTo(m_acceptButton->leadingAnchor(), -15),
-            m_declineButton->centerYAnchor().constraintEqualTo(m_notificationTopView->centerYAnchor()) });
+        // In the rows' own order: Accept, then Decline.
+        { m_declineButton->trailingAnchor().constraintEqualTo(m_notificationTopView->trailingAnchor(), -15),
+            m_declineButton->centerYAnchor().constraintEqualTo(m_notificationTopView->centerYAnchor()),
+            m_acceptButton->trailingAnchor().constraintEqualTo(m_declineButton->leadingAnchor(), -15),
+            m_acceptButton->centerYAnchor().constraintEqualTo(m_notificationTopView->centerYAnchor()) });
     m_notificationTopView->setClipsToBounds(true);
     ui::Constraint::activate(constraints);
 }
@@ -449,6 +495,16 @@ void LXMyDataViewController::viewDidLayoutSubviews()
     placeUnderline();
     if (!isIpad())
         m_topConstraint->setConstant(-handleHeight());
+    // A segment's title and its count pill are centred together, so the pill stays on the
+    // segment's button however narrow the segment is.
+    for (const auto& [segment, count] : { std::pair { m_highlightButton, m_highlightCountLbl },
+             std::pair { m_notesButton, m_noteCountLbl } }) {
+        const double room = count->isHidden() ? 0 : count->intrinsicContentSize().width;
+        ui::EdgeInsets insets;
+        (isRTL() ? insets.left : insets.right) = room;
+        if (segment->titleEdgeInsets().left != insets.left || segment->titleEdgeInsets().right != insets.right)
+            segment->setTitleEdgeInsets(insets);
+    }
     updateConstraints();
 }
 

@@ -70,8 +70,14 @@ void LXMyDataViewController::setData(MyDataRecords records)
         updateViewForMyNotification();
         return;
     }
-    if (m_isMyDataNotificationController)
+    if (m_isMyDataNotificationController) {
         m_dataArray = dataWithAllRequest();
+        return;
+    }
+    // Records refreshed while the panel shows (a received note the service confirmed as
+    // accepted) reach the tab on screen and the counts at once, not at the next tab tap.
+    if (m_tableView && m_selectedSegment != MyDataSegmentReceived)
+        showRecords();
 }
 
 void LXMyDataViewController::reloadMyDataTableView()
@@ -272,6 +278,11 @@ void LXMyDataViewController::viewWillAppear(bool)
         reloadMyDataTableView();
         return;
     }
+    showRecords();
+}
+
+void LXMyDataViewController::showRecords()
+{
     bool pending = !dataWithAllRequest().empty();
     m_notificationIcon->setHidden(!pending);
     m_notificationButton->setEnabled(pending);

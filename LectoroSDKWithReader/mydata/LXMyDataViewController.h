@@ -213,6 +213,8 @@ private:
     void updateBorderShadowColor();
     void setBackButtonTitle(const std::string&);
     void placeUnderline();
+    // The tab on screen, the notes count and the notification mark from the records held.
+    void showRecords();
     void placeViewsByConstraints();
     void layoutRootAnimated(double duration, std::function<void()> completion = {});
     double handleHeight() const;

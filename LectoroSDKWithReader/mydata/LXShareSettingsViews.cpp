@@ -393,6 +393,8 @@ void LXShareSettingsController::updateView()
         m_dropDownButton->setHidden(true);
         m_widthConstraintOfDropDownButton->setConstant(0);
     } else {
+        // Without a class there is no one to share with: say so rather than leave the card blank.
+        m_noDataLabel->setText(mydata::text("ANNOTATIONS_SHARING_NOT_ALLOWED"));
         m_noDataLabel->setHidden(false);
         setAllSelectionShown(false);
         m_table->setHidden(true);

@@ -677,6 +677,11 @@ TEST_P(NoteTurnJourney, ATurnOverTheSharePanelOrTheDeleteQuestionKeepsTheNoteUns
     base::RunLoop::main().advanceBy(1);
     settle();
     picture("share-panel-open");
+    // The reader is in no class: the panel says why there is no one to pick.
+    const auto& notice = panel->noDataLabel();
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), "Sharing annotations is not allowed for this class.");
+    EXPECT_GT(notice->bounds().size.height, 0);
     turn(turned);
     picture("share-panel-turned");
     EXPECT_FALSE(panel->view()->window());

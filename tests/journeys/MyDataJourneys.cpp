@@ -251,6 +251,28 @@ TEST_P(MyDataJourney, EmptyThenListingAHighlightAndANoteByChapterAndDate)
     EXPECT_FALSE(shownOnMyData(*myData->noDataLabel()));
     expectRowsHoldTheirViews(*table);
 
+    // A count is a pill whose numeral keeps clear of the segment's title.
+    for (const auto& [tab, count] : { std::pair { myData->highlightButton(), myData->highlightCountLbl() },
+             std::pair { myData->notesButton(), myData->noteCountLbl() } }) {
+        ASSERT_TRUE(shownOnMyData(*count));
+        auto plain = ui::Label::create();
+        plain->setFont(count->font());
+        plain->setText(count->text());
+        const double numeral = plain->intrinsicContentSize().width;
+        const ui::Rect pill = count->convertRectTo(count->bounds(), tab.get());
+        const ui::Rect title = tab->titleLabel()->frame();
+        EXPECT_GE(pill.minX() + (pill.width() - numeral) / 2 - title.maxX(), 4.0) << count->text();
+        EXPECT_GE(pill.width(), pill.height());
+    }
+    if (pad()) {
+        // The half-open tablet sheet shows a grip in its handle's band.
+        ASSERT_FALSE(myData->upIcon()->isHidden());
+        ASSERT_EQ(myData->upIcon()->subviews().size(), 1u);
+        const auto& grip = myData->upIcon()->subviews().front();
+        EXPECT_GT(grip->bounds().width(), 20.0);
+        EXPECT_GT(grip->backgroundColor().value_or(ui::Color::clear()).alpha(), 0.9);
+    }
+
     ASSERT_TRUE(tapAndSettle(*myData->notesButton()));
     picture("notes");
     ASSERT_EQ(table->numberOfRowsInSection(0), 1);
@@ -279,6 +301,11 @@ TEST_P(MyDataJourney, TheFilterNarrowsTheHighlightsByColour)
     auto filter = openFilter(*myData);
     ASSERT_TRUE(filter) << "the filter shows over My Data";
     picture("filter");
+    // My Data's rows may show faintly around the filter, never through its heading.
+    if (!pad()) {
+        const auto& heading = *filter->filterByLabel();
+        EXPECT_EQ(heading.backgroundColor().value_or(ui::Color::clear()).alpha(), 1.0);
+    }
     auto collection = filter->collectionView();
     ASSERT_GT(collection->numberOfItemsInSection(0), 2);
     // "All" ticked at first; the last colour alone is one the highlight is not drawn in.

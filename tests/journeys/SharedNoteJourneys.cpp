@@ -27,6 +27,7 @@
 #include "platform/testing/ViewQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -288,6 +289,17 @@ TEST_P(SharedNoteJourney, TheClassmateFindsTheNoteOnThePageAndReadsItAndWhoShare
     ASSERT_TRUE(window);
     auto sharer = uitest::findFirst<LXMyDataNoteAnswerCell>(window);
     ASSERT_TRUE(sharer) << "the received note waits for an answer in My Data";
+    {
+        // The header names the answers in the order the row offers them.
+        auto shown = myData;
+        if (auto stack = myData->navigationController())
+            if (auto top = std::dynamic_pointer_cast<LXMyDataViewController>(stack->topViewController()))
+                shown = top;
+        auto x = [&](const ui::Button& button) { return button.convertRectTo(button.bounds(), window.get()).minX(); };
+        EXPECT_LT(x(*sharer->acceptButton()), x(*sharer->rejectButton()));
+        ASSERT_TRUE(shown->acceptButton()->window() && !shown->acceptButton()->isHidden());
+        EXPECT_LT(x(*shown->acceptButton()), x(*shown->declineButton()));
+    }
     EXPECT_NE(sharer->creatorNameLabel()->text().find("Ada Fennick"), std::string::npos)
         << sharer->creatorNameLabel()->text();
     // Accepting tells the sharer's note who took it.
@@ -295,6 +307,23 @@ TEST_P(SharedNoteJourney, TheClassmateFindsTheNoteOnThePageAndReadsItAndWhoShare
     ASSERT_TRUE(tapAndSettle(*sharer->acceptButton()));
     picture("accepted");
     EXPECT_NE(acceptedBy().find(std::to_string(receiverID)), std::string::npos) << sharersNote();
+
+    // The accepted note is the reader's now: My Data's Notes tab lists it.
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("accepted-back-in-my-data");
+    ASSERT_TRUE(myData->view()->window()) << "My Data stays open after the answer";
+    if (myData->notesButton()->isSelected()) {
+        EXPECT_EQ(myData->tableView()->numberOfRowsInSection(0), 1) << "the Notes tab on screen lists it at once";
+    }
+    EXPECT_FALSE(myData->noteCountLbl()->isHidden()) << "the Notes tab counts it";
+    EXPECT_EQ(myData->noteCountLbl()->text(), "1");
+    ASSERT_TRUE(tapAndSettle(*myData->notesButton()));
+    picture("accepted-note-listed");
+    ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1) << "the accepted note is listed";
+    auto row = myData->tableView()->cellForRowAtIndexPath({ 0, 0 });
+    ASSERT_TRUE(row && row->window());
+    EXPECT_EQ(uitest::findFirst<LXMyDataNoteAnswerCell>(window), nullptr) << "no answer is asked again";
 }
 
 // Shared with the teacher, the note opens for the teacher read only with a comment box under

@@ -100,7 +100,13 @@ void StickyNotesViewController::activateCardConstraints()
 
     // The header: back at the leading edge, share, delete and more at the trailing one, the
     // title between them.
-    pinEdges(*header.subviews().front(), header);
+    // On a phone the header's colour also runs up under the status bar, so the strip above
+    // the card shows no half of the bar the editor covers.
+    auto& headerFill = *header.subviews().front();
+    add({ headerFill.topAnchor().constraintEqualTo(isPad() ? header.topAnchor() : root.topAnchor()),
+        headerFill.bottomAnchor().constraintEqualTo(header.bottomAnchor()),
+        headerFill.leadingAnchor().constraintEqualTo(header.leadingAnchor()),
+        headerFill.trailingAnchor().constraintEqualTo(header.trailingAnchor()) });
     add({ header.topAnchor().constraintEqualTo(card.topAnchor()),
         header.leadingAnchor().constraintEqualTo(card.leadingAnchor()),
         header.trailingAnchor().constraintEqualTo(card.trailingAnchor()),

@@ -426,6 +426,9 @@ void StickyNotesViewController::reloadStrip()
         swatch.setBackgroundColor(color);
         swatch.layer()->setCornerRadius(discRadius);
         swatch.setClipsToBounds(true);
+        // The card takes the chosen colour, so a disc needs its own edge to show on it.
+        swatch.layer()->setBorderWidth(1.0);
+        swatch.layer()->setBorderColor(ui::Color::black().withAlpha(0.3));
         ring->setBackgroundColor(ui::Color::clear());
         ring->layer()->setBorderWidth(1.0);
         ring->layer()->setCornerRadius(ringRadius);

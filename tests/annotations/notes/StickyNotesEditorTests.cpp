@@ -618,7 +618,9 @@ TEST_F(StickyNotesEditor, EachSwatchIsARingAroundAnInsetDisc)
             EXPECT_TRUE(ring->clipsToBounds());
             EXPECT_EQ(disc->frame(), (ui::Rect { { 5, 5 }, { 2 * c.disc, 2 * c.disc } }));
             EXPECT_EQ(disc->layer()->cornerRadius(), c.disc);
-            EXPECT_EQ(disc->layer()->borderWidth(), 0.0);
+            // Each disc keeps an edge of its own: the card behind it takes the chosen colour.
+            EXPECT_EQ(disc->layer()->borderWidth(), 1.0);
+            EXPECT_GT(disc->layer()->borderColor().alpha(), 0.0);
             EXPECT_EQ(disc->tag(), static_cast<int>(index) + 1);
             // Only the chosen colour's ring shows.
             const bool chosen = index == 1;
