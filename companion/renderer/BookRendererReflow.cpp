@@ -112,6 +112,15 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
     // out so far would tell the owner the first page is most of the book.
     int64_t bookPages = m_reflow.bookPages.value_or(0);
     std::string cfi = m_currentCFI;
+    // The page's last character: the reading time left counts what lies after it.
+    std::string lastShown = cfi;
+    if (auto [first, end] = pages->range(m_reflow.page); end > first) {
+        const std::string& text = entry.chapter->content()->text;
+        size_t last = std::min(end, text.size()) - 1;
+        while (last > first && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
+            --last;
+        lastShown = positionOfOffset(*entry.chapter, last);
+    }
     delegate->didChangeContentPosition(*this, height * static_cast<double>(m_reflow.page), entry.number,
         height * static_cast<double>(count), cover);
     if (interrupted(generation))
@@ -120,7 +129,7 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
         *this, std::to_string(m_reflow.page + 1), entry.number, count, bookPages, cover);
     if (interrupted(generation))
         return;
-    delegate->didChangeBookCFI(*this, cfi, cfi, entry.number);
+    delegate->didChangeBookCFI(*this, cfi, lastShown, entry.number);
 }
 
 bool BookRenderer::turnReflowPage(bool forward)
