@@ -14,6 +14,7 @@
 #include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/Strings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>

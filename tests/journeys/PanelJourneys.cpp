@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "companion/store/TemporaryFolder.h"
