@@ -32,6 +32,8 @@
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
 #include "platform/media/StillImage.h"
 #include "platform/testing/Interaction.h"
+#include "platform/ui/AlertController.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
 
 #include <cairo.h>
 
