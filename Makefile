@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # in 4 KB pages cost about an eighth of the build's CPU time.
 BUILD_ENV = GLIBC_TUNABLES=$${GLIBC_TUNABLES:+$$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
 
-.PHONY: deps build test tsan-build tsan demo fuzz-build fuzz clean
+.PHONY: deps build test tsan-build tsan demo fuzz-build fuzz compile-alone clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -47,6 +47,15 @@ fuzz-build:
 
 fuzz: fuzz-build
 	bash scripts/run-fuzzers.sh build/fuzz/fuzz $(FUZZ_RUNS)
+
+# Every source file compiled on its own, syntax only, without its unity batch and without the
+# precompiled headers: a file that leans on the includes of the files batched with it fails here
+# as it would in a build file by file. Configures build/dev-nounity; compiles nothing else.
+# COMPILE_ALONE_SINCE=<git revision> checks only the files a change since then reaches.
+COMPILE_ALONE_SINCE ?=
+compile-alone: deps
+	cmake --preset dev-nounity
+	python3 scripts/check-compile-alone.py build/dev-nounity --jobs $(JOBS) $(if $(COMPILE_ALONE_SINCE),--since $(COMPILE_ALONE_SINCE))
 
 clean:
 	rm -rf build

@@ -519,9 +519,10 @@ void ReaderViewController::didChangeContentPosition(
 }
 
 void ReaderViewController::didChangeBookCFI(
-    RendererViewController&, const std::string& cfi, const std::string&, int64_t)
+    RendererViewController&, const std::string& cfi, const std::string& positionIdentifier, int64_t)
 {
-    m_readingSession->didChangePageIdentifier(cfi);
+    // The time left is what lies after the page on screen: at the book's last page, none.
+    m_readingSession->didChangePageIdentifier(positionIdentifier.empty() ? cfi : positionIdentifier);
     m_reflowable->didChangeBookCFI(cfi);
 }
 

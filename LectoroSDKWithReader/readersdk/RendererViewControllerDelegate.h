@@ -99,6 +99,9 @@ public:
         double /*contentSize*/, bool /*isCoverPage*/)
     {
     }
+    // The CFI is where the page starts (where reopening lands); the position identifier
+    // names the page's last character in a reflowable book (what the reader has in front of
+    // them once the page is read), the CFI again in other books.
     virtual void didChangeBookCFI(RendererViewController&, const std::string& /*cfi*/,
         const std::string& /*positionIdentifier*/, int64_t /*pageNumber*/)
     {

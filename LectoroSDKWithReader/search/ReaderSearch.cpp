@@ -480,7 +480,12 @@ void ReaderSearch::didSelectSearchText(const std::shared_ptr<TextSearchResult>& 
     if (!m_context.renderer)
         return;
     if (isPageBook()) {
+        // A hit on a page already shown loads no page, so nothing would mark it chosen.
+        auto shown = getActivePageIDs();
+        bool onScreen = std::find(shown.begin(), shown.end(), hit->pageIndex) != shown.end();
         m_context.renderer->navigateToPageNumber(hit->pageIndex);
+        if (onScreen)
+            markSearchHitsOnLoadedPage(base::integerValue(hit->pageIndex));
         return;
     }
     m_context.renderer->navigateToPageNumber(hit->href);

@@ -29,6 +29,18 @@ ui::Color searchRowColour(const std::optional<ui::Color>& colour)
     return colour.value_or(ui::Color::clear());
 }
 
+// Between the path's first "/" and the first "." after it; empty when either is missing.
+std::string pageTextOfPath(const std::string& path)
+{
+    auto slash = path.find('/');
+    if (slash == std::string::npos)
+        return {};
+    auto dot = path.find('.', slash + 1);
+    if (dot == std::string::npos)
+        return {};
+    return path.substr(slash + 1, dot - slash - 1);
+}
+
 } // namespace
 
 SearchResultCell::SearchResultCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -117,18 +129,21 @@ void SearchResultCell::fillRow(SearchResultCell& cell, const ui::IndexPath& inde
         cell.setDataWithSeachResult(shown, marked, text);
     cell.m_pageNumberLabel->setFont(searchRowFont(isIpad() ? 16 : 14));
 
-    // A row names the hit's chapter and the page's printed folio, as the reader shows
-    // them; the page's id and the chapter's file name mean nothing to a reader.
-    std::string chapterText = shown.chapterTitle;
-    std::string folio = shown.displayNumber;
-    if (auto pageBook = std::dynamic_pointer_cast<PXBookVO>(book); pageBook && !shown.pageIndex.empty()) {
-        if (auto chapter = pageBook->getChapterForPageID(shown.pageIndex); chapter && chapterText.empty())
-            chapterText = chapter->title;
-        if (folio.empty())
-            folio = shown.pageIndex;
+    std::string chapterText;
+    std::string pageText;
+    if (auto pageBook = std::dynamic_pointer_cast<PXBookVO>(book)) {
+        // A page book names the page by its id, under its chapter's title.
+        if (!shown.pageIndex.empty()) {
+            if (auto chapter = pageBook->getChapterForPageID(shown.pageIndex))
+                chapterText = chapter->title;
+            pageText = base::format("%@ %@", TextSearchConstants::localized("PAGE"), shown.pageIndex);
+        }
+    } else {
+        // Any other book: the printed folio, and the page the chapter's path names
+        // ("chapter3/7.xhtml" is page 7).
+        chapterText = shown.displayNumber;
+        pageText = pageTextOfPath(shown.pageIndex);
     }
-    std::string pageText
-        = folio.empty() ? std::string() : base::format("%@ %@", TextSearchConstants::localized("PAGE"), folio);
     cell.m_chapterNameLabel->setText(chapterText);
     cell.m_pageNumberLabel->setText(pageText);
     ui::Color subtext = searchRowColour(themeVO->search_subtext_color());

@@ -1,8 +1,9 @@
 #pragma once
 
 // One row of the search panel's list: the snippet around a hit with the searched word
-// marked, the chapter's title and the page's printed folio. Its labels are placed by
-// constraints, so the row is as tall as its snippet.
+// marked, and under it where the hit is: in a page book the chapter's title and the page,
+// in other books the printed folio and the page the chapter's path names. Its labels are
+// placed by constraints, so the row is as tall as its snippet.
 //
 // The cell builds the snippet; fillRow is the panel's row provider: it gives the row its
 // identifier, snippet, chapter and page texts, their colours and the alternating

@@ -91,11 +91,6 @@ std::weak_ptr<TextSearchView> TextSearchView::weakSelf()
     return std::static_pointer_cast<TextSearchView>(shared_from_this());
 }
 
-bool TextSearchView::isEpubBook() const
-{
-    return std::dynamic_pointer_cast<EPUBBookVO>(m_currentBook) != nullptr;
-}
-
 // MARK: - Results
 
 void TextSearchView::renderSearchResultWithSearchResult(const TextSearchResults& results, bool caseSensitive)
@@ -238,8 +233,8 @@ std::shared_ptr<TextSearchResult> TextSearchView::getNextSearchResult(std::share
             return nullptr;
         if (found + 1 != loaded.end())
             return *(found + 1);
-        if (!isEpubBook())
-            return nullptr;
+        // Every kind of book: a page book's walk stopping at the first batch's end would
+        // leave a page's later hits out of reach.
         auto batch = fetchFurtherHits();
         if (batch.empty())
             return nullptr;
@@ -343,8 +338,10 @@ std::shared_ptr<ui::TableViewCell> TextSearchView::cellForRowAtIndexPath(
 
 void TextSearchView::willDisplayCell(ui::TableView&, ui::TableViewCell&, const ui::IndexPath& indexPath)
 {
+    // Whatever the kind of book: a page book's list stopping at its first batch would hide
+    // the rest of its hits.
     int64_t count = static_cast<int64_t>(m_searchResultArray.size());
-    if (indexPath.row != count - 2 || !isEpubBook())
+    if (indexPath.row != count - 2)
         return;
     auto batch = fetchFurtherHits();
     if (batch.empty())

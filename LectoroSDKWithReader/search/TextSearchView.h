@@ -182,7 +182,6 @@ private:
     static std::shared_ptr<TextSearchView> make(
         Variant, const ui::Rect&, std::shared_ptr<LXMVThemeVO>, std::shared_ptr<LectoroBookVO>, bool audio);
     std::weak_ptr<TextSearchView> weakSelf();
-    bool isEpubBook() const;
     // Sets the shown rows to the loaded sequence's hits.
     void showLoadedHits();
     // Asks the delegate for the hits after those loaded; empty without a delegate.

@@ -4,9 +4,12 @@
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
 #include "companion/books/BookLoader.h"
 #include "companion/books/EpubBookLoader.h"
+#include "companion/renderer/ChapterPositions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace companion {
 
@@ -15,6 +18,7 @@ BookReadingTimeManager::BookReadingTimeManager(const std::string& bookPath)
     auto loaded = loadSharedBook(bookPath);
     if (loaded.ok())
         m_book = loaded.value();
+    m_epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(m_book) != nullptr;
 }
 
 void BookReadingTimeManager::addPosition(std::string identifier, int64_t owner) const
@@ -68,23 +72,42 @@ void BookReadingTimeManager::setDefaultAverageTimePerPage(double seconds)
         m_defaultAverage = seconds;
 }
 
+std::optional<size_t> BookReadingTimeManager::indexOf(const std::string& identifier) const
+{
+    if (auto found = m_byIdentifier.find(identifier); found != m_byIdentifier.end())
+        return found->second;
+    // A file index or page id names the first position it owns.
+    int64_t owner = 0;
+    auto [end, error] = std::from_chars(identifier.data(), identifier.data() + identifier.size(), owner);
+    if (!identifier.empty() && error == std::errc() && end == identifier.data() + identifier.size()) {
+        if (auto found = m_firstByOwner.find(owner); found != m_firstByOwner.end())
+            return found->second;
+        return std::nullopt;
+    }
+    // The renderer names the character at the top of the page ("…!/4/14/1:164") where the
+    // list names blocks ("…!/4/14"): the page is at the last position at or before it. The
+    // list is in reading order, which is the positions' order.
+    auto steps = positionSteps(identifier);
+    if (!steps || !m_epub)
+        return std::nullopt;
+    auto after = std::upper_bound(m_identifiers.begin(), m_identifiers.end(), *steps,
+        [](const std::vector<uint64_t>& page, const std::string& listed) {
+            auto listedSteps = positionSteps(listed);
+            return listedSteps && page < *listedSteps;
+        });
+    if (after == m_identifiers.begin()) {
+        // Before the first listed position (a cover without blocks): the whole book is ahead.
+        return m_identifiers.empty() ? std::nullopt : std::optional<size_t>(0);
+    }
+    return static_cast<size_t>(after - m_identifiers.begin()) - 1;
+}
+
 int64_t BookReadingTimeManager::getTimeLeftForpage(const std::string& identifier, double averageTimePerPage) const
 {
     if (!ensurePositions())
         return 0;
     double average = averageTimePerPage > 0 && std::isfinite(averageTimePerPage) ? averageTimePerPage : m_defaultAverage;
-    std::optional<size_t> index;
-    if (auto found = m_byIdentifier.find(identifier); found != m_byIdentifier.end())
-        index = found->second;
-    if (!index) {
-        // A file index or page id names the first position it owns.
-        int64_t owner = 0;
-        auto [end, error] = std::from_chars(identifier.data(), identifier.data() + identifier.size(), owner);
-        if (!identifier.empty() && error == std::errc() && end == identifier.data() + identifier.size()) {
-            if (auto found = m_firstByOwner.find(owner); found != m_firstByOwner.end())
-                index = found->second;
-        }
-    }
+    auto index = indexOf(identifier);
     if (!index)
         return 0;
     size_t left = m_identifiers.size() - *index - 1;

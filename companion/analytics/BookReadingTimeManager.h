@@ -9,6 +9,7 @@
 #include "LectoroSDKWithReader/readersdk/records/LectoroBookVO.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,8 +37,12 @@ private:
     // Lists the positions once they are known.
     bool ensurePositions() const;
     void addPosition(std::string identifier, int64_t owner) const;
+    // The list position of the page an identifier names: its own entry, the first of a
+    // file index or page id, or for a CFI the last entry at or before it.
+    std::optional<size_t> indexOf(const std::string& identifier) const;
 
     std::shared_ptr<lectoro::LectoroBookVO> m_book;
+    bool m_epub = false;
     mutable bool m_listed = false;
     mutable std::vector<std::string> m_identifiers;
     // Position index by identifier, and the first position of each chapter file index or page id.

@@ -153,13 +153,23 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
     // out so far would tell the owner the first page is most of the book.
     int64_t bookPages = m_reflow.bookPages.value_or(0);
     std::string cfi = m_currentCFI;
+    // The page's last character: the reading time left counts what lies after it. A scrolled
+    // column reports where its screen starts.
+    std::string lastShown = cfi;
+    if (auto [first, end] = pages->range(m_reflow.page); !isScrollMode() && end > first) {
+        const std::string& text = entry.chapter->content()->text;
+        size_t last = std::min(end, text.size()) - 1;
+        while (last > first && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
+            --last;
+        lastShown = positionOfOffset(*entry.chapter, last);
+    }
     delegate->didChangeContentPosition(*this, position, entry.number, contentSize, cover);
     if (interrupted(generation))
         return;
     delegate->didChangeReflowableBookPage(*this, std::to_string(shown + 1), entry.number, count, bookPages, cover);
     if (interrupted(generation))
         return;
-    delegate->didChangeBookCFI(*this, cfi, cfi, entry.number);
+    delegate->didChangeBookCFI(*this, cfi, lastShown, entry.number);
 }
 
 bool BookRenderer::turnReflowPage(bool forward)

@@ -120,4 +120,50 @@ std::optional<size_t> offsetOfPosition(const lectoro::EPUBChapterVO& chapter, co
     return std::min(offset, text.size());
 }
 
+std::optional<std::vector<uint64_t>> positionSteps(std::string_view position)
+{
+    constexpr std::string_view prefix = "epubcfi(";
+    if (position.substr(0, prefix.size()) == prefix) {
+        position.remove_prefix(prefix.size());
+        if (position.empty() || position.back() != ')')
+            return std::nullopt;
+        position.remove_suffix(1);
+    }
+    std::vector<uint64_t> steps;
+    bool inRange = false;
+    size_t at = 0;
+    while (at < position.size()) {
+        const char c = position[at];
+        if (c == '/' || c == ':') {
+            ++at;
+            uint64_t value = 0;
+            auto [end, error] = std::from_chars(position.data() + at, position.data() + position.size(), value);
+            if (error != std::errc())
+                return std::nullopt;
+            at = static_cast<size_t>(end - position.data());
+            steps.push_back(value);
+        } else if (c == '[') {
+            // An assertion ends at the first "]" not escaped by "^".
+            ++at;
+            while (at < position.size() && position[at] != ']')
+                at += position[at] == '^' ? 2 : 1;
+            if (at >= position.size())
+                return std::nullopt;
+            ++at;
+        } else if (c == '!') {
+            ++at;
+        } else if (c == ',' && !inRange) {
+            inRange = true;
+            ++at;
+        } else if (c == ',' || c == '~' || c == '@') {
+            break; // a range's end, a time or a point in an image: the start is what places it
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (steps.empty())
+        return std::nullopt;
+    return steps;
+}
+
 } // namespace companion

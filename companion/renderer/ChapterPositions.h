@@ -9,8 +9,10 @@
 // A block's own position ("…!/4/<2·block>)") is its start.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lectoro {
@@ -34,5 +36,13 @@ std::string positionOfOffset(const lectoro::EPUBChapterVO&, size_t byteOffset);
 // the text); absent for a position that is not of this form or names a block the chapter
 // lacks. The spine step is not checked: the caller has chosen the chapter.
 std::optional<size_t> offsetOfPosition(const lectoro::EPUBChapterVO&, const std::string& position);
+
+// A position's steps as numbers, in order: every "/n" step and a closing ":n" character
+// offset, without its id assertions ("[ch01]") or the "!" between the spine and the
+// chapter (a range names its start). Positions compare as their steps do, numerically: a
+// block's own position ("…/4/14") comes before every position inside it ("…/4/14/1:164"),
+// and "…/4/10" after "…/4/8", whichever way their ids are written. Absent for a text
+// that is not a position.
+std::optional<std::vector<uint64_t>> positionSteps(std::string_view position);
 
 } // namespace companion

@@ -14,6 +14,7 @@
 #include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/Strings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>
@@ -120,13 +121,19 @@ int runSearchDemo(std::ostream& out, const std::string& bookPath, const std::str
                 status = 0;
             auto before = search.searchResult();
             search.didClickOnNextButtonForReaderSearch();
-            (void)waitFor(out, "the next hit on screen", [&] {
+            // Past the last hit there is none to show: the reader turns its next button off.
+            auto atTheEnd = [&] { return !panel->nextBtn()->isUserInteractionEnabled(); };
+            (void)waitFor(out, "the next hit on screen, or the next button off after the last", [&] {
                 auto current = search.searchResult();
-                return current && current != before && showsHit(*current) && screenIsStill();
+                bool moved = current && current != before && showsHit(*current);
+                return (moved || atTheEnd()) && screenIsStill();
             });
-            if (auto current = search.searchResult())
+            auto current = search.searchResult();
+            if (current && current != before)
                 out << "Next hit: " << (epub ? current->href : "page " + current->pageIndex) << "; now at "
                     << searchWhere(*reader) << '\n';
+            else if (atTheEnd())
+                out << "Next hit: none, hit " << picked + 1 << " was the last\n";
         }
         search.closeSearchView();
         out << "Search closed: " << (search.searchTextView() ? "no" : "yes") << '\n';

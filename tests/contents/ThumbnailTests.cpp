@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Slider.h"
+#include "platform/testing/Landing.h"
 
 namespace lectoro::contentstest {
 namespace {

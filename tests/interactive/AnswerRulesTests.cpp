@@ -75,8 +75,8 @@ TEST(AnswerRules, CaseMattersOnlyForCaseSensitiveDropDowns)
 TEST(AnswerRules, CorrectAnswerTextJoinsAcceptedAnswers)
 {
     EXPECT_EQ(
-        answers::correctAnswerText("Incorrect answer: ", std::string("a##b")), "Incorrect answer: a | b");
-    EXPECT_EQ(answers::correctAnswerText("Incorrect answer: ", std::string("one")), "Incorrect answer: one");
+        answers::correctAnswerText("Correct answer: ", std::string("a##b")), "Correct answer: a | b");
+    EXPECT_EQ(answers::correctAnswerText("Correct answer: ", std::string("one")), "Correct answer: one");
     EXPECT_EQ(answers::correctAnswerText("Label", std::nullopt), "Label ");
 }
 

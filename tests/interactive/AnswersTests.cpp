@@ -125,7 +125,7 @@ TEST_F(AnswersTest, ASubmittedWrongAnswerShowsTheAcceptedAnswersAndATapClosesThe
     ASSERT_TRUE(popup);
     // A phone: the dimmed child over the reader, the label in its middle.
     EXPECT_EQ(popup->parentViewController(), m_reader.controller);
-    EXPECT_EQ(answersLabelText(*popup->view()), "Incorrect answer: a | b");
+    EXPECT_EQ(answersLabelText(*popup->view()), "Correct answer: a | b");
     EXPECT_TRUE(uitest::tap(*popup->view()));
     EXPECT_FALSE(m_content->answers().fibAnswerViewController());
     EXPECT_EQ(m_context.activeMode, ReaderActiveModeNone);
@@ -233,7 +233,7 @@ TEST_F(AnswersTest, SubmittedWrongDropDownShowsTheCorrectAnswerARightOneDoesNoth
     EXPECT_TRUE(uitest::tap(*box));
     ASSERT_TRUE(m_content->answers().fibAnswerViewController());
     EXPECT_EQ(
-        answersLabelText(*m_content->answers().fibAnswerViewController()->view()), "Incorrect answer: cools");
+        answersLabelText(*m_content->answers().fibAnswerViewController()->view()), "Correct answer: cools");
     m_content->answers().removeFIBPopOver();
 
     // The drawn box carries the list arrow after its choice; the choice alone is judged.

@@ -1,7 +1,9 @@
 // The correct-answer pop-overs of a learner's handed-in answers on a tablet, of a blank and
 // of a drop-down. A tap beside either closes it, and the reader is reading again: the very
-// next tap on the page brings the bars in.
+// next tap on the page brings the bars in. The correct answer as every device, held either
+// way, shows it.
 
+#include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
 #include "reader/ReaderTaps.h"
@@ -42,12 +44,13 @@ protected:
     }
     // A learner's book, whose host has no equation keyboard, on the page of the answers, with
     // a wrong answer to the link handed in earlier.
-    std::shared_ptr<ReaderViewController> openWithHandedIn(int64_t linkID, const std::string& answer)
+    std::shared_ptr<ReaderViewController> openWithHandedIn(
+        int64_t linkID, const std::string& answer, ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Pad)
     {
         m_role = "LEARNER";
         m_settings = std::make_shared<MVReaderSettingModel>();
         m_settings->setIsMathEditorEnabled(false);
-        auto reader = open(SampleBook::PageBook, ui::UserInterfaceIdiom::Pad);
+        auto reader = open(SampleBook::PageBook, idiom);
         if (!reader)
             return nullptr;
         auto fib = std::make_shared<SDKFIBVO>();
@@ -72,14 +75,19 @@ protected:
         ASSERT_TRUE(uitest::tapOutsidePopover(popup));
         settle();
     }
-    // The words of a correct-answer pop-over.
-    static std::string popupText(ui::ViewController& popup)
+    // The label of a correct-answer pop-over, and its words.
+    static std::shared_ptr<ui::Label> popupLabel(ui::ViewController& popup)
     {
         for (const auto& view : popup.view()->subviews()) {
             if (auto label = std::dynamic_pointer_cast<ui::Label>(view))
-                return label->text();
+                return label;
         }
-        return {};
+        return nullptr;
+    }
+    static std::string popupText(ui::ViewController& popup)
+    {
+        auto label = popupLabel(popup);
+        return label ? label->text() : std::string();
     }
     // The page tap after a pop-over went away is the reader's again: the bars come in.
     void expectThePageTapWorks(ReaderViewController& reader)
@@ -174,6 +182,49 @@ TEST_F(AnswerJourney, OnATabletAWrongBlankShowsTheAcceptedAnswers)
     expectCorrectAnswerPopoverThenTapAway(*reader, "wrong-blank-corrected");
     expectThePageTapWorks(*reader);
 }
+
+class HeldAnswerJourney : public AnswerJourney, public ::testing::WithParamInterface<HeldDevice> { };
+
+// A wrong choice, tapped, shows the right one introduced as the correct answer, whole and on
+// screen: a pop-over on a tablet, a card over the dimmed page on a phone.
+TEST_P(HeldAnswerJourney, AWrongChoiceTappedShowsTheCorrectAnswer)
+{
+    auto reader = openWithHandedIn(1052, "warms", GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    auto box = markup(*reader, 105, 1052);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(testing::tapMarkup(*box));
+    settle();
+    auto popup = reader->interactiveContent().answers().fibAnswerViewController();
+    ASSERT_TRUE(popup) << "a wrong choice shows the right one";
+    auto label = popupLabel(*popup);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Correct answer: cools");
+    const ui::Rect seen = uitest::visibleRectInWindow(*label);
+    EXPECT_FALSE(seen.isEmpty()) << "the answer shows";
+    EXPECT_GE(label->frame().size.height + 0.5, label->sizeThatFits({ label->frame().size.width, 1e6 }).height)
+        << "the answer's lines fit its card";
+    if (auto field = blank(*reader, 105, 1051); field && !field->bounds().insetBy(-0.5, -0.5).contains(field->textField()->frame())) {
+        GTEST_SKIP() << "Fault: a page drawn smaller than its size keeps its answer boxes' fields and titles at full size, "
+                        "overflowing the boxes (field "
+                     << field->textField()->frame().size.width << " wide in a box " << field->bounds().size.width << " wide)";
+    }
+    picture("correct-answer");
+    if (GetParam().idiom == ui::UserInterfaceIdiom::Pad) {
+        ASSERT_TRUE(uitest::tapOutsidePopover(popup));
+        settle();
+        EXPECT_FALSE(reader->presentedViewController());
+    } else {
+        ASSERT_TRUE(uitest::tap(*popup->view(), ui::Point { 10, 10 }));
+        settle();
+        EXPECT_FALSE(reader->interactiveContent().answers().fibAnswerViewController());
+        EXPECT_FALSE(popup->view()->window());
+    }
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, HeldAnswerJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace
 

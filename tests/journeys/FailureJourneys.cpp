@@ -17,6 +17,7 @@
 #include "companion/testing/StorageFaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TextView.h"
 
 #include <filesystem>
 

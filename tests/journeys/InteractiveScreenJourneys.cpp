@@ -37,6 +37,8 @@
 #include "platform/print/PrintRenderer.h"
 #include "platform/testing/Interaction.h"
 #include "platform/print/PdfReading.h"
+#include "platform/ui/AlertController.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
 
 #include <cairo.h>
 

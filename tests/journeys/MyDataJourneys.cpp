@@ -31,6 +31,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/TextView.h"
 
 #include <regex>
 

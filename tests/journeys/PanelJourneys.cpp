@@ -21,10 +21,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "companion/store/TemporaryFolder.h"
+#include "LectoroSDKWithReader/search/SearchResultCell.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
@@ -33,6 +40,25 @@ using PanelJourney = Journey;
 
 // A point of the screen above a tablet's half-height sheet: the dimmed page around it.
 constexpr ui::Point aboveTheSheet { 384, 150 };
+
+// A sample book copied into `book`, with every match of a pattern in the named files of the
+// copy replaced: a sample changed for one journey.
+struct SampleEdit {
+    const char* file;
+    std::regex pattern;
+    std::string replacement;
+};
+void copySample(SampleBook sample, const std::filesystem::path& book, const std::vector<SampleEdit>& edits)
+{
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(LECTORO_SAMPLES_DIR) / "books" / folderOf(sample), book, fs::copy_options::recursive);
+    for (const auto& edit : edits) {
+        std::ifstream in(book / edit.file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream(book / edit.file, std::ios::trunc) << std::regex_replace(text, edit.pattern, edit.replacement);
+    }
+}
 
 TEST_F(PanelJourney, ABookmarkedPageIsListedInTheContentsAndItsRowTakesTheReaderBack)
 {
@@ -190,6 +216,76 @@ TEST_F(PanelJourney, SearchListsTheHitsAndARowShowsItsChapterMarked)
 
     ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
     EXPECT_FALSE(panel->window()) << "the search is gone";
+    expectReading(*reader);
+}
+
+// A page holding more hits than the list's first batch: scrolled to its end the list asks
+// for the rest, and a hit past the first batch is marked on its page when picked.
+TEST_F(PanelJourney, APageBooksPageWithMoreHitsThanABatchListsThemAllAndMarksThePickedOne)
+{
+    companion::testing::TemporaryFolder folder;
+    const auto book = folder.path() / "book";
+    std::string pebbles;
+    for (int count = 1; count <= 60; ++count)
+        pebbles += " Pebble " + std::to_string(count) + ".";
+    copySample(SampleBook::PageBook, book,
+        { { "assets/xml-bin/eBook.xml", std::regex("counts the drops on her window\\."),
+            "counts the drops on her window." + pebbles } });
+
+    auto reader = openFolder(book.string());
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
+    auto panel = reader->search().searchTextView();
+    ASSERT_TRUE(panel && panel->window());
+    ASSERT_TRUE(uitest::type(*panel->searchBar(), "pebble"));
+    panel->searchBar()->simulateReturn();
+    settle();
+    auto table = panel->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 50) << "the first batch";
+
+    // A finger scrolls the list to its end, and the rest of the hits come.
+    for (int drags = 0; drags < 40 && table->numberOfRowsInSection(0) == 50; ++drags) {
+        ASSERT_TRUE(uitest::pan(*table, { 0, -300 }));
+        settle();
+    }
+    ASSERT_EQ(table->numberOfRowsInSection(0), 60) << "the list asked for the hits past the first batch";
+    picture("all-hits-listed");
+
+    // The 50th hit, the last of the first batch, and the 51st, the first of the next.
+    for (int row : { 49, 50 }) {
+        SCOPED_TRACE(row + 1);
+        // A finger drags the list until the row lies whole in it.
+        auto rowInView = [&] {
+            auto cell = table->cellForRowAtIndexPath({ 0, row });
+            return cell && cell->window()
+                && uitest::visibleRectInWindow(*table).insetBy(-0.5, -0.5).contains(uitest::visibleRectInWindow(*cell))
+                && uitest::visibleRectInWindow(*cell).size.height >= cell->bounds().size.height - 0.5;
+        };
+        for (int drags = 0; drags < 60 && !rowInView(); ++drags) {
+            auto shown = table->indexPathsForVisibleRows();
+            bool above = shown.empty() || shown.front().row >= row;
+            ASSERT_TRUE(uitest::pan(*table, { 0, above ? 60.0 : -60.0 }));
+            settle();
+        }
+        ASSERT_TRUE(uitest::tapRow(*table, { 0, row }));
+        settle();
+        auto picked = reader->search().searchResult();
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(picked->pageIndex, "104");
+        ASSERT_FALSE(renderer->getActivePages().empty());
+        EXPECT_EQ(renderer->getActivePages().front().pageID, 104);
+        EXPECT_EQ(renderer->selectedSearchHitIndex(), std::optional<size_t>(static_cast<size_t>(row)))
+            << "the picked hit is the one marked as chosen on its page";
+        bool marked = false;
+        for (const auto& mark : renderer->overlayForPage(104).searchMarks)
+            marked = marked || (mark.word == "pebble" && mark.selectedWordColor && mark.hitCount == 60);
+        EXPECT_TRUE(marked) << "every hit of the page is marked";
+        picture("hit-" + std::to_string(row + 1) + "-marked");
+        if (!table->window() || uitest::visibleRectInWindow(*table).isEmpty())
+            ASSERT_TRUE(tapAndSettle(*panel->openBtn())) << "the list opened again";
+    }
+    ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
     expectReading(*reader);
 }
 
@@ -428,6 +524,54 @@ TEST_P(HeldPanelJourney, SearchListsItsHitsAndCloses)
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
     ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
     EXPECT_FALSE(panel->window());
+    expectReading(*reader);
+}
+
+// A row of an EPUB book's search names the hit's printed folio and the page its chapter's
+// path names: the storm chapter kept as chapter3/7.xhtml is page 7.
+TEST_P(HeldPanelJourney, AnEpubHitShowsItsPrintedFolioAndThePageItsPathNames)
+{
+    companion::testing::TemporaryFolder folder;
+    const auto book = folder.path() / "book";
+    const std::regex storm("text/chapter-2\\.xhtml");
+    copySample(SampleBook::ReflowableEpub, book,
+        { { "OEBPS/package.opf", storm, "chapter3/7.xhtml" }, { "OEBPS/nav.xhtml", storm, "chapter3/7.xhtml" } });
+    std::filesystem::create_directories(book / "OEBPS/chapter3");
+    std::filesystem::rename(book / "OEBPS/text/chapter-2.xhtml", book / "OEBPS/chapter3/7.xhtml");
+    auto reader = openFolder(book.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
+    auto panel = reader->search().searchTextView();
+    ASSERT_TRUE(panel && panel->window());
+    ASSERT_TRUE(uitest::type(*panel->searchBar(), "storm"));
+    panel->searchBar()->simulateReturn();
+    settle();
+    picture("search-rows");
+    auto table = panel->tableView();
+    int checked = 0;
+    for (const auto& shown : table->visibleCells()) {
+        auto row = std::dynamic_pointer_cast<SearchResultCell>(shown);
+        ASSERT_TRUE(row);
+        auto index = table->indexPathForCell(*row);
+        ASSERT_TRUE(index);
+        auto hit = panel->searchResultArray().at(static_cast<size_t>(index->row));
+        if (hit->pageIndex != "chapter3/7.xhtml")
+            continue;
+        ++checked;
+        SCOPED_TRACE(row->contentLabel()->text());
+        EXPECT_EQ(row->pageNumberLabel()->text(), "7");
+        // The storm chapter's printed pages are 3 and 4 (the book's page list).
+        EXPECT_TRUE(hit->displayNumber == "3" || hit->displayNumber == "4") << hit->displayNumber;
+        EXPECT_EQ(row->chapterNameLabel()->text(), hit->displayNumber);
+        for (const auto& label : { row->pageNumberLabel(), row->chapterNameLabel() }) {
+            const ui::Rect seen = uitest::visibleRectInWindow(*label);
+            EXPECT_GE(seen.size.width + 0.5, label->intrinsicContentSize().width) << label->text() << " is cut";
+        }
+    }
+    EXPECT_GT(checked, 0) << "a hit of the renamed chapter shows in the list";
+    ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
     expectReading(*reader);
 }
 

@@ -1,14 +1,20 @@
-// Where a reflowable book is: closed on a page inside a chapter, it opens there again; and
-// the share of the book read, as the host hears it while the reader turns pages.
+// Where a reflowable book is: closed on a page inside a chapter, it opens there again; the
+// share of the book read, as the host hears it while the reader turns pages; and the reading
+// time left in the strip under the page, from the first page to the last.
 
 #include "journeys/JourneySupport.h"
 
 #include "LectoroSDKWithReader/reader/ReaderReflowable.h"
 #include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCount.h"
 #include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
@@ -114,6 +120,93 @@ TEST_F(ReadingPositionJourney, TheHostHearsTheShareReadOnlyOnceTheBookIsLaidOut)
     EXPECT_GT(m_host->readPercentages.back(), m_host->readPercentages.front());
     expectReading(*reader);
 }
+
+struct TimeLeftCase {
+    SampleBook book;
+    ui::UserInterfaceIdiom idiom;
+    const char* name;
+};
+
+class TimeLeftJourney : public ReadingPositionJourney, public ::testing::WithParamInterface<TimeLeftCase> {
+protected:
+    // The minutes the strip under the page says are left ("12 min left"), when it shows
+    // them where a reader sees them.
+    static std::optional<int64_t> minutesShown(ReaderViewController& reader)
+    {
+        auto* count = reader.reflowable().pageCount();
+        auto view = count ? count->reflowableSliderPageCountView() : nullptr;
+        if (!view || view->isHidden() || !view->window())
+            return std::nullopt;
+        const auto& label = *view->readingTimeLeftLabel();
+        const std::string& text = label.text();
+        const std::string words = " " + LocalizationHelper::localizedStringWithKey("MIN_LEFT");
+        if (text.size() <= words.size() || text.compare(text.size() - words.size(), words.size(), words) != 0)
+            return std::nullopt;
+        if (uitest::visibleRectInWindow(label).isEmpty())
+            return std::nullopt;
+        int64_t minutes = -1;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size() - words.size(), minutes);
+        if (error != std::errc() || end != text.data() + text.size() - words.size())
+            return std::nullopt;
+        return minutes;
+    }
+
+    // The strip seen on the device held the other way, and back.
+    void pictureTurned(ReaderViewController& reader, const std::string& step)
+    {
+        turn(ui::Orientation::LandscapeLeft);
+        EXPECT_TRUE(minutesShown(reader)) << "the time left shows on the turned screen";
+        picture(step + "-turned");
+        turn(ui::Orientation::Portrait);
+    }
+};
+
+TEST_P(TimeLeftJourney, TheStripShowsTheTimeLeftFromTheFirstPageToNoneOnTheLast)
+{
+    auto reader = open(GetParam().book, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    // The strip lies under the bottom bar: a tap on the page takes the bars away.
+    if (!reader->isPlayerActionBarHidden()) {
+        ASSERT_TRUE(testing::tapPage(*reader));
+        base::RunLoop::main().advanceBy(1);
+        settle();
+    }
+    ASSERT_TRUE(reader->isPlayerActionBarHidden()) << "the bars cover the strip";
+    const auto first = minutesShown(*reader);
+    ASSERT_TRUE(first) << "an estimate on the first page";
+    EXPECT_GT(*first, 0);
+    picture("first-page");
+    pictureTurned(*reader, "first-page");
+    ASSERT_EQ(minutesShown(*reader), first) << "turning the device leaves the estimate";
+
+    // Page by page to the book's end: the time left never grows, and falls on the way.
+    std::vector<int64_t> shown { *first };
+    for (int turns = 0; turns < 2000 && renderer->swipe(companion::RendererSwipe::Left); ++turns) {
+        settle();
+        auto minutes = minutesShown(*reader);
+        ASSERT_TRUE(minutes) << "no estimate on page " << turns + 2;
+        EXPECT_LE(*minutes, shown.back()) << "the time left grew on page " << turns + 2;
+        shown.push_back(*minutes);
+    }
+    ASSERT_GT(shown.size(), 2u);
+    // The small sample is under two minutes long: its estimate falls from one minute to none.
+    if (*first >= 2) {
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](int64_t minutes) { return minutes > 0 && minutes < *first; }))
+            << "a smaller estimate on the way";
+    }
+    EXPECT_EQ(shown.back(), 0) << "the last page has no time left";
+    picture("last-page");
+    pictureTurned(*reader, "last-page");
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReflowableSamples, TimeLeftJourney,
+    ::testing::Values(TimeLeftCase { SampleBook::ReflowableEpub, ui::UserInterfaceIdiom::Pad, "ReflowableTablet" },
+        TimeLeftCase { SampleBook::ReflowableEpub, ui::UserInterfaceIdiom::Phone, "ReflowablePhone" },
+        TimeLeftCase { SampleBook::LongEpub, ui::UserInterfaceIdiom::Pad, "LongTablet" },
+        TimeLeftCase { SampleBook::LongEpub, ui::UserInterfaceIdiom::Phone, "LongPhone" }),
+    [](const ::testing::TestParamInfo<TimeLeftCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lectoro::journeys

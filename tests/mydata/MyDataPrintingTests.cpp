@@ -17,6 +17,7 @@
 #include "platform/testing/Interaction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/testing/Landing.h"
 
 #include <gmock/gmock.h>
 

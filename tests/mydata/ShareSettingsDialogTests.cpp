@@ -15,6 +15,7 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextView.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "companion/store/SqliteDatabaseManager.h"
 #include "companion/testing/StorageFaults.h"
 #include "platform/testing/Interaction.h"
+#include "platform/ui/AlertController.h"
 
 #include "LauncherTestSupport.h"
 

@@ -125,16 +125,26 @@ TEST_F(SearchPanelModel, TheSecondToLastRowOfAnEpubListFetchesTheNextBatchForThe
     EXPECT_EQ(panel->tableView()->numberOfRowsInSection(0), 70);
 }
 
-TEST_F(SearchPanelModel, APageBookNeverAsksForMoreHits)
+// A page book pages its list as an EPUB does: one page can hold more hits than a batch.
+TEST_F(SearchPanelModel, APageBookAsksForTheHitsPastItsFirstBatch)
 {
     auto panel = readerPanel(std::make_shared<PXBookVO>());
     panel->setCurrentSearchText("plant");
     panel->renderSearchResultWithSearchResult(hits(50));
     settle();
+    auto batch = hits(10, 51);
+    m_owner->batches = { batch };
     auto cell = ui::TableViewCell::create();
     panel->willDisplayCell(*panel->tableView(), *cell, { 0, 48 });
-    EXPECT_EQ(panel->getNextSearchResult(panel->globalsearchResultArray().back()), nullptr);
-    EXPECT_TRUE(m_owner->fetches.empty());
+    ASSERT_EQ(m_owner->fetches.size(), 1u);
+    EXPECT_EQ(m_owner->fetches[0].offset, 50);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(panel->tableView()->numberOfRowsInSection(0), 60);
+    EXPECT_EQ(panel->getNextSearchResult(panel->globalsearchResultArray()[49]), batch.front());
+    // Past the last hit the walk asks once more, from the count loaded, and ends.
+    EXPECT_EQ(panel->getNextSearchResult(batch.back()), nullptr);
+    ASSERT_EQ(m_owner->fetches.size(), 2u);
+    EXPECT_EQ(m_owner->fetches[1].offset, 60);
 }
 
 TEST_F(SearchPanelModel, NextAndPreviousFollowTheLoadedHits)

@@ -68,8 +68,8 @@ TEST_F(SearchRowAndLayout, ChapterAndPageFollowTheBookKind)
     pageBook->pages["12"] = page;
     pageBook->pageList.push_back(page);
 
-    // A row names the chapter by its title and the page by its printed folio; the page's
-    // id stands in for a page book's folio only when the hit has none.
+    // A page book's row names the chapter by its title and the page by its id; any other
+    // book's names the printed folio, and the page its chapter's path names.
     struct Case {
         std::shared_ptr<LectoroBookVO> book;
         std::string pageIndex;
@@ -81,11 +81,16 @@ TEST_F(SearchRowAndLayout, ChapterAndPageFollowTheBookKind)
     std::string pageWord = TextSearchConstants::localized("PAGE");
     const Case cases[] = {
         { pageBook, "12", "", "", "Energy", pageWord + " 12" },
-        { pageBook, "12", "xii", "", "Energy", pageWord + " xii" },
-        { pageBook, "", "", "", "", "" },
-        { epubBook(), "chapter3/7.xhtml", "iv", "The Storm", "The Storm", pageWord + " iv" },
-        { epubBook(), "text/12.xhtml", "", "Calm Water", "Calm Water", "" },
-        { epubBook(), "text/notes", "5", "", "", pageWord + " 5" },
+        { pageBook, "12", "xii", "", "Energy", pageWord + " 12" },
+        { pageBook, "", "xii", "", "", "" },
+        { pageBook, "99", "", "", "", pageWord + " 99" },
+        { epubBook(), "chapter3/7.xhtml", "iv", "The Storm", "iv", "7" },
+        { epubBook(), "text/12.xhtml", "", "Calm Water", "", "12" },
+        { epubBook(), "OEBPS/text/chapter-2.xhtml", "3", "", "3", "text/chapter-2" },
+        { epubBook(), "text/notes", "5", "", "5", "" },
+        { epubBook(), "notes.xhtml", "5", "", "5", "" },
+        { epubBook(), "", "", "", "", "" },
+        { nullptr, "chapter3/7.xhtml", "iv", "", "iv", "7" },
     };
     // One cell for every case: a reused row keeps nothing of the hit before.
     auto cell = SearchResultCell::create(ui::TableViewCellStyle::Default, SearchResultCell::reuseIdentifier);

@@ -6,6 +6,7 @@
 #include "companion/service/Transport.h"
 #include "platform/base/Json.h"
 #include "platform/testing/Interaction.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"

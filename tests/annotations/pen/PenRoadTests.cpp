@@ -8,6 +8,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Gesture.h"
+#include "platform/testing/Landing.h"
 
 namespace lectoro::pentest {
 namespace {

@@ -1,7 +1,10 @@
 #include "companion/analytics/BookReadingTimeManager.h"
 #include "companion/analytics/QueuedAnalyticsManager.h"
+#include "companion/books/BookLoader.h"
+#include "companion/renderer/ChapterPositions.h"
 #include "companion/store/SqliteDatabaseManager.h"
 
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
@@ -183,6 +186,62 @@ TEST(BookReadingTimeManager, TimeLeftCountsThePositionsAfterTheOneShown)
     companion::BookReadingTimeManager missing(samplePath("no-such-book"));
     EXPECT_FALSE(missing.isCFIDataAvailable());
     EXPECT_EQ(missing.getTimeLeftForpage("0", 5.0), 0);
+}
+
+// The renderer names the character at the top of a page ("…!/4/10/1:164"), the book's list
+// names blocks ("…!/4/10"): a page is placed at the last listed position at or before it.
+TEST(BookReadingTimeManager, APageIsPlacedAtTheLastListedPositionAtOrBeforeIt)
+{
+    const std::string path = samplePath("sample-long-epub");
+    companion::BookReadingTimeManager manager(path);
+    EXPECT_FALSE(manager.isCFIDataAvailable());
+    base::waitForBackgroundWork();
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(manager.isCFIDataAvailable());
+    auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(companion::loadSharedBook(path).value());
+    ASSERT_TRUE(epub && epub->chapters.size() >= 2);
+    const size_t positions = manager.positionCount();
+    ASSERT_EQ(positions, epub->bookCFIArray.size());
+    // The second chapter's blocks follow the first chapter's in the list.
+    const auto& chapter = *epub->chapters[1];
+    const size_t first = epub->bookCFIs[0].chapterCFIArray.size();
+    const auto& starts = chapter.content()->blockStarts;
+    ASSERT_GE(starts.size(), 6u) << "a block numbered 10 after one numbered 8";
+    auto secondsFrom = [&](size_t index) { return static_cast<int64_t>(positions - index - 1) * 5; };
+    const auto& last = *epub->chapters.back();
+
+    struct Case {
+        std::string page;
+        int64_t seconds;
+        const char* what;
+    };
+    const Case cases[] = {
+        { epub->bookCFIs[1].chapterCFIArray[4], secondsFrom(first + 4), "a block's own position" },
+        { companion::positionOfOffset(chapter, starts[4] + 7), secondsFrom(first + 4), "inside the fifth block (…/4/10/1:7)" },
+        { companion::positionOfOffset(chapter, starts[3] + 7), secondsFrom(first + 3),
+            "inside the fourth block (…/4/8/1:7), which text order would put after …/4/10" },
+        { companion::positionOfOffset(chapter, starts[4]), secondsFrom(first + 4), "a block's first character" },
+        { "epubcfi(/6/4!/4/10/1:7)", secondsFrom(first + 4), "the same place without the chapter's id" },
+        { companion::positionOfOffset(last, last.content()->text.size()), 0, "the book's last character" },
+        { "epubcfi(/2)", secondsFrom(0), "before the first listed position: the whole book ahead" },
+        { "epubcfi(/6/4[ch02]!/4/x)", 0, "not a position" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        EXPECT_EQ(manager.getTimeLeftForpage(testCase.page, 5.0), testCase.seconds) << testCase.page;
+    }
+}
+
+TEST(ChapterPositions, PositionStepsCompareNumerically)
+{
+    using Steps = std::vector<uint64_t>;
+    EXPECT_EQ(companion::positionSteps("epubcfi(/6/2[ch^]01]!/4/14/1:164)"), (Steps { 6, 2, 4, 14, 1, 164 }));
+    EXPECT_EQ(companion::positionSteps("/6/4!/4/10"), (Steps { 6, 4, 4, 10 }));
+    EXPECT_EQ(companion::positionSteps("epubcfi(/6/4!/4/10,/1:2,/1:9)"), (Steps { 6, 4, 4, 10, 1, 2 })) << "a range names its start";
+    EXPECT_LT(*companion::positionSteps("epubcfi(/6/2!/4/14)"), *companion::positionSteps("epubcfi(/6/2!/4/14/1:0)"));
+    EXPECT_LT(*companion::positionSteps("epubcfi(/6/2!/4/8/1:90)"), *companion::positionSteps("epubcfi(/6/2!/4/10)"));
+    for (const char* broken : { "", "epubcfi()", "epubcfi(/6/2", "/6/2[ch01", "/6/x", "chapter two" })
+        EXPECT_FALSE(companion::positionSteps(broken)) << broken;
 }
 
 } // namespace
