@@ -70,9 +70,10 @@ double descriptionWidth(bool shared)
     return shared ? 80 : 100;
 }
 
-bool isOnScreen(ui::View& view)
+// On the screen the overlay is on, and not hidden.
+bool isOnScreen(ui::View& view, ui::View& overlay)
 {
-    if (!view.window())
+    if (overlay.window() && view.window() != overlay.window())
         return false;
     for (const ui::View* v = &view; v; v = v->superview().get()) {
         if (v->isHidden() || v->alpha() == 0)
@@ -229,6 +230,7 @@ ui::Rect HelpScreen::placeButton(const std::vector<ui::Rect>& explainedItems)
             [&](const ui::Rect& item) { return padded.intersects(item); });
     };
     const double startX = frame.origin.x;
+    const double usualCentre = width / 2;
     for (double shift = 0; shift < width && covers(frame); shift += 4) {
         for (double x : { startX - shift, startX + shift }) {
             ui::Rect candidate = frame;
@@ -247,7 +249,9 @@ ui::Rect HelpScreen::placeButton(const std::vector<ui::Rect>& explainedItems)
             overlayView->addSubview(m_pageControl);
         }
     } else if (!m_isForBookShelf) {
-        m_pageControl->setFrame({ frame.midX() - 100, frame.maxY() + 10, 200, 50 });
+        // As wide as its two dots, so the call-outs beside it are not taken for covered.
+        const double centre = usualCentre + frame.origin.x - startX;
+        m_pageControl->setFrame({ centre - 30, frame.maxY() + 23, 60, 24 });
         overlayView->addSubview(m_pageControl);
     }
     return frame;
@@ -295,25 +299,27 @@ void HelpScreen::setUpViews()
     }
     // An item a turn or a page change has taken off the screen (the bookmark of a page no
     // longer shown) has nothing to point at: a copy of it would be a ghost.
-    std::erase_if(selected, [](const auto& descriptor) {
+    std::erase_if(selected, [&overlayView](const auto& descriptor) {
         const auto& icon = descriptor->icon();
-        return icon && !isOnScreen(*icon);
+        return icon && !isOnScreen(*icon, *overlayView);
     });
 
     // The button and the page indicator, clear of every item the overlay explains.
     std::vector<ui::Rect> explainedItems;
     for (const auto& descriptor : m_helpDescriptors) {
         const auto icon = descriptor ? descriptor->icon() : nullptr;
-        if (icon && isOnScreen(*icon))
-            explainedItems.push_back(screenFrameOfIcon(*icon, topInset));
+        if (icon && isOnScreen(*icon, *overlayView)) {
+            ui::Rect item = screenFrameOfIcon(*icon, topInset);
+            if (item.size.width == 0 || item.size.height == 0)
+                item.size = { fallbackIconWidth, fallbackIconHeight };
+            explainedItems.push_back(item);
+        }
     }
     CallOutSpace space(width, height);
     const ui::Rect buttonFrame = placeButton(explainedItems);
     space.occupy(buttonFrame);
     if (m_pageControl->superview() == overlayView) {
-        // The indicator's dots, not its whole frame, are what a text must not cover.
-        const ui::Rect dots = m_pageControl->frame();
-        space.occupy({ dots.midX() - 30, dots.midY() - 12, 60, 24 });
+        space.occupy(m_pageControl->frame());
     }
     for (const auto& item : explainedItems)
         space.occupy(item);

@@ -235,8 +235,10 @@ std::vector<std::shared_ptr<HelpDescriptor>> ReaderHelp::getAllAppBarButton()
     auto bookmark = m_host.helpBookmark();
     // The bookmark kept for the overlay can be the one of a page a turn has taken away; the
     // one to explain is then the page's bookmark on screen.
-    if ((!bookmark || !bookmark->window()) && m_host.helpParentViewController())
-        bookmark = pageBookmarkOnScreen(m_host.helpParentViewController()->view());
+    if ((!bookmark || !bookmark->window()) && m_host.helpParentViewController()) {
+        if (auto shown = pageBookmarkOnScreen(m_host.helpParentViewController()->view()))
+            bookmark = shown;
+    }
     if (bookmark)
         setHelpTextForView(bookmark);
     return m_helpDescriptorsForHelpScreen;
