@@ -231,15 +231,30 @@ ui::Rect HelpScreen::placeButton(const std::vector<ui::Rect>& explainedItems)
     };
     const double startX = frame.origin.x;
     const double usualCentre = width / 2;
-    for (double shift = 0; shift < width && covers(frame); shift += 4) {
-        for (double x : { startX - shift, startX + shift }) {
-            ui::Rect candidate = frame;
-            candidate.origin.x = std::clamp(x, screenMargin, width - screenMargin - frame.size.width);
-            if (!covers(candidate)) {
-                frame = candidate;
-                break;
+    auto slide = [&](ui::Rect& placed) {
+        for (double shift = 0; shift < width; shift += 4) {
+            for (double x : { startX - shift, startX + shift }) {
+                ui::Rect candidate = placed;
+                candidate.origin.x = std::clamp(x, screenMargin, width - screenMargin - placed.size.width);
+                if (!covers(candidate)) {
+                    placed = candidate;
+                    return true;
+                }
             }
         }
+        return false;
+    };
+    if (!slide(frame)) {
+        // A row full of items (a review bar): the button goes just past the items it meets.
+        ui::Rect below = frame;
+        for (const auto& item : explainedItems) {
+            if (frame.insetBy(-4, -4).intersects(item)) {
+                below.origin.y = frame.origin.y < height / 2 ? std::max(below.origin.y, item.maxY() + 8)
+                                                             : std::min(below.origin.y, item.minY() - 8 - frame.size.height);
+            }
+        }
+        if (slide(below))
+            frame = below;
     }
     m_button->setFrame(frame);
 
