@@ -128,16 +128,21 @@ inline double placeCallOutTexts(CallOutSpace& space, ui::Label& title, ui::Label
         return height;
     };
     const int steps = static_cast<int>(space.height() / heightStep);
-    for (int step = 0; step <= steps; ++step) {
-        for (int sign : { 1, -1 }) {
-            if (step == 0 && sign < 0)
-                continue;
-            const double height = wanted + sign * step * heightStep;
-            if ((lowest && height < *lowest) || (highest && height > *highest))
-                continue;
-            for (const auto& side : sides) {
-                if (space.holds(side.bounds(lineX, height + rise)) && space.lineIsClear(verticalLine(lineX, height, lineEnd)))
-                    return lay(side, height);
+    // First a place where the line crosses no text either; on a crowded bar, one where at
+    // least the texts stay clear of each other.
+    for (bool lineMustBeClear : { true, false }) {
+        for (int step = 0; step <= steps; ++step) {
+            for (int sign : { 1, -1 }) {
+                if (step == 0 && sign < 0)
+                    continue;
+                const double height = wanted + sign * step * heightStep;
+                if ((lowest && height < *lowest) || (highest && height > *highest))
+                    continue;
+                for (const auto& side : sides) {
+                    if (space.holds(side.bounds(lineX, height + rise))
+                        && (!lineMustBeClear || space.lineIsClear(verticalLine(lineX, height, lineEnd))))
+                        return lay(side, height);
+                }
             }
         }
     }
