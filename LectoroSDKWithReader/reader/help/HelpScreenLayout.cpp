@@ -279,7 +279,7 @@ void HelpScreen::addTextBacking(const ui::Label& title, const ui::Label& descrip
     const ui::Rect texts = title.frame().unionWith(description.frame()).insetBy(-4, -3);
     auto layer = ui::ShapeLayer::create();
     layer->setPath(ui::BezierPath::roundedRect(texts, 4));
-    layer->setFillColor(ui::Color::black().withAlpha(0.75));
+    layer->setFillColor(ui::Color::black().withAlpha(0.9));
     addLayer(layer);
 }
 
