@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Holdings, NoteSharePanelJourney, everyHeldDevice(), hel
 // MARK: - The help overlay
 
 class HelpOverlayJourney : public OverlayPlacementJourney {
-protected:
+public:
     // Every icon copy of the screen shown lies exactly on the bar item it explains.
     static void expectCopiesOnTheirItems(HelpScreen& help)
     {
@@ -288,6 +288,36 @@ protected:
             EXPECT_TRUE(found) << descriptor->helpTitle() << ": no copy on its item at " << describe(item);
         }
         EXPECT_GT(explained, 0u) << "the overlay explains no item";
+        expectNoGhostCopies(help);
+    }
+
+    // No copy stands where no item is (an item a turn took away).
+    static void expectNoGhostCopies(HelpScreen& help)
+    {
+        for (const auto& copy : help.images()) {
+            bool onAnItem = false;
+            for (const auto& descriptor : help.helpDescriptors()) {
+                auto icon = descriptor ? descriptor->icon() : nullptr;
+                onAnItem = onAnItem || (icon && icon->window() && near(inWindow(*icon), inWindow(*copy)));
+            }
+            EXPECT_TRUE(onAnItem) << "a copy of \"" << copy->currentTitle() << "\" at " << describe(inWindow(*copy))
+                                  << " lies on no item";
+        }
+    }
+
+    // Every call-out text inside the screen, clear of the others and of the button.
+    static void expectCallOutsReadable(HelpScreen& help)
+    {
+        uitest::settleLayout();
+        const ui::Rect screen = inWindow(*help.view());
+        const auto& labels = help.labels();
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const ui::Rect text = inWindow(*labels[i]);
+            EXPECT_TRUE(screen.contains(text)) << labels[i]->text() << " at " << describe(text) << " leaves the screen";
+            EXPECT_FALSE(text.intersects(inWindow(*help.button()))) << labels[i]->text() << " under the button";
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(text.intersects(inWindow(*labels[j]))) << labels[i]->text() << " on " << labels[j]->text();
+        }
     }
 };
 
@@ -302,12 +332,14 @@ TEST_P(HelpOverlayJourney, TheIconCopiesLieOnTheBarItemsTheyExplainAlsoAfterATur
     ASSERT_TRUE(help && help->view()->window()) << "a first opening shows the help";
     picture("help");
     expectCopiesOnTheirItems(*help);
+    expectCallOutsReadable(*help);
 
     // Turned while it shows: the copies follow the bars.
     turn(turnedFrom(GetParam().orientation));
     ASSERT_TRUE(help->view()->window());
     picture("help-after-turn");
     expectCopiesOnTheirItems(*help);
+    expectCallOutsReadable(*help);
     EXPECT_TRUE(uitest::isTouchable(*help->button())) << "the bars shown again leave the overlay's button free";
 
     // The second screen, a swipe away, lies on its items too.
@@ -315,6 +347,7 @@ TEST_P(HelpOverlayJourney, TheIconCopiesLieOnTheBarItemsTheyExplainAlsoAfterATur
     settle();
     picture("help-second-screen");
     expectCopiesOnTheirItems(*help);
+    expectCallOutsReadable(*help);
     EXPECT_TRUE(conflicts.empty()) << conflicts.joined();
 }
 
@@ -345,6 +378,7 @@ TEST_P(HelpOverlayBookJourney, BothScreensReadAndGotItEndsTheOverlayForTheBookKi
     ASSERT_TRUE(help && help->view()->window()) << "a first opening shows the help";
     picture("help");
     EXPECT_EQ(help->button()->currentTitle(), "Skip");
+    HelpOverlayJourney::expectCallOutsReadable(*help);
 
     // Forward is a swipe towards the start of a line.
     ASSERT_TRUE(uitest::swipe(*help->view(), rightToLeft ? ui::SwipeDirection::Right : ui::SwipeDirection::Left));
@@ -352,6 +386,7 @@ TEST_P(HelpOverlayBookJourney, BothScreensReadAndGotItEndsTheOverlayForTheBookKi
     picture("help-second-screen");
     EXPECT_EQ(help->pageControl()->currentPage(), 1);
     EXPECT_EQ(help->button()->currentTitle(), "Got It");
+    HelpOverlayJourney::expectCallOutsReadable(*help);
     bool explained = false;
     for (const auto& descriptor : help->helpDescriptors())
         explained = explained || (descriptor && descriptor->onSecondScreen());
@@ -361,6 +396,9 @@ TEST_P(HelpOverlayBookJourney, BothScreensReadAndGotItEndsTheOverlayForTheBookKi
     turn(turnedFrom(holding.orientation));
     ASSERT_TRUE(help->view()->window());
     picture("help-second-screen-turned");
+    HelpOverlayJourney::expectCallOutsReadable(*help);
+    // The bookmark copy lies on the page's bookmark shown now, not where the turn took one away.
+    HelpOverlayJourney::expectNoGhostCopies(*help);
     EXPECT_EQ(help->pageControl()->currentPage(), 1);
     EXPECT_EQ(help->button()->currentTitle(), "Got It");
     auto topBar = reader->context().playerTopActionBarView;
@@ -369,12 +407,20 @@ TEST_P(HelpOverlayBookJourney, BothScreensReadAndGotItEndsTheOverlayForTheBookKi
 
     ASSERT_TRUE(uitest::tap(*help->button()));
     settle();
+    // The top bar the second screen put away is back with the bottom one; the page book's
+    // read-aloud offer moves both off the page, as it does without the overlay.
+    for (const auto& bar : { reader->context().playerTopActionBarView, reader->context().playerBottomActionBarView }) {
+        ASSERT_TRUE(bar);
+        if (kind.book != SampleBook::PageBook)
+            EXPECT_TRUE(bar->window() && !bar->isHidden()) << bar->className() << " missing after Got It";
+    }
     EXPECT_FALSE(help->view()->window());
     EXPECT_FALSE(reader->chrome().help().helpScreen());
     testing::closeOfferedReadAloud(*reader);
     settle();
     picture("help-ended");
     expectReading(*reader);
+
 
     // Back to the shelf, and the book opened again by a new launcher: no overlay this time.
     ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));

@@ -29,6 +29,8 @@ class PageControl;
 
 namespace lectoro {
 
+class CallOutSpace;
+
 class HelpScreen : public ui::ViewController {
 public:
     static std::shared_ptr<HelpScreen> create();
@@ -116,7 +118,9 @@ private:
     void setUpGotItButton();
     void styleButton(const std::string& key, const std::string& fallback, const std::string& textColor,
         const std::string& fallbackTextColor, const std::string& backgroundColor);
-    void setUpCombinedViews(HelpDescriptor& first, HelpDescriptor& second);
+    void setUpCombinedViews(HelpDescriptor& first, HelpDescriptor& second, CallOutSpace&);
+    ui::Rect placeButton(const std::vector<ui::Rect>& explainedItems);
+    void addTextBacking(const ui::Label& title, const ui::Label& description);
     // The overlay's bounds, then each descriptor's item in the window (empty when gone).
     std::vector<ui::Rect> itemPlaces() const;
     void addIconCopy(const HelpDescriptor&);

@@ -2,6 +2,7 @@
 // each bar item is on screen, and the call-outs (icon copy, line, dot, title, text).
 
 #include "LectoroSDKWithReader/reader/help/HelpScreen.h"
+#include "LectoroSDKWithReader/reader/help/HelpCallOutSpace.h"
 
 #include "LectoroSDKWithReader/foundation/DeviceHelpers.h"
 #include "LectoroSDKWithReader/foundation/MVFontManagerHelper.h"
@@ -69,6 +70,18 @@ double descriptionWidth(bool shared)
     return shared ? 80 : 100;
 }
 
+// On the screen the overlay is on, and not hidden.
+bool isOnScreen(ui::View& view, ui::View& overlay)
+{
+    if (overlay.window() && view.window() != overlay.window())
+        return false;
+    for (const ui::View* v = &view; v; v = v->superview().get()) {
+        if (v->isHidden() || v->alpha() == 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void HelpScreen::addLabel(const std::shared_ptr<ui::Label>& label)
@@ -95,6 +108,20 @@ void HelpScreen::addIconCopy(const HelpDescriptor& descriptor)
     copy->setUserInteractionEnabled(false);
     copy->setTitleColor(hexColor(m_iconColor), ui::ControlState::Normal);
     copy->setFont(icon->font());
+    // The copy's title stands where the item's text stands, not centred in the item's frame.
+    switch (icon->textAlignment()) {
+    case ui::TextAlignment::Left:
+        copy->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+        break;
+    case ui::TextAlignment::Right:
+        copy->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
+        break;
+    case ui::TextAlignment::Natural:
+        copy->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Leading);
+        break;
+    default:
+        break;
+    }
     UIButtonExpanded::setTitleForAllState(*copy, icon->text());
     copy->setFrame(frameOf(descriptor));
     view()->addSubview(copy);
@@ -179,6 +206,83 @@ void HelpScreen::viewDidLayoutSubviews()
     setUpViews();
 }
 
+ui::Rect HelpScreen::placeButton(const std::vector<ui::Rect>& explainedItems)
+{
+    auto overlayView = view();
+    const double width = overlayView->frame().size.width;
+    const double height = overlayView->frame().size.height;
+    const bool pad = isIpad();
+    const bool rightToLeft = isRTL();
+
+    ui::Rect frame;
+    if (m_isForTeacherReview && pad)
+        frame = { rightToLeft ? 30 : width - 130, height - 70, 100, 40 };
+    else if (m_isForBookShelf)
+        frame = pad ? ui::Rect { width - 130, 30, 100, 40 } : ui::Rect { width - 90, 30, 70, 30 };
+    else
+        frame = pad ? ui::Rect { width / 2 - 50, 30, 100, 40 } : ui::Rect { width / 2 - 35, 30, 80, 30 };
+
+    // Slid along its row to the nearest place where it covers none of the items explained,
+    // so the item under it and its copy stay in sight.
+    auto covers = [&](const ui::Rect& candidate) {
+        const ui::Rect padded = candidate.insetBy(-4, -4);
+        return std::any_of(explainedItems.begin(), explainedItems.end(),
+            [&](const ui::Rect& item) { return padded.intersects(item); });
+    };
+    const double startX = frame.origin.x;
+    const double usualCentre = width / 2;
+    auto slide = [&](ui::Rect& placed) {
+        for (double shift = 0; shift < width; shift += 4) {
+            for (double x : { startX - shift, startX + shift }) {
+                ui::Rect candidate = placed;
+                candidate.origin.x = std::clamp(x, screenMargin, width - screenMargin - placed.size.width);
+                if (!covers(candidate)) {
+                    placed = candidate;
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (!slide(frame)) {
+        // A row full of items (a review bar): the button goes just past the items it meets.
+        ui::Rect below = frame;
+        for (const auto& item : explainedItems) {
+            if (frame.insetBy(-4, -4).intersects(item)) {
+                below.origin.y = frame.origin.y < height / 2 ? std::max(below.origin.y, item.maxY() + 8)
+                                                             : std::min(below.origin.y, item.minY() - 8 - frame.size.height);
+            }
+        }
+        if (slide(below))
+            frame = below;
+    }
+    m_button->setFrame(frame);
+
+    if (m_isForTeacherReview && pad) {
+        if (!m_isForBookShelf) {
+            m_pageControl->setFrame({ width / 2 - 50, height - 150, 100, 50 });
+            overlayView->addSubview(m_pageControl);
+        }
+    } else if (!m_isForBookShelf) {
+        // As wide as its two dots, so the call-outs beside it are not taken for covered.
+        const double centre = usualCentre + frame.origin.x - startX;
+        m_pageControl->setFrame({ centre - 30, frame.maxY() + 23, 60, 24 });
+        overlayView->addSubview(m_pageControl);
+    }
+    return frame;
+}
+
+void HelpScreen::addTextBacking(const ui::Label& title, const ui::Label& description)
+{
+    // White texts over a page's black body text stay hard to read through the overlay's
+    // tint alone; a darker backing under each call-out's texts keeps them legible.
+    const ui::Rect texts = title.frame().unionWith(description.frame()).insetBy(-4, -3);
+    auto layer = ui::ShapeLayer::create();
+    layer->setPath(ui::BezierPath::roundedRect(texts, 4));
+    layer->setFillColor(ui::Color::black().withAlpha(0.9));
+    addLayer(layer);
+}
+
 void HelpScreen::setUpViews()
 {
     m_placesUsed = itemPlaces();
@@ -190,23 +294,7 @@ void HelpScreen::setUpViews()
     const bool rightToLeft = isRTL();
     const auto& environment = ui::Environment::current();
 
-    // The button and the page indicator.
-    if (m_isForTeacherReview && pad) {
-        double x = rightToLeft ? 30 : width - 130;
-        m_button->setFrame({ x, height - 70, 100, 40 });
-        if (!m_isForBookShelf) {
-            m_pageControl->setFrame({ width / 2 - 50, height - 150, 100, 50 });
-            overlayView->addSubview(m_pageControl);
-        }
-    } else if (m_isForBookShelf) {
-        m_button->setFrame(pad ? ui::Rect { width - 130, 30, 100, 40 } : ui::Rect { width - 90, 30, 70, 30 });
-    } else {
-        m_button->setFrame(
-            pad ? ui::Rect { width / 2 - 50, 30, 100, 40 } : ui::Rect { width / 2 - 35, 30, 80, 30 });
-        m_pageControl->setFrame({ width / 2 - 100, m_button->frame().size.height + 40, 200, 50 });
-        overlayView->addSubview(m_pageControl);
-    }
-
+    m_pageControl->removeFromSuperview();
     double topInset = environment.safeAreaInsets().top;
     if (m_isForBookShelf)
         topInset += environment.safeAreaInsets().bottom;
@@ -224,6 +312,32 @@ void HelpScreen::setUpViews()
         else
             descriptor->setFrameUsed(ui::Rect());
     }
+    // An item a turn or a page change has taken off the screen (the bookmark of a page no
+    // longer shown) has nothing to point at: a copy of it would be a ghost.
+    std::erase_if(selected, [&overlayView](const auto& descriptor) {
+        const auto& icon = descriptor->icon();
+        return icon && !isOnScreen(*icon, *overlayView);
+    });
+
+    // The button and the page indicator, clear of every item the overlay explains.
+    std::vector<ui::Rect> explainedItems;
+    for (const auto& descriptor : m_helpDescriptors) {
+        const auto icon = descriptor ? descriptor->icon() : nullptr;
+        if (icon && isOnScreen(*icon, *overlayView)) {
+            ui::Rect item = screenFrameOfIcon(*icon, topInset);
+            if (item.size.width == 0 || item.size.height == 0)
+                item.size = { fallbackIconWidth, fallbackIconHeight };
+            explainedItems.push_back(item);
+        }
+    }
+    CallOutSpace space(width, height);
+    const ui::Rect buttonFrame = placeButton(explainedItems);
+    space.occupy(buttonFrame);
+    if (m_pageControl->superview() == overlayView) {
+        space.occupy(m_pageControl->frame());
+    }
+    for (const auto& item : explainedItems)
+        space.occupy(item);
     std::stable_sort(selected.begin(), selected.end(),
         [](const auto& a, const auto& b) { return frameOf(*a).origin.x < frameOf(*b).origin.x; });
 
@@ -281,46 +395,29 @@ void HelpScreen::setUpViews()
             lowerSecond -= step;
         }
 
-        addIconCopy(*descriptor);
-        addLine({ cx, textHeight }, { cx, upper ? y + frame.size.height + 5 : y - 3 });
-        addDot({ cx, textHeight });
-
+        // The title's usual side; the texts move to the other side, or along the line, only
+        // where they would leave the screen or cover another call-out.
         auto title = makeTitleLabel(descriptor->helpTitle());
         const double titleWidth = title->intrinsicContentSize().width;
-        bool titleOnLeft = false;
+        bool preferLeft = false;
         if (!rightToLeft)
-            titleOnLeft = onSecond || x + frame.size.width + titleWidth + 40 > width;
+            preferLeft = onSecond || x + frame.size.width + titleWidth + 40 > width;
         else
-            titleOnLeft = !onSecond && !(x - titleWidth < 0);
-        title->setFrame({ titleOnLeft ? cx - titleWidth - 10 : cx + 10, textHeight - 5, 0, 0 });
-        title->sizeToFit();
-        addLabel(title);
-
+            preferLeft = !onSecond && !(x - titleWidth < 0);
         auto description = makeDescriptionLabel(descriptor->helpText());
-        const ui::Size intrinsic = description->intrinsicContentSize();
-        const double descriptionHeight = intrinsic.height;
-        const double descriptionIntrinsicWidth = rightToLeft ? singleDescriptionWidth : intrinsic.width;
-        const double descriptionY = textHeight + title->frame().size.height - 5;
-        bool descriptionOnLeft = false;
-        if (!rightToLeft)
-            descriptionOnLeft
-                = onSecond || (x + frame.size.width + descriptionIntrinsicWidth > width && upper);
-        else
-            descriptionOnLeft = !onSecond && !(x - descriptionIntrinsicWidth < 0);
-        if (descriptionOnLeft) {
-            description->setFrame({ cx - descriptionIntrinsicWidth - 10, descriptionY, singleDescriptionWidth,
-                descriptionHeight });
-            description->sizeToFit();
-            ui::Rect fitted = description->frame();
-            description->setFrame(
-                { cx - fitted.size.width - 10, fitted.origin.y, fitted.size.width, fitted.size.height });
-            description->setTextAlignment(ui::TextAlignment::Right);
-            description->sizeToFit();
-        } else {
-            description->setFrame({ cx + 10, descriptionY, singleDescriptionWidth, descriptionHeight });
-            description->sizeToFit();
-        }
+        const double itemEnd = upper ? y + frame.size.height + 5 : y - 3;
+        const auto lowest = upper ? std::optional<double>(itemEnd + 20) : std::nullopt;
+        const auto highest = upper ? std::nullopt : std::optional<double>(itemEnd - 20);
+        textHeight = placeCallOutTexts(space, *title, *description, cx, textHeight, itemEnd, -5, preferLeft,
+            singleDescriptionWidth, lowest, highest);
+
+        addIconCopy(*descriptor);
+        addLine({ cx, textHeight }, { cx, itemEnd });
+        addDot({ cx, textHeight });
+        addTextBacking(*title, *description);
+        addLabel(title);
         addLabel(description);
+        space.occupy(verticalLine(cx, textHeight, itemEnd));
     }
 
     m_combLineDecrementVal = 4;
@@ -333,11 +430,11 @@ void HelpScreen::setUpViews()
                 members.push_back(descriptor);
         }
         if (members.size() >= 2)
-            setUpCombinedViews(*members[0], *members[1]);
+            setUpCombinedViews(*members[0], *members[1], space);
     }
 }
 
-void HelpScreen::setUpCombinedViews(HelpDescriptor& first, HelpDescriptor& second)
+void HelpScreen::setUpCombinedViews(HelpDescriptor& first, HelpDescriptor& second, CallOutSpace& space)
 {
     const double height = view()->frame().size.height;
     const bool rightToLeft = isRTL();
@@ -383,29 +480,16 @@ void HelpScreen::setUpCombinedViews(HelpDescriptor& first, HelpDescriptor& secon
     addIconCopy(second);
 
     const double middle = (a.origin.x + b.origin.x + b.size.width) / 2;
+    auto title = makeTitleLabel(first.helpTitle());
+    auto description = makeDescriptionLabel(first.helpText());
+    const auto lowest = upper ? std::optional<double>(stemEnd + 20) : std::nullopt;
+    const auto highest = upper ? std::nullopt : std::optional<double>(stemEnd - 20);
+    textHeight = placeCallOutTexts(space, *title, *description, middle, textHeight, stemEnd, -22, rightToLeft,
+        descriptionWidth(true), lowest, highest);
     addLine({ middle, textHeight }, { middle, stemEnd });
     addDot({ middle, textHeight });
-
-    auto title = makeTitleLabel(first.helpTitle());
-    title->setFrame({ middle + 10, textHeight - 22, 0, 0 });
-    title->sizeToFit();
-    if (rightToLeft) {
-        ui::Rect frame = title->frame();
-        title->setFrame(
-            { middle - frame.size.width - 10, frame.origin.y, frame.size.width, frame.size.height });
-    }
+    addTextBacking(*title, *description);
     addLabel(title);
-
-    auto description = makeDescriptionLabel(first.helpText());
-    const double descriptionHeight = description->intrinsicContentSize().height;
-    description->setFrame({ middle + 10, textHeight + title->frame().size.height - 22, descriptionWidth(true),
-        descriptionHeight });
-    description->sizeToFit();
-    if (rightToLeft) {
-        ui::Rect frame = description->frame();
-        description->setFrame(
-            { middle - frame.size.width - 10, frame.origin.y, frame.size.width, frame.size.height });
-    }
     addLabel(description);
 }
 

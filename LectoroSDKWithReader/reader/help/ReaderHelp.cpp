@@ -51,6 +51,42 @@ void seedFlag(base::UserDefaults& defaults, const char* key)
     }
 }
 
+constexpr int pageBookmarkTag = 40;
+
+bool isShown(ui::View& view)
+{
+    if (!view.window())
+        return false;
+    for (const ui::View* v = &view; v; v = v->superview().get()) {
+        if (v->isHidden())
+            return false;
+    }
+    return true;
+}
+
+// The page bookmark shown furthest left (a spread's left page first) under the given view.
+std::shared_ptr<ui::View> pageBookmarkOnScreen(const std::shared_ptr<ui::View>& root)
+{
+    std::shared_ptr<ui::View> found;
+    double foundX = 0;
+    std::vector<std::shared_ptr<ui::View>> pending { root };
+    while (!pending.empty()) {
+        auto view = pending.back();
+        pending.pop_back();
+        if (view->tag() == pageBookmarkTag && view != root && isShown(*view)) {
+            const double x = view->convertRectTo(view->bounds(), nullptr).origin.x;
+            if (!found || x < foundX) {
+                found = view;
+                foundX = x;
+            }
+            continue;
+        }
+        for (const auto& subview : view->subviews())
+            pending.push_back(subview);
+    }
+    return found;
+}
+
 const char* hexBlack = "#000000";
 const char* hexWhite = "#FFFFFF";
 const char* hexCyan = "#00d9fa";
@@ -196,7 +232,14 @@ std::vector<std::shared_ptr<HelpDescriptor>> ReaderHelp::getAllAppBarButton()
             }
         }
     }
-    if (auto bookmark = m_host.helpBookmark())
+    auto bookmark = m_host.helpBookmark();
+    // The bookmark kept for the overlay can be the one of a page a turn has taken away; the
+    // one to explain is then the page's bookmark on screen.
+    if ((!bookmark || !bookmark->window()) && m_host.helpParentViewController()) {
+        if (auto shown = pageBookmarkOnScreen(m_host.helpParentViewController()->view()))
+            bookmark = shown;
+    }
+    if (bookmark)
         setHelpTextForView(bookmark);
     return m_helpDescriptorsForHelpScreen;
 }
@@ -291,7 +334,8 @@ void ReaderHelp::layOutThenHideTopBar(bool hidden)
         },
         [weakSelf, hidden](bool) {
             auto self = weakSelf.lock();
-            if (!self)
+            // An overlay closed before the animation ended leaves the top bar shown.
+            if (!self || (hidden && !self->m_helpScreen))
                 return;
             if (auto topBar = self->m_host.playerTopActionBarView())
                 topBar->setHidden(hidden);
@@ -323,6 +367,11 @@ void ReaderHelp::didRemovedHelpScreen(HelpScreen&)
         if (key && defaults.objectForKey(*key))
             defaults.setBool(*key, false);
         defaults.synchronize();
+        // The second screen put the top bar away; the reader gets both bars back with the page.
+        if (m_helpScreen->isOnSecondScreenOnHelpScreen() && !m_helpScreen->isForTeacherReview()) {
+            if (auto topBar = m_host.playerTopActionBarView())
+                topBar->setHidden(false);
+        }
         m_helpScreen = nullptr;
     }
     offerReadAloud();

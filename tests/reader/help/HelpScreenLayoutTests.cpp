@@ -126,12 +126,13 @@ TEST_F(HelpScreenLayoutTest, ButtonAndPageIndicatorByDeviceAndVariant)
     const double w = 800;
     const double h = 600;
     const PlacementCase cases[] = {
+        // The indicator is as wide as its dots, centred where a 200-point one would be.
         { "phone", false, false, false, false, { w / 2 - 35, 30, 80, 30 },
-            ui::Rect { w / 2 - 100, 70, 200, 50 } },
+            ui::Rect { w / 2 - 30, 83, 60, 24 } },
         { "pad", true, false, false, false, { w / 2 - 50, 30, 100, 40 },
-            ui::Rect { w / 2 - 100, 80, 200, 50 } },
+            ui::Rect { w / 2 - 30, 93, 60, 24 } },
         { "teacher review on a phone", false, true, false, false, { w / 2 - 35, 30, 80, 30 },
-            ui::Rect { w / 2 - 100, 70, 200, 50 } },
+            ui::Rect { w / 2 - 30, 83, 60, 24 } },
         { "teacher review on a pad", true, true, false, false, { w - 130, h - 70, 100, 40 },
             ui::Rect { w / 2 - 50, h - 150, 100, 50 } },
         { "teacher review on a pad, rtl", true, true, false, true, { 30, h - 70, 100, 40 },
@@ -172,7 +173,20 @@ TEST_F(HelpScreenLayoutTest, UpperHalfCallOutsStepUpwardsFromTheDrawingStart)
             descriptors.push_back(entry({ x, 20, 40, 40 }, "T" + std::to_string(static_cast<int>(x))));
         overlay->setHelpDescriptors(descriptors);
         overlay->setUpViews();
-        EXPECT_EQ(textHeights(*overlay), (std::vector<double> { 240, 160, 80, 70, 70 }));
+        // 240 and 160 as the steps give them; the later ones, which the steps would stand on
+        // the page indicator and at 70 both, move down their lines until their texts cover
+        // nothing.
+        const auto heights = textHeights(*overlay);
+        ASSERT_EQ(heights.size(), 5u);
+        EXPECT_EQ(std::vector<double>(heights.begin(), heights.begin() + 2), (std::vector<double> { 240, 160 }));
+        EXPECT_NE(heights[3], heights[4]);
+        const auto& labels = overlay->labels();
+        for (size_t i = 0; i < labels.size(); ++i) {
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(labels[i]->frame().intersects(labels[j]->frame()))
+                    << labels[i]->text() << " covers " << labels[j]->text();
+            EXPECT_FALSE(labels[i]->frame().intersects(overlay->pageControl()->frame())) << labels[i]->text();
+        }
         // Drawing starts from the leftmost item, or the rightmost in right-to-left layout.
         EXPECT_EQ(overlay->labels().front()->text(), rightToLeft ? "T250" : "T10");
         EXPECT_EQ(overlay->images().front()->frame().origin.x, rightToLeft ? 250 : 10);
@@ -252,11 +266,12 @@ TEST_F(HelpScreenLayoutTest, RunningTheLayoutTwiceLeavesOneSetOfViews)
     overlay->setUpViews();
     overlay->setUpViews();
     EXPECT_EQ(overlay->labels().size(), 6u);
-    EXPECT_EQ(overlay->layers().size(), 6u);
+    // A line, a dot and a backing under the texts per call-out.
+    EXPECT_EQ(overlay->layers().size(), 9u);
     EXPECT_EQ(overlay->images().size(), 2u) << "an icon that is no label gets no copy";
     // Button, page indicator, two icon copies, six labels.
     EXPECT_EQ(overlay->view()->subviews().size(), 10u);
-    EXPECT_EQ(overlay->view()->layer()->sublayers().size(), 16u);
+    EXPECT_EQ(overlay->view()->layer()->sublayers().size(), 19u);
     for (const auto& image : overlay->images())
         EXPECT_FALSE(image->isAccessibilityElement());
 }
@@ -274,7 +289,7 @@ TEST_F(HelpScreenLayoutTest, SharedCallOutsJoinTheTwoLeftmostItems)
     auto c = entry({ 220, 20, 40, 40 }, "Ignored too", false, "PenColor");
     overlay->setHelpDescriptors({ c, b, a });
     overlay->setUpViews();
-    ASSERT_EQ(overlay->layers().size(), 3u);
+    ASSERT_EQ(overlay->layers().size(), 4u);
     EXPECT_EQ(overlay->images().size(), 2u);
     ASSERT_EQ(overlay->labels().size(), 2u);
     EXPECT_EQ(overlay->labels()[0]->text(), "Colours");
