@@ -24,26 +24,6 @@ namespace {
 
 using companiontest::xhtmlChapter;
 
-// The colour the renderer paints at a point of a page view.
-std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point)
-{
-    auto view = renderer.pageView(page);
-    const ui::Size size = view->bounds().size;
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width) + 1, static_cast<int>(size.height) + 1),
-        &cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
-    {
-        print::Canvas canvas(context.get());
-        companion::PagePainter painter(renderer);
-        EXPECT_TRUE(painter.paint(*view, canvas));
-    }
-    cairo_surface_flush(surface.get());
-    const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
-        + static_cast<int>(point.y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(point.x) * 4;
-    return { pixel[2], pixel[1], pixel[0] };
-}
-
 void writeStyledBook(const std::filesystem::path& root)
 {
     companiontest::MiniEpub book;
@@ -92,7 +72,7 @@ TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
     for (const auto& box : layout->pictureBoxes()) {
         if (box.rect.maxY() > pageSize.height - layout->style().insets.bottom)
             continue; // on a later page of a small screen
-        auto colour = paintedAt(*renderer, page, toView(box.rect.center()));
+        auto colour = companiontest::paintedAt(*renderer, page, toView(box.rect.center()));
         EXPECT_NE(colour, (std::array<int, 3> { 255, 255, 255 })) << box.rect;
         ++painted;
     }
@@ -157,7 +137,7 @@ TEST_F(Journey, AFixedLayoutPictureBookPairsItsPagesOnATurnedTablet)
     EXPECT_NEAR(renderer->pageView(active[1].fileIndex)->frame().minX(), middle, 1);
     for (const auto& shownPage : active) {
         const ui::Size size = renderer->pageView(shownPage.fileIndex)->bounds().size;
-        auto colour = paintedAt(*renderer, shownPage.fileIndex, { size.width - 3, size.height - 3 });
+        auto colour = companiontest::paintedAt(*renderer, shownPage.fileIndex, { size.width - 3, size.height - 3 });
         EXPECT_NE(colour, (std::array<int, 3> { 255, 255, 255 })) << "page " << shownPage.fileIndex << " painted whole";
     }
 }

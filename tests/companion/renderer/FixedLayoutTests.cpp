@@ -66,26 +66,6 @@ Shown open(const TemporaryFolder& folder, ui::Size screen, bool turned)
     return shown;
 }
 
-// The colour painted at a point of the page view (in its own points).
-std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point)
-{
-    auto view = renderer.pageView(page);
-    const ui::Size size = view->bounds().size;
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width), static_cast<int>(size.height)),
-        &cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
-    {
-        print::Canvas canvas(context.get());
-        companion::PagePainter painter(renderer);
-        EXPECT_TRUE(painter.paint(*view, canvas));
-    }
-    cairo_surface_flush(surface.get());
-    const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
-        + static_cast<int>(point.y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(point.x) * 4;
-    return { pixel[2], pixel[1], pixel[0] };
-}
-
 TEST(FixedLayout, APageIsItsViewportScaledWholeIntoTheView)
 {
     auto folder = writePictureBook({ "left", "right" });
@@ -106,7 +86,7 @@ TEST(FixedLayout, APageIsItsViewportScaledWholeIntoTheView)
     EXPECT_EQ(layout->pictureBoxes().front().rect, (ui::Rect { { 0, 0 }, { 1200, 1800 } }));
     const ui::Size size = frame.size;
     for (ui::Point point : { ui::Point { 2, 2 }, ui::Point { size.width - 3, size.height - 3 }, ui::Point { size.width / 2, size.height / 2 } })
-        EXPECT_EQ(paintedAt(*shown.renderer, page, point), (std::array<int, 3> { 255, 0, 0 })) << point.x << "," << point.y;
+        EXPECT_EQ(companiontest::paintedAt(*shown.renderer, page, point), (std::array<int, 3> { 255, 0, 0 })) << point.x << "," << point.y;
 }
 
 TEST(FixedLayout, ATurnedTabletPairsPagesOnTheSidesTheyName)
@@ -148,7 +128,7 @@ TEST(FixedLayout, ATurnedTabletPairsPagesOnTheSidesTheyName)
                 EXPECT_NEAR(frame.midX(), 512, 1);
             // Each painted whole with its own picture.
             ui::Point corner { frame.size.width - 3, frame.size.height - 3 };
-            auto colour = paintedAt(*shown.renderer, number, corner);
+            auto colour = companiontest::paintedAt(*shown.renderer, number, corner);
             EXPECT_NE(colour, (std::array<int, 3> { 255, 255, 255 })) << "page " << number;
         }
     }

@@ -1,10 +1,16 @@
 #pragma once
 
-// Pictures a test book shows: PNG files of one colour, written with Cairo.
+// Pictures a test book shows: PNG files of one colour, written with Cairo; and the colour a
+// renderer's page is painted in at a point of its view.
+
+#include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PagePainter.h"
+#include "platform/print/Canvas.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
@@ -20,6 +26,27 @@ inline void writeColourPicture(const std::filesystem::path& path, int width, int
     cairo_paint(context);
     cairo_destroy(context);
     ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
+}
+
+// The red, green and blue (0-255) the page painter gives a point of the page's view.
+inline std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point)
+{
+    auto view = renderer.pageView(page);
+    const ui::Size size = view->bounds().size;
+    // One more pixel each way, so a point on the far edge is still read.
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width) + 1, static_cast<int>(size.height) + 1),
+        &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+    {
+        print::Canvas canvas(context.get());
+        companion::PagePainter painter(renderer);
+        EXPECT_TRUE(painter.paint(*view, canvas));
+    }
+    cairo_surface_flush(surface.get());
+    const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
+        + static_cast<int>(point.y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(point.x) * 4;
+    return { pixel[2], pixel[1], pixel[0] };
 }
 
 } // namespace companiontest
