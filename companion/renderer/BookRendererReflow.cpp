@@ -154,9 +154,10 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
     int64_t bookPages = m_reflow.bookPages.value_or(0);
     std::string cfi = m_currentCFI;
     // The page's last character: the reading time left counts what lies after it. A scrolled
-    // column reports where its screen starts.
+    // column reports where its screen starts, and its last screen the chapter's end.
     std::string lastShown = cfi;
-    if (auto [first, end] = pages->range(m_reflow.page); !isScrollMode() && end > first) {
+    const bool lastScreen = isScrollMode() && shown + 1 >= static_cast<size_t>(std::max<int64_t>(count, 1));
+    if (auto [first, end] = pages->range(m_reflow.page); (!isScrollMode() || lastScreen) && end > first) {
         const std::string& text = entry.chapter->content()->text;
         size_t last = std::min(end, text.size()) - 1;
         while (last > first && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)

@@ -17,6 +17,7 @@
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/ReaderFontSettingsVO.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/ReflowScroll.h"
 #include "platform/ui/Button.h"
@@ -218,6 +219,67 @@ TEST_P(ReflowableLayoutJourney, ChoicesStayWithTheBookWhenItIsOpenedAgain)
     EXPECT_EQ(sheet->fontSizeTitle(), "Size: Large");
     closeSheet(*reader, *sheet);
     expectReading(*reader);
+}
+
+// Reset gives the default size back, on the page and in the store: the book opens again in
+// it, not in the size the reader had reset.
+TEST_P(ReflowableLayoutJourney, AResetSizeStaysResetWhenTheBookIsOpenedAgain)
+{
+    auto reader = openHeld(SampleBook::ReflowableEpub);
+    ASSERT_TRUE(reader);
+    auto sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("size").back()));
+    EXPECT_EQ(sheet->fontSizeTitle(), "Size: Large");
+    ASSERT_FALSE(sheet->buttons("reset").empty());
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("reset").front()));
+    sheet.reset();
+    settle();
+    auto renderer = rendererOf(*reader);
+    EXPECT_EQ(renderer->settings().fontSizeStep, 0);
+    picture("after-reset");
+
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    reader.reset();
+    renderer.reset();
+    ui::Environment::current().rotateTo(ui::Orientation::Portrait);
+    m_launcher = LectoroReaderViewController::create();
+    m_launcher->setDelegate(m_host);
+    uitest::showInWindow(m_launcher);
+    reader = openHeld(SampleBook::ReflowableEpub);
+    ASSERT_TRUE(reader);
+    settle();
+    renderer = rendererOf(*reader);
+    EXPECT_EQ(renderer->settings().fontSizeStep, 0) << "the book opens at the size the reset gave";
+    EXPECT_EQ(renderer->reflowLayout().fontSize, 18);
+    sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->fontSizeTitle(), "Size: Default");
+    picture("reopened-after-reset");
+    closeSheet(*reader, *sheet);
+}
+
+// Read as a scroll to the book's last screen, the strip says no time is left, as it does on
+// the last page.
+TEST_P(ReflowableLayoutJourney, TheLastScreenOfAScrolledBookHasNoTimeLeft)
+{
+    auto reader = openHeld(SampleBook::ReflowableEpub);
+    ASSERT_TRUE(reader);
+    auto sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
+    closeSheet(*reader, *sheet);
+    settle();
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer->isScrollMode());
+    for (int turns = 0; turns < 500 && renderer->swipe(companion::RendererSwipe::Left); ++turns)
+        settle();
+    auto* count = reader->reflowable().pageCount();
+    ASSERT_TRUE(count && count->reflowableSliderPageCountView());
+    EXPECT_EQ(count->reflowableSliderPageCountView()->readingTimeLeftLabel()->text(),
+        "0 " + LocalizationHelper::localizedStringWithKey("MIN_LEFT"));
+    picture("scrolled-to-the-end");
 }
 
 TEST_P(ReflowableLayoutJourney, TheScrollSliderFollowsTheReadingAndMovesIt)

@@ -314,6 +314,13 @@ void ReflowableLayoutSettings::resetReaderSetting()
     m_dependencies.configuration->reflowableReaderDefaultConfiguration();
     if (auto renderer = m_dependencies.renderer.lock())
         renderer->resetReaderFontSetting();
+    // The stored record follows what the renderer now shows: saved with its old size and
+    // family, the book would open again in the choice the reader had just reset.
+    if (auto settings = settingsRecord()) {
+        const ReaderFontSettingsVO defaults;
+        settings->fontSize = defaults.fontSize;
+        settings->fontFamily = defaults.fontFamily;
+    }
     m_sheet = nullptr;
     if (sheet)
         sheet->dismissViewControllerAnimated(true);
