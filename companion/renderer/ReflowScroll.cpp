@@ -31,13 +31,6 @@ double scrollColumnHeight(std::string_view text, const ReflowLayout& layout, con
     return std::max(view, std::ceil(ink.maxY() + layout.insets.bottom));
 }
 
-double scrollColumnHeight(std::string_view text, const ReflowLayout& layout, const std::vector<lectoro::EPUBHeading>& headings)
-{
-    lectoro::EPUBChapterContent styles;
-    styles.headings = headings;
-    return scrollColumnHeight(text, layout, styles);
-}
-
 double maximumScrollOffset(double columnHeight, const ReflowLayout& layout)
 {
     return std::max(0.0, columnHeight - layout.pageSize.height);

@@ -13,9 +13,9 @@
 
 namespace companion {
 
-// The height of the chapter's column for this layout (the view's height for empty text).
+// The height of the chapter's column for this layout, set with the chapter's styles (the
+// view's height for empty text).
 double scrollColumnHeight(std::string_view text, const ReflowLayout&, const lectoro::EPUBChapterContent& styles);
-double scrollColumnHeight(std::string_view text, const ReflowLayout&, const std::vector<lectoro::EPUBHeading>& headings);
 
 // How far the column can scroll: its height less the view's, never below 0.
 double maximumScrollOffset(double columnHeight, const ReflowLayout&);

@@ -127,6 +127,22 @@ protected:
         EXPECT_GT(indented, 0u) << "a short line stands off the left margin";
     }
 
+    // Home closes the book; the host opens it again with a new launcher, so what it shows
+    // comes from the store.
+    std::shared_ptr<ReaderViewController> closeAndOpenAgain(std::shared_ptr<ReaderViewController>& reader, SampleBook book)
+    {
+        EXPECT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+        settle();
+        reader.reset();
+        ui::Environment::current().rotateTo(ui::Orientation::Portrait);
+        m_launcher = LectoroReaderViewController::create();
+        m_launcher->setDelegate(m_host);
+        uitest::showInWindow(m_launcher);
+        auto opened = openHeld(book);
+        settle();
+        return opened;
+    }
+
     static std::shared_ptr<SliderBarView> verticalSlider(ReaderViewController& reader)
     {
         auto* slider = reader.reflowable().slider();
@@ -182,20 +198,10 @@ TEST_P(ReflowableLayoutJourney, ChoicesStayWithTheBookWhenItIsOpenedAgain)
     expectCentredLines(*renderer);
     picture("chosen");
 
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
-    settle();
-    reader.reset();
     renderer.reset();
-
-    // The host opens the book again with a new launcher: the choices come from the store.
-    ui::Environment::current().rotateTo(ui::Orientation::Portrait);
-    m_launcher = LectoroReaderViewController::create();
-    m_launcher->setDelegate(m_host);
-    uitest::showInWindow(m_launcher);
-    reader = openHeld(SampleBook::ReflowableEpub);
+    reader = closeAndOpenAgain(reader, SampleBook::ReflowableEpub);
     ASSERT_TRUE(reader);
     renderer = rendererOf(*reader);
-    settle();
     picture("reopened");
     EXPECT_EQ(renderer->settings().readerMode, sepia);
     EXPECT_EQ(renderer->settings().fontSizeStep, largeStep);
@@ -239,17 +245,9 @@ TEST_P(ReflowableLayoutJourney, AResetSizeStaysResetWhenTheBookIsOpenedAgain)
     EXPECT_EQ(renderer->settings().fontSizeStep, 0);
     picture("after-reset");
 
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
-    settle();
-    reader.reset();
     renderer.reset();
-    ui::Environment::current().rotateTo(ui::Orientation::Portrait);
-    m_launcher = LectoroReaderViewController::create();
-    m_launcher->setDelegate(m_host);
-    uitest::showInWindow(m_launcher);
-    reader = openHeld(SampleBook::ReflowableEpub);
+    reader = closeAndOpenAgain(reader, SampleBook::ReflowableEpub);
     ASSERT_TRUE(reader);
-    settle();
     renderer = rendererOf(*reader);
     EXPECT_EQ(renderer->settings().fontSizeStep, 0) << "the book opens at the size the reset gave";
     EXPECT_EQ(renderer->reflowLayout().fontSize, 18);

@@ -1,0 +1,221 @@
+#include "companion/renderer/BookRenderer.h"
+
+#include "companion/renderer/ChapterPositions.h"
+#include "companion/renderer/RendererSupport.h"
+#include "platform/base/Error.h"
+#include "platform/base/Json.h"
+#include "platform/base/RunLoop.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where the renderer is asked to go: a page or position by name, the furthest page, and what
+// it answers about where it stands.
+
+namespace companion {
+
+using namespace renderer_detail;
+
+namespace {
+
+constexpr const char* rendererErrorDomain = "companion.renderer";
+
+} // namespace
+
+void BookRenderer::navigateToPageNumber(const std::string& target)
+{
+    if (!m_book)
+        return;
+    auto index = indexForTarget(target);
+    if (!index)
+        return;
+    // A reflowable chapter may name a place in it: "#contentPosition<points>" (a page's top)
+    // or "#bookCFI<position>".
+    auto hash = target.find('#');
+    if (!isReflowable() || hash == std::string::npos) {
+        showPagesAt(*index);
+        return;
+    }
+    std::string_view fragment = std::string_view(target).substr(hash + 1);
+    constexpr std::string_view contentPosition = "contentPosition";
+    constexpr std::string_view bookCFI = "bookCFI";
+    if (fragment.substr(0, bookCFI.size()) == bookCFI) {
+        auto offset = offsetOfPosition(*m_pages[*index].chapter, std::string(fragment.substr(bookCFI.size())));
+        showReflowTarget(*index, offset ? ReflowTarget { ReflowTarget::Kind::Offset, *offset } : ReflowTarget {});
+        return;
+    }
+    if (fragment.substr(0, contentPosition.size()) == contentPosition) {
+        auto points = integerFrom(fragment.substr(contentPosition.size()));
+        size_t at = points && *points > 0 ? static_cast<size_t>(*points) : 0;
+        showReflowTarget(*index, ReflowTarget { ReflowTarget::Kind::Points, at });
+        return;
+    }
+    showPagesAt(*index);
+}
+
+void BookRenderer::jumpToCFIString(const std::string& cfi)
+{
+    if (!m_epubBook || cfi.empty())
+        return;
+    // A page coming on screen settles only after its callbacks: a jump asked for inside
+    // them would be undone by that settling, so it waits until the page is up.
+    if (m_pageLoadDepth > 0) {
+        m_deferredJump = cfi;
+        return;
+    }
+    std::optional<size_t> target;
+    for (size_t index = 0; index < m_pages.size() && !target; ++index) {
+        const auto& cfis = cfisOf(m_pages[index]);
+        if (std::find(cfis.begin(), cfis.end(), cfi) != cfis.end())
+            target = index;
+    }
+    if (!target) {
+        // "epubcfi(/6/N!…": the spine step N names the chapter (N / 2 - 1).
+        auto step = cfi.find("/6/");
+        if (step != std::string::npos) {
+            size_t begin = step + 3;
+            size_t end = begin;
+            while (end < cfi.size() && cfi[end] >= '0' && cfi[end] <= '9')
+                ++end;
+            if (auto spineStep = integerFrom(std::string_view(cfi).substr(begin, end - begin)); spineStep && *spineStep >= 2)
+                target = indexOfPageNumber(*spineStep / 2 - 1);
+        }
+    }
+    if (!target)
+        return;
+    auto protect = shared_from_this();
+    if (isReflowable()) {
+        // The page holding the position; the position itself becomes the reading position.
+        auto offset = offsetOfPosition(*m_pages[*target].chapter, cfi);
+        showReflowTarget(*target, offset ? ReflowTarget { ReflowTarget::Kind::Offset, *offset } : ReflowTarget {});
+        return;
+    }
+    showPagesAt(*target);
+    if (m_cleared || !isOnScreen(m_pages[*target].number))
+        return;
+    m_currentCFI = cfi;
+    if (auto delegate = liveDelegate())
+        delegate->didChangeBookCFI(*this, cfi, cfi, m_pages[*target].number);
+}
+
+void BookRenderer::reloadPages()
+{
+    if (m_book && m_activeCount)
+        showPagesAt(m_activeStart, true);
+}
+
+std::vector<lectoro::RendererPage> BookRenderer::getActivePages() const
+{
+    std::vector<lectoro::RendererPage> pages;
+    for (size_t index = m_activeStart; index < m_activeStart + m_activeCount && index < m_pages.size(); ++index) {
+        const PageEntry& entry = m_pages[index];
+        lectoro::RendererPage page;
+        page.pageID = entry.number;
+        page.displayNum = entry.displayNum;
+        page.page = entry.page;
+        if (entry.chapter) {
+            page.fileIndex = entry.chapter->fileIndex;
+            page.idref = entry.chapter->idref;
+            page.href = entry.chapter->href;
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+void BookRenderer::setFurthestPageData(const std::string& data)
+{
+    m_furthestPageData = data;
+    m_furthestIndex.reset();
+    std::optional<int64_t> number = integerFrom(data);
+    if (!number) {
+        auto parsed = base::parseJson(data);
+        if (parsed.ok()) {
+            if (auto value = parsed.value()["pageNumber"].asInteger())
+                number = value;
+        }
+    }
+    if (number)
+        m_furthestIndex = indexOfPageNumber(*number);
+}
+
+void BookRenderer::navigateToFurthestPageWithSuccessHandler(Completion success, FailureHandler failure)
+{
+    if (!m_furthestIndex || *m_furthestIndex >= m_pages.size()) {
+        if (failure)
+            failure(base::Error::make(rendererErrorDomain, 1, "No furthest page is known for this book"));
+        return;
+    }
+    if (isOnScreen(m_pages[*m_furthestIndex].number)) {
+        if (failure)
+            failure(base::Error::make(rendererErrorDomain, 2, "The furthest page is already on screen"));
+        return;
+    }
+    showPagesAt(*m_furthestIndex);
+    if (success)
+        success();
+}
+
+void BookRenderer::setBookOrientationMode(int64_t mode)
+{
+    m_orientationMode = mode;
+    relayoutPages();
+}
+
+void BookRenderer::disableTwoPageSeperation(bool disabled)
+{
+    m_settings.twoPageSeparationDisabled = disabled;
+    relayoutPages();
+}
+
+std::string BookRenderer::getCurrentCFI() const
+{
+    return isReflowable() ? m_currentCFI : std::string();
+}
+
+std::string BookRenderer::getCurrentBookDataCFI() const
+{
+    return isReflowable() ? m_currentCFI : std::string();
+}
+
+std::string BookRenderer::getLastVisitedRangeInfo() const
+{
+    // The page of the chapter shown, counted from 1.
+    if (!isReflowable() || !m_activeCount)
+        return {};
+    return std::to_string((isScrollMode() ? m_reflow.screen : m_reflow.page) + 1);
+}
+
+void BookRenderer::getVistibleThumbnailNumber(std::function<void(const std::string&)> callback)
+{
+    if (!callback)
+        return;
+    std::string number = m_activeCount ? m_pages[m_activeStart].displayNum : std::string();
+    std::weak_ptr<const void> owner = weak_from_this();
+    base::RunLoop::main().post(owner, [callback = std::move(callback), number] { callback(number); });
+}
+
+void BookRenderer::resetReaderFontSetting()
+{
+    m_settings.fontSizeStep = 0;
+    m_settings.fontFamily.clear();
+    repaginate();
+}
+
+void BookRenderer::resetReaderSetting()
+{
+    m_settings.fontSizeStep = 0;
+    m_settings.fontFamily.clear();
+    m_settings.paginationEnabled = true;
+    m_settings.readerMode = 0;
+    m_settings.textAlignment = 0;
+    m_settings.lineSpacing = 0;
+    m_settings.margin = 0;
+    repaginate();
+}
+
+} // namespace companion
