@@ -168,6 +168,11 @@ void ReaderReflowable::didUpdateFurthestPage(const std::string& furthestPageJSON
         m_pageCount->didUpdateFurthestPage(furthestPageJSON);
 }
 
+void ReaderReflowable::didChangeReflowableChapterPageCounts(const std::vector<int64_t>& pagesInChapters)
+{
+    m_metrics->replaceChapterPageCounts(pagesInChapters);
+}
+
 // MARK: - Hosts
 
 std::shared_ptr<ui::View> ReaderReflowable::sliderHostView()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lectoro {
 
@@ -58,6 +59,9 @@ public:
     void didChangeReflowableBookPage(const std::string& pageText, int64_t chapter,
         int64_t totalPagesInChapter, int64_t totalPagesInBook, bool isCoverPage);
     void didUpdateFurthestPage(const std::string& furthestPageJSON);
+    // Every chapter's page count in the renderer's current layout (none while it lays the
+    // book out again): the slider's pop-up and the strip place a page in the whole book.
+    void didChangeReflowableChapterPageCounts(const std::vector<int64_t>& pagesInChapters);
 
     // ReflowablePageSliderDelegate.
     std::shared_ptr<ui::View> sliderHostView() override;

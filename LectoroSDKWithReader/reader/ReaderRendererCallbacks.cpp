@@ -538,6 +538,12 @@ void ReaderViewController::didUpdateFurthestPage(RendererViewController&, const 
     m_reflowable->didUpdateFurthestPage(furthestPageJSON);
 }
 
+void ReaderViewController::didChangeReflowableChapterPageCounts(
+    RendererViewController&, const std::vector<int64_t>& pagesInChapters)
+{
+    m_reflowable->didChangeReflowableChapterPageCounts(pagesInChapters);
+}
+
 // MARK: - Gestures
 
 void ReaderViewController::didPageBeginScroll(RendererViewController&)

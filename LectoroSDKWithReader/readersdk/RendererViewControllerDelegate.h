@@ -111,6 +111,15 @@ public:
     {
     }
     virtual void didUpdateFurthestPage(RendererViewController&, const std::string& /*furthestPageJSON*/) { }
+    // Reflowable books: every chapter's page count (screens when scrolling), in spine order,
+    // once the whole book is laid out and before its sizes are reported, so the owner can
+    // place any position in the book without visiting the chapters; an empty list when the
+    // book is laid out again (a turn, another size or layout), the counts told before no
+    // longer holding.
+    virtual void didChangeReflowableChapterPageCounts(RendererViewController&,
+        const std::vector<int64_t>& /*pagesInChapters*/)
+    {
+    }
 
     // --- Gestures ---
     virtual void didPageBeginScroll(RendererViewController&) { }

@@ -23,11 +23,13 @@
 // content points: page index × page height), didChangeReflowableBookPage (the page within
 // the chapter from 1, the chapter's and the book's page counts, the book's 0 until every
 // chapter is laid out) and didChangeBookCFI (the position of its first word). Once the book is measured every chapter is laid out in the
-// background; then didBookChaptersProcessSuccessfully comes once per chapter, followed by
+// background; then didChangeReflowableChapterPageCounts tells every chapter's pages,
+// didBookChaptersProcessSuccessfully comes once per chapter, followed by
 // bookLoadingCompletedWithContentSize (all pages, in points) and bookCFIsLoadingCompleted,
 // and the page on screen is reported again with the book's page count. A change of font
 // size, line spacing, margins or view size lays the book out again: the page shown is the
-// one holding the reading position (the first word shown before), whose CFI stays current.
+// one holding the reading position (the first word shown before), whose CFI stays current;
+// the owner hears an empty list of chapter page counts first, the old ones no longer holding.
 //
 // Scrolling. With pagination off (enablePagination NO) a reflowable chapter is one column in
 // a vertical scroll view (ReflowScroll.h) instead of pages: the chapter is "page" 0 of one,

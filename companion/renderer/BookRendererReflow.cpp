@@ -232,6 +232,13 @@ void BookRenderer::repaginate()
     m_reflow.columnHeights.clear();
     m_reflow.bookPages.reset();
     ++m_reflow.generation;
+    // The owner's counts belong to the old layout: they go before the page is reported anew.
+    if (auto delegate = liveDelegate()) {
+        auto protect = shared_from_this();
+        delegate->didChangeReflowableChapterPageCounts(*this, {});
+        if (m_cleared)
+            return;
+    }
     if (m_activeCount) {
         // The reading position, and so its CFI, stays: the page shown is the one holding it.
         auto protect = shared_from_this();
@@ -292,6 +299,7 @@ void BookRenderer::reportLaidOutBook()
     const ReflowLayout& layout = m_reflow.layout;
     // A chapter's size in content points: its pages, or its column when scrolling.
     std::vector<int64_t> sizes;
+    std::vector<int64_t> counts;
     int64_t total = 0;
     int64_t totalSize = 0;
     for (const auto& entry : m_pages) {
@@ -305,6 +313,7 @@ void BookRenderer::reportLaidOutBook()
             count = screensOfColumn(size, layout);
         }
         sizes.push_back(static_cast<int64_t>(size));
+        counts.push_back(static_cast<int64_t>(count));
         total += static_cast<int64_t>(count);
         totalSize += sizes.back();
     }
@@ -315,6 +324,9 @@ void BookRenderer::reportLaidOutBook()
     auto protect = shared_from_this();
     const uint64_t generation = m_reflow.generation;
     auto stale = [&] { return m_cleared || generation != m_reflow.generation; };
+    delegate->didChangeReflowableChapterPageCounts(*this, counts);
+    if (stale())
+        return;
     for (size_t index = 0; index < m_pages.size(); ++index) {
         delegate->didBookChaptersProcessSuccessfully(static_cast<int64_t>(index), sizes[index],
             m_pages[index].chapter && isCoverChapter(*m_pages[index].chapter));

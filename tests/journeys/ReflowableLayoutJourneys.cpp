@@ -15,20 +15,26 @@
 #include "LectoroSDKWithReader/reader/reflowable/ReflowableSliderPopUpView.h"
 #include "LectoroSDKWithReader/reader/reflowable/SliderBarView.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/ReaderFontSettingsVO.h"
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/ReflowScroll.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 
-#include <cmath>
 #include <algorithm>
-#include <string>
-#include <vector>
+#include <cmath>
 #include <map>
+#include <numeric>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
@@ -343,7 +349,183 @@ TEST_P(ReflowableLayoutJourney, TheScrollSliderFollowsTheReadingAndMovesIt)
     expectReading(*reader);
 }
 
+// The book's screens as the reader scrolls it, worked out from its chapters' text in the
+// renderer's layout: what the strip and the slider's pop-up must count with.
+struct ScrolledBook {
+    std::vector<int64_t> screens;
+    std::vector<int64_t> columns;
+
+    int64_t total() const { return std::accumulate(screens.begin(), screens.end(), int64_t { 0 }); }
+    int64_t screensBefore(size_t chapter) const
+    {
+        return std::accumulate(screens.begin(), screens.begin() + static_cast<std::ptrdiff_t>(chapter), int64_t { 0 });
+    }
+    int64_t pointsBefore(size_t chapter) const
+    {
+        return std::accumulate(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(chapter), int64_t { 0 });
+    }
+};
+
+ScrolledBook scrolledBook(companion::BookRenderer& renderer)
+{
+    ScrolledBook book;
+    auto epub = std::dynamic_pointer_cast<EPUBBookVO>(renderer.currentBook());
+    if (!epub)
+        return book;
+    const auto& layout = renderer.reflowLayout();
+    for (const auto& chapter : epub->chapters) {
+        const double column = companion::scrollColumnHeight(chapter->content()->text, layout, *chapter->content());
+        book.columns.push_back(static_cast<int64_t>(column));
+        book.screens.push_back(static_cast<int64_t>(companion::screensOfColumn(column, layout)));
+    }
+    return book;
+}
+
+// The strip's "Page p of c | A / B " (or "A-A' / B", two pages on a turned tablet): the
+// page's place in the book, the last page shown, and the book's total.
+struct PlaceInBook {
+    int64_t first = 0;
+    int64_t last = 0;
+    int64_t total = 0;
+};
+
+std::optional<PlaceInBook> placeInBook(const std::string& strip)
+{
+    static const std::regex place(R"(\| (\d+)(?:-(\d+))? / (\d+))");
+    std::smatch found;
+    if (!std::regex_search(strip, found, place))
+        return std::nullopt;
+    PlaceInBook read { std::stoll(found[1]), std::stoll(found[1]), std::stoll(found[3]) };
+    if (found[2].matched)
+        read.last = std::stoll(found[2]);
+    return read;
+}
+
+class ReflowablePageNumberJourney : public ReflowableLayoutJourney {
+protected:
+    std::string stripText(ReaderViewController& reader)
+    {
+        auto* count = reader.reflowable().pageCount();
+        auto strip = count ? count->reflowableSliderPageCountView() : nullptr;
+        EXPECT_TRUE(strip && !strip->isHidden()) << "the strip shows under the page";
+        return strip ? strip->pageLabel()->text() : std::string();
+    }
+
+    // The strip places the page on screen in the whole book as laid out now.
+    void expectStripPlacesTheScreen(ReaderViewController& reader, const ScrolledBook& book)
+    {
+        auto renderer = rendererOf(reader);
+        ASSERT_FALSE(renderer->getActivePages().empty());
+        const auto chapter = static_cast<size_t>(renderer->getActivePages().front().fileIndex);
+        ASSERT_LT(chapter, book.screens.size());
+        const double column = static_cast<double>(book.columns[chapter]);
+        const int64_t screen = static_cast<int64_t>(
+            companion::screenAtOffset(renderer->scrollView()->contentOffset().y, column, renderer->reflowLayout()));
+        const std::string text = stripText(reader);
+        auto place = placeInBook(text);
+        ASSERT_TRUE(place) << "the strip shows the page's place in the book: " << text;
+        EXPECT_EQ(place->total, book.total()) << text;
+        EXPECT_EQ(place->first, book.screensBefore(chapter) + screen + 1) << text << " in chapter " << chapter;
+        EXPECT_LE(place->last, place->total) << text;
+    }
+
+    // The thumb dragged by a finger to `share` of the track, held there (the pop-up is read
+    // and pictured), then let go. Answers the chapter the thumb was held in.
+    size_t dragThumbFar(ReaderViewController& reader, const ScrolledBook& book, double share, const std::string& step)
+    {
+        auto bar = verticalSlider(reader);
+        EXPECT_TRUE(bar);
+        if (!bar)
+            return 0;
+        auto slider = bar->pageSlider();
+        auto popUp = reader.reflowable().slider()->reflowableSliderPopUpView();
+        EXPECT_TRUE(popUp);
+        const float target = static_cast<float>(slider->maximumValue() * share);
+        size_t chapter = 0;
+        while (chapter + 1 < book.columns.size() && book.pointsBefore(chapter + 1) < static_cast<int64_t>(target))
+            ++chapter;
+        const int64_t offset = static_cast<int64_t>(target) - book.pointsBefore(chapter);
+        const auto screenHeight = static_cast<int64_t>(reader.view()->bounds().height());
+        const int64_t expected = book.screensBefore(chapter) + (offset + screenHeight - 1) / screenHeight;
+
+        std::string held;
+        auto watching = slider->addTarget(ui::ControlEvent::ValueChanged, [&](ui::Control&) {
+            if (!popUp || popUp->alpha() < 1)
+                return;
+            held = popUp->chapterLabel()->text();
+            picture(step + "-held");
+        });
+        EXPECT_TRUE(uitest::setSliderValue(*slider, target));
+        slider->removeTarget(watching);
+        EXPECT_EQ(held, "Page " + std::to_string(expected))
+            << "held in chapter " << chapter << " of " << book.screens.size() << ", " << offset << " points in";
+        settle();
+        picture(step + "-released");
+        return chapter;
+    }
+
+    void readFarPagesBeforeVisitingThem(SampleBook sample)
+    {
+        auto reader = openHeld(sample);
+        ASSERT_TRUE(reader);
+        auto renderer = rendererOf(*reader);
+        // From the first page the strip counts the whole book, read page by page.
+        const std::string first = stripText(*reader);
+        auto place = placeInBook(first);
+        ASSERT_TRUE(place) << first;
+        ASSERT_TRUE(renderer->reflowBookPageCount());
+        EXPECT_EQ(place->total, *renderer->reflowBookPageCount()) << first;
+        EXPECT_EQ(place->first, 1) << first;
+        EXPECT_LE(place->last, place->total) << first;
+
+        auto sheet = openSheet(*reader);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
+        closeSheet(*reader, *sheet);
+        sheet.reset();
+        settle();
+        ASSERT_TRUE(renderer->isScrollMode());
+        expectSliderOnScreen(*reader);
+        ScrolledBook book = scrolledBook(*renderer);
+        ASSERT_GT(book.screens.size(), 2u);
+        expectStripPlacesTheScreen(*reader, book);
+        picture("first-screen");
+
+        // Far into the book, none of the chapters before read.
+        const size_t chapter = dragThumbFar(*reader, book, 0.85, "far");
+        EXPECT_GT(chapter, 1u) << "the thumb was let go past the chapters read";
+        ASSERT_FALSE(renderer->getActivePages().empty());
+        EXPECT_EQ(static_cast<size_t>(renderer->getActivePages().front().fileIndex), chapter);
+        expectStripPlacesTheScreen(*reader, book);
+
+        // Turned, the book is laid out again: the strip counts the new screens, and so does
+        // the pop-up, wherever the thumb goes.
+        turn(turnedFrom(GetParam().orientation));
+        settle();
+        expectSliderOnScreen(*reader);
+        ScrolledBook turned = scrolledBook(*renderer);
+        expectStripPlacesTheScreen(*reader, turned);
+        picture("turned");
+        dragThumbFar(*reader, turned, 0.4, "turned");
+        expectStripPlacesTheScreen(*reader, turned);
+        dragThumbFar(*reader, turned, 0.95, "turned-end");
+        expectStripPlacesTheScreen(*reader, turned);
+        expectReading(*reader);
+    }
+};
+
+TEST_P(ReflowablePageNumberJourney, FarPagesOfTheReflowableSampleAreNumberedInTheWholeBook)
+{
+    readFarPagesBeforeVisitingThem(SampleBook::ReflowableEpub);
+}
+
+TEST_P(ReflowablePageNumberJourney, FarPagesOfTheLongSampleAreNumberedInTheWholeBook)
+{
+    readFarPagesBeforeVisitingThem(SampleBook::LongEpub);
+}
+
 INSTANTIATE_TEST_SUITE_P(HeldDevices, ReflowableLayoutJourney, everyHeldDevice(), heldDeviceName);
+INSTANTIATE_TEST_SUITE_P(HeldDevices, ReflowablePageNumberJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace
 } // namespace lectoro::journeys

@@ -1,11 +1,19 @@
 #include "LectoroSDKWithReader/reader/reflowable/ReflowableChapterMetrics.h"
 
+#include <algorithm>
+
 namespace lectoro {
 
 ReflowableChapterMetric ReflowableChapterMetrics::metricForChapter(int64_t fileIndex) const
 {
     auto found = m_metrics.find(fileIndex);
-    return found == m_metrics.end() ? ReflowableChapterMetric() : found->second;
+    if (found != m_metrics.end())
+        return found->second;
+    ReflowableChapterMetric unknown;
+    // No page comes before the first chapter, whatever is known.
+    if (fileIndex == 0)
+        unknown.totalNumOfPagesTillChapter = 0;
+    return unknown;
 }
 
 void ReflowableChapterMetrics::setMetric(int64_t fileIndex, const ReflowableChapterMetric& metric)
@@ -29,6 +37,14 @@ void ReflowableChapterMetrics::recordChapterPageCount(int64_t chapterIndex, int6
     recomputeTotals();
 }
 
+void ReflowableChapterMetrics::replaceChapterPageCounts(const std::vector<int64_t>& pagesInChapters)
+{
+    m_pageCounts.clear();
+    for (size_t index = 0; index < pagesInChapters.size(); ++index)
+        m_pageCounts[static_cast<int64_t>(index)] = std::max<int64_t>(pagesInChapters[index], 0);
+    recomputeTotals();
+}
+
 void ReflowableChapterMetrics::recomputeTotals()
 {
     // Totals run from chapter 0 and stop at the first chapter not yet known.
@@ -43,13 +59,18 @@ void ReflowableChapterMetrics::recomputeTotals()
         contentTill += size->second;
     }
     int64_t pagesTill = 0;
-    for (int64_t index = 0;; ++index) {
-        m_metrics[index].totalNumOfPagesTillChapter = pagesTill;
-        auto pages = m_pageCounts.find(index);
+    int64_t firstUncounted = 0;
+    for (;; ++firstUncounted) {
+        m_metrics[firstUncounted].totalNumOfPagesTillChapter = pagesTill;
+        auto pages = m_pageCounts.find(firstUncounted);
         if (pages == m_pageCounts.end())
             break;
         pagesTill += pages->second;
     }
+    // Past an uncounted chapter no total is known: one kept from an earlier layout or from
+    // counts since forgotten would put the page in the wrong place of the book.
+    for (auto later = m_metrics.upper_bound(firstUncounted); later != m_metrics.end(); ++later)
+        later->second.totalNumOfPagesTillChapter.reset();
 }
 
 void ReflowableChapterMetrics::clear()

@@ -4,21 +4,31 @@
 // beyond its record: its laid-out content size, the content of all chapters before it,
 // and the pages of all chapters before it. The renderer reports them as it measures and
 // pages the book; the reader (or a test) may also set them directly.
+//
+// Page counts belong to one layout: the renderer tells every chapter's count once the whole
+// book is laid out, and tells that they no longer hold when it lays the book out again (a
+// turn, another size or sheet choice). Until then a chapter's pages before it are unknown
+// unless every earlier chapter's count is known, and nothing is shown rather than a wrong
+// number.
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace lectoro {
 
 struct ReflowableChapterMetric {
     int64_t contentSize = 0;
     int64_t bookContentSizeTillChapter = 0;
-    int64_t totalNumOfPagesTillChapter = 0;
+    // None while a chapter before it has not been counted in the current layout.
+    std::optional<int64_t> totalNumOfPagesTillChapter;
 };
 
 class ReflowableChapterMetrics {
 public:
-    // Zeros for a chapter nothing is known of. Keyed by the chapter's file index.
+    // Zero sizes and no page total for a chapter nothing is known of. Keyed by the chapter's
+    // file index.
     ReflowableChapterMetric metricForChapter(int64_t fileIndex) const;
     void setMetric(int64_t fileIndex, const ReflowableChapterMetric&);
 
@@ -28,6 +38,9 @@ public:
     // A page report tells a chapter's page count; the page totals of later chapters follow
     // where every earlier chapter's count is known.
     void recordChapterPageCount(int64_t chapterIndex, int64_t pagesInChapter);
+    // Every chapter's page count, in spine order (index = file index), replacing all counts
+    // known before; an empty list forgets them (the book is being laid out again).
+    void replaceChapterPageCounts(const std::vector<int64_t>& pagesInChapters);
 
     void clear();
 

@@ -173,8 +173,11 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
         page = base::format("%ld", totalPagesInBook);
     int64_t chapterPages = totalKnown ? std::min(totalPagesInChapter, totalPagesInBook) : totalPagesInChapter;
 
-    const int64_t pagesBefore = m_metrics->metricForChapter(chapter).totalNumOfPagesTillChapter;
-    const int64_t absolute = base::integerValue(page) + pagesBefore;
+    // The pages before the chapter, unknown while an earlier chapter is not counted in this
+    // layout: the page's place in the book is then left out like an unknown total.
+    const std::optional<int64_t> pagesBefore = m_metrics->metricForChapter(chapter).totalNumOfPagesTillChapter;
+    const bool placeKnown = pagesBefore.has_value();
+    const int64_t absolute = base::integerValue(page) + pagesBefore.value_or(0);
 
     std::string absoluteText;
     if (isScrollEnabled())
@@ -203,7 +206,8 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
         absoluteText = base::format("%ld", totalPagesInBook);
 
     PageReport report;
-    report.absoluteText = absoluteText;
+    if (placeKnown)
+        report.absoluteText = absoluteText;
     const std::string localizedPage = localizedNumbers(page, ',', ", ");
     const std::string localizedAbsolute = localizedNumbers(absoluteText, '-', "-");
     const std::string localizedBookPages = localizedNumberOf(base::format("%ld", totalPagesInBook));
@@ -216,7 +220,7 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
             label = sliderView->percentageLabel()->text();
         label.erase(std::remove(label.begin(), label.end(), '%'), label.end());
         report.readPercentage = base::intValue(label);
-    } else if (totalKnown) {
+    } else if (totalKnown && placeKnown) {
         const int64_t last = base::integerValue(splitOn(absoluteText, '-').back());
         const float fraction = static_cast<float>(last) / static_cast<float>(totalPagesInBook) * 100.0f;
         report.readPercentage = static_cast<int64_t>(std::trunc(fraction));
@@ -225,7 +229,7 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
     if (!isCoverPage) {
         report.stripText
             = localizedKey("PAGE") + " " + localizedPage + " " + localizedKey("OF_KEY") + " " + localizedChapterPages;
-        if (totalKnown)
+        if (totalKnown && placeKnown)
             report.stripText += " | " + bookText + " ";
     }
     return report;
@@ -344,10 +348,12 @@ void ReflowablePageCount::relabelPageLineForLanguage(bool landscape)
     }
     if (current.empty() || total.empty())
         return;
-    m_pageCountView->setPageData(localizedKey("PAGE") + " "
-        + NumberLocalizationHandler::localizeDigits(current) + " " + localizedKey("OF_KEY") + " "
-        + NumberLocalizationHandler::localizeDigits(total) + " | "
-        + NumberLocalizationHandler::localizeDigits(second));
+    std::string line = localizedKey("PAGE") + " " + NumberLocalizationHandler::localizeDigits(current) + " "
+        + localizedKey("OF_KEY") + " " + NumberLocalizationHandler::localizeDigits(total);
+    // A line without the page's place in the book (not known yet) stays without it.
+    if (bar != std::string::npos)
+        line += " | " + NumberLocalizationHandler::localizeDigits(second);
+    m_pageCountView->setPageData(line);
 }
 
 } // namespace lectoro

@@ -78,6 +78,7 @@ public:
     // What one page report shows and tells (no side effects).
     struct PageReport {
         std::string stripText;
+        // Empty while the pages before the chapter are not known.
         std::string absoluteText;
         // None while the book's page total is not known (0: the renderer is still laying
         // the book out): a percentage of a partial total would be wrong.

@@ -387,12 +387,13 @@ void ReflowablePageSlider::movesSlider(float value)
         const int64_t offset
             = truncated(static_cast<double>(value) - static_cast<double>(metric.bookContentSizeTillChapter));
         const int64_t pageHeight = truncated(hostViewHeight());
-        // A view with no height has no pages to count.
-        if (pageHeight > 0 && !isCoverPage(*found.chapter)) {
+        // A view with no height has no pages to count, and a chapter whose earlier pages are
+        // not counted yet has no number in the book.
+        if (pageHeight > 0 && metric.totalNumOfPagesTillChapter && !isCoverPage(*found.chapter)) {
             const auto pageInChapter = static_cast<int64_t>(
                 std::ceil(static_cast<double>(offset) / static_cast<double>(pageHeight)));
             const std::string number = NumberLocalizationHandler::localizeNumberWithNumber(
-                base::Value(pageInChapter + metric.totalNumOfPagesTillChapter));
+                base::Value(pageInChapter + *metric.totalNumOfPagesTillChapter));
             pageText = LocalizationHelper::localizedStringWithKey(
                            "PAGE", base::Bundle::defaultTable, LocalizationHelper::currentBundle())
                 + " " + number;

@@ -30,6 +30,7 @@ protected:
 private:
     void buildViews();
 
+    std::shared_ptr<ui::View> m_card;
     std::shared_ptr<ui::Label> m_chapterNameLabel;
     std::shared_ptr<ui::Label> m_chapterLabel;
     std::shared_ptr<ui::Label> m_readingTimeLeftLabel;

@@ -32,6 +32,8 @@ public:
     std::vector<std::string> reflowPages;
     std::vector<std::string> bookCFIs;
     std::vector<int64_t> chapterContentSizes;
+    // Every list of chapter page counts told, in order (empty: the counts no longer hold).
+    std::vector<std::vector<int64_t>> chapterPageCounts;
     std::optional<int64_t> bookContentSize;
     // Content positions reported: the position and the chapter's content size, in points.
     std::vector<std::pair<double, double>> contentPositions;
@@ -85,6 +87,10 @@ public:
             + std::to_string(bookPages));
     }
     void bookCFIsLoadingCompleted(int64_t) override { log.push_back("cfisCounted"); }
+    void didChangeReflowableChapterPageCounts(lectoro::RendererViewController&, const std::vector<int64_t>& counts) override
+    {
+        chapterPageCounts.push_back(counts);
+    }
     void willLoadPageWithPageNumber(lectoro::RendererViewController&, int64_t page,
         const std::optional<std::string>& display) override
     {

@@ -56,7 +56,18 @@ protected:
         return std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer.currentBook());
     }
 
-    // Pages of every chapter, asked one by one.
+    // Pages of every chapter, asked one by one, in spine order.
+    static std::vector<int64_t> pagesOfEveryChapter(companion::BookRenderer& renderer)
+    {
+        std::vector<int64_t> counts;
+        for (int64_t number : renderer.pageNumbers()) {
+            auto first = renderer.reflowPage(number, 0);
+            EXPECT_TRUE(first);
+            counts.push_back(first ? static_cast<int64_t>(first->count) : 0);
+        }
+        return counts;
+    }
+
     static int64_t sumOfChapterPages(companion::BookRenderer& renderer)
     {
         int64_t total = 0;
@@ -96,9 +107,11 @@ TEST_F(ReflowPaginationTest, LongBookPaginatesIntoTheSamePagesTwice)
         }
     }
 
-    // What the owner heard: every chapter measured, the book's size in points, and the page
-    // on screen with the book's total.
+    // What the owner heard: every chapter's pages, every chapter measured, the book's size
+    // in points, and the page on screen with the book's total.
     double pageHeight = first->reflowLayout().pageSize.height;
+    ASSERT_EQ(delegate->chapterPageCounts.size(), 1u) << "once, when the whole book is laid out";
+    EXPECT_EQ(delegate->chapterPageCounts.back(), pagesOfEveryChapter(*first));
     EXPECT_EQ(delegate->chapterContentSizes.size(), first->pageNumbers().size());
     ASSERT_TRUE(delegate->bookContentSize);
     EXPECT_EQ(*delegate->bookContentSize,
@@ -259,11 +272,14 @@ TEST_F(ReflowPaginationTest, LargerFontAddsPagesAndKeepsTheReadingPosition)
     EXPECT_LE(after->textStart, shown->textStart);
     EXPECT_GT(after->textEnd, shown->textStart) << "the page shown holds the first word shown before";
     EXPECT_FALSE(renderer->reflowBookPageCount()) << "the book is being laid out again";
+    ASSERT_FALSE(delegate->chapterPageCounts.empty());
+    EXPECT_TRUE(delegate->chapterPageCounts.back().empty()) << "the owner's counts of the old layout are void";
 
     settle();
     ASSERT_TRUE(renderer->reflowBookPageCount());
     EXPECT_GT(*renderer->reflowBookPageCount(), before);
     EXPECT_EQ(*renderer->reflowBookPageCount(), sumOfChapterPages(*renderer));
+    EXPECT_EQ(delegate->chapterPageCounts.back(), pagesOfEveryChapter(*renderer)) << "and the new ones come";
 
     // Back to the default size: the position still holds.
     renderer->resetReaderFontSetting();

@@ -90,6 +90,11 @@ TEST_F(ReflowScrollTest, AChapterBecomesOneColumnInAScrollViewAndReportsAsItScro
     ASSERT_TRUE(delegate->bookContentSize);
     ASSERT_EQ(delegate->chapterContentSizes.size(), renderer->pageNumbers().size());
     EXPECT_EQ(delegate->chapterContentSizes.front(), static_cast<int64_t>(column));
+    // Its pages are the screens of its column.
+    ASSERT_FALSE(delegate->chapterPageCounts.empty());
+    ASSERT_EQ(delegate->chapterPageCounts.back().size(), renderer->pageNumbers().size());
+    EXPECT_EQ(delegate->chapterPageCounts.back().front(),
+        static_cast<int64_t>(companion::screensOfColumn(column, renderer->reflowLayout())));
 
     // A finger's drag scrolls; the position, the screen and the first word follow.
     ASSERT_TRUE(scroll->simulateDrag({ 0, -500 }));

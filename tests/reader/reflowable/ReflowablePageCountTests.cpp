@@ -38,7 +38,7 @@ protected:
         book = makeReflowableBook({ 3, 3, 3 });
         metrics = std::make_shared<ReflowableChapterMetrics>();
         // Chapter 1 follows 40 pages.
-        metrics->setMetric(1, { 0, 0, 40 });
+        metrics->replaceChapterPageCounts({ 40 });
         pageCount = std::make_unique<ReflowablePageCount>(host, metrics);
         pageCount->setBook(book);
         pageCount->setBookID(42);
@@ -182,6 +182,36 @@ TEST_F(ReflowablePageCountTest, PagesBeforeAChapterFollowThePageReports)
     fresh.didChangeReflowableBookPage("1", 1, 20, 300, false);
     EXPECT_EQ(fresh.pageReport("2", 1, 20, 300, false).stripText, "Page 2 of 20 | 14 / 300 ");
     EXPECT_EQ(fresh.pageReport("1", 2, 5, 300, false).stripText, "Page 1 of 5 | 33 / 300 ");
+}
+
+// Jumped to the last chapter before reading the others: the renderer's counts of the laid-out
+// book place the page; after a turn the old counts are gone, and the page's place is left
+// out until the new ones come, never "490 / 420".
+TEST_F(ReflowablePageCountTest, AChapterNotVisitedIsPlacedByTheRenderersCounts)
+{
+    auto counts = std::make_shared<ReflowableChapterMetrics>();
+    ReflowablePageCount fresh(host, counts);
+    fresh.setBook(book);
+    fresh.addReflowablePageCountView();
+    auto strip = fresh.reflowableSliderPageCountView();
+
+    fresh.didChangeReflowableBookPage("5", 2, 12, 420, false);
+    EXPECT_EQ(strip->pageLabel()->text(), "Page 5 of 12") << "chapters 0 and 1 not counted yet";
+    EXPECT_TRUE(host.delegate->percentages.empty()) << "no percentage of an unknown place";
+
+    counts->replaceChapterPageCounts({ 300, 108, 12 });
+    fresh.didChangeReflowableBookPage("5", 2, 12, 420, false);
+    EXPECT_EQ(strip->pageLabel()->text(), "Page 5 of 12 | 413 / 420 ");
+    ASSERT_EQ(host.delegate->percentages.size(), 1u);
+    EXPECT_EQ(host.delegate->percentages.back().percentage, 98);
+
+    // Turned: laid out again, the page comes back before the book's new counts.
+    counts->replaceChapterPageCounts({});
+    fresh.didChangeReflowableBookPage("4", 2, 9, 0, false);
+    EXPECT_EQ(strip->pageLabel()->text(), "Page 4 of 9");
+    counts->replaceChapterPageCounts({ 230, 80, 9 });
+    fresh.didChangeReflowableBookPage("4", 2, 9, 319, false);
+    EXPECT_EQ(strip->pageLabel()->text(), "Page 4 of 9 | 314 / 319 ");
 }
 
 TEST_F(ReflowablePageCountTest, StripColoursFollowTheReadingMode)

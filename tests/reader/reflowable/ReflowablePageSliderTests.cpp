@@ -373,6 +373,28 @@ TEST_F(ReflowablePageSliderTest, DraggingShowsTheChapterAndPageInThePopUp)
     EXPECT_EQ(popUp->alpha(), 0);
 }
 
+// Dragged to the last chapter before any other was read: its number in the book comes from
+// the renderer's counts of every chapter, and none is shown while they are not known (a
+// new layout under way) rather than one of the old layout.
+TEST_F(ReflowablePageSliderTest, ThePopUpNumbersAChapterNotVisitedByTheRenderersCounts)
+{
+    makeSlider(makeReflowableBook({ 1, 1, 1 }));
+    measure({ 2000, 3000, 4000 });
+    auto popUp = slider->reflowableSliderPopUpView();
+    slider->movesSlider(5000 + 700);
+    EXPECT_EQ(popUp->chapterNameLabel()->text(), "Chapter ch2.xhtml");
+    EXPECT_EQ(popUp->chapterLabel()->text(), "");
+
+    metrics->replaceChapterPageCounts({ 3, 5, 6 });
+    slider->movesSlider(5000 + 700);
+    // 700 points into the chapter at 667 points a screen: its second, after 3 + 5.
+    EXPECT_EQ(popUp->chapterLabel()->text(), "Page 10");
+
+    metrics->replaceChapterPageCounts({});
+    slider->movesSlider(5000 + 700);
+    EXPECT_EQ(popUp->chapterLabel()->text(), "");
+}
+
 TEST_F(ReflowablePageSliderTest, DraggingInCfiUnitsOnlyUpdatesTheChapterTitle)
 {
     makeSlider(makeReflowableBook({ 2, 2 }));

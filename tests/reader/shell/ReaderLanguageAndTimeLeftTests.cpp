@@ -117,11 +117,13 @@ TEST_F(ReaderLanguageAndTimeLeft, TimeLeftFillsTheStripAndThePopUp)
 TEST_F(ReaderLanguageAndTimeLeft, LanguageChangeRelabelsTheStripTheTimeLeftAndTheBars)
 {
     openReflowable(false);
+    // The book laid out: the page's place in it follows the 10 pages of the first chapter.
+    m_reader->didChangeReflowableChapterPageCounts(*m_renderer, { 10, 12, 18 });
     m_reader->reflowable().didChangeReflowableBookPage("3", 1, 12, 40, false);
     m_stub->secondsLeft = 240;
     m_reader->didChangeBookCFI(*m_renderer, "/6/4!/4/0", "/6/4!/4/0", 1);
     const std::string pageLine = strip().pageLabel()->text();
-    ASSERT_EQ(pageLine.rfind("Page 3 of 12 | ", 0), 0u) << pageLine;
+    ASSERT_EQ(pageLine.rfind("Page 3 of 12 | 13 / 40", 0), 0u) << pageLine;
 
     switchToSecondLanguage();
     m_reader->updateReaderForLanguageChange();
@@ -129,6 +131,14 @@ TEST_F(ReaderLanguageAndTimeLeft, LanguageChangeRelabelsTheStripTheTimeLeftAndTh
     // The words change; the numbers and the part after "|" stay as they were.
     EXPECT_EQ(strip().pageLabel()->text(), "Seite 3 von 12 | " + pageLine.substr(pageLine.find('|') + 1));
     EXPECT_EQ(strip().readingTimeLeftLabel()->text(), "4 Min. übrig");
+
+    // Turned and being laid out again, the page has no place in the book yet: relabelled, its
+    // line still has none, rather than an empty one after "|".
+    m_reader->didChangeReflowableChapterPageCounts(*m_renderer, {});
+    m_reader->reflowable().didChangeReflowableBookPage("4", 1, 12, 0, false);
+    ASSERT_EQ(strip().pageLabel()->text(), "Seite 4 von 12");
+    m_reader->updateReaderForLanguageChange();
+    EXPECT_EQ(strip().pageLabel()->text(), "Seite 4 von 12");
     std::shared_ptr<PlayerActionTopBar> topBar;
     for (const auto& subview : m_reader->view()->subviews()) {
         if (auto bar = std::dynamic_pointer_cast<PlayerActionTopBar>(subview))
