@@ -249,6 +249,8 @@ TEST_P(ReflowableLayoutJourney, AResetSizeStaysResetWhenTheBookIsOpenedAgain)
     settle();
     auto renderer = rendererOf(*reader);
     EXPECT_EQ(renderer->settings().fontSizeStep, 0);
+    auto slider = verticalSlider(*reader);
+    EXPECT_FALSE(slider && !slider->isHidden()) << "a paged book has no scroll slider after a reset";
     picture("after-reset");
 
     renderer.reset();

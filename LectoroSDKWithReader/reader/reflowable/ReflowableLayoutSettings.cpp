@@ -324,8 +324,11 @@ void ReflowableLayoutSettings::resetReaderSetting()
     m_sheet = nullptr;
     if (sheet)
         sheet->dismissViewControllerAnimated(true);
+    // The reset leaves pages or scroll as they were: a scroll slider over paged text would
+    // cover words and move the book by a track no page has.
     if (m_dependencies.slider) {
-        m_dependencies.slider->enableDisableVerticalSlider(true);
+        const auto settings = settingsRecord();
+        m_dependencies.slider->enableDisableVerticalSlider(settings && settings->scrollEnabled);
         m_dependencies.slider->addSliderBarForReflowableBook();
     }
     m_host.resetAllPlayerActionBar();
@@ -354,8 +357,9 @@ void ReflowableLayoutSettings::setResetReaderSettingForRenderer(ReflowableLayout
             renderer->resetReaderSetting();
         if (auto target = weakController.lock())
             target->dismissViewControllerAnimated(true);
+        // The renderer is back to pages, where no scroll slider belongs.
         if (m_dependencies.slider) {
-            m_dependencies.slider->enableDisableVerticalSlider(true);
+            m_dependencies.slider->enableDisableVerticalSlider(false);
             m_dependencies.slider->addSliderBarForReflowableBook();
         }
         m_host.resetAllPlayerActionBar();

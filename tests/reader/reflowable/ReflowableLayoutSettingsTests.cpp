@@ -272,7 +272,7 @@ TEST(ReflowableLayoutSettingSheetSizes, APlusSetsTheTextLargerAndTheEndsStay)
 TEST_F(ReflowableLayoutSettingsTest, ResetRestoresDefaultsDismissesAndStores)
 {
     auto sheet = open();
-    slider->enableDisableVerticalSlider(false);
+    book->userReaderFontSettings->scrollEnabled = false;
     configuration->setReflowableReaderMode(2);
     book->userReaderFontSettings->readerMode = 2;
     sheet->resetReaderSetting();
@@ -283,8 +283,8 @@ TEST_F(ReflowableLayoutSettingsTest, ResetRestoresDefaultsDismissesAndStores)
     EXPECT_EQ(configuration->reflowableReaderMode(), ReflowableReaderConfiguration().reflowableReaderMode());
     EXPECT_EQ(renderer->countOf("resetReaderFontSetting"), 1u);
     EXPECT_FALSE(settings->reflowableLayoutSettingController());
-    EXPECT_TRUE(slider->isVerticalsliderEnable());
-    EXPECT_TRUE(slider->viewForSliderBar());
+    EXPECT_FALSE(slider->isVerticalsliderEnable()) << "pages stay pages: no scroll slider over them";
+    EXPECT_FALSE(slider->viewForSliderBar());
     EXPECT_EQ(host.barResets, 1);
     EXPECT_EQ(pageCount->reflowableSliderPageCountView()->backgroundColor()->toDebugString(), "#1A1A1AFF");
     EXPECT_TRUE(storedSettings());
@@ -293,6 +293,14 @@ TEST_F(ReflowableLayoutSettingsTest, ResetRestoresDefaultsDismissesAndStores)
 
     // The next opening makes a new sheet.
     EXPECT_NE(open(), sheet);
+}
+
+TEST_F(ReflowableLayoutSettingsTest, ResetInScrollModeKeepsTheScrollSlider)
+{
+    auto sheet = open();
+    sheet->resetReaderSetting();
+    EXPECT_TRUE(slider->isVerticalsliderEnable());
+    EXPECT_TRUE(slider->viewForSliderBar());
 }
 
 TEST_F(ReflowableLayoutSettingsTest, DismissalEndsTheModeAndDropsTheSheet)
@@ -320,10 +328,10 @@ TEST_F(ReflowableLayoutSettingsTest, RendererResetHandlerOfTheSecondController)
 {
     auto controller = ReflowableLayoutSettingSheet::create();
     settings->setResetReaderSettingForRenderer(*controller);
-    slider->enableDisableVerticalSlider(false);
+    slider->enableDisableVerticalSlider(true);
     controller->resetReaderSetting();
     EXPECT_EQ(renderer->countOf("resetReaderSetting"), 1u);
-    EXPECT_TRUE(slider->viewForSliderBar());
+    EXPECT_FALSE(slider->viewForSliderBar()) << "the renderer is back to pages";
     EXPECT_EQ(host.barResets, 1);
     EXPECT_TRUE(host.events.empty());
     EXPECT_FALSE(storedSettings());
