@@ -39,7 +39,7 @@ endif()
 # Every pointer a program or library holds in its data (vtables, type information, tables of
 # names) is relocated each time it starts. Packed relative relocations keep their table small:
 # a shared library's sanitizer metadata went from 44 MB to 0.8 MB (an empty test program
-# started about 40% sooner), and the release host's 12,000 relocations from a 290 KB table the
+# started about 40% sooner), and the release host's 12,000 relocations from a 330 KB table the
 # loader reads page by page to a few kilobytes applied in one pass.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" LECTORO_LINKER_PACKS_RELOCATIONS)

@@ -1,4 +1,3 @@
-#include "companion/books/BookErrors.h"
 #include "companion/books/BookPaths.h"
 
 #include <gtest/gtest.h>
