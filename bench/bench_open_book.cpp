@@ -10,7 +10,8 @@
 // on every page, as bench_page_turn stores them), written by another process that also
 // opened the book once, as a reader who made them would have. The virtual clock runs the
 // launcher's embedding delay at once, so it is not counted. For cold figures run one case per
-// process, several times: bench/open_cold.sh.
+// process, several times: bench/fresh_process.py. main_faults counts the pages the main thread
+// touched for the first time during an open.
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
@@ -37,6 +38,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -155,13 +157,25 @@ void prepareStore(int64_t kind)
         std::fprintf(stderr, "warning: the prepared store was not closed cleanly; opening it checks it whole\n");
 }
 
+// Pages the main thread has touched for the first time so far: on a virtual machine each
+// costs more than much of the work done on it.
+long mainThreadMinorFaults()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 void BM_OpenToFirstPage(benchmark::State& state)
 {
     const std::string folder = folderFor(state.range(0));
     setUpProcess(state.range(1) ? storeFor(state.range(0)) : std::string());
     benchmark::IterationCount reached = 0;
+    long faults = 0;
     for (auto _ : state) {
+        long faultsBefore = mainThreadMinorFaults();
         auto reader = openToFirstPage(folder);
+        faults += mainThreadMinorFaults() - faultsBefore;
         state.PauseTiming();
         if (auto renderer = reader->rendererView(); renderer && !renderer->getActivePages().empty())
             ++reached;
@@ -170,6 +184,7 @@ void BM_OpenToFirstPage(benchmark::State& state)
     }
     if (reached != state.iterations())
         state.SkipWithError("the first page was not reported");
+    state.counters["main_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     lectoro::setCompanionFramework(nullptr);
 }
 

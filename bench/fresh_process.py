@@ -44,13 +44,15 @@ def main():
 
     for epub, book in ((0, "2,000-page book"), (1, "5 MB EPUB")):
         for stored, what in ((0, "empty store"), (1, "10,000 annotations")):
-            times, cpu = [], []
+            times, cpu, faults = [], [], []
             for _ in range(options.runs):
                 result = run(open_book, f"Cold/epub:{epub}/stored:{stored}/")
                 times.append(result["real_time"])
                 cpu.append(result["cpu_time"])
+                faults.append(result.get("main_faults", 0))
             print(line(f"cold open, {book}, {what}", times))
             print(line("  its main thread's CPU time", cpu))
+            print(f"  pages its main thread touched first: median {statistics.median(faults):.0f}")
 
     first, steady = [], []
     for _ in range(options.runs):

@@ -36,16 +36,15 @@ if(LECTORO_SHARED_LIBS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(LECTORO_LIBS_ALLOW_UNDEFINED ON)
   endif()
 endif()
-if(LECTORO_SHARED_LIBS)
-  # A shared library's sanitizer metadata (every check's source location, every global's
-  # descriptor) is millions of pointers relocated each time a program starts; packed relative
-  # relocations keep their table small (44 MB to 0.8 MB for the product), which cut the start
-  # of an empty test program by about 40%.
-  include(CheckLinkerFlag)
-  check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" LECTORO_LINKER_PACKS_RELOCATIONS)
-  if(LECTORO_LINKER_PACKS_RELOCATIONS)
-    add_link_options(LINKER:-z,pack-relative-relocs)
-  endif()
+# Every pointer a program or library holds in its data (vtables, type information, tables of
+# names) is relocated each time it starts. Packed relative relocations keep their table small:
+# a shared library's sanitizer metadata went from 44 MB to 0.8 MB (an empty test program
+# started about 40% sooner), and the release host's 12,000 relocations from a 330 KB table the
+# loader reads page by page to a few kilobytes applied in one pass.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" LECTORO_LINKER_PACKS_RELOCATIONS)
+if(LECTORO_LINKER_PACKS_RELOCATIONS)
+  add_link_options(LINKER:-z,pack-relative-relocs)
 endif()
 
 # Where the library's bundle (resources/) and the sample books live, for tests and the host.

@@ -6,7 +6,9 @@
 #include "platform/base/InsideFolder.h"
 #include "platform/base/Strings.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace companion {
@@ -61,6 +63,24 @@ base::Result<base::FolderFile> openBookFile(const std::string& bookFolder, const
     return std::move(*file);
 }
 
+// Whether a path has no empty, "." or ".." component ("/" before the first is allowed):
+// lexically normal already, so joining two such paths needs no tidying.
+bool isPlainPath(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    size_t start = path.front() == '/' ? 1 : 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
 } // namespace
 
 std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::string_view href)
@@ -73,6 +93,10 @@ std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::
         || hasScheme(path))
         return std::nullopt;
 
+    // A plain name in a plain folder (no empty, "." or ".." step) is the two joined: the
+    // chapters and pictures of a book are named so, hundreds at a time.
+    if (isPlainPath(path) && (baseDirectory.empty() || (baseDirectory.front() != '/' && isPlainPath(baseDirectory))))
+        return baseDirectory.empty() ? path : std::string(baseDirectory).append("/").append(path);
     std::vector<std::string> segments;
     auto push = [&](std::string_view joined) {
         for (const auto& segment : base::split(joined, "/")) {
@@ -109,8 +133,19 @@ std::string relativeTo(std::string_view directory, std::string_view relative)
     return std::string(relative);
 }
 
+
 std::string absoluteBookPath(const std::string& bookFolder, const std::string& bookRelativePath)
 {
+    // A book's hundreds of chapter paths are plain: joined as text, as the library's
+    // normalisation would give them, and only the rest goes through it.
+    if (bookFolder.size() > 1 && bookFolder.compare(0, 2, "//") != 0 && isPlainPath(bookRelativePath)
+        && bookRelativePath.front() != '/') {
+        std::string_view folder = bookFolder;
+        if (folder.back() == '/')
+            folder.remove_suffix(1);
+        if (isPlainPath(folder))
+            return std::string(folder).append("/").append(bookRelativePath);
+    }
     return (fs::path(bookFolder) / bookRelativePath).lexically_normal().string();
 }
 
@@ -121,6 +156,31 @@ BookFiles::BookFiles(std::string bookFolder)
 
 base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
 {
+    // A regular file, not a link, in a folder walked before: looked at there, and opened as
+    // the walk's last step opens it (no link followed, never blocking), so a file that cannot
+    // be read is refused here as before.
+    auto slash = bookRelativePath.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string() : bookRelativePath.substr(0, slash);
+    std::string leaf = slash == std::string::npos ? bookRelativePath : bookRelativePath.substr(slash + 1);
+    if (!leaf.empty() && leaf != "." && leaf != "..") {
+        auto [folder, isNew] = m_folders.try_emplace(directory);
+        if (isNew) {
+            if (auto opened = base::openFolderInsideFolder(m_folder, directory, base::FolderName::Plain))
+                folder->second = std::move(*opened);
+        }
+        struct stat seen {};
+        if (folder->second && ::fstatat(folder->second.get(), leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(seen.st_mode)) {
+            base::FileDescriptor file(::openat(folder->second.get(), leaf.c_str(),
+                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat status {};
+            if (file && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_dev == seen.st_dev
+                && status.st_ino == seen.st_ino)
+                return static_cast<size_t>(status.st_size);
+        }
+    }
+    // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
+    // which also names the reason.
     return bookFileSize(m_folder, bookRelativePath);
 }
 

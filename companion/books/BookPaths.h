@@ -6,11 +6,13 @@
 // symbolic link that leads outside it.
 
 #include "platform/base/Error.h"
+#include "platform/base/InsideFolder.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace companion {
 
@@ -42,6 +44,8 @@ base::Result<std::string> readBookFile(const std::string& bookFolder, const std:
     size_t maxBytes = 32 * 1024 * 1024);
 
 // The files of one book folder, each opened by the one path rule (base::openInsideFolder).
+// The folders that hold them are walked once and kept open: a book of hundreds of chapter
+// files in one folder checks each with one open of its own, not a walk from the book folder.
 class BookFiles {
 public:
     explicit BookFiles(std::string bookFolder);
@@ -53,6 +57,8 @@ public:
 
 private:
     std::string m_folder;
+    // By book-relative folder; an empty descriptor for one the walk refused.
+    std::unordered_map<std::string, base::FileDescriptor> m_folders;
 };
 
 // The absolute path of a book-relative path.

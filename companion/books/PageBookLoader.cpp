@@ -88,17 +88,57 @@ void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
 }
 
 // A strictly decimal attribute; absent or anything else is an error the caller reports.
-std::optional<int64_t> identifier(const pugi::xml_node& node, const char* name)
+std::optional<int64_t> identifier(const pugi::xml_attribute& attribute)
 {
-    std::string value = text(node, name);
+    if (!attribute)
+        return std::nullopt;
+    std::string value = base::trimWhitespace(attribute.value());
     if (value.empty() || value.size() > 18)
         return std::nullopt;
+    int64_t number = 0;
     for (char c : value) {
         if (c < '0' || c > '9')
             return std::nullopt;
+        number = number * 10 + (c - '0');
     }
-    return base::longLongValue(value);
+    return number;
 }
+
+std::optional<int64_t> identifier(const pugi::xml_node& node, const char* name)
+{
+    return identifier(node.attribute(name));
+}
+
+// The attributes of a <page>, found in one pass over them (a book has thousands of pages);
+// the first of a name counts, as node.attribute(name) would find it.
+struct PageAttributes {
+    pugi::xml_attribute id, display, width, height, src, thumbnail;
+
+    explicit PageAttributes(const pugi::xml_node& page)
+    {
+        for (auto attribute : page.attributes()) {
+            std::string_view name = attribute.name();
+            pugi::xml_attribute* slot = name == "id" ? &id
+                : name == "display"                 ? &display
+                : name == "width"                   ? &width
+                : name == "height"                  ? &height
+                : name == "src"                     ? &src
+                : name == "thumbnail"               ? &thumbnail
+                                                    : nullptr;
+            if (slot && !*slot)
+                *slot = attribute;
+        }
+    }
+
+    static std::string trimmed(const pugi::xml_attribute& attribute)
+    {
+        return attribute ? base::trimWhitespace(attribute.value()) : std::string();
+    }
+    static double number(const pugi::xml_attribute& attribute, double fallback)
+    {
+        return attribute ? base::doubleValue(attribute.value()) : fallback;
+    }
+};
 
 // Book-relative resolution of a path named in the descriptor; empty for none or for one that
 // cannot lie in the book. The file itself is opened later through the one path rule.
@@ -208,7 +248,8 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
         chapter->title = text(chapterNode, "title");
         for (auto pageNode : chapterNode.children("page")) {
             ++position;
-            auto pageID = identifier(pageNode, "id");
+            PageAttributes attributes(pageNode);
+            auto pageID = identifier(attributes.id);
             if (!pageID)
                 return malformed("page " + std::to_string(position) + " has no numeric id");
             auto [slot, isNew] = book->pages.try_emplace(std::to_string(*pageID));
@@ -221,30 +262,38 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             if (*pageID > INT32_MAX)
                 return malformed("page id " + std::to_string(*pageID) + " is too large");
             page->pageNum = static_cast<int32_t>(*pageID);
-            auto display = pageNode.attribute("display");
-            page->displayNum = display ? base::trimWhitespace(display.value()) : std::to_string(page->pageNum);
+            page->displayNum = attributes.display ? base::trimWhitespace(attributes.display.value()) : std::to_string(page->pageNum);
             page->chapterID = chapter->chapterID;
-            page->size = ui::Size(number(pageNode, "width", 768), number(pageNode, "height", 1024));
-            readTextLayer(pageNode.child("text"), *page);
+            page->size = ui::Size(PageAttributes::number(attributes.width, 768), PageAttributes::number(attributes.height, 1024));
             // A picture naming a place outside the book is left out: the page shows its paper.
-            page->src = bookPath(text(pageNode, "src"));
-            auto thumbnail = bookPath(text(pageNode, "thumbnail"));
+            page->src = bookPath(PageAttributes::trimmed(attributes.src));
+            auto thumbnail = bookPath(PageAttributes::trimmed(attributes.thumbnail));
             page->thumbnailPath = thumbnail.empty() ? std::string() : absoluteBookPath(book->absolutePath, thumbnail);
-            for (auto linkNode : pageNode.children("link")) {
-                auto link = readLink(linkNode, *page);
-                if (!link.ok())
-                    return link.error();
-                std::string key = std::to_string(link.value()->linkID);
-                if (book->links.count(key))
-                    return malformed("link id " + key + " is used twice");
-                book->links.emplace(key, link.value());
-                page->links.emplace(key, link.value());
-                page->linkOrder.push_back(link.value());
-            }
-            for (auto protractor : pageNode.children("protractor")) {
-                page->protractors.push_back({ ui::Rect(number(protractor, "x"), number(protractor, "y"),
-                                                  number(protractor, "width", 300), number(protractor, "height", 150)),
-                    number(protractor, "rotation") });
+            // The page's children in one pass: its first <text>, its links and protractors.
+            bool textRead = false;
+            for (auto child : pageNode.children()) {
+                if (child.type() != pugi::node_element)
+                    continue;
+                std::string_view name = child.name();
+                if (name == "text") {
+                    if (!textRead)
+                        readTextLayer(child, *page);
+                    textRead = true;
+                } else if (name == "link") {
+                    auto link = readLink(child, *page);
+                    if (!link.ok())
+                        return link.error();
+                    std::string key = std::to_string(link.value()->linkID);
+                    if (book->links.count(key))
+                        return malformed("link id " + key + " is used twice");
+                    book->links.emplace(key, link.value());
+                    page->links.emplace(key, link.value());
+                    page->linkOrder.push_back(link.value());
+                } else if (name == "protractor") {
+                    page->protractors.push_back({ ui::Rect(number(child, "x"), number(child, "y"),
+                                                      number(child, "width", 300), number(child, "height", 150)),
+                        number(child, "rotation") });
+                }
             }
             chapter->pageIDs.push_back(page->pageID);
             book->pageList.push_back(page);

@@ -6,7 +6,9 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bitset>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,27 +29,41 @@ public:
     double unitsPerEm() const { return m_unitsPerEm; }
     uint16_t advanceUnits(char32_t codePoint) const
     {
-        if (codePoint < m_basic.size())
-            return m_basic[codePoint];
+        if (codePoint < basicPlane) {
+            uint16_t block = m_blockOfRow[codePoint >> 8];
+            return block ? m_blocks[block - 1].advances[codePoint & 0xFF] : m_missing;
+        }
         auto found = m_supplementary.find(codePoint);
         return found == m_supplementary.end() ? m_missing : found->second;
     }
     bool covers(char32_t codePoint) const
     {
-        if (codePoint < m_coveredBasic.size())
-            return m_coveredBasic[codePoint];
+        if (codePoint < basicPlane) {
+            uint16_t block = m_blockOfRow[codePoint >> 8];
+            return block && m_blocks[block - 1].covered[codePoint & 0xFF];
+        }
         return m_supplementary.count(codePoint) > 0;
     }
 
 private:
+    static constexpr size_t basicPlane = 0x10000;
+
     void map(char32_t codePoint, uint16_t advance);
+
+    // The advances of 256 code points of the basic plane that share their high byte.
+    struct Block {
+        std::array<uint16_t, 256> advances;
+        std::bitset<256> covered;
+    };
 
     std::string m_path;
     double m_unitsPerEm = 1000;
     uint16_t m_missing = 0;
-    // Every code point of the basic plane, so a lookup is one index.
-    std::vector<uint16_t> m_basic;
-    std::vector<bool> m_coveredBasic;
+    // The basic plane in blocks, made only for the rows the face maps: a lookup is two
+    // indexes, and a face of a few hundred letters holds a few kilobytes where a table of the
+    // whole plane would be filled (and its memory touched) for every face a process reads.
+    std::array<uint16_t, basicPlane / 256> m_blockOfRow {}; // 0: the face maps nothing there
+    std::vector<Block> m_blocks;
     std::unordered_map<char32_t, uint16_t> m_supplementary;
 };
 
@@ -66,15 +82,20 @@ struct Bytes {
     uint32_t u32(size_t at) const { return static_cast<uint32_t>(u16(at)) << 16 | u16(at + 2); }
 };
 
-constexpr size_t basicPlane = 0x10000;
-
 } // namespace
 
 void FaceFile::map(char32_t codePoint, uint16_t advance)
 {
     if (codePoint < basicPlane) {
-        m_basic[codePoint] = advance;
-        m_coveredBasic[codePoint] = true;
+        uint16_t& block = m_blockOfRow[codePoint >> 8];
+        if (!block) {
+            Block fresh;
+            fresh.advances.fill(m_missing);
+            m_blocks.push_back(fresh);
+            block = static_cast<uint16_t>(m_blocks.size());
+        }
+        m_blocks[block - 1].advances[codePoint & 0xFF] = advance;
+        m_blocks[block - 1].covered.set(codePoint & 0xFF);
     } else {
         m_supplementary[codePoint] = advance;
     }
@@ -153,8 +174,6 @@ std::unique_ptr<FaceFile> FaceFile::read(const std::string& path)
     // Glyphs past the last metric share its advance.
     auto advanceOfGlyph = [&](uint32_t glyph) { return hmtx.u16(std::min<size_t>(glyph, metrics - 1) * 4); };
     file->m_missing = advanceOfGlyph(0);
-    file->m_basic.assign(basicPlane, file->m_missing);
-    file->m_coveredBasic.assign(basicPlane, false);
 
     // The Unicode subtables: a full-repertoire one (format 12) when there is one, else the
     // basic plane's (format 4).

@@ -1,5 +1,6 @@
 #include "platform/base/FileManager.h"
 
+#include "platform/base/InsideFolder.h"
 #include "platform/base/Strings.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -218,14 +220,13 @@ std::optional<std::string> FileManager::readFile(const std::string& path) const
     std::error_code error;
     if (path.empty() || !fs::is_regular_file(path, error))
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return content.str();
+    // Read into a buffer of the file's size, not copied through a string stream.
+    auto content = readDescriptor(fd, std::numeric_limits<size_t>::max());
+    ::close(fd);
+    return content;
 }
 
 bool FileManager::writeFileAtomically(const std::string& path, const std::string& data) const

@@ -289,24 +289,66 @@ std::optional<FolderFile> openInsideFolder(const std::string& folder, std::strin
     return FolderFile { std::move(descriptor), std::move(end.path), static_cast<uint64_t>(status.st_size) };
 }
 
+std::optional<FileDescriptor> openFolderInsideFolder(const std::string& folder, std::string_view name,
+    FolderName spelling, FolderRefusal* refusal)
+{
+    if (name.empty()) {
+        if (folder.empty())
+            return refuse<FileDescriptor>(FolderRefusal::Missing, refusal);
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+        if (!real)
+            return refuse<FileDescriptor>(FolderRefusal::Missing, refusal);
+        FileDescriptor root(::open(real.get(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!root)
+            return refuse<FileDescriptor>(refusalFor(errno), refusal);
+        return root;
+    }
+    auto walked = walkName(folder, name, spelling);
+    if (auto* refused = std::get_if<Refused>(&walked))
+        return refuse<FileDescriptor>(refused->reason, refusal);
+    auto& end = std::get<WalkEnd>(walked);
+    if (!end.item)
+        return refuse<FileDescriptor>(FolderRefusal::Missing, refusal);
+    if (!S_ISDIR(end.status.st_mode))
+        return refuse<FileDescriptor>(FolderRefusal::NotAFile, refusal);
+    return std::move(end.item);
+}
+
 std::optional<std::string> readDescriptor(int fd, size_t maxBytes)
 {
+    // Read into one buffer of the size the file has now: a string grown by appending copies
+    // each byte several times and touches about three times the memory, which a large book
+    // descriptor pays for in fresh pages. A file that grows meanwhile is still read to its
+    // end, within maxBytes.
+    struct stat status {};
+    size_t expected = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0
+        ? static_cast<size_t>(status.st_size)
+        : 0;
     std::string content;
-    char buffer[64 * 1024];
-    off_t offset = 0;
+    content.resize(std::min(expected, maxBytes));
+    size_t filled = 0;
+    char spare[16 * 1024];
     for (;;) {
-        ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
+        bool intoContent = filled < content.size();
+        char* into = intoContent ? content.data() + filled : spare;
+        size_t room = intoContent ? content.size() - filled : sizeof spare;
+        ssize_t got = ::pread(fd, into, room, static_cast<off_t>(filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             return std::nullopt;
         }
-        if (got == 0)
+        if (got == 0) {
+            content.resize(filled);
             return content;
-        if (content.size() + static_cast<size_t>(got) > maxBytes)
+        }
+        if (filled + static_cast<size_t>(got) > maxBytes)
             return std::nullopt;
-        content.append(buffer, static_cast<size_t>(got));
-        offset += got;
+        if (!intoContent) {
+            content.resize(filled);
+            content.append(spare, static_cast<size_t>(got));
+        }
+        filled += static_cast<size_t>(got);
     }
 }
 

@@ -86,6 +86,12 @@ std::optional<std::string> readInsideFolder(const std::string& folder, std::stri
 std::optional<std::string> pathInsideFolder(const std::string& folder, std::string_view name,
     FolderName spelling = FolderName::Escaped, FolderRefusal* refusal = nullptr);
 
+// A folder inside `folder` (the folder itself for an empty name), walked by the same rule and
+// held open (a path descriptor), so that a caller looking at many files of one folder walks to
+// it once. Refused as NotAFile when the name ends on something other than a folder.
+std::optional<FileDescriptor> openFolderInsideFolder(const std::string& folder, std::string_view name,
+    FolderName spelling = FolderName::Escaped, FolderRefusal* refusal = nullptr);
+
 // Reads all of an open descriptor from its start, up to `maxBytes` (nothing when it holds more
 // or a read fails).
 std::optional<std::string> readDescriptor(int fd, size_t maxBytes);

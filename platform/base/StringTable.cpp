@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace base {
@@ -53,8 +54,12 @@ std::string sanitizeUtf8(std::string_view bytes)
     while (i < bytes.size()) {
         auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
+            // A run of ASCII is copied at once.
+            size_t end = i + 1;
+            while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80)
+                ++end;
+            out.append(bytes.substr(i, end - i));
+            i = end;
             continue;
         }
         size_t length = 0;
@@ -222,6 +227,19 @@ private:
         size_t openLine = m_line;
         advance(); // the opening quote
         while (!atEnd()) {
+            // The letters up to the next quote or escape are taken as one run, while the
+            // scanning budget lasts; the budget's last letters go one at a time as before.
+            size_t end = m_pos;
+            while (end < m_text.size() && m_text[end] != '"' && m_text[end] != '\\')
+                ++end;
+            if (size_t run = end - m_pos; run > 0 && run < m_budget) {
+                std::string_view letters = m_text.substr(m_pos, run);
+                out.append(letters);
+                m_line += static_cast<size_t>(std::count(letters.begin(), letters.end(), '\n'));
+                m_pos = end;
+                m_budget -= run;
+                continue;
+            }
             char c = peek();
             if (c == '"') {
                 advance();

@@ -357,6 +357,10 @@ namespace {
 template<class Predicate>
 std::string trimmed(std::string_view text, Predicate isTrimmed)
 {
+    // Most texts begin and end with an ASCII letter kept: nothing to decode.
+    auto keptAscii = [&isTrimmed](char c) { return static_cast<unsigned char>(c) < 0x80 && !isTrimmed(static_cast<char32_t>(c)); };
+    if (text.empty() || (keptAscii(text.front()) && keptAscii(text.back())))
+        return std::string(text);
     size_t begin = text.size();
     size_t end = 0;
     size_t offset = 0;

@@ -288,6 +288,13 @@ TEST(BookPaths, ResolutionStaysInsideTheBook)
         { "", "", std::nullopt },
         { "", "#only-fragment", std::nullopt },
         { "", "bad%zzescape", std::nullopt },
+        { "", "c1.xhtml", "c1.xhtml" },
+        { "/OPS", "c1.xhtml", "OPS/c1.xhtml" },
+        { "OPS/", "c1.xhtml", "OPS/c1.xhtml" },
+        { "OPS//text", "c1.xhtml", "OPS/text/c1.xhtml" },
+        { "OPS", "text//c1.xhtml", "OPS/text/c1.xhtml" },
+        { "OPS", "text/", "OPS/text" },
+        { "OPS", "a..b/.c", "OPS/a..b/.c" },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(std::string(entry.base) + " + " + entry.href);

@@ -1,5 +1,6 @@
-// The example host reading a page book maps neither the speech engine nor Cairo: they are
-// opened when speech or painting is first asked for, not at start-up.
+// The example host reading a page book maps neither the speech engine, Cairo nor the HTML
+// parser: they are opened when speech, painting or a web page is first asked for, not at
+// start-up.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ HostRun runHostReadingThePageBook()
     return run;
 }
 
-TEST(HostLibraryLoadingTests, APageBookReaderMapsNeitherTheSpeechEngineNorCairo)
+TEST(HostLibraryLoadingTests, APageBookReaderMapsNeitherTheSpeechEngineCairoNorTheHtmlParser)
 {
     auto run = runHostReadingThePageBook();
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
@@ -58,9 +59,11 @@ TEST(HostLibraryLoadingTests, APageBookReaderMapsNeitherTheSpeechEngineNorCairo)
     // The maps do list the host's own libraries.
     EXPECT_NE(run.maps.find("libsqlite3"), std::string::npos);
     EXPECT_EQ(run.maps.find("libespeak-ng"), std::string::npos);
-    // The media layer's codec libraries link Cairo themselves: while they are mapped, so is it.
+    // The media layer's codec libraries link Cairo and libxml2 themselves: while they are
+    // mapped, so are those.
     if (run.maps.find("libavcodec") == std::string::npos) {
         EXPECT_EQ(run.maps.find("libcairo"), std::string::npos);
+        EXPECT_EQ(run.maps.find("libxml2"), std::string::npos);
     }
 }
 

@@ -179,4 +179,64 @@ TEST_F(InsideFolderTest, APlainNameIsTakenByteForByte)
     EXPECT_EQ(base::pathInsideFolder("", "page.html"), std::nullopt);
 }
 
+// A folder walked once is the folder the one path rule reaches: links inside the book are
+// followed, a way out is refused, and a file is not a folder.
+TEST_F(InsideFolderTest, AFolderIsOpenedByTheSameWalk)
+{
+    auto inode = [](int fd) {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 ? status.st_ino : 0;
+    };
+    auto inodeOf = [](const std::string& where) {
+        struct stat status {};
+        return ::stat(where.c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    fs::create_directory_symlink("web", path("book/web-alias"));
+    struct Case {
+        const char* name;
+        std::optional<std::string> folder; // the folder reached, or the refusal below
+        FolderRefusal reason;
+    };
+    const Case cases[] = {
+        { "", "book", {} },
+        { "assets/media", "book/assets/media", {} },
+        { "web-alias", "book/web", {} },
+        { "assets/media/..", "book/assets", {} },
+        { "assets/out", std::nullopt, FolderRefusal::Outside },
+        { "..", std::nullopt, FolderRefusal::Outside },
+        { "missing", std::nullopt, FolderRefusal::Missing },
+        { "file.jpg", std::nullopt, FolderRefusal::NotAFile },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderRefusal reason {};
+        auto folder = base::openFolderInsideFolder(path("book"), c.name, FolderName::Plain, &reason);
+        ASSERT_EQ(folder.has_value(), c.folder.has_value());
+        if (folder)
+            EXPECT_EQ(inode(folder->get()), inodeOf(path(*c.folder)));
+        else
+            EXPECT_EQ(reason, c.reason);
+    }
+    EXPECT_FALSE(base::openFolderInsideFolder(path("missing-book"), ""));
+}
+
+// A descriptor is read to its end whatever the size it had when looked at, within the limit.
+TEST_F(InsideFolderTest, ADescriptorIsReadWholeWithinItsLimit)
+{
+    std::string large(300 * 1024, 'x');
+    large[12345] = 'y';
+    write("book/large.txt", large);
+    auto file = base::openInsideFolder(path("book"), "large.txt");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(base::readDescriptor(file->descriptor.get(), large.size()), large);
+    EXPECT_EQ(base::readDescriptor(file->descriptor.get(), large.size() - 1), std::nullopt);
+    // Grown since it was opened: still read whole, and refused past the limit.
+    std::ofstream(path("book/large.txt"), std::ios::binary | std::ios::app) << std::string(70 * 1024, 'z');
+    auto grown = base::readDescriptor(file->descriptor.get(), 1 << 20);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->size(), large.size() + 70 * 1024);
+    EXPECT_EQ(grown->substr(0, large.size()), large);
+    EXPECT_EQ(base::readDescriptor(file->descriptor.get(), large.size() + 1024), std::nullopt);
+}
+
 } // namespace
