@@ -33,6 +33,7 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_rowOf.push_back(-1);
     m_columns.emplace_back();
     m_seen.push_back(0);
+    m_reached.push_back(0);
     m_standIn.push_back(noSymbol);
     m_standInOwner.push_back(noSymbol);
     m_shift.push_back(0);
@@ -149,6 +150,45 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag)
     return noSymbol;
 }
 
+// A row that already holds at zero (a view pinned where the others left it) needs no search
+// for a feasible place: any of its symbols can be its subject without moving a value. Of those,
+// the one the dual ratio test picks keeps every reduced cost of the objective non-negative, so
+// the optimum stays an optimum: searching with an artificial objective instead took degenerate
+// pivots over the rows of every view added before, and as many again to restore the optimum.
+LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
+{
+    // Solving for s rewrites the objective's coefficients r into r − θ·a with θ = r_s / a_s;
+    // they stay non-negative when θ is the least ratio of the positive terms or the greatest
+    // of the negative ones, and the nearer θ is to zero, the less the objective moves.
+    Symbol best = noSymbol;
+    double bestTheta = 0;
+    auto consider = [&](bool positive) {
+        Symbol side = noSymbol;
+        double sideTheta = 0;
+        for (const auto& [symbol, coefficient] : row.terms) {
+            if (kindOf(symbol) == Kind::Dummy || (coefficient > 0) != positive)
+                continue;
+            double theta = objectiveCoefficient(m_objective, symbol) / coefficient;
+            bool better = side == noSymbol || (positive ? theta < sideTheta : theta > sideTheta);
+            bool tie = side != noSymbol && std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
+            if (tie ? m_columns[symbol].rows.size() < m_columns[side].rows.size() : better) {
+                side = symbol;
+                sideTheta = tie ? sideTheta : theta;
+            }
+        }
+        if (side != noSymbol && (best == noSymbol || std::fabs(sideTheta) < std::fabs(bestTheta))) {
+            best = side;
+            bestTheta = sideTheta;
+        }
+    };
+    // A row at zero may take a subject of either sign; else only one whose value comes out
+    // non-negative (the row's constant is not negative).
+    if (nearZero(row.constant))
+        consider(true);
+    consider(false);
+    return best;
+}
+
 bool LayoutSolver::allDummies(const Row& row) const
 {
     return std::all_of(row.terms.begin(), row.terms.end(),
@@ -241,6 +281,18 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         }
         subject = tag.marker;
     }
+    // An optional row the errors would otherwise take (the new error as its subject leaves the
+    // objective to pay its whole violation and the primal simplex to walk it back view by view)
+    // enters where the dual ratio test says instead, and the dual simplex restores the rows it
+    // made negative: it ends where the primal would, in fewer pivots. An optional relation
+    // can always hold through its own errors, so this never fails.
+    bool viaDual = false;
+    if (subject == noSymbol || (kindOf(subject) != Kind::External && weight > 0 && m_optimal)) {
+        if (Symbol dual = dualSubject(row); dual != noSymbol && (nearZero(row.constant) || weight > 0)) {
+            subject = dual;
+            viaDual = !nearZero(row.constant);
+        }
+    }
     if (subject == noSymbol) {
         if (!addWithArtificialVariable(std::move(row))) {
             m_infeasible.clear();
@@ -253,6 +305,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         row.solveFor(subject);
         substitute(subject, row);
         setBasic(subject, std::move(row));
+        if (viaDual)
+            dualOptimize();
     }
     ConstraintId id = m_nextConstraint++;
     double markerCoefficient = 1;

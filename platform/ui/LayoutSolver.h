@@ -142,6 +142,7 @@ private:
     Row makeRow(const Expression&, Relation, double weight, Tag&);
     void shiftMarker(Symbol marker, double delta);
     Symbol chooseSubject(const Row&, const Tag&) const;
+    Symbol dualSubject(const Row&) const;
     Symbol standInFor(Symbol basic);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
     bool addWithArtificialVariable(Row&&);
@@ -187,6 +188,8 @@ private:
     std::vector<Column> m_columns;
     std::vector<uint32_t> m_seen; // column()'s marks, by symbol
     uint32_t m_seenMark = 0;
+    std::vector<uint32_t> m_reached; // reachingStandIns()'s marks, by symbol
+    uint32_t m_reachedMark = 0;
     std::vector<RowSlot> m_rows;
     std::vector<int32_t> m_freeRows;
     Objective m_objective;

@@ -263,16 +263,27 @@ void LayoutSolver::substituteInObjective(Objective& objective, Symbol symbol, co
 void LayoutSolver::reachingStandIns(Symbol symbol, std::vector<Symbol>& found)
 {
     size_t first = found.size();
+    // Definitions form a graph without cycles in which one stand-in may be reached along many
+    // paths: each is taken once, or the walk grows with the number of paths, not of stand-ins.
+    if (++m_reachedMark == 0) {
+        std::fill(m_reached.begin(), m_reached.end(), 0);
+        m_reachedMark = 1;
+    }
     auto users = [&](Symbol named) {
-        if (auto it = m_definedIn.find(named); it != m_definedIn.end())
-            found.insert(found.end(), it->second.begin(), it->second.end());
+        auto it = m_definedIn.find(named);
+        if (it == m_definedIn.end())
+            return;
+        for (Symbol standIn : it->second) {
+            if (m_reached[standIn] != m_reachedMark) {
+                m_reached[standIn] = m_reachedMark;
+                found.push_back(standIn);
+            }
+        }
     };
     users(symbol);
-    // Definitions form a graph without cycles in which one stand-in may be reached twice.
     for (size_t at = first; at < found.size(); ++at)
         users(found[at]);
     std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
-    found.erase(std::unique(found.begin() + static_cast<std::ptrdiff_t>(first), found.end()), found.end());
 }
 
 // Writes out, in the rows and the objective that use them, the stand-ins that reach `symbol`,
