@@ -6,11 +6,6 @@
 
 namespace ui {
 
-bool LayoutSolver::nearZero(double value)
-{
-    return std::fabs(value) < epsilon;
-}
-
 double LayoutSolver::weightForPriority(float priority)
 {
     // Below every priority a constraint can carry: a preference that only decides what
@@ -135,7 +130,7 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag)
     Symbol best = noSymbol;
     for (const auto& [symbol, coefficient] : row.terms) {
         if (kindOf(symbol) == Kind::External
-            && (best == noSymbol || m_columns[symbol].rows.size() < m_columns[best].rows.size()))
+            && (best == noSymbol || m_columns[symbol].live < m_columns[best].live))
             best = symbol;
     }
     if (best != noSymbol)
@@ -171,7 +166,7 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
             double theta = objectiveCoefficient(m_objective, symbol) / coefficient;
             bool better = side == noSymbol || (positive ? theta < sideTheta : theta > sideTheta);
             bool tie = side != noSymbol && std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
-            if (tie ? m_columns[symbol].rows.size() < m_columns[side].rows.size() : better) {
+            if (tie ? m_columns[symbol].live < m_columns[side].live : better) {
                 side = symbol;
                 sideTheta = tie ? sideTheta : theta;
             }
@@ -558,9 +553,13 @@ void LayoutSolver::dualOptimize()
         m_infeasible.pop_back();
         if (!isBasic(leaving))
             continue;
-        const Row& row = rowFor(leaving);
-        if (row.constant >= 0)
+        Row& row = rowFor(leaving);
+        if (row.constant > -epsilon) {
+            // Rounding left it a hair below zero: a pivot for it would move nothing but
+            // could pick a symbol every row holds (a container's edit).
+            row.constant = std::max(row.constant, 0.0);
             continue;
+        }
         // Of the symbols that tie for the least ratio, the one fewest rows hold: a pivot
         // rewrites every row that holds its entering symbol, and the errors of a grid's
         // container are in all of them where a view's own are in its row's few.
@@ -572,7 +571,7 @@ void LayoutSolver::dualOptimize()
                 double tolerance = 1e-12 * (1 + std::fabs(ratio));
                 bool tie = entering != noSymbol && std::fabs(ratio - best) <= tolerance;
                 if ((!tie && ratio < best)
-                    || (tie && m_columns[symbol].rows.size() < m_columns[entering].rows.size())) {
+                    || (tie && m_columns[symbol].live < m_columns[entering].live)) {
                     best = std::min(best, ratio);
                     entering = symbol;
                 }

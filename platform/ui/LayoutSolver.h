@@ -11,6 +11,7 @@
 // Variables are plain ids made by newVariable(); constraints are ids answered by
 // addConstraint(). Nothing here knows about views (LayoutEngine maps views onto it).
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -86,7 +87,7 @@ public:
 
 private:
     static constexpr double epsilon = 1e-8;
-    static bool nearZero(double);
+    static bool nearZero(double value) { return std::fabs(value) < epsilon; }
 
     enum class Kind : uint8_t { External, Slack, Error, Dummy };
     using Symbol = uint32_t;
@@ -168,6 +169,7 @@ private:
     // Column bookkeeping: which rows mention a symbol.
     void addToColumns(Symbol basic, const Row&);
     void addToColumn(Symbol symbol, Symbol basic);
+    void dropFromColumns(const Row&);
     const std::vector<Symbol>& column(Symbol);
 
     struct RowSlot {
@@ -180,10 +182,11 @@ private:
     // lazily: a row that loses the symbol, or stops being basic, stays listed until the column
     // is next read (column()), which keeps each row once and only those that still hold it.
     // Erasing at once would scan the column, and a symbol every row holds (a container's edit)
-    // has thousands of entries.
+    // has thousands of entries. `live` counts the rows that hold it, kept exact as rows change:
+    // a column with no more entries than that is read without a scan.
     struct Column {
         std::vector<Symbol> rows;
-        size_t liveAtLastRead = 0;
+        size_t live = 0;
     };
     std::vector<Column> m_columns;
     std::vector<uint32_t> m_seen; // column()'s marks, by symbol
