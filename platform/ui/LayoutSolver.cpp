@@ -58,6 +58,7 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
     Row row;
     row.constant = expression.constant;
     row.terms.reserve(expression.terms.size() + 3);
+    m_writtenStandIns.clear();
     for (const auto& term : expression.terms) {
         if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size())
             continue;
@@ -89,6 +90,7 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
         if (!placed)
             written.terms.push_back({ standIn, 1.0 });
         row.insert(written, term.coefficient);
+        m_writtenStandIns.push_back(standIn);
     }
     bool required = weight <= 0;
     if (relation != Relation::Equal) {
@@ -182,6 +184,21 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
         consider(true);
     consider(false);
     return best;
+}
+
+// The row with the stand-ins makeRow wrote into it replaced by the markers they stand for.
+void LayoutSolver::writeOutStandIns(Row& row)
+{
+    for (Symbol standIn : m_writtenStandIns) {
+        double coefficient = row.coefficientFor(standIn);
+        if (coefficient == 0)
+            continue;
+        Row definition;
+        definition.terms = m_definitions.at(standIn);
+        row.remove(standIn);
+        row.insert(definition, coefficient);
+    }
+    m_writtenStandIns.clear();
 }
 
 bool LayoutSolver::allDummies(const Row& row) const
@@ -288,6 +305,15 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             viaDual = !nearZero(row.constant);
         }
     }
+    // A stand-in pays where the subject is a variable no row names yet (a chain's next link):
+    // the new row is written nowhere. Solved for a symbol that rows already hold, the row would
+    // be written into them, and into the very rows whose markers the stand-in replaced: there
+    // the markers and their stand-in sit side by side, zero together but never cancelled, and
+    // every later pivot carries them on (a container pinned after its rows had placed their
+    // left edges held every row's markers twice over, and so did each row depending on it).
+    if (!m_writtenStandIns.empty()
+        && (subject == noSymbol || kindOf(subject) != Kind::External || m_columns[subject].live > 0))
+        writeOutStandIns(row);
     if (subject == noSymbol) {
         if (!addWithArtificialVariable(std::move(row))) {
             m_infeasible.clear();

@@ -144,6 +144,7 @@ private:
     void shiftMarker(Symbol marker, double delta);
     Symbol chooseSubject(const Row&, const Tag&) const;
     Symbol dualSubject(const Row&) const;
+    void writeOutStandIns(Row&);
     Symbol standInFor(Symbol basic);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
     bool addWithArtificialVariable(Row&&);
@@ -209,6 +210,7 @@ private:
     std::unordered_map<Symbol, std::vector<Symbol>> m_definedIn; // symbol → the stand-ins naming it
     std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
     std::vector<Symbol> m_standInOwner;
+    std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
     std::vector<std::pair<Symbol, double>> m_mergeBuffer;
     std::vector<Symbol> m_entered; // mergeInto's symbols new to the row
