@@ -6,11 +6,6 @@
 
 namespace ui {
 
-bool LayoutSolver::nearZero(double value)
-{
-    return std::fabs(value) < epsilon;
-}
-
 double LayoutSolver::weightForPriority(float priority)
 {
     // Below every priority a constraint can carry: a preference that only decides what
@@ -33,6 +28,7 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_rowOf.push_back(-1);
     m_columns.emplace_back();
     m_seen.push_back(0);
+    m_reached.push_back(0);
     m_standIn.push_back(noSymbol);
     m_standInOwner.push_back(noSymbol);
     m_shift.push_back(0);
@@ -62,6 +58,7 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
     Row row;
     row.constant = expression.constant;
     row.terms.reserve(expression.terms.size() + 3);
+    m_writtenStandIns.clear();
     for (const auto& term : expression.terms) {
         if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size())
             continue;
@@ -93,6 +90,7 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
         if (!placed)
             written.terms.push_back({ standIn, 1.0 });
         row.insert(written, term.coefficient);
+        m_writtenStandIns.push_back(standIn);
     }
     bool required = weight <= 0;
     if (relation != Relation::Equal) {
@@ -134,7 +132,7 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag)
     Symbol best = noSymbol;
     for (const auto& [symbol, coefficient] : row.terms) {
         if (kindOf(symbol) == Kind::External
-            && (best == noSymbol || m_columns[symbol].rows.size() < m_columns[best].rows.size()))
+            && (best == noSymbol || m_columns[symbol].live < m_columns[best].live))
             best = symbol;
     }
     if (best != noSymbol)
@@ -147,6 +145,60 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag)
             return candidate;
     }
     return noSymbol;
+}
+
+// A row that already holds at zero (a view pinned where the others left it) needs no search
+// for a feasible place: any of its symbols can be its subject without moving a value. Of those,
+// the one the dual ratio test picks keeps every reduced cost of the objective non-negative, so
+// the optimum stays an optimum: searching with an artificial objective instead took degenerate
+// pivots over the rows of every view added before, and as many again to restore the optimum.
+LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
+{
+    // Solving for s rewrites the objective's coefficients r into r − θ·a with θ = r_s / a_s;
+    // they stay non-negative when θ is the least ratio of the positive terms or the greatest
+    // of the negative ones, and the nearer θ is to zero, the less the objective moves.
+    Symbol best = noSymbol;
+    double bestTheta = 0;
+    auto consider = [&](bool positive) {
+        Symbol side = noSymbol;
+        double sideTheta = 0;
+        for (const auto& [symbol, coefficient] : row.terms) {
+            if (kindOf(symbol) == Kind::Dummy || (coefficient > 0) != positive)
+                continue;
+            double theta = objectiveCoefficient(m_objective, symbol) / coefficient;
+            bool better = side == noSymbol || (positive ? theta < sideTheta : theta > sideTheta);
+            bool tie = side != noSymbol && std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
+            if (tie ? m_columns[symbol].live < m_columns[side].live : better) {
+                side = symbol;
+                sideTheta = tie ? sideTheta : theta;
+            }
+        }
+        if (side != noSymbol && (best == noSymbol || std::fabs(sideTheta) < std::fabs(bestTheta))) {
+            best = side;
+            bestTheta = sideTheta;
+        }
+    };
+    // A row at zero may take a subject of either sign; else only one whose value comes out
+    // non-negative (the row's constant is not negative).
+    if (nearZero(row.constant))
+        consider(true);
+    consider(false);
+    return best;
+}
+
+// The row with the stand-ins makeRow wrote into it replaced by the markers they stand for.
+void LayoutSolver::writeOutStandIns(Row& row)
+{
+    for (Symbol standIn : m_writtenStandIns) {
+        double coefficient = row.coefficientFor(standIn);
+        if (coefficient == 0)
+            continue;
+        Row definition;
+        definition.terms = m_definitions.at(standIn);
+        row.remove(standIn);
+        row.insert(definition, coefficient);
+    }
+    m_writtenStandIns.clear();
 }
 
 bool LayoutSolver::allDummies(const Row& row) const
@@ -241,6 +293,27 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         }
         subject = tag.marker;
     }
+    // An optional row the errors would otherwise take (the new error as its subject leaves the
+    // objective to pay its whole violation and the primal simplex to walk it back view by view)
+    // enters where the dual ratio test says instead, and the dual simplex restores the rows it
+    // made negative: it ends where the primal would, in fewer pivots. An optional relation
+    // can always hold through its own errors, so this never fails.
+    bool viaDual = false;
+    if (subject == noSymbol || (kindOf(subject) != Kind::External && weight > 0 && m_optimal)) {
+        if (Symbol dual = dualSubject(row); dual != noSymbol && (nearZero(row.constant) || weight > 0)) {
+            subject = dual;
+            viaDual = !nearZero(row.constant);
+        }
+    }
+    // A stand-in pays where the subject is a variable no row names yet (a chain's next link):
+    // the new row is written nowhere. Solved for a symbol that rows already hold, the row would
+    // be written into them, and into the very rows whose markers the stand-in replaced: there
+    // the markers and their stand-in sit side by side, zero together but never cancelled, and
+    // every later pivot carries them on (a container pinned after its rows had placed their
+    // left edges held every row's markers twice over, and so did each row depending on it).
+    if (!m_writtenStandIns.empty()
+        && (subject == noSymbol || kindOf(subject) != Kind::External || m_columns[subject].live > 0))
+        writeOutStandIns(row);
     if (subject == noSymbol) {
         if (!addWithArtificialVariable(std::move(row))) {
             m_infeasible.clear();
@@ -253,6 +326,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         row.solveFor(subject);
         substitute(subject, row);
         setBasic(subject, std::move(row));
+        if (viaDual)
+            dualOptimize();
     }
     ConstraintId id = m_nextConstraint++;
     double markerCoefficient = 1;
@@ -504,9 +579,13 @@ void LayoutSolver::dualOptimize()
         m_infeasible.pop_back();
         if (!isBasic(leaving))
             continue;
-        const Row& row = rowFor(leaving);
-        if (row.constant >= 0)
+        Row& row = rowFor(leaving);
+        if (row.constant > -epsilon) {
+            // Rounding left it a hair below zero: a pivot for it would move nothing but
+            // could pick a symbol every row holds (a container's edit).
+            row.constant = std::max(row.constant, 0.0);
             continue;
+        }
         // Of the symbols that tie for the least ratio, the one fewest rows hold: a pivot
         // rewrites every row that holds its entering symbol, and the errors of a grid's
         // container are in all of them where a view's own are in its row's few.
@@ -518,7 +597,7 @@ void LayoutSolver::dualOptimize()
                 double tolerance = 1e-12 * (1 + std::fabs(ratio));
                 bool tie = entering != noSymbol && std::fabs(ratio - best) <= tolerance;
                 if ((!tie && ratio < best)
-                    || (tie && m_columns[symbol].rows.size() < m_columns[entering].rows.size())) {
+                    || (tie && m_columns[symbol].live < m_columns[entering].live)) {
                     best = std::min(best, ratio);
                     entering = symbol;
                 }

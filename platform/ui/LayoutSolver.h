@@ -11,6 +11,7 @@
 // Variables are plain ids made by newVariable(); constraints are ids answered by
 // addConstraint(). Nothing here knows about views (LayoutEngine maps views onto it).
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -86,7 +87,7 @@ public:
 
 private:
     static constexpr double epsilon = 1e-8;
-    static bool nearZero(double);
+    static bool nearZero(double value) { return std::fabs(value) < epsilon; }
 
     enum class Kind : uint8_t { External, Slack, Error, Dummy };
     using Symbol = uint32_t;
@@ -142,6 +143,8 @@ private:
     Row makeRow(const Expression&, Relation, double weight, Tag&);
     void shiftMarker(Symbol marker, double delta);
     Symbol chooseSubject(const Row&, const Tag&) const;
+    Symbol dualSubject(const Row&) const;
+    void writeOutStandIns(Row&);
     Symbol standInFor(Symbol basic);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
     bool addWithArtificialVariable(Row&&);
@@ -167,6 +170,7 @@ private:
     // Column bookkeeping: which rows mention a symbol.
     void addToColumns(Symbol basic, const Row&);
     void addToColumn(Symbol symbol, Symbol basic);
+    void dropFromColumns(const Row&);
     const std::vector<Symbol>& column(Symbol);
 
     struct RowSlot {
@@ -179,14 +183,17 @@ private:
     // lazily: a row that loses the symbol, or stops being basic, stays listed until the column
     // is next read (column()), which keeps each row once and only those that still hold it.
     // Erasing at once would scan the column, and a symbol every row holds (a container's edit)
-    // has thousands of entries.
+    // has thousands of entries. `live` counts the rows that hold it, kept exact as rows change:
+    // a column with no more entries than that is read without a scan.
     struct Column {
         std::vector<Symbol> rows;
-        size_t liveAtLastRead = 0;
+        size_t live = 0;
     };
     std::vector<Column> m_columns;
     std::vector<uint32_t> m_seen; // column()'s marks, by symbol
     uint32_t m_seenMark = 0;
+    std::vector<uint32_t> m_reached; // reachingStandIns()'s marks, by symbol
+    uint32_t m_reachedMark = 0;
     std::vector<RowSlot> m_rows;
     std::vector<int32_t> m_freeRows;
     Objective m_objective;
@@ -203,6 +210,7 @@ private:
     std::unordered_map<Symbol, std::vector<Symbol>> m_definedIn; // symbol → the stand-ins naming it
     std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
     std::vector<Symbol> m_standInOwner;
+    std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
     std::vector<std::pair<Symbol, double>> m_mergeBuffer;
     std::vector<Symbol> m_entered; // mergeInto's symbols new to the row

@@ -5,6 +5,7 @@
 #include "platform/ui/LayoutSolver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace ui {
@@ -100,15 +101,25 @@ void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
     column.rows.push_back(basic);
-    // Past twice what it held when last read, the column sheds its stale entries, so that
-    // one nobody reads does not grow without end.
-    if (column.rows.size() >= 64 && column.rows.size() > 2 * column.liveAtLastRead)
+    ++column.live;
+    // Past twice what it holds, the column sheds its stale entries, so that one nobody reads
+    // does not grow without end (a column that grows with its rows is not scanned for it).
+    if (column.rows.size() >= 64 && column.rows.size() > 2 * column.live)
         this->column(symbol);
+}
+
+void LayoutSolver::dropFromColumns(const Row& row)
+{
+    for (const auto& term : row.terms)
+        --m_columns[term.first].live;
 }
 
 const std::vector<LayoutSolver::Symbol>& LayoutSolver::column(Symbol symbol)
 {
     Column& column = m_columns[symbol];
+    // As many entries as rows holding the symbol: none is stale or listed twice.
+    if (column.rows.size() == column.live)
+        return column.rows;
     if (++m_seenMark == 0) {
         std::fill(m_seen.begin(), m_seen.end(), 0);
         m_seenMark = 1;
@@ -121,7 +132,7 @@ const std::vector<LayoutSolver::Symbol>& LayoutSolver::column(Symbol symbol)
         column.rows[kept++] = basic;
     }
     column.rows.resize(kept);
-    column.liveAtLastRead = kept;
+    assert(kept == column.live);
     return column.rows;
 }
 
@@ -146,6 +157,7 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 {
     m_standIn[basic] = noSymbol;
     int32_t index = m_rowOf[basic];
+    dropFromColumns(m_rows[static_cast<size_t>(index)].row);
     Row row = std::move(m_rows[static_cast<size_t>(index)].row);
     m_rows[static_cast<size_t>(index)].basic = noSymbol;
     m_rows[static_cast<size_t>(index)].row = Row {};
@@ -160,37 +172,55 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
 {
     target.constant += source.constant * coefficient;
     // The merged terms go into the buffer the previous merge left behind, and the row's old
-    // buffer is kept for the next: no allocation per merge once they are large enough.
+    // buffer is kept for the next: no allocation per merge once they are large enough. It is
+    // written by index (its size only grows, never cleared), which keeps the loop free of the
+    // checks of push_back: a container's pivot merges into thousands of rows.
     std::vector<std::pair<Symbol, double>> merged = std::move(m_mergeBuffer);
-    merged.clear();
-    merged.reserve(target.terms.size() + source.terms.size());
     const auto& mine = target.terms;
     const auto& theirs = source.terms;
+    if (merged.size() < mine.size() + theirs.size())
+        merged.resize(mine.size() + theirs.size());
+    auto* out = merged.data();
+    size_t k = 0;
     // The row's stand-in no longer stands for its markers once they change.
     bool markersChange = kindOf(replaced) == Kind::Dummy;
+    auto takeMine = [&](size_t i) {
+        if (mine[i].first != replaced)
+            out[k++] = mine[i];
+        else
+            --m_columns[replaced].live;
+    };
+    auto takeTheirs = [&](size_t j) {
+        double c = theirs[j].second * coefficient;
+        if (!nearZero(c)) {
+            out[k++] = { theirs[j].first, c };
+            m_entered.push_back(theirs[j].first);
+            markersChange = markersChange || kindOf(theirs[j].first) == Kind::Dummy;
+        }
+    };
     size_t i = 0, j = 0;
-    while (i < mine.size() || j < theirs.size()) {
-        if (j == theirs.size() || (i < mine.size() && mine[i].first < theirs[j].first)) {
-            if (mine[i].first != replaced)
-                merged.push_back(mine[i]);
-            ++i;
-        } else if (i == mine.size() || theirs[j].first < mine[i].first) {
-            double c = theirs[j].second * coefficient;
-            if (!nearZero(c)) {
-                merged.push_back({ theirs[j].first, c });
-                m_entered.push_back(theirs[j].first);
-                markersChange = markersChange || kindOf(theirs[j].first) == Kind::Dummy;
-            }
-            ++j;
+    while (i < mine.size() && j < theirs.size()) {
+        Symbol a = mine[i].first, b = theirs[j].first;
+        if (a < b) {
+            takeMine(i++);
+        } else if (b < a) {
+            takeTheirs(j++);
         } else {
             double c = mine[i].second + theirs[j].second * coefficient;
             if (!nearZero(c))
-                merged.push_back({ mine[i].first, c });
-            markersChange = markersChange || kindOf(mine[i].first) == Kind::Dummy;
+                out[k++] = { a, c };
+            else
+                --m_columns[a].live;
+            markersChange = markersChange || kindOf(a) == Kind::Dummy;
             ++i;
             ++j;
         }
     }
+    while (i < mine.size())
+        takeMine(i++);
+    while (j < theirs.size())
+        takeTheirs(j++);
+    merged.resize(k);
     if (markersChange)
         m_standIn[basic] = noSymbol;
     target.terms.swap(merged);
@@ -263,16 +293,27 @@ void LayoutSolver::substituteInObjective(Objective& objective, Symbol symbol, co
 void LayoutSolver::reachingStandIns(Symbol symbol, std::vector<Symbol>& found)
 {
     size_t first = found.size();
+    // Definitions form a graph without cycles in which one stand-in may be reached along many
+    // paths: each is taken once, or the walk grows with the number of paths, not of stand-ins.
+    if (++m_reachedMark == 0) {
+        std::fill(m_reached.begin(), m_reached.end(), 0);
+        m_reachedMark = 1;
+    }
     auto users = [&](Symbol named) {
-        if (auto it = m_definedIn.find(named); it != m_definedIn.end())
-            found.insert(found.end(), it->second.begin(), it->second.end());
+        auto it = m_definedIn.find(named);
+        if (it == m_definedIn.end())
+            return;
+        for (Symbol standIn : it->second) {
+            if (m_reached[standIn] != m_reachedMark) {
+                m_reached[standIn] = m_reachedMark;
+                found.push_back(standIn);
+            }
+        }
     };
     users(symbol);
-    // Definitions form a graph without cycles in which one stand-in may be reached twice.
     for (size_t at = first; at < found.size(); ++at)
         users(found[at]);
     std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
-    found.erase(std::unique(found.begin() + static_cast<std::ptrdiff_t>(first), found.end()), found.end());
 }
 
 // Writes out, in the rows and the objective that use them, the stand-ins that reach `symbol`,

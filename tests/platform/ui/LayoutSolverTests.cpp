@@ -481,6 +481,83 @@ TEST(LayoutSolverTest, AGridEndsInTheSamePlaceWhateverTheOrderAndTheEditsOnTheWa
     }
 }
 
+// Relations taken away after the container has moved (the tableau then holds the pivots of
+// the dual simplex, and a narrow width has the container's edit error basic) leave a solution as
+// good as a fresh solve of the rest at the same width, in any order of adding; and the
+// container then still follows its edit. What is taken away: a row's end, a view's least
+// width, a view's tie to its row's first width, a row's first left.
+TEST(LayoutSolverTest, RelationsRemovedAfterTheContainerMovedLeaveWhatAFreshSolveWould)
+{
+    const Grid grid(4, 5);
+    std::vector<size_t> inOrder(grid.relations.size());
+    for (size_t i = 0; i < inOrder.size(); ++i)
+        inOrder[i] = i;
+    auto shuffled = inOrder;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    const std::vector<std::pair<std::string, std::vector<size_t>>> orders { { "in order", inOrder },
+        { "reversed", { inOrder.rbegin(), inOrder.rend() } }, { "shuffled", shuffled } };
+    // Every fifth relation of the second row's share, and the first left of the third row.
+    std::vector<size_t> removed;
+    for (size_t i = grid.relations.size() / 4; i < grid.relations.size() / 2; i += 5)
+        removed.push_back(i);
+    removed.push_back(grid.relations.size() / 2 + 1);
+    auto cost = [&](const LayoutSolver& solver, double width) {
+        double errors = 0, off = 0;
+        for (size_t i = 0; i < grid.relations.size(); ++i) {
+            if (std::find(removed.begin(), removed.end(), i) != removed.end())
+                continue;
+            const auto& r = grid.relations[i];
+            double v = r.expression.constant;
+            for (const auto& term : r.expression.terms)
+                v += term.coefficient * solver.value(term.variable);
+            double miss = r.relation == Relation::Equal ? std::fabs(v)
+                : r.relation == Relation::LessOrEqual   ? std::max(0.0, v)
+                                                        : std::max(0.0, -v);
+            if (r.priority >= LayoutSolver::requiredPriority)
+                off += miss;
+            else
+                errors += miss * LayoutSolver::weightForPriority(r.priority);
+        }
+        errors += LayoutSolver::weightForPriority(999) * 100 * std::fabs(solver.value(grid.container) - width);
+        return std::pair { errors, off };
+    };
+    for (double width : { 100.0, 2048.0 }) {
+        LayoutSolver fresh;
+        for (size_t i = 0; i < grid.variables; ++i)
+            fresh.newVariable();
+        for (size_t i = 0; i < grid.relations.size(); ++i) {
+            if (std::find(removed.begin(), removed.end(), i) == removed.end())
+                fresh.addConstraint(grid.relations[i].expression, grid.relations[i].relation, grid.relations[i].priority);
+        }
+        fresh.addEditVariable(grid.container, LayoutSolver::requiredPriority);
+        fresh.suggestValue(grid.container, width);
+        fresh.updateValues();
+        const auto want = cost(fresh, width);
+        ASSERT_LT(want.second, 1e-6);
+        for (const auto& [name, order] : orders) {
+            LayoutSolver solver;
+            for (size_t i = 0; i < grid.variables; ++i)
+                solver.newVariable();
+            std::vector<LayoutSolver::ConstraintId> ids(grid.relations.size());
+            for (size_t index : order)
+                ids[index] = *solver.addConstraint(grid.relations[index].expression, grid.relations[index].relation,
+                    grid.relations[index].priority);
+            solver.addEditVariable(grid.container, LayoutSolver::requiredPriority);
+            for (double on : { 150.0, 1024.0, width == 100 ? 60.0 : 320.0 }) {
+                solver.suggestValue(grid.container, on);
+                solver.updateValues();
+            }
+            for (size_t index : removed)
+                solver.removeConstraint(ids[index]);
+            solver.suggestValue(grid.container, width);
+            solver.updateValues();
+            const auto got = cost(solver, width);
+            EXPECT_LT(got.second, 1e-6) << name << ", width " << width << ": a required relation is off";
+            EXPECT_NEAR(got.first, want.first, 1e-6 * (1 + want.first)) << name << ", width " << width;
+        }
+    }
+}
+
 // Random sequences of additions, removals, moved constants and suggestions over a few
 // variables (often chained): after every step the solution satisfies every relation taken as
 // required and is as good, by the weighted errors, as a fresh solve of the same relations.
