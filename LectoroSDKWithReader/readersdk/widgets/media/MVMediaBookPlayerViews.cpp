@@ -23,6 +23,12 @@ constexpr double seekBarPreferredWidth = 600;
 constexpr double videoControlMargin = 8;
 constexpr double videoControlSpacing = 4;
 constexpr double videoControlMinimumWidth = 48;
+// The column of texts, seek bar, times and transport row, from the top: each row's height and
+// the gap above the next.
+constexpr double titleHeight = 24, titleGap = 2, chapterHeight = 20, chapterGap = 8, seekHeight = 20, seekGap = 2,
+                 timeHeight = 16, timeGap = 8;
+constexpr double columnHeight
+    = titleHeight + titleGap + chapterHeight + chapterGap + seekHeight + seekGap + timeHeight + timeGap + controlHeight;
 constexpr double coverSide = 140;
 constexpr double coverMinimumSide = 44;
 
@@ -185,23 +191,23 @@ void MVMediaBookPlayerViewBase::activateTextAndTimeRows(ui::View& root)
     auto transportWidth = m_transport->widthAnchor().constraintEqualToConstant(transportPreferredWidth);
     transportWidth->setPriority(ui::LayoutPriority::defaultHigh);
     for (auto constraint : {
-             m_title->heightAnchor().constraintEqualToConstant(24),
-             m_chapterLabel->topAnchor().constraintEqualTo(m_title->bottomAnchor(), 2),
-             m_chapterLabel->heightAnchor().constraintEqualToConstant(20),
-             m_seekBar->topAnchor().constraintEqualTo(m_chapterLabel->bottomAnchor(), 8),
+             m_title->heightAnchor().constraintEqualToConstant(titleHeight),
+             m_chapterLabel->topAnchor().constraintEqualTo(m_title->bottomAnchor(), titleGap),
+             m_chapterLabel->heightAnchor().constraintEqualToConstant(chapterHeight),
+             m_seekBar->topAnchor().constraintEqualTo(m_chapterLabel->bottomAnchor(), chapterGap),
              m_seekBar->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
              m_seekBar->leadingAnchor().constraintGreaterThanOrEqualTo(root.leadingAnchor(), sideMargin),
              seekWidth,
-             m_seekBar->heightAnchor().constraintEqualToConstant(20),
-             m_elapsed->topAnchor().constraintEqualTo(m_seekBar->bottomAnchor(), 2),
+             m_seekBar->heightAnchor().constraintEqualToConstant(seekHeight),
+             m_elapsed->topAnchor().constraintEqualTo(m_seekBar->bottomAnchor(), seekGap),
              m_elapsed->leadingAnchor().constraintEqualTo(m_seekBar->leadingAnchor()),
              m_elapsed->widthAnchor().constraintEqualToConstant(80),
-             m_elapsed->heightAnchor().constraintEqualToConstant(16),
+             m_elapsed->heightAnchor().constraintEqualToConstant(timeHeight),
              m_remaining->topAnchor().constraintEqualTo(m_elapsed->topAnchor()),
              m_remaining->trailingAnchor().constraintEqualTo(m_seekBar->trailingAnchor()),
              m_remaining->widthAnchor().constraintEqualToConstant(80),
-             m_remaining->heightAnchor().constraintEqualToConstant(16),
-             m_transport->topAnchor().constraintEqualTo(m_elapsed->bottomAnchor(), 8),
+             m_remaining->heightAnchor().constraintEqualToConstant(timeHeight),
+             m_transport->topAnchor().constraintEqualTo(m_elapsed->bottomAnchor(), timeGap),
              m_transport->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
              m_transport->leadingAnchor().constraintGreaterThanOrEqualTo(root.leadingAnchor(), videoControlMargin),
              transportWidth,
@@ -546,6 +552,11 @@ void MVVideoBookPlayerViewController::buildExtraControls(ui::View& root)
         m_videoView = ui::View::create();
     m_videoView->setFrame(root.bounds());
     m_videoView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    // What the picture shows over itself (its subtitles) keeps between the top row of controls
+    // and the column at the bottom, as the picture's margins say.
+    constexpr double clearOfControls = 4;
+    m_videoView->setLayoutMargins({ videoControlMargin + controlHeight + clearOfControls, videoControlMargin,
+        columnHeight + videoControlMargin + clearOfControls, videoControlMargin });
     std::weak_ptr<MVVideoBookPlayerViewController> weakSelf
         = std::static_pointer_cast<MVVideoBookPlayerViewController>(shared_from_this());
     m_pictureTap = ui::TapGestureRecognizer::create([weakSelf](ui::GestureRecognizer&) {
