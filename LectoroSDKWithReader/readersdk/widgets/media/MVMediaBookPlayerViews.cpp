@@ -5,7 +5,9 @@
 #include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "platform/base/URL.h"
 #include "platform/ui/BezierPath.h"
+#include "platform/ui/Constraint.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/Layer.h"
 
 #include <algorithm>
 
@@ -46,6 +48,29 @@ constexpr const char* glyphSubtitles = "\xea\xac\xbc";       // U+AB3C
 constexpr const char* glyphFullScreen = "\xee\xa4\x85";      // U+E905
 constexpr const char* glyphExitFullScreen = "\xee\xa4\x86";  // U+E906
 constexpr const char* glyphMoreOptions = "\xc4\xbe";          // U+013E
+
+// A shade from dark at one edge to clear: controls over a video's picture stay legible whatever
+// the picture is (white text over a white frame would not be).
+class ControlShade final : public ui::View {
+public:
+    static std::shared_ptr<ControlShade> create(bool darkAtTop)
+    {
+        auto gradient = ui::GradientLayer::create();
+        // Dark all over the controls, fading out over the reach beyond them.
+        const ui::Color dark = ui::Color::black().withAlpha(0.5);
+        const ui::Color clear = ui::Color::black().withAlpha(0);
+        gradient->setColors(darkAtTop ? std::vector<ui::Color> { dark, dark, clear } : std::vector<ui::Color> { clear, dark, dark });
+        gradient->setLocations(darkAtTop ? std::vector<double> { 0, 0.7, 1 } : std::vector<double> { 0, 0.15, 1 });
+        std::shared_ptr<ControlShade> shade(new ControlShade(std::move(gradient)));
+        shade->setUserInteractionEnabled(false);
+        shade->setTranslatesAutoresizingMaskIntoConstraints(false);
+        return shade;
+    }
+    std::string_view className() const override { return "ControlShade"; }
+
+private:
+    explicit ControlShade(std::shared_ptr<ui::GradientLayer> layer) : View({}, std::move(layer)) { }
+};
 
 int64_t bookmarkTime(const SDKBookmarkVO& bookmark)
 {
@@ -565,6 +590,24 @@ void MVVideoBookPlayerViewController::buildExtraControls(ui::View& root)
     });
     m_videoView->addGestureRecognizer(m_pictureTap);
     root.insertSubview(m_videoView, 0);
+    // Over the picture and under the controls: a shade behind the top row and one behind the column.
+    constexpr double shadeReach = 24;
+    auto topShade = ControlShade::create(true);
+    topShade->setAccessibilityIdentifier("MediaVideoTopShade");
+    auto bottomShade = ControlShade::create(false);
+    bottomShade->setAccessibilityIdentifier("MediaVideoBottomShade");
+    root.insertSubview(topShade, 1);
+    root.insertSubview(bottomShade, 2);
+    ui::Constraint::activate({
+        topShade->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        topShade->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        topShade->topAnchor().constraintEqualTo(root.topAnchor()),
+        topShade->heightAnchor().constraintEqualToConstant(videoControlMargin + controlHeight + shadeReach),
+        bottomShade->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        bottomShade->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        bottomShade->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        bottomShade->heightAnchor().constraintEqualToConstant(columnHeight + videoControlMargin + shadeReach),
+    });
     using Self = MVVideoBookPlayerViewController;
     auto report = [](auto call) {
         return [call](Self& self, ui::Button& sender) {
@@ -609,6 +652,8 @@ void MVVideoBookPlayerViewController::buildExtraControls(ui::View& root)
         styleControl(*button);
         addControl(button);
     }
+    // The subtitles control is filled while subtitles are on: a rounded key, not a square block.
+    button("MediaVideoSubtitleButton")->layer()->setCornerRadius(8);
 
     // The top row: back in the leading corner (the book's own top bar is away over a video),
     // mute, subtitles, full screen and more options in the trailing one, each a finger wide. The transport rows keep to the bottom edge, so every control stays inside
