@@ -84,28 +84,28 @@ void PlayerView::refresh()
     if (!item || item->status() != PlayerItem::Status::ReadyToPlay || !item->asset()) {
         m_picture->setImage(nullptr);
         m_subtitle->setHidden(true);
-        m_shownItem = nullptr;
-        m_cuesItem = nullptr;
+        m_shownItem.reset();
+        m_cuesItem.reset();
         m_error = item ? item->error() : std::nullopt;
         return;
     }
     const double time = m_player->currentTime();
-    showPicture(*item, time);
-    showCue(*item, time);
+    showPicture(item, time);
+    showCue(item, time);
 }
 
-void PlayerView::showPicture(const PlayerItem& item, double time)
+void PlayerView::showPicture(const std::shared_ptr<PlayerItem>& item, double time)
 {
-    const Asset& asset = *item.asset();
+    const Asset& asset = *item->asset();
     if (!asset.hasVideo()) {
         m_picture->setImage(nullptr);
-        m_shownItem = &item;
+        m_shownItem = item;
         return;
     }
-    std::optional<HLSVariant> variant = item.currentVariant();
-    if (m_shownItem == &item && sameVariant(variant, m_shownVariant) && m_shownTime == time)
+    std::optional<HLSVariant> variant = item->currentVariant();
+    if (m_shownItem.lock() == item && sameVariant(variant, m_shownVariant) && m_shownTime == time)
         return;
-    m_shownItem = &item;
+    m_shownItem = item;
     m_shownVariant = variant;
     m_shownTime = time;
     auto frame = readAssetVideoFrame(asset, time, variant);
@@ -125,17 +125,17 @@ void PlayerView::showPicture(const PlayerItem& item, double time)
     setNeedsLayout();
 }
 
-void PlayerView::showCue(const PlayerItem& item, double time)
+void PlayerView::showCue(const std::shared_ptr<PlayerItem>& item, double time)
 {
-    const auto& option = item.selectedLegibleOption();
+    const auto& option = item->selectedLegibleOption();
     if (!option) {
         m_subtitle->setHidden(true);
         return;
     }
-    if (m_cuesItem != &item || m_cuesURI != option->uri) {
-        m_cuesItem = &item;
+    if (m_cuesItem.lock() != item || m_cuesURI != option->uri) {
+        m_cuesItem = item;
         m_cuesURI = option->uri;
-        auto cues = readLegibleCues(*item.asset(), *option);
+        auto cues = readLegibleCues(*item->asset(), *option);
         if (cues.ok()) {
             m_cues = std::move(cues.value());
         } else {

@@ -48,8 +48,8 @@ public:
 
 private:
     PlayerView();
-    void showPicture(const PlayerItem&, double time);
-    void showCue(const PlayerItem&, double time);
+    void showPicture(const std::shared_ptr<PlayerItem>&, double time);
+    void showCue(const std::shared_ptr<PlayerItem>&, double time);
 
     std::shared_ptr<Player> m_player;
     Player::TimeObserverId m_observer = 0;
@@ -57,11 +57,11 @@ private:
     std::shared_ptr<ui::Label> m_subtitle;
     std::optional<base::Error> m_error;
     // What the picture shows, so the same picture is not read twice.
-    const PlayerItem* m_shownItem = nullptr;
+    std::weak_ptr<PlayerItem> m_shownItem;
     std::optional<HLSVariant> m_shownVariant;
     double m_shownTime = -1;
     // The cues of the chosen subtitle option (its playlist, within that item).
-    const PlayerItem* m_cuesItem = nullptr;
+    std::weak_ptr<PlayerItem> m_cuesItem;
     std::string m_cuesURI;
     std::vector<SubtitleCue> m_cues;
 };
