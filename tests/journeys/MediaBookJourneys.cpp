@@ -215,6 +215,22 @@ TEST_F(MediaBookJourney, TheVideoShowsItsPictureAndTheCueOfTheSubtitlesTurnedOn)
     EXPECT_TRUE(shown.contains(cueShown)) << "over the picture";
     for (const char* control : { "MediaPlayPauseButton", "MediaVideoSubtitleButton" })
         EXPECT_TRUE(cueShown.intersection(uitest::visibleRectInWindow(*bar->button(control))).isEmpty()) << "clear of " << control;
+    // The subtitles control is marked on, its glyph still drawn on the mark: white and red both
+    // show across its middle, not a plain red block.
+    const ui::Rect key = uitest::visibleRectInWindow(*bar->button("MediaVideoSubtitleButton"));
+    std::vector<ui::Point> across;
+    for (double x = 0.3; x <= 0.71; x += 0.05) {
+        for (double y : { 0.4, 0.5, 0.6 })
+            across.push_back({ key.minX() + x * key.size.width, key.minY() + y * key.size.height });
+    }
+    int white = 0, red = 0;
+    for (const auto& colour : windowPixelsAt(across)) {
+        ASSERT_TRUE(colour);
+        white += colour->redComponent() > 0.8 && colour->greenComponent() > 0.8 && colour->blueComponent() > 0.8;
+        red += colour->redComponent() > 0.8 && colour->greenComponent() < 0.2 && colour->blueComponent() < 0.2;
+    }
+    EXPECT_GT(white, 0) << "the glyph shows";
+    EXPECT_GT(red, 0) << "the mark shows";
     picture("video-frame-and-subtitle");
 
     // Played on into the second chapter, its own cue; turned off, none.
