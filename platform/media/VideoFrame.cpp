@@ -217,7 +217,9 @@ base::Result<VideoFrame> decodeFrame(const detail::MediaFile& file, double secon
     if (!frame.ok())
         return frame.error();
     int64_t time = decoding.kept->best_effort_timestamp;
-    frame->time = time == AV_NOPTS_VALUE ? 0 : std::max(0.0, static_cast<double>(time - first) * av_q2d(timeBase));
+    // A damaged or wrapped time stamp says nothing believable: the time stays within the media's bounds.
+    const double shown = time == AV_NOPTS_VALUE ? 0 : static_cast<double>(time - first) * av_q2d(timeBase);
+    frame->time = std::isfinite(shown) ? std::clamp(shown, 0.0, limits.maxMediaDuration) : 0;
     return frame;
 }
 
