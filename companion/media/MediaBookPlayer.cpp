@@ -27,7 +27,7 @@ MediaBookPlayer::MediaBookPlayer(std::shared_ptr<MVMediaBookModel> model)
     : m_model(std::move(model))
     , m_player(media::Player::create())
     , m_view(ui::View::create())
-    , m_layerView(ui::View::create())
+    , m_layerView(media::PlayerView::create(m_player))
 {
     m_view->setAccessibilityIdentifier("MediaBookPlayer");
     m_layerView->setAccessibilityIdentifier("MediaBookPlayerLayer");
@@ -162,6 +162,7 @@ void MediaBookPlayer::stop()
     m_wantsToPlay = false;
     m_player->pause();
     m_player->replaceCurrentItem(nullptr);
+    m_layerView->refresh();
     m_loadedFile.clear();
     m_chapter.reset();
     if (m_model && m_model->mediaCurrentState != CurrentState::Stopped)
@@ -247,6 +248,7 @@ void MediaBookPlayer::changeVideoQuality(const std::string& resolution)
         if (std::to_string(variant.height) + "p" == resolution) {
             m_player->currentItem()->setPreferredPeakBitRate(static_cast<double>(variant.bandwidth));
             m_selectedQuality = resolution;
+            m_layerView->refresh();
             return;
         }
     }
@@ -259,6 +261,7 @@ void MediaBookPlayer::changeMediaSubtitle(const std::optional<std::string>& subt
         if (item)
             item->selectLegibleOption(std::nullopt);
         m_selectedSubtitle.reset();
+        m_layerView->refresh();
         return;
     }
     const auto* loaded = asset();
@@ -268,6 +271,7 @@ void MediaBookPlayer::changeMediaSubtitle(const std::optional<std::string>& subt
         if (option.displayName == *subtitle || option.languageCode == *subtitle) {
             if (item->selectLegibleOption(option.languageCode))
                 m_selectedSubtitle = *subtitle;
+            m_layerView->refresh();
             return;
         }
     }

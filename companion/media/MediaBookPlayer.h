@@ -8,6 +8,7 @@
 #include "LectoroSDKWithReader/readersdk/media/MVMediaBookModel.h"
 #include "LectoroSDKWithReader/readersdk/media/MVMediaBookPlayer.h"
 #include "platform/media/Player.h"
+#include "platform/media/PlayerView.h"
 
 #include <memory>
 
@@ -76,7 +77,8 @@ private:
     media::Player::TimeObserverId m_observer = 0;
     media::Player::TimeObserverId m_chapterEndObserver = 0;
     std::shared_ptr<ui::View> m_view;
-    std::shared_ptr<ui::View> m_layerView;
+    // The picture and subtitles of what plays.
+    std::shared_ptr<media::PlayerView> m_layerView;
     std::shared_ptr<lectoro::MVMediaBookChapterVO> m_chapter;
     std::string m_loadedFile;
     bool m_wantsToPlay = false;

@@ -38,6 +38,16 @@ struct AssetLimits {
     // more is refused before anything is allocated.
     int maxImageSide = 16384;
     int64_t maxImagePixels = 32 << 20;
+    // A video's picture: its widest side and its pixels, as its stream declares them and as each
+    // decoded picture has them (a stream may change size as it goes). A picture is converted at
+    // four bytes a pixel (32 MB at the bound, a little over a 4K picture).
+    int maxVideoSide = 8192;
+    int64_t maxVideoPixels = 8 << 20;
+    // Pictures decoded to reach a moment from the key picture before it (ten seconds of 120
+    // pictures a second), so a stream without key pictures cannot make one picture cost minutes.
+    int maxFramesDecodedPerPicture = 1200;
+    // Cues of one subtitle file.
+    size_t maxCuesPerFile = 100'000;
 };
 
 // Where a read may go. With a root, every file opened (the asset itself, the playlists and

@@ -14,4 +14,15 @@ base::Result<Asset> loadContainerAsset(const MediaFile&, const AssetLimits&);
 // regular file inside `canonicalRoot`.
 base::Result<Asset> loadStreamAsset(const MediaFile&, const std::string& canonicalRoot, const AssetLimits&);
 
+// The folder a path lies in ("." for a bare name) and its last component.
+std::string folderOf(const std::string& path);
+std::string fileNameOf(const std::string& path);
+
+// The media playlist a playlist names, `uri` relative to `folder` (the naming playlist's), opened
+// by the one path rule.
+base::Result<HLSMediaPlaylist> readNamedMediaPlaylist(const std::string& folder, const std::string& uri, const AssetLimits&);
+// A name a playlist at `playlistName` (relative to the same folder) gives: relative to that
+// folder too ("180p/index.m3u8" + "segment-0.ts" → "180p/segment-0.ts").
+std::string nameBesidePlaylist(const std::string& playlistName, const std::string& uri);
+
 } // namespace media::detail

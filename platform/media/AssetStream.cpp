@@ -23,9 +23,8 @@ base::Result<std::string> playlistText(const detail::MediaFile& file, const Asse
     return file.readAll(limits.maxPlaylistBytes, "maxPlaylistBytes");
 }
 
-base::Result<HLSMediaPlaylist> readMediaPlaylist(const std::string& path, const std::string& root, const AssetLimits& limits)
+base::Result<HLSMediaPlaylist> mediaPlaylistIn(const base::Result<detail::MediaFile>& file, const std::string& path, const AssetLimits& limits)
 {
-    auto file = detail::MediaFile::open(path, root);
     if (!file.ok())
         return file.error();
     auto text = playlistText(file.value(), limits);
@@ -35,6 +34,11 @@ base::Result<HLSMediaPlaylist> readMediaPlaylist(const std::string& path, const 
     if (!playlist.ok())
         return withPath(playlist.error(), path);
     return playlist;
+}
+
+base::Result<HLSMediaPlaylist> readMediaPlaylist(const std::string& path, const std::string& root, const AssetLimits& limits)
+{
+    return mediaPlaylistIn(detail::MediaFile::open(path, root), path, limits);
 }
 
 // Every local file the playlist names that is there must be a regular file inside the root,
@@ -85,6 +89,34 @@ std::vector<AssetTrack> tracksOfFirstSegment(
 }
 
 } // namespace
+
+base::Result<HLSMediaPlaylist> detail::readNamedMediaPlaylist(
+    const std::string& folder, const std::string& uri, const AssetLimits& limits)
+{
+    if (hls::isRemoteURI(uri))
+        return urlError(urlErrorUnsupportedURL, "Only local playlists can be opened: " + uri, uri);
+    return mediaPlaylistIn(MediaFile::openInFolder(folder, uri, base::FolderName::Escaped), folder + "/" + uri, limits);
+}
+
+std::string detail::folderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string detail::fileNameOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string detail::nameBesidePlaylist(const std::string& playlistName, const std::string& uri)
+{
+    size_t slash = playlistName.rfind('/');
+    return slash == std::string::npos ? uri : playlistName.substr(0, slash + 1) + uri;
+}
 
 base::Result<Asset> detail::loadStreamAsset(const MediaFile& file, const std::string& root, const AssetLimits& limits)
 {

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/version_major.h>
 #include <libavutil/macros.h>
 #include <libavutil/version.h>
+#include <libswscale/version_major.h>
 }
 
 #include <string>
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* libavutilName = "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
 constexpr const char* libavcodecName = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
 constexpr const char* libavformatName = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
+constexpr const char* libswscaleName = "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR);
 
 struct Loaded {
     FFmpegLibrary library;
@@ -45,14 +47,17 @@ Loaded load()
                 symbol("av_dict_get", f.av_dict_get), symbol("av_dict_set", f.av_dict_set),
                 symbol("av_dict_free", f.av_dict_free), symbol("av_malloc", f.av_malloc), symbol("av_free", f.av_free),
                 symbol("av_freep", f.av_freep), symbol("av_frame_alloc", f.av_frame_alloc),
-                symbol("av_frame_free", f.av_frame_free) } },
+                symbol("av_frame_free", f.av_frame_free), symbol("av_frame_unref", f.av_frame_unref) } },
         { libavcodecName,
             { symbol("avcodec_get_name", f.avcodec_get_name), symbol("avcodec_find_decoder", f.avcodec_find_decoder),
                 symbol("avcodec_alloc_context3", f.avcodec_alloc_context3),
                 symbol("avcodec_free_context", f.avcodec_free_context), symbol("avcodec_open2", f.avcodec_open2),
                 symbol("avcodec_send_packet", f.avcodec_send_packet),
                 symbol("avcodec_receive_frame", f.avcodec_receive_frame),
-                symbol("av_packet_alloc", f.av_packet_alloc), symbol("av_packet_free", f.av_packet_free) } },
+                symbol("avcodec_parameters_to_context", f.avcodec_parameters_to_context),
+                symbol("avcodec_flush_buffers", f.avcodec_flush_buffers),
+                symbol("av_packet_alloc", f.av_packet_alloc), symbol("av_packet_free", f.av_packet_free),
+                symbol("av_packet_unref", f.av_packet_unref) } },
         { libavformatName,
             { symbol("avio_alloc_context", f.avio_alloc_context), symbol("avio_context_free", f.avio_context_free),
                 symbol("av_probe_input_buffer2", f.av_probe_input_buffer2),
@@ -60,7 +65,11 @@ Loaded load()
                 symbol("avformat_free_context", f.avformat_free_context),
                 symbol("avformat_open_input", f.avformat_open_input),
                 symbol("avformat_find_stream_info", f.avformat_find_stream_info),
-                symbol("avformat_close_input", f.avformat_close_input) } },
+                symbol("avformat_close_input", f.avformat_close_input), symbol("av_read_frame", f.av_read_frame),
+                symbol("av_seek_frame", f.av_seek_frame) } },
+        { libswscaleName,
+            { symbol("sws_getContext", f.sws_getContext), symbol("sws_scale", f.sws_scale),
+                symbol("sws_freeContext", f.sws_freeContext) } },
     };
     for (const auto& [name, symbols] : libraries) {
         std::string error;

@@ -145,6 +145,26 @@ base::Result<MediaFile> MediaFile::open(const std::string& path, const std::stri
     return MediaFile(fd, path, std::move(real.value()), static_cast<int64_t>(info.st_size));
 }
 
+base::Result<MediaFile> MediaFile::openInFolder(const std::string& folder, std::string_view name, base::FolderName spelling)
+{
+    const std::string named(name);
+    base::FolderRefusal refusal = base::FolderRefusal::Missing;
+    auto file = base::openInsideFolder(folder, name, spelling, &refusal);
+    if (!file) {
+        reportMediaOpen(named, base::describe(refusal));
+        switch (refusal) {
+        case base::FolderRefusal::Outside:
+            return mediaError(errorUnsafePath, "The file lies outside the book's folder: " + named, named);
+        case base::FolderRefusal::NotAFile:
+            return mediaError(errorFileFormatNotRecognized, "Not a regular file: " + named, named);
+        default:
+            return urlError(urlErrorFileDoesNotExist, "The file does not exist: " + named, named);
+        }
+    }
+    reportMediaOpen(file->path, {});
+    return MediaFile(file->descriptor.release(), named, file->path, static_cast<int64_t>(file->size));
+}
+
 MediaFile::MediaFile(int fd, std::string path, std::string resolved, int64_t size)
     : m_fd(fd), m_path(std::move(path)), m_resolved(std::move(resolved)), m_size(size)
 {

@@ -6,11 +6,13 @@
 // layer hands them the one file it opened (AssetFile.cpp) and refuses every other open.
 
 #include "platform/base/Error.h"
+#include "platform/base/InsideFolder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,11 @@ public:
     // Errors: a missing file (urlErrorFileDoesNotExist), one outside the root (errorUnsafePath),
     // one that is not a regular file (errorFileFormatNotRecognized).
     static base::Result<MediaFile> open(const std::string& path, const std::string& canonicalRoot);
+    // A file a book or a playlist names, `name` relative to `folder`, opened by the one path rule
+    // (base::openInsideFolder) and read through the descriptor the walk opened. Errors:
+    // errorUnsafePath for a name that leads outside the folder, errorFileFormatNotRecognized
+    // for what is not a regular file, urlErrorFileDoesNotExist for the rest.
+    static base::Result<MediaFile> openInFolder(const std::string& folder, std::string_view name, base::FolderName spelling);
 
     MediaFile(MediaFile&&) noexcept;
     MediaFile& operator=(MediaFile&&) noexcept;

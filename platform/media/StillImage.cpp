@@ -490,26 +490,10 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
 
 base::Result<StillImageFile> readStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
 {
-    base::FolderRefusal refusal = base::FolderRefusal::Missing;
-    auto file = base::openInsideFolder(folder, name, base::FolderName::Plain, &refusal);
-    if (!file) {
-        detail::reportMediaOpen(name, base::describe(refusal));
-        switch (refusal) {
-        case base::FolderRefusal::Outside:
-            return mediaError(errorUnsafePath, "The file lies outside the book's folder: " + name, name);
-        case base::FolderRefusal::NotAFile:
-            return mediaError(errorFileFormatNotRecognized, "Not a regular file: " + name, name);
-        default:
-            return urlError(urlErrorFileDoesNotExist, "The file does not exist: " + name, name);
-        }
-    }
-    detail::reportMediaOpen(file->path, {});
-    if (file->size > byteLimit(limits))
-        return mediaError(errorFileFailedToParse, "The file passes maxBytesReadPerFile: " + name, name);
-    auto bytes = base::readDescriptor(file->descriptor.get(), byteLimit(limits));
-    if (!bytes)
-        return mediaError(errorFileFailedToParse, "The file cannot be read within maxBytesReadPerFile: " + name, name);
-    return inspectRead(std::move(*bytes), file->path, limits);
+    auto file = detail::MediaFile::openInFolder(folder, name, base::FolderName::Plain);
+    if (!file.ok())
+        return file.error();
+    return inspectRead(file->readAll(byteLimit(limits), "maxBytesReadPerFile"), file->resolvedPath(), limits);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -193,6 +194,23 @@ SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownP
         {}, halvings);
     if (!decoded.ok())
         return { nullptr, nullptr };
+    cairo.cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// Pixels decoded elsewhere, copied into a surface of their own (a PDF keeps the surface it was
+// drawn from until its page is written, and the image may go before).
+SurfacePtr surfaceOf(const ui::ImagePixels& pixels)
+{
+    SurfacePtr surface = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
+    if (!surface)
+        return surface;
+    cairo.cairo_surface_flush(surface.get());
+    const size_t stride = static_cast<size_t>(cairo.cairo_image_surface_get_stride(surface.get()));
+    unsigned char* rows = cairo.cairo_image_surface_get_data(surface.get());
+    const size_t rowBytes = static_cast<size_t>(pixels.width) * sizeof(uint32_t);
+    for (int y = 0; y < pixels.height; ++y)
+        std::memcpy(rows + stride * static_cast<size_t>(y), pixels.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width), rowBytes);
     cairo.cairo_surface_mark_dirty(surface.get());
     return surface;
 }
@@ -409,6 +427,13 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
         cairo.cairo_restore(m_cr);
         return true;
     }
+    if (image.pixels()) {
+        ui::Size pointSize = image.size().width > 0 ? image.size()
+                                                    : ui::Size { double(image.pixels()->width), double(image.pixels()->height) };
+        ui::Rect placed = placeContent(pointSize, rect, mode);
+        SurfacePtr picture = surfaceOf(*image.pixels());
+        return picture && paintPicture(picture.get(), rect, placed, outputPixelsOf(m_cr, placed.size), tint);
+    }
     if (image.filePath().empty())
         return false;
     // Books name the pictures, so each file is read as the media layer reads a hostile one:
@@ -422,9 +447,12 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     ui::Rect placed = placeContent(pointSize, rect, mode);
     const ui::Size shown = outputPixelsOf(m_cr, placed.size);
     SurfacePtr picture = loadPicture(*file, shown);
-    cairo_surface_t* surface = picture.get();
-    if (!surface)
-        return false;
+    return picture && paintPicture(picture.get(), rect, placed, shown, tint);
+}
+
+bool Canvas::paintPicture(cairo_surface_t* surface, const ui::Rect& rect, const ui::Rect& placed, const ui::Size& shown,
+    std::optional<ui::Color> tint)
+{
     double pixelsWide = cairo.cairo_image_surface_get_width(surface);
     double pixelsHigh = cairo.cairo_image_surface_get_height(surface);
     if (pixelsWide <= 0 || pixelsHigh <= 0)

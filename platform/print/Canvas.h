@@ -22,6 +22,7 @@
 #include <vector>
 
 struct _cairo;
+struct _cairo_surface;
 
 namespace print {
 
@@ -67,8 +68,8 @@ public:
     void fillGradient(const ui::Rect&, const std::vector<ui::Color>&, const std::vector<double>& locations,
         ui::Point startPoint, ui::Point endPoint);
 
-    // Draws the image into the rectangle as the content mode lays it out. A PNG or JPEG file
-    // is drawn from its pixels (a template image as a mask in its tint); a drawn image from
+    // Draws the image into the rectangle as the content mode lays it out. An image of pixels
+    // and a PNG or JPEG file are drawn from their pixels (a template image as a mask in its tint); a drawn image from
     // its fills. Answers false when there was nothing to draw from (an image without
     // backing, a file that is unreadable, damaged or too large).
     bool drawImage(const ui::Image&, const ui::Rect&, ui::ContentMode = ui::ContentMode::ScaleToFill,
@@ -96,6 +97,10 @@ public:
     void drawRotatedText(const std::string& utf8, const TextStyle&, ui::Point center, double radians);
 
 private:
+    // A picture's pixels drawn into `placed` (its place under the content mode), clipped to `rect`.
+    bool paintPicture(_cairo_surface* surface, const ui::Rect& rect, const ui::Rect& placed, const ui::Size& shownPixels,
+        std::optional<ui::Color> tint);
+
     _cairo* m_cr;
 };
 

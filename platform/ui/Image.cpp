@@ -168,6 +168,19 @@ ImagePtr Image::make(std::string name, const Size& size, double scale)
     return image;
 }
 
+ImagePtr Image::fromPixels(std::shared_ptr<const ImagePixels> pixels, const Size& size, double scale)
+{
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0
+        || pixels->pixels.size() < static_cast<size_t>(pixels->width) * static_cast<size_t>(pixels->height))
+        return nullptr;
+    std::shared_ptr<Image> image(new Image());
+    image->m_size = size;
+    image->m_scale = std::isfinite(scale) && scale > 0 ? scale : 1;
+    image->m_opaque = std::all_of(pixels->pixels.begin(), pixels->pixels.end(), [](uint32_t pixel) { return pixel >> 24 == 0xFF; });
+    image->m_pixels = std::move(pixels);
+    return image;
+}
+
 ImagePtr Image::drawn(const Size& size, double scale, bool opaque, std::vector<ImageFill> fills)
 {
     std::shared_ptr<Image> image(new Image());
@@ -207,6 +220,8 @@ std::string Image::debugName() const
         return m_name;
     if (!m_filePath.empty())
         return fileName(m_filePath);
+    if (m_pixels)
+        return "(pixels)";
     return m_drawn ? "(drawn)" : "(image)";
 }
 
@@ -214,7 +229,7 @@ bool operator==(const Image& a, const Image& b)
 {
     if (a.name() != b.name() || a.filePath() != b.filePath() || !(a.size() == b.size()) || a.scale() != b.scale()
         || a.renderingMode() != b.renderingMode() || a.tintColor() != b.tintColor() || a.isDrawn() != b.isDrawn()
-        || a.fills().size() != b.fills().size())
+        || a.fills().size() != b.fills().size() || a.pixels() != b.pixels())
         return false;
     for (size_t i = 0; i < a.fills().size(); ++i) {
         if (!(a.fills()[i].path == b.fills()[i].path) || !(a.fills()[i].color == b.fills()[i].color))

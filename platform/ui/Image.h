@@ -1,12 +1,14 @@
 #pragma once
 
 // Images as references: a name or file, a size in points, a scale, a rendering mode and
-// a tint. Drawn images keep their drawing as a list of fills. No pixels are decoded.
+// a tint. Drawn images keep their drawing as a list of fills. No pixels are decoded here; an
+// image made from pixels decoded elsewhere holds them.
 
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -27,6 +29,14 @@ struct ImageFill {
 class Image;
 using ImagePtr = std::shared_ptr<const Image>;
 
+// Pixels decoded elsewhere (a video's picture): rows from the top, one native-endian 32-bit word
+// a pixel, alpha in the high byte and colours premultiplied (Cairo's ARGB32).
+struct ImagePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
 class Image {
 public:
     // A registered catalog image, or a file found in the catalog's folders as name.png,
@@ -43,6 +53,10 @@ public:
     static ImagePtr fromFileInFolder(const std::string& folder, const std::string& name);
     // An image with no backing (tests, placeholders).
     static ImagePtr make(std::string name, const Size& size, double scale = 1);
+    // An image of decoded pixels, shown at `size` points (a picture whose pixels are not square
+    // is shown wider or narrower than its pixels). Null without pixels, or with fewer than its
+    // sides need.
+    static ImagePtr fromPixels(std::shared_ptr<const ImagePixels>, const Size& size, double scale = 1);
     // A drawn image: the fills of an image renderer.
     static ImagePtr drawn(const Size& size, double scale, bool opaque, std::vector<ImageFill> fills);
 
@@ -58,6 +72,8 @@ public:
     bool isDrawn() const { return m_drawn; }
     bool isOpaque() const { return m_opaque; }
     const std::vector<ImageFill>& fills() const { return m_fills; }
+    // The pixels of an image made from them, else null.
+    const std::shared_ptr<const ImagePixels>& pixels() const { return m_pixels; }
     // Cap insets of a resizable image.
     const std::optional<EdgeInsets>& capInsets() const { return m_capInsets; }
 
@@ -86,10 +102,11 @@ private:
     bool m_drawn = false;
     bool m_opaque = false;
     std::vector<ImageFill> m_fills;
+    std::shared_ptr<const ImagePixels> m_pixels;
     std::optional<EdgeInsets> m_capInsets;
 };
 
-// Same image: same name, file, size, scale, mode, tint and drawing.
+// Same image: same name, file, size, scale, mode, tint, drawing and pixels.
 bool operator==(const Image&, const Image&);
 
 // Named images for Image::named(): registered entries and folders to look in.

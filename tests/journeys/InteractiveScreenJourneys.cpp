@@ -9,6 +9,7 @@
 #include "journeys/FaceGlyphs.h"
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 
 #include "LayoutConflictLog.h"
 #include "reader/ReaderTaps.h"
@@ -40,8 +41,6 @@
 #include "platform/ui/AlertController.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -53,28 +52,6 @@ namespace lectoro::journeys {
 namespace {
 
 using DeviceHeld = HeldDevice;
-
-// The colour at a point of the window (in points), in a picture of it painted as the journey
-// pictures are; nullopt when no picture could be made.
-std::optional<ui::Color> windowPixelAt(ui::Point point)
-{
-    auto path = std::filesystem::temp_directory_path() / ("lectoro-journey-pixel-" + std::to_string(::getpid()) + ".png");
-    auto window = ui::Environment::current().keyWindow();
-    if (!window || !companion::writeWindowPicture(*window, path.string()))
-        return std::nullopt;
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
-        cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
-    std::filesystem::remove(path);
-    const double scale = ui::Environment::current().screenScale();
-    const int x = static_cast<int>(point.x * scale), y = static_cast<int>(point.y * scale);
-    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS || x < 0 || y < 0
-        || x >= cairo_image_surface_get_width(picture.get()) || y >= cairo_image_surface_get_height(picture.get()))
-        return std::nullopt;
-    const unsigned char* data = cairo_image_surface_get_data(picture.get());
-    uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(picture.get()) + x * 4);
-    auto channel = [&](int shift) { return ((pixel >> shift) & 0xFF) / 255.0; };
-    return ui::Color::fromRGBA(channel(16), channel(8), channel(0), 1);
-}
 
 // The contrast ratio of two opaque colours (1 to 21), as legibility rules measure it.
 double contrastBetween(const ui::Color& a, const ui::Color& b)

@@ -3,6 +3,9 @@
 // the close.
 
 #include "journeys/MediaBookJourneySupport.h"
+#include "journeys/WindowPixels.h"
+#include "platform/media/PlayerView.h"
+#include "platform/ui/Label.h"
 
 #include "LectoroSDKWithReader/foundation/Localized.h"
 #include "companion/testing/StorageFaults.h"
@@ -167,6 +170,77 @@ TEST_F(MediaBookJourney, TheVideoBarMutesAndShowsSubtitles)
     EXPECT_TRUE(uitest::isTouchable(*bar->button("MediaVideoMuteButton")));
     ASSERT_TRUE(tapNow(*bar, "MediaVideoFullScreenButton"));
     EXPECT_EQ(bar->view()->frame(), inPlace);
+}
+
+TEST_F(MediaBookJourney, TheVideoShowsItsPictureAndTheCueOfTheSubtitlesTurnedOn)
+{
+    auto reader = openDownloadedVideoBook();
+    ASSERT_TRUE(reader);
+    auto bar = reader->videoPlayerView();
+    auto player = std::dynamic_pointer_cast<companion::MediaBookPlayer>(reader->mediaBookPlayer());
+    ASSERT_TRUE(bar && player);
+    // A second in, paused there.
+    base::RunLoop::main().advanceBy(1.0 - player->avPlayer()->currentTime());
+    ASSERT_TRUE(tapNow(*bar, "MediaPlayPauseButton"));
+    ASSERT_EQ(reader->mediaBookModel()->mediaCurrentState, CurrentState::Paused);
+    EXPECT_NEAR(player->avPlayer()->currentTime(), 1.0, 0.05);
+
+    // The picture on screen is the video's, not a black area: most of a grid over it shows colour.
+    auto pictures = onScreen("MediaBookPlayerLayer");
+    ASSERT_EQ(pictures.size(), 1u) << "the video's picture shows";
+    const ui::Rect shown = uitest::visibleRectInWindow(*pictures.front());
+    std::vector<ui::Point> grid;
+    for (double across : { 0.2, 0.35, 0.5, 0.65, 0.8 }) {
+        for (double down : { 0.3, 0.45, 0.6 })
+            grid.push_back({ shown.minX() + across * shown.size.width, shown.minY() + down * shown.size.height });
+    }
+    int coloured = 0;
+    for (const auto& colour : windowPixelsAt(grid)) {
+        ASSERT_TRUE(colour) << "the window was painted";
+        coloured += colour->redComponent() + colour->greenComponent() + colour->blueComponent() > 0.3;
+    }
+    EXPECT_GE(coloured, static_cast<int>(grid.size()) / 2) << "the picture at 1 s differs from the black frame";
+
+    // Subtitles on: the cue of the moment shows over the picture, clear of the controls.
+    auto playerView = std::dynamic_pointer_cast<media::PlayerView>(pictures.front());
+    ASSERT_TRUE(playerView);
+    const auto& cue = playerView->subtitleLabel();
+    EXPECT_TRUE(cue->isHidden()) << "no subtitles until they are turned on";
+    ASSERT_TRUE(tapNow(*bar, "MediaVideoSubtitleButton"));
+    uitest::settleLayout();
+    ASSERT_TRUE(cue->isInWindow() && !cue->isHidden()) << "the subtitle shows";
+    EXPECT_EQ(cue->text(), "A test pattern");
+    const ui::Rect cueShown = uitest::visibleRectInWindow(*cue);
+    EXPECT_EQ(cueShown.size, cue->bounds().size) << "all of it";
+    EXPECT_TRUE(shown.contains(cueShown)) << "over the picture";
+    for (const char* control : { "MediaPlayPauseButton", "MediaVideoSubtitleButton" })
+        EXPECT_TRUE(cueShown.intersection(uitest::visibleRectInWindow(*bar->button(control))).isEmpty()) << "clear of " << control;
+    // The subtitles control is marked on, its glyph still drawn on the mark: white and red both
+    // show across its middle, not a plain red block.
+    const ui::Rect key = uitest::visibleRectInWindow(*bar->button("MediaVideoSubtitleButton"));
+    std::vector<ui::Point> across;
+    for (double x = 0.3; x <= 0.71; x += 0.05) {
+        for (double y : { 0.4, 0.5, 0.6 })
+            across.push_back({ key.minX() + x * key.size.width, key.minY() + y * key.size.height });
+    }
+    int white = 0, red = 0;
+    for (const auto& colour : windowPixelsAt(across)) {
+        ASSERT_TRUE(colour);
+        white += colour->redComponent() > 0.8 && colour->greenComponent() > 0.8 && colour->blueComponent() > 0.8;
+        red += colour->redComponent() > 0.8 && colour->greenComponent() < 0.2 && colour->blueComponent() < 0.2;
+    }
+    EXPECT_GT(white, 0) << "the glyph shows";
+    EXPECT_GT(red, 0) << "the mark shows";
+    picture("video-frame-and-subtitle");
+
+    // Played on into the second chapter, its own cue; turned off, none.
+    ASSERT_TRUE(tapNow(*bar, "MediaPlayPauseButton"));
+    base::RunLoop::main().advanceBy(2.5);
+    EXPECT_EQ(chapterOf(*reader), "Counting");
+    EXPECT_FALSE(cue->isHidden());
+    EXPECT_EQ(cue->text(), "The second chapter");
+    ASSERT_TRUE(tapNow(*bar, "MediaVideoSubtitleButton"));
+    EXPECT_TRUE(cue->isHidden()) << "subtitles off hides the cue";
 }
 
 TEST_F(MediaBookJourney, AChapterSharingItsVideoHandsOverAtTheNextChaptersStartNotAtTheNextWholeSecond)

@@ -62,8 +62,12 @@ protected:
     // A picture of one image view showing the file, on white.
     PngImage paint(const std::string& file, const ui::Size& size, ui::ContentMode mode, double scale = 1)
     {
+        return paint(ui::Image::fromFile(file), size, mode, scale);
+    }
+    PngImage paint(ui::ImagePtr image, const ui::Size& size, ui::ContentMode mode, double scale = 1)
+    {
         auto root = ui::View::create({ { 0, 0 }, size });
-        auto view = ui::ImageView::create(ui::Image::fromFile(file));
+        auto view = ui::ImageView::create(std::move(image));
         view->setFrame(root->bounds());
         view->setContentMode(mode);
         root->addSubview(view);
@@ -110,6 +114,29 @@ TEST_F(ViewPainterPictureTest, AJpegIsPaintedFromItsPixelsWhereTheContentModePut
     EXPECT_TRUE(near(filled.pixel(5, 5), 255, 0, 0)) << describe(filled.pixel(5, 5));
     EXPECT_TRUE(near(filled.pixel(75, 35), 255, 255, 255)) << describe(filled.pixel(75, 35));
     EXPECT_TRUE(near(filled.pixel(75, 5), 0, 160, 0)) << describe(filled.pixel(75, 5));
+}
+
+TEST_F(ViewPainterPictureTest, DecodedPixelsArePaintedAtTheSizeTheImageShowsThem)
+{
+    // 4 by 2 pixels, left half red and right half blue, shown twice as wide as its pixels (8 by 2
+    // points): fitted into 80 by 40 points it covers 80 by 20, from y 10.
+    auto pixels = std::make_shared<ui::ImagePixels>();
+    pixels->width = 4;
+    pixels->height = 2;
+    pixels->pixels = { 0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu, 0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu };
+    auto image = ui::Image::fromPixels(pixels, { 8, 2 });
+    ASSERT_TRUE(image && image->isOpaque());
+    PngImage fitted = paint(image, { 80, 40 }, ui::ContentMode::ScaleAspectFit);
+    ASSERT_TRUE(fitted.ok());
+    EXPECT_TRUE(near(fitted.pixel(10, 20), 255, 0, 0)) << describe(fitted.pixel(10, 20));
+    EXPECT_TRUE(near(fitted.pixel(70, 20), 0, 0, 255)) << describe(fitted.pixel(70, 20));
+    EXPECT_TRUE(sameColor(fitted.pixel(10, 5), ui::Color::white())) << "above the fitted picture: " << describe(fitted.pixel(10, 5));
+    EXPECT_TRUE(sameColor(fitted.pixel(70, 35), ui::Color::white())) << "below it: " << describe(fitted.pixel(70, 35));
+
+    // Fewer pixels than its sides need: no image.
+    auto cut = std::make_shared<ui::ImagePixels>(*pixels);
+    cut->pixels.pop_back();
+    EXPECT_FALSE(ui::Image::fromPixels(cut, { 4, 2 }));
 }
 
 TEST_F(ViewPainterPictureTest, AFileThatCannotBeTrustedPaintsNothingAndAGoodPngStillPaints)

@@ -5,7 +5,9 @@
 #include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "platform/base/URL.h"
 #include "platform/ui/BezierPath.h"
+#include "platform/ui/Constraint.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/Layer.h"
 
 #include <algorithm>
 
@@ -23,6 +25,12 @@ constexpr double seekBarPreferredWidth = 600;
 constexpr double videoControlMargin = 8;
 constexpr double videoControlSpacing = 4;
 constexpr double videoControlMinimumWidth = 48;
+// The column of texts, seek bar, times and transport row, from the top: each row's height and
+// the gap above the next.
+constexpr double titleHeight = 24, titleGap = 2, chapterHeight = 20, chapterGap = 8, seekHeight = 20, seekGap = 2,
+                 timeHeight = 16, timeGap = 8;
+constexpr double columnHeight
+    = titleHeight + titleGap + chapterHeight + chapterGap + seekHeight + seekGap + timeHeight + timeGap + controlHeight;
 constexpr double coverSide = 140;
 constexpr double coverMinimumSide = 44;
 
@@ -40,6 +48,29 @@ constexpr const char* glyphSubtitles = "\xea\xac\xbc";       // U+AB3C
 constexpr const char* glyphFullScreen = "\xee\xa4\x85";      // U+E905
 constexpr const char* glyphExitFullScreen = "\xee\xa4\x86";  // U+E906
 constexpr const char* glyphMoreOptions = "\xc4\xbe";          // U+013E
+
+// A shade from dark at one edge to clear: controls over a video's picture stay legible whatever
+// the picture is (white text over a white frame would not be).
+class ControlShade final : public ui::View {
+public:
+    static std::shared_ptr<ControlShade> create(bool darkAtTop)
+    {
+        auto gradient = ui::GradientLayer::create();
+        // Dark all over the controls, fading out over the reach beyond them.
+        const ui::Color dark = ui::Color::black().withAlpha(0.5);
+        const ui::Color clear = ui::Color::black().withAlpha(0);
+        gradient->setColors(darkAtTop ? std::vector<ui::Color> { dark, dark, clear } : std::vector<ui::Color> { clear, dark, dark });
+        gradient->setLocations(darkAtTop ? std::vector<double> { 0, 0.7, 1 } : std::vector<double> { 0, 0.15, 1 });
+        std::shared_ptr<ControlShade> shade(new ControlShade(std::move(gradient)));
+        shade->setUserInteractionEnabled(false);
+        shade->setTranslatesAutoresizingMaskIntoConstraints(false);
+        return shade;
+    }
+    std::string_view className() const override { return "ControlShade"; }
+
+private:
+    explicit ControlShade(std::shared_ptr<ui::GradientLayer> layer) : View({}, std::move(layer)) { }
+};
 
 int64_t bookmarkTime(const SDKBookmarkVO& bookmark)
 {
@@ -185,23 +216,23 @@ void MVMediaBookPlayerViewBase::activateTextAndTimeRows(ui::View& root)
     auto transportWidth = m_transport->widthAnchor().constraintEqualToConstant(transportPreferredWidth);
     transportWidth->setPriority(ui::LayoutPriority::defaultHigh);
     for (auto constraint : {
-             m_title->heightAnchor().constraintEqualToConstant(24),
-             m_chapterLabel->topAnchor().constraintEqualTo(m_title->bottomAnchor(), 2),
-             m_chapterLabel->heightAnchor().constraintEqualToConstant(20),
-             m_seekBar->topAnchor().constraintEqualTo(m_chapterLabel->bottomAnchor(), 8),
+             m_title->heightAnchor().constraintEqualToConstant(titleHeight),
+             m_chapterLabel->topAnchor().constraintEqualTo(m_title->bottomAnchor(), titleGap),
+             m_chapterLabel->heightAnchor().constraintEqualToConstant(chapterHeight),
+             m_seekBar->topAnchor().constraintEqualTo(m_chapterLabel->bottomAnchor(), chapterGap),
              m_seekBar->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
              m_seekBar->leadingAnchor().constraintGreaterThanOrEqualTo(root.leadingAnchor(), sideMargin),
              seekWidth,
-             m_seekBar->heightAnchor().constraintEqualToConstant(20),
-             m_elapsed->topAnchor().constraintEqualTo(m_seekBar->bottomAnchor(), 2),
+             m_seekBar->heightAnchor().constraintEqualToConstant(seekHeight),
+             m_elapsed->topAnchor().constraintEqualTo(m_seekBar->bottomAnchor(), seekGap),
              m_elapsed->leadingAnchor().constraintEqualTo(m_seekBar->leadingAnchor()),
              m_elapsed->widthAnchor().constraintEqualToConstant(80),
-             m_elapsed->heightAnchor().constraintEqualToConstant(16),
+             m_elapsed->heightAnchor().constraintEqualToConstant(timeHeight),
              m_remaining->topAnchor().constraintEqualTo(m_elapsed->topAnchor()),
              m_remaining->trailingAnchor().constraintEqualTo(m_seekBar->trailingAnchor()),
              m_remaining->widthAnchor().constraintEqualToConstant(80),
-             m_remaining->heightAnchor().constraintEqualToConstant(16),
-             m_transport->topAnchor().constraintEqualTo(m_elapsed->bottomAnchor(), 8),
+             m_remaining->heightAnchor().constraintEqualToConstant(timeHeight),
+             m_transport->topAnchor().constraintEqualTo(m_elapsed->bottomAnchor(), timeGap),
              m_transport->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
              m_transport->leadingAnchor().constraintGreaterThanOrEqualTo(root.leadingAnchor(), videoControlMargin),
              transportWidth,
@@ -546,6 +577,11 @@ void MVVideoBookPlayerViewController::buildExtraControls(ui::View& root)
         m_videoView = ui::View::create();
     m_videoView->setFrame(root.bounds());
     m_videoView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    // What the picture shows over itself (its subtitles) keeps between the top row of controls
+    // and the column at the bottom, as the picture's margins say.
+    constexpr double clearOfControls = 4;
+    m_videoView->setLayoutMargins({ videoControlMargin + controlHeight + clearOfControls, videoControlMargin,
+        columnHeight + videoControlMargin + clearOfControls, videoControlMargin });
     std::weak_ptr<MVVideoBookPlayerViewController> weakSelf
         = std::static_pointer_cast<MVVideoBookPlayerViewController>(shared_from_this());
     m_pictureTap = ui::TapGestureRecognizer::create([weakSelf](ui::GestureRecognizer&) {
@@ -554,6 +590,24 @@ void MVVideoBookPlayerViewController::buildExtraControls(ui::View& root)
     });
     m_videoView->addGestureRecognizer(m_pictureTap);
     root.insertSubview(m_videoView, 0);
+    // Over the picture and under the controls: a shade behind the top row and one behind the column.
+    constexpr double shadeReach = 24;
+    auto topShade = ControlShade::create(true);
+    topShade->setAccessibilityIdentifier("MediaVideoTopShade");
+    auto bottomShade = ControlShade::create(false);
+    bottomShade->setAccessibilityIdentifier("MediaVideoBottomShade");
+    root.insertSubview(topShade, 1);
+    root.insertSubview(bottomShade, 2);
+    ui::Constraint::activate({
+        topShade->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        topShade->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        topShade->topAnchor().constraintEqualTo(root.topAnchor()),
+        topShade->heightAnchor().constraintEqualToConstant(videoControlMargin + controlHeight + shadeReach),
+        bottomShade->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        bottomShade->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        bottomShade->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        bottomShade->heightAnchor().constraintEqualToConstant(columnHeight + videoControlMargin + shadeReach),
+    });
     using Self = MVVideoBookPlayerViewController;
     auto report = [](auto call) {
         return [call](Self& self, ui::Button& sender) {
@@ -598,6 +652,8 @@ void MVVideoBookPlayerViewController::buildExtraControls(ui::View& root)
         styleControl(*button);
         addControl(button);
     }
+    // The subtitles control is filled while subtitles are on: a rounded key, not a square block.
+    button("MediaVideoSubtitleButton")->layer()->setCornerRadius(8);
 
     // The top row: back in the leading corner (the book's own top bar is away over a video),
     // mute, subtitles, full screen and more options in the trailing one, each a finger wide. The transport rows keep to the bottom edge, so every control stays inside

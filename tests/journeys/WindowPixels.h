@@ -1,0 +1,56 @@
+#pragma once
+
+// The colour at a point of the key window, in a picture of it painted as the journey pictures
+// are (companion::writeWindowPicture): what a person sees there.
+
+#include "companion/renderer/PagePainter.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/View.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace lectoro::journeys {
+
+// Points of the window; nullopt when no picture could be made or a point lies outside it.
+inline std::vector<std::optional<ui::Color>> windowPixelsAt(const std::vector<ui::Point>& points)
+{
+    std::vector<std::optional<ui::Color>> colours(points.size());
+    auto path = std::filesystem::temp_directory_path() / ("lectoro-journey-pixel-" + std::to_string(::getpid()) + ".png");
+    auto window = ui::Environment::current().keyWindow();
+    if (!window || !companion::writeWindowPicture(*window, path.string()))
+        return colours;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
+        cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
+    std::filesystem::remove(path);
+    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS)
+        return colours;
+    const double scale = ui::Environment::current().screenScale();
+    const unsigned char* data = cairo_image_surface_get_data(picture.get());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int x = static_cast<int>(points[i].x * scale), y = static_cast<int>(points[i].y * scale);
+        if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(picture.get()) || y >= cairo_image_surface_get_height(picture.get()))
+            continue;
+        uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(picture.get()) + x * 4);
+        auto channel = [&](int shift) { return ((pixel >> shift) & 0xFF) / 255.0; };
+        colours[i] = ui::Color::fromRGBA(channel(16), channel(8), channel(0), 1);
+    }
+    return colours;
+}
+
+inline std::optional<ui::Color> windowPixelAt(ui::Point point)
+{
+    return windowPixelsAt({ point }).front();
+}
+
+} // namespace lectoro::journeys
