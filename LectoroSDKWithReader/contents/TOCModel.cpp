@@ -67,6 +67,7 @@ void TOCModel::buildTree(
     const auto* list = nodes.asList();
     if (!list)
         return;
+    into.reserve(list->size());
     int top = 0;
     for (const auto& node : *list) {
         if (!node.isDictionary())

@@ -11,7 +11,7 @@ namespace {
 
 std::optional<std::string> stringOf(const base::Value& value)
 {
-    if (auto text = value.asString())
+    if (const auto* text = value.stringPointer())
         return *text;
     return std::nullopt;
 }
@@ -20,7 +20,7 @@ std::optional<std::string> stringOf(const base::Value& value)
 
 std::optional<std::string> nodeText(const base::Value& value)
 {
-    if (auto text = value.asString())
+    if (const auto* text = value.stringPointer())
         return *text;
     if (value.isNumber())
         return std::to_string(value.integerValue());
@@ -37,8 +37,11 @@ int TOCTreeRow::depth() const
 std::shared_ptr<TOCTreeRow> TOCTreeRow::fromNode(const base::Value& node)
 {
     auto row = std::make_shared<TOCTreeRow>();
-    row->title = node["title"].asString().value_or(
-        node["title"].isNull() ? std::string() : node["title"].description());
+    const auto& title = node["title"];
+    if (const auto* text = title.stringPointer())
+        row->title = *text;
+    else if (!title.isNull())
+        row->title = title.description();
     row->src = stringOf(node["src"]);
     row->pageID = node["pageID"];
     // Standards trees name their link "url"; resource rows "resourceURL".
@@ -47,6 +50,7 @@ std::shared_ptr<TOCTreeRow> TOCTreeRow::fromNode(const base::Value& node)
         row->resourceURL = stringOf(node["url"]);
     // The books keep contents within 32 levels, so the recursion stays shallow.
     if (const auto* children = node["subnodes"].asList()) {
+        row->subnodes.reserve(children->size());
         for (const auto& child : *children) {
             if (child.isDictionary())
                 row->subnodes.push_back(fromNode(child));
