@@ -202,6 +202,25 @@ double TableView::automaticSupplementaryHeight(const std::shared_ptr<View>& view
     return titled ? titleHeaderHeight : supplementaryHeight(*view, bounds().width());
 }
 
+const std::shared_ptr<View>& TableView::Section::view(bool header) const
+{
+    static const std::shared_ptr<View> none;
+    if (!views)
+        return none;
+    return header ? views->header : views->footer;
+}
+
+void TableView::Section::setView(bool header, std::shared_ptr<View> view)
+{
+    if (!views && !view)
+        return;
+    if (!views)
+        views = std::make_unique<Views>();
+    (header ? views->header : views->footer) = std::move(view);
+    if (!views->header && !views->footer)
+        views.reset();
+}
+
 TableView::Section TableView::makeSection(
     TableViewDataSource* dataSource, TableViewDelegate* delegate, int section, int rows)
 {
@@ -209,7 +228,7 @@ TableView::Section TableView::makeSection(
     // A header whose height is known without its view waits for the screen: a table of many
     // sections loads without building (and laying out) a view for each. An automatic one
     // without an estimate is built now, to be measured.
-    auto resolve = [&](bool header, double& height, bool& measured, std::shared_ptr<View>& view) {
+    auto resolve = [&](bool header, double& height, bool& measured) {
         std::optional<double> asked;
         std::optional<double> estimate;
         if (delegate) {
@@ -226,11 +245,12 @@ TableView::Section TableView::makeSection(
             return true;
         }
         bool titled = false;
-        view = supplementaryView(dataSource, delegate, section, header, titled);
+        auto view = supplementaryView(dataSource, delegate, section, header, titled);
         height = automaticSupplementaryHeight(view, titled);
+        result.setView(header, std::move(view));
         return false;
     };
-    result.headerLazy = resolve(true, result.headerHeight, result.headerMeasured, result.headerView);
+    result.headerLazy = resolve(true, result.headerHeight, result.headerMeasured);
     if (rows > 0) {
         result.rows = std::make_unique<Rows>();
         result.rows->heights.reserve(static_cast<size_t>(rows));
@@ -239,40 +259,41 @@ TableView::Section TableView::makeSection(
             setRowHeightEntry(result, row, delegate, { section, row }, true);
         result.rows->index.assign(result.rows->heights);
     }
-    result.footerLazy = resolve(false, result.footerHeight, result.footerMeasured, result.footerView);
+    result.footerLazy = resolve(false, result.footerHeight, result.footerMeasured);
     return result;
 }
 
-void TableView::releaseSupplementary(std::shared_ptr<View>& view)
+void TableView::releaseSupplementary(Section& section, bool header)
 {
+    auto view = section.view(header);
     if (!view)
         return;
+    section.setView(header, nullptr);
     if (view->superview().get() == this)
         view->removeFromSuperview();
     // A header made from a reusable cell goes back to the pool for the next one.
     if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view); cell && !cell->reuseIdentifier().empty())
         enqueue(cell);
-    view.reset();
 }
 
 void TableView::buildNearScreen(int sectionIndex, bool header, double top, const Rect& near)
 {
     auto& section = m_sections[sectionIndex];
-    auto& view = header ? section.headerView : section.footerView;
     double& height = header ? section.headerHeight : section.footerHeight;
     bool& measured = header ? section.headerMeasured : section.footerMeasured;
     // An estimate of 0 still counts as near when its place is.
     const bool isNear = top < near.maxY() && top + std::max(height, 1.0) > near.minY();
     if (!isNear) {
-        releaseSupplementary(view);
+        releaseSupplementary(section, header);
         return;
     }
-    if (view)
+    if (section.view(header))
         return;
     auto dataSource = this->dataSource();
     auto delegate = this->delegate();
     bool titled = false;
-    view = supplementaryView(dataSource.get(), delegate.get(), sectionIndex, header, titled);
+    auto view = supplementaryView(dataSource.get(), delegate.get(), sectionIndex, header, titled);
+    section.setView(header, view);
     if (!measured) {
         double old = height;
         height = automaticSupplementaryHeight(view, titled);
@@ -287,9 +308,9 @@ void TableView::leaveSections(int first, int end)
     for (int index = std::max(first, 0); index < end; ++index) {
         auto& section = m_sections[index];
         for (bool header : { true, false }) {
-            auto& view = header ? section.headerView : section.footerView;
+            const auto& view = section.view(header);
             if (header ? section.headerLazy : section.footerLazy)
-                releaseSupplementary(view);
+                releaseSupplementary(section, header);
             else if (view && view->superview().get() == this)
                 view->removeFromSuperview();
         }
@@ -496,7 +517,7 @@ void TableView::layoutVisibleRows()
         auto& section = m_sections[sectionIndex];
         if (section.headerLazy)
             buildNearScreen(sectionIndex, true, y, near);
-        placeSupplementary(section.headerView, { 0, y, width, section.headerHeight }, visible);
+        placeSupplementary(section.view(true), { 0, y, width, section.headerHeight }, visible);
         y += section.headerHeight;
         double rowsTop = y;
         if (auto* rows = section.rows.get()) {
@@ -541,7 +562,7 @@ void TableView::layoutVisibleRows()
         y = rowsTop + section.rowsHeight();
         if (section.footerLazy)
             buildNearScreen(sectionIndex, false, y, near);
-        placeSupplementary(section.footerView, { 0, y, width, section.footerHeight }, visible);
+        placeSupplementary(section.view(false), { 0, y, width, section.footerHeight }, visible);
         y += section.footerHeight;
     }
     // Sections the last pass visited and this one did not give up their headers and footers.
@@ -588,8 +609,8 @@ void TableView::reorderSubviews()
         for (auto it = m_visibleCells.lower_bound({ section, 0 });
              it != m_visibleCells.end() && it->first.section == section; ++it)
             take(it->second);
-        take(m_sections[section].headerView);
-        take(m_sections[section].footerView);
+        take(m_sections[section].view(true));
+        take(m_sections[section].view(false));
     }
     take(m_tableFooterView);
     for (size_t index = 0; index < order.size(); ++index) {
@@ -632,12 +653,12 @@ void TableView::boundsSizeDidChange(const Size& oldSize)
             }
             if (section.headerLazy && !(delegate && delegate->heightForHeaderInSection(*this, index))
                 && m_sectionHeaderHeight < 0) {
-                releaseSupplementary(section.headerView);
+                releaseSupplementary(section, true);
                 section.headerMeasured = false;
             }
             if (section.footerLazy && !(delegate && delegate->heightForFooterInSection(*this, index))
                 && m_sectionFooterHeight < 0) {
-                releaseSupplementary(section.footerView);
+                releaseSupplementary(section, false);
                 section.footerMeasured = false;
             }
         }
@@ -680,7 +701,7 @@ std::shared_ptr<View> TableView::headerViewForSection(int section) const
 {
     if (section < 0 || section >= numberOfSections())
         return nullptr;
-    auto& view = m_sections[section].headerView;
+    const auto& view = m_sections[section].view(true);
     return view && view->superview().get() == this ? view : nullptr;
 }
 
@@ -688,7 +709,7 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) const
 {
     if (section < 0 || section >= numberOfSections())
         return nullptr;
-    auto& view = m_sections[section].footerView;
+    const auto& view = m_sections[section].view(false);
     return view && view->superview().get() == this ? view : nullptr;
 }
 

@@ -271,8 +271,13 @@ private:
         double headerHeight = 0;
         double footerHeight = 0;
         std::unique_ptr<Rows> rows;
-        std::shared_ptr<View> headerView;
-        std::shared_ptr<View> footerView;
+        struct Views {
+            std::shared_ptr<View> header;
+            std::shared_ptr<View> footer;
+        };
+        // Only while the section has a header or footer view: most sections of a long table
+        // have none at any time.
+        std::unique_ptr<Views> views;
         // Built only near the screen (the height is known without the view), and whether the
         // height is the view's own yet.
         bool headerLazy = false;
@@ -283,6 +288,9 @@ private:
         int rowCount() const { return rows ? static_cast<int>(rows->heights.size()) : 0; }
         double rowsHeight() const { return rows ? rows->index.total() : 0; }
         double height() const { return headerHeight + rowsHeight() + footerHeight; }
+        // The header or footer view; null when there is none.
+        const std::shared_ptr<View>& view(bool header) const;
+        void setView(bool header, std::shared_ptr<View>);
     };
 
     void reloadSections();
@@ -302,7 +310,7 @@ private:
     // A lazy header or footer built when its place comes near the screen (its height then
     // measured), and let go again when it is far from it.
     void buildNearScreen(int section, bool header, double top, const Rect& near);
-    void releaseSupplementary(std::shared_ptr<View>&);
+    void releaseSupplementary(Section&, bool header);
     // Headers and footers of the sections a pass no longer visits: lazy ones let go, others
     // taken off the table.
     void leaveSections(int first, int end);
