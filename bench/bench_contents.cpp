@@ -4,8 +4,10 @@
 //
 // Counters: "MB_added" is the resident growth from before the first open to after it (the
 // panel, its table and the rows it built); the figure to keep is 40,000 entries opened in
-// 100 ms or less with 20 MB or less added.
+// 100 ms or less with 20 MB or less added. "views_built" counts the row and header views the
+// table made: about a screen's worth, however long the book and however far the scroll.
 
+#include "LectoroSDKWithReader/contents/TOCCells.h"
 #include "LectoroSDKWithReader/contents/TOCViewController.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
@@ -25,7 +27,6 @@ namespace {
 
 struct ContentsBook {
     std::shared_ptr<lectoro::PXBookVO> book;
-    base::Value contents;
 };
 
 ContentsBook contentsBook(int entries)
@@ -54,11 +55,12 @@ ContentsBook contentsBook(int entries)
         nodes.push_back(base::Value::Dictionary { { "title", "Section " + std::to_string(pageID) + " of the book" },
             { "pageID", pageID }, { "subnodes", base::Value::List {} } });
     }
-    made.contents = std::move(nodes);
+    made.book->contents = std::move(nodes);
     return made;
 }
 
-std::shared_ptr<lectoro::TOCViewController> openPanel(const ContentsBook& book)
+// `built` counts the row and header views the panel's table makes.
+std::shared_ptr<lectoro::TOCViewController> openPanel(const ContentsBook& book, int& built)
 {
     lectoro::TOCViewController::Inputs inputs;
     inputs.book = book.book;
@@ -66,9 +68,16 @@ std::shared_ptr<lectoro::TOCViewController> openPanel(const ContentsBook& book)
     first.pageID = 1;
     first.displayNum = "1";
     inputs.activePages = { first };
-    inputs.tocData = book.contents;
+    // As the reader opens it: the book lends its own contents.
+    inputs.lentTocData = book.book->bookContentForTOCInPlace();
     inputs.resources = std::vector<lectoro::TOCResourceGroup> {};
     auto panel = lectoro::TOCViewController::create(std::move(inputs));
+    panel->view();
+    panel->tableView()->registerCellClass(
+        lectoro::TOCContentCell::reuseIdentifier, [&built](const std::string& identifier) {
+            ++built;
+            return lectoro::TOCContentCell::create(ui::TableViewCellStyle::Default, identifier);
+        });
     auto& environment = ui::Environment::current();
     if (!environment.keyWindow())
         environment.makeKeyWindow();
@@ -96,8 +105,10 @@ void contentsOpen(benchmark::State& state)
     const double before = benchbooks::residentMegabytes();
     double added = 0;
     size_t shown = 0;
+    int built = 0;
     for (auto _ : state) {
-        auto panel = openPanel(book);
+        built = 0;
+        auto panel = openPanel(book, built);
         shown = panel->tableView()->visibleCells().size() + panel->tableView()->numberOfSections();
         if (added == 0)
             added = benchbooks::residentMegabytes() - before;
@@ -109,6 +120,7 @@ void contentsOpen(benchmark::State& state)
     }
     benchmark::DoNotOptimize(shown);
     state.counters["MB_added"] = added;
+    state.counters["views_built"] = built;
 }
 BENCHMARK(contentsOpen)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -117,7 +129,8 @@ void contentsScroll(benchmark::State& state)
 {
     setUpTablet();
     const auto book = contentsBook(static_cast<int>(state.range(0)));
-    auto panel = openPanel(book);
+    int built = 0;
+    auto panel = openPanel(book, built);
     auto table = panel->tableView();
     const double screen = table->bounds().height();
     double offset = 0;
@@ -129,6 +142,8 @@ void contentsScroll(benchmark::State& state)
         table->layoutIfNeeded();
         benchmark::DoNotOptimize(table->visibleCells().size());
     }
+    // Views made over the whole run: the ones of a few screens, reused from then on.
+    state.counters["views_built"] = built;
     ui::setKeyWindowRootViewController(nullptr);
 }
 BENCHMARK(contentsScroll)->Arg(40000)->Unit(benchmark::kMicrosecond);

@@ -154,7 +154,11 @@ void ReaderContents::instantiateTOC(const std::vector<RendererPage>& activePages
     inputs.chapter = m_context.currentChapter;
     inputs.activePages = activePages;
     inputs.bookmarks = m_host.getBookmarkData();
-    inputs.tocData = m_host.getTOCContentData();
+    if (const auto* kept
+        = m_context.currentBook ? m_context.currentBook->bookContentForTOCInPlace() : nullptr)
+        inputs.lentTocData = kept;
+    else
+        inputs.tocData = m_host.getTOCContentData();
     inputs.standards = standards;
     if (std::dynamic_pointer_cast<PXBookVO>(m_context.currentBook)) {
         inputs.chapterName = m_context.currentChapterName;

@@ -67,11 +67,9 @@ void TOCModel::buildTree(
     const auto* list = nodes.asList();
     if (!list)
         return;
+    into = TOCTreeRow::fromNodes(*list);
     int top = 0;
-    for (const auto& node : *list) {
-        if (!node.isDictionary())
-            continue;
-        auto row = TOCTreeRow::fromNode(node);
+    for (const auto& row : into) {
         row->isExpanded = false;
         row->isCurrentPage = markCurrent && isCurrentPageNode(*row);
         row->subCatArray.clear();
@@ -82,7 +80,6 @@ void TOCModel::buildTree(
             if (prepareContentsNode(subnode, level, static_cast<int>(index), row->subCatArray, markCurrent))
                 row->isExpanded = true;
         }
-        into.push_back(std::move(row));
         ++top;
     }
 }

@@ -11,16 +11,34 @@ namespace {
 
 std::optional<std::string> stringOf(const base::Value& value)
 {
-    if (auto text = value.asString())
+    if (const auto* text = value.stringPointer())
         return *text;
     return std::nullopt;
+}
+
+void fillRow(TOCTreeRow& row, const base::Value& node)
+{
+    const auto& text = node["title"];
+    if (const auto* given = text.stringPointer())
+        row.title = *given;
+    else if (!text.isNull())
+        row.title = text.description();
+    row.src = stringOf(node["src"]);
+    row.pageID = node["pageID"];
+    // Standards trees name their link "url"; resource rows "resourceURL".
+    row.resourceURL = stringOf(node["resourceURL"]);
+    if (!row.resourceURL)
+        row.resourceURL = stringOf(node["url"]);
+    // The books keep contents within 32 levels, so the recursion stays shallow.
+    if (const auto* children = node["subnodes"].asList())
+        row.subnodes = TOCTreeRow::fromNodes(*children);
 }
 
 } // namespace
 
 std::optional<std::string> nodeText(const base::Value& value)
 {
-    if (auto text = value.asString())
+    if (const auto* text = value.stringPointer())
         return *text;
     if (value.isNumber())
         return std::to_string(value.integerValue());
@@ -37,22 +55,37 @@ int TOCTreeRow::depth() const
 std::shared_ptr<TOCTreeRow> TOCTreeRow::fromNode(const base::Value& node)
 {
     auto row = std::make_shared<TOCTreeRow>();
-    row->title = node["title"].asString().value_or(
-        node["title"].isNull() ? std::string() : node["title"].description());
-    row->src = stringOf(node["src"]);
-    row->pageID = node["pageID"];
-    // Standards trees name their link "url"; resource rows "resourceURL".
-    row->resourceURL = stringOf(node["resourceURL"]);
-    if (!row->resourceURL)
-        row->resourceURL = stringOf(node["url"]);
-    // The books keep contents within 32 levels, so the recursion stays shallow.
-    if (const auto* children = node["subnodes"].asList()) {
-        for (const auto& child : *children) {
-            if (child.isDictionary())
-                row->subnodes.push_back(fromNode(child));
-        }
-    }
+    fillRow(*row, node);
     return row;
+}
+
+std::vector<std::shared_ptr<TOCTreeRow>> TOCTreeRow::fromNodes(const base::Value::List& nodes)
+{
+    std::vector<std::shared_ptr<TOCTreeRow>> rows;
+    const auto count = static_cast<size_t>(std::count_if(
+        nodes.begin(), nodes.end(), [](const base::Value& node) { return node.isDictionary(); }));
+    if (count == 0)
+        return rows;
+    // The siblings in blocks, each row sharing the ownership of its block: a book of tens of
+    // thousands of entries makes one allocation per block rather than one per entry. Blocks stay
+    // small enough to come from the heap, which keeps them for the next open, rather than being
+    // mapped and unmapped each time.
+    constexpr size_t blockRows = 256;
+    std::shared_ptr<TOCTreeRow[]> block;
+    size_t used = blockRows;
+    rows.reserve(count);
+    for (const auto& node : nodes) {
+        if (!node.isDictionary())
+            continue;
+        if (used == blockRows) {
+            block = std::make_shared<TOCTreeRow[]>(std::min(blockRows, count - rows.size()));
+            used = 0;
+        }
+        auto& row = block[used++];
+        fillRow(row, node);
+        rows.emplace_back(block, &row);
+    }
+    return rows;
 }
 
 TOCResourceEntry TOCResourceEntry::fromRecord(const base::Value& record, const PXBookVO* book)

@@ -44,6 +44,8 @@ struct TOCTreeRow {
 
     // A detached copy of a node and its descendants (children of any depth become rows).
     static std::shared_ptr<TOCTreeRow> fromNode(const base::Value& node);
+    // The same for each dictionary of a list, in order (other entries are skipped).
+    static std::vector<std::shared_ptr<TOCTreeRow>> fromNodes(const base::Value::List& nodes);
 };
 
 // A resource listed under a chapter: a page book's markup shown in the resources tab, or

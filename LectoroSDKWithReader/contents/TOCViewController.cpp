@@ -28,7 +28,7 @@ std::shared_ptr<TOCViewController> TOCViewController::create(Inputs inputs)
     std::shared_ptr<TOCViewController> panel(new TOCViewController(std::move(inputs)));
     if (!panel->m_resourcesGiven)
         panel->loadResourcesInBackground();
-    panel->reloadContentsTable();
+    // The table loads the rows at its first layout: no reload to queue.
     return panel;
 }
 
@@ -44,7 +44,7 @@ TOCViewController::TOCViewController(Inputs inputs)
         m_model.setResourceGroups(std::move(*inputs.resources));
     }
     m_model.setStandardDataWithData(inputs.standards);
-    m_model.setDataWithData(inputs.tocData);
+    m_model.setDataWithData(inputs.lentTocData ? *inputs.lentTocData : inputs.tocData);
 }
 
 TOCViewController::~TOCViewController() = default;

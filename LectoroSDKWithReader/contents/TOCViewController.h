@@ -56,6 +56,9 @@ public:
         // The previous panel's groups; none: a page book's are collected after creation.
         std::optional<std::vector<TOCResourceGroup>> resources;
         base::Value tocData;
+        // Contents nodes kept by the caller (a book's own list), read in place of tocData while
+        // the panel is created and neither copied nor kept.
+        const base::Value* lentTocData = nullptr;
         base::Value standards;
     };
     static std::shared_ptr<TOCViewController> create(Inputs);

@@ -159,132 +159,185 @@ void TableView::setRowHeightEntry(
 {
     bool automatic = false;
     double height = resolvedRowHeight(delegate, indexPath, automatic);
+    if (!section.rows)
+        section.rows = std::make_unique<Rows>();
+    auto& rows = *section.rows;
+    const uint8_t state = automatic ? Rows::Automatic : 0;
+    // An insertion leaves the positions to the caller, which rebuilds them once for all rows.
     if (insert) {
-        section.rowHeights.insert(section.rowHeights.begin() + row, height);
-        section.automatic.insert(section.automatic.begin() + row, automatic);
-        section.measured.insert(section.measured.begin() + row, false);
+        rows.heights.insert(rows.heights.begin() + row, height);
+        rows.state.insert(rows.state.begin() + row, state);
     } else {
-        section.index.add(row, height - section.rowHeights[row]);
-        section.rowHeights[row] = height;
-        section.automatic[row] = automatic;
-        section.measured[row] = false;
+        rows.index.add(row, height - rows.heights[row]);
+        rows.heights[row] = height;
+        rows.state[row] = state;
     }
 }
 
-std::shared_ptr<View> TableView::makeSupplementaryView(
-    TableViewDataSource* dataSource, TableViewDelegate* delegate, int section, bool header, double& height)
+std::shared_ptr<View> TableView::supplementaryView(
+    TableViewDataSource* dataSource, TableViewDelegate* delegate, int section, bool header, bool& titled)
 {
-    std::optional<double> asked;
-    std::shared_ptr<View> view;
+    titled = false;
     if (delegate) {
-        asked = header ? delegate->heightForHeaderInSection(*this, section)
-                       : delegate->heightForFooterInSection(*this, section);
-        view = header ? delegate->viewForHeaderInSection(*this, section)
-                      : delegate->viewForFooterInSection(*this, section);
+        if (auto view = header ? delegate->viewForHeaderInSection(*this, section)
+                               : delegate->viewForFooterInSection(*this, section))
+            return view;
     }
-    bool fromDelegate = view != nullptr;
-    bool titled = false;
-    if (!view && dataSource) {
-        auto title = header ? dataSource->titleForHeaderInSection(*this, section)
-                            : dataSource->titleForFooterInSection(*this, section);
-        if (title) {
-            auto label = Label::create();
-            label->setText(*title);
-            view = label;
-            titled = true;
-        }
-    }
-    double fixed = header ? m_sectionHeaderHeight : m_sectionFooterHeight;
-    if (asked)
-        height = std::max(0.0, *asked);
-    else if (fixed >= 0)
-        height = fixed;
-    else if (fromDelegate)
-        height = supplementaryHeight(*view, bounds().width());
-    else if (titled)
-        height = titleHeaderHeight;
-    else
-        height = 0;
-    return view;
+    if (!dataSource)
+        return nullptr;
+    auto title = header ? dataSource->titleForHeaderInSection(*this, section)
+                        : dataSource->titleForFooterInSection(*this, section);
+    if (!title)
+        return nullptr;
+    auto label = Label::create();
+    label->setText(*title);
+    titled = true;
+    return label;
+}
+
+double TableView::automaticSupplementaryHeight(const std::shared_ptr<View>& view, bool titled)
+{
+    if (!view)
+        return 0;
+    return titled ? titleHeaderHeight : supplementaryHeight(*view, bounds().width());
+}
+
+const std::shared_ptr<View>& TableView::Section::view(bool header) const
+{
+    static const std::shared_ptr<View> none;
+    if (!views)
+        return none;
+    return header ? views->header : views->footer;
+}
+
+void TableView::Section::setView(bool header, std::shared_ptr<View> view)
+{
+    if (!views && !view)
+        return;
+    if (!views)
+        views = std::make_unique<Views>();
+    (header ? views->header : views->footer) = std::move(view);
+    if (!views->header && !views->footer)
+        views.reset();
 }
 
 TableView::Section TableView::makeSection(
     TableViewDataSource* dataSource, TableViewDelegate* delegate, int section, int rows)
 {
     Section result;
-    // A header with an estimate waits for the screen: a table of many sections loads without
-    // building (and laying out) a view for each.
-    auto lazily = [&](bool header, double& height, bool& measured) {
-        auto estimate = header ? delegate->estimatedHeightForHeaderInSection(*this, section)
-                               : delegate->estimatedHeightForFooterInSection(*this, section);
-        if (!estimate)
-            return false;
-        auto asked = header ? delegate->heightForHeaderInSection(*this, section)
-                            : delegate->heightForFooterInSection(*this, section);
+    // A header whose height is known without its view waits for the screen: a table of many
+    // sections loads without building (and laying out) a view for each. An automatic one
+    // without an estimate is built now, to be measured.
+    auto resolve = [&](bool header, double& height, bool& measured) {
+        std::optional<double> asked;
+        std::optional<double> estimate;
+        if (delegate) {
+            asked = header ? delegate->heightForHeaderInSection(*this, section)
+                           : delegate->heightForFooterInSection(*this, section);
+            if (!asked)
+                estimate = header ? delegate->estimatedHeightForHeaderInSection(*this, section)
+                                  : delegate->estimatedHeightForFooterInSection(*this, section);
+        }
         double fixed = header ? m_sectionHeaderHeight : m_sectionFooterHeight;
-        measured = asked || fixed >= 0;
-        height = std::max(0.0, asked ? *asked : fixed >= 0 ? fixed : *estimate);
-        return true;
+        if (asked || fixed >= 0 || estimate) {
+            measured = asked || fixed >= 0;
+            height = std::max(0.0, asked ? *asked : fixed >= 0 ? fixed : *estimate);
+            return true;
+        }
+        bool titled = false;
+        auto view = supplementaryView(dataSource, delegate, section, header, titled);
+        height = automaticSupplementaryHeight(view, titled);
+        result.setView(header, std::move(view));
+        return false;
     };
-    result.headerLazy = delegate && lazily(true, result.headerHeight, result.headerMeasured);
-    if (!result.headerLazy)
-        result.headerView = makeSupplementaryView(dataSource, delegate, section, true, result.headerHeight);
-    result.rowHeights.reserve(rows);
-    for (int row = 0; row < rows; ++row)
-        setRowHeightEntry(result, row, delegate, { section, row }, true);
-    result.index.assign(result.rowHeights);
-    result.footerLazy = delegate && lazily(false, result.footerHeight, result.footerMeasured);
-    if (!result.footerLazy)
-        result.footerView = makeSupplementaryView(dataSource, delegate, section, false, result.footerHeight);
+    result.headerLazy = resolve(true, result.headerHeight, result.headerMeasured);
+    if (rows > 0) {
+        result.rows = std::make_unique<Rows>();
+        result.rows->heights.reserve(static_cast<size_t>(rows));
+        result.rows->state.reserve(static_cast<size_t>(rows));
+        for (int row = 0; row < rows; ++row)
+            setRowHeightEntry(result, row, delegate, { section, row }, true);
+        result.rows->index.assign(result.rows->heights);
+    }
+    result.footerLazy = resolve(false, result.footerHeight, result.footerMeasured);
     return result;
 }
 
-void TableView::releaseSupplementary(std::shared_ptr<View>& view)
+void TableView::releaseSupplementary(Section& section, bool header)
 {
+    auto view = section.view(header);
     if (!view)
         return;
+    section.setView(header, nullptr);
     if (view->superview().get() == this)
         view->removeFromSuperview();
     // A header made from a reusable cell goes back to the pool for the next one.
     if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view); cell && !cell->reuseIdentifier().empty())
         enqueue(cell);
-    view.reset();
 }
 
 void TableView::buildNearScreen(int sectionIndex, bool header, double top, const Rect& near)
 {
     auto& section = m_sections[sectionIndex];
-    auto& view = header ? section.headerView : section.footerView;
     double& height = header ? section.headerHeight : section.footerHeight;
     bool& measured = header ? section.headerMeasured : section.footerMeasured;
     // An estimate of 0 still counts as near when its place is.
     const bool isNear = top < near.maxY() && top + std::max(height, 1.0) > near.minY();
     if (!isNear) {
-        releaseSupplementary(view);
+        releaseSupplementary(section, header);
         return;
     }
-    if (view)
+    if (section.view(header))
         return;
+    auto dataSource = this->dataSource();
     auto delegate = this->delegate();
-    if (!delegate)
-        return;
-    view = header ? delegate->viewForHeaderInSection(*this, sectionIndex)
-                  : delegate->viewForFooterInSection(*this, sectionIndex);
+    bool titled = false;
+    auto view = supplementaryView(dataSource.get(), delegate.get(), sectionIndex, header, titled);
+    section.setView(header, view);
     if (!measured) {
-        height = view ? supplementaryHeight(*view, bounds().width()) : 0;
+        double old = height;
+        height = automaticSupplementaryHeight(view, titled);
         measured = true;
+        sectionHeightChanged(sectionIndex, height - old);
     }
+}
+
+void TableView::leaveSections(int first, int end)
+{
+    end = std::min(end, numberOfSections());
+    for (int index = std::max(first, 0); index < end; ++index) {
+        auto& section = m_sections[index];
+        for (bool header : { true, false }) {
+            const auto& view = section.view(header);
+            if (header ? section.headerLazy : section.footerLazy)
+                releaseSupplementary(section, header);
+            else if (view && view->superview().get() == this)
+                view->removeFromSuperview();
+        }
+    }
+}
+
+void TableView::sectionHeightChanged(int section, double delta)
+{
+    if (delta != 0)
+        m_sectionIndex.add(section, delta);
+}
+
+void TableView::rebuildSectionIndex()
+{
+    std::vector<double> heights;
+    heights.reserve(m_sections.size());
+    for (auto& section : m_sections)
+        heights.push_back(section.height());
+    m_sectionIndex.assign(heights);
 }
 
 void TableView::reloadSections()
 {
-    for (auto& section : m_sections) {
-        if (section.headerView && section.headerView->superview().get() == this)
-            section.headerView->removeFromSuperview();
-        if (section.footerView && section.footerView->superview().get() == this)
-            section.footerView->removeFromSuperview();
-    }
+    leaveSections(m_nearFirst, m_nearEnd);
+    m_nearFirst = m_nearEnd = 0;
     m_sections.clear();
+    m_sectionIndex.assign({});
     auto dataSource = this->dataSource();
     auto delegate = this->delegate();
     if (!dataSource)
@@ -295,6 +348,7 @@ void TableView::reloadSections()
         int rows = std::max(0, dataSource->numberOfRowsInSection(*this, section));
         m_sections.push_back(makeSection(dataSource.get(), delegate.get(), section, rows));
     }
+    rebuildSectionIndex();
 }
 
 void TableView::reloadData()
@@ -319,7 +373,7 @@ int TableView::numberOfRowsInSection(int section) const
 {
     if (section < 0 || section >= numberOfSections())
         return 0;
-    return static_cast<int>(m_sections[section].rowHeights.size());
+    return m_sections[section].rowCount();
 }
 
 bool TableView::isValid(const IndexPath& indexPath) const
@@ -334,12 +388,7 @@ double TableView::tableHeaderHeight() const
 
 double TableView::sectionTop(int section) const
 {
-    double y = tableHeaderHeight();
-    for (int index = 0; index < section && index < numberOfSections(); ++index) {
-        auto& entry = m_sections[index];
-        y += entry.headerHeight + entry.index.total() + entry.footerHeight;
-    }
-    return y;
+    return tableHeaderHeight() + m_sectionIndex.prefix(section);
 }
 
 Rect TableView::rectForSection(int section) const
@@ -347,8 +396,7 @@ Rect TableView::rectForSection(int section) const
     if (section < 0 || section >= numberOfSections())
         return {};
     auto& entry = m_sections[section];
-    return { 0, sectionTop(section), bounds().width(),
-        entry.headerHeight + entry.index.total() + entry.footerHeight };
+    return { 0, sectionTop(section), bounds().width(), entry.height() };
 }
 
 Rect TableView::rectForHeaderInSection(int section) const
@@ -377,24 +425,28 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath) const
 Rect TableView::rowRect(const IndexPath& indexPath) const
 {
     auto& entry = m_sections[indexPath.section];
-    double y = sectionTop(indexPath.section) + entry.headerHeight + entry.index.prefix(indexPath.row);
-    return { 0, y, bounds().width(), entry.rowHeights[indexPath.row] };
+    auto& rows = *entry.rows;
+    double y = sectionTop(indexPath.section) + entry.headerHeight + rows.index.prefix(indexPath.row);
+    return { 0, y, bounds().width(), rows.heights[indexPath.row] };
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(const Point& point) const
 {
-    double y = tableHeaderHeight();
-    for (int section = 0; section < numberOfSections(); ++section) {
-        auto& entry = m_sections[section];
-        double rowsTop = y + entry.headerHeight;
-        double rowsHeight = entry.index.total();
-        if (point.y >= rowsTop && point.y < rowsTop + rowsHeight) {
-            int row = entry.index.rowsEndingAtOrAbove(point.y - rowsTop);
-            if (row < entry.index.size())
-                return IndexPath(section, row);
-        }
-        y = rowsTop + rowsHeight + entry.footerHeight;
-    }
+    double top = tableHeaderHeight();
+    // The section under the point, found through the running sum of section heights.
+    int section = m_sectionIndex.rowsEndingAtOrAbove(point.y - top);
+    if (point.y < top || section >= numberOfSections())
+        return std::nullopt;
+    auto& entry = m_sections[section];
+    if (!entry.rows)
+        return std::nullopt;
+    double rowsTop = top + m_sectionIndex.prefix(section) + entry.headerHeight;
+    double rowsHeight = entry.rows->index.total();
+    if (point.y < rowsTop || point.y >= rowsTop + rowsHeight)
+        return std::nullopt;
+    int row = entry.rows->index.rowsEndingAtOrAbove(point.y - rowsTop);
+    if (row < entry.rows->index.size())
+        return IndexPath(section, row);
     return std::nullopt;
 }
 
@@ -454,55 +506,71 @@ void TableView::layoutVisibleRows()
     std::map<IndexPath, std::shared_ptr<TableViewCell>> nowVisible;
     std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> appeared;
     // Lazy headers and footers are built a screen ahead of the edges, so scrolling meets them
-    // measured.
+    // measured; only the sections within that band are visited.
     const Rect near { visible.minX(), visible.minY() - visible.height(), visible.width(), visible.height() * 3 };
-    for (int sectionIndex = 0; sectionIndex < numberOfSections(); ++sectionIndex) {
+    const int count = numberOfSections();
+    const double sectionsTop = y;
+    int first = std::min(count, m_sectionIndex.rowsEndingAtOrAbove(near.minY() - sectionsTop));
+    y = sectionsTop + m_sectionIndex.prefix(first);
+    int sectionIndex = first;
+    for (; sectionIndex < count && y < near.maxY(); ++sectionIndex) {
         auto& section = m_sections[sectionIndex];
         if (section.headerLazy)
             buildNearScreen(sectionIndex, true, y, near);
-        placeSupplementary(section.headerView, { 0, y, width, section.headerHeight }, visible);
+        placeSupplementary(section.view(true), { 0, y, width, section.headerHeight }, visible);
         y += section.headerHeight;
         double rowsTop = y;
-        int rowCount = static_cast<int>(section.rowHeights.size());
-        // Only the rows from the one under the top edge down to the bottom edge.
-        int row = dataSource ? section.index.rowsEndingAtOrAbove(visible.minY() - rowsTop) : rowCount;
-        double rowTop = rowsTop + section.index.prefix(row);
-        for (; row < rowCount && rowTop < visible.maxY(); ++row) {
-            Rect rowRect { 0, rowTop, width, section.rowHeights[row] };
-            if (rowIntersectsVisible(rowRect, visible)) {
-                IndexPath indexPath(sectionIndex, row);
-                std::shared_ptr<TableViewCell> cell;
-                if (auto it = m_visibleCells.find(indexPath); it != m_visibleCells.end()) {
-                    cell = std::move(it->second);
-                    m_visibleCells.erase(it);
-                } else {
-                    cell = obtainCell(dataSource.get(), indexPath);
-                    appeared.emplace_back(indexPath, cell);
-                }
-                if (section.automatic[row] && !section.measured[row]) {
-                    double measured = cell->fittingHeight(width);
-                    if (measured > 0) {
-                        section.index.add(row, measured - section.rowHeights[row]);
-                        section.rowHeights[row] = measured;
+        if (auto* rows = section.rows.get()) {
+            int rowCount = static_cast<int>(rows->heights.size());
+            // Only the rows from the one under the top edge down to the bottom edge.
+            int row = dataSource ? rows->index.rowsEndingAtOrAbove(visible.minY() - rowsTop) : rowCount;
+            double rowTop = rowsTop + rows->index.prefix(row);
+            for (; row < rowCount && rowTop < visible.maxY(); ++row) {
+                Rect rowRect { 0, rowTop, width, rows->heights[row] };
+                if (rowIntersectsVisible(rowRect, visible)) {
+                    IndexPath indexPath(sectionIndex, row);
+                    std::shared_ptr<TableViewCell> cell;
+                    if (auto it = m_visibleCells.find(indexPath); it != m_visibleCells.end()) {
+                        cell = std::move(it->second);
+                        m_visibleCells.erase(it);
+                    } else {
+                        cell = obtainCell(dataSource.get(), indexPath);
+                        appeared.emplace_back(indexPath, cell);
                     }
-                    section.measured[row] = true;
-                    rowRect.size.height = section.rowHeights[row];
+                    uint8_t& state = rows->state[row];
+                    if ((state & Rows::Automatic) && !(state & Rows::Measured)) {
+                        double measured = cell->fittingHeight(width);
+                        if (measured > 0) {
+                            double delta = measured - rows->heights[row];
+                            rows->index.add(row, delta);
+                            rows->heights[row] = measured;
+                            sectionHeightChanged(sectionIndex, delta);
+                        }
+                        state |= Rows::Measured;
+                        rowRect.size.height = rows->heights[row];
+                    }
+                    cell->setFrame(rowRect);
+                    if (cell->superview().get() != this)
+                        addSubview(cell);
+                    cell->setSelected(m_selection.contains(indexPath));
+                    cell->layoutIfNeeded();
+                    nowVisible[indexPath] = cell;
                 }
-                cell->setFrame(rowRect);
-                if (cell->superview().get() != this)
-                    addSubview(cell);
-                cell->setSelected(m_selection.contains(indexPath));
-                cell->layoutIfNeeded();
-                nowVisible[indexPath] = cell;
+                rowTop += rowRect.height();
             }
-            rowTop += rowRect.height();
         }
-        y = rowsTop + section.index.total();
+        y = rowsTop + section.rowsHeight();
         if (section.footerLazy)
             buildNearScreen(sectionIndex, false, y, near);
-        placeSupplementary(section.footerView, { 0, y, width, section.footerHeight }, visible);
+        placeSupplementary(section.view(false), { 0, y, width, section.footerHeight }, visible);
         y += section.footerHeight;
     }
+    // Sections the last pass visited and this one did not give up their headers and footers.
+    leaveSections(m_nearFirst, std::min(m_nearEnd, first));
+    leaveSections(std::max(m_nearFirst, sectionIndex), m_nearEnd);
+    m_nearFirst = first;
+    m_nearEnd = sectionIndex;
+    y = sectionsTop + m_sectionIndex.total();
     if (m_tableFooterView) {
         double height = m_tableFooterView->frame().height();
         m_tableFooterView->setFrame({ 0, y, width, height });
@@ -537,12 +605,12 @@ void TableView::reorderSubviews()
     };
     take(m_backgroundView);
     take(m_tableHeaderView);
-    for (int section = 0; section < numberOfSections(); ++section) {
+    for (int section = m_nearFirst; section < std::min(m_nearEnd, numberOfSections()); ++section) {
         for (auto it = m_visibleCells.lower_bound({ section, 0 });
              it != m_visibleCells.end() && it->first.section == section; ++it)
             take(it->second);
-        take(m_sections[section].headerView);
-        take(m_sections[section].footerView);
+        take(m_sections[section].view(true));
+        take(m_sections[section].view(false));
     }
     take(m_tableFooterView);
     for (size_t index = 0; index < order.size(); ++index) {
@@ -579,13 +647,18 @@ void TableView::boundsSizeDidChange(const Size& oldSize)
         auto delegate = this->delegate();
         for (int index = 0; index < numberOfSections(); ++index) {
             auto& section = m_sections[index];
-            std::fill(section.measured.begin(), section.measured.end(), false);
-            if (section.headerLazy && delegate && !delegate->heightForHeaderInSection(*this, index) && m_sectionHeaderHeight < 0) {
-                releaseSupplementary(section.headerView);
+            if (section.rows) {
+                for (auto& state : section.rows->state)
+                    state &= static_cast<uint8_t>(~Rows::Measured);
+            }
+            if (section.headerLazy && !(delegate && delegate->heightForHeaderInSection(*this, index))
+                && m_sectionHeaderHeight < 0) {
+                releaseSupplementary(section, true);
                 section.headerMeasured = false;
             }
-            if (section.footerLazy && delegate && !delegate->heightForFooterInSection(*this, index) && m_sectionFooterHeight < 0) {
-                releaseSupplementary(section.footerView);
+            if (section.footerLazy && !(delegate && delegate->heightForFooterInSection(*this, index))
+                && m_sectionFooterHeight < 0) {
+                releaseSupplementary(section, false);
                 section.footerMeasured = false;
             }
         }
@@ -628,7 +701,7 @@ std::shared_ptr<View> TableView::headerViewForSection(int section) const
 {
     if (section < 0 || section >= numberOfSections())
         return nullptr;
-    auto& view = m_sections[section].headerView;
+    const auto& view = m_sections[section].view(true);
     return view && view->superview().get() == this ? view : nullptr;
 }
 
@@ -636,7 +709,7 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) const
 {
     if (section < 0 || section >= numberOfSections())
         return nullptr;
-    auto& view = m_sections[section].footerView;
+    const auto& view = m_sections[section].view(false);
     return view && view->superview().get() == this ? view : nullptr;
 }
 

@@ -9,7 +9,9 @@
 // offset change), a size change and layoutSubviews() repeat the visible-row pass: cells
 // that leave the bounds go back to the reuse pool of their identifier, rows that enter
 // get cells from the data source. A table with a data source loads itself at its first
-// layout.
+// layout. A pass visits only the sections within a screen of the bounds (found through a
+// running sum of the sections' heights), so a table of tens of thousands of sections
+// scrolls as quickly as a short one.
 //
 // Heights, per row: the delegate's heightForRowAtIndexPath when it answers; else rowHeight
 // when it is not automaticDimension; else (self-sizing) the estimate (the delegate's
@@ -20,7 +22,10 @@
 // footers: the delegate's height when it answers; else the section header/footer height
 // when not automatic; automatic means the height of the delegate's view when it gives one
 // (fitted at the table's width when it is placed by constraints), else 28 when the data
-// source gives a title, else 0. Headers are not pinned while scrolling.
+// source gives a title, else 0. A header or footer whose height is known without its view
+// (given, fixed or estimated) is built only when it comes within a screen of the bounds and
+// let go when it leaves that band; only an automatic one without an estimate is built when
+// the data loads, to be measured. Headers are not pinned while scrolling.
 //
 // Layout, top to bottom: tableHeaderView, then per section its header, rows and footer,
 // then tableFooterView; every row and header is as wide as the table. contentSize
@@ -45,6 +50,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -250,24 +256,41 @@ protected:
 
 private:
     void replaceSlotView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
-    struct Section {
-        double headerHeight = 0;
-        double footerHeight = 0;
-        std::vector<double> rowHeights;
-        // Positions of the rows within the section, kept in step with rowHeights.
+    // The rows of a section. Sections without rows hold none: a table of many empty sections
+    // keeps only their header and footer heights.
+    struct Rows {
+        enum State : uint8_t { Automatic = 1, Measured = 2 };
+        std::vector<double> heights;
+        // Positions of the rows within the section, kept in step with heights.
         RowHeightIndex index;
         // Self-sizing rows, and which of them were measured from their cell (the others
         // still hold an estimate).
-        std::vector<bool> automatic;
-        std::vector<bool> measured;
-        std::shared_ptr<View> headerView;
-        std::shared_ptr<View> footerView;
-        // Built only near the screen (the delegate gave an estimate), and whether the height
-        // is the view's own yet.
+        std::vector<uint8_t> state;
+    };
+    struct Section {
+        double headerHeight = 0;
+        double footerHeight = 0;
+        std::unique_ptr<Rows> rows;
+        struct Views {
+            std::shared_ptr<View> header;
+            std::shared_ptr<View> footer;
+        };
+        // Only while the section has a header or footer view: most sections of a long table
+        // have none at any time.
+        std::unique_ptr<Views> views;
+        // Built only near the screen (the height is known without the view), and whether the
+        // height is the view's own yet.
         bool headerLazy = false;
         bool footerLazy = false;
         bool headerMeasured = true;
         bool footerMeasured = true;
+
+        int rowCount() const { return rows ? static_cast<int>(rows->heights.size()) : 0; }
+        double rowsHeight() const { return rows ? rows->index.total() : 0; }
+        double height() const { return headerHeight + rowsHeight() + footerHeight; }
+        // The header or footer view; null when there is none.
+        const std::shared_ptr<View>& view(bool header) const;
+        void setView(bool header, std::shared_ptr<View>);
     };
 
     void reloadSections();
@@ -276,8 +299,10 @@ private:
     void setRowHeightEntry(Section&, int row, TableViewDelegate*, const IndexPath&, bool insert);
     void endDisplaying(const IndexPath&, const std::shared_ptr<TableViewCell>&, TableViewDelegate*);
     void reorderSubviews();
-    std::shared_ptr<View> makeSupplementaryView(
-        TableViewDataSource*, TableViewDelegate*, int section, bool header, double& height);
+    // The delegate's view for a header or footer, else a label of the data source's title.
+    std::shared_ptr<View> supplementaryView(
+        TableViewDataSource*, TableViewDelegate*, int section, bool header, bool& titled);
+    double automaticSupplementaryHeight(const std::shared_ptr<View>&, bool titled);
     void layoutVisibleRows();
     std::shared_ptr<TableViewCell> obtainCell(TableViewDataSource*, const IndexPath&);
     void enqueue(const std::shared_ptr<TableViewCell>&);
@@ -285,7 +310,13 @@ private:
     // A lazy header or footer built when its place comes near the screen (its height then
     // measured), and let go again when it is far from it.
     void buildNearScreen(int section, bool header, double top, const Rect& near);
-    void releaseSupplementary(std::shared_ptr<View>&);
+    void releaseSupplementary(Section&, bool header);
+    // Headers and footers of the sections a pass no longer visits: lazy ones let go, others
+    // taken off the table.
+    void leaveSections(int first, int end);
+    // A section's height changed by `delta` (a row or header measured).
+    void sectionHeightChanged(int section, double delta);
+    void rebuildSectionIndex();
     double tableHeaderHeight() const;
     double sectionTop(int section) const;
     Rect rowRect(const IndexPath&) const;
@@ -303,6 +334,11 @@ private:
     double m_sectionFooterHeight = TableViewAutomaticDimension;
 
     std::vector<Section> m_sections;
+    // Running sums of the sections' heights, kept in step with them.
+    RowHeightIndex m_sectionIndex;
+    // The sections the last pass visited (those within a screen of the bounds).
+    int m_nearFirst = 0;
+    int m_nearEnd = 0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visibleCells;
     IndexPathSelection m_selection;
     bool m_loaded = false;

@@ -102,8 +102,11 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
         };
         remapIndexPaths(m_visibleCells, m_selection.rawIndexPaths(), shift);
     }
-    for (auto& section : m_sections)
-        section.index.assign(section.rowHeights);
+    for (auto& section : m_sections) {
+        if (section.rows)
+            section.rows->index.assign(section.rows->heights);
+    }
+    rebuildSectionIndex();
     layoutVisibleRows();
 }
 
@@ -131,10 +134,9 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
     auto delegate = this->delegate();
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
         const IndexPath deleted = *it;
-        auto& section = m_sections[deleted.section];
-        section.rowHeights.erase(section.rowHeights.begin() + deleted.row);
-        section.automatic.erase(section.automatic.begin() + deleted.row);
-        section.measured.erase(section.measured.begin() + deleted.row);
+        auto& rows = *m_sections[deleted.section].rows;
+        rows.heights.erase(rows.heights.begin() + deleted.row);
+        rows.state.erase(rows.state.begin() + deleted.row);
         if (auto visible = m_visibleCells.find(deleted); visible != m_visibleCells.end()) {
             auto cell = std::move(visible->second);
             m_visibleCells.erase(visible);
@@ -148,8 +150,11 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
         };
         remapIndexPaths(m_visibleCells, m_selection.rawIndexPaths(), shift);
     }
-    for (auto& section : m_sections)
-        section.index.assign(section.rowHeights);
+    for (auto& section : m_sections) {
+        if (section.rows)
+            section.rows->index.assign(section.rows->heights);
+    }
+    rebuildSectionIndex();
     layoutVisibleRows();
 }
 
@@ -162,7 +167,10 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
     for (auto& indexPath : indexPaths) {
         if (!isValid(indexPath))
             continue;
-        setRowHeightEntry(m_sections[indexPath.section], indexPath.row, delegate.get(), indexPath, false);
+        auto& section = m_sections[indexPath.section];
+        double before = section.height();
+        setRowHeightEntry(section, indexPath.row, delegate.get(), indexPath, false);
+        sectionHeightChanged(indexPath.section, section.height() - before);
         if (auto visible = m_visibleCells.find(indexPath); visible != m_visibleCells.end()) {
             auto cell = std::move(visible->second);
             m_visibleCells.erase(visible);

@@ -10,6 +10,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace lectoro::contentstest {
 namespace {
 
@@ -316,35 +320,79 @@ TEST_F(TOCPanelTest, AResourceRowGoesToItsFolioThenRunsItsLink)
     EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "link:5" }));
 }
 
-// A book of 40,000 entries: the panel opens with its first entries on screen and shows the
-// last after a scroll to the end, having built only the headers near the screen.
-TEST_F(TOCPanelTest, FortyThousandEntriesOpenWithOnlyTheHeadersNearTheScreenBuilt)
+// A book of 40,000 entries, lent by the book as the reader lends it: 39,900 entries of one
+// page, then a chapter holding the current page and 99 entries under it. The panel opens
+// with its first entries on screen and shows the last after a scroll to the end, having built
+// only about a screen's worth of views (rows and headers come from one pool).
+TEST_F(TOCPanelTest, FortyThousandEntriesOpenWithOnlyTheViewsNearTheScreenBuilt)
 {
     constexpr int entries = 40000;
-    auto inputs = pageBookInputs();
+    constexpr int leaves = 39900;
+    auto book = std::make_shared<PXBookVO>();
+    auto chapter = std::make_shared<PXChapterVO>();
+    chapter->chapterID = 1;
+    book->chapters.push_back(chapter);
+    for (int64_t pageID = 1; pageID <= entries; ++pageID) {
+        auto page = std::make_shared<PXPageVO>();
+        page->pageID = pageID;
+        page->displayNum = std::to_string(pageID);
+        page->chapterID = 1;
+        chapter->pageIDs.push_back(pageID);
+        book->pages[std::to_string(pageID)] = page;
+        book->pageList.push_back(page);
+    }
     base::Value::List nodes;
-    for (int index = 1; index <= entries; ++index)
+    for (int index = 1; index <= leaves; ++index)
         nodes.push_back(node("Entry " + std::to_string(index), index));
-    inputs.tocData = std::move(nodes);
-    auto panel = makePanel(std::move(inputs), ui::UserInterfaceIdiom::Pad);
-    auto& table = *panel->tableView();
-    ASSERT_EQ(table.numberOfSections(), entries);
+    base::Value::List nested;
+    for (int index = leaves + 2; index <= entries; ++index)
+        nested.push_back(node("Entry " + std::to_string(index), index));
+    nodes.push_back(node("Entry " + std::to_string(leaves + 1), leaves + 1, std::move(nested)));
+    book->contents = std::move(nodes);
 
+    ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
+    ui::Environment::current().setScreenSize({ 768, 1024 });
+    TOCViewController::Inputs inputs;
+    inputs.book = book;
+    inputs.activePages = { pageBookPage(entries) };
+    inputs.lentTocData = book->bookContentForTOCInPlace();
+    inputs.resources = std::vector<TOCResourceGroup> {};
+    auto panel = TOCViewController::create(std::move(inputs));
+    panel->setDelegate(m_delegate);
+    ASSERT_TRUE(panel->view());
+    auto& table = *panel->tableView();
+    int built = 0;
+    table.registerCellClass(TOCContentCell::reuseIdentifier, [&built](const std::string& identifier) {
+        ++built;
+        return TOCContentCell::create(ui::TableViewCellStyle::Default, identifier);
+    });
+    uitest::showInWindow(panel);
+    settle(*panel);
+    ASSERT_EQ(table.numberOfSections(), leaves + 1);
+    ASSERT_EQ(table.numberOfRowsInSection(leaves), entries - leaves - 1);
+
+    // The titles of the entries on screen, top to bottom, headers and rows alike.
     auto shownTitles = [&] {
-        std::vector<std::string> titles;
+        std::vector<std::pair<double, std::string>> shown;
         for (const auto& view : table.subviews()) {
-            if (auto header = std::dynamic_pointer_cast<TOCContentCell>(view); header && !header->isHidden()
-                && header->frame().intersects(table.bounds()))
-                titles.push_back(header->dataLabel()->text());
+            if (auto entry = std::dynamic_pointer_cast<TOCContentCell>(view);
+                entry && !entry->isHidden() && entry->frame().intersects(table.bounds()))
+                shown.emplace_back(entry->frame().minY(), entry->dataLabel()->text());
         }
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> titles;
+        for (auto& [top, title] : shown)
+            titles.push_back(title);
         return titles;
     };
     auto titles = shownTitles();
-    ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(titles.front(), "Entry 1");
-    EXPECT_LT(table.subviews().size(), 200u) << "a view for every entry was built";
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "Entry 1");
+    EXPECT_EQ(titles[1], "Entry 2");
+    const int screenful = static_cast<int>(titles.size()) + 1;
+    EXPECT_LE(built, 3 * screenful) << "views were built far from the screen";
 
-    // Down to the end, as a finger would, a few screens at a time; the estimate of the rows
+    // Down to the end, as a finger would, a few screens at a time; the estimate of the entries
     // not yet seen grows exact as they come near.
     for (int step = 0; step < 3; ++step) {
         table.setContentOffset({ 0, std::max(0.0, table.contentSize().height - table.bounds().height()) });
@@ -353,9 +401,15 @@ TEST_F(TOCPanelTest, FortyThousandEntriesOpenWithOnlyTheHeadersNearTheScreenBuil
     titles = shownTitles();
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles.back(), "Entry " + std::to_string(entries));
-    EXPECT_LT(table.subviews().size(), 200u);
+    auto last = std::dynamic_pointer_cast<TOCContentCell>(
+        table.cellForRowAtIndexPath({ leaves, entries - leaves - 2 }));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->dataLabel()->text(), "Entry " + std::to_string(entries));
     // The last entry ends where the content does.
-    EXPECT_NEAR(table.rectForHeaderInSection(entries - 1).maxY(), table.contentSize().height, 1.0);
+    EXPECT_NEAR(table.rectForRowAtIndexPath({ leaves, entries - leaves - 2 }).maxY(),
+        table.contentSize().height, 1.0);
+    EXPECT_LE(built, 4 * screenful) << "views left behind were not reused";
+    EXPECT_LT(table.subviews().size(), static_cast<size_t>(4 * screenful));
 }
 
 TEST(TOCTexts, EpubResourcePagesKeepEveryDigit)

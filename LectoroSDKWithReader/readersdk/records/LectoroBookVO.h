@@ -25,6 +25,10 @@ public:
     virtual base::Value getThumbnailData() const = 0;
     // Contents nodes: {"title", "src", "pageID", "subnodes"}, nested through "subnodes".
     virtual base::Value getBookContentForTOC() const = 0;
+    // The same nodes where the book keeps them, for a reader that only reads them (a large
+    // book's contents are not copied on every open of the panel); null when the book makes
+    // them on request.
+    virtual const base::Value* bookContentForTOCInPlace() const { return nullptr; }
     // Resource rows: {"title", "pageID", "linkID", "folioNumber", "type", "url"}.
     virtual base::Value getBookResourcesForTOC() const = 0;
 

@@ -21,6 +21,7 @@ public:
 
     base::Value getThumbnailData() const override;
     base::Value getBookContentForTOC() const override { return contents; }
+    const base::Value* bookContentForTOCInPlace() const override { return &contents; }
     base::Value getBookResourcesForTOC() const override;
     // Resources marked with that standard type ("TEKS", "ELPS", "TOR") for that role, then
     // the top nodes of the standards trees of that type for that role; a resource or tree

@@ -693,4 +693,51 @@ TEST(TableViewTests, VisibleRowsMatchARunningSumOfVariedHeights)
     EXPECT_EQ(fixture.table->indexPathForRowAtPoint({ 1, middle.midY() }), IndexPath(2, 150));
 }
 
+// A header of a given height, counted as the table asks for it.
+class CountingHeaders : public RecordingTableDelegate {
+public:
+    int made = 0;
+    std::optional<double> heightForHeaderInSection(TableView&, int) override { return 20; }
+    std::shared_ptr<ui::View> viewForHeaderInSection(TableView&, int section) override
+    {
+        ++made;
+        auto header = ui::Label::create();
+        header->setText("Section " + std::to_string(section));
+        return header;
+    }
+};
+
+// Ten thousand sections of a 20-point header and one 30-point row: the table builds the
+// headers within a screen of the bounds only, and finds rows and places anywhere in it through
+// the running sum of the sections' heights.
+TEST(TableViewTests, ALongTableBuildsOnlyTheHeadersNearTheScreen)
+{
+    constexpr int sections = 10000;
+    TableFixture fixture;
+    auto headers = std::make_shared<CountingHeaders>();
+    fixture.table->setDelegate(headers);
+    fixture.table->setRowHeight(30);
+    fixture.dataSource->rows.assign(sections, 1);
+    fixture.table->layoutIfNeeded();
+    // The screen (200) and the one below it: at most 400 / 50 sections' headers and a part.
+    EXPECT_LE(headers->made, 9);
+    EXPECT_EQ(fixture.table->contentSize().height, sections * 50);
+    auto first = std::dynamic_pointer_cast<ui::Label>(fixture.table->headerViewForSection(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), "Section 0");
+    EXPECT_EQ(fixture.table->rectForRowAtIndexPath({ 5000, 0 }), ui::Rect(0, 5000 * 50 + 20, 320, 30));
+    EXPECT_EQ(fixture.table->indexPathForRowAtPoint({ 10, 7000 * 50 + 25 }), IndexPath(7000, 0));
+    EXPECT_EQ(fixture.table->indexPathForRowAtPoint({ 10, 7000 * 50 + 5 }), std::nullopt) << "a header";
+
+    headers->made = 0;
+    fixture.table->setContentOffset({ 0, sections * 50 - 200 });
+    EXPECT_LE(headers->made, 9);
+    EXPECT_EQ(fixture.table->indexPathsForVisibleRows().back(), IndexPath(sections - 1, 0));
+    auto last = std::dynamic_pointer_cast<ui::Label>(fixture.table->headerViewForSection(sections - 1));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->frame(), ui::Rect(0, (sections - 1) * 50, 320, 20));
+    EXPECT_EQ(fixture.table->headerViewForSection(0), nullptr);
+    EXPECT_LT(fixture.table->subviews().size(), 20u) << "views far from the screen stayed in the table";
+}
+
 } // namespace
