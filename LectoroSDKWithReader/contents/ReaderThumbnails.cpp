@@ -190,7 +190,7 @@ void ReaderContents::installThumbnailSnapshots()
         char name[32];
         std::snprintf(name, sizeof name, "%016zx@2x.png", std::hash<std::string> {}(href));
         const std::string path = folder + "/" + name;
-        if (!print::writePNG(*sheet, path, { 2, ui::Color::white(), {} }))
+        if (!print::writePNG(*sheet, path, { 2, ui::Color::white(), {}, std::nullopt }))
             return nullptr;
         return ui::Image::fromFile(path);
     });

@@ -6,6 +6,13 @@
 
 namespace lectoro {
 
+namespace {
+
+// The room a horizontal bar leaves between its edges and its leading and trailing groups.
+constexpr double groupMargin = 8;
+
+} // namespace
+
 std::shared_ptr<PlayerActionBar> PlayerActionBar::create(const ui::Rect& frame)
 {
     return std::shared_ptr<PlayerActionBar>(new PlayerActionBar(frame));
@@ -235,10 +242,24 @@ void PlayerActionBar::updateConstraints()
                 break;
             }
         }
+        // The end groups keep the bar's margin from its edges, as a toolbar's items do, so an
+        // item that draws up to its own edges (a bordered Done) is not cut by the screen's
+        // edge; a bar with no room to spare gives the margin up before its items' widths, the
+        // leading one first.
+        if (!leading.empty()) {
+            add(start(*leading.front()).constraintGreaterThanOrEqualTo(start(*this)));
+            add(start(*leading.front()).constraintEqualTo(start(*this), groupMargin), ui::LayoutPriority::defaultHigh - 1);
+        }
+        if (!trailing.empty()) {
+            add(end(*trailing.back()).constraintLessThanOrEqualTo(end(*this)));
+            add(end(*trailing.back()).constraintEqualTo(end(*this), -groupMargin), ui::LayoutPriority::defaultHigh);
+        }
+        // Groups sized to fill the bar (meeting each other, or one reaching the far edge) keep
+        // doing so rather than taking the margins.
         if (!leading.empty())
-            add(start(*leading.front()).constraintEqualTo(start(*this)));
-        if (!trailing.empty())
-            add(end(*trailing.back()).constraintEqualTo(end(*this)));
+            add(end(*leading.back()).constraintLessThanOrEqualTo(trailing.empty() ? end(*this) : start(*trailing.front())));
+        if (!trailing.empty() && leading.empty())
+            add(start(*trailing.front()).constraintGreaterThanOrEqualTo(start(*this)));
         if (!centred.empty())
             add(start(*centred.front()).constraintEqualTo(middle(*this), -centredLength / 2));
         chain(leading);

@@ -6,9 +6,9 @@
 //
 // Layout, by constraints the bar keeps between itself and its visible items (remade when
 // an item is added, hidden or shown, or the mode changes). Horizontal (mode 0): the
-// leading group from the left edge, the trailing group ending at the right edge, the
-// centred group centred, each in the order its items were added; "fill" items share what
-// the others leave of the bar's width evenly. Vertical (mode 1): items stacked from the
+// leading group from the left edge, the trailing group ending at the right edge (each 8
+// points in where the bar has that room), the centred group centred, each in the order its
+// items were added; "fill" items share what the others leave of the bar's width evenly. Vertical (mode 1): items stacked from the
 // top in the order added, each as tall as its width value (fill items share the height).
 // Hidden items take no room. Across the bar an item fills it and is centred on it; an item
 // that holds a size of its own across the bar (a swatch of a fixed height) keeps that size

@@ -315,6 +315,9 @@ base::Result<void> writeWindowPicture(const ui::View& window, const std::string&
     print::ImageOptions options;
     options.scale = ui::Environment::current().screenScale();
     options.background = background;
+    const auto& environment = ui::Environment::current();
+    if (environment.isKeyboardShown())
+        options.keyboard = window.convertRectFrom(environment.keyboardFrame(), nullptr);
     found.install(options);
     return print::writePNG(window, path, options);
 }

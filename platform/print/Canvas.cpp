@@ -12,7 +12,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace print {
 
@@ -140,6 +143,120 @@ void selectFont(cairo_t* cr, const ui::Font& font)
             font.isItalic() ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
             font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo.cairo_set_font_size(cr, font.pointSize());
+}
+
+// The face a character the chosen face lacks is set in: the system's closest face that has
+// it, as the device sets an arrow or a symbol its text face does not draw from a face that
+// does, rather than a missing-glyph box. Made once per character and kept for the process;
+// null when fontconfig finds no face.
+cairo_font_face_t* fallbackFaceFor(char32_t character)
+{
+    static std::mutex mutex;
+    static std::map<char32_t, cairo_font_face_t*> faces;
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = faces.find(character); found != faces.end())
+            return found->second;
+    }
+    std::optional<std::string> file;
+    if (const auto* fc = detail::loadFontconfig()) {
+        FcPattern* pattern = fc->FcPatternCreate();
+        FcCharSet* characters = fc->FcCharSetCreate();
+        if (pattern && characters) {
+            fc->FcCharSetAddChar(characters, character);
+            fc->FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+            fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+            fc->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            fc->FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = fc->FcFontMatch(nullptr, pattern, &result)) {
+                FcChar8* path = nullptr;
+                if (fc->FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                    file = reinterpret_cast<const char*>(path);
+                fc->FcPatternDestroy(match);
+            }
+        }
+        if (characters)
+            fc->FcCharSetDestroy(characters);
+        if (pattern)
+            fc->FcPatternDestroy(pattern);
+    }
+    cairo_font_face_t* face = file ? faceOfFile(*file) : nullptr;
+    std::lock_guard lock(mutex);
+    faces.emplace(character, face);
+    return face;
+}
+
+// A stretch of a line set in one face: the line's own font (no face) or a fallback face.
+struct FaceRun {
+    std::string text;
+    cairo_font_face_t* face = nullptr;
+};
+
+// The line cut where its characters change between the selected font and the faces that
+// draw what that font lacks; one run in the selected font when it has every character.
+std::vector<FaceRun> faceRuns(cairo_t* cr, const std::string& utf8)
+{
+    std::vector<FaceRun> runs { { utf8, nullptr } };
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    cairo_status_t status = cairo.cairo_scaled_font_text_to_glyphs(cairo.cairo_get_scaled_font(cr), 0, 0,
+        utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+    if (status != CAIRO_STATUS_SUCCESS)
+        return runs;
+    std::vector<std::pair<char32_t, size_t>> characters; // each with its byte offset
+    for (size_t offset = 0; offset < utf8.size();) {
+        size_t at = offset;
+        characters.emplace_back(base::decodeUtf8(utf8, offset), at);
+        if (offset == at)
+            break;
+    }
+    bool lacking = false;
+    if (static_cast<size_t>(count) == characters.size()) {
+        for (int i = 0; i < count && !lacking; ++i)
+            lacking = glyphs[i].index == 0 && characters[i].first > 0x20;
+    }
+    if (lacking) {
+        runs.clear();
+        for (int i = 0; i < count; ++i) {
+            char32_t character = characters[i].first;
+            cairo_font_face_t* face = glyphs[i].index == 0 && character > 0x20 ? fallbackFaceFor(character) : nullptr;
+            size_t end = i + 1 < count ? characters[i + 1].second : utf8.size();
+            std::string piece = utf8.substr(characters[i].second, end - characters[i].second);
+            if (!runs.empty() && runs.back().face == face)
+                runs.back().text += piece;
+            else
+                runs.push_back({ std::move(piece), face });
+        }
+    }
+    if (glyphs)
+        cairo.cairo_glyph_free(glyphs);
+    return runs;
+}
+
+// Sets the run's face (or the line's font) at the font's size.
+void selectRunFace(cairo_t* cr, const FaceRun& run, const ui::Font& font)
+{
+    if (run.face) {
+        cairo.cairo_set_font_face(cr, run.face);
+        cairo.cairo_set_font_size(cr, font.pointSize());
+    } else {
+        selectFont(cr, font);
+    }
+}
+
+// The advance of a line's runs, each in its face; the font is selected again afterwards.
+double runsAdvance(cairo_t* cr, const std::vector<FaceRun>& runs, const ui::Font& font)
+{
+    double advance = 0;
+    for (const auto& run : runs) {
+        selectRunFace(cr, run, font);
+        cairo_text_extents_t extents;
+        cairo.cairo_text_extents(cr, run.text.c_str(), &extents);
+        advance += extents.x_advance;
+    }
+    selectFont(cr, font);
+    return advance;
 }
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
@@ -496,10 +613,9 @@ double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
     selectFont(m_cr, font);
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
-    cairo_text_extents_t natural;
-    cairo.cairo_text_extents(m_cr, shown.c_str(), &natural);
+    double advance = runsAdvance(m_cr, faceRuns(m_cr, shown), font);
     cairo.cairo_restore(m_cr);
-    return natural.x_advance;
+    return advance;
 }
 
 double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin, double maxWidth)
@@ -519,9 +635,8 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     // keeps its face's shape and spacing instead of being fitted to the metric's word widths.
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
-    cairo_text_extents_t natural;
-    cairo.cairo_text_extents(m_cr, shown.c_str(), &natural);
-    double drawn = natural.x_advance;
+    auto runs = faceRuns(m_cr, shown);
+    double drawn = runsAdvance(m_cr, runs, style.font);
     // A face wider than the metric would run the line past its view; the line keeps its
     // height and is narrowed instead, as a condensed cut of the face.
     cairo.cairo_translate(m_cr, origin.x, 0);
@@ -531,7 +646,11 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     }
     if (!style.color.isClear()) {
         cairo.cairo_move_to(m_cr, 0, baseline);
-        cairo.cairo_show_text(m_cr, shown.c_str());
+        for (const auto& run : runs) {
+            // Each run goes on from where the one before left the current point.
+            selectRunFace(m_cr, run, style.font);
+            cairo.cairo_show_text(m_cr, run.text.c_str());
+        }
     }
     cairo.cairo_restore(m_cr);
     return drawn;

@@ -478,6 +478,36 @@ void ViewPainter::paintViewContent(const ui::View& view, Canvas& canvas) const
 namespace {
 
 // Paints into a new picture of `size` points and writes it.
+// The on-screen keyboard as the device draws it over the app: its light panel and four rows
+// of keys (ten, nine, nine and the space row), so a picture shows where the keyboard stands
+// and what it covers.
+void paintKeyboard(Canvas& canvas, const ui::Rect& frame)
+{
+    if (!(frame.size.width > 0) || !(frame.size.height > 0))
+        return;
+    canvas.fillRect(frame, ui::Color::fromRGB255(209, 212, 217));
+    const double gap = 6;
+    const double rowHeight = (frame.size.height - gap * 5) / 4;
+    const double keyWidth = (frame.size.width - gap * 11) / 10;
+    const int keysInRow[] = { 10, 9, 9, 0 };
+    for (int row = 0; row < 4; ++row) {
+        const double y = frame.origin.y + gap + row * (rowHeight + gap);
+        if (keysInRow[row] == 0) {
+            // The space bar between the mode and return keys.
+            const double side = keyWidth * 2.5;
+            canvas.fillRect({ frame.origin.x + gap, y, side, rowHeight }, ui::Color::fromRGB255(171, 177, 186), 5);
+            canvas.fillRect({ frame.origin.x + gap * 2 + side, y, frame.size.width - side * 2 - gap * 4, rowHeight },
+                ui::Color::white(), 5);
+            canvas.fillRect({ frame.maxX() - gap - side, y, side, rowHeight }, ui::Color::fromRGB255(171, 177, 186), 5);
+            continue;
+        }
+        const double rowWidth = keysInRow[row] * keyWidth + (keysInRow[row] - 1) * gap;
+        double x = frame.origin.x + (frame.size.width - rowWidth) / 2;
+        for (int key = 0; key < keysInRow[row]; ++key, x += keyWidth + gap)
+            canvas.fillRect({ x, y, keyWidth, rowHeight }, ui::Color::white(), 5);
+    }
+}
+
 base::Result<void> renderPNG(const ui::Size& size, const std::string& path, const ImageOptions& options,
     const std::function<void(Canvas&)>& draw)
 {
@@ -498,6 +528,8 @@ base::Result<void> renderPNG(const ui::Size& size, const std::string& path, cons
     if (options.background)
         canvas.fillRect({ {}, size }, *options.background);
     draw(canvas);
+    if (options.keyboard)
+        paintKeyboard(canvas, *options.keyboard);
     cairo.cairo_surface_flush(surface.get());
     if (cairo.cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
         return base::Error::make(imageErrorDomain, errorCannotWrite, cairo.cairo_status_to_string(cairo.cairo_status(cr.get())));

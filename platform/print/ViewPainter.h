@@ -47,6 +47,9 @@ struct ImageOptions {
     // Painted under the view, so parts the tree leaves clear come out in this colour.
     std::optional<ui::Color> background;
     ViewPainter::ContentHook contentHook;
+    // The on-screen keyboard's frame while it is up: the device draws the keyboard in a
+    // window of its own over the app, so a picture of the screen shows it there too.
+    std::optional<ui::Rect> keyboard;
 };
 
 // Writes a PNG of the view's bounds. Fails with errorDomain and errorCannotWrite when

@@ -3,9 +3,11 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/Layer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -18,6 +20,9 @@ constexpr double popoverMargin = 10;
 constexpr double popoverArrowHeight = 13;
 constexpr Size padFormSheetSize { 540, 620 };
 constexpr double padPageSheetWidth = 704;
+// A tablet's sheet: the dimming of the screen around it and its corners.
+constexpr double sheetDimmingAlpha = 0.4;
+constexpr double sheetCornerRadius = 10;
 
 std::string describe(const ViewController* controller)
 {
@@ -402,6 +407,24 @@ void PresentationDriver::present(ViewController& presenter, const std::shared_pt
         if (popover->m_backgroundColor)
             view->setBackgroundColor(popover->m_backgroundColor);
     }
+    // A tablet's sheet stands on a dimmed screen that takes the touches meant for what lies
+    // under it, so it reads as a card over the screen rather than as part of it.
+    controller->m_dimmingView.reset();
+    if (Environment::current().isPad()
+        && (style == ModalPresentationStyle::PageSheet || style == ModalPresentationStyle::FormSheet)) {
+        auto dimming = View::create(windowBounds);
+        dimming->setAccessibilityIdentifier("sheetDimmingView");
+        dimming->setBackgroundColor(Color::fromWhite(0, sheetDimmingAlpha));
+        controller->m_dimmingView = dimming;
+        if (inWindow)
+            window->addSubview(dimming);
+        // A sheet that runs on to the screen's bottom edge shows no corners there: only one
+        // that ends above it is rounded.
+        if (frame.maxY() < windowBounds.maxY()) {
+            view->layer()->setCornerRadius(sheetCornerRadius);
+            view->layer()->setMasksToBounds(true);
+        }
+    }
     if (inWindow)
         window->addSubview(view);
 
@@ -555,6 +578,8 @@ void PresentationDriver::dismiss(ViewController& receiver, bool animated, std::f
                 view->removeFromSuperview();
             if (controller->m_popover && controller->m_popover->m_backgroundView)
                 controller->m_popover->m_backgroundView->removeFromSuperview();
+            if (auto dimming = std::exchange(controller->m_dimmingView, nullptr))
+                dimming->removeFromSuperview();
             controller->m_presenting.reset();
             controller->m_presented = nullptr;
             controller->m_coveredController.reset();

@@ -225,6 +225,8 @@ private:
     std::function<void()> m_finishPresentation;
     uint64_t m_presentationTaskId = 0;
     std::unique_ptr<PopoverPresentationController> m_popover;
+    // The dimmed screen a tablet's sheet stands on while it is presented.
+    std::shared_ptr<View> m_dimmingView;
 };
 
 // The key window's root view controller: held strongly here (the Environment keeps a weak

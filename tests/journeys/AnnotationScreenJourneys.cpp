@@ -146,6 +146,7 @@ protected:
     {
         m_settings = std::make_shared<MVReaderSettingModel>();
         m_settings->setIsTextAnnotationEnabled(true);
+        writeHostThemeForTextBoxes();
         return openHeld();
     }
 

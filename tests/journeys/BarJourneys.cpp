@@ -313,6 +313,7 @@ TEST_F(BarJourney, TheTextBoxBarAlignsColoursAndSavesABoxThatIsStored)
 {
     m_settings = std::make_shared<MVReaderSettingModel>();
     m_settings->setIsTextAnnotationEnabled(true);
+    writeHostThemeForTextBoxes();
     auto reader = open(SampleBook::PageBook);
     ASSERT_TRUE(reader);
     auto renderer = rendererOf(*reader);

@@ -145,6 +145,13 @@ protected:
             ADD_FAILURE() << "layout conflict (not in tests/journeys/layout-conflict-allow.txt):\n" << report;
     }
 
+    // A host that offers text boxes ships a theme file of its own: the text-box bar, its
+    // pop-ups and its colours take the default theme's colours only beside one.
+    void writeHostThemeForTextBoxes()
+    {
+        std::ofstream(hostBundle() / "ReaderTheme.json") << R"({"Text_Annotation": {}})";
+    }
+
     // Opens a sample book on a device of that idiom and lets the reader settle; the help
     // overlay a first opening shows is closed with its button, as a reader does.
     std::shared_ptr<ReaderViewController> open(SampleBook book, ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Pad,

@@ -119,6 +119,9 @@ private:
     void styleButton(const std::string& key, const std::string& fallback, const std::string& textColor,
         const std::string& fallbackTextColor, const std::string& backgroundColor);
     void setUpCombinedViews(HelpDescriptor& first, HelpDescriptor& second, CallOutSpace&);
+    // The items the button must not cover: those explained, and in review every item of
+    // their bars.
+    std::vector<ui::Rect> itemsToKeepClear(std::vector<ui::Rect> explainedItems, double topInset);
     ui::Rect placeButton(const std::vector<ui::Rect>& explainedItems);
     void addTextBacking(const ui::Label& title, const ui::Label& description);
     // The overlay's bounds, then each descriptor's item in the window (empty when gone).

@@ -9,6 +9,7 @@
 #include "LectoroSDKWithReader/foundation/UIButtonExpanded.h"
 #include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 #include "LectoroSDKWithReader/reader/ReaderFont.h"
+#include "LectoroSDKWithReader/readersdk/PlayerActionBar.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Environment.h"
@@ -108,7 +109,11 @@ void HelpScreen::addIconCopy(const HelpDescriptor& descriptor)
     copy->setUserInteractionEnabled(false);
     copy->setTitleColor(hexColor(m_iconColor), ui::ControlState::Normal);
     copy->setFont(icon->font());
-    // The copy's title stands where the item's text stands, not centred in the item's frame.
+    // The copy's title stands where the item's text stands, not centred in the item's frame:
+    // its label spans the item's frame and aligns its text as the item's label does, so the
+    // copy lies on the item's text even where the face sets it narrower than it measures.
+    if (auto title = copy->titleLabel())
+        title->setTextAlignment(icon->textAlignment());
     switch (icon->textAlignment()) {
     case ui::TextAlignment::Left:
         copy->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
@@ -120,6 +125,7 @@ void HelpScreen::addIconCopy(const HelpDescriptor& descriptor)
         copy->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Leading);
         break;
     default:
+        copy->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Fill);
         break;
     }
     UIButtonExpanded::setTitleForAllState(*copy, icon->text());
@@ -204,6 +210,39 @@ void HelpScreen::viewDidLayoutSubviews()
     if (!m_buttonActionInstalled || m_turning || same)
         return;
     setUpViews();
+}
+
+std::vector<ui::Rect> HelpScreen::itemsToKeepClear(std::vector<ui::Rect> explainedItems, double topInset)
+{
+    // The review bars explain their items over two screens: the button also keeps off the
+    // items of those bars that the other screen explains (a page label, the thumbnails), so
+    // no item is hidden on either screen.
+    if (!m_isForTeacherReview)
+        return explainedItems;
+    auto overlayView = view();
+    std::vector<const ui::View*> bars;
+    for (const auto& descriptor : m_helpDescriptors) {
+        const auto icon = descriptor ? descriptor->icon() : nullptr;
+        if (!icon || !isOnScreen(*icon, *overlayView))
+            continue;
+        for (auto v = icon->superview(); v; v = v->superview()) {
+            if (dynamic_cast<const PlayerActionBar*>(v.get())) {
+                if (std::find(bars.begin(), bars.end(), v.get()) == bars.end())
+                    bars.push_back(v.get());
+                break;
+            }
+        }
+    }
+    for (const auto* bar : bars) {
+        for (const auto& item : bar->subviews()) {
+            if (item->isHidden() || item->subviews().empty())
+                continue;
+            ui::Rect shown = screenFrameOfIcon(*item->subviews().front(), topInset);
+            if (shown.size.width > 0 && shown.size.height > 0)
+                explainedItems.push_back(shown);
+        }
+    }
+    return explainedItems;
 }
 
 ui::Rect HelpScreen::placeButton(const std::vector<ui::Rect>& explainedItems)
@@ -331,7 +370,7 @@ void HelpScreen::setUpViews()
         }
     }
     CallOutSpace space(width, height);
-    const ui::Rect buttonFrame = placeButton(explainedItems);
+    const ui::Rect buttonFrame = placeButton(itemsToKeepClear(explainedItems, topInset));
     space.occupy(buttonFrame);
     if (m_pageControl->superview() == overlayView) {
         space.occupy(m_pageControl->frame());

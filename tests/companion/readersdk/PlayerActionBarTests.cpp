@@ -60,8 +60,9 @@ TEST_F(PlayerActionBarTest, GroupsLayOutInCallOrder)
         double x;
         double width;
     };
-    for (const auto& [item, x, width] : { Expected { back, 0, 60 }, Expected { chapter, 60, 50 },
-             Expected { profile, 305, 40 }, Expected { audio, 345, 30 }, Expected { middle, 177.5, 20 } }) {
+    // The end groups stand 8 points in from the bar's edges.
+    for (const auto& [item, x, width] : { Expected { back, 8, 60 }, Expected { chapter, 68, 50 },
+             Expected { profile, 297, 40 }, Expected { audio, 337, 30 }, Expected { middle, 177.5, 20 } }) {
         SCOPED_TRACE(item->tag());
         EXPECT_DOUBLE_EQ(item->frame().origin.x, x);
         EXPECT_DOUBLE_EQ(item->frame().size.width, width);
@@ -72,10 +73,20 @@ TEST_F(PlayerActionBarTest, GroupsLayOutInCallOrder)
     bar->hideItemWithTag(16, true);
     bar->layoutIfNeeded();
     EXPECT_TRUE(profile->isHidden());
-    EXPECT_DOUBLE_EQ(audio->frame().origin.x, 345);
+    EXPECT_DOUBLE_EQ(audio->frame().origin.x, 337);
     bar->hideItemWithTag(22, true);
     bar->layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(chapter->frame().origin.x, 0);
+    EXPECT_DOUBLE_EQ(chapter->frame().origin.x, 8);
+}
+
+TEST_F(PlayerActionBarTest, GroupsSizedToFillTheBarGiveUpTheMargins)
+{
+    auto first = add(1, 200, 0);
+    auto second = add(2, 175, 1);
+    bar->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(first->frame().origin.x, 0);
+    EXPECT_DOUBLE_EQ(second->frame().origin.x, 200);
+    EXPECT_DOUBLE_EQ(second->frame().maxX(), 375);
 }
 
 TEST_F(PlayerActionBarTest, VerticalModeStacksItemsAndFillItemsShareTheLength)

@@ -124,7 +124,7 @@ TEST_F(ViewPainterTest, FramesColoursBordersCornersOpacityAndHiddenViews)
     root->addSubview(scroller);
 
     std::string path = m_folder.file("tree.png");
-    ASSERT_TRUE(writePNG(*root, path, { 2, std::nullopt, nullptr }));
+    ASSERT_TRUE(writePNG(*root, path, { 2, std::nullopt, nullptr, std::nullopt }));
     PngImage png(path);
     ASSERT_TRUE(png.ok());
     EXPECT_EQ(png.width(), 400);
