@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string_view>
 
 namespace print {
@@ -139,6 +140,103 @@ void selectFont(cairo_t* cr, const ui::Font& font)
             font.isItalic() ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
             font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo.cairo_set_font_size(cr, font.pointSize());
+}
+
+// The face a letter the font's face lacks is drawn in, as a system draws it from its font
+// cascade: the broad sans-serif face of the system, in the font's weight and slant.
+constexpr const char* fallbackFamily = "DejaVu Sans";
+
+void selectFallbackFont(cairo_t* cr, const ui::Font& font)
+{
+    cairo.cairo_select_font_face(cr, fallbackFamily, font.isItalic() ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo.cairo_set_font_size(cr, font.pointSize());
+}
+
+// Letters that take no glyph of their own: spaces, controls, joiners and variation selectors.
+bool drawsNoGlyph(char32_t codePoint)
+{
+    return codePoint < 0x21 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0xAD
+        || (codePoint >= 0x2000 && codePoint <= 0x200F) || (codePoint >= 0x2028 && codePoint <= 0x202F)
+        || codePoint == 0x2060 || (codePoint >= 0xFE00 && codePoint <= 0xFE0F) || codePoint == 0xFEFF;
+}
+
+// Whether the face the font selects (or the fallback face) lacks the letter: it would draw
+// its missing-glyph box. One answer per face and letter for the process.
+bool faceLacks(const ui::Font& font, bool fallback, const std::string& letter, char32_t codePoint)
+{
+    if (drawsNoGlyph(codePoint))
+        return false;
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, char32_t>, bool> known;
+    std::string faceKey = (fallback ? std::string(fallbackFamily) : font.name()) + (font.isBold() ? "/b" : "")
+        + (font.isItalic() ? "/i" : "");
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = known.find({ faceKey, codePoint }); found != known.end())
+            return found->second;
+    }
+    std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> surface(
+        cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), detail::cairoLibrary().cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), detail::cairoLibrary().cairo_destroy);
+    if (fallback)
+        selectFallbackFont(cr.get(), font);
+    else
+        selectFont(cr.get(), font);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    cairo_status_t status = cairo.cairo_scaled_font_text_to_glyphs(cairo.cairo_get_scaled_font(cr.get()), 0, 0,
+        letter.c_str(), static_cast<int>(letter.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+    // Glyph 0 is the face's missing-glyph box.
+    bool lacks = status == CAIRO_STATUS_SUCCESS && count > 0 && glyphs[0].index == 0;
+    if (glyphs)
+        cairo.cairo_glyph_free(glyphs);
+    std::lock_guard lock(mutex);
+    known[{ faceKey, codePoint }] = lacks;
+    return lacks;
+}
+
+// A line cut where its letters change between the font's face and the fallback face.
+struct FaceSegment {
+    std::string text;
+    bool fallback = false;
+};
+
+std::vector<FaceSegment> segmentsByFace(const std::string& utf8, const ui::Font& font)
+{
+    std::vector<FaceSegment> segments;
+    for (size_t offset = 0; offset < utf8.size();) {
+        size_t start = offset;
+        char32_t codePoint = base::decodeUtf8(utf8, offset);
+        if (offset <= start)
+            offset = start + 1;
+        std::string letter = utf8.substr(start, offset - start);
+        // A letter neither face has stays in the font's face (its box is what shows).
+        bool fallback = faceLacks(font, false, letter, codePoint) && !faceLacks(font, true, letter, codePoint);
+        // Spaces and joiners stay with the letters around them.
+        if (drawsNoGlyph(codePoint) && !segments.empty())
+            fallback = segments.back().fallback;
+        if (segments.empty() || segments.back().fallback != fallback)
+            segments.push_back({ {}, fallback });
+        segments.back().text += letter;
+    }
+    return segments;
+}
+
+// The advance of each segment in its face (the context's font is left as the last one set).
+std::vector<double> segmentAdvances(cairo_t* cr, const std::vector<FaceSegment>& segments, const ui::Font& font)
+{
+    std::vector<double> advances;
+    for (const auto& segment : segments) {
+        if (segment.fallback)
+            selectFallbackFont(cr, font);
+        else
+            selectFont(cr, font);
+        cairo_text_extents_t natural;
+        cairo.cairo_text_extents(cr, segment.text.c_str(), &natural);
+        advances.push_back(natural.x_advance);
+    }
+    return advances;
 }
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
@@ -465,13 +563,11 @@ double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
     if (utf8.empty())
         return 0;
     cairo.cairo_save(m_cr);
-    selectFont(m_cr, font);
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
-    cairo_text_extents_t natural;
-    cairo.cairo_text_extents(m_cr, shown.c_str(), &natural);
+    auto advances = segmentAdvances(m_cr, segmentsByFace(shown, font), font);
     cairo.cairo_restore(m_cr);
-    return natural.x_advance;
+    return std::accumulate(advances.begin(), advances.end(), 0.0);
 }
 
 double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin, double maxWidth)
@@ -487,13 +583,14 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     // The face's ascent and descent centred in the metric's line.
     double baseline = origin.y + (lineHeight - (extents.ascent + extents.descent)) / 2 + extents.ascent;
 
-    // The line is set as one run in the face's own advances from the metric's origin: a word
-    // keeps its face's shape and spacing instead of being fitted to the metric's word widths.
+    // The line is set in the face's own advances from the metric's origin (a word keeps its
+    // face's shape and spacing instead of being fitted to the metric's word widths); the
+    // letters the face lacks in the fallback face, as a system's font cascade sets them.
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
-    cairo_text_extents_t natural;
-    cairo.cairo_text_extents(m_cr, shown.c_str(), &natural);
-    double drawn = natural.x_advance;
+    auto segments = segmentsByFace(shown, style.font);
+    auto advances = segmentAdvances(m_cr, segments, style.font);
+    double drawn = std::accumulate(advances.begin(), advances.end(), 0.0);
     // A face wider than the metric would run the line past its view; the line keeps its
     // height and is narrowed instead, as a condensed cut of the face.
     cairo.cairo_translate(m_cr, origin.x, 0);
@@ -502,11 +599,37 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
         drawn = maxWidth;
     }
     if (!style.color.isClear()) {
-        cairo.cairo_move_to(m_cr, 0, baseline);
-        cairo.cairo_show_text(m_cr, shown.c_str());
+        double x = 0;
+        for (size_t index = 0; index < segments.size(); ++index) {
+            if (segments[index].fallback)
+                selectFallbackFont(m_cr, style.font);
+            else
+                selectFont(m_cr, style.font);
+            cairo.cairo_move_to(m_cr, x, baseline);
+            cairo.cairo_show_text(m_cr, segments[index].text.c_str());
+            x += advances[index];
+        }
     }
     cairo.cairo_restore(m_cr);
     return drawn;
+}
+
+std::vector<char32_t> codePointsWithoutGlyph(const std::string& utf8, const ui::Font& font)
+{
+    std::vector<char32_t> missing;
+    if (!detail::loadCairo())
+        return missing;
+    for (size_t offset = 0; offset < utf8.size();) {
+        size_t start = offset;
+        char32_t codePoint = base::decodeUtf8(utf8, offset);
+        if (offset <= start)
+            break;
+        std::string letter = utf8.substr(start, offset - start);
+        if (faceLacks(font, false, letter, codePoint) && faceLacks(font, true, letter, codePoint)
+            && std::find(missing.begin(), missing.end(), codePoint) == missing.end())
+            missing.push_back(codePoint);
+    }
+    return missing;
 }
 
 namespace {
