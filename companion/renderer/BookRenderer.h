@@ -460,6 +460,8 @@ private:
     ui::Rect fittedPageFrame(int64_t pageNumber, const ui::Rect& slotFrame, size_t slot, size_t slots) const;
     bool isOnScreen(int64_t pageNumber) const;
     std::optional<std::string> displayNumberOf(const PageEntry&) const;
+    // The number the page navigator shows for the page (getVistibleThumbnailNumber).
+    std::string visibleThumbnailNumber(const PageEntry&) const;
     std::vector<std::string> cfisOf(const PageEntry&) const;
     // The page's text; an EPUB chapter is parsed on first use.
     const std::string& textOf(const PageEntry&) const;

@@ -2,6 +2,7 @@
 
 #include "companion/renderer/ChapterPositions.h"
 #include "companion/renderer/RendererSupport.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "platform/base/Error.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
@@ -190,11 +191,28 @@ std::string BookRenderer::getLastVisitedRangeInfo() const
     return std::to_string((isScrollMode() ? m_reflow.screen : m_reflow.page) + 1);
 }
 
+std::string BookRenderer::visibleThumbnailNumber(const PageEntry& entry) const
+{
+    // A reflowable book's navigator counts the book's printed pages (its page list): the page
+    // on screen is the list's first page in its chapter, or the last one before it. Counted
+    // by chapter position, the first chapter would read "0".
+    if (!m_epubBook || m_epubBook->meta.layout == 1 || !entry.chapter || m_epubBook->tocPageList.empty())
+        return entry.displayNum;
+    const lectoro::EPUBPageListEntryVO* before = nullptr;
+    for (const auto& listed : m_epubBook->tocPageList) {
+        if (listed.fileIndex == entry.chapter->fileIndex)
+            return listed.label;
+        if (listed.fileIndex < entry.chapter->fileIndex)
+            before = &listed;
+    }
+    return before ? before->label : entry.displayNum;
+}
+
 void BookRenderer::getVistibleThumbnailNumber(std::function<void(const std::string&)> callback)
 {
     if (!callback)
         return;
-    std::string number = m_activeCount ? m_pages[m_activeStart].displayNum : std::string();
+    std::string number = m_activeCount ? visibleThumbnailNumber(m_pages[m_activeStart]) : std::string();
     std::weak_ptr<const void> owner = weak_from_this();
     base::RunLoop::main().post(owner, [callback = std::move(callback), number] { callback(number); });
 }

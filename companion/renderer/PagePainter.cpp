@@ -140,6 +140,27 @@ bool PagePainter::paint(const ui::View& view, print::Canvas& canvas) const
     return false;
 }
 
+std::vector<PagePainter::Words> PagePainter::words() const
+{
+    std::vector<Words> all;
+    for (const auto& page : m_pages) {
+        if (!page->layout)
+            continue;
+        Words shown { page->view, {}, page->paper.ink, page->paper.paper };
+        ui::Rect bounds = page->view->bounds();
+        double sx = page->size.width > 0 ? bounds.size.width / page->size.width : 1;
+        double sy = page->size.height > 0 ? bounds.size.height / page->size.height : 1;
+        const std::string& text = page->layout->text();
+        for (const auto& run : page->layout->runs()) {
+            ui::Rect rect { { bounds.origin.x + run.rect.origin.x * sx, bounds.origin.y + run.rect.origin.y * sy },
+                { run.rect.size.width * sx, run.rect.size.height * sy } };
+            shown.words.emplace_back(rect, text.substr(run.byteStart, run.byteEnd - run.byteStart));
+        }
+        all.push_back(std::move(shown));
+    }
+    return all;
+}
+
 print::ViewPainter::ContentHook PagePainter::hook() const
 {
     return [this](const ui::View& view, print::Canvas& canvas) { paint(view, canvas); };
@@ -305,6 +326,17 @@ struct Painters {
 };
 
 } // namespace
+
+std::vector<PagePainter::Words> pageWordsInWindow(const ui::View& window)
+{
+    Painters found({ &window });
+    std::vector<PagePainter::Words> all;
+    for (const auto& painter : found.pages) {
+        auto words = painter->words();
+        all.insert(all.end(), std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+    }
+    return all;
+}
 
 base::Result<void> writeWindowPicture(const ui::View& window, const std::string& path, std::optional<ui::Color> background)
 {

@@ -40,6 +40,15 @@ public:
     bool paint(const ui::View&, print::Canvas&) const;
     // The painter as a picture's content hook (it must outlive the picture's writing).
     print::ViewPainter::ContentHook hook() const;
+    // The words each page paints (not those a page picture already shows as pixels only:
+    // all of them), in the page view's bounds, with the paper and ink they are set on.
+    struct Words {
+        const ui::View* view = nullptr;
+        std::vector<std::pair<ui::Rect, std::string>> words;
+        ui::Color ink = ui::Color::black();
+        ui::Color paper = ui::Color::white();
+    };
+    std::vector<Words> words() const;
     // Whether these are that renderer's pages.
     bool paints(const BookRenderer& renderer) const { return m_renderer == &renderer; }
 
@@ -53,5 +62,8 @@ private:
 // environment's scale, with the pages of every renderer whose view is in it painted.
 base::Result<void> writeWindowPicture(const ui::View& window, const std::string& path,
     std::optional<ui::Color> background = ui::Color::white());
+
+// The words the pages of every renderer whose view is in the window paint.
+std::vector<PagePainter::Words> pageWordsInWindow(const ui::View& window);
 
 } // namespace companion

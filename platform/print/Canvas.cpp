@@ -259,6 +259,27 @@ double runsAdvance(cairo_t* cr, const std::vector<FaceRun>& runs, const ui::Font
     return advance;
 }
 
+// Letters that take no glyph of their own: spaces, controls, joiners and variation selectors.
+bool drawsNoGlyph(char32_t codePoint)
+{
+    return codePoint < 0x21 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0xAD
+        || (codePoint >= 0x2000 && codePoint <= 0x200F) || (codePoint >= 0x2028 && codePoint <= 0x202F)
+        || codePoint == 0x2060 || (codePoint >= 0xFE00 && codePoint <= 0xFE0F) || codePoint == 0xFEFF;
+}
+
+// Whether the face selected in the context draws the letter as its missing-glyph box (glyph 0).
+bool lacksGlyph(cairo_t* cr, const std::string& letter)
+{
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    cairo_status_t status = cairo.cairo_scaled_font_text_to_glyphs(cairo.cairo_get_scaled_font(cr), 0, 0,
+        letter.c_str(), static_cast<int>(letter.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+    bool lacks = status == CAIRO_STATUS_SUCCESS && count > 0 && glyphs[0].index == 0;
+    if (glyphs)
+        cairo.cairo_glyph_free(glyphs);
+    return lacks;
+}
+
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
 
 struct PngStream {
@@ -610,7 +631,6 @@ double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
     if (utf8.empty())
         return 0;
     cairo.cairo_save(m_cr);
-    selectFont(m_cr, font);
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
     double advance = runsAdvance(m_cr, faceRuns(m_cr, shown), font);
@@ -631,8 +651,9 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     // The face's ascent and descent centred in the metric's line.
     double baseline = origin.y + (lineHeight - (extents.ascent + extents.descent)) / 2 + extents.ascent;
 
-    // The line is set as one run in the face's own advances from the metric's origin: a word
-    // keeps its face's shape and spacing instead of being fitted to the metric's word widths.
+    // The line is set in the face's own advances from the metric's origin (a word keeps its
+    // face's shape and spacing instead of being fitted to the metric's word widths); the
+    // letters the face lacks in the fallback face, as a system's font cascade sets them.
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
     auto runs = faceRuns(m_cr, shown);
@@ -654,6 +675,32 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     }
     cairo.cairo_restore(m_cr);
     return drawn;
+}
+
+std::vector<char32_t> codePointsWithoutGlyph(const std::string& utf8, const ui::Font& font)
+{
+    std::vector<char32_t> missing;
+    if (!detail::loadCairo())
+        return missing;
+    SurfacePtr surface(cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), cairo.cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), cairo.cairo_destroy);
+    selectFont(cr.get(), font);
+    // Asked of the faces drawLine sets each run in, so a letter counts as missing only when
+    // neither the font's face nor the fallback found for it draws it.
+    for (const auto& run : faceRuns(cr.get(), utf8)) {
+        selectRunFace(cr.get(), run, font);
+        for (size_t offset = 0; offset < run.text.size();) {
+            size_t start = offset;
+            char32_t codePoint = base::decodeUtf8(run.text, offset);
+            if (offset <= start)
+                break;
+            if (drawsNoGlyph(codePoint) || std::find(missing.begin(), missing.end(), codePoint) != missing.end())
+                continue;
+            if (lacksGlyph(cr.get(), run.text.substr(start, offset - start)))
+                missing.push_back(codePoint);
+        }
+    }
+    return missing;
 }
 
 namespace {

@@ -75,9 +75,11 @@ public:
     bool drawImage(const ui::Image&, const ui::Rect&, ui::ContentMode = ui::ContentMode::ScaleToFill,
         std::optional<ui::Color> tint = std::nullopt);
 
-    // One line whose top-left is `origin`; the line is one metric line high. A line the face
-    // sets wider than `maxWidth` is narrowed to it, so text laid out by the metric stays in
-    // the room the metric gave it whatever face draws it. Answers the width drawn.
+    // One line whose top-left is `origin`; the line is one metric line high. Letters the
+    // font's face lacks are set in a system face that has them, as a font cascade does. A
+    // line the face sets wider than `maxWidth` is narrowed to it, so text laid out by the
+    // metric stays in the room the metric gave it whatever face draws it. Answers the width
+    // drawn.
     double drawLine(const std::string& utf8, const TextStyle&, ui::Point origin,
         double maxWidth = std::numeric_limits<double>::infinity());
     // The width the face sets the line at (before any narrowing).
@@ -108,6 +110,11 @@ private:
 // (ui::FontRegistry), when the font asks for that face's own weight and slant; nullopt when
 // the system's closest face stands in.
 std::optional<std::string> fontFileFor(const ui::Font&);
+
+// The letters of the text that neither the face drawing the font nor the fallback face
+// drawLine sets missing letters in has, so a picture shows them as the missing-glyph box;
+// spaces, controls and joiners draw nothing and are not asked.
+std::vector<char32_t> codePointsWithoutGlyph(const std::string& utf8, const ui::Font&);
 
 // The text cut at its end with "…" so it fits the width by the metric.
 std::string truncateToWidth(const std::string& utf8, const ui::Font&, double width);

@@ -1,4 +1,5 @@
 #include "platform/testing/ScreenCheck.h"
+#include "platform/testing/ScreenCheckInternal.h"
 
 #include "platform/base/Strings.h"
 #include "platform/ui/Button.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
@@ -21,22 +23,7 @@
 
 namespace uitest {
 
-namespace {
-
-constexpr double slack = 0.5;
-
-struct Seen {
-    const ui::View* view = nullptr;
-    ui::Rect frame;
-    // The part not clipped away by a scroll view or a clipping ancestor.
-    ui::Rect visible;
-    // The view's alpha times its ancestors'.
-    double opacity = 1;
-    // Where the view's drawing ends: the views in [its index, end) are it and what it holds.
-    size_t end = 0;
-    // The nearest visible ancestor's index, none for the root.
-    std::optional<size_t> parent;
-};
+namespace screencheck {
 
 // Whether the view at `outer` holds the one at `inner` (itself included).
 bool contains(const std::vector<Seen>& seen, size_t outer, size_t inner)
@@ -336,6 +323,33 @@ bool drawsPicture(const ui::View& view)
     return false;
 }
 
+std::optional<ui::Color> groundAt(const std::vector<Seen>& seen, size_t upTo, ui::Point point, const ui::Color& base)
+{
+    std::optional<ui::Color> under = base;
+    for (size_t index = 0; index <= upTo; ++index) {
+        const Seen& behind = seen[index];
+        if (!containsPoint(behind.visible, point)) {
+            // Nothing the view holds is drawn outside it when it clips.
+            if (behind.view->clipsToBounds())
+                index = behind.end - 1;
+            continue;
+        }
+        if (auto background = paintedBackground(behind))
+            under = background->second >= 0.99 ? background->first
+                : under ? std::optional(over(background->first, background->second, *under)) : std::nullopt;
+        if (index != upTo && drawsPicture(*behind.view))
+            under.reset();
+    }
+    return under;
+}
+
+double contrastRatio(const ui::Color& text, const ui::Color& ground)
+{
+    double lighter = std::max(luminance(text), luminance(ground));
+    double darker = std::min(luminance(text), luminance(ground));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
 std::string contrastDetail(double ratio, double needed, const ui::Color& text, const ui::Color& under)
 {
     std::ostringstream detail;
@@ -359,22 +373,7 @@ void checkContrast(const std::vector<Seen>& seen, size_t labelIndex, const ui::C
     if (base::trimWhitespaceAndNewlines(label.text()).empty() || item.visible.size.width <= 0 || item.visible.size.height <= 0)
         return;
     ui::Point centre { item.visible.origin.x + item.visible.size.width / 2, item.visible.origin.y + item.visible.size.height / 2 };
-    // The colours drawn at the text's centre before it, composited bottom up.
-    std::optional<ui::Color> under = base;
-    for (size_t index = 0; index <= labelIndex; ++index) {
-        const Seen& behind = seen[index];
-        if (!containsPoint(behind.visible, centre)) {
-            // Nothing the view holds is drawn outside it when it clips.
-            if (behind.view->clipsToBounds())
-                index = behind.end - 1;
-            continue;
-        }
-        if (auto background = paintedBackground(behind))
-            under = background->second >= 0.99 ? background->first
-                : under ? std::optional(over(background->first, background->second, *under)) : std::nullopt;
-        if (index != labelIndex && drawsPicture(*behind.view))
-            under.reset();
-    }
+    std::optional<ui::Color> under = groundAt(seen, labelIndex, centre, base);
     if (!under)
         return;
     // What is drawn over the text: a layer that covers all of it (a sheet, a dimming
@@ -414,9 +413,7 @@ void checkContrast(const std::vector<Seen>& seen, size_t labelIndex, const ui::C
         ui::Color text = over(ink, ink.alpha() * item.opacity, *under);
         for (const auto& [colour, alpha] : tints)
             text = over(colour, alpha, text);
-        double lighter = std::max(luminance(text), luminance(ground));
-        double darker = std::min(luminance(text), luminance(ground));
-        double ratio = (lighter + 0.05) / (darker + 0.05);
+        double ratio = contrastRatio(text, ground);
         if (ratio + 1e-9 < needed) {
             findings.push_back({ "contrast", nameOf(label), contrastDetail(ratio, needed, ink, ground) });
             return;
@@ -462,7 +459,9 @@ std::string trimmed(const std::string& text)
     return base::trimWhitespaceAndNewlines(text);
 }
 
-} // namespace
+} // namespace screencheck
+
+using namespace screencheck;
 
 std::string ScreenFinding::description() const
 {
@@ -514,6 +513,11 @@ ScreenCheckAllowList ScreenCheckAllowList::parse(const std::string& text)
             list.m_errors.push_back("line " + std::to_string(number) + ": wants \"rule | screen | views | reason\"");
             continue;
         }
+        // A line naming no view would allow its rule on every view of its screens.
+        if (trimmed(fields[2]).empty()) {
+            list.m_errors.push_back("line " + std::to_string(number) + ": names no view");
+            continue;
+        }
         list.m_entries.push_back({ trimmed(fields[0]), trimmed(fields[1]), trimmed(fields[2]), trimmed(fields[3]) });
     }
     return list;
@@ -556,11 +560,19 @@ std::vector<ScreenFinding> checkScreen(const ui::View& root)
             checkTextFits(*label, findings);
             checkContrast(seen, index, base, findings);
             checkIconFont(*label, findings);
+            checkCutText(seen, index, findings);
+            checkMissingGlyphs(item, findings);
         }
+        if (dynamic_cast<const ui::SegmentedControl*>(item.view))
+            checkSegmentContrast(seen, index, base, findings);
         if (const auto* image = dynamic_cast<const ui::ImageView*>(item.view))
             checkImage(*image, findings);
     }
     checkOverlaps(seen, findings);
+    const auto& paintedText = screenCheckConfig().paintedText;
+    auto painted = paintedText ? paintedText(root) : std::vector<PaintedWords>();
+    checkCoveredPageText(seen, painted, findings);
+    checkSeeThrough(seen, painted, base, findings);
     return findings;
 }
 

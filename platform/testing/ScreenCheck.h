@@ -31,6 +31,19 @@
 //   image       an image view without an image (a button's own image view is left out).
 //   background  a presented controller's view (a pop-over, a sheet) without a background
 //               of its own or a blur filling it.
+//   over-text   a view drawn over words a view paints itself (a book page's text,
+//               ScreenCheckConfig::paintedText): a label, a picture or a painted panel that
+//               hides part of the page's words without covering the whole page (a bar over
+//               the first line, a marker on a word). A layer over all of the page (a sheet,
+//               a dimming overlay) and what lies on it put the page under another screen,
+//               as a presented controller's views (a pop-over, a sheet) do wherever laid.
+//   see-through text over other text with only translucent backgrounds between, so the
+//               text behind still shows (1.1:1 or more) through the panel it lies on.
+//   cut-text    a label's text cut by an ancestor that clips it, or by the screen's edge,
+//               with no ellipsis (a scroll view's scrolled content is not cut).
+//   tofu        a letter the face drawing a label lacks: it shows as the missing-glyph box.
+//   contrast    also a segmented control's segment titles on their segments, the
+//               selected one on its tint.
 //
 // Findings a product's own specified values cause are allowed one by one in one file
 // (ScreenCheckAllowList): each line "rule | screen | views | reason"; a finding is
@@ -39,6 +52,10 @@
 //
 // Tests assert with uitest::screenPasses (ScreenCheckAssertion.h).
 
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+#include <functional>
 #include <memory>
 #include <map>
 #include <string>
@@ -60,11 +77,26 @@ struct ScreenFinding {
     std::string description() const;
 };
 
+// Text a view paints itself rather than holding it in labels (a book's page), word by word.
+struct PaintedWords {
+    const ui::View* view = nullptr;
+    struct Word {
+        // In the view's bounds.
+        ui::Rect rect;
+        std::string text;
+    };
+    std::vector<Word> words;
+    ui::Color ink = ui::Color::black();
+    ui::Color paper = ui::Color::white();
+};
+
 struct ScreenCheckConfig {
     // The face name the icon glyphs are drawn with, and the code points the product writes
     // as icons (UTF-8 strings), each with its icon's name.
     std::string iconFontName;
     std::map<std::string, std::string> iconGlyphs;
+    // The text the views shown under a root paint themselves; none when not given.
+    std::function<std::vector<PaintedWords>(const ui::View& root)> paintedText;
 };
 
 // What the product under test declares once (its icon font); tests start with none.

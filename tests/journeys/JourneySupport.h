@@ -102,6 +102,17 @@ inline void declareIconFontToScreenCheck()
     std::stringstream text;
     text << table.rdbuf();
     config.iconGlyphs = uitest::iconGlyphsFromTable(text.str());
+    // A book's pages paint their words themselves: the check is told where they lie.
+    config.paintedText = [](const ui::View& root) {
+        std::vector<uitest::PaintedWords> painted;
+        for (auto& page : companion::pageWordsInWindow(root)) {
+            uitest::PaintedWords words { page.view, {}, page.ink, page.paper };
+            for (auto& [rect, text] : page.words)
+                words.words.push_back({ rect, std::move(text) });
+            painted.push_back(std::move(words));
+        }
+        return painted;
+    };
 }
 
 inline const uitest::ScreenCheckAllowList& screenCheckAllowList()

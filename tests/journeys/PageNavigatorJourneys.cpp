@@ -106,6 +106,8 @@ TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToTheP
     EXPECT_EQ(reader->activeMode(), ReaderActiveModeThumbnails);
     picture("navigator");
     expectBarAlongTheBottom(*navigator);
+    // The book opens on its first chapter, whose first printed page is page 1 (not chapter 0).
+    EXPECT_EQ(navigator->gotoTextField()->text(), "1");
     const double fieldWidth = navigator->gotoTextField()->frame().width();
     EXPECT_GT(fieldWidth, 0);
     EXPECT_LE(fieldWidth, 41) << "the go-to field is as wide as its text, at most 41";

@@ -1,11 +1,13 @@
 #include "platform/testing/ScreenCheckAssertion.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Environment.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/testing/Interaction.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ public:
     void SetUp() override
     {
         m_saved = screenCheckConfig();
-        screenCheckConfig() = { "TestIcons", { { iconGlyph, "delete_outline" }, { "2", "cancel" }, { "\xE2\x88\x9E", "close" } } };
+        screenCheckConfig() = { "TestIcons", { { iconGlyph, "delete_outline" }, { "2", "cancel" }, { "\xE2\x88\x9E", "close" } }, {} };
         freshScreen();
     }
     void TearDown() override { screenCheckConfig() = m_saved; }
@@ -193,8 +195,212 @@ TEST_F(ScreenCheckTest, TheAllowListTakesAFindingOnlyWithItsReasonAndOnItsScreen
                                             "overlap | | Button |\n");
     ASSERT_EQ(list.entries().size(), 1u);
     ASSERT_EQ(list.errors().size(), 1u) << "an entry without a reason is refused";
+    EXPECT_EQ(ScreenCheckAllowList::parse("contrast | audio player | | the player's own grey\n").errors().size(), 1u)
+        << "an entry naming no view would allow its rule on every view of the screen";
     EXPECT_TRUE(screenPasses(*m_root, "audio player on a phone", list));
     EXPECT_FALSE(screenPasses(*m_root, "note editor", list));
+}
+
+// A page that paints its words itself, told to the check the way a product declares it.
+class PaintedPageTest : public ScreenCheckTest {
+public:
+    void SetUp() override
+    {
+        ScreenCheckTest::SetUp();
+        screenCheckConfig().paintedText = [this](const ui::View&) {
+            std::vector<PaintedWords> painted;
+            if (m_page)
+                painted.push_back({ m_page.get(), m_words, Color::black(), Color::white() });
+            return painted;
+        };
+        freshPage();
+    }
+    void freshPage()
+    {
+        freshScreen();
+        m_page = ui::View::create({ { 0, 0 }, { 320, 480 } });
+        m_page->setBackgroundColor(Color::white());
+        m_root->addSubview(m_page);
+        // Two lines of words from the page's top.
+        m_words = { { { { 20, 10 }, { 40, 20 } }, "Rain," }, { { { 64, 10 }, { 50, 20 } }, "rivers" },
+            { { { 20, 34 }, { 60, 20 } }, "Contents" } };
+    }
+    std::vector<ScreenFinding> found(const std::string& rule)
+    {
+        auto findings = checkScreen(*m_root);
+        std::erase_if(findings, [&](const ScreenFinding& finding) { return finding.rule != rule; });
+        return findings;
+    }
+
+    std::shared_ptr<ui::View> m_page;
+    std::vector<PaintedWords::Word> m_words;
+};
+
+TEST_F(PaintedPageTest, AViewOverThePagesWordsHidesThemUnlessItLiesOnALayerOverTheWholePage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PaintedPageTest&)> build;
+        // The view named in the finding, or empty for a screen that passes.
+        std::string hider;
+    };
+    const std::vector<Case> cases {
+        { "a bar over the first line",
+            [](PaintedPageTest& test) {
+                auto bar = ui::View::create({ { 0, 0 }, { 320, 22 } });
+                bar->setAccessibilityIdentifier("topBar");
+                bar->setBackgroundColor(Color::fromRGB255(0x10, 0x18, 0x40));
+                test.m_root->addSubview(bar);
+            },
+            "View#topBar" },
+        { "a marker on the page over a word",
+            [](PaintedPageTest& test) {
+                auto marker = test.label("\xE2\x89\xA1", { { 30, 12 }, { 20, 20 } }, test.m_page);
+                marker->setAccessibilityIdentifier("noteMarker");
+            },
+            "Label#noteMarker" },
+        { "a marker beside the words",
+            [](PaintedPageTest& test) { test.label("\xE2\x89\xA1", { { 280, 12 }, { 20, 20 } }, test.m_page); }, "" },
+        { "a bar above the first line",
+            [](PaintedPageTest& test) {
+                test.m_page->setFrame({ { 0, 44 }, { 320, 436 } });
+                auto bar = ui::View::create({ { 0, 0 }, { 320, 44 } });
+                bar->setBackgroundColor(Color::fromRGB255(0x10, 0x18, 0x40));
+                test.m_root->addSubview(bar);
+            },
+            "" },
+        { "a clear container over the page holding nothing over the words",
+            [](PaintedPageTest& test) {
+                auto holder = test.layer(std::nullopt);
+                test.button("Go", { { 200, 300 }, { 80, 44 } }, holder);
+            },
+            "" },
+        { "a sheet over the whole page, with its title where the words are",
+            [](PaintedPageTest& test) {
+                auto sheet = test.layer(Color::white());
+                test.label("Reading mode", { { 20, 10 }, { 200, 21 } }, sheet);
+            },
+            "" },
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        freshPage();
+        check.build(*this);
+        auto findings = found("over-text");
+        if (check.hider.empty()) {
+            EXPECT_TRUE(findings.empty()) << findings.front().description();
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_NE(findings.front().views.find(check.hider), std::string::npos) << findings.front().description();
+        EXPECT_NE(findings.front().detail.find("\"Rain,\""), std::string::npos) << findings.front().description();
+    }
+}
+
+TEST_F(PaintedPageTest, TextOnATranslucentPanelOverOtherTextLetsItReadThrough)
+{
+    struct Case {
+        const char* name;
+        std::optional<Color> panel;
+        Color ink;
+        bool overLabel;
+        bool seeThrough;
+    };
+    const std::vector<Case> cases {
+        { "a panel at 60 % over the page's words", Color::white().withAlpha(0.6), Color::black(), false, true },
+        { "a dimming at 40 % over a label", Color::black().withAlpha(0.4), Color::white(), true, true },
+        { "a panel at 97 % over the page's words", Color::white().withAlpha(0.97), Color::black(), false, false },
+        { "an opaque panel over a label", Color::white(), Color::black(), true, false },
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        freshPage();
+        if (check.overLabel)
+            label("The lighthouse stands on a rock", { { 20, 100 }, { 280, 21 } }, m_page);
+        auto panel = layer(check.panel);
+        panel->setAccessibilityIdentifier("readingModes");
+        auto title = label("Choose how to read", { { 20, check.overLabel ? 100.0 : 12.0 }, { 280, 21 } }, panel);
+        title->setTextColor(check.ink);
+        auto findings = found("see-through");
+        if (!check.seeThrough) {
+            EXPECT_TRUE(findings.empty()) << findings.front().description();
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_NE(findings.front().views.find("Label \"Choose how to read\" on View#readingModes"), std::string::npos)
+            << findings.front().description();
+    }
+}
+
+TEST_F(ScreenCheckTest, ALabelCutByAParentThatClipsIsFoundUnlessItEndsInItsEllipsisOrScrolls)
+{
+    struct Case {
+        const char* name;
+        Rect labelFrame;
+        bool clips;
+        bool scrolls;
+        bool cut;
+    };
+    const std::vector<Case> cases {
+        { "running past a clipping panel's edge", { { 10, 10 }, { 200, 21 } }, true, false, true },
+        { "running past the screen's edge", { { 250, 300 }, { 200, 21 } }, false, false, true },
+        { "truncated inside its panel", { { 10, 10 }, { 100, 21 } }, true, false, false },
+        { "scrolled past a scroll view's edge", { { 10, 10 }, { 200, 21 } }, true, true, false },
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        freshScreen();
+        std::shared_ptr<ui::View> panel = check.scrolls ? ui::ScrollView::create({ { 20, 20 }, { 120, 60 } })
+                                                        : ui::View::create({ { 20, 20 }, { 120, 60 } });
+        panel->setClipsToBounds(check.clips);
+        panel->setAccessibilityIdentifier("callout");
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(panel))
+            scroll->setContentSize({ 400, 60 });
+        m_root->addSubview(panel);
+        auto text = label("Clear the answers on this page", check.labelFrame, check.clips || check.scrolls ? panel : nullptr);
+        text->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+        auto findings = checkScreen(*m_root);
+        bool found = std::any_of(findings.begin(), findings.end(), [](const ScreenFinding& f) { return f.rule == "cut-text"; });
+        EXPECT_EQ(found, check.cut);
+    }
+}
+
+TEST_F(ScreenCheckTest, ALetterTheFaceLacksShowsAsABox)
+{
+    // A private-use letter no text face draws, beside text every face draws.
+    auto key = button("\xEE\x80\x81", { { 20, 20 }, { 44, 44 } });
+    key->setAccessibilityIdentifier("deleteKey");
+    button("Delete", { { 80, 20 }, { 100, 44 } });
+    auto findings = checkScreen(*m_root);
+    std::erase_if(findings, [](const ScreenFinding& f) { return f.rule != "tofu"; });
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings.front().views.find("Button#deleteKey"), std::string::npos) << findings.front().description();
+    EXPECT_NE(findings.front().detail.find("U+E001"), std::string::npos) << findings.front().description();
+}
+
+TEST_F(ScreenCheckTest, ASegmentedControlsSelectedTitleStandsOutFromItsTint)
+{
+    for (bool readable : { false, true }) {
+        SCOPED_TRACE(readable ? "white on navy" : "black on navy");
+        freshScreen();
+        auto control = ui::SegmentedControl::create({ "Chapters", "Learners" }, { { 20, 20 }, { 280, 32 } });
+        control->setAccessibilityIdentifier("reportKind");
+        control->setSelectedSegmentTintColor(Color::fromRGB255(0x10, 0x18, 0x40));
+        control->setTitleColor(Color::black());
+        if (readable)
+            control->setTitleColor(Color::white(), ui::ControlState::Selected);
+        control->setSelectedSegmentIndex(0);
+        m_root->addSubview(control);
+        auto findings = checkScreen(*m_root);
+        std::erase_if(findings, [](const ScreenFinding& f) { return f.rule != "contrast"; });
+        if (readable) {
+            EXPECT_TRUE(findings.empty()) << findings.front().description();
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_NE(findings.front().views.find("SegmentedControl#reportKind selected \"Chapters\""), std::string::npos)
+            << findings.front().description();
+    }
 }
 
 } // namespace
@@ -239,12 +445,12 @@ TEST_F(ScreenCheckTest, ViewsInDifferentLayersDoNotOverlap)
                 test.button("Contents", { { 20, 20 }, { 100, 44 } }, test.layer(std::nullopt));
             },
             { "overlap" } },
-        { "a translucent sheet over the screen, its button over the screen's",
+        { "a translucent sheet over the screen, its button over the screen's (they do not meet, but the title behind reads through)",
             [&](ScreenCheckTest& test) {
                 test.button("Save", { { 20, 20 }, { 100, 44 } });
                 test.button("Done", { { 30, 30 }, { 100, 44 } }, test.layer(Color::white().withAlpha(0.9)));
             },
-            {} },
+            { "see-through" } },
         { "an overlay that covers only part of the shared place",
             [&](ScreenCheckTest& test) {
                 test.button("Save", { { 20, 20 }, { 100, 44 } });
@@ -444,6 +650,40 @@ TEST(ScreenCheckBackgrounds, APresentedScreenNeedsItsContentOnAPaintedViewOfItsO
         completePresentations();
         auto findings = checkPresentedBackgrounds(*root);
         EXPECT_EQ(!findings.empty(), test.found);
+    }
+}
+
+TEST(ScreenCheckPresented, APanelOverThePagesWordsIsAScreenOfItsOwnOnlyWhenPresented)
+{
+    for (bool presentedPanel : { false, true }) {
+        SCOPED_TRACE(presentedPanel ? "a presented pop-over" : "a panel the screen lays itself");
+        UIScope scope;
+        auto saved = screenCheckConfig();
+        auto root = ui::ViewController::create();
+        showInWindow(root);
+        auto page = ui::View::create(root->view()->bounds());
+        page->setBackgroundColor(Color::white());
+        root->view()->addSubview(page);
+        screenCheckConfig().paintedText = [&](const ui::View&) {
+            return std::vector<PaintedWords> { { page.get(), { { { { 20, 100 }, { 60, 20 } }, "Rain," } }, Color::black(), Color::white() } };
+        };
+        auto popover = ui::ViewController::create();
+        auto panel = ui::View::create({ { 10, 90 }, { 200, 120 } });
+        panel->setBackgroundColor(Color::white());
+        popover->view()->addSubview(panel);
+        if (presentedPanel) {
+            root->presentViewController(popover, false);
+            completePresentations();
+        } else {
+            popover->view()->setFrame(root->view()->bounds());
+            root->view()->addSubview(popover->view());
+        }
+        auto window = ui::Environment::current().keyWindow();
+        ASSERT_TRUE(window);
+        auto findings = checkScreen(*window);
+        bool found = std::any_of(findings.begin(), findings.end(), [](const ScreenFinding& f) { return f.rule == "over-text"; });
+        EXPECT_EQ(found, !presentedPanel);
+        screenCheckConfig() = saved;
     }
 }
 
