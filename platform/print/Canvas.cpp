@@ -682,8 +682,8 @@ std::vector<char32_t> codePointsWithoutGlyph(const std::string& utf8, const ui::
     std::vector<char32_t> missing;
     if (!detail::loadCairo())
         return missing;
-    SurfacePtr surface(cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), cairo.cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), cairo.cairo_destroy);
+    SurfacePtr surface(cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), detail::cairoLibrary().cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), detail::cairoLibrary().cairo_destroy);
     selectFont(cr.get(), font);
     // Asked of the faces drawLine sets each run in, so a letter counts as missing only when
     // neither the font's face nor the fallback found for it draws it.
