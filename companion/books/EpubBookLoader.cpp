@@ -9,6 +9,7 @@
 #include "platform/base/Strings.h"
 #include "platform/media/Asset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
@@ -185,8 +186,13 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
         else if (hasToken(properties, "rendition:page-spread-center") || hasToken(properties, "page-spread-center")
             || hasToken(properties, "rendition:spread-none"))
             spread = lectoro::EPUBPageSpread::Center;
+        std::optional<int> layout;
+        if (hasToken(properties, "rendition:layout-pre-paginated"))
+            layout = 1;
+        else if (hasToken(properties, "rendition:layout-reflowable"))
+            layout = 0;
         if (auto shown = contentDocumentFor(idref))
-            m_spine.push_back({ *shown, linear, spread });
+            m_spine.push_back({ *shown, linear, spread, layout });
         else
             noteSkippedSpineItem(idref);
     }
@@ -234,6 +240,7 @@ base::Result<void> EpubReader::readChapters()
         chapter->mediaType = item.mediaType;
         chapter->linear = m_spine[index].linear;
         chapter->pageSpread = m_spine[index].spread;
+        chapter->layout = m_spine[index].layout.value_or(m_book->meta.layout);
         if (!item.mediaOverlay.empty()) {
             // A chapter is narrated only when its whole overlay can be played.
             auto narration = narrationOf(item);
@@ -251,6 +258,11 @@ base::Result<void> EpubReader::readChapters()
         m_book->isAudioSyncSupported = m_book->isAudioSyncSupported || chapter->isAudioSyncSupported;
         m_book->chapters.push_back(std::move(chapter));
     }
+    // The reader reads a book one way: flowing (positions, the reader's font settings) as
+    // soon as one chapter flows, the fixed ones each a page of its own within it.
+    const bool allFixed = std::all_of(m_book->chapters.begin(), m_book->chapters.end(),
+        [](const auto& chapter) { return chapter->isFixedLayout(); });
+    m_book->meta.layout = allFixed ? 1 : 0;
     // The first chapter is what a reader shows first: parsed now, so a book whose opening
     // cannot be read fails to open.
     const auto& first = m_book->chapters.front();

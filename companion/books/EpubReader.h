@@ -112,6 +112,8 @@ private:
         std::string id;
         bool linear = true;
         lectoro::EPUBPageSpread spread = lectoro::EPUBPageSpread::Auto;
+        // Its own rendition:layout, when it names one (0 reflowable, 1 pre-paginated).
+        std::optional<int> layout;
     };
     std::vector<SpineItem> m_spine;
     std::string m_ncxID;

@@ -266,9 +266,14 @@ BookRenderer::Spread BookRenderer::spreadAt(size_t index) const
     return alone;
 }
 
+bool BookRenderer::isFixedChapter(const PageEntry& entry) const
+{
+    return entry.chapter && entry.chapter->isFixedLayout();
+}
+
 std::optional<ui::Size> BookRenderer::viewportOf(const PageEntry& entry) const
 {
-    if (!entry.chapter || !m_epubBook || !m_epubBook->isFixedLayout())
+    if (!isFixedChapter(entry))
         return std::nullopt;
     auto content = entry.chapter->content();
     if (!content || content->viewportWidth <= 0 || content->viewportHeight <= 0)
@@ -370,7 +375,10 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
     ui::Rect frame;
     auto container = pageContainer(pageNumber, slot, slots, frame);
     ui::Size before = pageView->bounds().size;
-    pageView->setFrame(isScrollMode() ? frame : fittedPageFrame(pageNumber, frame, slot, slots));
+    // A fixed page keeps its own proportions in a scroll as on a page.
+    const PageEntry* entry = entryForNumber(pageNumber);
+    const bool column = isScrollMode() && !(entry && isFixedChapter(*entry));
+    pageView->setFrame(column ? frame : fittedPageFrame(pageNumber, frame, slot, slots));
     // A page that stays on screen through a turn keeps its markups and answers where the
     // page now shows them; a page that comes on screen gets new ones from its owner.
     ui::Size after = pageView->bounds().size;

@@ -446,6 +446,9 @@ private:
         std::array<size_t, 2> slotOf { 0, 1 };
     };
     Spread spreadAt(size_t index) const;
+    // An EPUB chapter laid out fixed (the book's layout or its spine item's own): one page at
+    // its viewport, which a flowing book shows as one page of its own.
+    bool isFixedChapter(const PageEntry&) const;
     // A fixed-layout EPUB page's own size (its viewport); absent when it names none.
     std::optional<ui::Size> viewportOf(const PageEntry&) const;
     std::optional<size_t> indexOfPageNumber(int64_t) const;
@@ -504,6 +507,8 @@ private:
     bool beginScroll(int64_t pageNumber);
     // Reflowable pages (BookRendererReflow.cpp).
     ReflowLayout layoutForView();
+    // A chapter's pages for a layout: a flowing chapter cut into pages, a fixed one a page.
+    static ChapterPages chapterPagesFor(const lectoro::EPUBChapterVO&, const ReflowLayout&);
     const ChapterPages* pagesOf(const PageEntry&);
     bool isCoverChapter(const lectoro::EPUBChapterVO&) const;
     // Picks the page of a chapter that has just come on screen and reports it.
