@@ -2,7 +2,7 @@
 
 #include "companion/books/BookErrors.h"
 
-#include "platform/base/InsideFolder.h"
+#include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
 
 #include <optional>
@@ -70,11 +70,21 @@ XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath)
     resources.picture = [this, directory](std::string_view href) {
         XhtmlPictureFile file;
         auto resolved = resolveBookPath(directory, href);
-        auto inside = resolved ? base::pathInsideFolder(folder, *resolved) : std::nullopt;
-        if (!inside)
+        if (!resolved)
             return file;
-        file.path = *inside;
-        if (auto picture = media::readStillImage(file.path); picture.ok()) {
+        // Its header only, by the one path rule: the pixels are decoded when its page is
+        // shown, off the main thread.
+        auto picture = media::probeStillImageInFolder(folder, *resolved);
+        if (!picture.ok()) {
+            const auto& error = picture.error();
+            const bool nowhere = (error.domain == media::avFoundationErrorDomain && error.code == media::errorUnsafePath)
+                || (error.domain == media::urlErrorDomain && error.code == media::urlErrorFileDoesNotExist);
+            if (nowhere)
+                return file;
+        }
+        file.folder = folder;
+        file.name = *resolved;
+        if (picture.ok()) {
             file.width = picture.value().width;
             file.height = picture.value().height;
         }

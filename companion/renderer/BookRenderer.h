@@ -47,6 +47,7 @@
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "companion/renderer/PageOverlay.h"
+#include "companion/renderer/PagePictures.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/ReflowPagination.h"
 #include "platform/print/PrintInteractionController.h"
@@ -169,6 +170,9 @@ public:
     std::vector<ui::Rect> narratedWordRects(int64_t pageNumber, const ShownPageLayout&) const;
     // Page numbers of the book, in order.
     std::vector<int64_t> pageNumbers() const;
+    // The chapters' pictures of the pages on screen, decoded off the main thread
+    // (PagePictures.h); a page view is told to display again as each is ready.
+    const std::shared_ptr<PagePictures>& pictures() const { return m_pictures; }
     // The view of a page on screen, holding the views placed on it (bookmark and print
     // buttons, answer fields, inline videos); null for a page off screen.
     std::shared_ptr<ui::View> pageView(int64_t pageNumber) const;
@@ -477,6 +481,9 @@ private:
     void reportLoad(const PageEntry&);
     void reportUnload(const PageEntry&);
     void noteFurthestPage();
+    // Asks for the pictures of the text on screen, to be decoded off the main thread, and
+    // lets go of the others.
+    void requestPicturesOnScreen();
     // Text boxes (BookRendererTextBoxes.cpp): editing starts when the delegate allows it,
     // with the box's view and text view on its page; ending removes them.
     bool beginTextBoxEditing(const std::shared_ptr<lectoro::SDKTextAnnotationVO>&, bool stored);
@@ -598,6 +605,7 @@ private:
     std::vector<std::string> m_teacherReviewPages;
     std::optional<SearchStepping> m_searchStepping;
     ReflowState m_reflow;
+    std::shared_ptr<PagePictures> m_pictures = std::make_shared<PagePictures>();
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::ScrollViewDelegate> m_scrollReporter;
     // Set while the renderer itself moves the column, so it reports once, not per move.

@@ -140,6 +140,8 @@ void BookRenderer::settleReflowPage(const PageEntry& entry)
 void BookRenderer::reportReflowPage(const PageEntry& entry)
 {
     const ChapterPages* pages = pagesOf(entry);
+    // Every page shown is reported here: its pictures are asked for as it comes.
+    requestPicturesOnScreen();
     auto delegate = liveDelegate();
     if (!pages || !delegate)
         return;

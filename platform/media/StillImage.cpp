@@ -8,6 +8,9 @@
 #include "platform/media/MediaFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -488,7 +491,10 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
     return inspectRead(file->readAll(byteLimit(limits), "maxBytesReadPerFile"), path, limits);
 }
 
-base::Result<StillImageFile> readStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
+namespace {
+
+// The picture `name` names in `folder`, opened by the one path rule and within the byte limit.
+base::Result<base::FolderFile> openPictureInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
 {
     base::FolderRefusal refusal = base::FolderRefusal::Missing;
     auto file = base::openInsideFolder(folder, name, base::FolderName::Plain, &refusal);
@@ -506,10 +512,64 @@ base::Result<StillImageFile> readStillImageInFolder(const std::string& folder, c
     detail::reportMediaOpen(file->path, {});
     if (file->size > byteLimit(limits))
         return mediaError(errorFileFailedToParse, "The file passes maxBytesReadPerFile: " + name, name);
+    return std::move(*file);
+}
+
+// Up to `count` bytes of an open file from its start; fewer only at its end.
+std::optional<std::string> readPrefix(int fd, size_t count)
+{
+    std::string bytes(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        ssize_t read = ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            break;
+        got += static_cast<size_t>(read);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+} // namespace
+
+base::Result<StillImageFile> readStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
+{
+    auto file = openPictureInFolder(folder, name, limits);
+    if (!file.ok())
+        return file.error();
     auto bytes = base::readDescriptor(file->descriptor.get(), byteLimit(limits));
     if (!bytes)
         return mediaError(errorFileFailedToParse, "The file cannot be read within maxBytesReadPerFile: " + name, name);
     return inspectRead(std::move(*bytes), file->path, limits);
+}
+
+base::Result<StillImageFile> probeStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
+{
+    auto file = openPictureInFolder(folder, name, limits);
+    if (!file.ok())
+        return file.error();
+    const size_t whole = static_cast<size_t>(file->size);
+    const std::string cutShortText = cutShort().localizedDescription();
+    // A PNG says its size in its first 24 bytes; a JPEG in its frame header, after its
+    // application segments (a camera's Exif with its thumbnail: tens of kilobytes).
+    for (size_t count = std::min<size_t>(whole, 4096);; count = std::min(whole, count * 8)) {
+        auto bytes = readPrefix(file->descriptor.get(), count);
+        if (!bytes)
+            return mediaError(errorFileFailedToParse, "The file cannot be read: " + name, name);
+        const bool all = bytes->size() >= whole;
+        auto inspected = inspectStillImage(std::move(*bytes), limits);
+        if (inspected.ok()) {
+            inspected->bytes.clear();
+            inspected->bytes.shrink_to_fit();
+            return inspected;
+        }
+        if (all || inspected.error().localizedDescription() != cutShortText)
+            return mediaError(inspected.error().code, inspected.error().localizedDescription() + ": " + file->path, file->path);
+    }
 }
 
 namespace {

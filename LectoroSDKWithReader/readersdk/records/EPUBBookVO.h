@@ -75,15 +75,18 @@ struct EPUBParagraphStyle {
 // replacement character (U+FFFC) at `offset`.
 struct EPUBPicture {
     size_t offset = 0;
-    // The file, resolved inside the book; empty when the name leads nowhere the book holds.
-    std::string path;
+    // The book's folder and the file's name in it (book-relative, decoded), read by the one
+    // path rule whenever it is read; empty when the name leads nowhere the book holds.
+    std::string folder;
+    std::string name;
     std::string alt;
     // The size the book asks for, in points (CSS pixels), or a share of the column's width;
     // 0 where it asks for none.
     double width = 0;
     double height = 0;
     double widthPercent = 0;
-    // The file's own size in pixels; 0 when it cannot be read (its `alt` stands in).
+    // The file's own size in pixels, from its header; 0 when it cannot be read (its `alt`
+    // stands in).
     int pixelWidth = 0;
     int pixelHeight = 0;
 };
