@@ -2,335 +2,21 @@
 
 #include "companion/books/BookErrors.h"
 #include "companion/books/BookPaths.h"
-#include "companion/books/MediaOverlay.h"
-#include "companion/books/XhtmlText.h"
+#include "companion/books/EpubReader.h"
 #include "companion/books/XmlTree.h"
-#include "companion/renderer/ChapterPositions.h"
 
 #include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
+#include "platform/base/Strings.h"
 #include "platform/media/Asset.h"
 
-#include "platform/base/Dispatch.h"
-#include "platform/base/FileManager.h"
-#include "platform/base/RunLoop.h"
-#include "platform/base/Strings.h"
-#include "platform/media/StillImage.h"
-
-#include <pugixml.hpp>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <mutex>
-#include <unordered_map>
 #include <unordered_set>
-
-#include <malloc.h>
 
 namespace companion {
 
-using namespace lectoro;
-
-// What the chapters of one book share: where the book is, its budget, and every chapter file
-// parsed so far, so a file the spine names many times is read and parsed once.
-class EpubLoadState {
-public:
-    EpubLoadState(std::string folder, BookBudget budget)
-        : folder(folder)
-        , budget(budget)
-        , m_files(std::move(folder))
-    {
-    }
-
-    using Parsed = base::Result<std::shared_ptr<const EPUBChapterContent>>;
-
-    // Counts a file read outside the chapters (container, package, navigation).
-    base::Result<std::string> readFile(const std::string& path)
-    {
-        std::lock_guard lock(m_mutex);
-        return readLocked(path);
-    }
-
-    base::Result<size_t> fileSize(const std::string& path)
-    {
-        std::lock_guard lock(m_mutex);
-        return m_files.fileSize(path);
-    }
-
-    Parsed parseChapter(const std::string& path)
-    {
-        std::lock_guard lock(m_mutex);
-        if (auto found = m_parsed.find(path); found != m_parsed.end())
-            return found->second;
-        Parsed parsed = parseLocked(path);
-        m_parsed.emplace(path, parsed);
-        return parsed;
-    }
-
-    const std::string folder;
-    const BookBudget budget;
-    BookLoadCounters counters;
-
-private:
-    base::Result<std::string> readLocked(const std::string& path)
-    {
-        auto content = m_files.read(path, budget.maxFileBytes);
-        if (!content.ok())
-            return content.error();
-        size_t total = counters.bytesRead + content.value().size();
-        if (total > budget.maxBytesRead)
-            return makeBookError(BookError::TooLarge,
-                budgetExceededDescription("The book", total, "bytes read", budget.maxBytesRead, "maxBytesRead"));
-        counters.bytesRead = total;
-        ++counters.filesRead;
-        return content;
-    }
-
-    // What a chapter names, found inside the book: style sheets read within the budget,
-    // pictures inspected by the still-picture reader's limits (never decoded here).
-    XhtmlResources resourcesOf(const std::string& chapterPath)
-    {
-        XhtmlResources resources;
-        std::string directory = directoryOf(chapterPath);
-        resources.styleSheet = [this, directory](std::string_view href) -> std::optional<std::string> {
-            auto resolved = resolveBookPath(directory, href);
-            if (!resolved)
-                return std::nullopt;
-            auto css = readLocked(*resolved);
-            return css.ok() ? std::optional<std::string>(std::move(css.value())) : std::nullopt;
-        };
-        resources.picture = [this, directory](std::string_view href) {
-            XhtmlPictureFile file;
-            auto resolved = resolveBookPath(directory, href);
-            auto inside = resolved ? base::pathInsideFolder(folder, *resolved) : std::nullopt;
-            if (!inside)
-                return file;
-            file.path = *inside;
-            if (auto picture = media::readStillImage(file.path); picture.ok()) {
-                file.width = picture.value().width;
-                file.height = picture.value().height;
-            }
-            return file;
-        };
-        return resources;
-    }
-
-    Parsed parseLocked(const std::string& path)
-    {
-        auto content = readLocked(path);
-        if (!content.ok())
-            return content.error();
-        auto extracted = extractXhtmlText(content.value(), resourcesOf(path));
-        ++counters.chaptersParsed;
-        if (extracted.topLevelBlocks > budget.maxBlocksPerChapter)
-            return makeBookError(BookError::TooLarge,
-                budgetExceededDescription("The chapter " + path, extracted.topLevelBlocks, "blocks",
-                    budget.maxBlocksPerChapter, "maxBlocksPerChapter"));
-        auto parsed = std::make_shared<EPUBChapterContent>();
-        parsed->text = std::move(extracted.text);
-        parsed->anchors = std::move(extracted.anchors);
-        parsed->topLevelBlocks = extracted.topLevelBlocks;
-        parsed->blockStarts = std::move(extracted.blockStarts);
-        parsed->headings = std::move(extracted.headings);
-        parsed->emphasis = std::move(extracted.emphasis);
-        parsed->paragraphs = std::move(extracted.paragraphs);
-        parsed->pictures = std::move(extracted.pictures);
-        parsed->viewportWidth = extracted.viewportWidth;
-        parsed->viewportHeight = extracted.viewportHeight;
-        parsed->bodyMargin = extracted.bodyMargin;
-        return std::shared_ptr<const EPUBChapterContent>(std::move(parsed));
-    }
-
-    std::mutex m_mutex;
-    BookFiles m_files;
-    std::unordered_map<std::string, Parsed> m_parsed;
-};
-
-namespace {
-
-struct ManifestItem {
-    std::string id;
-    // Relative to the book folder.
-    std::string path;
-    std::string mediaType;
-    std::string properties;
-    std::string mediaOverlay;
-    // The item a reading system that cannot show this one shows instead.
-    std::string fallback;
-    bool remote = false;
-    // Its href leads out of the book: kept so the book opens, never read.
-    bool outside = false;
-    // Neither on the web nor outside: a file of the book.
-    bool local() const { return !remote && !outside; }
-};
-
-// What a reading system lays out as a chapter: XHTML and SVG content documents. Anything else
-// the spine names (a picture, JSON, XML) is never read as text.
-bool isContentDocument(std::string_view mediaType, std::string_view path)
-{
-    if (mediaType.empty())
-        return base::hasSuffix(path, ".xhtml") || base::hasSuffix(path, ".html") || base::hasSuffix(path, ".htm");
-    return mediaType == "application/xhtml+xml" || mediaType == "image/svg+xml" || mediaType == "text/html";
-}
-
-base::Error malformed(const std::string& what)
-{
-    return makeBookError(BookError::Malformed, "The EPUB book is malformed: " + what);
-}
-
-pugi::xml_node child(const pugi::xml_node& node, std::string_view name)
-{
-    for (auto candidate : node.children()) {
-        if (candidate.type() == pugi::node_element && xmlLocalName(candidate.name()) == name)
-            return candidate;
-    }
-    return {};
-}
-
-std::vector<pugi::xml_node> children(const pugi::xml_node& node, std::string_view name)
-{
-    std::vector<pugi::xml_node> result;
-    for (auto candidate : node.children()) {
-        if (candidate.type() == pugi::node_element && xmlLocalName(candidate.name()) == name)
-            result.push_back(candidate);
-    }
-    return result;
-}
-
-void collectDescendants(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& into)
-{
-    walkXmlTree(node, [&](const pugi::xml_node& candidate, size_t) {
-        if (candidate.type() != pugi::node_element)
-            return false;
-        if (xmlLocalName(candidate.name()) == name)
-            into.push_back(candidate);
-        return true;
-    });
-}
-
-std::string nodeText(const pugi::xml_node& node)
-{
-    std::string result;
-    walkXmlTree(node, [&](const pugi::xml_node& part, size_t) {
-        if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata)
-            result += part.value();
-        return part.type() == pugi::node_element;
-    });
-    // Collapse the white space of the markup.
-    std::string collapsed;
-    bool space = false;
-    for (char c : base::trimWhitespaceAndNewlines(result)) {
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-            space = true;
-            continue;
-        }
-        if (space)
-            collapsed += ' ';
-        space = false;
-        collapsed += c;
-    }
-    return collapsed;
-}
-
-// A contents label: its text, or where it has none (a picture as the label) its pictures'
-// alternative texts.
-std::string labelText(const pugi::xml_node& label)
-{
-    std::string text = nodeText(label);
-    if (!text.empty())
-        return text;
-    walkXmlTree(label, [&](const pugi::xml_node& node, size_t) {
-        if (node.type() != pugi::node_element)
-            return false;
-        if (xmlLocalName(node.name()) == "img") {
-            std::string alt = base::trimWhitespaceAndNewlines(std::string(node.attribute("alt").value()));
-            if (!alt.empty())
-                text += (text.empty() ? "" : " ") + alt;
-        }
-        return true;
-    });
-    return text;
-}
-
-bool hasToken(std::string_view list, std::string_view token)
-{
-    for (const auto& part : base::split(list, " ")) {
-        if (part == token)
-            return true;
-    }
-    return false;
-}
-
-base::Result<pugi::xml_document*> parseXml(pugi::xml_document& document, const std::string& content, const std::string& what)
-{
-    auto parsed = document.load_buffer(content.data(), content.size(), pugi::parse_default, pugi::encoding_auto);
-    if (!parsed)
-        return malformed(what + " cannot be parsed (" + parsed.description() + ")");
-    return &document;
-}
-
-// For the navigation documents, which a book can do without: unreadable is the same as absent.
-bool loadOptionalXml(pugi::xml_document& document, EpubLoadState& state, const std::string& path)
-{
-    auto content = state.readFile(path);
-    if (!content.ok())
-        return false;
-    const auto& text = content.value();
-    return bool(document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto));
-}
-
-class EpubReader {
-public:
-    EpubReader(std::string folder, const BookBudget& budget)
-        : m_folder(std::move(folder))
-        , m_state(std::make_shared<EpubLoadState>(m_folder, budget))
-        , m_book(std::make_shared<EpubBook>(m_state))
-    {
-    }
-
-    base::Result<std::shared_ptr<EpubBook>> read();
-
-private:
-    base::Result<std::string> packagePath();
-    base::Result<void> readPackage(const std::string& packagePath);
-    base::Result<void> readChapters();
-    base::Result<void> readNavigation();
-    void readNavDocument(const ManifestItem&);
-    void readNcx(const ManifestItem&);
-    void readResource(const std::string& navDirectory, const pugi::xml_node& anchor);
-    // The narration of a chapter whose manifest item names a media overlay.
-    base::Result<base::Value> narrationOf(const ManifestItem& chapter);
-    // A clip file's length as a recording, probed once for the book.
-    base::Result<double> recordingLength(const std::string& path);
-    std::optional<std::string> packageRelative(const std::string& baseDirectory, const std::string& href) const;
-    int64_t fileIndexOf(const std::string& packageRelativeHref) const;
-    // The manifest id of the content document shown for a spine item: the item itself, or
-    // the first content document along its fallback chain; absent when there is none.
-    std::optional<std::string> contentDocumentFor(const std::string& id) const;
-    void noteSkippedSpineItem(const std::string& id);
-
-    std::string m_folder;
-    std::shared_ptr<EpubLoadState> m_state;
-    std::shared_ptr<EpubBook> m_book;
-    // Contents, page-list and landmark entries read, against the budget.
-    size_t m_navigationEntries = 0;
-    std::string m_packageDirectory;
-    std::vector<ManifestItem> m_manifest;
-    std::unordered_map<std::string, size_t> m_manifestIndex;
-    struct SpineItem {
-        std::string id;
-        bool linear = true;
-        lectoro::EPUBPageSpread spread = lectoro::EPUBPageSpread::Auto;
-    };
-    std::vector<SpineItem> m_spine;
-    std::string m_ncxID;
-    std::vector<EPUBGuideVO> m_packageGuide;
-    // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is
-    // narrated by one reading.
-    std::unordered_map<std::string, base::Result<base::Value>> m_narrations;
-    std::unordered_map<std::string, base::Result<std::shared_ptr<const MediaOverlayDocument>>> m_overlays;
-    std::unordered_map<std::string, base::Result<double>> m_recordings;
-};
+namespace epub_detail {
 
 std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id) const
 {
@@ -500,8 +186,13 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
         else if (hasToken(properties, "rendition:page-spread-center") || hasToken(properties, "page-spread-center")
             || hasToken(properties, "rendition:spread-none"))
             spread = lectoro::EPUBPageSpread::Center;
+        std::optional<int> layout;
+        if (hasToken(properties, "rendition:layout-pre-paginated"))
+            layout = 1;
+        else if (hasToken(properties, "rendition:layout-reflowable"))
+            layout = 0;
         if (auto shown = contentDocumentFor(idref))
-            m_spine.push_back({ *shown, linear, spread });
+            m_spine.push_back({ *shown, linear, spread, layout });
         else
             noteSkippedSpineItem(idref);
     }
@@ -549,6 +240,7 @@ base::Result<void> EpubReader::readChapters()
         chapter->mediaType = item.mediaType;
         chapter->linear = m_spine[index].linear;
         chapter->pageSpread = m_spine[index].spread;
+        chapter->layout = m_spine[index].layout.value_or(m_book->meta.layout);
         if (!item.mediaOverlay.empty()) {
             // A chapter is narrated only when its whole overlay can be played.
             auto narration = narrationOf(item);
@@ -566,6 +258,11 @@ base::Result<void> EpubReader::readChapters()
         m_book->isAudioSyncSupported = m_book->isAudioSyncSupported || chapter->isAudioSyncSupported;
         m_book->chapters.push_back(std::move(chapter));
     }
+    // The reader reads a book one way: flowing (positions, the reader's font settings) as
+    // soon as one chapter flows, the fixed ones each a page of its own within it.
+    const bool allFixed = std::all_of(m_book->chapters.begin(), m_book->chapters.end(),
+        [](const auto& chapter) { return chapter->isFixedLayout(); });
+    m_book->meta.layout = allFixed ? 1 : 0;
     // The first chapter is what a reader shows first: parsed now, so a book whose opening
     // cannot be read fails to open.
     const auto& first = m_book->chapters.front();
@@ -617,198 +314,6 @@ base::Result<double> EpubReader::recordingLength(const std::string& path)
     return length;
 }
 
-void EpubReader::readNavDocument(const ManifestItem& item)
-{
-    pugi::xml_document document;
-    if (!loadOptionalXml(document, *m_state, item.path))
-        return;
-    std::string navDirectory = directoryOf(item.path);
-    std::vector<pugi::xml_node> navs;
-    collectDescendants(document, "nav", navs);
-
-    size_t depth = 0; // of the list being read; deeper lists are left out
-    std::function<std::vector<EPUBTOCEntryVO>(const pugi::xml_node&)> readList = [&](const pugi::xml_node& list) {
-        std::vector<EPUBTOCEntryVO> entries;
-        if (depth >= maxContentsDepth)
-            return entries;
-        for (auto item : children(list, "li")) {
-            ++m_navigationEntries;
-            EPUBTOCEntryVO entry;
-            auto anchor = child(item, "a");
-            auto label = anchor ? anchor : child(item, "span");
-            entry.tocLabel = labelText(label);
-            if (anchor) {
-                if (auto href = packageRelative(navDirectory, anchor.attribute("href").value()))
-                    entry.src = *href;
-            }
-            if (auto nested = child(item, "ol")) {
-                ++depth;
-                entry.subEntries = readList(nested);
-                --depth;
-            }
-            entries.push_back(std::move(entry));
-        }
-        return entries;
-    };
-
-    for (const auto& nav : navs) {
-        std::string type = nav.attribute("epub:type").value();
-        auto list = child(nav, "ol");
-        if (hasToken(type, "toc")) {
-            m_book->toc = readList(list);
-        } else if (hasToken(type, "page-list")) {
-            std::vector<pugi::xml_node> anchors;
-            collectDescendants(list, "a", anchors);
-            m_navigationEntries += anchors.size();
-            for (const auto& anchor : anchors) {
-                auto href = packageRelative(navDirectory, anchor.attribute("href").value());
-                if (!href)
-                    continue;
-                int64_t fileIndex = fileIndexOf(*href);
-                if (fileIndex >= 0)
-                    m_book->tocPageList.push_back({ nodeText(anchor), *href, fileIndex });
-            }
-        } else if (hasToken(type, "lectoro:resources")) {
-            std::vector<pugi::xml_node> anchors;
-            collectDescendants(list, "a", anchors);
-            m_navigationEntries += anchors.size();
-            for (const auto& anchor : anchors)
-                readResource(navDirectory, anchor);
-        } else if (hasToken(type, "landmarks")) {
-            std::vector<pugi::xml_node> anchors;
-            collectDescendants(list, "a", anchors);
-            m_navigationEntries += anchors.size();
-            for (const auto& anchor : anchors) {
-                if (auto href = packageRelative(navDirectory, anchor.attribute("href").value()))
-                    m_book->guides.push_back({ *href, anchor.attribute("epub:type").value(), nodeText(anchor) });
-            }
-        }
-    }
-}
-
-// The contents panel's kinds of resource, by the type word the list gives.
-int32_t resourceLinkType(std::string_view typeId)
-{
-    static const std::pair<std::string_view, int32_t> kinds[] = { { "audio", 1 }, { "video", 2 }, { "image", 3 },
-        { "documents", 4 }, { "toc", 5 }, { "web links", 6 } };
-    for (const auto& [name, kind] : kinds) {
-        if (typeId == name)
-            return kind;
-    }
-    return 0;
-}
-
-void EpubReader::readResource(const std::string& navDirectory, const pugi::xml_node& anchor)
-{
-    std::string typeId = anchor.attribute("data-type").value();
-    int32_t kind = resourceLinkType(typeId);
-    auto chapterHref = packageRelative(navDirectory, anchor.attribute("data-chapter").value());
-    int64_t fileIndex = chapterHref ? fileIndexOf(*chapterHref) : -1;
-    if (kind == 0 || fileIndex < 0)
-        return;
-    std::string href = anchor.attribute("href").value();
-    std::string assetPath;
-    if (kind == 6 && (href.starts_with("https://") || href.starts_with("http://"))) {
-        assetPath = href;
-    } else if (auto relative = packageRelative(navDirectory, href)) {
-        assetPath = *relative;
-    } else {
-        // A resource naming a place outside the book is left out.
-        return;
-    }
-    base::Value::Dictionary record;
-    record.set("resourceName", nodeText(anchor));
-    record.set("typeId", typeId);
-    record.set("epubLinkType", kind);
-    record.set("assetPath", assetPath);
-    record.set("href", *chapterHref);
-    record.set("folioNumber", std::to_string(fileIndex));
-    record.set("chapter", base::Value::Dictionary { { "title", "" } });
-    m_book->resources.asList()->push_back(std::move(record));
-}
-
-void EpubReader::readNcx(const ManifestItem& item)
-{
-    pugi::xml_document document;
-    if (!loadOptionalXml(document, *m_state, item.path))
-        return;
-    std::string ncxDirectory = directoryOf(item.path);
-    auto root = document.document_element();
-    size_t depth = 0; // of the points being read; deeper points are left out
-    std::function<std::vector<EPUBTOCEntryVO>(const pugi::xml_node&)> readPoints = [&](const pugi::xml_node& parent) {
-        std::vector<EPUBTOCEntryVO> entries;
-        if (depth >= maxContentsDepth)
-            return entries;
-        for (auto point : children(parent, "navPoint")) {
-            ++m_navigationEntries;
-            EPUBTOCEntryVO entry;
-            entry.tocLabel = nodeText(child(child(point, "navLabel"), "text"));
-            if (auto href = packageRelative(ncxDirectory, child(point, "content").attribute("src").value()))
-                entry.src = *href;
-            ++depth;
-            entry.subEntries = readPoints(point);
-            --depth;
-            entries.push_back(std::move(entry));
-        }
-        return entries;
-    };
-    m_book->toc = readPoints(child(root, "navMap"));
-    if (m_book->tocPageList.empty()) {
-        for (auto target : children(child(root, "pageList"), "pageTarget")) {
-            ++m_navigationEntries;
-            auto href = packageRelative(ncxDirectory, child(target, "content").attribute("src").value());
-            if (!href)
-                continue;
-            int64_t fileIndex = fileIndexOf(*href);
-            if (fileIndex >= 0)
-                m_book->tocPageList.push_back({ nodeText(child(child(target, "navLabel"), "text")), *href, fileIndex });
-        }
-    }
-}
-
-base::Result<void> EpubReader::readNavigation()
-{
-    for (const auto& item : m_manifest) {
-        if (item.local() && hasToken(item.properties, "nav")) {
-            readNavDocument(item);
-            break;
-        }
-    }
-    if (m_book->toc.empty()) {
-        auto ncx = m_manifestIndex.find(m_ncxID);
-        if (ncx == m_manifestIndex.end()) {
-            for (size_t index = 0; index < m_manifest.size(); ++index) {
-                if (m_manifest[index].mediaType == "application/x-dtbncx+xml")
-                    ncx = m_manifestIndex.find(m_manifest[index].id);
-            }
-        }
-        if (ncx != m_manifestIndex.end() && m_manifest[ncx->second].local())
-            readNcx(m_manifest[ncx->second]);
-    }
-    if (m_book->guides.empty())
-        m_book->guides = m_packageGuide;
-    const size_t maxEntries = m_state->budget.maxNavigationEntries;
-    if (m_navigationEntries > maxEntries)
-        return makeBookError(BookError::TooLarge, budgetExceededDescription("The navigation", m_navigationEntries,
-                                                      "entries", maxEntries, "maxNavigationEntries"));
-
-    // A chapter's title is the label of the first contents entry that points at it.
-    std::function<void(const std::vector<EPUBTOCEntryVO>&)> name = [&](const std::vector<EPUBTOCEntryVO>& entries) {
-        for (const auto& entry : entries) {
-            auto chapter = m_book->chapterForHref(entry.src);
-            if (chapter && chapter->title.empty())
-                chapter->title = entry.tocLabel;
-            name(entry.subEntries);
-        }
-    };
-    name(m_book->toc);
-    for (auto& resource : *m_book->resources.asList()) {
-        auto chapter = m_book->chapterForHref(resource["href"].asString().value_or(""));
-        resource.asDictionary()->set("chapter", base::Value::Dictionary { { "title", chapter ? chapter->title : "" } });
-    }
-    return {};
-}
-
 base::Result<std::shared_ptr<EpubBook>> EpubReader::read()
 {
     m_book->path = m_folder;
@@ -828,92 +333,14 @@ base::Result<std::shared_ptr<EpubBook>> EpubReader::read()
     return m_book;
 }
 
-} // namespace
-
-EpubBook::EpubBook(std::shared_ptr<EpubLoadState> state)
-    : m_state(std::move(state))
-{
-}
-
-const BookBudget& EpubBook::budget() const
-{
-    return m_state->budget;
-}
-
-const BookLoadCounters& EpubBook::counters() const
-{
-    return m_state->counters;
-}
-
-base::Result<EpubMeasurement> EpubBook::measure() const
-{
-    EpubMeasurement measurement;
-    measurement.bookCFIs.reserve(chapters.size());
-    const size_t maxPositions = m_state->budget.maxPositionsPerBook;
-    for (const auto& chapter : chapters) {
-        auto content = chapter->content();
-        if (auto error = chapter->contentError())
-            return *error;
-        measurement.contentSize += static_cast<int64_t>(content->text.size());
-        // Counted before the strings are made, so a hostile book stops before it costs memory.
-        measurement.positionCount += std::max<size_t>(content->topLevelBlocks, 1);
-        if (measurement.positionCount > maxPositions)
-            return makeBookError(BookError::TooLarge, budgetExceededDescription("The book", measurement.positionCount,
-                                                          "reading positions", maxPositions, "maxPositionsPerBook"));
-        measurement.bookCFIs.push_back({ chapter->href, chapterPositions(*chapter) });
-    }
-    measurement.bookCFIArray.reserve(measurement.positionCount);
-    for (const auto& entry : measurement.bookCFIs)
-        measurement.bookCFIArray.insert(measurement.bookCFIArray.end(), entry.chapterCFIArray.begin(), entry.chapterCFIArray.end());
-    return measurement;
-}
-
-void EpubBook::measureInBackground(MeasureDone done)
-{
-    if (m_measureState == MeasureState::Done) {
-        if (done)
-            done(m_measureError, m_contentSize);
-        return;
-    }
-    if (done)
-        m_waiting.push_back(std::move(done));
-    if (m_measureState == MeasureState::Running)
-        return;
-    m_measureState = MeasureState::Running;
-    base::globalQueue().async([self = shared_from_this()] {
-        // A book read before this one (closed since) may have left its chapters' memory free
-        // but resident in the arena of the worker that measured it, which this measurement,
-        // on another worker, would not reuse: it goes back to the system first.
-        ::malloc_trim(0);
-        auto measured = self->measure();
-        base::RunLoop::main().post([self, measured = std::move(measured)]() mutable { self->finishMeasuring(std::move(measured)); });
-    });
-}
-
-void EpubBook::finishMeasuring(base::Result<EpubMeasurement> measured)
-{
-    m_measureState = MeasureState::Done;
-    if (measured.ok()) {
-        auto& measurement = measured.value();
-        bookCFIArray = std::move(measurement.bookCFIArray);
-        bookCFIs = std::move(measurement.bookCFIs);
-        m_contentSize = measurement.contentSize;
-        isBookContentLoaded = true;
-    } else {
-        m_measureError = measured.error();
-    }
-    auto waiting = std::move(m_waiting);
-    m_waiting.clear();
-    for (auto& done : waiting)
-        done(m_measureError, m_contentSize);
-}
+} // namespace epub_detail
 
 base::Result<std::shared_ptr<EpubBook>> loadEpubBook(const std::string& bookFolder, const BookBudget& budget)
 {
     std::error_code error;
     if (bookFolder.empty() || !std::filesystem::is_directory(bookFolder, error))
         return makeBookError(BookError::MissingFolder, "The book folder " + bookFolder + " does not exist");
-    return EpubReader(bookFolder, budget).read();
+    return epub_detail::EpubReader(bookFolder, budget).read();
 }
 
 } // namespace companion

@@ -328,7 +328,8 @@ private:
         picture.widthPercent = css.widthPercent.value_or(0);
         if (m_resources && m_resources->picture && !href.empty()) {
             XhtmlPictureFile file = m_resources->picture(href);
-            picture.path = std::move(file.path);
+            picture.folder = std::move(file.folder);
+            picture.name = std::move(file.name);
             picture.pixelWidth = file.width;
             picture.pixelHeight = file.height;
         }

@@ -42,9 +42,10 @@ struct XhtmlText {
 
 // A picture file a chapter names, as its reader found it.
 struct XhtmlPictureFile {
-    // Empty when the name leads nowhere inside the book.
-    std::string path;
-    // 0 when the file cannot be read as a picture within the limits.
+    // The book's folder and the file's name in it; empty when the name leads nowhere.
+    std::string folder;
+    std::string name;
+    // 0 when the file's header cannot be read as a picture's within the limits.
     int width = 0;
     int height = 0;
 };

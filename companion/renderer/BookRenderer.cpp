@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <unordered_set>
 
 namespace companion {
 
@@ -266,9 +268,14 @@ BookRenderer::Spread BookRenderer::spreadAt(size_t index) const
     return alone;
 }
 
+bool BookRenderer::isFixedChapter(const PageEntry& entry) const
+{
+    return entry.chapter && entry.chapter->isFixedLayout();
+}
+
 std::optional<ui::Size> BookRenderer::viewportOf(const PageEntry& entry) const
 {
-    if (!entry.chapter || !m_epubBook || !m_epubBook->isFixedLayout())
+    if (!isFixedChapter(entry))
         return std::nullopt;
     auto content = entry.chapter->content();
     if (!content || content->viewportWidth <= 0 || content->viewportHeight <= 0)
@@ -370,7 +377,10 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
     ui::Rect frame;
     auto container = pageContainer(pageNumber, slot, slots, frame);
     ui::Size before = pageView->bounds().size;
-    pageView->setFrame(isScrollMode() ? frame : fittedPageFrame(pageNumber, frame, slot, slots));
+    // A fixed page keeps its own proportions in a scroll as on a page.
+    const PageEntry* entry = entryForNumber(pageNumber);
+    const bool column = isScrollMode() && !(entry && isFixedChapter(*entry));
+    pageView->setFrame(column ? frame : fittedPageFrame(pageNumber, frame, slot, slots));
     // A page that stays on screen through a turn keeps its markups and answers where the
     // page now shows them; a page that comes on screen gets new ones from its owner.
     ui::Size after = pageView->bounds().size;
@@ -498,7 +508,52 @@ bool BookRenderer::putPagesOnScreen(size_t index, bool force)
             return true;
     }
     noteFurthestPage();
+    requestPicturesOnScreen();
     return true;
+}
+
+void BookRenderer::requestPicturesOnScreen()
+{
+    if (m_cleared)
+        return;
+    std::unordered_set<std::string> shown;
+    const double scale = ui::Environment::current().screenScale();
+    std::weak_ptr<const void> owner = weak_from_this();
+    for (size_t index = m_activeStart; index < m_activeStart + m_activeCount && index < m_pages.size(); ++index) {
+        const PageEntry& entry = m_pages[index];
+        auto view = pageView(entry.number);
+        if (!entry.chapter || !view || !entry.chapter->isContentLoaded())
+            continue;
+        auto content = entry.chapter->content();
+        if (content->pictures.empty())
+            continue;
+        // A flowing chapter's page shows part of its text; a fixed page, or a scrolled
+        // column, all of it.
+        size_t from = 0;
+        size_t to = content->text.size();
+        if (index == m_activeStart && isReflowable() && !isScrollMode() && !isFixedChapter(entry)) {
+            auto found = m_reflow.chapters.find(entry.number);
+            if (found != m_reflow.chapters.end() && found->second)
+                std::tie(from, to) = found->second->range(m_reflow.page);
+        }
+        // Never decoded larger than the page can show it on this screen.
+        const ui::Size size = view->bounds().size;
+        const ui::Size pixels { size.width * scale, size.height * scale };
+        for (const auto& picture : content->pictures) {
+            if (picture.offset < from || picture.offset >= to)
+                continue;
+            shown.insert(PagePictures::key(picture));
+            m_pictures->request(picture, pixels, [this, owner] {
+                if (owner.expired() || m_cleared)
+                    return;
+                for (size_t at = m_activeStart; at < m_activeStart + m_activeCount && at < m_pages.size(); ++at) {
+                    if (auto view = pageView(m_pages[at].number))
+                        view->setNeedsDisplay();
+                }
+            });
+        }
+    }
+    m_pictures->keepOnly(shown);
 }
 
 void BookRenderer::reportLoad(const PageEntry& entry)
@@ -611,6 +666,7 @@ void BookRenderer::clearObjects()
     m_selection.reset();
     m_searchStepping.reset();
     m_reflow = ReflowState {};
+    m_pictures->keepOnly({});
     m_highlightView = nullptr;
     endTextBoxEditing();
     m_bookmarkVO = nullptr;

@@ -49,6 +49,7 @@
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "companion/renderer/PageOverlay.h"
+#include "companion/renderer/PagePictures.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/ReflowPagination.h"
 #include "platform/print/PrintInteractionController.h"
@@ -171,6 +172,9 @@ public:
     std::vector<ui::Rect> narratedWordRects(int64_t pageNumber, const ShownPageLayout&) const;
     // Page numbers of the book, in order.
     std::vector<int64_t> pageNumbers() const;
+    // The chapters' pictures of the pages on screen, decoded off the main thread
+    // (PagePictures.h); a page view is told to display again as each is ready.
+    const std::shared_ptr<PagePictures>& pictures() const { return m_pictures; }
     // The view of a page on screen, holding the views placed on it (bookmark and print
     // buttons, answer fields, inline videos); null for a page off screen.
     std::shared_ptr<ui::View> pageView(int64_t pageNumber) const;
@@ -448,6 +452,9 @@ private:
         std::array<size_t, 2> slotOf { 0, 1 };
     };
     Spread spreadAt(size_t index) const;
+    // An EPUB chapter laid out fixed (the book's layout or its spine item's own): one page at
+    // its viewport, which a flowing book shows as one page of its own.
+    bool isFixedChapter(const PageEntry&) const;
     // A fixed-layout EPUB page's own size (its viewport); absent when it names none.
     std::optional<ui::Size> viewportOf(const PageEntry&) const;
     std::optional<size_t> indexOfPageNumber(int64_t) const;
@@ -478,6 +485,9 @@ private:
     void reportLoad(const PageEntry&);
     void reportUnload(const PageEntry&);
     void noteFurthestPage();
+    // Asks for the pictures of the text on screen, to be decoded off the main thread, and
+    // lets go of the others.
+    void requestPicturesOnScreen();
     // Text boxes (BookRendererTextBoxes.cpp): editing starts when the delegate allows it,
     // with the box's view and text view on its page; ending removes them.
     bool beginTextBoxEditing(const std::shared_ptr<lectoro::SDKTextAnnotationVO>&, bool stored);
@@ -508,6 +518,8 @@ private:
     bool beginScroll(int64_t pageNumber);
     // Reflowable pages (BookRendererReflow.cpp).
     ReflowLayout layoutForView();
+    // A chapter's pages for a layout: a flowing chapter cut into pages, a fixed one a page.
+    static ChapterPages chapterPagesFor(const lectoro::EPUBChapterVO&, const ReflowLayout&);
     const ChapterPages* pagesOf(const PageEntry&);
     bool isCoverChapter(const lectoro::EPUBChapterVO&) const;
     // Picks the page of a chapter that has just come on screen and reports it.
@@ -597,6 +609,7 @@ private:
     std::vector<std::string> m_teacherReviewPages;
     std::optional<SearchStepping> m_searchStepping;
     ReflowState m_reflow;
+    std::shared_ptr<PagePictures> m_pictures = std::make_shared<PagePictures>();
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::ScrollViewDelegate> m_scrollReporter;
     // Set while the renderer itself moves the column, so it reports once, not per move.

@@ -49,14 +49,23 @@ ReflowLayout BookRenderer::layoutForView()
     return layout;
 }
 
+ChapterPages BookRenderer::chapterPagesFor(const lectoro::EPUBChapterVO& chapter, const ReflowLayout& layout)
+{
+    auto content = chapter.content();
+    // A fixed page is laid out at its own size whatever the reader's settings: one page,
+    // and in a scroll one screen.
+    if (chapter.isFixedLayout())
+        return ChapterPages({ 0 }, content->text.size());
+    return paginateText(content->text, layout, *content);
+}
+
 const ChapterPages* BookRenderer::pagesOf(const PageEntry& entry)
 {
     if (!entry.chapter || !isReflowable())
         return nullptr;
     auto& pages = m_reflow.chapters[entry.number];
     if (!pages)
-        pages = std::make_shared<const ChapterPages>(
-            paginateText(entry.chapter->content()->text, m_reflow.layout, *entry.chapter->content()));
+        pages = std::make_shared<const ChapterPages>(chapterPagesFor(*entry.chapter, m_reflow.layout));
     return pages.get();
 }
 
@@ -131,6 +140,8 @@ void BookRenderer::settleReflowPage(const PageEntry& entry)
 void BookRenderer::reportReflowPage(const PageEntry& entry)
 {
     const ChapterPages* pages = pagesOf(entry);
+    // Every page shown is reported here: its pictures are asked for as it comes.
+    requestPicturesOnScreen();
     auto delegate = liveDelegate();
     if (!pages || !delegate)
         return;
@@ -273,11 +284,11 @@ void BookRenderer::paginateBookInBackground()
         std::vector<double> columns;
         laidOut.reserve(chapters.size());
         for (const auto& chapter : chapters) {
-            laidOut.push_back(std::make_shared<const ChapterPages>(
-                chapter ? paginateText(chapter->content()->text, layout, *chapter->content()) : ChapterPages {}));
+            laidOut.push_back(std::make_shared<const ChapterPages>(chapter ? chapterPagesFor(*chapter, layout) : ChapterPages {}));
             if (layout.continuous)
-                columns.push_back(chapter ? scrollColumnHeight(chapter->content()->text, layout, *chapter->content())
-                                          : layout.pageSize.height);
+                columns.push_back(chapter && !chapter->isFixedLayout()
+                        ? scrollColumnHeight(chapter->content()->text, layout, *chapter->content())
+                        : layout.pageSize.height);
         }
         base::RunLoop::main().post(owner, [this, laidOut = std::move(laidOut), columns = std::move(columns), generation] {
             if (m_cleared || generation != m_reflow.generation || laidOut.size() != m_pages.size())

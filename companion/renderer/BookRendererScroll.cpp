@@ -103,7 +103,7 @@ double BookRenderer::columnHeightOf(const PageEntry& entry)
     if (found != m_reflow.columnHeights.end())
         return found->second;
     double height = m_reflow.layout.pageSize.height;
-    if (entry.chapter && isReflowable())
+    if (entry.chapter && isReflowable() && !isFixedChapter(entry))
         height = scrollColumnHeight(entry.chapter->content()->text, m_reflow.layout, *entry.chapter->content());
     m_reflow.columnHeights.emplace(entry.number, height);
     return height;
@@ -116,7 +116,7 @@ double BookRenderer::scrollOffset() const
 
 double BookRenderer::columnOffsetOfByte(const PageEntry& entry, size_t byte)
 {
-    const PageTextLayout* layout = textLayoutForPage(entry.number);
+    const PageTextLayout* layout = isFixedChapter(entry) ? nullptr : textLayoutForPage(entry.number);
     if (!layout)
         return 0;
     const std::string& text = layout->text();
@@ -131,7 +131,8 @@ double BookRenderer::columnOffsetOfByte(const PageEntry& entry, size_t byte)
 
 size_t BookRenderer::byteAtColumnOffset(const PageEntry& entry, double offset)
 {
-    const PageTextLayout* layout = textLayoutForPage(entry.number);
+    // A fixed page shows whole: its position is its start.
+    const PageTextLayout* layout = isFixedChapter(entry) ? nullptr : textLayoutForPage(entry.number);
     if (!layout)
         return 0;
     // The first word whose line shows: the one nearest the column's top edge on screen,

@@ -90,8 +90,9 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
         return pageBookTextStyle(*entry.page);
     std::shared_ptr<const lectoro::EPUBChapterContent> content = entry.chapter ? entry.chapter->content() : nullptr;
     // A reflowable chapter is set as its pages are cut; a fixed page in the page's own style.
-    PageTextStyle style = entry.chapter && isReflowable() ? m_reflow.layout.textStyle() : PageTextStyle {};
-    if (entry.chapter && isReflowable())
+    const bool flowing = entry.chapter && isReflowable() && !isFixedChapter(entry);
+    PageTextStyle style = flowing ? m_reflow.layout.textStyle() : PageTextStyle {};
+    if (flowing)
         style.textAlignment = m_settings.textAlignment;
     // A page laid out at its own size keeps the margin its body asks for.
     if (viewportOf(entry)) {

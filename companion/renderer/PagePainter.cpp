@@ -72,6 +72,7 @@ struct PagePainter::Page {
     // The glyphs of the word narration marks.
     std::vector<ui::Rect> narratedWord;
     std::optional<TextRange> selection;
+    std::shared_ptr<const PagePictures> pictures;
     std::optional<size_t> selectedHit;
     Paper paper;
 
@@ -101,6 +102,7 @@ PagePainter::PagePainter(BookRenderer& renderer)
             }
         }
         page->layout = shown->layout;
+        page->pictures = renderer.pictures();
         page->unitOffset = shown->unitStart;
         page->overlay = renderer.overlayForPage(number);
         page->narratedWord = renderer.narratedWordRects(number, *shown);
@@ -186,12 +188,15 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     if (!imageDrawn)
         canvas.fillRect(sheet, paper.paper);
 
-    // The chapter's pictures where the layout put them; one that cannot be drawn leaves its
-    // alternative text in its place.
+    // The chapter's pictures where the layout put them, as far as they are decoded: one
+    // still decoding is a blank box, one that cannot be drawn leaves its alternative text in
+    // its place.
     for (const auto& box : layout->pictureBoxes()) {
         const auto& picture = layout->style().pictures[box.picture];
-        auto file = picture.path.empty() ? nullptr : ui::Image::fromFile(picture.path);
-        if (file && canvas.drawImage(*file, box.rect, ui::ContentMode::ScaleAspectFit))
+        auto decoded = pictures ? pictures->find(picture) : std::nullopt;
+        if (!picture.name.empty() && (!decoded || decoded->state == PagePictures::State::Decoding))
+            continue;
+        if (decoded && decoded->picture && canvas.drawPicture(*decoded->picture, box.rect, ui::ContentMode::ScaleAspectFit))
             continue;
         canvas.strokeRectInside(box.rect, paper.ink.withAlpha(0.35), 1);
         if (!picture.alt.empty()) {
@@ -309,8 +314,11 @@ struct Painters {
         std::vector<std::shared_ptr<BookRenderer>> renderers;
         for (const auto* view : views)
             collectRenderers(*view, renderers);
-        for (const auto& renderer : renderers)
+        for (const auto& renderer : renderers) {
+            // A picture of the screen shows it settled: the pictures being decoded in.
+            renderer->pictures()->waitForDecoding();
             pages.push_back(std::make_unique<PagePainter>(*renderer));
+        }
     }
     void install(print::ImageOptions& options) const
     {

@@ -8,6 +8,9 @@
 #include "platform/media/MediaFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -488,12 +491,51 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
     return inspectRead(file->readAll(byteLimit(limits), "maxBytesReadPerFile"), path, limits);
 }
 
-base::Result<StillImageFile> readStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
+namespace {
+
+// The picture `name` names in `folder`, opened by the one path rule and within the byte limit.
+base::Result<detail::MediaFile> openPictureInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
 {
     auto file = detail::MediaFile::openInFolder(folder, name, base::FolderName::Plain);
     if (!file.ok())
         return file.error();
+    if (static_cast<uint64_t>(file->size()) > byteLimit(limits))
+        return mediaError(errorFileFailedToParse, "The file passes maxBytesReadPerFile: " + name, name);
+    return file;
+}
+
+} // namespace
+
+base::Result<StillImageFile> readStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
+{
+    auto file = openPictureInFolder(folder, name, limits);
+    if (!file.ok())
+        return file.error();
     return inspectRead(file->readAll(byteLimit(limits), "maxBytesReadPerFile"), file->resolvedPath(), limits);
+}
+
+base::Result<StillImageFile> probeStillImageInFolder(const std::string& folder, const std::string& name, const AssetLimits& limits)
+{
+    auto file = openPictureInFolder(folder, name, limits);
+    if (!file.ok())
+        return file.error();
+    const size_t whole = static_cast<size_t>(file->size());
+    const std::string cutShortText = cutShort().localizedDescription();
+    // A PNG says its size in its first 24 bytes; a JPEG in its frame header, after its
+    // application segments (a camera's Exif with its thumbnail: tens of kilobytes).
+    for (size_t count = std::min<size_t>(whole, 4096);; count = std::min(whole, count * 8)) {
+        std::string bytes = file->head(count);
+        const bool all = bytes.size() >= whole;
+        auto inspected = inspectStillImage(std::move(bytes), limits);
+        if (inspected.ok()) {
+            inspected->bytes.clear();
+            inspected->bytes.shrink_to_fit();
+            return inspected;
+        }
+        if (all || inspected.error().localizedDescription() != cutShortText)
+            return mediaError(inspected.error().code, inspected.error().localizedDescription() + ": " + file->resolvedPath(),
+                file->resolvedPath());
+    }
 }
 
 namespace {

@@ -62,6 +62,13 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
 base::Result<StillImageFile> readStillImageInFolder(
     const std::string& folder, const std::string& name, const AssetLimits& = {});
 
+// What readStillImageInFolder() tells of a picture (its format, size and orientation, checked
+// against the limits) read from as few of its first bytes as tell it: a PNG's header, a JPEG's
+// segments up to its frame header. `bytes` is left empty. For laying a picture out before it
+// is decoded; a picture whose header passes may still fail to decode.
+base::Result<StillImageFile> probeStillImageInFolder(
+    const std::string& folder, const std::string& name, const AssetLimits& = {});
+
 // Whether the picture at `path` can be drawn whole: read and inspected as readStillImage()
 // does, then a JPEG decoded (at an eighth of its size, so a photograph costs little) and a
 // PNG's chunks walked to its end chunk, each within the file and matching its checksum.

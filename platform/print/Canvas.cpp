@@ -570,7 +570,7 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
                                                     : ui::Size { double(image.pixels()->width), double(image.pixels()->height) };
         ui::Rect placed = placeContent(pointSize, rect, mode);
         SurfacePtr picture = surfaceOf(*image.pixels());
-        return picture && paintPicture(picture.get(), rect, placed, outputPixelsOf(m_cr, placed.size), tint);
+        return picture && drawSurface(picture.get(), rect, placed, tint);
     }
     if (image.filePath().empty())
         return false;
@@ -585,16 +585,23 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     ui::Rect placed = placeContent(pointSize, rect, mode);
     const ui::Size shown = outputPixelsOf(m_cr, placed.size);
     SurfacePtr picture = loadPicture(*file, shown);
-    return picture && paintPicture(picture.get(), rect, placed, shown, tint);
+    return picture && drawSurface(picture.get(), rect, placed, tint);
 }
 
-bool Canvas::paintPicture(cairo_surface_t* surface, const ui::Rect& rect, const ui::Rect& placed, const ui::Size& shown,
-    std::optional<ui::Color> tint)
+bool Canvas::drawPicture(const DecodedPicture& picture, const ui::Rect& rect, ui::ContentMode mode)
+{
+    if (rect.isEmpty() || !picture.m_surface)
+        return false;
+    return drawSurface(picture.m_surface, rect, placeContent(picture.m_size, rect, mode), std::nullopt);
+}
+
+bool Canvas::drawSurface(cairo_surface_t* surface, const ui::Rect& rect, const ui::Rect& placed, std::optional<ui::Color> tint)
 {
     double pixelsWide = cairo.cairo_image_surface_get_width(surface);
     double pixelsHigh = cairo.cairo_image_surface_get_height(surface);
     if (pixelsWide <= 0 || pixelsHigh <= 0)
         return false;
+    const ui::Size shown = outputPixelsOf(m_cr, placed.size);
     cairo.cairo_save(m_cr);
     // Inside the view and inside the picture's own place: the padded edge below would
     // otherwise smear the edge pixels over the bands a fitted picture leaves clear.
@@ -624,6 +631,30 @@ bool Canvas::paintPicture(cairo_surface_t* surface, const ui::Rect& rect, const 
     }
     cairo.cairo_restore(m_cr);
     return true;
+}
+
+std::shared_ptr<const DecodedPicture> DecodedPicture::decode(const media::StillImageFile& file, const ui::Size& shownPixels)
+{
+    SurfacePtr surface = loadPicture(file, shownPixels);
+    if (!surface)
+        return nullptr;
+    std::shared_ptr<DecodedPicture> picture(new DecodedPicture());
+    picture->m_surface = surface.release();
+    picture->m_size = { double(file.width), double(file.height) };
+    return picture;
+}
+
+DecodedPicture::~DecodedPicture()
+{
+    if (m_surface)
+        cairo.cairo_surface_destroy(m_surface);
+}
+
+ui::Size DecodedPicture::pixelSize() const
+{
+    if (!m_surface)
+        return {};
+    return { double(cairo.cairo_image_surface_get_width(m_surface)), double(cairo.cairo_image_surface_get_height(m_surface)) };
 }
 
 double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)

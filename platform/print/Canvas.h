@@ -17,12 +17,17 @@
 #include "platform/ui/View.h"
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct _cairo;
 struct _cairo_surface;
+
+namespace media {
+struct StillImageFile;
+}
 
 namespace print {
 
@@ -31,6 +36,30 @@ struct TextStyle {
     ui::Color color = ui::Color::black();
     ui::TextAlignment alignment = ui::TextAlignment::Left;
     bool rightToLeft = false;
+};
+
+class Canvas;
+
+// A picture's pixels decoded ahead of its painting, on any thread, and drawn by a canvas
+// later (Canvas::drawPicture); never changed once made.
+class DecodedPicture {
+public:
+    // The file's pixels, a JPEG reduced by halves while it stays at least `shownPixels`
+    // (empty: whole). Null for a file cut short, damaged or in a coding not drawn.
+    static std::shared_ptr<const DecodedPicture> decode(const media::StillImageFile&, const ui::Size& shownPixels = {});
+    ~DecodedPicture();
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+
+    // The pixels held, and the picture's own size (as its file declares it, upright).
+    ui::Size pixelSize() const;
+    ui::Size size() const { return m_size; }
+
+private:
+    friend class Canvas;
+    DecodedPicture() = default;
+    _cairo_surface* m_surface = nullptr;
+    ui::Size m_size;
 };
 
 class Canvas {
@@ -75,6 +104,10 @@ public:
     bool drawImage(const ui::Image&, const ui::Rect&, ui::ContentMode = ui::ContentMode::ScaleToFill,
         std::optional<ui::Color> tint = std::nullopt);
 
+    // A decoded picture into the rectangle as the content mode lays it out; false when it
+    // holds no pixels.
+    bool drawPicture(const DecodedPicture&, const ui::Rect&, ui::ContentMode = ui::ContentMode::ScaleToFill);
+
     // One line whose top-left is `origin`; the line is one metric line high. Letters the
     // font's face lacks are set in a system face that has them, as a font cascade does. A
     // line the face sets wider than `maxWidth` is narrowed to it, so text laid out by the
@@ -99,9 +132,8 @@ public:
     void drawRotatedText(const std::string& utf8, const TextStyle&, ui::Point center, double radians);
 
 private:
-    // A picture's pixels drawn into `placed` (its place under the content mode), clipped to `rect`.
-    bool paintPicture(_cairo_surface* surface, const ui::Rect& rect, const ui::Rect& placed, const ui::Size& shownPixels,
-        std::optional<ui::Color> tint);
+    // A picture's pixels into `placed`, clipped to `rect`.
+    bool drawSurface(_cairo_surface*, const ui::Rect& rect, const ui::Rect& placed, std::optional<ui::Color> tint);
 
     _cairo* m_cr;
 };

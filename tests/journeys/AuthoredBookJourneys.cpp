@@ -1,7 +1,8 @@
 // A book shown as its author made it, opened from the launcher on every held device: its
 // pictures painted on the page, its CSS (a centred italic heading, a hidden note), Hebrew and
 // Japanese paragraphs in faces that have their letters, a picture in the spine shown through
-// its fallback, and a fixed-layout picture book whose pages pair on a turned tablet.
+// its fallback, a fixed-layout picture book whose pages pair on a turned tablet, and a flowing
+// book opening on a fixed plate.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -96,6 +97,61 @@ TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, AuthoredBookJourney, everyHeldDevice(), heldDeviceName);
+
+// A flowing book that opens on a fixed plate (its spine item lays it out pre-paginated): the
+// plate at its own size with its picture, then the chapter flowing in the reader's type.
+class MixedLayoutJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(MixedLayoutJourney, OpensOnAFixedPlateThenFlows)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items.emplace_back("plate", "plate.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<div><img src="harbour.png" width="1200" height="700" alt="the harbour"/></div><p>Plate one: the harbour at dawn.</p>)",
+            R"(<meta name="viewport" content="width=1200, height=800"/><style>body { margin: 0 }</style>)"));
+    std::string prose;
+    for (int paragraph = 0; paragraph < 40; ++paragraph)
+        prose += "<p>The boats came in one by one as the light rose over the harbour wall, paragraph "
+            + std::to_string(paragraph) + ".</p>";
+    book.items.emplace_back("prose", "prose.xhtml", "application/xhtml+xml", xhtmlChapter("<h1>Morning</h1>" + prose));
+    book.spine = { R"(plate properties="rendition:layout-pre-paginated")", "prose" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/harbour.png", 600, 350, 0.1, 0.3, 0.7);
+
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    picture("plate");
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    ASSERT_EQ(renderer->getActivePages().size(), 1u);
+    EXPECT_EQ(renderer->pageSize(0), (ui::Size { 1200, 800 }));
+    // The plate keeps its proportions whole in the view, its picture painted in it.
+    const ui::Size plate = renderer->pageView(0)->bounds().size;
+    EXPECT_NEAR(plate.width / plate.height, 1.5, 0.01);
+    auto colour = companiontest::paintedAt(*renderer, 0, { plate.width / 2, plate.height / 3 });
+    EXPECT_NEAR(colour[0], 26, 2);
+    EXPECT_NEAR(colour[1], 77, 2);
+    EXPECT_NEAR(colour[2], 179, 2);
+
+    // A swipe on to the chapter: it flows over several pages as wide as the view.
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    settle();
+    picture("flowing");
+    ASSERT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    EXPECT_EQ(renderer->pageView(1)->bounds().size, renderer->view()->bounds().size);
+    auto page = renderer->currentReflowPage();
+    ASSERT_TRUE(page);
+    EXPECT_GT(page->count, 1u);
+    // And back: the plate again, as it was.
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Previous));
+    settle();
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 0);
+    EXPECT_EQ(renderer->pageSize(0), (ui::Size { 1200, 800 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, MixedLayoutJourney, everyHeldDevice(), heldDeviceName);
 
 TEST_F(Journey, AFixedLayoutPictureBookPairsItsPagesOnATurnedTablet)
 {

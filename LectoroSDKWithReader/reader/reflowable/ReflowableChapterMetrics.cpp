@@ -19,13 +19,18 @@ ReflowableChapterMetric ReflowableChapterMetrics::metricForChapter(int64_t fileI
 void ReflowableChapterMetrics::setMetric(int64_t fileIndex, const ReflowableChapterMetric& metric)
 {
     m_metrics[fileIndex] = metric;
+    m_totalsCurrent = false;
 }
 
 void ReflowableChapterMetrics::recordMeasuredChapter(int64_t chapterIndex, int64_t contentSize)
 {
     if (chapterIndex < 0)
         return;
-    m_measuredSizes[chapterIndex] = contentSize;
+    // Every page of a chapter reports its size again: the totals change only when it does.
+    auto [known, added] = m_measuredSizes.try_emplace(chapterIndex, contentSize);
+    if (!added && known->second == contentSize && m_totalsCurrent)
+        return;
+    known->second = contentSize;
     recomputeTotals();
 }
 
@@ -33,7 +38,10 @@ void ReflowableChapterMetrics::recordChapterPageCount(int64_t chapterIndex, int6
 {
     if (chapterIndex < 0 || pagesInChapter < 0)
         return;
-    m_pageCounts[chapterIndex] = pagesInChapter;
+    auto [known, added] = m_pageCounts.try_emplace(chapterIndex, pagesInChapter);
+    if (!added && known->second == pagesInChapter && m_totalsCurrent)
+        return;
+    known->second = pagesInChapter;
     recomputeTotals();
 }
 
@@ -71,6 +79,7 @@ void ReflowableChapterMetrics::recomputeTotals()
     // counts since forgotten would put the page in the wrong place of the book.
     for (auto later = m_metrics.upper_bound(firstUncounted); later != m_metrics.end(); ++later)
         later->second.totalNumOfPagesTillChapter.reset();
+    m_totalsCurrent = true;
 }
 
 void ReflowableChapterMetrics::clear()
@@ -78,6 +87,7 @@ void ReflowableChapterMetrics::clear()
     m_metrics.clear();
     m_measuredSizes.clear();
     m_pageCounts.clear();
+    m_totalsCurrent = false;
 }
 
 } // namespace lectoro

@@ -50,6 +50,8 @@ private:
     std::map<int64_t, ReflowableChapterMetric> m_metrics;
     std::map<int64_t, int64_t> m_measuredSizes;
     std::map<int64_t, int64_t> m_pageCounts;
+    // The totals in m_metrics follow from the two maps above (no metric set by hand since).
+    bool m_totalsCurrent = false;
 };
 
 } // namespace lectoro

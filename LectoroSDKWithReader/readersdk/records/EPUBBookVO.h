@@ -23,7 +23,9 @@
 namespace lectoro {
 
 struct EPUBMetaVO {
-    // 0 reflowable, 1 fixed layout.
+    // 0 reflowable, 1 fixed layout: 1 only when every chapter is laid out fixed (the
+    // package's rendition:layout, or each spine item's own). A book mixing the two is
+    // reflowable, its fixed chapters each one page at its viewport (EPUBChapterVO::layout).
     int layout = 0;
     // rendition:spread ("auto" when the package names none: spreads in landscape) and
     // rendition:orientation ("auto", "landscape", "portrait").
@@ -73,15 +75,18 @@ struct EPUBParagraphStyle {
 // replacement character (U+FFFC) at `offset`.
 struct EPUBPicture {
     size_t offset = 0;
-    // The file, resolved inside the book; empty when the name leads nowhere the book holds.
-    std::string path;
+    // The book's folder and the file's name in it (book-relative, decoded), read by the one
+    // path rule whenever it is read; empty when the name leads nowhere the book holds.
+    std::string folder;
+    std::string name;
     std::string alt;
     // The size the book asks for, in points (CSS pixels), or a share of the column's width;
     // 0 where it asks for none.
     double width = 0;
     double height = 0;
     double widthPercent = 0;
-    // The file's own size in pixels; 0 when it cannot be read (its `alt` stands in).
+    // The file's own size in pixels, from its header; 0 when it cannot be read (its `alt`
+    // stands in).
     int pixelWidth = 0;
     int pixelHeight = 0;
 };
@@ -138,6 +143,11 @@ public:
     // The side of a spread the page asks for (page-spread-left/right/center, or a spine
     // item's rendition:spread-none, which stands alone).
     EPUBPageSpread pageSpread = EPUBPageSpread::Auto;
+    // How the chapter is laid out (0 flowing, 1 fixed at its viewport): the package's
+    // rendition:layout unless its spine item names its own (rendition:layout-pre-paginated,
+    // rendition:layout-reflowable).
+    int layout = 0;
+    bool isFixedLayout() const { return layout == 1; }
     // From the navigation document; empty when the chapter is not listed there.
     std::string title;
     bool linear = true;

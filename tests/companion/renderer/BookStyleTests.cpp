@@ -12,6 +12,7 @@
 #include "companion/MiniEpub.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/print/Canvas.h"
 #include "platform/ui/Environment.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -133,6 +136,26 @@ struct Painted {
     }
 };
 
+// Tasks kept until the test runs them: pictures that stay undecoded until it says.
+class HeldQueue final : public base::DispatchQueue {
+public:
+    void async(Task task) override { m_tasks.push_back(std::move(task)); }
+    const std::string& label() const override { return m_label; }
+    size_t runAll()
+    {
+        auto tasks = std::move(m_tasks);
+        m_tasks.clear();
+        for (auto& task : tasks)
+            task();
+        return tasks.size();
+    }
+
+private:
+    std::vector<Task> m_tasks;
+    std::string m_label = "held";
+};
+
+// The page painted now, as it is: a picture still decoding is not in it yet.
 Painted paintPage(companion::BookRenderer& renderer, int64_t page)
 {
     Painted painted;
@@ -176,6 +199,8 @@ TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
     ui::Environment::current().setScreenSize(screen);
     auto owner = std::make_shared<QuietStyleOwner>();
     auto renderer = companion::BookRenderer::create(folder.string(), owner);
+    HeldQueue decoding;
+    renderer->pictures()->setQueue(decoding);
     renderer->view()->setFrame({ {}, screen });
     base::RunLoop::main().runUntilIdle();
     ASSERT_FALSE(renderer->getActivePages().empty());
@@ -195,6 +220,19 @@ TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
     EXPECT_NEAR(plate.size.height, plate.size.width / 2, 1);
     EXPECT_GT(plate.minY(), mark.maxY());
     EXPECT_GT(lost.minY(), plate.maxY());
+
+    // The page is up before a pixel of its pictures is decoded: their boxes stand blank.
+    Painted before = paintPage(*renderer, page);
+    ASSERT_GT(before.width, 0);
+    EXPECT_EQ(before.at(mark.center()), (std::array<int, 3> { 255, 255, 255 }));
+    EXPECT_EQ(before.at(plate.center()), (std::array<int, 3> { 255, 255, 255 }));
+    // Decoded (off the main thread, but for this test's queue), the page is asked to display
+    // again and shows them.
+    auto view = renderer->pageView(page);
+    const int requests = view->displayRequestCount();
+    EXPECT_EQ(decoding.runAll(), 2u) << "the two pictures the book holds, each once";
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_GT(view->displayRequestCount(), requests);
 
     Painted painted = paintPage(*renderer, page);
     ASSERT_GT(painted.width, 0);
@@ -228,6 +266,62 @@ TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
     }
     EXPECT_TRUE(covered.contains(mark.center()));
     EXPECT_FALSE(covered.intersects(plate));
+}
+
+TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& picture, const std::filesystem::path& outside)> write;
+    };
+    const Case cases[] = {
+        { "a link out of the book",
+            [](const auto& picture, const auto& outside) {
+                companiontest::writeColourPicture(outside, 200, 100, 0, 0, 1);
+                std::filesystem::create_directories(picture.parent_path());
+                std::filesystem::create_symlink(outside, picture);
+            } },
+        { "pixels cut short after a whole header",
+            [](const auto& picture, const auto&) {
+                companiontest::writeColourPicture(picture, 200, 100, 0, 0, 1);
+                std::filesystem::resize_file(picture, 60);
+            } },
+        { "no picture at all", [](const auto& picture, const auto&) { companiontest::writeFile(picture, "not a picture"); } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder, elsewhere;
+        companiontest::MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+            xhtmlChapter(R"(<p>Above.</p><p><img src="plate.png" width="200" height="100" alt="the lost plate"/></p>)") } };
+        book.spine = { "one" };
+        companiontest::writeMiniEpub(folder.path(), book);
+        testCase.write(folder.path() / "OEBPS/plate.png", elsewhere.path() / "plate.png");
+
+        ui::EnvironmentScope environment;
+        ui::Environment::current().setScreenSize({ 768, 1024 });
+        auto owner = std::make_shared<QuietStyleOwner>();
+        auto renderer = companion::BookRenderer::create(folder.string(), owner);
+        renderer->view()->setFrame({ {}, { 768, 1024 } });
+        base::RunLoop::main().runUntilIdle();
+        ASSERT_EQ(renderer->getActivePages().size(), 1u);
+        const auto* layout = renderer->textLayoutForPage(0);
+        ASSERT_TRUE(layout);
+        ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+        const ui::Rect box = layout->pictureBoxes().front().rect;
+        renderer->pictures()->waitForDecoding();
+        Painted painted = paintPage(*renderer, 0);
+        size_t ink = 0, blue = 0;
+        for (double x = box.minX() + 2; x < box.maxX() - 2; x += 1) {
+            for (double y = box.minY() + 2; y < box.maxY() - 2; y += 1) {
+                auto colour = painted.at({ x, y });
+                ink += colour[0] < 128 && colour[2] < 128 ? 1 : 0;
+                blue += colour == std::array<int, 3> { 0, 0, 255 } ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 20u) << "its alternative text";
+        EXPECT_EQ(blue, 0u) << "nothing of the picture";
+    }
 }
 
 } // namespace

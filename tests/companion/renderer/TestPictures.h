@@ -28,9 +28,13 @@ inline void writeColourPicture(const std::filesystem::path& path, int width, int
     ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
 }
 
-// The red, green and blue (0-255) the page painter gives a point of the page's view.
-inline std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point)
+// The red, green and blue (0-255) the page painter gives a point of the page's view: once
+// the page's pictures are decoded, as a picture of the screen shows it, or (`settled` false)
+// as it is painted now.
+inline std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point, bool settled = true)
 {
+    if (settled)
+        renderer.pictures()->waitForDecoding();
     auto view = renderer.pageView(page);
     const ui::Size size = view->bounds().size;
     // One more pixel each way, so a point on the far edge is still read.

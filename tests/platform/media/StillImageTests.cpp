@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <zlib.h>
 
 #include <fstream>
@@ -345,6 +347,50 @@ TEST(StillImageTest, FilesAreReadWithinTheLimitsAndKnownByTheirHeader)
         EXPECT_EQ(file.error().code, c.code) << c.what << ": " << file.error().description();
         EXPECT_NE(file.error().localizedDescription().find(c.mentions), std::string::npos)
             << c.what << ": " << file.error().localizedDescription();
+    }
+}
+
+TEST(StillImageTest, AProbeTellsWhatTheWholeReadTellsFromTheHeaderAlone)
+{
+    mediatest::TemporaryFolder folder;
+    const std::string jpeg = picture("quadrants-444.jpg");
+    // Two large application segments before the frame header, as a camera's Exif and
+    // thumbnail put there: the probe reads on until it finds the size.
+    std::string padded = jpeg.substr(0, 2);
+    for (int segment = 0; segment < 2; ++segment)
+        padded += std::string("\xFF\xE2\xFF\xFF", 4) + std::string(0xFFFF - 2, 'x');
+    padded += jpeg.substr(2);
+    folder.write("photo.jpg", padded);
+    folder.write("cut.jpg", padded.substr(0, 70000));
+    folder.write("notes.png", "not a picture");
+    mediatest::TemporaryFolder outside;
+    const std::string away = outside.write("away.jpg", jpeg);
+    std::filesystem::create_symlink(away, folder.path() + "/link.jpg");
+
+    auto probed = probeStillImageInFolder(folder.path(), "photo.jpg");
+    auto read = readStillImageInFolder(folder.path(), "photo.jpg");
+    ASSERT_TRUE(probed.ok()) << probed.error().description();
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(probed->format, read->format);
+    EXPECT_EQ(probed->width, read->width);
+    EXPECT_EQ(probed->height, read->height);
+    EXPECT_TRUE(probed->bytes.empty());
+
+    struct Case {
+        const char* name;
+        int64_t code;
+        const char* mentions;
+    } cases[] = {
+        { "cut.jpg", errorFileFailedToParse, "cut short" },
+        { "notes.png", errorFileFormatNotRecognized, "notes.png" },
+        { "link.jpg", errorUnsafePath, "outside" },
+        { "missing.jpg", urlErrorFileDoesNotExist, "" },
+    };
+    for (const auto& c : cases) {
+        auto file = probeStillImageInFolder(folder.path(), c.name);
+        ASSERT_FALSE(file.ok()) << c.name;
+        EXPECT_EQ(file.error().code, c.code) << c.name << ": " << file.error().description();
+        EXPECT_NE(file.error().localizedDescription().find(c.mentions), std::string::npos) << file.error().localizedDescription();
     }
 }
 

@@ -1,0 +1,97 @@
+// The book the EPUB loader answers: its budget and counters, and measuring it whole (every
+// chapter's positions), in the background.
+
+#include "companion/books/EpubBookLoader.h"
+
+#include "companion/books/BookErrors.h"
+#include "companion/books/EpubLoadState.h"
+#include "companion/renderer/ChapterPositions.h"
+
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+
+#include <algorithm>
+
+#include <malloc.h>
+
+namespace companion {
+
+EpubBook::EpubBook(std::shared_ptr<EpubLoadState> state)
+    : m_state(std::move(state))
+{
+}
+
+const BookBudget& EpubBook::budget() const
+{
+    return m_state->budget;
+}
+
+const BookLoadCounters& EpubBook::counters() const
+{
+    return m_state->counters;
+}
+
+base::Result<EpubMeasurement> EpubBook::measure() const
+{
+    EpubMeasurement measurement;
+    measurement.bookCFIs.reserve(chapters.size());
+    const size_t maxPositions = m_state->budget.maxPositionsPerBook;
+    for (const auto& chapter : chapters) {
+        auto content = chapter->content();
+        if (auto error = chapter->contentError())
+            return *error;
+        measurement.contentSize += static_cast<int64_t>(content->text.size());
+        // Counted before the strings are made, so a hostile book stops before it costs memory.
+        measurement.positionCount += std::max<size_t>(content->topLevelBlocks, 1);
+        if (measurement.positionCount > maxPositions)
+            return makeBookError(BookError::TooLarge, budgetExceededDescription("The book", measurement.positionCount,
+                                                          "reading positions", maxPositions, "maxPositionsPerBook"));
+        measurement.bookCFIs.push_back({ chapter->href, chapterPositions(*chapter) });
+    }
+    measurement.bookCFIArray.reserve(measurement.positionCount);
+    for (const auto& entry : measurement.bookCFIs)
+        measurement.bookCFIArray.insert(measurement.bookCFIArray.end(), entry.chapterCFIArray.begin(), entry.chapterCFIArray.end());
+    return measurement;
+}
+
+void EpubBook::measureInBackground(MeasureDone done)
+{
+    if (m_measureState == MeasureState::Done) {
+        if (done)
+            done(m_measureError, m_contentSize);
+        return;
+    }
+    if (done)
+        m_waiting.push_back(std::move(done));
+    if (m_measureState == MeasureState::Running)
+        return;
+    m_measureState = MeasureState::Running;
+    base::globalQueue().async([self = shared_from_this()] {
+        // A book read before this one (closed since) may have left its chapters' memory free
+        // but resident in the arena of the worker that measured it, which this measurement,
+        // on another worker, would not reuse: it goes back to the system first.
+        ::malloc_trim(0);
+        auto measured = self->measure();
+        base::RunLoop::main().post([self, measured = std::move(measured)]() mutable { self->finishMeasuring(std::move(measured)); });
+    });
+}
+
+void EpubBook::finishMeasuring(base::Result<EpubMeasurement> measured)
+{
+    m_measureState = MeasureState::Done;
+    if (measured.ok()) {
+        auto& measurement = measured.value();
+        bookCFIArray = std::move(measurement.bookCFIArray);
+        bookCFIs = std::move(measurement.bookCFIs);
+        m_contentSize = measurement.contentSize;
+        isBookContentLoaded = true;
+    } else {
+        m_measureError = measured.error();
+    }
+    auto waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (auto& done : waiting)
+        done(m_measureError, m_contentSize);
+}
+
+} // namespace companion

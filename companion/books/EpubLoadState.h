@@ -1,0 +1,49 @@
+#pragma once
+
+// What the chapters of one EPUB book share while it is open: where the book is, its budget,
+// the files read so far against it, and every chapter file parsed so far, so a file the spine
+// names many times is read and parsed once. Safe from any thread.
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/BookBudget.h"
+#include "companion/books/BookPaths.h"
+#include "companion/books/EpubBookLoader.h"
+#include "companion/books/XhtmlText.h"
+
+#include "platform/base/Error.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace companion {
+
+class EpubLoadState {
+public:
+    EpubLoadState(std::string folder, BookBudget budget);
+
+    using Parsed = base::Result<std::shared_ptr<const lectoro::EPUBChapterContent>>;
+
+    // Counts a file read outside the chapters (container, package, navigation).
+    base::Result<std::string> readFile(const std::string& path);
+    base::Result<size_t> fileSize(const std::string& path);
+    Parsed parseChapter(const std::string& path);
+
+    const std::string folder;
+    const BookBudget budget;
+    BookLoadCounters counters;
+
+private:
+    base::Result<std::string> readLocked(const std::string& path);
+    // What a chapter names, found inside the book: style sheets read within the budget,
+    // pictures' sizes probed from their headers (never decoded here).
+    XhtmlResources resourcesOf(const std::string& chapterPath);
+    Parsed parseLocked(const std::string& path);
+
+    std::mutex m_mutex;
+    BookFiles m_files;
+    std::unordered_map<std::string, Parsed> m_parsed;
+};
+
+} // namespace companion

@@ -1,0 +1,128 @@
+#pragma once
+
+// The parts of the EPUB loader (EpubBookLoader.cpp: container, package, spine and chapters;
+// EpubNavigation.cpp: contents, page list, landmarks and resources) share the reader of one
+// book and a few XML helpers. Not for use outside companion/books.
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/EpubBookLoader.h"
+#include "companion/books/EpubLoadState.h"
+#include "companion/books/MediaOverlay.h"
+
+#include "platform/base/Error.h"
+#include "platform/base/Value.h"
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace companion::epub_detail {
+
+using lectoro::EPUBChapterVO;
+using lectoro::EPUBGuideVO;
+
+struct ManifestItem {
+    std::string id;
+    // Relative to the book folder.
+    std::string path;
+    std::string mediaType;
+    std::string properties;
+    std::string mediaOverlay;
+    // The item a reading system that cannot show this one shows instead.
+    std::string fallback;
+    bool remote = false;
+    // Its href leads out of the book: kept so the book opens, never read.
+    bool outside = false;
+    // Neither on the web nor outside: a file of the book.
+    bool local() const { return !remote && !outside; }
+};
+
+// What a reading system lays out as a chapter: XHTML and SVG content documents. Anything else
+// the spine names (a picture, JSON, XML) is never read as text.
+bool isContentDocument(std::string_view mediaType, std::string_view path);
+
+base::Error malformed(const std::string& what);
+
+pugi::xml_node child(const pugi::xml_node& node, std::string_view name);
+
+std::vector<pugi::xml_node> children(const pugi::xml_node& node, std::string_view name);
+
+void collectDescendants(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& into);
+
+std::string nodeText(const pugi::xml_node& node);
+
+// A contents label: its text, or where it has none (a picture as the label) its pictures'
+// alternative texts.
+std::string labelText(const pugi::xml_node& label);
+
+bool hasToken(std::string_view list, std::string_view token);
+
+base::Result<pugi::xml_document*> parseXml(pugi::xml_document& document, const std::string& content, const std::string& what);
+
+// For the navigation documents, which a book can do without: unreadable is the same as absent.
+bool loadOptionalXml(pugi::xml_document& document, EpubLoadState& state, const std::string& path);
+
+class EpubReader {
+public:
+    EpubReader(std::string folder, const BookBudget& budget)
+        : m_folder(std::move(folder))
+        , m_state(std::make_shared<EpubLoadState>(m_folder, budget))
+        , m_book(std::make_shared<EpubBook>(m_state))
+    {
+    }
+
+    base::Result<std::shared_ptr<EpubBook>> read();
+
+private:
+    base::Result<std::string> packagePath();
+    base::Result<void> readPackage(const std::string& packagePath);
+    base::Result<void> readChapters();
+    base::Result<void> readNavigation();
+    void readNavDocument(const ManifestItem&);
+    void readNcx(const ManifestItem&);
+    void readResource(const std::string& navDirectory, const pugi::xml_node& anchor);
+    // The narration of a chapter whose manifest item names a media overlay.
+    base::Result<base::Value> narrationOf(const ManifestItem& chapter);
+    // A clip file's length as a recording, probed once for the book.
+    base::Result<double> recordingLength(const std::string& path);
+    std::optional<std::string> packageRelative(const std::string& baseDirectory, const std::string& href) const;
+    int64_t fileIndexOf(const std::string& packageRelativeHref) const;
+    // The manifest id of the content document shown for a spine item: the item itself, or
+    // the first content document along its fallback chain; absent when there is none.
+    std::optional<std::string> contentDocumentFor(const std::string& id) const;
+    void noteSkippedSpineItem(const std::string& id);
+
+    std::string m_folder;
+    std::shared_ptr<EpubLoadState> m_state;
+    std::shared_ptr<EpubBook> m_book;
+    // Contents, page-list and landmark entries read, against the budget.
+    size_t m_navigationEntries = 0;
+    std::string m_packageDirectory;
+    std::vector<ManifestItem> m_manifest;
+    std::unordered_map<std::string, size_t> m_manifestIndex;
+    struct SpineItem {
+        std::string id;
+        bool linear = true;
+        lectoro::EPUBPageSpread spread = lectoro::EPUBPageSpread::Auto;
+        // Its own rendition:layout, when it names one (0 reflowable, 1 pre-paginated).
+        std::optional<int> layout;
+    };
+    std::vector<SpineItem> m_spine;
+    std::string m_ncxID;
+    std::vector<EPUBGuideVO> m_packageGuide;
+    // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is
+    // narrated by one reading.
+    std::unordered_map<std::string, base::Result<base::Value>> m_narrations;
+    std::unordered_map<std::string, base::Result<std::shared_ptr<const MediaOverlayDocument>>> m_overlays;
+    std::unordered_map<std::string, base::Result<double>> m_recordings;
+};
+
+} // namespace companion::epub_detail
