@@ -187,6 +187,13 @@ cairo_font_face_t* fallbackFaceFor(char32_t character)
     return face;
 }
 
+// A private-use letter means something only in the face it was set for (an icon font's
+// glyph); another face's letter at that point would be a different picture, so none stands in.
+bool isPrivateUse(char32_t character)
+{
+    return (character >= 0xE000 && character <= 0xF8FF) || character >= 0xF0000;
+}
+
 // A stretch of a line set in one face: the line's own font (no face) or a fallback face.
 struct FaceRun {
     std::string text;
@@ -220,7 +227,9 @@ std::vector<FaceRun> faceRuns(cairo_t* cr, const std::string& utf8)
         runs.clear();
         for (int i = 0; i < count; ++i) {
             char32_t character = characters[i].first;
-            cairo_font_face_t* face = glyphs[i].index == 0 && character > 0x20 ? fallbackFaceFor(character) : nullptr;
+            cairo_font_face_t* face = glyphs[i].index == 0 && character > 0x20 && !isPrivateUse(character)
+                ? fallbackFaceFor(character)
+                : nullptr;
             size_t end = i + 1 < count ? characters[i + 1].second : utf8.size();
             std::string piece = utf8.substr(characters[i].second, end - characters[i].second);
             if (!runs.empty() && runs.back().face == face)

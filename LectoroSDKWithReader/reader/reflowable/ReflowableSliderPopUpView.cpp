@@ -21,7 +21,7 @@ void ReflowableSliderPopUpView::buildViews()
     // The pop-up itself is clear (its owner says so); its rows stand on a card of their own,
     // so they read over the page's text rather than through it.
     m_card = ui::View::create();
-    m_card->setBackgroundColor(ui::Color::white().withAlpha(0.95));
+    m_card->setBackgroundColor(ui::Color::white());
     m_card->layer()->setCornerRadius(10);
     m_card->layer()->setBorderWidth(1);
     m_card->layer()->setBorderColor(ui::Color::lightGray());
