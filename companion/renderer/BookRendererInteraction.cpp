@@ -115,12 +115,13 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     const size_t end = std::min(reflow->textEnd, text.size());
     const size_t start = std::min(reflow->textStart, end);
     PageTextStyle style = whole->style().forRange(start, end, text);
-    // Two pages side by side: the second page's text stands in the second column.
-    if (auto second = reflowPage(reflow->chapter, reflow->index + 1); second && second->textStart < end) {
-        const double width = pageSize(pageNumber).width;
-        style.secondColumnAt = second->textStart - start;
+    // Two pages side by side: each is set in its own column, as narrow as pagination cut it,
+    // a chapter's last page alone in the first.
+    if (m_reflow.layout.twoPages) {
         style.columnWidth = m_reflow.layout.pageSize.width;
-        style.columnLefts = reflowSpreadColumnLefts(width, isRightToLeft());
+        style.columnLefts = reflowSpreadColumnLefts(pageSize(pageNumber).width, isRightToLeft());
+        if (auto second = reflowPage(reflow->chapter, reflow->index + 1); second && second->textStart < end)
+            style.secondColumnAt = second->textStart - start;
     }
     shown.layout = std::make_shared<const PageTextLayout>(text.substr(start, end - start), pageSize(pageNumber), std::move(style));
     shown.byteStart = start;
