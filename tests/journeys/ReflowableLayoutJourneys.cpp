@@ -410,6 +410,14 @@ std::optional<PlaceInBook> placeInBook(const std::string& strip)
 
 class ReflowablePageNumberJourney : public ReflowableLayoutJourney {
 protected:
+    // The book is laid out in the background over a few hops between threads; a busy machine
+    // may need more than one settling for all of them.
+    static void settleUntilLaidOut(companion::BookRenderer& renderer)
+    {
+        for (int round = 0; round < 20 && !renderer.reflowBookPageCount(); ++round)
+            settle();
+    }
+
     std::string stripText(ReaderViewController& reader)
     {
         auto* count = reader.reflowable().pageCount();
@@ -476,6 +484,7 @@ protected:
         auto reader = openHeld(sample);
         ASSERT_TRUE(reader);
         auto renderer = rendererOf(*reader);
+        settleUntilLaidOut(*renderer);
         // From the first page the strip counts the whole book, read page by page.
         const std::string first = stripText(*reader);
         auto place = placeInBook(first);
@@ -551,6 +560,7 @@ TEST_P(ReflowSpreadJourney, EachTurnMovesOnByThePagesShownToTheWholeBookRead)
     auto reader = openHeld(SampleBook::LongEpub);
     ASSERT_TRUE(reader);
     auto renderer = rendererOf(*reader);
+    settleUntilLaidOut(*renderer);
     ASSERT_TRUE(renderer->reflowBookPageCount());
     EXPECT_EQ(renderer->reflowLayout().twoPages, twoPages());
     picture("first-pages");
