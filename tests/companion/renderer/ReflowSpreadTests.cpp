@@ -106,6 +106,27 @@ protected:
         }
     }
 
+    // Every word on screen stands in the column of its page, inside the page's margins:
+    // the first page's in the left half, the second's in the right.
+    void expectWordsInTheirColumns()
+    {
+        auto page = renderer->currentReflowPage();
+        ASSERT_TRUE(page);
+        auto shown = renderer->shownPageLayout(page->chapter);
+        ASSERT_TRUE(shown);
+        const auto& layout = renderer->reflowLayout();
+        auto second = renderer->reflowPage(page->chapter, page->index + 1);
+        const size_t secondStart = second ? second->textStart : page->textEnd;
+        const double secondLeft = companion::reflowSpreadColumnLefts(1024, false)[1];
+        for (const auto& run : shown->layout->runs()) {
+            const bool right = shown->byteStart + run.byteStart >= secondStart;
+            const double left = right ? secondLeft : 0;
+            EXPECT_GE(run.rect.minX(), left + layout.insets.left - 0.5) << "page " << page->index << (right ? " right" : " left");
+            EXPECT_LE(run.rect.maxX(), left + layout.pageSize.width - layout.insets.right + 0.5);
+            EXPECT_LE(run.rect.maxY(), layout.pageSize.height - layout.insets.bottom + 0.5);
+        }
+    }
+
     // The page the owner last heard of: "chapter:pages/chapter's count/book's count".
     std::string heard() const { return delegate->reflowPages.empty() ? std::string() : delegate->reflowPages.back(); }
 
@@ -137,6 +158,7 @@ TEST_F(ReflowSpreadTest, TwoPagesTurnTogetherAndAreCountedOneByOne)
     EXPECT_EQ(heard(), "0:1,2/" + std::to_string(count) + "/" + total);
     // The text on screen runs over both pages.
     EXPECT_EQ(renderer->currentReflowPage()->textEnd, renderer->reflowPage(0, 1)->textEnd);
+    expectWordsInTheirColumns();
 
     // Swipes through the chapter: two pages each, the last one alone when the count is odd.
     std::vector<std::string> labels;
@@ -147,6 +169,7 @@ TEST_F(ReflowSpreadTest, TwoPagesTurnTogetherAndAreCountedOneByOne)
         if (first + 1 < count)
             pages += "," + std::to_string(first + 2);
         EXPECT_EQ(heard(), "0:" + pages + "/" + std::to_string(count) + "/" + total);
+        expectWordsInTheirColumns();
     }
     // The next swipe leaves the chapter; back comes its last pair (or last page).
     ASSERT_TRUE(renderer->swipe(RendererSwipe::Next));
