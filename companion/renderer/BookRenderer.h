@@ -31,6 +31,10 @@
 // one holding the reading position (the first word shown before), whose CFI stays current;
 // the owner hears an empty list of chapter page counts first, the old ones no longer holding.
 //
+// Two pages. On a tablet whose view is wider than tall a chapter is laid out in pages half
+// the view wide, shown two at a time (ReflowSpread.h); a turn moves by two and the page is
+// reported as "3,4". Counts stay in single pages.
+//
 // Scrolling. With pagination off (enablePagination NO) a reflowable chapter is one column in
 // a vertical scroll view (ReflowScroll.h) instead of pages: the chapter is "page" 0 of one,
 // its content size the column's height, and every scroll reports the content position (the

@@ -16,6 +16,7 @@
 #include "companion/books/BookLoader.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/ChapterPositions.h"
+#include "companion/renderer/ReflowSpread.h"
 #include "companion/renderer/RendererPenCanvas.h"
 #include "companion/renderer/RendererSupport.h"
 #include "platform/base/Json.h"
@@ -113,8 +114,16 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     const std::string& text = whole->text();
     const size_t end = std::min(reflow->textEnd, text.size());
     const size_t start = std::min(reflow->textStart, end);
-    shown.layout = std::make_shared<const PageTextLayout>(
-        text.substr(start, end - start), pageSize(pageNumber), whole->style().forRange(start, end, text));
+    PageTextStyle style = whole->style().forRange(start, end, text);
+    // Two pages side by side: each is set in its own column, as narrow as pagination cut it,
+    // a chapter's last page alone in the first.
+    if (m_reflow.layout.twoPages) {
+        style.columnWidth = m_reflow.layout.pageSize.width;
+        style.columnLefts = reflowSpreadColumnLefts(pageSize(pageNumber).width, isRightToLeft());
+        if (auto second = reflowPage(reflow->chapter, reflow->index + 1); second && second->textStart < end)
+            style.secondColumnAt = second->textStart - start;
+    }
+    shown.layout = std::make_shared<const PageTextLayout>(text.substr(start, end - start), pageSize(pageNumber), std::move(style));
     shown.byteStart = start;
     shown.unitStart = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, start)));
     return shown;

@@ -7,6 +7,7 @@
 #include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/ChapterPositions.h"
 #include "companion/renderer/ReflowScroll.h"
+#include "companion/renderer/ReflowSpread.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Environment.h"
@@ -36,6 +37,12 @@ ReflowLayout BookRenderer::layoutForView()
     ReflowLayout layout = reflowLayoutFor(
         m_settings.fontSizeStep, m_settings.lineSpacing, m_settings.margin, m_settings.verticalMargin, size);
     layout.continuous = !m_settings.paginationEnabled;
+    const ReflowSpreadRule rule { ui::Environment::current().isPad(), m_settings.paginationEnabled,
+        m_settings.twoPageSeparationDisabled, m_orientationMode };
+    if (showsTwoReflowPages(rule, size)) {
+        layout.twoPages = true;
+        layout.pageSize.width = reflowSpreadPageWidth(size.width);
+    }
     if (layout.continuous) {
         // A scroll's position runs down the trailing edge (the reader's page slider): the
         // column's lines keep clear of it.
@@ -96,7 +103,13 @@ std::optional<ReflowPage> BookRenderer::currentReflowPage()
 {
     if (!m_activeCount || !isReflowable())
         return std::nullopt;
-    return reflowPage(m_pages[m_activeStart].number, m_reflow.page);
+    auto page = reflowPage(m_pages[m_activeStart].number, m_reflow.page);
+    // Two pages side by side: the text on screen runs to the end of the second.
+    if (page && reflowSpreadShown(page->index, page->count, m_reflow.layout.twoPages) > 1) {
+        if (auto second = reflowPage(page->chapter, page->index + 1))
+            page->textEnd = second->textEnd;
+    }
+    return page;
 }
 
 void BookRenderer::settleReflowPage(const PageEntry& entry)
@@ -126,6 +139,7 @@ void BookRenderer::settleReflowPage(const PageEntry& entry)
         break;
     }
     }
+    m_reflow.page = reflowSpreadFirst(m_reflow.page, m_reflow.layout.twoPages);
     std::optional<size_t> byte;
     if (target.kind == ReflowTarget::Kind::Offset)
         byte = target.value;
@@ -151,6 +165,7 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
     double position = height * static_cast<double>(m_reflow.page);
     double contentSize = height * static_cast<double>(count);
     size_t shown = m_reflow.page;
+    std::string label = reflowSpreadLabel(shown, reflowSpreadShown(shown, pages->count(), m_reflow.layout.twoPages));
     if (isScrollMode()) {
         // A column's content is its height, its position the offset scrolled to, and its
         // pages the screens it takes.
@@ -158,6 +173,7 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
         position = scrollOffset();
         count = static_cast<int64_t>(screensOfColumn(contentSize, m_reflow.layout));
         shown = m_reflow.screen;
+        label = std::to_string(shown + 1);
     }
     bool cover = isCoverChapter(*entry.chapter);
     // The book's total only once every chapter is laid out: a count of the chapters laid
@@ -168,7 +184,9 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
     // column reports where its screen starts, and its last screen the chapter's end.
     std::string lastShown = cfi;
     const bool lastScreen = isScrollMode() && shown + 1 >= static_cast<size_t>(std::max<int64_t>(count, 1));
-    if (auto [first, end] = pages->range(m_reflow.page); (!isScrollMode() || lastScreen) && end > first) {
+    const size_t lastPage = m_reflow.page + reflowSpreadShown(m_reflow.page, pages->count(), m_reflow.layout.twoPages) - 1;
+    if (auto [first, end] = std::pair { pages->range(m_reflow.page).first, pages->range(lastPage).second };
+        (!isScrollMode() || lastScreen) && end > first) {
         const std::string& text = entry.chapter->content()->text;
         size_t last = std::min(end, text.size()) - 1;
         while (last > first && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
@@ -178,7 +196,7 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
     delegate->didChangeContentPosition(*this, position, entry.number, contentSize, cover);
     if (interrupted(generation))
         return;
-    delegate->didChangeReflowableBookPage(*this, std::to_string(shown + 1), entry.number, count, bookPages, cover);
+    delegate->didChangeReflowableBookPage(*this, label, entry.number, count, bookPages, cover);
     if (interrupted(generation))
         return;
     delegate->didChangeBookCFI(*this, cfi, lastShown, entry.number);
@@ -192,14 +210,16 @@ bool BookRenderer::turnReflowPage(bool forward)
         return scrollByScreen(forward);
     const PageEntry& entry = m_pages[m_activeStart];
     const ChapterPages* pages = pagesOf(entry);
-    if (!pages || (forward && m_reflow.page + 1 >= pages->count()) || (!forward && m_reflow.page == 0))
+    // Two pages side by side turn together.
+    const size_t step = m_reflow.layout.twoPages ? 2 : 1;
+    if (!pages || (forward && m_reflow.page + step >= pages->count()) || (!forward && m_reflow.page == 0))
         return false;
     auto protect = shared_from_this();
     if (!beginScroll(entry.number))
         return true;
     uint64_t generation = m_generation;
     m_selection.reset();
-    m_reflow.page = forward ? m_reflow.page + 1 : m_reflow.page - 1;
+    m_reflow.page = reflowSpreadFirst(forward ? m_reflow.page + step : m_reflow.page - std::min(step, m_reflow.page), step > 1);
     m_reflow.anchor = pages->range(m_reflow.page).first;
     m_currentCFI = positionOfOffset(*entry.chapter, m_reflow.anchor);
     PageEntry shown = entry;
@@ -257,7 +277,7 @@ void BookRenderer::repaginate()
         // Between pages and a scroll the page view changes its place and size.
         ensurePageView(entry.number, 0, m_activeCount);
         if (const ChapterPages* pages = pagesOf(entry))
-            m_reflow.page = pages->pageHolding(m_reflow.anchor);
+            m_reflow.page = reflowSpreadFirst(pages->pageHolding(m_reflow.anchor), layout.twoPages);
         if (isScrollMode())
             scrollColumnTo(entry, columnOffsetOfByte(entry, m_reflow.anchor), m_reflow.anchor);
         reportReflowPage(entry);

@@ -121,6 +121,13 @@ bool BookRenderer::selectOnPage(int64_t pageNumber, TextRange range)
     selection.range = snapped;
     selection.text = layout->substring(snapped);
     selection.rectOnPage = layout->rectForRange(snapped);
+    // A reflowable chapter's text stands where its page on screen sets it (either page of two).
+    if (auto shown = shownPageLayout(pageNumber)) {
+        TextRange local = shown->layout->snappedToCharacters(
+            { snapped.start - shown->unitStart, snapped.end - shown->unitStart });
+        if (!local.isEmpty())
+            selection.rectOnPage = shown->layout->rectForRange(local);
+    }
     selection.rectInView = pageRectToView(pageNumber, selection.rectOnPage);
     m_selection = selection;
     auto protect = shared_from_this();
@@ -173,9 +180,10 @@ bool BookRenderer::selectBetweenPoints(const ui::Point& from, const ui::Point& t
         auto toPage = [&](const ui::Point& point) {
             return ui::Point { (point.x - frame->origin.x) * scaleX, (point.y - frame->origin.y) * scaleY };
         };
-        const PageTextLayout* layout = textLayoutForPage(number);
-        auto range = layout ? layout->rangeBetweenPoints(toPage(from), toPage(to)) : std::nullopt;
-        return range && selectOnPage(number, *range);
+        // Points fall on the text as the page shows it, counted in the whole page's text.
+        auto shown = shownPageLayout(number);
+        auto range = shown ? shown->layout->rangeBetweenPoints(toPage(from), toPage(to)) : std::nullopt;
+        return range && selectOnPage(number, { range->start + shown->unitStart, range->end + shown->unitStart });
     }
     return false;
 }

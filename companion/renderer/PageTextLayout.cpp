@@ -194,8 +194,10 @@ const GlyphAdvances& PageTextLayout::faceOfCluster(const Cluster& cluster) const
 
 void PageTextLayout::layOut()
 {
-    const double left = m_style.insets.left;
-    const double width = std::max(1.0, m_pageSize.width - m_style.insets.left - m_style.insets.right);
+    double left = m_style.insets.left + m_style.columnLefts[0];
+    const double columnWidth = m_style.columnWidth > 0 ? m_style.columnWidth : m_pageSize.width;
+    const double width = std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right);
+    bool inSecondColumn = false;
     const double columnHeight = m_pageSize.height - m_style.insets.top - m_style.insets.bottom;
     // The faces looked up once per level and emphasis, not once per character.
     std::array<const GlyphAdvances*, 7 * 4> faces {};
@@ -263,7 +265,7 @@ void PageTextLayout::layOut()
                 rect.size.height = lineHeight;
         }
         if (chosen)
-            alignLine(lineStart, end, width, endsParagraph);
+            alignLine(lineStart, end, left, width, endsParagraph);
         lineStart = end;
     };
     auto newLine = [&](double spacing, size_t end, bool endsParagraph) {
@@ -283,6 +285,19 @@ void PageTextLayout::layOut()
     size_t index = 0;
     while (index < m_clusters.size()) {
         Cluster& cluster = m_clusters[index];
+        if (!inSecondColumn && cluster.byteStart >= m_style.secondColumnAt) {
+            // The next page: a line it continues starts at the column's edge, a paragraph
+            // it begins keeps its indent.
+            inSecondColumn = true;
+            if (lineHasWord) {
+                finishLine(index, false);
+                x = 0;
+            }
+            left = m_style.insets.left + m_style.columnLefts[1];
+            y = m_style.insets.top;
+            lineHeight = m_style.lineHeight;
+            lineHasWord = false;
+        }
         if (cluster.isNewline) {
             cluster.rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
             newLine(m_style.paragraphSpacing(), index + 1, true);
@@ -325,7 +340,7 @@ void PageTextLayout::layOut()
     finishLine(m_clusters.size(), true);
 }
 
-void PageTextLayout::alignLine(size_t first, size_t end, double width, bool endsParagraph)
+void PageTextLayout::alignLine(size_t first, size_t end, double left, double width, bool endsParagraph)
 {
     const int64_t alignment = m_style.textAlignment;
     if (alignment < 1 || alignment > 3 || first >= end)
@@ -339,7 +354,6 @@ void PageTextLayout::alignLine(size_t first, size_t end, double width, bool ends
     }
     if (!lastInk)
         return;
-    const double left = m_style.insets.left;
     const double slack = width - (m_clusters[*lastInk].rect.maxX() - left);
     if (slack <= 0)
         return;

@@ -14,6 +14,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "platform/ui/Geometry.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ struct PageTextStyle {
     std::vector<lectoro::EPUBEmphasis> emphasis;
     std::vector<lectoro::EPUBParagraphStyle> paragraphs;
     std::vector<lectoro::EPUBPicture> pictures;
+    // Two pages side by side (ReflowSpread.h): the text from byte `secondColumnAt` on is set
+    // in a second column, from its top again. Each column is `columnWidth` wide (0: the
+    // page's width) with the insets inside it, and starts `columnLefts` from the page's left.
+    size_t secondColumnAt = std::string::npos;
+    double columnWidth = 0;
+    std::array<double, 2> columnLefts { 0, 0 };
 
     double paragraphSpacing() const;
     double lineHeightOf(const GlyphAdvances&) const;
@@ -131,7 +138,7 @@ private:
     void splitIntoClusters();
     void layOut();
     // Moves the line of clusters [first, end) to its place for the style's alignment.
-    void alignLine(size_t first, size_t end, double width, bool endsParagraph);
+    void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph);
     const GlyphAdvances& faceOfCluster(const Cluster&) const;
     size_t clusterNearest(const ui::Point&) const;
     size_t clusterAtUnit(int64_t unit) const;

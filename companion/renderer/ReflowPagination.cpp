@@ -50,7 +50,8 @@ size_t ReflowLayout::linesPerPage() const
 bool ReflowLayout::operator==(const ReflowLayout& other) const
 {
     return fontSize == other.fontSize && lineHeight == other.lineHeight && pageSize == other.pageSize
-        && insets == other.insets && continuous == other.continuous;
+        && insets == other.insets && continuous == other.continuous
+        && twoPages == other.twoPages;
 }
 
 ReflowLayout reflowLayoutFor(int64_t fontSizeStep, int64_t lineSpacing, int64_t margin, double verticalMargin,

@@ -35,6 +35,8 @@ struct ReflowLayout {
     ui::Size pageSize;
     ui::EdgeInsets insets;
     bool continuous = false;
+    // Two pages side by side (ReflowSpread.h): `pageSize` is each one's.
+    bool twoPages = false;
 
     double lineWidth() const;
     size_t linesPerPage() const;

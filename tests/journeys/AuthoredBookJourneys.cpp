@@ -60,9 +60,12 @@ TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
     auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
     ASSERT_TRUE(renderer && renderer->isBookLoaded());
     const int64_t page = renderer->getActivePages().front().fileIndex;
-    const auto* layout = renderer->textLayoutForPage(page);
-    ASSERT_TRUE(layout);
-    EXPECT_EQ(layout->text().find("editor's note"), std::string::npos) << "display: none";
+    ASSERT_TRUE(renderer->textLayoutForPage(page));
+    EXPECT_EQ(renderer->textLayoutForPage(page)->text().find("editor's note"), std::string::npos) << "display: none";
+    // The text as the page on screen sets it (two columns on a turned tablet).
+    auto shownPage = renderer->shownPageLayout(page);
+    ASSERT_TRUE(shownPage);
+    const auto* layout = shownPage->layout.get();
 
     // The reader's page: the crab between its words, the pool below, each painted.
     auto view = renderer->pageView(page);

@@ -1,11 +1,15 @@
 // A reflowable book's layout as the reader chooses it on the layout sheet: the choices shape
 // the page at once, stay with the book when it is closed and opened again, and scrolling
-// brings the vertical page slider, which follows the reading and moves it. Each journey is
-// walked on a phone and a tablet, upright and turned.
+// brings the vertical page slider, which follows the reading and moves it; a turned tablet
+// shows two pages side by side. Each journey is walked on a phone and a tablet, upright and
+// turned.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
+#include "LectoroSDKWithReader/annotations/HighLightToolView.h"
+#include "LectoroSDKWithReader/annotations/HighlightRoad.h"
+#include "LectoroSDKWithReader/annotations/HighlightView.h"
 #include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 #include "LectoroSDKWithReader/reader/ReaderReflowable.h"
 #include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
@@ -21,13 +25,16 @@
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/ReflowScroll.h"
+#include "companion/renderer/ReflowSpread.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/StackView.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -405,6 +412,14 @@ std::optional<PlaceInBook> placeInBook(const std::string& strip)
 
 class ReflowablePageNumberJourney : public ReflowableLayoutJourney {
 protected:
+    // The book is laid out in the background over a few hops between threads; a busy machine
+    // may need more than one settling for all of them.
+    static void settleUntilLaidOut(companion::BookRenderer& renderer)
+    {
+        for (int round = 0; round < 20 && !renderer.reflowBookPageCount(); ++round)
+            settle();
+    }
+
     std::string stripText(ReaderViewController& reader)
     {
         auto* count = reader.reflowable().pageCount();
@@ -471,6 +486,7 @@ protected:
         auto reader = openHeld(sample);
         ASSERT_TRUE(reader);
         auto renderer = rendererOf(*reader);
+        settleUntilLaidOut(*renderer);
         // From the first page the strip counts the whole book, read page by page.
         const std::string first = stripText(*reader);
         auto place = placeInBook(first);
@@ -526,8 +542,130 @@ TEST_P(ReflowablePageNumberJourney, FarPagesOfTheLongSampleAreNumberedInTheWhole
     readFarPagesBeforeVisitingThem(SampleBook::LongEpub);
 }
 
+// A turned tablet shows two pages of a chapter side by side; the strip names both
+// ("A-A+1 / total"), each turn moves on by both, the last screen reads as the whole book
+// read, and words on the right-hand page are selected and highlighted where they stand.
+// Other devices show one page.
+class ReflowSpreadJourney : public ReflowablePageNumberJourney {
+protected:
+    // The host's theme lists highlight colours, so the selection pop-up offers them.
+    void setUpHost() override { testing::writeHostThemeWithHighlightColours(m_storage / "host"); }
+
+    bool twoPages() const
+    {
+        return GetParam().idiom == ui::UserInterfaceIdiom::Pad && ui::isLandscape(GetParam().orientation);
+    }
+};
+
+TEST_P(ReflowSpreadJourney, EachTurnMovesOnByThePagesShownToTheWholeBookRead)
+{
+    auto reader = openHeld(SampleBook::LongEpub);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    settleUntilLaidOut(*renderer);
+    ASSERT_TRUE(renderer->reflowBookPageCount());
+    EXPECT_EQ(renderer->reflowLayout().twoPages, twoPages());
+    picture("first-pages");
+
+    auto shown = placeInBook(stripText(*reader));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->first, 1);
+    EXPECT_EQ(shown->total, *renderer->reflowBookPageCount());
+    int turns = 0;
+    int pairs = 0;
+    while (true) {
+        if (shown->last > shown->first)
+            ++pairs;
+        // The strip names the page shown first and the next one; a turn moves on by the pages
+        // the renderer shows: two, or the last page of a chapter alone.
+        EXPECT_LE(shown->last - shown->first, twoPages() ? 1 : 0);
+        auto page = renderer->currentReflowPage();
+        ASSERT_TRUE(page);
+        const int64_t pagesShown = twoPages() && page->index + 1 < page->count ? 2 : 1;
+        if (twoPages())
+            EXPECT_EQ(page->index % 2, 0u) << "pairs start at a chapter's odd pages";
+        ASSERT_FALSE(m_host->readPercentages.empty());
+        if (shown->last < shown->total)
+            EXPECT_LT(m_host->readPercentages.back(), 100) << "at pages " << shown->first << "-" << shown->last;
+        if (!renderer->swipe(renderer->isRightToLeft() ? companion::RendererSwipe::Right : companion::RendererSwipe::Left))
+            break;
+        settle();
+        ++turns;
+        if (turns == 2)
+            picture("turned-twice");
+        auto next = placeInBook(stripText(*reader));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->first, shown->first + pagesShown) << "a turn moves on by the pages shown";
+        shown = next;
+        ASSERT_LT(turns, 1000);
+    }
+    picture("last-pages");
+    EXPECT_EQ(shown->last, shown->total) << "the last screen shows the book's last page";
+    EXPECT_EQ(m_host->readPercentages.back(), 100);
+    EXPECT_EQ(pairs > 0, twoPages());
+    expectReading(*reader);
+}
+
+TEST_P(ReflowSpreadJourney, WordsOnTheSecondPageAreHighlightedWhereTheyStand)
+{
+    if (!twoPages())
+        GTEST_SKIP() << "one page at a time held this way";
+    auto reader = openHeld(SampleBook::LongEpub);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    // On to the first screen of two pages (a title page stands alone).
+    auto page = renderer->currentReflowPage();
+    for (int turns = 0; page && page->index + 1 >= page->count && turns < 20; ++turns) {
+        ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+        settle();
+        page = renderer->currentReflowPage();
+    }
+    ASSERT_TRUE(page);
+    auto second = renderer->reflowPage(page->chapter, page->index + 1);
+    ASSERT_TRUE(second) << "a chapter of the book has two pages";
+    // A finger pressed on the second page's first line selects the word under it.
+    auto frame = renderer->pageFrameInView(page->chapter);
+    ASSERT_TRUE(frame);
+    const auto& layout = renderer->reflowLayout();
+    const double secondLeft = companion::reflowSpreadColumnLefts(frame->width(), renderer->isRightToLeft())[1];
+    const ui::Point onRight { frame->minX() + secondLeft + layout.insets.left + 2,
+        frame->minY() + layout.insets.top + layout.lineHeight / 2 };
+    ASSERT_TRUE(renderer->selectBetweenPoints(onRight, onRight));
+    settle();
+    ASSERT_TRUE(renderer->selection());
+    const auto& text = renderer->selection()->text;
+    auto epub = std::dynamic_pointer_cast<EPUBBookVO>(renderer->currentBook());
+    const std::string& chapterText = epub->chapters.at(static_cast<size_t>(page->chapter))->content()->text;
+    EXPECT_EQ(chapterText.find(text, second->textStart), second->textStart)
+        << "the selected word '" << text << "' opens the second page";
+    EXPECT_GT(renderer->selection()->rectInView.minX(), frame->midX());
+    auto popup = reader->highlightRoad().highlightView();
+    ASSERT_TRUE(popup && popup->window()) << "the pop-up shows over the selection";
+    picture("selected-on-the-right");
+
+    // The pop-up's first colour.
+    std::shared_ptr<ui::Button> colour;
+    std::function<void(const ui::View&)> find = [&](const ui::View& view) {
+        for (const auto& child : view.subviews()) {
+            auto button = std::dynamic_pointer_cast<ui::Button>(child);
+            if (button && !colour && button->accessibilityIdentifier() == "ReaderHighlightPopUpColor")
+                colour = button;
+            find(*child);
+        }
+    };
+    find(*popup);
+    ASSERT_TRUE(colour);
+    ASSERT_TRUE(tapAndSettle(*colour));
+    auto highlights = renderer->overlayForPage(page->chapter).highlights;
+    ASSERT_EQ(highlights.size(), 1u);
+    EXPECT_EQ(highlights.front()->text.str(), text);
+    picture("highlighted-on-the-right");
+    expectReading(*reader);
+}
+
 INSTANTIATE_TEST_SUITE_P(HeldDevices, ReflowableLayoutJourney, everyHeldDevice(), heldDeviceName);
 INSTANTIATE_TEST_SUITE_P(HeldDevices, ReflowablePageNumberJourney, everyHeldDevice(), heldDeviceName);
+INSTANTIATE_TEST_SUITE_P(HeldDevices, ReflowSpreadJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace
 } // namespace lectoro::journeys

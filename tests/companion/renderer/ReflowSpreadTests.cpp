@@ -1,0 +1,230 @@
+// A reflowable book on a turned tablet: two pages of a chapter side by side, turned together,
+// counted in single pages.
+
+#include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/ReflowSpread.h"
+
+#include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/SampleBooks.h"
+#include "companion/renderer/RecordingRendererDelegate.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
+#include "platform/testing/UIScope.h"
+#include "platform/ui/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using companion::RendererSwipe;
+using companiontest::RecordingRendererDelegate;
+
+TEST(ReflowSpread, TwoPagesOnlyOnATabletWiderThanTallInPages)
+{
+    using lectoro::RendererBookOrientationLandscape;
+    using lectoro::RendererBookOrientationPortrait;
+    const ui::Size turned { 1024, 768 };
+    const ui::Size upright { 768, 1024 };
+    struct Case {
+        const char* name;
+        companion::ReflowSpreadRule rule;
+        ui::Size view;
+        bool two;
+    };
+    const Case cases[] = {
+        { "tablet turned", { true, true, false, 0 }, turned, true },
+        { "tablet upright", { true, true, false, 0 }, upright, false },
+        { "phone turned", { false, true, false, 0 }, { 844, 390 }, false },
+        { "scrolling", { true, false, false, 0 }, turned, false },
+        { "separation disabled", { true, true, true, 0 }, turned, false },
+        { "held upright by the book", { true, true, false, RendererBookOrientationPortrait }, turned, false },
+        { "held turned by the book", { true, true, false, RendererBookOrientationLandscape }, upright, true },
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(companion::showsTwoReflowPages(testCase.rule, testCase.view), testCase.two) << testCase.name;
+}
+
+TEST(ReflowSpread, PagesPairFromTheChaptersFirstAndTheLastMayStandAlone)
+{
+    struct Case {
+        size_t page;
+        size_t count;
+        size_t first;
+        std::string label;
+    };
+    const Case cases[] = {
+        { 0, 4, 0, "1,2" }, { 1, 4, 0, "1,2" }, { 3, 4, 2, "3,4" },
+        { 4, 5, 4, "5" }, { 3, 5, 2, "3,4" }, { 0, 1, 0, "1" },
+    };
+    for (const auto& testCase : cases) {
+        size_t first = companion::reflowSpreadFirst(testCase.page, true);
+        EXPECT_EQ(first, testCase.first) << testCase.page << " of " << testCase.count;
+        EXPECT_EQ(companion::reflowSpreadLabel(first, companion::reflowSpreadShown(first, testCase.count, true)),
+            testCase.label);
+    }
+    EXPECT_EQ(companion::reflowSpreadFirst(3, false), 3u);
+    EXPECT_EQ(companion::reflowSpreadShown(2, 4, false), 1u);
+}
+
+class ReflowSpreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
+        hold({ 1024, 768 }, ui::Orientation::LandscapeLeft);
+    }
+
+    void hold(const ui::Size& screen, ui::Orientation orientation)
+    {
+        ui::Environment::current().setScreenSize(screen);
+        ui::Environment::current().setInterfaceOrientation(orientation);
+        if (renderer) {
+            renderer->view()->setFrame({ {}, screen });
+            renderer->relayoutPages();
+            settle();
+        }
+    }
+
+    void open()
+    {
+        renderer = companion::BookRenderer::create(companiontest::samplePath("sample-long-epub"), delegate);
+        renderer->view()->setFrame({ {}, ui::Environment::current().screenBounds().size });
+        base::RunLoop::main().runUntilIdle();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int step = 0; step < 2; ++step) {
+            base::waitForBackgroundWork();
+            base::RunLoop::main().runUntilIdle();
+        }
+    }
+
+    // Every word on screen stands in the column of its page, inside the page's margins:
+    // the first page's in the left half, the second's in the right.
+    void expectWordsInTheirColumns()
+    {
+        auto page = renderer->currentReflowPage();
+        ASSERT_TRUE(page);
+        auto shown = renderer->shownPageLayout(page->chapter);
+        ASSERT_TRUE(shown);
+        const auto& layout = renderer->reflowLayout();
+        auto second = renderer->reflowPage(page->chapter, page->index + 1);
+        const size_t secondStart = second ? second->textStart : page->textEnd;
+        const double secondLeft = companion::reflowSpreadColumnLefts(1024, false)[1];
+        for (const auto& run : shown->layout->runs()) {
+            const bool right = shown->byteStart + run.byteStart >= secondStart;
+            const double left = right ? secondLeft : 0;
+            EXPECT_GE(run.rect.minX(), left + layout.insets.left - 0.5) << "page " << page->index << (right ? " right" : " left");
+            EXPECT_LE(run.rect.maxX(), left + layout.pageSize.width - layout.insets.right + 0.5);
+            EXPECT_LE(run.rect.maxY(), layout.pageSize.height - layout.insets.bottom + 0.5);
+        }
+    }
+
+    // The page the owner last heard of: "chapter:pages/chapter's count/book's count".
+    std::string heard() const { return delegate->reflowPages.empty() ? std::string() : delegate->reflowPages.back(); }
+
+    uitest::UIScope scope;
+    std::shared_ptr<RecordingRendererDelegate> delegate = std::make_shared<RecordingRendererDelegate>();
+    std::shared_ptr<companion::BookRenderer> renderer;
+};
+
+TEST_F(ReflowSpreadTest, TwoPagesTurnTogetherAndAreCountedOneByOne)
+{
+    open();
+    ASSERT_TRUE(renderer->reflowLayout().twoPages);
+    EXPECT_DOUBLE_EQ(renderer->reflowLayout().pageSize.width, companion::reflowSpreadPageWidth(1024));
+    ASSERT_TRUE(renderer->reflowBookPageCount());
+    const std::string total = std::to_string(*renderer->reflowBookPageCount());
+    // The counts the owner hears are single pages.
+    ASSERT_FALSE(delegate->chapterPageCounts.empty());
+    int64_t sum = 0;
+    for (int64_t number : renderer->pageNumbers()) {
+        auto page = renderer->reflowPage(number, 0);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(delegate->chapterPageCounts.back().at(static_cast<size_t>(number)), static_cast<int64_t>(page->count));
+        sum += static_cast<int64_t>(page->count);
+    }
+    EXPECT_EQ(sum, *renderer->reflowBookPageCount());
+
+    const size_t count = renderer->reflowPage(0, 0)->count;
+    ASSERT_GT(count, 3u);
+    EXPECT_EQ(heard(), "0:1,2/" + std::to_string(count) + "/" + total);
+    // The text on screen runs over both pages.
+    EXPECT_EQ(renderer->currentReflowPage()->textEnd, renderer->reflowPage(0, 1)->textEnd);
+    expectWordsInTheirColumns();
+
+    // Swipes through the chapter: two pages each, the last one alone when the count is odd.
+    std::vector<std::string> labels;
+    for (size_t first = 2; first < count; first += 2) {
+        ASSERT_TRUE(renderer->swipe(RendererSwipe::Next));
+        EXPECT_EQ(renderer->currentReflowPage()->index, first);
+        std::string pages = std::to_string(first + 1);
+        if (first + 1 < count)
+            pages += "," + std::to_string(first + 2);
+        EXPECT_EQ(heard(), "0:" + pages + "/" + std::to_string(count) + "/" + total);
+        expectWordsInTheirColumns();
+    }
+    // The next swipe leaves the chapter; back comes its last pair (or last page).
+    ASSERT_TRUE(renderer->swipe(RendererSwipe::Next));
+    EXPECT_EQ(renderer->currentReflowPage()->chapter, 1);
+    EXPECT_EQ(renderer->currentReflowPage()->index, 0u);
+    ASSERT_TRUE(renderer->swipe(RendererSwipe::Previous));
+    EXPECT_EQ(renderer->currentReflowPage()->chapter, 0);
+    EXPECT_EQ(renderer->currentReflowPage()->index, (count - 1) - (count - 1) % 2);
+    ASSERT_TRUE(renderer->swipe(RendererSwipe::Previous));
+    EXPECT_EQ(renderer->currentReflowPage()->index, (count - 1) - (count - 1) % 2 - 2);
+}
+
+TEST_F(ReflowSpreadTest, APlaceOnTheRightHandPageIsSelectableAndFoundAgainAfterATurn)
+{
+    open();
+    auto right = renderer->reflowPage(0, 3);
+    ASSERT_TRUE(right);
+    const std::string& text = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook())
+                                  ->chapters.front()->content()->text;
+    // A word in the middle of the right-hand page.
+    size_t byte = text.find(' ', (right->textStart + right->textEnd) / 2) + 1;
+    ASSERT_LT(byte, right->textEnd);
+    const auto unit = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
+
+    renderer->navigateToPageNumber("0");
+    renderer->jumpToCFIString(renderer->reflowPage(0, 2)->cfi);
+    ASSERT_EQ(renderer->currentReflowPage()->index, 2u);
+    ASSERT_TRUE(renderer->selectRange(0, unit, unit + 3));
+    const auto& selection = renderer->selection();
+    ASSERT_TRUE(selection);
+    EXPECT_GT(selection->rectInView.minX(), 1024.0 / 2) << "the selection stands on the right-hand page";
+    EXPECT_GT(selection->rectInView.minY(), 0);
+    EXPECT_LT(selection->rectInView.maxY(), 768);
+    // A finger on the same place selects the same word.
+    ui::Point middle { selection->rectInView.midX(), selection->rectInView.midY() };
+    const auto range = selection->range;
+    renderer->clearSelection();
+    ASSERT_TRUE(renderer->selectBetweenPoints(middle, middle));
+    EXPECT_LE(renderer->selection()->range.start, range.start);
+    EXPECT_GE(renderer->selection()->range.end, range.start + 1);
+
+    // Reading from the right-hand page's place, upright shows the page holding it.
+    renderer->clearSelection();
+    const std::string cfi = renderer->reflowPage(0, 3)->cfi;
+    renderer->jumpToCFIString(cfi);
+    ASSERT_EQ(renderer->currentReflowPage()->index, 2u) << "the pair holding the place";
+    EXPECT_EQ(heard().substr(0, 6), "0:3,4/");
+    hold({ 768, 1024 }, ui::Orientation::Portrait);
+    EXPECT_FALSE(renderer->reflowLayout().twoPages);
+    auto shown = renderer->currentReflowPage();
+    ASSERT_TRUE(shown);
+    EXPECT_LE(shown->textStart, right->textStart);
+    EXPECT_GT(shown->textEnd, right->textStart);
+    EXPECT_EQ(renderer->getCurrentCFI(), cfi);
+    EXPECT_EQ(heard().find(','), std::string::npos) << "one page upright: " << heard();
+}
+
+} // namespace
