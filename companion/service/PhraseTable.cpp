@@ -17,6 +17,7 @@ const std::vector<Row>& table()
 {
     static const std::vector<Row> rows {
         { "hello", "bonjour", "hallo", "hola", "\u0645\u0631\u062D\u0628\u0627" },
+        { "good morning", "bonjour", "guten morgen", "buenos d\u00EDas", "\u0635\u0628\u0627\u062D \u0627\u0644\u062E\u064A\u0631" },
         { "good night", "bonne nuit", "gute nacht", "buenas noches", "\u062A\u0635\u0628\u062D \u0639\u0644\u0649 \u062E\u064A\u0631" },
         { "thank you", "merci", "danke", "gracias", "\u0634\u0643\u0631\u0627" },
         { "the book", "le livre", "das buch", "el libro", "\u0627\u0644\u0643\u062A\u0627\u0628" },

@@ -51,7 +51,11 @@ int runTranslateDemo(const std::string& text, const std::string& targetCode, std
                 || std::dynamic_pointer_cast<ui::AlertController>(sheet->presentedViewController());
         });
         out << "text: " << text << "\n";
-        out << "detected: " << nameOf(sheet->languageData() ? sheet->languageData()->from : nullptr) << "\n";
+        // A text in no language the service knows is not translated: the sheet says so and
+        // the demo ends there rather than reaching for a list behind the alert.
+        const bool undetected = std::dynamic_pointer_cast<ui::AlertController>(sheet->presentedViewController()) != nullptr;
+        out << "detected: "
+            << (undetected ? "(none)" : nameOf(sheet->languageData() ? sheet->languageData()->from : nullptr)) << "\n";
 
         auto languages = manager ? manager->supportedLanguages() : decltype(manager->supportedLanguages()) {};
         int row = -1;
@@ -59,7 +63,9 @@ int runTranslateDemo(const std::string& text, const std::string& targetCode, std
             if (languages[index]->code == targetCode)
                 row = static_cast<int>(index);
         }
-        if (row < 0) {
+        if (undetected) {
+            out << "not translated: the service could not tell the text's language\n";
+        } else if (row < 0) {
             out << "no language \"" << targetCode << "\" among the " << languages.size()
                 << " the service offers\n";
         } else {

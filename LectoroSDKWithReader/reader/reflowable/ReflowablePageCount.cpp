@@ -195,7 +195,9 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
                 texts.push_back(base::format("%d", number));
             page = joined(texts, ", ");
         }
-        if (isIpad() && isLandscapeScreen())
+        // A turned tablet shows two pages side by side, but a chapter's last page or a fixed
+        // plate alone: the range only where the renderer names two pages.
+        if (isIpad() && isLandscapeScreen() && splitOn(pageText, ',').size() > 1)
             absoluteText = base::format("%ld-%ld", absolute, absolute + 1);
         else
             absoluteText = base::format("%ld", absolute);

@@ -71,8 +71,10 @@ TEST_F(ReflowablePageCountTest, PageReportsAcrossDevicesDirectionsAndModes)
 {
     const PageCase cases[] = {
         { "phone page", false, false, false, false, "3", 12, 300, false, "Page 3 of 12 | 43 / 300 ", 14 },
-        { "tablet landscape spread", true, true, false, false, "5", 12, 300, false,
-            "Page 5 of 12 | 45-46 / 300 ", 15 },
+        { "tablet landscape spread", true, true, false, false, "5,6", 12, 300, false,
+            "Page 5, 6 of 12 | 45-46 / 300 ", 15 },
+        { "a lone page on a turned tablet is one page", true, true, false, false, "5", 12, 300, false,
+            "Page 5 of 12 | 45 / 300 ", 15 },
         { "tablet portrait is one page", true, false, false, false, "5", 12, 300, false,
             "Page 5 of 12 | 45 / 300 ", 15 },
         { "scrolling never shows a range", true, true, false, true, "5", 12, 300, false,
@@ -87,8 +89,8 @@ TEST_F(ReflowablePageCountTest, PageReportsAcrossDevicesDirectionsAndModes)
             "Page 100 of 12 | 100 / 100 ", 100 },
         { "absolute beyond the book shows the total", true, true, false, false, "70", 80, 100, false,
             "Page 70 of 80 | 100 / 100 ", 100 },
-        { "last spread ending on the last page", true, true, false, false, "59", 80, 100, false,
-            "Page 59 of 80 | 99-100 / 100 ", 100 },
+        { "last spread ending on the last page", true, true, false, false, "59,60", 80, 100, false,
+            "Page 59, 60 of 80 | 99-100 / 100 ", 100 },
         { "spread past the last page shows the last page", true, true, false, false, "60", 80, 100, false,
             "Page 60 of 80 | 100 / 100 ", 100 },
         { "chapter pages beyond the book are clamped", false, false, false, false, "1", 500, 50, false,
