@@ -56,7 +56,8 @@ struct AnimationScheduling {
 
 AnimationLog& AnimationLog::shared()
 {
-    static AnimationLog log;
+    // Lives for the whole process: views torn down while the process exits still log here.
+    static AnimationLog& log = *new AnimationLog;
     return log;
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 std::vector<ConstraintPtr>& unheldList()
 {
-    static std::vector<ConstraintPtr> list;
+    // Lives for the whole process: constraints let go while the process exits still land here.
+    static auto& list = *new std::vector<ConstraintPtr>;
     return list;
 }
 

@@ -14,7 +14,9 @@ namespace detail {
 
 Notes& notes()
 {
-    static Notes n;
+    // Lives for the whole process: a screen torn down while the process exits (a host that
+    // quits with the reader on screen) still changes views, and those changes are noted here.
+    static Notes& n = *new Notes;
     return n;
 }
 
@@ -38,7 +40,8 @@ void record(Change change)
 
 ConflictHandler& conflictHandler()
 {
-    static ConflictHandler handler = [](const std::string& report) { std::fprintf(stderr, "%s\n", report.c_str()); };
+    static ConflictHandler& handler
+        = *new ConflictHandler([](const std::string& report) { std::fprintf(stderr, "%s\n", report.c_str()); });
     return handler;
 }
 

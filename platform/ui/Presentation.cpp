@@ -107,7 +107,8 @@ void PopoverPresentationController::setPopoverBackgroundViewClass(
 
 Presenter& Presenter::shared()
 {
-    static Presenter presenter;
+    // Lives for the whole process, like the other registries a closing screen reaches.
+    static Presenter& presenter = *new Presenter;
     return presenter;
 }
 
