@@ -121,8 +121,16 @@ void LXMyDataViewController::buildViews()
     m_myDataContainerView->addSubview(m_notificationTopView);
     m_acceptButton = ui::Button::create();
     m_declineButton = ui::Button::create();
-    m_acceptButton->setTitle(mydata::text("MY_DATA_ACCEPT"));
-    m_declineButton->setTitle(mydata::text("MY_DATA_DECLINE"));
+    m_acceptButton->setTitle(mydata::text("MY_DATA_ACCEPT_ALL"));
+    m_declineButton->setTitle(mydata::text("MY_DATA_DECLINE_ALL"));
+    for (bool accepted : { true, false }) {
+        (accepted ? m_acceptButton : m_declineButton)
+            ->addTarget(ui::ControlEvent::TouchUpInside,
+                [weak = std::weak_ptr<LXMyDataViewController>(self()), accepted](ui::Control&) {
+                    if (auto panel = weak.lock())
+                        panel->answerAllReceived(accepted);
+                });
+    }
     m_notificationTopView->addSubview(m_acceptButton);
     m_notificationTopView->addSubview(m_declineButton);
 

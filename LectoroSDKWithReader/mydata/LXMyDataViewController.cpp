@@ -232,12 +232,17 @@ void LXMyDataViewController::setupUIWithThemeColor()
     for (const auto& button : { m_filterButton, m_notificationButton, m_printButton })
         button->setTitleColor(mydata::colour(theme.mydata_tabs_icon_color()));
     m_notificationIcon->setBackgroundColor(theme.mydata_notification_circle_color());
-    // The received notes' header only names the answers each row offers with its own
-    // buttons: it reads in the bar's text colour and takes no tap.
-    for (const auto& heading : { m_acceptButton, m_declineButton }) {
-        heading->setTitleColor(mydata::colour(theme.mydata_tab_text_color()));
-        heading->setUserInteractionEnabled(false);
+    // Both marks are round dots on their tools: the circle says received notes wait, the
+    // filter mark that the list on screen is narrowed by a filter.
+    m_filterIcon->setBackgroundColor(mydata::colour(theme.mydata_selected_text_color()));
+    for (const auto& dot : { m_filterIcon, m_notificationIcon }) {
+        dot->layer()->setCornerRadius(5);
+        dot->setClipsToBounds(true);
     }
+    // The received notes' header answers every waiting note at once ("Accept all",
+    // "Decline all"), in the colours of the rows' own answers so the two read as a pair.
+    m_acceptButton->setTitleColor(mydata::colour(theme.settings_done_button_background()));
+    m_declineButton->setTitleColor(mydata::colour(theme.settings_cancel_button_text_color()));
 }
 
 void LXMyDataViewController::setAccessibilityForMyData()

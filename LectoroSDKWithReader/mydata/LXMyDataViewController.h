@@ -227,6 +227,8 @@ private:
     ui::Color rowColor(const SDKHighlightVO&) const;
     std::shared_ptr<SDKHighlightVO> recordForRow(int64_t index, const std::string& localId) const;
     void answerReceived(const std::string& ugcId, bool accepted);
+    // The header's "Accept all" / "Decline all": one answer for every note still waiting.
+    void answerAllReceived(bool accepted);
     bool isPageBook() const;
 
     std::shared_ptr<LectoroBookVO> m_book;

@@ -248,6 +248,22 @@ void LXMyDataViewController::answerReceived(const std::string& ugcId, bool accep
     didHighlight(ugcId, accepted);
 }
 
+void LXMyDataViewController::answerAllReceived(bool accepted)
+{
+    if (!LectoroNetworkManager::getInstance().isInternetAvailable()) {
+        // One question for the lot: the offline alert of a row's own answer.
+        answerReceived(std::string(), accepted);
+        return;
+    }
+    std::vector<std::string> waiting;
+    for (const auto& record : dataWithAllRequest()) {
+        if (record && !m_answeredIDs.count(record->ugcID))
+            waiting.push_back(record->ugcID);
+    }
+    for (const auto& ugcID : waiting)
+        didHighlight(ugcID, accepted);
+}
+
 void LXMyDataViewController::didHighlight(const std::string& ugcID, bool accepted)
 {
     // One answer per note: the row stays listed until the refreshed records come.

@@ -405,6 +405,7 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
         // Note icons keep their size and stay on the page.
         if (found != m_overlays.end() && !found->second.noteIcons.empty())
             drawNoteIcons(pageNumber);
+        placePrintButtonClear(pageNumber);
     }
     if (pageView->superview() != container)
         container->addSubview(pageView);

@@ -568,6 +568,12 @@ private:
     void place(const std::shared_ptr<ui::View>&, int64_t pageNumber, std::optional<ui::Rect> frame = std::nullopt);
     // Puts the page's bookmark icon in the top right corner of the page as its view is now.
     void placeBookmarkIconInCorner(int64_t pageNumber);
+    // Where the reader's own notes and text boxes lie on the page's view.
+    std::vector<ui::Rect> readerMarksOnPageView(int64_t pageNumber) const;
+    // Puts the page's print button in a corner clear of the reader's own marks; again for
+    // every page on screen after marks came, went or moved.
+    void placePrintButtonClear(int64_t pageNumber);
+    void placePrintButtonsClear();
 
     std::shared_ptr<lectoro::LectoroBookVO> m_book;
     std::shared_ptr<lectoro::PXBookVO> m_pageBook;

@@ -425,6 +425,26 @@ std::shared_ptr<lectoro::SDKTextAnnotationVO> BookRenderer::getTextAnnotationVOW
     ui::Rect rect = defaultTextBoxRect;
     const double pageHeight = pageSize(entry.number).height;
     auto found = m_overlays.find(entry.number);
+    // Clear of the page's print button too: it keeps its size on a page shown small, where
+    // the default place lies under it. Beside it in the top margin when the page is wide
+    // enough, else under it.
+    if (auto container = pageView(entry.number);
+        container && found != m_overlays.end() && found->second.printView) {
+        ui::Rect onView = pageRectToView(entry.number, rect);
+        onView.origin = { onView.origin.x - container->frame().origin.x,
+            onView.origin.y - container->frame().origin.y };
+        const ui::Rect button = found->second.printView->frame();
+        const double scaleX = rect.size.width > 0 ? onView.size.width / rect.size.width : 0;
+        const double scaleY = rect.size.height > 0 ? onView.size.height / rect.size.height : 0;
+        if (onView.intersects(button) && scaleX > 0 && scaleY > 0) {
+            const double beside = (button.maxX() + textBoxGap) / scaleX;
+            const double below = (button.maxY() + textBoxGap) / scaleY;
+            if (beside + rect.size.width <= pageSize(entry.number).width)
+                rect.origin.x = beside;
+            else if (below + rect.size.height <= pageHeight)
+                rect.origin.y = below;
+        }
+    }
     for (bool moved = found != m_overlays.end(); moved;) {
         moved = false;
         for (const auto& kept : found->second.textAnnotations) {
@@ -460,6 +480,7 @@ void BookRenderer::drawTextAnnotation(
         if (record && !record->isDeleted())
             list.push_back(record);
     }
+    placePrintButtonClear(pageNo);
 }
 
 void BookRenderer::deleteTextAnnotation()

@@ -5,6 +5,7 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKTextAnnotationVO.h"
 #include "platform/base/InsideFolder.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
@@ -209,10 +210,84 @@ void BookRenderer::addPrintPageView(std::shared_ptr<ui::View> printView, int64_t
     if (overlay.printView && overlay.printView != printView)
         overlay.printView->removeFromSuperview();
     overlay.printView = printView;
-    // The button stands in the page's top left corner, across from the bookmark.
-    ui::Rect frame = printView->frame();
-    frame.origin = ui::Point { 8, 8 };
-    place(printView, pageNo, frame);
+    place(printView, pageNo);
+    placePrintButtonClear(pageNo);
+}
+
+std::vector<ui::Rect> BookRenderer::readerMarksOnPageView(int64_t pageNumber) const
+{
+    std::vector<ui::Rect> marks;
+    auto container = pageView(pageNumber);
+    auto found = m_overlays.find(pageNumber);
+    if (!container || found == m_overlays.end())
+        return marks;
+    for (const auto& icon : found->second.noteIcons) {
+        if (icon.view && icon.view->superview() == container)
+            marks.push_back(icon.view->frame());
+    }
+    const ui::Point origin = container->frame().origin;
+    for (const auto& box : found->second.textAnnotations) {
+        if (!box || box->rect.isEmpty())
+            continue;
+        ui::Rect onView = pageRectToView(pageNumber, box->rect);
+        onView.origin = { onView.origin.x - origin.x, onView.origin.y - origin.y };
+        marks.push_back(onView);
+    }
+    if (m_textBoxView && m_textBoxView->superview() == container)
+        marks.push_back(m_textBoxView->frame());
+    return marks;
+}
+
+void BookRenderer::placePrintButtonClear(int64_t pageNumber)
+{
+    auto found = m_overlays.find(pageNumber);
+    auto container = pageView(pageNumber);
+    if (found == m_overlays.end() || !found->second.printView || !container)
+        return;
+    const PageOverlay& overlay = found->second;
+    const ui::Size page = container->bounds().size;
+    const ui::Size size = overlay.printView->frame().size;
+    // The button keeps its size on a page shown small (a spread), so it takes room from the
+    // page: it stands in the top left corner, across from the bookmark, unless the reader's
+    // own notes or boxes lie there; then in the first bottom corner that covers neither
+    // them nor what the page offers itself (its links and answer fields, the bookmark).
+    const double inset = 8;
+    const ui::Rect corners[] = {
+        { { inset, inset }, size },
+        { { inset, page.height - size.height - inset }, size },
+        { { page.width - size.width - inset, page.height - size.height - inset }, size },
+    };
+    const std::vector<ui::Rect> marks = readerMarksOnPageView(pageNumber);
+    std::vector<ui::Rect> taken = marks;
+    for (const auto& views : { &overlay.markupViews, &overlay.fibViews }) {
+        for (const auto& view : *views) {
+            if (view && view->superview() == container)
+                taken.push_back(view->frame());
+        }
+    }
+    if (overlay.bookmarkView)
+        taken.push_back(overlay.bookmarkView->frame());
+    auto clearOf = [](const ui::Rect& spot, const std::vector<ui::Rect>& rects) {
+        return std::none_of(
+            rects.begin(), rects.end(), [&](const ui::Rect& rect) { return rect.intersects(spot); });
+    };
+    ui::Rect chosen = corners[0];
+    if (!clearOf(corners[0], marks)) {
+        for (const auto& corner : corners) {
+            if (clearOf(corner, taken)) {
+                chosen = corner;
+                break;
+            }
+        }
+    }
+    overlay.printView->setFrame(chosen);
+}
+
+void BookRenderer::placePrintButtonsClear()
+{
+    for (size_t index = m_activeStart; index < m_activeStart + m_activeCount && index < m_pages.size();
+         ++index)
+        placePrintButtonClear(m_pages[index].number);
 }
 
 void BookRenderer::printPagesWithWatermark(const std::string& watermark, const std::string& textColor,

@@ -314,6 +314,7 @@ void BookRenderer::drawNoteIcons(int64_t pageNumber)
             container->addSubview(icon);
         overlay.noteIcons.push_back({ record, icon });
     }
+    placePrintButtonClear(pageNumber);
 }
 
 } // namespace companion

@@ -83,6 +83,7 @@ bool BookRenderer::beginTextBoxEditing(
     applyTextBoxLook();
     m_textBoxView->addSubview(m_textBoxTextView);
     container->addSubview(m_textBoxView);
+    placePrintButtonClear(page);
 
     m_textBoxTextView->becomeFirstResponder();
     if (delegate)
@@ -120,6 +121,7 @@ void BookRenderer::endTextBoxEditing()
     m_editingTextAnnotation = nullptr;
     m_textBoxWasStored = false;
     m_settings.textAnnotationMode = false;
+    placePrintButtonsClear();
 }
 
 bool BookRenderer::tapTextBox(int64_t pageNumber, const ui::Point& point)
@@ -148,10 +150,12 @@ void BookRenderer::keepTextBoxOnPage(const std::shared_ptr<lectoro::SDKTextAnnot
     for (auto& existing : list) {
         if (sameRecord(*existing, *record)) {
             existing = record;
+            placePrintButtonClear(page);
             return;
         }
     }
     list.push_back(record);
+    placePrintButtonClear(page);
 }
 
 void BookRenderer::dropTextBoxFromPage(const std::shared_ptr<lectoro::SDKTextAnnotationVO>& record)
@@ -163,6 +167,7 @@ void BookRenderer::dropTextBoxFromPage(const std::shared_ptr<lectoro::SDKTextAnn
     list.erase(std::remove_if(list.begin(), list.end(),
                    [&](const auto& existing) { return sameRecord(*existing, *record); }),
         list.end());
+    placePrintButtonClear(found->first);
 }
 
 void BookRenderer::reportTextBoxFinished(const std::shared_ptr<lectoro::SDKTextAnnotationVO>& record)

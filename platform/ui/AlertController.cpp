@@ -1,5 +1,6 @@
 #include "platform/ui/AlertController.h"
 
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Environment.h"
@@ -170,6 +171,17 @@ void AlertController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     rebuildContent();
+    // The keyboard stands over the app: the card follows it up and down so it never lies
+    // under the keys.
+    std::weak_ptr<View> weakRoot = view();
+    auto relayout = [weakRoot](const base::Notification&) {
+        if (auto root = weakRoot.lock())
+            root->setNeedsLayout();
+    };
+    auto& center = base::NotificationCenter::defaultCenter();
+    m_keyboardObservers.clear();
+    m_keyboardObservers.push_back(center.addObserver(KeyboardDidShowNotification, nullptr, relayout));
+    m_keyboardObservers.push_back(center.addObserver(KeyboardDidHideNotification, nullptr, relayout));
 }
 
 void AlertController::viewWillLayoutSubviews()
@@ -283,10 +295,21 @@ void AlertController::layoutContent()
         if (std::dynamic_pointer_cast<Button>(subview))
             actionsHeight += actionHeight;
     }
-    // The card stays inside the safe area with a margin; what does not fit of the texts
-    // scrolls, the actions always show.
+    // The card stays inside the safe area with a margin, and above the keyboard while it is
+    // up (centred in the room the keyboard leaves, a sheet resting on the keys); what does
+    // not fit of the texts scrolls, the actions always show.
     EdgeInsets safe = root->safeAreaInsets();
-    double room = std::max(0.0, bounds.height() - safe.top - safe.bottom - 2 * padding);
+    const double top = bounds.minY() + safe.top;
+    double floor = bounds.maxY() - safe.bottom;
+    std::optional<double> keyboardTop;
+    if (const auto& environment = Environment::current(); environment.isKeyboardShown()) {
+        Rect keyboard = root->convertRectFrom(environment.keyboardFrame(), nullptr);
+        if (keyboard.minY() < floor && keyboard.maxY() > top) {
+            keyboardTop = std::max(top, keyboard.minY());
+            floor = *keyboardTop;
+        }
+    }
+    double room = std::max(0.0, floor - top - 2 * padding);
     double textHeight = std::max(0.0, std::min(y, room - actionsHeight));
     if (texts) {
         texts->setFrame({ 0, 0, width, textHeight });
@@ -301,9 +324,9 @@ void AlertController::layoutContent()
         }
     }
     double x = bounds.midX() - width / 2;
-    double top
-        = sheet ? bounds.maxY() - sheetMargin - safe.bottom - bottom : bounds.midY() - bottom / 2;
-    box->setFrame({ x, std::round(top), width, bottom });
+    double centreY = keyboardTop ? (top + floor) / 2 : bounds.midY();
+    double cardTop = sheet ? floor - sheetMargin - bottom : centreY - bottom / 2;
+    box->setFrame({ x, std::round(cardTop), width, bottom });
 }
 
 } // namespace ui

@@ -9,6 +9,7 @@
 // own handler: with two alerts on screen, answering the first runs the first's handler.
 // A disabled action, or a second answer to an alert already answered, does nothing.
 
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ViewController.h"
@@ -121,6 +122,7 @@ private:
     std::vector<std::shared_ptr<TextField>> m_textFields;
     std::shared_ptr<AlertAction> m_preferredAction;
     bool m_answered = false;
+    std::vector<base::ObserverToken> m_keyboardObservers;
 };
 
 } // namespace ui

@@ -211,6 +211,7 @@ void Environment::showKeyboard(const Rect& endFrame, double animationDuration)
     center.post(KeyboardWillShowNotification, &current(), info());
     m_keyboardShown = true;
     m_keyboardFrame = endFrame;
+    ++m_keyboardShowCount;
     center.post(KeyboardDidShowNotification, &current(), info());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/base/Thread.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,8 @@ public:
     void hideKeyboard(double animationDuration = 0.25);
     bool isKeyboardShown() const { return m_keyboardShown; }
     Rect keyboardFrame() const { return m_keyboardFrame; }
+    // How many times the keyboard was brought up: tells one showing from the next.
+    uint64_t keyboardShowCount() const { return m_keyboardShowCount; }
 
     // Accessibility posts, in order.
     void postAccessibilityScreenChanged(const std::shared_ptr<View>& element);
@@ -200,6 +203,7 @@ private:
     int m_ignoringInteraction = 0;
     bool m_keyboardShown = false;
     Rect m_keyboardFrame;
+    uint64_t m_keyboardShowCount = 0;
     std::vector<AccessibilityPost> m_accessibilityPosts;
     std::vector<std::string> m_openedURLs;
     bool m_canOpenURLs = true;

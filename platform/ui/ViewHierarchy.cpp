@@ -4,6 +4,7 @@
 
 #include "platform/ui/LayoutEngine.h"
 
+#include "platform/base/RunLoop.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Environment.h"
 
@@ -282,7 +283,22 @@ std::shared_ptr<View> View::currentFirstResponder()
 
 void View::setCurrentFirstResponder(const std::shared_ptr<View>& view)
 {
+    const bool resigning = !view && !firstResponderSlot().expired();
     firstResponderSlot() = view;
+    if (!resigning)
+        return;
+    // The keyboard belongs to whoever takes typing: once the last one resigns (or leaves the
+    // window, which resigns it) the keyboard goes down, unless another field takes over in
+    // the same turn or the keyboard was brought up again since.
+    auto& environment = Environment::current();
+    if (!environment.isKeyboardShown())
+        return;
+    const uint64_t shown = environment.keyboardShowCount();
+    base::RunLoop::main().post([shown] {
+        auto& current = Environment::current();
+        if (!currentFirstResponder() && current.isKeyboardShown() && current.keyboardShowCount() == shown)
+            current.hideKeyboard();
+    });
 }
 
 bool View::isFirstResponder() const

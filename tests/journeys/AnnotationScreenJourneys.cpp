@@ -359,6 +359,12 @@ TEST_P(AnnotationScreenJourney, AStoredTextBoxReopensWithItsTextAndIsDeletedAfte
     // Delete asks first; "Cancel" keeps the box, "Delete" takes it off the page and out of the store.
     ASSERT_TRUE(tapAndSettle(*remove));
     ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
+    if (auto card = uitest::topmostAlert()->view()->viewWithAccessibilityIdentifier("alertCard");
+        card && ui::Environment::current().isKeyboardShown()) {
+        const ui::Rect shown = card->convertRectTo(card->bounds(), nullptr);
+        EXPECT_FALSE(shown.intersects(ui::Environment::current().keyboardFrame()))
+            << "the question stands above the keys";
+    }
     picture("text-box-delete");
     ASSERT_TRUE(uitest::tapAction("Cancel"));
     settle();
@@ -368,6 +374,7 @@ TEST_P(AnnotationScreenJourney, AStoredTextBoxReopensWithItsTextAndIsDeletedAfte
     settle();
     EXPECT_TRUE(storedTextBoxes(*reader, page).empty());
     EXPECT_FALSE(road.textAnnotationView() && road.textAnnotationView()->window()) << "the box left the page";
+    EXPECT_FALSE(ui::Environment::current().isKeyboardShown()) << "the keyboard goes with the box it served";
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
     picture("text-box-deleted");
     expectReading(*reader);

@@ -25,13 +25,14 @@
 #include "LectoroSDKWithReader/mydata/ReaderMyData.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "platform/base/Bundle.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/TextView.h"
 
 #include <regex>
@@ -324,7 +325,11 @@ TEST_P(MyDataJourney, TheFilterNarrowsTheHighlightsByColour)
     EXPECT_FALSE(filter->view()->isInWindow());
     EXPECT_EQ(myData->tableView()->numberOfRowsInSection(0), 0) << "no highlight in the colour picked";
     EXPECT_TRUE(shownOnMyData(*myData->filterIcon())) << "the header shows a filter is in force";
+    EXPECT_GT(myData->filterIcon()->backgroundColor().value_or(ui::Color::clear()).alpha(), 0.5)
+        << "the filter mark is a dot that can be seen, not an empty label";
     EXPECT_TRUE(shownOnMyData(*myData->noDataLabel()));
+    EXPECT_EQ(myData->noDataLabel()->text(), LocalizationHelper::localizedStringWithKey("NO_HIGHLIGHTS_KEY"))
+        << "the empty list says the filter found nothing";
 }
 
 TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheList)

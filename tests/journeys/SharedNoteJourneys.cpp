@@ -21,6 +21,7 @@
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "LectoroSDKWithReader/readersdk/widgets/UGCLabel.h"
 #include "platform/base/Bundle.h"
 #include "platform/testing/Interaction.h"
@@ -290,7 +291,7 @@ TEST_P(SharedNoteJourney, TheClassmateFindsTheNoteOnThePageAndReadsItAndWhoShare
     auto sharer = uitest::findFirst<LXMyDataNoteAnswerCell>(window);
     ASSERT_TRUE(sharer) << "the received note waits for an answer in My Data";
     {
-        // The header names the answers in the order the row offers them.
+        // The header answers every waiting note, in the order the row offers its own answers.
         auto shown = myData;
         if (auto stack = myData->navigationController())
             if (auto top = std::dynamic_pointer_cast<LXMyDataViewController>(stack->topViewController()))
@@ -299,6 +300,10 @@ TEST_P(SharedNoteJourney, TheClassmateFindsTheNoteOnThePageAndReadsItAndWhoShare
         EXPECT_LT(x(*sharer->acceptButton()), x(*sharer->rejectButton()));
         ASSERT_TRUE(shown->acceptButton()->window() && !shown->acceptButton()->isHidden());
         EXPECT_LT(x(*shown->acceptButton()), x(*shown->declineButton()));
+        EXPECT_EQ(shown->acceptButton()->currentTitle(),
+            LocalizationHelper::localizedStringWithKey("MY_DATA_ACCEPT_ALL"));
+        EXPECT_EQ(shown->declineButton()->currentTitle(),
+            LocalizationHelper::localizedStringWithKey("MY_DATA_DECLINE_ALL"));
     }
     EXPECT_NE(sharer->creatorNameLabel()->text().find("Ada Fennick"), std::string::npos)
         << sharer->creatorNameLabel()->text();

@@ -312,6 +312,48 @@ TEST_F(MyDataPanelTest, APhoneListsReceivedNotesOnAPushedPanel)
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the last answer pops the received notes";
 }
 
+// The header's answers are for every waiting note; a row's for its own note only.
+TEST_F(MyDataPanelTest, TheHeaderAnswersEveryWaitingNoteAtOnce)
+{
+    for (bool accepted : { true, false }) {
+        SCOPED_TRACE(accepted ? "accept all" : "decline all");
+        m_delegate->events.clear();
+        auto panel
+            = open({ record({ .localID = "own", .noteText = "mine" }),
+                       record({ .localID = "r1", .noteText = "a", .received = true, .answered = false }),
+                       record({ .localID = "r2", .noteText = "b", .received = true, .answered = false }),
+                       record({ .localID = "r3", .noteText = "c", .received = true, .answered = false }) },
+                ui::UserInterfaceIdiom::Pad);
+        EXPECT_TRUE(uitest::tap(*panel->notificationButton()));
+        settle();
+        ASSERT_EQ(panel->selectedSegment(), MyDataSegmentReceived);
+        EXPECT_EQ(panel->acceptButton()->currentTitle(), text("MY_DATA_ACCEPT_ALL"));
+        EXPECT_EQ(panel->declineButton()->currentTitle(), text("MY_DATA_DECLINE_ALL"));
+        // One note answered on its own row first: the header answers only the rest.
+        auto first = row<LXMyDataNoteAnswerCell>(0);
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(uitest::tap(*first->rejectButton()));
+        settle();
+
+        m_network.setOnline(false);
+        EXPECT_TRUE(uitest::tap(*(accepted ? panel->acceptButton() : panel->declineButton())));
+        settle();
+        ASSERT_TRUE(uitest::topmostAlert()) << "offline: one question, nothing sent";
+        ASSERT_TRUE(uitest::tapAction(text("OK")));
+        settle();
+        EXPECT_THAT(m_delegate->events, ElementsAre("decline:ur1"));
+
+        m_network.setOnline(true);
+        EXPECT_TRUE(uitest::tap(*(accepted ? panel->acceptButton() : panel->declineButton())));
+        settle();
+        if (accepted)
+            EXPECT_THAT(m_delegate->events, ElementsAre("decline:ur1", "accept:ur2", "accept:ur3"));
+        else
+            EXPECT_THAT(m_delegate->events, ElementsAre("decline:ur1", "decline:ur2", "decline:ur3"));
+        EXPECT_EQ(panel->selectedSegment(), MyDataSegmentNotes) << "nothing waits any more";
+    }
+}
+
 TEST_F(MyDataPanelTest, TheTabletSheetFollowsTheDragAndItsRelease)
 {
     // H 1024, handle 30: half-open at 482, full height at -30, the middle at 512.

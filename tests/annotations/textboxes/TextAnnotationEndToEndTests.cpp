@@ -137,7 +137,7 @@ TEST_F(TextAnnotationEndToEndTests, ABoxTypedAndSavedIsDrawnAgainAndDeletedOnlyA
     EXPECT_EQ(drawn[0]->metaData["backgroundColor"].asString(), "#FDD835");
 
     // A tap opens it again, with the delete item since the page holds it.
-    renderer->tapPoint(page, { 60, 100 });
+    renderer->tapPoint(page, { drawn[0]->rect.midX(), drawn[0]->rect.midY() });
     EXPECT_EQ(reader->activeMode(), ReaderActiveModeTextAnnotation);
     EXPECT_EQ(road.textAnnotationView()->text(), "Water boils");
     EXPECT_EQ(road.textAnnotationView()->textAlignment(), ui::TextAlignment::Center);

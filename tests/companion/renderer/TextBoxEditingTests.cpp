@@ -256,3 +256,51 @@ TEST_F(TextBoxEditingTest, ANewBoxOpensBelowTheKeptBoxesItWouldCover)
 }
 
 } // namespace
+
+// The page's print button keeps its size however small the page shows, so it stays clear of
+// what the reader puts on the page: a new box starts beside it, and a kept box or note in its
+// corner sends it to a free corner, from which it comes back once the corner is free.
+TEST(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEachOther)
+{
+    ui::EnvironmentScope environment;
+    ui::Environment::current().setScreenSize({ 768, 1024 });
+    auto owner = std::make_shared<TextBoxOwner>();
+    auto renderer
+        = companion::BookRenderer::create(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", owner);
+    renderer->view()->setFrame({ { 0, 0 }, { 768, 1024 } });
+    base::RunLoop::main().runUntilIdle();
+    const int64_t page = renderer->getActivePages().at(0).pageID;
+    auto pageView = renderer->pageView(page);
+    ASSERT_TRUE(pageView);
+    const ui::Size shown = pageView->bounds().size;
+
+    // A button as large as a small page makes it: it covers the default place of a box.
+    auto button = ui::View::create({ { 0, 0 }, { 120, 120 } });
+    renderer->addPrintPageView(button, page);
+    ASSERT_EQ(button->superview(), pageView);
+    EXPECT_EQ(button->frame().origin, (ui::Point { 8, 8 }));
+
+    auto box = renderer->getTextAnnotationVOWithDefaultPosition();
+    ASSERT_TRUE(box);
+    renderer->addTextAnnotation(box);
+    ASSERT_TRUE(owner->textView);
+    auto boxView = owner->textView->superview();
+    ASSERT_TRUE(boxView);
+    EXPECT_FALSE(boxView->frame().intersects(button->frame())) << "the new box starts clear of the button";
+    EXPECT_EQ(button->frame().origin, (ui::Point { 8, 8 })) << "and the button stays in its corner";
+    owner->textView->insertText("Ebb");
+    renderer->exitTextAnnotationMode();
+    EXPECT_EQ(button->frame().origin, (ui::Point { 8, 8 }));
+
+    // A kept box (placed on another screen) in the button's corner: the button makes way.
+    auto corner = std::make_shared<lectoro::SDKTextAnnotationVO>(*box);
+    corner->rect = { { 0, 0 }, { 150, 60 } };
+    renderer->drawTextAnnotation({ corner }, page);
+    const ui::Rect moved = button->frame();
+    EXPECT_NE(moved.origin, (ui::Point { 8, 8 }));
+    EXPECT_NEAR(moved.maxY(), shown.height - 8, 0.5) << "to a bottom corner";
+
+    // The corner is free again: the button goes back.
+    renderer->drawTextAnnotation({}, page);
+    EXPECT_EQ(button->frame().origin, (ui::Point { 8, 8 }));
+}

@@ -218,6 +218,65 @@ TEST(AlertControllerTests, AMessageTallerThanTheScreenScrollsAboveActionsThatSta
     }
 }
 
+// The keyboard is drawn over the app: a card presented while it is up keeps to the room
+// above it (an alert centred there, a sheet resting on the keys), and goes back when the
+// keyboard goes.
+TEST(AlertControllerTests, ACardShownWithTheKeyboardUpStandsAboveTheKeys)
+{
+    struct Case {
+        const char* name;
+        ui::Size screen;
+        AlertControllerStyle style;
+    };
+    const Case cases[] = {
+        { "upright sheet", { 375, 667 }, AlertControllerStyle::ActionSheet },
+        { "turned sheet", { 667, 375 }, AlertControllerStyle::ActionSheet },
+        { "upright alert", { 375, 667 }, AlertControllerStyle::Alert },
+        { "turned alert", { 667, 375 }, AlertControllerStyle::Alert },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uitest::UIScope scope;
+        scope.environment().setScreenSize(c.screen);
+        auto root = ui::ViewController::create();
+        uitest::showInWindow(root);
+        const ui::Rect keyboard { { 0, c.screen.height - 216 }, { c.screen.width, 216 } };
+        scope.environment().showKeyboard(keyboard);
+        auto alert = AlertController::create(std::string(), "Delete this text box?", c.style);
+        alert->addAction(AlertAction::create("Delete", AlertActionStyle::Destructive));
+        alert->addAction(AlertAction::create("Cancel", AlertActionStyle::Cancel));
+        root->presentViewController(alert, false);
+        uitest::completePresentations();
+        auto window = ui::Environment::current().keyWindow();
+        window->layoutIfNeeded();
+
+        auto card = alert->view()->viewWithAccessibilityIdentifier("alertCard");
+        ASSERT_TRUE(card);
+        const ui::Rect shown = card->convertRectTo(card->bounds(), window.get());
+        EXPECT_GE(shown.minY(), 0);
+        EXPECT_LE(shown.maxY(), keyboard.minY()) << "the card lies under the keys";
+        if (c.style == AlertControllerStyle::Alert)
+            EXPECT_NEAR(shown.midY(), keyboard.minY() / 2, 1) << "centred in the room above the keys";
+        else
+            EXPECT_NEAR(shown.maxY(), keyboard.minY() - 8, 1) << "resting on the keys";
+        for (const char* title : { "Delete", "Cancel" }) {
+            auto button = uitest::findButtonWithTitle(alert->view(), title);
+            ASSERT_TRUE(button);
+            EXPECT_FALSE(button->convertRectTo(button->bounds(), window.get()).intersects(keyboard)) << title;
+        }
+
+        // The keyboard goes: the card takes its usual place.
+        scope.environment().hideKeyboard();
+        base::RunLoop::main().runUntilIdle();
+        window->layoutIfNeeded();
+        const ui::Rect after = card->convertRectTo(card->bounds(), window.get());
+        if (c.style == AlertControllerStyle::Alert)
+            EXPECT_NEAR(after.midY(), c.screen.height / 2, 1);
+        else
+            EXPECT_NEAR(after.maxY(), c.screen.height - 8, 1);
+    }
+}
+
 TEST(AlertControllerTests, ActionSheetIsAPopoverOnPadAndCoversTheScreenElsewhere)
 {
     uitest::UIScope scope;

@@ -1,6 +1,10 @@
 #include "platform/ui/TextView.h"
 
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/testing/UIScope.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,53 @@ TEST(TextViewTest, EditingAsksNotifiesAndPosts)
     view->setEditable(false);
     EXPECT_FALSE(view->insertText("nope"));
     EXPECT_FALSE(view->becomeFirstResponder());
+}
+
+// The keyboard serves whoever takes typing: it goes down when the last one resigns or leaves
+// the window, and stays when typing moves from one field to another.
+TEST(TextViewTest, TheKeyboardGoesWhenNothingTakesTypingAnyMore)
+{
+    uitest::UIScope scope;
+    auto& environment = scope.environment();
+    auto window = environment.makeKeyWindow();
+    auto box = TextView::create({ 0, 0, 200, 100 });
+    auto field = TextField::create({ 0, 120, 200, 30 });
+    window->addSubview(box);
+    window->addSubview(field);
+    const Rect keys { { 0, 451 }, { 375, 216 } };
+    auto settle = [] { base::RunLoop::main().runUntilIdle(); };
+
+    // Typing moves to the field: the keyboard stays up.
+    ASSERT_TRUE(box->becomeFirstResponder());
+    environment.showKeyboard(keys);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    settle();
+    EXPECT_TRUE(environment.isKeyboardShown());
+
+    // The field resigns with nothing after it: down.
+    std::vector<std::string> posted;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(
+        KeyboardDidHideNotification, nullptr, [&](const base::Notification& n) { posted.push_back(n.name); });
+    EXPECT_TRUE(field->resignFirstResponder());
+    settle();
+    EXPECT_FALSE(environment.isKeyboardShown());
+    EXPECT_EQ(posted.size(), 1u);
+
+    // The box being typed in is taken out of the window: down as well.
+    ASSERT_TRUE(box->becomeFirstResponder());
+    environment.showKeyboard(keys);
+    box->removeFromSuperview();
+    settle();
+    EXPECT_FALSE(box->isFirstResponder());
+    EXPECT_FALSE(environment.isKeyboardShown());
+
+    // A keyboard brought up again after the resign (by the next field's own showing) stays.
+    ASSERT_TRUE(field->becomeFirstResponder());
+    environment.showKeyboard(keys);
+    EXPECT_TRUE(field->resignFirstResponder());
+    environment.showKeyboard(keys);
+    settle();
+    EXPECT_TRUE(environment.isKeyboardShown());
 }
 
 TEST(TextViewTest, ContentSizeUsesTheMetricInsideInsetsAndPadding)
