@@ -265,7 +265,9 @@ void PageTextLayout::layOut()
                 rect.size.height = lineHeight;
         }
         if (chosen)
-            alignLine(lineStart, end, left, width, endsParagraph);
+            alignLine(lineStart, end, left, width, endsParagraph, m_style.textAlignment);
+        else if (current->alignment == lectoro::EPUBAlignment::Justify)
+            alignLine(lineStart, end, left, width, endsParagraph, 3);
         lineStart = end;
     };
     auto newLine = [&](double spacing, size_t end, bool endsParagraph) {
@@ -340,9 +342,8 @@ void PageTextLayout::layOut()
     finishLine(m_clusters.size(), true);
 }
 
-void PageTextLayout::alignLine(size_t first, size_t end, double left, double width, bool endsParagraph)
+void PageTextLayout::alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment)
 {
-    const int64_t alignment = m_style.textAlignment;
     if (alignment < 1 || alignment > 3 || first >= end)
         return;
     // The line's ink: from its first to its last visible character; spaces before a wrap

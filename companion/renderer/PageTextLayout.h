@@ -137,8 +137,9 @@ private:
 
     void splitIntoClusters();
     void layOut();
-    // Moves the line of clusters [first, end) to its place for the style's alignment.
-    void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph);
+    // Moves the line of clusters [first, end) to its place for an alignment (as the style's
+    // textAlignment counts them).
+    void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment);
     const GlyphAdvances& faceOfCluster(const Cluster&) const;
     size_t clusterNearest(const ui::Point&) const;
     size_t clusterAtUnit(int64_t unit) const;
