@@ -17,12 +17,54 @@ bool isSpaceCodePoint(utf8proc_int32_t codePoint)
 {
     if (codePoint == '\t' || codePoint == '\n' || codePoint == '\r' || codePoint == ' ')
         return true;
+    // A no-break space joins the words around it into one, as pages are cut.
+    if (codePoint == 0x00A0 || codePoint == 0x2007 || codePoint == 0x202F)
+        return false;
     auto category = utf8proc_category(codePoint);
     return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL
         || category == UTF8PROC_CATEGORY_ZP;
 }
 
+// Letters of the scripts written without spaces between words: CJK ideographs, kana, their
+// punctuation and full-width forms.
+bool isWrittenWithoutSpaces(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+        || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Marks that close a phrase (and small kana, iteration marks): a line never starts with one.
+bool neverStartsALine(char32_t c)
+{
+    static constexpr char32_t closing[] = { U')', U']', U'}', U',', U'.', U':', U';', U'!', U'?', 0x2019, 0x201D, 0x3001,
+        0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x301F, 0x3041, 0x3043, 0x3045,
+        0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x309D, 0x309E, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+        0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD, 0x30FE, 0xFF01, 0xFF09, 0xFF0C,
+        0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF60 };
+    return std::find(std::begin(closing), std::end(closing), c) != std::end(closing);
+}
+
+// Marks that open a phrase: a line never ends with one.
+bool neverEndsALine(char32_t c)
+{
+    static constexpr char32_t opening[] = { U'(', U'[', U'{', 0x2018, 0x201C, 0x3008, 0x300A, 0x300C, 0x300E, 0x3010,
+        0x3014, 0x3016, 0x3018, 0x301D, 0xFF08, 0xFF3B, 0xFF5B, 0xFF5F };
+    return std::find(std::begin(opening), std::end(opening), c) != std::end(opening);
+}
+
 } // namespace
+
+bool lineMayBreakBetween(char32_t before, char32_t after)
+{
+    if (before < 0x2E80 && after < 0x2E80)
+        return false;
+    if (!isWrittenWithoutSpaces(before) && !isWrittenWithoutSpaces(after))
+        return false;
+    if (neverStartsALine(after) || neverEndsALine(before))
+        return false;
+    auto category = utf8proc_category(static_cast<utf8proc_int32_t>(after));
+    return category != UTF8PROC_CATEGORY_MN && category != UTF8PROC_CATEGORY_MC && category != UTF8PROC_CATEGORY_ME;
+}
 
 double PageTextStyle::paragraphSpacing() const
 {
@@ -144,6 +186,7 @@ void PageTextLayout::splitIntoClusters()
             cluster.unitStart = unit;
             cluster.isSpace = isSpaceCodePoint(codePoint);
             cluster.isNewline = codePoint == '\n' || codePoint == '\r';
+            cluster.breakBefore = previous >= 0 && lineMayBreakBetween(static_cast<char32_t>(previous), static_cast<char32_t>(codePoint));
             m_clusters.push_back(cluster);
         }
         Cluster& current = m_clusters.back();
@@ -315,11 +358,12 @@ void PageTextLayout::layOut()
             ++index;
             continue;
         }
-        // A word: it moves to a new line when it does not fit, and breaks between
-        // characters only when it is wider than a line on its own.
+        // A word (or a piece of text written without spaces, up to where a line may end in
+        // it): it moves to a new line when it does not fit, and breaks between characters
+        // only when it is wider than a line on its own.
         size_t end = index;
         double wordWidth = 0;
-        while (end < m_clusters.size() && !m_clusters[end].isSpace) {
+        while (end < m_clusters.size() && !m_clusters[end].isSpace && (end == index || !m_clusters[end].breakBefore)) {
             wordWidth += widthOf(m_clusters[end]);
             ++end;
         }

@@ -34,6 +34,12 @@ struct TextRange {
 
 class GlyphAdvances;
 
+// Whether a line may end between two letters with no space between them: next to a CJK
+// ideograph or kana, which need no spaces to break, except before a mark that closes
+// (\u3002, \u300D, small kana) or after one that opens (\u300C), each kept with its neighbour, and
+// never before a combining mark. Pages are cut (ReflowPagination.h) and laid out here by it.
+bool lineMayBreakBetween(char32_t before, char32_t after);
+
 struct PageTextStyle {
     double fontSize = 18;
     // The body's line height; a heading's grows with its size in the same ratio.
@@ -123,6 +129,8 @@ private:
         int64_t unitEnd = 0;
         bool isSpace = false;
         bool isNewline = false;
+        // A line may end before it though no space comes first (lineMayBreakBetween).
+        bool breakBefore = false;
         uint8_t level = 0;
         bool bold = false;
         bool italic = false;

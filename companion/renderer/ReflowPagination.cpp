@@ -2,6 +2,8 @@
 
 #include "companion/renderer/TextFaces.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -207,7 +209,21 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         return face.widthOf(from.substr(0, length));
     };
 
+    // The code point at `offset`; a byte that starts none stands for itself.
+    auto codePointAt = [&](size_t offset) -> char32_t {
+        auto lead = static_cast<unsigned char>(text[offset]);
+        if (lead < 0x80)
+            return lead;
+        utf8proc_int32_t codePoint = 0;
+        auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + offset),
+            static_cast<utf8proc_ssize_t>(text.size() - offset), &codePoint);
+        return length > 0 ? static_cast<char32_t>(codePoint) : 0xFFFD;
+    };
+
     size_t at = 0;
+    // Whether white space comes before the next word (text written without spaces breaks
+    // with none).
+    bool spaceBefore = false;
     while (at < text.size()) {
         char c = text[at];
         if (c == '\n') {
@@ -219,6 +235,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             continue;
         }
         if (isBreakByte(c)) {
+            spaceBefore = true;
             ++at;
             continue;
         }
@@ -237,14 +254,24 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         double wordWidth = 0;
         double wordHeight = 0;
         size_t end = at;
+        char32_t last = 0;
         while (end < text.size() && !isBreakByte(text[end])) {
+            if (static_cast<unsigned char>(text[end]) >= 0x80 || last >= 0x80) {
+                char32_t codePoint = codePointAt(end);
+                if (end > at && lineMayBreakBetween(last, codePoint))
+                    break;
+                last = codePoint;
+            } else {
+                last = static_cast<unsigned char>(text[end]);
+            }
             size_t length = 1;
             double height = 0;
             wordWidth += advanceAt(face, text.substr(end), end, length, height);
             wordHeight = std::max(wordHeight, height);
             end += length;
         }
-        double gap = lineHasContent ? spaceWidth : 0;
+        double gap = lineHasContent && spaceBefore ? spaceWidth : 0;
+        spaceBefore = false;
         if (lineHasContent && x + gap + wordWidth > width) {
             endLine(0);
             gap = 0;

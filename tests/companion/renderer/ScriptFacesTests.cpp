@@ -2,6 +2,7 @@
 // that has it, so a Hebrew or Japanese paragraph draws its letters, not empty boxes.
 
 #include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowPagination.h"
 #include "companion/renderer/TextFaces.h"
 
 #include "platform/print/Canvas.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -93,6 +95,55 @@ TEST(ScriptFaces, HebrewAndJapaneseParagraphsAreDrawnInFacesThatHaveTheirLetters
             }
         }
         EXPECT_TRUE(sawScript);
+    }
+}
+
+TEST(ScriptFaces, TextWrittenWithoutSpacesBreaksBetweenItsLetters)
+{
+    // Japanese after a Latin word: its letters go on on the word's line and wrap between
+    // letters, never starting a line with a closing mark nor ending one with an opening mark.
+    std::string japanese;
+    for (int sentence = 0; sentence < 12; ++sentence)
+        japanese += "\xE6\xBD\xAE\xE3\x81\xA0\xE3\x81\xBE\xE3\x82\x8A\xE3\x81\xAE\xE3\x80\x8C\xE7\x94\x9F\xE3\x81\x8D\xE7\x89\xA9\xE3\x80\x8D\xE3\x81\xAF\xE5\xB0\x8F\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
+    const std::string text = "Shore " + japanese + " end";
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 200 });
+    auto pages = companion::paginateText(text, layout);
+    ASSERT_GT(pages.count(), 2u);
+    const std::string closing = "\xE3\x80\x82", closingQuote = "\xE3\x80\x8D", openingQuote = "\xE3\x80\x8C";
+    for (size_t index = 0; index < pages.count(); ++index) {
+        SCOPED_TRACE("page " + std::to_string(index + 1));
+        auto [start, end] = pages.range(index);
+        EXPECT_NE(text.compare(start, 3, closing), 0);
+        EXPECT_NE(text.compare(start, 3, closingQuote), 0);
+        companion::PageTextLayout page(text.substr(start, end - start), layout.pageSize, layout.textStyle());
+        const auto& insets = page.style().insets;
+        const double left = insets.left, right = layout.pageSize.width - insets.right;
+        const double bottom = layout.pageSize.height - insets.bottom;
+        std::map<double, std::pair<size_t, size_t>> lines; // first and last run of each line, by its top
+        const auto runs = page.runs();
+        for (size_t at = 0; at < runs.size(); ++at) {
+            const auto& run = runs[at];
+            EXPECT_LE(run.rect.maxX(), right + 0.5) << "within the column";
+            EXPECT_LE(run.rect.maxY(), bottom + 0.5) << "the page holds the lines it was cut for";
+            auto [line, added] = lines.try_emplace(run.rect.minY(), at, at);
+            line->second.second = at;
+        }
+        ASSERT_FALSE(lines.empty());
+        for (const auto& [top, line] : lines) {
+            const auto& first = runs[line.first];
+            const auto& last = runs[line.second];
+            EXPECT_NE(page.text().compare(first.byteStart, 3, closing), 0) << "a line starts with a closing mark";
+            EXPECT_NE(page.text().compare(first.byteStart, 3, closingQuote), 0);
+            EXPECT_NE(page.text().compare(last.byteEnd - 3, 3, openingQuote), 0) << "a line ends with an opening mark";
+            if (std::next(lines.find(top)) != lines.end())
+                EXPECT_GT(last.rect.maxX(), right - 2 * page.style().fontSize) << "a line filled before it wraps";
+            EXPECT_NEAR(first.rect.minX(), left, 0.01);
+        }
+        if (index == 0) {
+            // The first Japanese letter stands on the Latin word's line, after it.
+            EXPECT_EQ(page.text().substr(runs[0].byteStart, runs[0].byteEnd - runs[0].byteStart), "Shore");
+            EXPECT_DOUBLE_EQ(runs[1].rect.minY(), runs[0].rect.minY());
+        }
     }
 }
 
