@@ -187,6 +187,8 @@ void PageTextLayout::splitIntoClusters()
             cluster.isSpace = isSpaceCodePoint(codePoint);
             cluster.isNewline = codePoint == '\n' || codePoint == '\r';
             cluster.breakBefore = previous >= 0 && lineMayBreakBetween(static_cast<char32_t>(previous), static_cast<char32_t>(codePoint));
+            cluster.direction = directionOf(static_cast<char32_t>(codePoint));
+            m_hasRightToLeft = m_hasRightToLeft || cluster.direction == 2;
             m_clusters.push_back(cluster);
         }
         Cluster& current = m_clusters.back();
@@ -262,9 +264,14 @@ void PageTextLayout::layOut()
     auto paragraph = m_style.paragraphs.begin();
     const lectoro::EPUBParagraphStyle plain;
     const lectoro::EPUBParagraphStyle* current = &plain;
+    // A paragraph that reads right to left starts at the right (where the book leaves its
+    // alignment to the reader).
+    lectoro::EPUBParagraphStyle rightToLeftStyle;
+    bool rightToLeft = false;
     // The style of the paragraph whose first character is the cluster.
     auto beginParagraph = [&](size_t index) {
         current = &plain;
+        rightToLeft = m_hasRightToLeft && index < m_clusters.size() && paragraphRunsRightToLeft(index);
         if (index >= m_clusters.size())
             return;
         size_t at = m_clusters[index].byteStart;
@@ -272,6 +279,11 @@ void PageTextLayout::layOut()
             ++paragraph;
         if (paragraph != m_style.paragraphs.end() && paragraph->start == at)
             current = &*paragraph;
+        if (rightToLeft && current->alignment == lectoro::EPUBAlignment::Start) {
+            rightToLeftStyle = *current;
+            rightToLeftStyle.alignment = lectoro::EPUBAlignment::End;
+            current = &rightToLeftStyle;
+        }
     };
 
     double x = 0;
@@ -299,6 +311,8 @@ void PageTextLayout::layOut()
             shift = std::max(0.0, (width - used) / 2);
         else if (!chosen && current->alignment == lectoro::EPUBAlignment::End)
             shift = std::max(0.0, width - used);
+        else if (!chosen && rightToLeft && endsParagraph && current->alignment == lectoro::EPUBAlignment::Justify)
+            shift = std::max(0.0, width - used); // a justified paragraph's last line, at its start
         for (size_t index = lineStart; index < end; ++index) {
             ui::Rect& rect = m_clusters[index].rect;
             rect.origin.x += shift;
@@ -311,6 +325,8 @@ void PageTextLayout::layOut()
             alignLine(lineStart, end, left, width, endsParagraph, m_style.textAlignment);
         else if (current->alignment == lectoro::EPUBAlignment::Justify)
             alignLine(lineStart, end, left, width, endsParagraph, 3);
+        if (m_hasRightToLeft)
+            orderLineForReading(lineStart, end, rightToLeft);
         lineStart = end;
     };
     auto newLine = [&](double spacing, size_t end, bool endsParagraph) {
@@ -405,19 +421,28 @@ void PageTextLayout::alignLine(size_t first, size_t end, double left, double wid
     if (alignment == 3) {
         if (endsParagraph)
             return;
+        // The slack shared between the words' spaces and, in text written without spaces,
+        // between the letters a line may break between.
+        auto spaceGap = [&](size_t index) {
+            return index > first && index < *lastInk && m_clusters[index].isSpace && !m_clusters[index - 1].isSpace;
+        };
+        auto letterGap = [&](size_t index) {
+            return index > first && index <= *lastInk && m_clusters[index].breakBefore && !m_clusters[index].isSpace
+                && !m_clusters[index - 1].isSpace;
+        };
         size_t gaps = 0;
-        for (size_t index = first; index < *lastInk; ++index) {
-            if (m_clusters[index].isSpace && index > first && !m_clusters[index - 1].isSpace)
-                ++gaps;
-        }
+        for (size_t index = first; index <= *lastInk; ++index)
+            gaps += spaceGap(index) || letterGap(index) ? 1 : 0;
         if (gaps == 0)
             return;
         const double share = slack / static_cast<double>(gaps);
         double shift = 0;
         for (size_t index = first; index < end; ++index) {
             Cluster& cluster = m_clusters[index];
+            if (letterGap(index))
+                shift += share;
             cluster.rect.origin.x += shift;
-            if (index < *lastInk && cluster.isSpace && index > first && !m_clusters[index - 1].isSpace) {
+            if (spaceGap(index)) {
                 cluster.rect.size.width += share;
                 shift += share;
             }
@@ -577,6 +602,7 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
     std::vector<Run> runs;
     std::array<const GlyphAdvances*, 7 * 4> faces {};
     bool open = false;
+    bool previousRunsRightToLeft = false;
     for (const Cluster& cluster : m_clusters) {
         if (cluster.isSpace || cluster.isNewline || cluster.picture >= 0) {
             open = false;
@@ -593,14 +619,18 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
             if (utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(cluster.byteEnd - cluster.byteStart), &codePoint) > 0)
                 face = &levelFace->drawnBy(static_cast<char32_t>(codePoint));
         }
+        // Text running right to left is drawn a character at a time, each where the reading
+        // order put it; the rest a run of characters at a time, left to right.
         if (open && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
-            && runs.back().byteEnd == cluster.byteStart) {
+            && runs.back().byteEnd == cluster.byteStart && cluster.direction != 2 && !previousRunsRightToLeft
+            && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01) {
             runs.back().byteEnd = cluster.byteEnd;
             runs.back().rect = runs.back().rect.unionWith(cluster.rect);
             continue;
         }
         runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face });
         open = true;
+        previousRunsRightToLeft = cluster.direction == 2;
     }
     return runs;
 }

@@ -131,6 +131,8 @@ private:
         bool isNewline = false;
         // A line may end before it though no space comes first (lineMayBreakBetween).
         bool breakBefore = false;
+        // How it runs (PageTextDirection.cpp): neutral, left to right, right to left, a digit.
+        uint8_t direction = 0;
         uint8_t level = 0;
         bool bold = false;
         bool italic = false;
@@ -149,6 +151,13 @@ private:
     // textAlignment counts them).
     void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment);
     const GlyphAdvances& faceOfCluster(const Cluster&) const;
+    // The reading order of text that runs right to left (Hebrew, Arabic), set apart in
+    // PageTextDirection.cpp: the direction of each character, whether the paragraph starting
+    // at a cluster reads right to left, and a laid-out line's characters moved to the places
+    // a reader of that order expects.
+    static uint8_t directionOf(char32_t codePoint);
+    bool paragraphRunsRightToLeft(size_t first) const;
+    void orderLineForReading(size_t first, size_t end, bool rightToLeft);
     size_t clusterNearest(const ui::Point&) const;
     size_t clusterAtUnit(int64_t unit) const;
 
@@ -157,6 +166,8 @@ private:
     PageTextStyle m_style;
     std::vector<Cluster> m_clusters;
     std::vector<Word> m_words;
+    // Whether any character runs right to left: text without one is never reordered.
+    bool m_hasRightToLeft = false;
 };
 
 } // namespace companion

@@ -1,8 +1,10 @@
 // A book shown as its author made it, opened from the launcher on every held device: its
-// pictures painted on the page, its CSS (a centred italic heading, a hidden note), Hebrew and
-// Japanese paragraphs in faces that have their letters, a picture in the spine shown through
-// its fallback, a fixed-layout picture book whose pages pair on a turned tablet, and a flowing
-// book opening on a fixed plate.
+// pictures painted on the page, its CSS (a centred italic heading, a hidden note, justified
+// text, a verse styled through its container), a Hebrew paragraph read from the right and a
+// Japanese one wrapping between its letters, each in faces that have their letters, a
+// picture in the spine shown through its fallback (and the contents entry naming it), a
+// fixed-layout picture book whose pages pair on a turned tablet, and a flowing book opening
+// on a fixed plate.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -118,6 +120,12 @@ TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
             firstLineEnd = std::max(firstLineEnd, run.rect.maxX());
     }
     EXPECT_NEAR(firstLineEnd, right, 1) << "justified";
+    // The Hebrew paragraph reads from the right margin, its first letter rightmost.
+    const size_t hebrew = layout->text().find("\xD7\xA9\xD7\x9C");
+    for (const auto& run : layout->runs()) {
+        if (run.byteStart == hebrew && run.rect.maxY() < pageSize.height - layout->style().insets.bottom)
+            EXPECT_NEAR(run.rect.maxX(), right, 1) << "right to left";
+    }
 
     // The second spine item is a picture: its document fallback is shown in its place, and
     // the contents entry naming the picture (labelled by its alt) leads there.
