@@ -254,21 +254,31 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         double wordWidth = 0;
         double wordHeight = 0;
         size_t end = at;
-        char32_t last = 0;
+        // Text written without spaces may break only next to a letter from U+2E80 on, which
+        // UTF-8 starts with a byte from 0xE2 on: plain letters are measured as they were.
+        char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
         while (end < text.size() && !isBreakByte(text[end])) {
-            if (static_cast<unsigned char>(text[end]) >= 0x80 || last >= 0x80) {
-                char32_t codePoint = codePointAt(end);
-                if (end > at && lineMayBreakBetween(last, codePoint))
-                    break;
-                last = codePoint;
-            } else {
-                last = static_cast<unsigned char>(text[end]);
+            const auto lead = static_cast<unsigned char>(text[end]);
+            if (lead < 0x80) {
+                wordWidth += face.advance(lead);
+                ++end;
+                continue;
             }
+            const char32_t codePoint = codePointAt(end);
+            const bool wide = codePoint >= 0x2E80;
+            if (wide && end > at) {
+                const auto last = static_cast<unsigned char>(text[end - 1]);
+                if (lineMayBreakBetween(last < 0x80 ? last : previousCodePoint, codePoint))
+                    break;
+            }
+            previousCodePoint = codePoint;
             size_t length = 1;
             double height = 0;
             wordWidth += advanceAt(face, text.substr(end), end, length, height);
             wordHeight = std::max(wordHeight, height);
             end += length;
+            if (wide && end < text.size() && !isBreakByte(text[end]) && lineMayBreakBetween(codePoint, codePointAt(end)))
+                break;
         }
         double gap = lineHasContent && spaceBefore ? spaceWidth : 0;
         spaceBefore = false;
