@@ -323,7 +323,7 @@ bool hasClass(std::string_view classes, std::string_view wanted)
 
 } // namespace
 
-bool StyleSheet::matchesAncestors(const Rule& rule, const std::vector<CssElement>& ancestors)
+bool StyleSheet::matchesAncestors(const Rule& rule, const std::vector<CssElement>& ancestors, size_t& stepsLeft)
 {
     auto matches = [](const Compound& compound, const CssElement& element) {
         if (!compound.tag.empty() && !sameNameIgnoringCase(compound.tag, element.localName))
@@ -339,8 +339,9 @@ bool StyleSheet::matchesAncestors(const Rule& rule, const std::vector<CssElement
     size_t steps = 0;
     for (const auto& ancestor : rule.ancestors) {
         bool found = false;
-        while (next > 0 && steps++ < maxAncestorSteps) {
+        while (next > 0 && steps++ < maxAncestorSteps && stepsLeft > 0) {
             --next;
+            --stepsLeft;
             if (matches(ancestor.compound, ancestors[next])) {
                 found = true;
                 break;
@@ -373,6 +374,7 @@ CssStyle StyleSheet::styleOf(const CssElement& element, const std::vector<CssEle
         at = end;
     }
     std::string tag = lowercase(element.localName);
+    size_t stepsLeft = maxAncestorStepsPerElement;
     auto matches = [&](const Rule& rule) {
         const Compound& subject = rule.subject;
         if (!subject.tag.empty() && subject.tag != tag)
@@ -383,7 +385,7 @@ CssStyle StyleSheet::styleOf(const CssElement& element, const std::vector<CssEle
                 return std::find(classList.begin(), classList.end(), wanted) != classList.end();
             }))
             return false;
-        return rule.ancestors.empty() || matchesAncestors(rule, ancestors);
+        return rule.ancestors.empty() || matchesAncestors(rule, ancestors, stepsLeft);
     };
     std::vector<const Rule*> applying;
     auto collect = [&](const std::vector<size_t>* candidates) {

@@ -61,6 +61,9 @@ public:
     // Ancestors looked through for one rule's chain: a book nested deeper than this matches
     // on its nearest ones, so a hostile chapter costs bounded time per element.
     static constexpr size_t maxAncestorSteps = 64;
+    // Ancestors looked at for all the rules of one element together: past them, the rules
+    // left that look at ancestors do not apply.
+    static constexpr size_t maxAncestorStepsPerElement = 4096;
 
     // Rules past this many are left out, so a hostile sheet costs bounded time per element.
     static constexpr size_t maxRules = 20000;
@@ -98,7 +101,7 @@ private:
     };
     // A selector read into a rule; false for one this page does not honour.
     static bool parseSelector(std::string_view selector, Rule& rule);
-    static bool matchesAncestors(const Rule&, const std::vector<CssElement>& ancestors);
+    static bool matchesAncestors(const Rule&, const std::vector<CssElement>& ancestors, size_t& stepsLeft);
     void addToIndex(size_t rule);
 
     std::vector<Rule> m_rules;
