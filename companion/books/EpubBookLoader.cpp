@@ -82,6 +82,18 @@ std::optional<std::string> EpubReader::packageRelative(const std::string& baseDi
     return relative;
 }
 
+std::optional<std::string> EpubReader::navigationTarget(const std::string& baseDirectory, const std::string& href) const
+{
+    if (!m_shownInstead.empty()) {
+        // A fragment of a picture or a data file means nothing in the document shown for it.
+        if (auto resolved = resolveBookPath(baseDirectory, splitHref(href).path)) {
+            if (auto shown = m_shownInstead.find(*resolved); shown != m_shownInstead.end())
+                return relativeTo(m_packageDirectory, shown->second);
+        }
+    }
+    return packageRelative(baseDirectory, href);
+}
+
 int64_t EpubReader::fileIndexOf(const std::string& packageRelativeHref) const
 {
     auto chapter = m_book->chapterForHref(packageRelativeHref);
@@ -191,16 +203,18 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
             layout = 1;
         else if (hasToken(properties, "rendition:layout-reflowable"))
             layout = 0;
-        if (auto shown = contentDocumentFor(idref))
+        if (auto shown = contentDocumentFor(idref)) {
+            if (*shown != idref)
+                m_shownInstead.emplace(m_manifest[m_manifestIndex[idref]].path, m_manifest[m_manifestIndex[*shown]].path);
             m_spine.push_back({ *shown, linear, spread, layout });
-        else
+        } else
             noteSkippedSpineItem(idref);
     }
     if (m_spine.empty())
         return malformed(m_book->skippedSpineItems().empty() ? "the spine is empty" : "no spine item is a document a reader can show");
 
     for (auto reference : children(child(package, "guide"), "reference")) {
-        auto href = packageRelative(m_packageDirectory, reference.attribute("href").value());
+        auto href = navigationTarget(m_packageDirectory, reference.attribute("href").value());
         if (href)
             m_packageGuide.push_back({ *href, reference.attribute("type").value(), reference.attribute("title").value() });
     }

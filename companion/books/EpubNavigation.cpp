@@ -51,7 +51,7 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             auto label = anchor ? anchor : child(item, "span");
             entry.tocLabel = labelText(label);
             if (anchor) {
-                if (auto href = packageRelative(navDirectory, anchor.attribute("href").value()))
+                if (auto href = navigationTarget(navDirectory, anchor.attribute("href").value()))
                     entry.src = *href;
             }
             if (auto nested = child(item, "ol")) {
@@ -74,7 +74,7 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             collectDescendants(list, "a", anchors);
             m_navigationEntries += anchors.size();
             for (const auto& anchor : anchors) {
-                auto href = packageRelative(navDirectory, anchor.attribute("href").value());
+                auto href = navigationTarget(navDirectory, anchor.attribute("href").value());
                 if (!href)
                     continue;
                 int64_t fileIndex = fileIndexOf(*href);
@@ -92,7 +92,7 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             collectDescendants(list, "a", anchors);
             m_navigationEntries += anchors.size();
             for (const auto& anchor : anchors) {
-                if (auto href = packageRelative(navDirectory, anchor.attribute("href").value()))
+                if (auto href = navigationTarget(navDirectory, anchor.attribute("href").value()))
                     m_book->guides.push_back({ *href, anchor.attribute("epub:type").value(), nodeText(anchor) });
             }
         }
@@ -103,7 +103,7 @@ void EpubReader::readResource(const std::string& navDirectory, const pugi::xml_n
 {
     std::string typeId = anchor.attribute("data-type").value();
     int32_t kind = resourceLinkType(typeId);
-    auto chapterHref = packageRelative(navDirectory, anchor.attribute("data-chapter").value());
+    auto chapterHref = navigationTarget(navDirectory, anchor.attribute("data-chapter").value());
     int64_t fileIndex = chapterHref ? fileIndexOf(*chapterHref) : -1;
     if (kind == 0 || fileIndex < 0)
         return;
@@ -144,7 +144,7 @@ void EpubReader::readNcx(const ManifestItem& item)
             ++m_navigationEntries;
             EPUBTOCEntryVO entry;
             entry.tocLabel = nodeText(child(child(point, "navLabel"), "text"));
-            if (auto href = packageRelative(ncxDirectory, child(point, "content").attribute("src").value()))
+            if (auto href = navigationTarget(ncxDirectory, child(point, "content").attribute("src").value()))
                 entry.src = *href;
             ++depth;
             entry.subEntries = readPoints(point);
@@ -157,7 +157,7 @@ void EpubReader::readNcx(const ManifestItem& item)
     if (m_book->tocPageList.empty()) {
         for (auto target : children(child(root, "pageList"), "pageTarget")) {
             ++m_navigationEntries;
-            auto href = packageRelative(ncxDirectory, child(target, "content").attribute("src").value());
+            auto href = navigationTarget(ncxDirectory, child(target, "content").attribute("src").value());
             if (!href)
                 continue;
             int64_t fileIndex = fileIndexOf(*href);

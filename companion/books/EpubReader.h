@@ -94,6 +94,9 @@ private:
     // A clip file's length as a recording, probed once for the book.
     base::Result<double> recordingLength(const std::string& path);
     std::optional<std::string> packageRelative(const std::string& baseDirectory, const std::string& href) const;
+    // Where a contents, page-list or landmark entry leads: packageRelative(), except that an
+    // entry naming a spine item shown through its fallback leads to the fallback's document.
+    std::optional<std::string> navigationTarget(const std::string& baseDirectory, const std::string& href) const;
     int64_t fileIndexOf(const std::string& packageRelativeHref) const;
     // The manifest id of the content document shown for a spine item: the item itself, or
     // the first content document along its fallback chain; absent when there is none.
@@ -116,6 +119,9 @@ private:
         std::optional<int> layout;
     };
     std::vector<SpineItem> m_spine;
+    // Spine items shown through a fallback: the item's path to the shown document's, both
+    // relative to the book folder.
+    std::unordered_map<std::string, std::string> m_shownInstead;
     std::string m_ncxID;
     std::vector<EPUBGuideVO> m_packageGuide;
     // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is

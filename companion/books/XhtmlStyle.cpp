@@ -163,9 +163,20 @@ void StyleSheet::add(std::string_view css)
     }
     size_t at = 0;
     while (at < text.size() && m_rules.size() < maxRules) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
         size_t open = text.find('{', at);
         if (open == std::string::npos)
             break;
+        // A statement at-rule (@charset, @namespace, @import) ends at its semicolon; read as
+        // the start of a selector, it would take the first real rule with it.
+        if (text[at] == '@') {
+            size_t semicolon = text.find(';', at);
+            if (semicolon < open) {
+                at = semicolon + 1;
+                continue;
+            }
+        }
         std::string_view selectors = trimmed(std::string_view(text).substr(at, open - at));
         // An at-rule's block (media queries, font faces) is passed over whole, nested blocks
         // and all: what it holds applies only in conditions this page does not judge.
@@ -193,34 +204,11 @@ void StyleSheet::add(std::string_view css)
             std::string_view selector = trimmed(selectors.substr(start, comma - start));
             start = comma + 1;
             Rule rule;
-            bool simple = !selector.empty();
-            size_t index = 0;
-            auto name = [&]() {
-                size_t from = index;
-                while (index < selector.size()
-                    && (std::isalnum(static_cast<unsigned char>(selector[index])) || selector[index] == '-' || selector[index] == '_'))
-                    ++index;
-                return std::string(selector.substr(from, index - from));
-            };
-            if (index < selector.size() && selector[index] == '*')
-                ++index;
-            else
-                rule.tag = lowercase(name());
-            while (simple && index < selector.size()) {
-                char kind = selector[index++];
-                std::string part = name();
-                if (part.empty() || (kind != '.' && kind != '#'))
-                    simple = false;
-                else if (kind == '.')
-                    rule.classes.push_back(part);
-                else
-                    rule.id = part;
-            }
-            if (!simple)
+            if (!parseSelector(selector, rule))
                 continue;
-            rule.specificity = (rule.id.empty() ? 0 : 100) + 10 * static_cast<int>(rule.classes.size()) + (rule.tag.empty() ? 0 : 1);
             rule.order = m_rules.size();
             rule.style = style;
+            m_looksAtAncestors = m_looksAtAncestors || !rule.ancestors.empty();
             m_rules.push_back(std::move(rule));
             addToIndex(m_rules.size() - 1);
             if (m_rules.size() >= maxRules)
@@ -229,25 +217,151 @@ void StyleSheet::add(std::string_view css)
     }
 }
 
+bool StyleSheet::parseSelector(std::string_view selector, Rule& rule)
+{
+    if (selector.empty())
+        return false;
+    auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; };
+    std::vector<Compound> compounds;
+    std::vector<bool> directly; // before each compound after the first: held directly by the one before
+    size_t index = 0;
+    bool child = false;
+    while (index < selector.size()) {
+        Compound compound;
+        auto name = [&]() {
+            size_t from = index;
+            while (index < selector.size() && isNameCharacter(selector[index]))
+                ++index;
+            return std::string(selector.substr(from, index - from));
+        };
+        if (selector[index] == '*')
+            ++index;
+        else
+            compound.tag = lowercase(name());
+        while (index < selector.size() && (selector[index] == '.' || selector[index] == '#')) {
+            char kind = selector[index++];
+            std::string part = name();
+            if (part.empty())
+                return false;
+            if (kind == '.')
+                compound.classes.push_back(std::move(part));
+            else
+                compound.id = std::move(part);
+        }
+        if (index == 0 || (index < selector.size() && !std::isspace(static_cast<unsigned char>(selector[index])) && selector[index] != '>'))
+            return false; // an attribute, a pseudo-class, a sibling combinator, or nothing read
+        if (compound.tag.empty() && compound.classes.empty() && compound.id.empty() && selector[index - 1] != '*')
+            return false;
+        if (!compounds.empty())
+            directly.push_back(child);
+        compounds.push_back(std::move(compound));
+        // The combinator after it: white space, a '>' or both.
+        child = false;
+        while (index < selector.size() && (std::isspace(static_cast<unsigned char>(selector[index])) || selector[index] == '>')) {
+            if (selector[index] == '>') {
+                if (child)
+                    return false;
+                child = true;
+            }
+            ++index;
+        }
+        if (child && index == selector.size())
+            return false;
+        // The next compound starts here: the checks above need it to start fresh.
+        selector = selector.substr(index);
+        index = 0;
+    }
+    if (compounds.empty())
+        return false;
+    int specificity = 0;
+    for (const auto& compound : compounds)
+        specificity += (compound.id.empty() ? 0 : 100) + 10 * static_cast<int>(compound.classes.size()) + (compound.tag.empty() ? 0 : 1);
+    rule.specificity = specificity;
+    rule.subject = std::move(compounds.back());
+    for (size_t at = compounds.size() - 1; at-- > 0;)
+        rule.ancestors.push_back({ std::move(compounds[at]), directly[at] });
+    return true;
+}
+
 void StyleSheet::addToIndex(size_t at)
 {
-    const Rule& rule = m_rules[at];
-    if (!rule.id.empty())
-        m_byId[rule.id].push_back(at);
-    else if (!rule.classes.empty())
-        m_byClass[rule.classes.front()].push_back(at);
-    else if (!rule.tag.empty())
-        m_byTag[rule.tag].push_back(at);
+    const Compound& subject = m_rules[at].subject;
+    if (!subject.id.empty())
+        m_byId[subject.id].push_back(at);
+    else if (!subject.classes.empty())
+        m_byClass[subject.classes.front()].push_back(at);
+    else if (!subject.tag.empty())
+        m_byTag[subject.tag].push_back(at);
     else
         m_universal.push_back(at);
 }
 
-CssStyle StyleSheet::styleOf(std::string_view localName, std::string_view classes, std::string_view id) const
+namespace {
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool hasClass(std::string_view classes, std::string_view wanted)
+{
+    size_t at = 0;
+    while (at < classes.size()) {
+        while (at < classes.size() && std::isspace(static_cast<unsigned char>(classes[at])))
+            ++at;
+        size_t end = at;
+        while (end < classes.size() && !std::isspace(static_cast<unsigned char>(classes[end])))
+            ++end;
+        if (end > at && classes.substr(at, end - at) == wanted)
+            return true;
+        at = end;
+    }
+    return false;
+}
+
+} // namespace
+
+bool StyleSheet::matchesAncestors(const Rule& rule, const std::vector<CssElement>& ancestors, size_t& stepsLeft)
+{
+    auto matches = [](const Compound& compound, const CssElement& element) {
+        if (!compound.tag.empty() && !sameNameIgnoringCase(compound.tag, element.localName))
+            return false;
+        if (!compound.id.empty() && compound.id != element.id)
+            return false;
+        return std::all_of(compound.classes.begin(), compound.classes.end(),
+            [&](const std::string& wanted) { return hasClass(element.classes, wanted); });
+    };
+    // Each compound is matched to the nearest ancestor that fits: a chain that mixes '>' and
+    // white space may then be missed where a later choice would fit, never applied wrongly.
+    size_t next = ancestors.size();
+    size_t steps = 0;
+    for (const auto& ancestor : rule.ancestors) {
+        bool found = false;
+        while (next > 0 && steps++ < maxAncestorSteps && stepsLeft > 0) {
+            --next;
+            --stepsLeft;
+            if (matches(ancestor.compound, ancestors[next])) {
+                found = true;
+                break;
+            }
+            if (ancestor.child)
+                return false;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+CssStyle StyleSheet::styleOf(const CssElement& element, const std::vector<CssElement>& ancestors) const
 {
     CssStyle style;
     if (m_rules.empty())
         return style;
     std::vector<std::string_view> classList;
+    const std::string_view classes = element.classes;
     size_t at = 0;
     while (at < classes.size()) {
         while (at < classes.size() && std::isspace(static_cast<unsigned char>(classes[at])))
@@ -259,15 +373,19 @@ CssStyle StyleSheet::styleOf(std::string_view localName, std::string_view classe
             classList.push_back(classes.substr(at, end - at));
         at = end;
     }
-    std::string tag = lowercase(localName);
+    std::string tag = lowercase(element.localName);
+    size_t stepsLeft = maxAncestorStepsPerElement;
     auto matches = [&](const Rule& rule) {
-        if (!rule.tag.empty() && rule.tag != tag)
+        const Compound& subject = rule.subject;
+        if (!subject.tag.empty() && subject.tag != tag)
             return false;
-        if (!rule.id.empty() && rule.id != id)
+        if (!subject.id.empty() && subject.id != element.id)
             return false;
-        return std::all_of(rule.classes.begin(), rule.classes.end(), [&](const std::string& wanted) {
-            return std::find(classList.begin(), classList.end(), wanted) != classList.end();
-        });
+        if (!std::all_of(subject.classes.begin(), subject.classes.end(), [&](const std::string& wanted) {
+                return std::find(classList.begin(), classList.end(), wanted) != classList.end();
+            }))
+            return false;
+        return rule.ancestors.empty() || matchesAncestors(rule, ancestors, stepsLeft);
     };
     std::vector<const Rule*> applying;
     auto collect = [&](const std::vector<size_t>* candidates) {
@@ -286,8 +404,8 @@ CssStyle StyleSheet::styleOf(std::string_view localName, std::string_view classe
     collect(lookup(m_byTag, tag));
     for (auto name : classList)
         collect(lookup(m_byClass, name));
-    if (!id.empty())
-        collect(lookup(m_byId, id));
+    if (!element.id.empty())
+        collect(lookup(m_byId, element.id));
     std::sort(applying.begin(), applying.end(), [](const Rule* a, const Rule* b) {
         return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
     });

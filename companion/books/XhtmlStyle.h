@@ -2,8 +2,9 @@
 
 // The part of a chapter's CSS the page honours: alignment, emphasis, first-line indents,
 // elements not shown, page breaks and picture sizes. Rules come from the chapter's style
-// sheets and <style> elements; a rule applies when its selector is one compound of an
-// element name, classes and an id ("p", ".note", "p.note#first", "*"). Selectors with
+// sheets and <style> elements; a rule applies when its selector is a chain of compounds of an
+// element name, classes and an id ("p", ".note", "p.note#first", "*"), each inside the one
+// before it ("div.poem p") or directly inside it ("blockquote > p"). Selectors with sibling
 // combinators, attributes or pseudo-classes are left out rather than guessed at: a rule
 // applied where the book did not mean it (display: none on every paragraph) would lose text.
 
@@ -48,25 +49,59 @@ void forEachProperty(std::string_view list, std::string_view separators, char as
 // The declarations of a rule or a style attribute ("text-align: center; font-style: italic").
 CssStyle parseCssDeclarations(std::string_view);
 
+// An element as the rules see it: its name (lower case, no prefix), class list and id.
+struct CssElement {
+    std::string_view localName;
+    std::string_view classes;
+    std::string_view id;
+};
+
 class StyleSheet {
 public:
+    // Ancestors looked through for one rule's chain: a book nested deeper than this matches
+    // on its nearest ones, so a hostile chapter costs bounded time per element.
+    static constexpr size_t maxAncestorSteps = 64;
+    // Ancestors looked at for all the rules of one element together: past them, the rules
+    // left that look at ancestors do not apply.
+    static constexpr size_t maxAncestorStepsPerElement = 4096;
+
     // Rules past this many are left out, so a hostile sheet costs bounded time per element.
     static constexpr size_t maxRules = 20000;
 
     void add(std::string_view css);
     bool isEmpty() const { return m_rules.empty(); }
+    // Whether a rule looks at an element's ancestors: without one, a reader need not keep them.
+    bool looksAtAncestors() const { return m_looksAtAncestors; }
     // The style the rules give an element, the more specific (then later) rule winning.
-    CssStyle styleOf(std::string_view localName, std::string_view classes, std::string_view id) const;
+    // `ancestors` runs from the outermost (html) to the element's parent.
+    CssStyle styleOf(const CssElement& element, const std::vector<CssElement>& ancestors = {}) const;
+    CssStyle styleOf(std::string_view localName, std::string_view classes, std::string_view id) const
+    {
+        return styleOf(CssElement { localName, classes, id });
+    }
 
 private:
-    struct Rule {
+    struct Compound {
         std::string tag;
         std::vector<std::string> classes;
         std::string id;
+    };
+    struct Rule {
+        // The element the rule styles.
+        Compound subject;
+        // What must hold it, nearest first; `child` when directly.
+        struct Ancestor {
+            Compound compound;
+            bool child = false;
+        };
+        std::vector<Ancestor> ancestors;
         int specificity = 0;
         size_t order = 0;
         CssStyle style;
     };
+    // A selector read into a rule; false for one this page does not honour.
+    static bool parseSelector(std::string_view selector, Rule& rule);
+    static bool matchesAncestors(const Rule&, const std::vector<CssElement>& ancestors, size_t& stepsLeft);
     void addToIndex(size_t rule);
 
     std::vector<Rule> m_rules;
@@ -74,6 +109,7 @@ private:
     std::unordered_map<std::string, std::vector<size_t>> m_byClass;
     std::unordered_map<std::string, std::vector<size_t>> m_byTag;
     std::vector<size_t> m_universal;
+    bool m_looksAtAncestors = false;
 };
 
 } // namespace companion

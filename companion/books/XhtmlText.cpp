@@ -115,11 +115,29 @@ public:
 
     void breakLine() { m_pendingBreak = true; }
 
-    void useStyles(const StyleSheet* sheet, const XhtmlResources* resources)
+    // Styles the text under `body` as the sheet says, starting from what the body itself
+    // (and the elements around it) pass on; answers the body's own style.
+    CssStyle useStyles(const StyleSheet* sheet, const XhtmlResources* resources, const pugi::xml_node& body)
     {
         m_sheet = sheet;
         m_resources = resources;
-        m_styles.push_back({});
+        m_keepAncestors = sheet->looksAtAncestors();
+        std::vector<pugi::xml_node> outer;
+        for (auto node = body; node && node.type() == pugi::node_element && outer.size() < StyleSheet::maxAncestorSteps;
+             node = node.parent())
+            outer.push_back(node);
+        Inherited inherited;
+        CssStyle css;
+        for (auto node = outer.rbegin(); node != outer.rend(); ++node) {
+            css = cssOf(*node, xmlLocalName(node->name()));
+            inherit(inherited, css);
+            if (m_keepAncestors)
+                m_ancestors.push_back(cssElementOf(*node));
+        }
+        inherited.breakAfter = false;
+        m_pendingPageBreak = false;
+        m_styles.push_back(inherited);
+        return css;
     }
 
     // Where content written next starts: after any separator still to be written.
@@ -202,25 +220,16 @@ private:
                 return false;
             }
             Inherited inherited = m_styles.back();
-            inherited.breakAfter = false;
             if (local == "b" || local == "strong" || local == "th")
                 inherited.bold = true;
             if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
                 inherited.italic = true;
             if (local == "center")
                 inherited.alignment = lectoro::EPUBAlignment::Center;
-            if (css.bold)
-                inherited.bold = *css.bold;
-            if (css.italic)
-                inherited.italic = *css.italic;
-            if (css.textAlign)
-                inherited.alignment = *css.textAlign;
-            if (css.textIndent)
-                inherited.indent = *css.textIndent;
-            if (css.breakBefore.value_or(false))
-                m_pendingPageBreak = true;
-            inherited.breakAfter = css.breakAfter.value_or(false);
+            inherit(inherited, css);
             m_styles.push_back(inherited);
+            if (m_keepAncestors)
+                m_ancestors.push_back(cssElementOf(child));
         }
         if (kind.block) {
             breakLine();
@@ -242,6 +251,8 @@ private:
             if (m_styles.back().breakAfter)
                 m_pendingPageBreak = true;
             m_styles.pop_back();
+            if (m_keepAncestors)
+                m_ancestors.pop_back();
         }
         ElementKind kind = classify(element.name());
         if (kind.headingLevel > 0)
@@ -258,6 +269,27 @@ private:
         bool italic = false;
         bool breakAfter = false;
     };
+
+    // What an element's own declarations change in what it passes on.
+    void inherit(Inherited& inherited, const CssStyle& css)
+    {
+        if (css.bold)
+            inherited.bold = *css.bold;
+        if (css.italic)
+            inherited.italic = *css.italic;
+        if (css.textAlign)
+            inherited.alignment = *css.textAlign;
+        if (css.textIndent)
+            inherited.indent = *css.textIndent;
+        if (css.breakBefore.value_or(false))
+            m_pendingPageBreak = true;
+        inherited.breakAfter = css.breakAfter.value_or(false);
+    }
+
+    static CssElement cssElementOf(const pugi::xml_node& element)
+    {
+        return { xmlLocalName(element.name()), element.attribute("class").value(), element.attribute("id").value() };
+    }
 
     void startParagraph()
     {
@@ -297,7 +329,7 @@ private:
     {
         CssStyle css;
         if (m_sheet)
-            css = m_sheet->styleOf(local, element.attribute("class").value(), element.attribute("id").value());
+            css = m_sheet->styleOf({ local, element.attribute("class").value(), element.attribute("id").value() }, m_ancestors);
         if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
             css.merge(parseCssDeclarations(inlineStyle.value()));
         return css;
@@ -342,6 +374,9 @@ private:
     const StyleSheet* m_sheet = nullptr;
     const XhtmlResources* m_resources = nullptr;
     std::vector<Inherited> m_styles;
+    // The elements around the one being read, outermost first, when a rule looks at them.
+    std::vector<CssElement> m_ancestors;
+    bool m_keepAncestors = false;
     bool m_pendingPageBreak = false;
 
     XhtmlText m_result;
@@ -614,14 +649,11 @@ XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& reso
     StyleSheet sheet = styleSheetOf(parsed, resources);
     TextBuilder builder;
     builder.reserve(source.size());
-    builder.useStyles(&sheet, &resources);
     pugi::xml_node body = findBody(parsed);
+    CssStyle bodyStyle = builder.useStyles(&sheet, &resources, body);
     builder.walk(body);
     XhtmlText text = builder.finish();
     // The page's margin: the body's (a browser's 8 pixels unless the book sets one).
-    CssStyle bodyStyle = sheet.styleOf("body", body.attribute("class").value(), body.attribute("id").value());
-    if (auto inlineStyle = body.attribute("style"))
-        bodyStyle.merge(parseCssDeclarations(inlineStyle.value()));
     text.bodyMargin = bodyStyle.margin.value_or(8);
     std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);
     return text;

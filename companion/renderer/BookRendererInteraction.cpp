@@ -106,7 +106,9 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
         return std::nullopt;
     ShownPageLayout shown;
     auto reflow = currentReflowPage();
-    if (!reflow || reflow->chapter != pageNumber) {
+    // A fixed page in a flowing book is its one page at its own size, never a spread's column.
+    const PageEntry* entry = entryForNumber(pageNumber);
+    if (!reflow || reflow->chapter != pageNumber || (entry && isFixedChapter(*entry))) {
         // A copy: the renderer lays the page out again when the view or the settings change.
         shown.layout = std::make_shared<const PageTextLayout>(*whole);
         return shown;

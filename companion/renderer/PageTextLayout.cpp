@@ -17,12 +17,54 @@ bool isSpaceCodePoint(utf8proc_int32_t codePoint)
 {
     if (codePoint == '\t' || codePoint == '\n' || codePoint == '\r' || codePoint == ' ')
         return true;
+    // A no-break space joins the words around it into one, as pages are cut.
+    if (codePoint == 0x00A0 || codePoint == 0x2007 || codePoint == 0x202F)
+        return false;
     auto category = utf8proc_category(codePoint);
     return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL
         || category == UTF8PROC_CATEGORY_ZP;
 }
 
+// Letters of the scripts written without spaces between words: CJK ideographs, kana, their
+// punctuation and full-width forms.
+bool isWrittenWithoutSpaces(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+        || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Marks that close a phrase (and small kana, iteration marks): a line never starts with one.
+bool neverStartsALine(char32_t c)
+{
+    static constexpr char32_t closing[] = { U')', U']', U'}', U',', U'.', U':', U';', U'!', U'?', 0x2019, 0x201D, 0x3001,
+        0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x301F, 0x3041, 0x3043, 0x3045,
+        0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x309D, 0x309E, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+        0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD, 0x30FE, 0xFF01, 0xFF09, 0xFF0C,
+        0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF60 };
+    return std::find(std::begin(closing), std::end(closing), c) != std::end(closing);
+}
+
+// Marks that open a phrase: a line never ends with one.
+bool neverEndsALine(char32_t c)
+{
+    static constexpr char32_t opening[] = { U'(', U'[', U'{', 0x2018, 0x201C, 0x3008, 0x300A, 0x300C, 0x300E, 0x3010,
+        0x3014, 0x3016, 0x3018, 0x301D, 0xFF08, 0xFF3B, 0xFF5B, 0xFF5F };
+    return std::find(std::begin(opening), std::end(opening), c) != std::end(opening);
+}
+
 } // namespace
+
+bool lineMayBreakBetween(char32_t before, char32_t after)
+{
+    if (before < 0x2E80 && after < 0x2E80)
+        return false;
+    if (!isWrittenWithoutSpaces(before) && !isWrittenWithoutSpaces(after))
+        return false;
+    if (neverStartsALine(after) || neverEndsALine(before))
+        return false;
+    auto category = utf8proc_category(static_cast<utf8proc_int32_t>(after));
+    return category != UTF8PROC_CATEGORY_MN && category != UTF8PROC_CATEGORY_MC && category != UTF8PROC_CATEGORY_ME;
+}
 
 double PageTextStyle::paragraphSpacing() const
 {
@@ -144,6 +186,9 @@ void PageTextLayout::splitIntoClusters()
             cluster.unitStart = unit;
             cluster.isSpace = isSpaceCodePoint(codePoint);
             cluster.isNewline = codePoint == '\n' || codePoint == '\r';
+            cluster.breakBefore = previous >= 0 && lineMayBreakBetween(static_cast<char32_t>(previous), static_cast<char32_t>(codePoint));
+            cluster.direction = directionOf(static_cast<char32_t>(codePoint));
+            m_hasRightToLeft = m_hasRightToLeft || cluster.direction == 2;
             m_clusters.push_back(cluster);
         }
         Cluster& current = m_clusters.back();
@@ -219,9 +264,14 @@ void PageTextLayout::layOut()
     auto paragraph = m_style.paragraphs.begin();
     const lectoro::EPUBParagraphStyle plain;
     const lectoro::EPUBParagraphStyle* current = &plain;
+    // A paragraph that reads right to left starts at the right (where the book leaves its
+    // alignment to the reader).
+    lectoro::EPUBParagraphStyle rightToLeftStyle;
+    bool rightToLeft = false;
     // The style of the paragraph whose first character is the cluster.
     auto beginParagraph = [&](size_t index) {
         current = &plain;
+        rightToLeft = m_hasRightToLeft && index < m_clusters.size() && paragraphRunsRightToLeft(index);
         if (index >= m_clusters.size())
             return;
         size_t at = m_clusters[index].byteStart;
@@ -229,6 +279,11 @@ void PageTextLayout::layOut()
             ++paragraph;
         if (paragraph != m_style.paragraphs.end() && paragraph->start == at)
             current = &*paragraph;
+        if (rightToLeft && current->alignment == lectoro::EPUBAlignment::Start) {
+            rightToLeftStyle = *current;
+            rightToLeftStyle.alignment = lectoro::EPUBAlignment::End;
+            current = &rightToLeftStyle;
+        }
     };
 
     double x = 0;
@@ -256,6 +311,8 @@ void PageTextLayout::layOut()
             shift = std::max(0.0, (width - used) / 2);
         else if (!chosen && current->alignment == lectoro::EPUBAlignment::End)
             shift = std::max(0.0, width - used);
+        else if (!chosen && rightToLeft && endsParagraph && current->alignment == lectoro::EPUBAlignment::Justify)
+            shift = std::max(0.0, width - used); // a justified paragraph's last line, at its start
         for (size_t index = lineStart; index < end; ++index) {
             ui::Rect& rect = m_clusters[index].rect;
             rect.origin.x += shift;
@@ -265,7 +322,11 @@ void PageTextLayout::layOut()
                 rect.size.height = lineHeight;
         }
         if (chosen)
-            alignLine(lineStart, end, left, width, endsParagraph);
+            alignLine(lineStart, end, left, width, endsParagraph, m_style.textAlignment);
+        else if (current->alignment == lectoro::EPUBAlignment::Justify)
+            alignLine(lineStart, end, left, width, endsParagraph, 3);
+        if (m_hasRightToLeft)
+            orderLineForReading(lineStart, end, rightToLeft);
         lineStart = end;
     };
     auto newLine = [&](double spacing, size_t end, bool endsParagraph) {
@@ -313,11 +374,12 @@ void PageTextLayout::layOut()
             ++index;
             continue;
         }
-        // A word: it moves to a new line when it does not fit, and breaks between
-        // characters only when it is wider than a line on its own.
+        // A word (or a piece of text written without spaces, up to where a line may end in
+        // it): it moves to a new line when it does not fit, and breaks between characters
+        // only when it is wider than a line on its own.
         size_t end = index;
         double wordWidth = 0;
-        while (end < m_clusters.size() && !m_clusters[end].isSpace) {
+        while (end < m_clusters.size() && !m_clusters[end].isSpace && (end == index || !m_clusters[end].breakBefore)) {
             wordWidth += widthOf(m_clusters[end]);
             ++end;
         }
@@ -340,9 +402,8 @@ void PageTextLayout::layOut()
     finishLine(m_clusters.size(), true);
 }
 
-void PageTextLayout::alignLine(size_t first, size_t end, double left, double width, bool endsParagraph)
+void PageTextLayout::alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment)
 {
-    const int64_t alignment = m_style.textAlignment;
     if (alignment < 1 || alignment > 3 || first >= end)
         return;
     // The line's ink: from its first to its last visible character; spaces before a wrap
@@ -360,19 +421,28 @@ void PageTextLayout::alignLine(size_t first, size_t end, double left, double wid
     if (alignment == 3) {
         if (endsParagraph)
             return;
+        // The slack shared between the words' spaces and, in text written without spaces,
+        // between the letters a line may break between.
+        auto spaceGap = [&](size_t index) {
+            return index > first && index < *lastInk && m_clusters[index].isSpace && !m_clusters[index - 1].isSpace;
+        };
+        auto letterGap = [&](size_t index) {
+            return index > first && index <= *lastInk && m_clusters[index].breakBefore && !m_clusters[index].isSpace
+                && !m_clusters[index - 1].isSpace;
+        };
         size_t gaps = 0;
-        for (size_t index = first; index < *lastInk; ++index) {
-            if (m_clusters[index].isSpace && index > first && !m_clusters[index - 1].isSpace)
-                ++gaps;
-        }
+        for (size_t index = first; index <= *lastInk; ++index)
+            gaps += spaceGap(index) || letterGap(index) ? 1 : 0;
         if (gaps == 0)
             return;
         const double share = slack / static_cast<double>(gaps);
         double shift = 0;
         for (size_t index = first; index < end; ++index) {
             Cluster& cluster = m_clusters[index];
+            if (letterGap(index))
+                shift += share;
             cluster.rect.origin.x += shift;
-            if (index < *lastInk && cluster.isSpace && index > first && !m_clusters[index - 1].isSpace) {
+            if (spaceGap(index)) {
                 cluster.rect.size.width += share;
                 shift += share;
             }
@@ -532,6 +602,7 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
     std::vector<Run> runs;
     std::array<const GlyphAdvances*, 7 * 4> faces {};
     bool open = false;
+    bool previousRunsRightToLeft = false;
     for (const Cluster& cluster : m_clusters) {
         if (cluster.isSpace || cluster.isNewline || cluster.picture >= 0) {
             open = false;
@@ -548,14 +619,18 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
             if (utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(cluster.byteEnd - cluster.byteStart), &codePoint) > 0)
                 face = &levelFace->drawnBy(static_cast<char32_t>(codePoint));
         }
+        // Text running right to left is drawn a character at a time, each where the reading
+        // order put it; the rest a run of characters at a time, left to right.
         if (open && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
-            && runs.back().byteEnd == cluster.byteStart) {
+            && runs.back().byteEnd == cluster.byteStart && cluster.direction != 2 && !previousRunsRightToLeft
+            && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01) {
             runs.back().byteEnd = cluster.byteEnd;
             runs.back().rect = runs.back().rect.unionWith(cluster.rect);
             continue;
         }
         runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face });
         open = true;
+        previousRunsRightToLeft = cluster.direction == 2;
     }
     return runs;
 }

@@ -34,6 +34,12 @@ struct TextRange {
 
 class GlyphAdvances;
 
+// Whether a line may end between two letters with no space between them: next to a CJK
+// ideograph or kana, which need no spaces to break, except before a mark that closes
+// (\u3002, \u300D, small kana) or after one that opens (\u300C), each kept with its neighbour, and
+// never before a combining mark. Pages are cut (ReflowPagination.h) and laid out here by it.
+bool lineMayBreakBetween(char32_t before, char32_t after);
+
 struct PageTextStyle {
     double fontSize = 18;
     // The body's line height; a heading's grows with its size in the same ratio.
@@ -123,6 +129,10 @@ private:
         int64_t unitEnd = 0;
         bool isSpace = false;
         bool isNewline = false;
+        // A line may end before it though no space comes first (lineMayBreakBetween).
+        bool breakBefore = false;
+        // How it runs (PageTextDirection.cpp): neutral, left to right, right to left, a digit.
+        uint8_t direction = 0;
         uint8_t level = 0;
         bool bold = false;
         bool italic = false;
@@ -137,9 +147,17 @@ private:
 
     void splitIntoClusters();
     void layOut();
-    // Moves the line of clusters [first, end) to its place for the style's alignment.
-    void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph);
+    // Moves the line of clusters [first, end) to its place for an alignment (as the style's
+    // textAlignment counts them).
+    void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment);
     const GlyphAdvances& faceOfCluster(const Cluster&) const;
+    // The reading order of text that runs right to left (Hebrew, Arabic), set apart in
+    // PageTextDirection.cpp: the direction of each character, whether the paragraph starting
+    // at a cluster reads right to left, and a laid-out line's characters moved to the places
+    // a reader of that order expects.
+    static uint8_t directionOf(char32_t codePoint);
+    bool paragraphRunsRightToLeft(size_t first) const;
+    void orderLineForReading(size_t first, size_t end, bool rightToLeft);
     size_t clusterNearest(const ui::Point&) const;
     size_t clusterAtUnit(int64_t unit) const;
 
@@ -148,6 +166,8 @@ private:
     PageTextStyle m_style;
     std::vector<Cluster> m_clusters;
     std::vector<Word> m_words;
+    // Whether any character runs right to left: text without one is never reordered.
+    bool m_hasRightToLeft = false;
 };
 
 } // namespace companion

@@ -2,6 +2,8 @@
 
 #include "companion/renderer/TextFaces.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -207,7 +209,21 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         return face.widthOf(from.substr(0, length));
     };
 
+    // The code point at `offset`; a byte that starts none stands for itself.
+    auto codePointAt = [&](size_t offset) -> char32_t {
+        auto lead = static_cast<unsigned char>(text[offset]);
+        if (lead < 0x80)
+            return lead;
+        utf8proc_int32_t codePoint = 0;
+        auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + offset),
+            static_cast<utf8proc_ssize_t>(text.size() - offset), &codePoint);
+        return length > 0 ? static_cast<char32_t>(codePoint) : 0xFFFD;
+    };
+
     size_t at = 0;
+    // Whether white space comes before the next word (text written without spaces breaks
+    // with none).
+    bool spaceBefore = false;
     while (at < text.size()) {
         char c = text[at];
         if (c == '\n') {
@@ -219,6 +235,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             continue;
         }
         if (isBreakByte(c)) {
+            spaceBefore = true;
             ++at;
             continue;
         }
@@ -237,14 +254,34 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         double wordWidth = 0;
         double wordHeight = 0;
         size_t end = at;
+        // Text written without spaces may break only next to a letter from U+2E80 on, which
+        // UTF-8 starts with a byte from 0xE2 on: plain letters are measured as they were.
+        char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
         while (end < text.size() && !isBreakByte(text[end])) {
+            const auto lead = static_cast<unsigned char>(text[end]);
+            if (lead < 0x80) {
+                wordWidth += face.advance(lead);
+                ++end;
+                continue;
+            }
+            const char32_t codePoint = codePointAt(end);
+            const bool wide = codePoint >= 0x2E80;
+            if (wide && end > at) {
+                const auto last = static_cast<unsigned char>(text[end - 1]);
+                if (lineMayBreakBetween(last < 0x80 ? last : previousCodePoint, codePoint))
+                    break;
+            }
+            previousCodePoint = codePoint;
             size_t length = 1;
             double height = 0;
             wordWidth += advanceAt(face, text.substr(end), end, length, height);
             wordHeight = std::max(wordHeight, height);
             end += length;
+            if (wide && end < text.size() && !isBreakByte(text[end]) && lineMayBreakBetween(codePoint, codePointAt(end)))
+                break;
         }
-        double gap = lineHasContent ? spaceWidth : 0;
+        double gap = lineHasContent && spaceBefore ? spaceWidth : 0;
+        spaceBefore = false;
         if (lineHasContent && x + gap + wordWidth > width) {
             endLine(0);
             gap = 0;

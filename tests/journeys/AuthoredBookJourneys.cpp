@@ -1,12 +1,15 @@
 // A book shown as its author made it, opened from the launcher on every held device: its
-// pictures painted on the page, its CSS (a centred italic heading, a hidden note), Hebrew and
-// Japanese paragraphs in faces that have their letters, a picture in the spine shown through
-// its fallback, a fixed-layout picture book whose pages pair on a turned tablet, and a flowing
-// book opening on a fixed plate.
+// pictures painted on the page, its CSS (a centred italic heading, a hidden note, justified
+// text, a verse styled through its container), a Hebrew paragraph read from the right and a
+// Japanese one wrapping between its letters, each in faces that have their letters, a
+// picture in the spine shown through its fallback (and the contents entry naming it), a
+// fixed-layout picture book whose pages pair on a turned tablet, and a flowing book opening
+// on a fixed plate.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PagePainter.h"
 #include "companion/renderer/PageTextLayout.h"
@@ -29,18 +32,26 @@ void writeStyledBook(const std::filesystem::path& root)
 {
     companiontest::MiniEpub book;
     book.items = {
-        { "css", "book.css", "text/css", "h1 { text-align: center; font-style: italic } .note { display: none }" },
+        { "css", "book.css", "text/css",
+            "@charset \"utf-8\"; h1 { text-align: center; font-style: italic } .note { display: none } "
+            "body { text-align: justify } div.verse p { text-align: center; font-style: italic }" },
         { "one", "one.xhtml", "application/xhtml+xml",
-            xhtmlChapter(R"(<h1>Tide Pools</h1><p>A small crab <img src="crab.png" alt="crab"/> hides under the weed.</p>)"
+            xhtmlChapter(R"(<h1>Tide Pools</h1><p>A small crab <img src="crab.png" alt="crab"/> hides under the weed, )"
+                         R"(waiting for the tide to turn and the water to rise again over the rocks of the shore.</p>)"
+                         R"(<div class="verse"><p>The sea comes in,</p><p>the sea goes out.</p></div>)"
                          R"(<p class="note">An editor's note no reader sees.</p>)"
                          R"(<p><img src="pool.png" alt="a rock pool" style="display:block"/></p>)"
                          R"(<p>&#x05E9;&#x05DC;&#x05D5;&#x05DD; &#x05E2;&#x05D5;&#x05DC;&#x05DD;</p>)"
-                         R"(<p>&#x6F6E;&#x3060;&#x307E;&#x308A;&#x306E;&#x751F;&#x304D;&#x7269;</p>)",
+                         R"(<p>Tide: &#x6F6E;&#x3060;&#x307E;&#x308A;&#x306E;&#x751F;&#x304D;&#x7269;&#x306F;&#x3001;)"
+                         R"(&#x6E80;&#x3061;&#x6F6E;&#x3092;&#x5F85;&#x3063;&#x3066;&#x5CA9;&#x306E;&#x9670;&#x306B;)"
+                         R"(&#x96A0;&#x308C;&#x3066;&#x3044;&#x308B;&#x3002;&#x6F6E;&#x304C;&#x6E80;&#x3061;&#x308B;)"
+                         R"(&#x3068;&#x3001;&#x307E;&#x305F;&#x6D77;&#x3078;&#x623B;&#x3063;&#x3066;&#x3044;&#x304F;&#x3002;</p>)",
                 R"(<link rel="stylesheet" href="book.css"/>)") },
         { "plate", "plate.png", "image/png", "", "fallback=\"plate-text\"" },
         { "plate-text", "plate.xhtml", "application/xhtml+xml", xhtmlChapter("<p>The plate, described in words.</p>") },
     };
     book.spine = { "one", "plate" };
+    book.contents = R"(<li><a href="one.xhtml">Tide Pools</a></li><li><a href="plate.png"><img src="plate.png" alt="The plate"/></a></li>)";
     companiontest::writeMiniEpub(root, book);
     companiontest::writeColourPicture(root / "OEBPS/crab.png", 30, 20, 0.9, 0.2, 0.1);
     companiontest::writeColourPicture(root / "OEBPS/pool.png", 1600, 900, 0.1, 0.4, 0.8);
@@ -81,15 +92,49 @@ TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
         ++painted;
     }
     EXPECT_GE(painted, 1u);
-    // The heading centred and italic, as the book's sheet asks.
+    // The heading and the verse centred and italic, as the book's sheet asks; the first
+    // paragraph justified, its first line reaching the right margin.
+    const double left = layout->style().insets.left + layout->style().columnLefts[0];
+    const double columnWidth = layout->style().columnWidth > 0 ? layout->style().columnWidth : pageSize.width;
+    const double right = columnWidth - layout->style().insets.right + layout->style().columnLefts[0];
     for (const auto& run : layout->runs()) {
-        if (layout->text().substr(run.byteStart, run.byteEnd - run.byteStart) != "Tide")
+        const std::string word = layout->text().substr(run.byteStart, run.byteEnd - run.byteStart);
+        if (word == "Tide" && run.rect.minY() < 100) {
+            EXPECT_TRUE(run.face->font().isItalic());
+            EXPECT_GT(run.rect.minX(), left + 20) << "centred";
+        } else if (word == "sea" || word == "comes") {
+            EXPECT_TRUE(run.face->font().isItalic()) << word;
+        } else if (word == "The" && run.byteStart == layout->text().find("The sea")) {
+            EXPECT_GT(run.rect.minX(), left + 20) << "the verse centred";
+        }
+    }
+    double firstLineEnd = 0;
+    const size_t firstParagraphEnd = layout->text().find('\n', layout->text().find("A small"));
+    double firstLineTop = -1;
+    for (const auto& run : layout->runs()) {
+        if (run.byteStart < layout->text().find("A small") || run.byteStart >= firstParagraphEnd)
             continue;
-        EXPECT_TRUE(run.face->font().isItalic());
-        EXPECT_GT(run.rect.minX(), layout->style().insets.left + 20) << "centred";
+        if (firstLineTop < 0)
+            firstLineTop = run.rect.minY();
+        if (run.rect.minY() == firstLineTop)
+            firstLineEnd = std::max(firstLineEnd, run.rect.maxX());
+    }
+    EXPECT_NEAR(firstLineEnd, right, 1) << "justified";
+    // The Hebrew paragraph reads from the right margin, its first letter rightmost.
+    const size_t hebrew = layout->text().find("\xD7\xA9\xD7\x9C");
+    for (const auto& run : layout->runs()) {
+        if (run.byteStart == hebrew && run.rect.maxY() < pageSize.height - layout->style().insets.bottom)
+            EXPECT_NEAR(run.rect.maxX(), right, 1) << "right to left";
     }
 
-    // The second spine item is a picture: its document fallback is shown in its place.
+    // The second spine item is a picture: its document fallback is shown in its place, and
+    // the contents entry naming the picture (labelled by its alt) leads there.
+    auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
+    ASSERT_TRUE(epub);
+    const auto& contents = epub->toc;
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_EQ(contents[1].tocLabel, "The plate");
+    EXPECT_EQ(contents[1].src, "plate.xhtml");
     renderer->navigateToPageNumber("1");
     settle();
     picture("fallback");

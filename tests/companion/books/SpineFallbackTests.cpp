@@ -80,6 +80,31 @@ TEST(SpineFallbacks, AnItemThatIsNoDocumentShowsItsFallbackOrIsLeftOut)
     }
 }
 
+TEST(SpineFallbacks, ContentsEntriesNamingAPictureInTheSpineLeadToTheDocumentShownForIt)
+{
+    TemporaryFolder folder;
+    MiniEpub book;
+    book.items = { { "one", "text/one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") },
+        { "plate", "images/plate.png", "image/png", pictureBytes, "fallback=\"plate-text\"" },
+        { "plate-text", "text/plate.xhtml", "application/xhtml+xml", xhtmlChapter("<p>The plate described.</p>") } };
+    book.spine = { "one", "plate" };
+    book.contents = R"(<li><a href="text/one.xhtml">One</a></li><li><a href="images/plate.png">The plate</a></li>)"
+                    R"(<li><a href="images/../images/plate.png#detail">Its detail</a></li>)";
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    const auto& epub = *loaded.value();
+    ASSERT_EQ(epub.toc.size(), 3u);
+    for (size_t entry = 1; entry < 3; ++entry) {
+        SCOPED_TRACE(epub.toc[entry].tocLabel);
+        EXPECT_EQ(epub.toc[entry].src, "text/plate.xhtml");
+        auto chapter = epub.chapterForHref(epub.toc[entry].src);
+        ASSERT_TRUE(chapter);
+        EXPECT_EQ(chapter->fileIndex, 1);
+    }
+    EXPECT_EQ(epub.chapters[1]->title, "The plate");
+}
+
 TEST(SpineFallbacks, ABookOfPicturesAloneIsRefusedWithItsReason)
 {
     TemporaryFolder folder;

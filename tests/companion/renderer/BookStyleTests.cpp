@@ -80,11 +80,80 @@ TEST(BookStyle, TheChaptersCssIsKeptBesideItsText)
     EXPECT_EQ(extracted.emphasis, emphasis);
 }
 
+TEST(BookStyle, RulesReachTheElementsTheirSelectorsName)
+{
+    struct Case {
+        const char* name;
+        std::string css;
+        std::string body;
+        // The word looked at, and how it should come out.
+        std::string word;
+        lectoro::EPUBAlignment alignment;
+        bool italic;
+        // Whether the word is shown at all, and a word that must stay whatever it is.
+        bool shown = true;
+        std::string kept = {};
+    };
+    using lectoro::EPUBAlignment;
+    const std::string poem = R"(<div class="poem"><p>Verse line</p></div><p>Prose line</p>)";
+    const std::vector<Case> cases {
+        { "statements before the first rule leave it whole",
+            R"(@charset "utf-8"; @namespace epub "http://www.idpf.org/2007/ops"; @import url(more.css); p { text-align: center })",
+            "<p>Only</p>", "Only", EPUBAlignment::Center, false },
+        { "the body passes its style on", "body { text-align: justify } body.tale { font-style: italic }",
+            "<p>Told</p>", "Told", EPUBAlignment::Justify, true },
+        { "a descendant rule styles what is inside", ".poem p { text-align: center; font-style: italic }", poem, "Verse",
+            EPUBAlignment::Center, true },
+        { "a descendant rule leaves the rest alone", ".poem p { text-align: center; font-style: italic }", poem, "Prose",
+            EPUBAlignment::Start, false },
+        { "a child rule styles what is directly inside", "div.poem > p { text-align: right }", poem, "Verse",
+            EPUBAlignment::End, false },
+        { "a child rule skips what is deeper", "div.poem > p { text-align: right }",
+            R"(<div class="poem"><blockquote><p>Deep</p></blockquote></div>)", "Deep", EPUBAlignment::Start, false },
+        { "a chain of three through the body", "body.tale section p.first { text-align: center }",
+            R"(<section><div><p class="first">Opening</p></div></section>)", "Opening", EPUBAlignment::Center, false },
+        { "a more specific descendant rule wins", ".poem p { text-align: center } p { text-align: right }", poem, "Verse",
+            EPUBAlignment::Center, false },
+        { "display: none through a descendant rule", "aside .answer { display: none }",
+            R"(<aside><p class="answer">Secret</p></aside><p class="answer">Open</p>)", "Secret", EPUBAlignment::Start,
+            false, false, "Open" },
+        { "sibling and attribute rules are left out", R"(p + p, p[lang], p:first-child, p::first-line { display: none })",
+            "<p>One</p><p lang=\"en\">Two</p>", "Two", EPUBAlignment::Start, false, true, "One" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::string document = xhtmlChapter(testCase.body, "<style>" + testCase.css + "</style>");
+        const std::string openBody = "<body>";
+        document.replace(document.find(openBody), openBody.size(), R"(<body class="tale">)");
+        auto extracted = companion::extractXhtmlText(document);
+        size_t at = extracted.text.find(testCase.word);
+        ASSERT_EQ(at != std::string::npos, testCase.shown) << extracted.text;
+        EXPECT_NE(extracted.text.find(testCase.kept), std::string::npos) << extracted.text;
+        if (!testCase.shown)
+            continue;
+        // Only paragraphs set apart are listed: the word's is the one starting its line.
+        const size_t lineStart = at == 0 || extracted.text.rfind('\n', at) == std::string::npos ? 0 : extracted.text.rfind('\n', at) + 1;
+        auto alignment = EPUBAlignment::Start;
+        for (const auto& paragraph : extracted.paragraphs) {
+            if (paragraph.start == lineStart)
+                alignment = paragraph.alignment;
+        }
+        bool italic = false;
+        for (const auto& run : extracted.emphasis)
+            italic = italic || (run.start <= at && at < run.end && run.italic);
+        EXPECT_EQ(alignment, testCase.alignment) << extracted.text;
+        EXPECT_EQ(italic, testCase.italic);
+    }
+}
+
 TEST(BookStyle, AlignmentEmphasisAndIndentsAreSetOnThePage)
 {
     auto extracted = companion::extractXhtmlText(xhtmlChapter(
         R"(<p style="text-align:center">Middle</p><p style="text-align:right">Right</p>)"
-        R"(<p style="text-indent:3em">Indented first line of a paragraph</p><p><i>Slanted</i> upright</p>)"));
+        R"(<p style="text-indent:3em">Indented first line of a paragraph</p>)"
+        R"(<p style="text-align:justify">Even lines of words stretched from one margin to the other, as a justified )"
+        R"(paragraph is set by the book that asks for it, over several lines of the page and then a short one.</p>)"
+        R"(<p><i>Slanted</i> upright</p>)"));
     companion::PageTextStyle style;
     style.paragraphs = extracted.paragraphs;
     style.emphasis = extracted.emphasis;
@@ -97,6 +166,20 @@ TEST(BookStyle, AlignmentEmphasisAndIndentsAreSetOnThePage)
     EXPECT_NEAR(middle.midX(), (left + right) / 2, 1);
     EXPECT_NEAR(runs.at("Right").rect.maxX(), right, 1);
     EXPECT_NEAR(runs.at("Indented").rect.minX(), left + 3 * style.fontSize, 0.01);
+    // A justified paragraph's lines end at the right margin, all but its last.
+    std::map<double, ui::Rect> justifiedLines;
+    for (const auto& run : page.runs()) {
+        if (run.byteStart < extracted.text.find("Even") || run.byteStart >= extracted.text.find("Slanted"))
+            continue;
+        auto& line = justifiedLines[run.rect.minY()];
+        line = line.isEmpty() ? run.rect : line.unionWith(run.rect);
+    }
+    ASSERT_GE(justifiedLines.size(), 3u);
+    for (auto line = justifiedLines.begin(); std::next(line) != justifiedLines.end(); ++line) {
+        EXPECT_NEAR(line->second.minX(), left, 0.01);
+        EXPECT_NEAR(line->second.maxX(), right, 0.01);
+    }
+    EXPECT_LT(justifiedLines.rbegin()->second.maxX(), right - 50) << "the last line is set as it falls";
     EXPECT_TRUE(runs.at("Slanted").face->font().isItalic());
     EXPECT_FALSE(runs.at("upright").face->font().isItalic());
     // The italic face is measured as drawn: narrower than the upright one for the same word.

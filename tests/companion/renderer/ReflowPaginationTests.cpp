@@ -485,6 +485,25 @@ TEST(ReflowText, WrapsByTheFacesAdvancesAndBreaksLongWords)
     ASSERT_EQ(broken.count(), 2u);
     EXPECT_EQ(broken.range(1).first, 3 * perLine);
     EXPECT_EQ(companion::paginateText("", layout).count(), 1u);
+
+    // A no-break space joins its words, cut into pages and laid out alike: the third line
+    // has room for one more word, not for "aaaa\u00A0aaaa", which starts the second page.
+    std::string joined;
+    for (int index = 0; index < 11; ++index)
+        joined += index ? " aaaa" : "aaaa";
+    joined += " aaaa\xC2\xA0" "aaaa";
+    auto joinedPages = companion::paginateText(joined, layout);
+    ASSERT_EQ(joinedPages.count(), 2u);
+    EXPECT_EQ(joinedPages.range(1).first, 55u);
+    companion::PageTextLayout tall(joined, { layout.pageSize.width, 100 }, layout.textStyle());
+    const auto runs = tall.runs();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().byteEnd, joined.size());
+    EXPECT_EQ(runs.back().rect.minY(), 30) << "the fourth line";
+    for (const auto& run : runs) {
+        if (run.byteEnd > 55)
+            EXPECT_EQ(run.rect.minY(), 30) << run.byteStart;
+    }
 }
 
 } // namespace

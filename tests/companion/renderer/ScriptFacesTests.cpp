@@ -2,6 +2,7 @@
 // that has it, so a Hebrew or Japanese paragraph draws its letters, not empty boxes.
 
 #include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowPagination.h"
 #include "companion/renderer/TextFaces.h"
 
 #include "platform/print/Canvas.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -93,6 +95,115 @@ TEST(ScriptFaces, HebrewAndJapaneseParagraphsAreDrawnInFacesThatHaveTheirLetters
             }
         }
         EXPECT_TRUE(sawScript);
+    }
+}
+
+TEST(ScriptFaces, TextWrittenWithoutSpacesBreaksBetweenItsLetters)
+{
+    // Japanese after a Latin word: its letters go on on the word's line and wrap between
+    // letters, never starting a line with a closing mark nor ending one with an opening mark.
+    std::string japanese;
+    for (int sentence = 0; sentence < 12; ++sentence)
+        japanese += "\xE6\xBD\xAE\xE3\x81\xA0\xE3\x81\xBE\xE3\x82\x8A\xE3\x81\xAE\xE3\x80\x8C\xE7\x94\x9F\xE3\x81\x8D\xE7\x89\xA9\xE3\x80\x8D\xE3\x81\xAF\xE5\xB0\x8F\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
+    const std::string text = "Shore " + japanese + " end";
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 200 });
+    auto pages = companion::paginateText(text, layout);
+    ASSERT_GT(pages.count(), 2u);
+    const std::string closing = "\xE3\x80\x82", closingQuote = "\xE3\x80\x8D", openingQuote = "\xE3\x80\x8C";
+    for (size_t index = 0; index < pages.count(); ++index) {
+        SCOPED_TRACE("page " + std::to_string(index + 1));
+        auto [start, end] = pages.range(index);
+        EXPECT_NE(text.compare(start, 3, closing), 0);
+        EXPECT_NE(text.compare(start, 3, closingQuote), 0);
+        companion::PageTextLayout page(text.substr(start, end - start), layout.pageSize, layout.textStyle());
+        const auto& insets = page.style().insets;
+        const double left = insets.left, right = layout.pageSize.width - insets.right;
+        const double bottom = layout.pageSize.height - insets.bottom;
+        std::map<double, std::pair<size_t, size_t>> lines; // first and last run of each line, by its top
+        const auto runs = page.runs();
+        for (size_t at = 0; at < runs.size(); ++at) {
+            const auto& run = runs[at];
+            EXPECT_LE(run.rect.maxX(), right + 0.5) << "within the column";
+            EXPECT_LE(run.rect.maxY(), bottom + 0.5) << "the page holds the lines it was cut for";
+            auto [line, added] = lines.try_emplace(run.rect.minY(), at, at);
+            line->second.second = at;
+        }
+        ASSERT_FALSE(lines.empty());
+        for (const auto& [top, line] : lines) {
+            const auto& first = runs[line.first];
+            const auto& last = runs[line.second];
+            EXPECT_NE(page.text().compare(first.byteStart, 3, closing), 0) << "a line starts with a closing mark";
+            EXPECT_NE(page.text().compare(first.byteStart, 3, closingQuote), 0);
+            EXPECT_NE(page.text().compare(last.byteEnd - 3, 3, openingQuote), 0) << "a line ends with an opening mark";
+            if (std::next(lines.find(top)) != lines.end())
+                EXPECT_GT(last.rect.maxX(), right - 2 * page.style().fontSize) << "a line filled before it wraps";
+            EXPECT_NEAR(first.rect.minX(), left, 0.01);
+        }
+        // Justified, each line but the last fills the column, the slack shared between the
+        // letters rather than poured into the one space.
+        auto justified = page.style();
+        justified.paragraphs = { { 0, lectoro::EPUBAlignment::Justify, 0, false } };
+        companion::PageTextLayout even(page.text(), layout.pageSize, justified);
+        const auto evenRuns = even.runs();
+        std::map<double, double> lineEnds;
+        for (const auto& run : evenRuns)
+            lineEnds[run.rect.minY()] = std::max(lineEnds[run.rect.minY()], run.rect.maxX());
+        for (auto line = lineEnds.begin(); line != lineEnds.end() && std::next(line) != lineEnds.end(); ++line)
+            EXPECT_NEAR(line->second, right, 0.5);
+        if (index == 0)
+            EXPECT_LT(evenRuns[1].rect.minX() - evenRuns[0].rect.maxX(), page.style().fontSize) << "the space after Shore";
+        if (index == 0) {
+            // The first Japanese letter stands on the Latin word's line, after it.
+            EXPECT_EQ(page.text().substr(runs[0].byteStart, runs[0].byteEnd - runs[0].byteStart), "Shore");
+            EXPECT_DOUBLE_EQ(runs[1].rect.minY(), runs[0].rect.minY());
+        }
+    }
+}
+
+TEST(ScriptFaces, HebrewReadsRightToLeftAndNumbersAndLatinAsWritten)
+{
+    const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const std::string year = "\xD7\xA9\xD7\xA0\xD7\xAA";
+    // Paragraphs: one in Hebrew with a number and a Latin word, one in English with Hebrew.
+    const std::string text = shalom + " " + olam + " " + year + " 2024 Tide\nShore " + shalom + " " + olam + " end";
+    for (auto alignment : { lectoro::EPUBAlignment::Start, lectoro::EPUBAlignment::Justify }) {
+        SCOPED_TRACE(alignment == lectoro::EPUBAlignment::Start ? "the book's start" : "justified");
+        companion::PageTextStyle style;
+        style.paragraphs = { { 0, alignment, 0, false } };
+        companion::PageTextLayout page(text, { 600, 400 }, style);
+        const auto runs = page.runs();
+        // Where each character of the text was put, by its byte offset.
+        std::map<size_t, ui::Rect> placed;
+        for (const auto& run : runs) {
+            for (size_t at = run.byteStart; at < run.byteEnd;) {
+                size_t length = static_cast<unsigned char>(text[at]) >= 0xC0 ? 2 : 1;
+                placed[at] = run.rect;
+                if (run.byteEnd - run.byteStart > length) // a run of several: Latin or digits, left to right
+                    placed[at] = { { run.rect.minX() + (at - run.byteStart) * 0.01, run.rect.minY() }, { 0, 0 } };
+                at += length;
+            }
+        }
+        auto x = [&](const std::string& word, size_t from = 0) { return placed.at(text.find(word, from)).minX(); };
+        const size_t secondParagraph = text.find("Shore");
+        const double right = 600 - page.style().insets.right, left = page.style().insets.left;
+
+        // The Hebrew paragraph starts at the right: its first word rightmost, its letters
+        // right to left, the number and the Latin word further left, each read as written.
+        EXPECT_NEAR(placed.at(0).maxX(), right, 0.5);
+        for (size_t letter = 2; letter < shalom.size(); letter += 2)
+            EXPECT_LT(placed.at(letter).minX(), placed.at(letter - 2).minX()) << "letter " << letter / 2;
+        EXPECT_LT(x(olam), x(shalom));
+        EXPECT_LT(x(year), x(olam));
+        EXPECT_LT(x("2024"), x(year));
+        EXPECT_LT(x("Tide"), x("2024"));
+        EXPECT_LT(x("20"), x("24", text.find("2024")));
+
+        // The English paragraph keeps its order, the Hebrew inside it read right to left.
+        EXPECT_NEAR(x("Shore"), left, 0.5);
+        const double shalomThere = x(shalom, secondParagraph), olamThere = x(olam, secondParagraph);
+        EXPECT_GT(shalomThere, olamThere);
+        EXPECT_GT(olamThere, x("Shore") + 40);
+        EXPECT_GT(x("end"), shalomThere);
     }
 }
 
