@@ -118,10 +118,8 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     const size_t start = std::min(reflow->textStart, end);
     PageTextStyle style = whole->style().forRange(start, end, text);
     // Two pages side by side: each is set in its own column, as narrow as pagination cut it,
-    // a chapter's last page alone in the first. A fixed page keeps its own size and is never
-    // cut into columns.
-    const PageEntry* entry = entryForNumber(pageNumber);
-    if (m_reflow.layout.twoPages && !(entry && isFixedChapter(*entry))) {
+    // a chapter's last page alone in the first.
+    if (m_reflow.layout.twoPages) {
         style.columnWidth = m_reflow.layout.pageSize.width;
         style.columnLefts = reflowSpreadColumnLefts(pageSize(pageNumber).width, isRightToLeft());
         if (auto second = reflowPage(reflow->chapter, reflow->index + 1); second && second->textStart < end)
