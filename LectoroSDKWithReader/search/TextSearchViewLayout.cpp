@@ -239,8 +239,11 @@ void TextSearchView::buildTable(Variant variant)
     top->setActive(true);
     m_tableView->setDelegate(std::static_pointer_cast<TextSearchView>(shared_from_this()));
     m_tableView->setDataSource(std::static_pointer_cast<TextSearchView>(shared_from_this()));
-    if (variant == Variant::Plain)
-        m_tableView->setBackgroundColor(searchLayoutColour(m_theme->search_popup_background()));
+    // The other panels keep a table's own white, which hides the shadow view behind the list
+    // wherever the rows end short of the list's height.
+    m_tableView->setBackgroundColor(variant == Variant::Plain
+            ? searchLayoutColour(m_theme->search_popup_background())
+            : ui::Color::white());
     m_tableView->layer()->setBorderColor(searchLayoutColour(m_theme->search_popup_border()));
     m_tableView->layer()->setBorderWidth(1.0);
     m_tableView->setTableHeaderView(nullptr);

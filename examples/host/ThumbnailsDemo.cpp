@@ -71,7 +71,9 @@ void thumbDemoPrintBrowser(std::ostream& out, lectoro::LXThumbnailViewController
 
 int runThumbnailsDemo(std::ostream& out, const std::string& bookPath)
 {
+    // The panel with its slider row is the tablet's; a tablet's screen goes with it.
     ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
+    ui::Environment::current().setScreenSize({ 768, 1024 });
     std::ostringstream callbacks;
     auto listener = std::make_shared<HostListener>(callbacks);
     auto launcher = launchDemoBook(out, bookPath, listener);

@@ -133,11 +133,30 @@ TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToTheP
     // there cleared with the field's clear button) takes the reader to its chapter.
     navigator = openNavigator(*reader);
     ASSERT_TRUE(navigator);
+    // Opened on the last page, the field and the slider agree on it.
+    EXPECT_EQ(navigator->gotoTextField()->text(), navigator->displayNumberOfLastPage());
+    EXPECT_DOUBLE_EQ(navigator->slider()->value(), 1.0);
     ASSERT_TRUE(uitest::tap(*navigator->gotoTextField()));
+    // The field taken, the system's keyboard comes up and the bar rides on it, the field in
+    // sight above the keys.
+    const ui::Size screen = ui::Environment::current().screenSize();
+    const bool turned = screen.width > screen.height;
+    const double keyboard = pad() ? (turned ? 352 : 264) : (turned ? 162 : 216);
+    const ui::Rect keys { { 0, screen.height - keyboard }, { screen.width, keyboard } };
+    ui::Environment::current().showKeyboard(keys);
+    settle();
     ASSERT_TRUE(navigator->gotoTextField()->simulateClear());
     ASSERT_TRUE(uitest::type(*navigator->gotoTextField(), "1"));
     picture("navigator-typing");
+    {
+        auto& field = *navigator->gotoTextField();
+        EXPECT_TRUE(field.isEditing());
+        const ui::Rect inWindow = field.convertRectTo(field.bounds(), nullptr);
+        EXPECT_LE(inWindow.maxY(), keys.minY()) << "the keyboard covers the field being typed into";
+        EXPECT_TRUE(uitest::isTouchable(field));
+    }
     navigator->gotoTextField()->simulateReturn();
+    ui::Environment::current().hideKeyboard();
     settle();
     EXPECT_FALSE(reader->presentedViewController());
     EXPECT_EQ(rendererOf(*reader)->getActivePages().front().fileIndex,

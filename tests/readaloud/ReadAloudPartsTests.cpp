@@ -8,6 +8,7 @@
 #include "platform/testing/Interaction.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/StackView.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,43 @@ TEST(ReadAloudChooser, TheModeInForceIsDisabledAndDescriptionsActLikeTheirCircle
     EXPECT_EQ(chooser->letMeReadDetailsView()->accessibilityIdentifier(), "ReadAloudMode");
     EXPECT_EQ(chooser->letMeReadDetailsView()->accessibilityLabel(),
         chooser->letMeReadTitleLabel()->text() + chooser->letMeReadMessage()->text());
+}
+
+// The chooser's panel, its title and its close button lie inside the screen at every size a
+// device idiom comes with, and at a tablet idiom on a phone-sized screen (a narrow window),
+// where the three choices are stacked as on a phone.
+TEST(ReadAloudChooser, ThePanelFitsTheScreenItIsShownOn)
+{
+    struct Case {
+        ui::UserInterfaceIdiom idiom;
+        ui::Size screen;
+        ui::StackAxis axis;
+    };
+    const Case cases[] = {
+        { ui::UserInterfaceIdiom::Phone, { 320, 568 }, ui::StackAxis::Vertical },
+        { ui::UserInterfaceIdiom::Phone, { 667, 375 }, ui::StackAxis::Vertical },
+        { ui::UserInterfaceIdiom::Pad, { 768, 1024 }, ui::StackAxis::Horizontal },
+        { ui::UserInterfaceIdiom::Pad, { 1024, 768 }, ui::StackAxis::Horizontal },
+        { ui::UserInterfaceIdiom::Pad, { 375, 667 }, ui::StackAxis::Vertical },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.screen.width << "x" << c.screen.height);
+        uitest::UIScope scope;
+        ui::Environment::current().setIdiom(c.idiom);
+        ui::Environment::current().setScreenSize(c.screen);
+        auto chooser = MVReadToMeViewController::create(1);
+        auto root = chooser->view();
+        root->setFrame({ {}, c.screen });
+        root->layoutIfNeeded();
+        EXPECT_EQ(chooser->readToMeButtonsStackView()->axis(), c.axis);
+        const ui::Rect screen = root->bounds();
+        for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>> { chooser->readToMeOptionsView(),
+                 chooser->chooseYourModeLabel(), chooser->closeReadToMeViewButton() }) {
+            const ui::Rect frame = view->convertRectTo(view->bounds(), root.get());
+            EXPECT_GE(frame.minX(), screen.minX()) << view->className();
+            EXPECT_LE(frame.maxX(), screen.maxX()) << view->className();
+        }
+    }
 }
 
 TEST(ReadAloudChooser, ClosingTellsTheDelegateFirstThenDismisses)

@@ -192,6 +192,11 @@ TEST_F(SearchRowAndLayout, TheVariantsReserveRoomForTheirButtons)
         EXPECT_EQ(panel->searchBar()->isUserInteractionEnabled(), c.fieldTakesTouches);
         EXPECT_EQ(panel->cancelBtn()->titleForState(ui::ControlState::Normal).value_or(""), c.cancelTitle);
         EXPECT_FALSE(panel->isAudioSearchEnabled()) << "the switch is the owner's; building leaves it off";
+        // The shadow view stands behind the whole list: rows ending short of the list's height
+        // must not uncover it as a bare coloured block.
+        const auto listBackground = panel->tableView()->backgroundColor();
+        ASSERT_TRUE(listBackground);
+        EXPECT_DOUBLE_EQ(listBackground->alpha(), 1.0);
         if (c.elastic || std::string(c.name).starts_with("reader")) {
             double previousLeading = panel->PrevBtn()->frame().origin.x;
             double neighbour = c.mic

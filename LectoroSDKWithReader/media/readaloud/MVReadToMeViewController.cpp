@@ -8,9 +8,23 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/Layer.h"
 
+#include <algorithm>
+
 namespace lectoro {
 
 namespace {
+
+constexpr double widePanelWidth = 666;
+constexpr double panelScreenMargin = 20;
+
+// The three choices stand side by side only where the screen is wide enough for that panel in
+// either holding; a tablet idiom on a narrower screen (an app sharing the screen, a phone-sized
+// window) gets the stacked phone panel, which fits 320 points.
+bool wideLayout()
+{
+    const ui::Size screen = ui::Environment::current().screenSize();
+    return chrome::isPad() && std::min(screen.width, screen.height) >= widePanelWidth + 2 * panelScreenMargin;
+}
 
 constexpr const char* readToMeCloseGlyph = "\u221E";
 constexpr const char* readToMeLetMeReadGlyph = "\u01DD";
@@ -43,8 +57,8 @@ private:
 
 MVReadToMeConstants MVReadToMeConstants::forCurrentDevice()
 {
-    if (chrome::isPad())
-        return { 666, 340, 80, 24, 25, 90, 80, 60, 0, 10 };
+    if (wideLayout())
+        return { widePanelWidth, 340, 80, 24, 25, 90, 80, 60, 0, 10 };
     return { 280, 388, 70, 18, 14, 70, 20, 14, 25, 0 };
 }
 
@@ -76,7 +90,7 @@ std::shared_ptr<ui::Button> MVReadToMeViewController::makeModeButton(const std::
 MVReadToMeViewController::Description MVReadToMeViewController::makeDescription(
     const std::string& titleKey, const std::string& messageKey)
 {
-    const auto alignment = chrome::isPad() ? ui::TextAlignment::Center : ui::TextAlignment::Left;
+    const auto alignment = wideLayout() ? ui::TextAlignment::Center : ui::TextAlignment::Left;
     Description description;
     description.details = ui::Button::create();
     description.title = ui::Label::create();
@@ -129,7 +143,7 @@ std::shared_ptr<ui::StackView> MVReadToMeViewController::readToMeButtonsStackVie
         m_buttonsStack = ui::StackView::create();
         m_buttonsStack->setAlignment(ui::StackAlignment::Fill);
         m_buttonsStack->setDistribution(ui::StackDistribution::EqualSpacing);
-        m_buttonsStack->setAxis(chrome::isPad() ? ui::StackAxis::Horizontal : ui::StackAxis::Vertical);
+        m_buttonsStack->setAxis(wideLayout() ? ui::StackAxis::Horizontal : ui::StackAxis::Vertical);
     }
     return m_buttonsStack;
 }
@@ -140,7 +154,7 @@ std::shared_ptr<ui::StackView> MVReadToMeViewController::readAloudDetailsStackVi
         m_detailsStack = ui::StackView::create();
         m_detailsStack->setAlignment(ui::StackAlignment::Fill);
         m_detailsStack->setDistribution(ui::StackDistribution::EqualSpacing);
-        m_detailsStack->setAxis(chrome::isPad() ? ui::StackAxis::Horizontal : ui::StackAxis::Vertical);
+        m_detailsStack->setAxis(wideLayout() ? ui::StackAxis::Horizontal : ui::StackAxis::Vertical);
     }
     return m_detailsStack;
 }
@@ -214,7 +228,7 @@ void MVReadToMeViewController::layoutDescription(const Description& description,
         description.message->trailingAnchor().constraintEqualTo(details.trailingAnchor()),
         description.message->topAnchor().constraintEqualTo(description.title->bottomAnchor(), constants.titleMessageGap),
         description.message->bottomAnchor().constraintEqualTo(details.bottomAnchor()),
-        chrome::isPad() ? details.widthAnchor().constraintEqualToConstant(120)
+        wideLayout() ? details.widthAnchor().constraintEqualToConstant(120)
                         : details.heightAnchor().constraintEqualToConstant(height),
     });
     description.message->sizeToFit();
@@ -223,7 +237,7 @@ void MVReadToMeViewController::layoutDescription(const Description& description,
 void MVReadToMeViewController::layout()
 {
     const auto constants = MVReadToMeConstants::forCurrentDevice();
-    const bool pad = chrome::isPad();
+    const bool pad = wideLayout();
     auto root = view();
     auto panel = m_readToMeOptionsView;
     auto header = m_readToMeTopView;
