@@ -268,7 +268,7 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
     // The artificial variable is parametric now: drop it from every row.
     std::vector<Symbol> users = column(artificial);
     for (Symbol basic : users)
-        mergeInto(basic, rowFor(basic), artificial, Row {}, 0);
+        mergeInto(basic, rowFor(basic), artificial, Row {});
     m_objective.coefficients.erase(artificial);
     m_objective.negative.erase(artificial);
     return success;

@@ -153,7 +153,7 @@ private:
     void setBasic(Symbol, Row&&);
     Row takeRow(Symbol);
     void substitute(Symbol, const Row&);
-    void mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source, double coefficient);
+    void mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source);
     void pivot(Symbol leaving, Symbol entering);
     bool optimize(Objective&);
     double objectiveCoefficient(const Objective&, Symbol) const;

@@ -176,12 +176,11 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
     return row;
 }
 
-// target := target − (its `replaced` term) + coefficient × source, keeping the columns
-// right as it goes (no copy of the row before).
-void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source, double coefficient)
+// target := target with its `replaced` term, c·replaced, written as c × source (replaced's
+// row), keeping the columns right as it goes.
+void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
     using Term = std::pair<Symbol, double>;
-    target.constant += source.constant * coefficient;
     // The terms are merged into a buffer kept from merge to merge and copied back into the row's
     // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
     // room to grow), where handing buffers from row to row had every growing row allocate.
@@ -197,10 +196,13 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
     const Term* const mineEnd = mine + target.terms.size();
     const Term* const skipped = std::lower_bound(mine, mineEnd, replaced,
         [](const Term& term, Symbol s) { return term.first < s; });
-    if (skipped != mineEnd && skipped->first == replaced)
-        leaveColumn(replaced, basic);
+    if (skipped == mineEnd || skipped->first != replaced)
+        return;
+    const double coefficient = skipped->second;
+    leaveColumn(replaced, basic);
+    target.constant += source.constant * coefficient;
     auto copy = [&](const Term* from, const Term* to) {
-        if (from <= skipped && skipped < to && skipped->first == replaced) {
+        if (from <= skipped && skipped < to) {
             out = std::copy(from, skipped, out);
             from = skipped + 1;
         }
@@ -255,13 +257,12 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     for (size_t i = 0; i < users.size(); ++i) {
         Symbol basic = users[i];
         Row& target = rowFor(basic);
-        double coefficient = target.coefficientFor(symbol);
         if (m_deferExternal && kindOf(basic) == Kind::External) {
-            defer(basic, symbol, coefficient);
+            defer(basic, symbol, target.coefficientFor(symbol));
             users[kept++] = basic;
             continue;
         }
-        mergeInto(basic, target, symbol, row, coefficient);
+        mergeInto(basic, target, symbol, row);
         if (isRestricted(basic) && target.constant < 0)
             m_infeasible.push_back(basic);
     }
@@ -366,7 +367,7 @@ void LayoutSolver::expandStandIns(Symbol symbol)
         std::vector<Symbol> users = column(standIn);
         for (Symbol basic : users) {
             Row& target = rowFor(basic);
-            mergeInto(basic, target, standIn, definition, target.coefficientFor(standIn));
+            mergeInto(basic, target, standIn, definition);
         }
         substituteInObjective(m_objective, standIn, definition);
         if (m_artificial)
@@ -433,13 +434,12 @@ void LayoutSolver::settle(Symbol basic)
     if (at == notDeferred)
         return;
     m_deferredAt[basic] = notDeferred;
-    // A deferred row holds each entered symbol with the coefficient it had when the symbol
-    // entered: merging one row brings in none of the other basic symbols.
-    for (const auto& [symbol, coefficient] : m_deferred[at]) {
-        if (!isBasic(symbol))
+    // The rows merged hold no basic symbol: merging one brings in none of the others.
+    for (const auto& entered : m_deferred[at]) {
+        if (!isBasic(entered.first))
             continue;
-        settle(symbol);
-        mergeInto(basic, rowFor(basic), symbol, rowFor(symbol), coefficient);
+        settle(entered.first);
+        mergeInto(basic, rowFor(basic), entered.first, rowFor(entered.first));
     }
 }
 
