@@ -93,14 +93,19 @@ private:
     using Symbol = uint32_t;
     static constexpr Symbol noSymbol = UINT32_MAX;
 
+    // A term of a row: a pair that copies as plain bytes (merges copy rows by the block).
+    struct Entry {
+        Symbol first;
+        double second;
+    };
     // basic = constant + Σ coefficient × symbol, terms sorted by symbol.
     struct Row {
         double constant = 0;
-        std::vector<std::pair<Symbol, double>> terms;
+        std::vector<Entry> terms;
         double coefficientFor(Symbol) const;
         void insert(Symbol, double coefficient);
         // `scratch` is a buffer to merge in, kept by the caller from one merge to the next.
-        void insert(const Row&, double coefficient, std::vector<std::pair<Symbol, double>>& scratch);
+        void insert(const Row&, double coefficient, std::vector<Entry>& scratch);
         void remove(Symbol);
         void negate();
         void solveFor(Symbol);
@@ -199,6 +204,7 @@ private:
     };
     std::vector<Column> m_columns;
     std::vector<uint32_t> m_goneCount; // column()'s counts, by symbol; zero between reads
+    Symbol m_substituting = noSymbol; // the symbol whose column substitute() walks
     std::vector<uint32_t> m_reached; // reachingStandIns()'s marks, by symbol
     uint32_t m_reachedMark = 0;
     std::vector<RowSlot> m_rows;
@@ -213,14 +219,13 @@ private:
     // that hold its marker through them; a removal writes out the stand-ins that reach its
     // marker first, so the pivot sees every row that depends on it.
     // Keyed by symbol: few symbols are stand-ins or named by one.
-    std::unordered_map<Symbol, std::vector<std::pair<Symbol, double>>> m_definitions; // stand-in → its markers
+    std::unordered_map<Symbol, std::vector<Entry>> m_definitions; // stand-in → its markers
     std::unordered_map<Symbol, std::vector<Symbol>> m_definedIn; // symbol → the stand-ins naming it
     std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
     std::vector<Symbol> m_standInOwner;
     std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
-    std::vector<std::pair<Symbol, double>> m_mergeBuffer;
-    std::vector<Symbol> m_entered; // mergeInto's symbols new to the row
+    std::vector<Entry> m_mergeBuffer;
     std::vector<Symbol> m_infeasible;
     // While an edit moves, the rows of external variables are not rewritten by the pivots: no
     // ratio test reads them and the dual simplex never makes one leave, yet a container's edit
@@ -232,7 +237,7 @@ private:
     static constexpr uint32_t notDeferred = UINT32_MAX;
     std::vector<uint32_t> m_deferredAt; // by symbol: its index in m_deferred, or notDeferred
     std::vector<Symbol> m_deferredRows;
-    std::vector<std::vector<std::pair<Symbol, double>>> m_deferred; // the symbols entered since
+    std::vector<std::vector<Entry>> m_deferred; // the symbols entered since
     bool m_optimal = true; // false after a removal, until the next optimisation
 
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol

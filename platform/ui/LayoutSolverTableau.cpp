@@ -15,14 +15,14 @@ namespace ui {
 double LayoutSolver::Row::coefficientFor(Symbol symbol) const
 {
     auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const std::pair<Symbol, double>& term, Symbol s) { return term.first < s; });
+        [](const Entry& term, Symbol s) { return term.first < s; });
     return it != terms.end() && it->first == symbol ? it->second : 0.0;
 }
 
 void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
 {
     auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const std::pair<Symbol, double>& term, Symbol s) { return term.first < s; });
+        [](const Entry& term, Symbol s) { return term.first < s; });
     if (it != terms.end() && it->first == symbol) {
         it->second += coefficient;
         if (nearZero(it->second))
@@ -33,7 +33,7 @@ void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
         terms.insert(it, { symbol, coefficient });
 }
 
-void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector<std::pair<Symbol, double>>& scratch)
+void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector<Entry>& scratch)
 {
     constant += other.constant * coefficient;
     if (scratch.size() < terms.size() + other.terms.size())
@@ -63,7 +63,7 @@ void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector
 void LayoutSolver::Row::remove(Symbol symbol)
 {
     auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const std::pair<Symbol, double>& term, Symbol s) { return term.first < s; });
+        [](const Entry& term, Symbol s) { return term.first < s; });
     if (it != terms.end() && it->first == symbol)
         terms.erase(it);
 }
@@ -102,6 +102,9 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
 void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
+    // Most columns hold a few rows: one allocation for them rather than one per doubling.
+    if (column.rows.capacity() == 0)
+        column.rows.reserve(8);
     column.rows.push_back(basic);
     ++column.live;
     // With more stale entries than live ones, the column sheds them, so that one nobody reads
@@ -113,8 +116,16 @@ void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
 void LayoutSolver::leaveColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
-    column.gone.push_back(basic);
     --column.live;
+    // A short column is searched at once: most are, and noting costs them a second buffer.
+    if (column.gone.empty() && column.rows.size() <= 16 && symbol != m_substituting) {
+        auto it = std::find(column.rows.begin(), column.rows.end(), basic);
+        assert(it != column.rows.end());
+        *it = column.rows.back();
+        column.rows.pop_back();
+        return;
+    }
+    column.gone.push_back(basic);
 }
 
 void LayoutSolver::dropFromColumns(Symbol basic, const Row& row)
@@ -180,28 +191,27 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 // row), keeping the columns right as it goes.
 void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
-    using Term = std::pair<Symbol, double>;
     // The terms are merged into a buffer kept from merge to merge and copied back into the row's
     // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
     // room to grow), where handing buffers from row to row had every growing row allocate.
     const size_t most = target.terms.size() + source.terms.size();
     if (m_mergeBuffer.size() < most)
         m_mergeBuffer.resize(std::max(most, 2 * m_mergeBuffer.size()));
-    Term* const first = m_mergeBuffer.data();
-    Term* out = first;
+    Entry* const first = m_mergeBuffer.data();
+    Entry* out = first;
     // A pivot merges a short row into thousands of longer ones (a container's edit is in every
     // view's row): the row's terms between two of the source's are copied as a block, and
     // `replaced` (which the source never holds) is left out of the block it falls in.
-    const Term* mine = target.terms.data();
-    const Term* const mineEnd = mine + target.terms.size();
-    const Term* const skipped = std::lower_bound(mine, mineEnd, replaced,
-        [](const Term& term, Symbol s) { return term.first < s; });
+    const Entry* mine = target.terms.data();
+    const Entry* const mineEnd = mine + target.terms.size();
+    const Entry* const skipped = std::lower_bound(mine, mineEnd, replaced,
+        [](const Entry& term, Symbol s) { return term.first < s; });
     if (skipped == mineEnd || skipped->first != replaced)
         return;
     const double coefficient = skipped->second;
     leaveColumn(replaced, basic);
     target.constant += source.constant * coefficient;
-    auto copy = [&](const Term* from, const Term* to) {
+    auto copy = [&](const Entry* from, const Entry* to) {
         if (from <= skipped && skipped < to) {
             out = std::copy(from, skipped, out);
             from = skipped + 1;
@@ -211,8 +221,8 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
     const Kind* const kinds = m_kinds.data();
     // The row's stand-in no longer stands for its markers once they change.
     bool markersChange = kinds[replaced] == Kind::Dummy;
-    for (const Term& term : source.terms) {
-        const Term* run = mine;
+    for (const Entry& term : source.terms) {
+        const Entry* run = mine;
         while (mine != mineEnd && mine->first < term.first)
             ++mine;
         copy(run, mine);
@@ -226,7 +236,7 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
                 *out++ = { term.first, c };
         } else if (!nearZero(c)) {
             *out++ = { term.first, c };
-            m_entered.push_back(term.first);
+            addToColumn(term.first, basic);
         } else {
             continue;
         }
@@ -239,10 +249,6 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
     if (target.terms.capacity() < k)
         target.terms.reserve(k + k / 2);
     target.terms.assign(first, out);
-    // Listed once the row holds them: a column tidied on the way reads the rows.
-    for (Symbol symbol : m_entered)
-        addToColumn(symbol, basic);
-    m_entered.clear();
 }
 
 // Replaces `symbol` by its row everywhere it appears (but in the external rows deferred while
@@ -251,8 +257,10 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
 // next enters a row.
 void LayoutSolver::substitute(Symbol symbol, const Row& row)
 {
-    // Merging adds only the row's symbols to columns, never `symbol`: the column stays put.
+    // Merging adds only the row's symbols to columns, never `symbol`, and only notes the rows
+    // that lose `symbol`: the column stays put.
     std::vector<Symbol>& users = column(symbol);
+    m_substituting = symbol;
     size_t kept = 0;
     for (size_t i = 0; i < users.size(); ++i) {
         Symbol basic = users[i];
@@ -266,6 +274,7 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
         if (isRestricted(basic) && target.constant < 0)
             m_infeasible.push_back(basic);
     }
+    m_substituting = noSymbol;
     users.resize(kept);
     m_columns[symbol].gone.clear();
     assert(m_columns[symbol].live == kept);
