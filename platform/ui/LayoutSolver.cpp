@@ -639,7 +639,12 @@ void LayoutSolver::addEditVariable(Variable variable, float priority)
     // suggestion that follows moves it with the dual simplex, from an optimal tableau.
     ensureOptimal();
     edit.constant = isBasic(symbol) ? rowFor(symbol).constant : 0.0;
-    if (addEditRow(variable, edit))
+    // The new row is made from rows as they are, and the pivots that follow only move the
+    // optimum onto it: the external rows can wait, as they do for a suggestion.
+    m_deferExternal = true;
+    bool added = addEditRow(variable, edit);
+    m_deferExternal = false;
+    if (added)
         m_edits[variable] = edit;
 }
 
