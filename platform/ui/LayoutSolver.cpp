@@ -27,11 +27,12 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_kinds.push_back(kind);
     m_rowOf.push_back(-1);
     m_columns.emplace_back();
-    m_seen.push_back(0);
+    m_goneCount.push_back(0);
     m_reached.push_back(0);
     m_standIn.push_back(noSymbol);
     m_standInOwner.push_back(noSymbol);
     m_shift.push_back(0);
+    m_deferredAt.push_back(notDeferred);
     return symbol;
 }
 
@@ -69,7 +70,7 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
         }
         Symbol standIn = standInFor(symbol);
         if (standIn == noSymbol) {
-            row.insert(rowFor(symbol), term.coefficient);
+            row.insert(rowFor(symbol), term.coefficient, m_mergeBuffer);
             continue;
         }
         // Its row with the markers replaced by their stand-in.
@@ -89,7 +90,7 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
         }
         if (!placed)
             written.terms.push_back({ standIn, 1.0 });
-        row.insert(written, term.coefficient);
+        row.insert(written, term.coefficient, m_mergeBuffer);
         m_writtenStandIns.push_back(standIn);
     }
     bool required = weight <= 0;
@@ -196,7 +197,7 @@ void LayoutSolver::writeOutStandIns(Row& row)
         Row definition;
         definition.terms = m_definitions.at(standIn);
         row.remove(standIn);
-        row.insert(definition, coefficient);
+        row.insert(definition, coefficient, m_mergeBuffer);
     }
     m_writtenStandIns.clear();
 }
@@ -267,7 +268,7 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
     // The artificial variable is parametric now: drop it from every row.
     std::vector<Symbol> users = column(artificial);
     for (Symbol basic : users)
-        mergeInto(basic, rowFor(basic), artificial, Row {}, 0);
+        mergeInto(basic, rowFor(basic), artificial, Row {});
     m_objective.coefficients.erase(artificial);
     m_objective.negative.erase(artificial);
     return success;
@@ -276,6 +277,7 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
 std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expression& expression,
     Relation relation, float priority)
 {
+    settleDeferred();
     return addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
 }
 
@@ -352,6 +354,9 @@ void LayoutSolver::shiftMarker(Symbol marker, double shift)
         row.constant -= shift;
         if (row.constant < 0 && isRestricted(marker))
             m_infeasible.push_back(marker);
+        // No row holds a basic symbol but the external ones deferred while an edit moves.
+        for (Symbol basic : column(marker))
+            rowFor(basic).constant += rowFor(basic).coefficientFor(marker) * shift;
         return;
     }
     std::vector<Symbol> moved;
@@ -384,6 +389,7 @@ bool LayoutSolver::changeConstant(ConstraintId id, double expressionConstant)
 {
     if (!hasConstraint(id))
         return false;
+    settleDeferred();
     ConstraintEntry& entry = *m_constraints[id];
     double delta = expressionConstant - entry.constant;
     if (delta == 0)
@@ -476,6 +482,7 @@ void LayoutSolver::removeConstraint(ConstraintId id)
 {
     if (!hasConstraint(id))
         return;
+    settleDeferred();
     ConstraintEntry entry = *m_constraints[id];
     m_constraints[id].reset();
     --m_constraintCount;
@@ -613,6 +620,7 @@ void LayoutSolver::addEditVariable(Variable variable, float priority)
 {
     if (m_edits.count(variable) || variable >= m_variableSymbol.size())
         return;
+    settleDeferred();
     EditEntry edit;
     // A "required" edit is held above every optional constraint, yet yields to required
     // ones (an edit is a wish, which required relations may overrule).
@@ -631,7 +639,12 @@ void LayoutSolver::addEditVariable(Variable variable, float priority)
     // suggestion that follows moves it with the dual simplex, from an optimal tableau.
     ensureOptimal();
     edit.constant = isBasic(symbol) ? rowFor(symbol).constant : 0.0;
-    if (addEditRow(variable, edit))
+    // The new row is made from rows as they are, and the pivots that follow only move the
+    // optimum onto it: the external rows can wait, as they do for a suggestion.
+    m_deferExternal = true;
+    bool added = addEditRow(variable, edit);
+    m_deferExternal = false;
+    if (added)
         m_edits[variable] = edit;
 }
 
@@ -674,6 +687,7 @@ void LayoutSolver::removeEditVariable(Variable variable)
     auto it = m_edits.find(variable);
     if (it == m_edits.end())
         return;
+    settleDeferred();
     EditEntry edit = it->second;
     m_edits.erase(it);
     if (edit.dormant)
@@ -700,6 +714,8 @@ void LayoutSolver::suggestValue(Variable variable, double value)
         edit.constant = value;
         return;
     }
+    // Only the pivots run here, and the values are read from the rows as they are.
+    m_deferExternal = true;
     ensureOptimal();
     edit.constant = value;
     // The edit row is `variable − plus + minus − value = 0`; a new value shifts the
@@ -707,24 +723,24 @@ void LayoutSolver::suggestValue(Variable variable, double value)
     // marker.
     Symbol plus = edit.tag.marker;
     Symbol minus = edit.tag.other;
-    if (!isBasic(plus) && isBasic(minus)) {
-        Row& row = rowFor(minus);
-        row.constant += delta;
-        if (row.constant < 0)
-            m_infeasible.push_back(minus);
-    } else {
+    // (minus − δ stands in for minus as plus + δ does for plus).
+    if (!isBasic(plus) && isBasic(minus))
+        shiftMarker(minus, -delta);
+    else
         shiftMarker(plus, delta);
-    }
     dualOptimize();
+    m_deferExternal = false;
 }
 
 const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()
 {
+    m_deferExternal = true;
     ensureOptimal();
+    m_deferExternal = false;
     m_changed.clear();
     for (Variable variable = 0; variable < m_variableSymbol.size(); ++variable) {
         Symbol symbol = m_variableSymbol[variable];
-        double value = isBasic(symbol) ? rowFor(symbol).constant : 0.0;
+        double value = isBasic(symbol) ? basicValue(symbol) : 0.0;
         if (std::fabs(value) < 1e-9)
             value = 0;
         if (value != m_values[variable]) {

@@ -93,13 +93,19 @@ private:
     using Symbol = uint32_t;
     static constexpr Symbol noSymbol = UINT32_MAX;
 
+    // A term of a row: a pair that copies as plain bytes (merges copy rows by the block).
+    struct Entry {
+        Symbol first;
+        double second;
+    };
     // basic = constant + Σ coefficient × symbol, terms sorted by symbol.
     struct Row {
         double constant = 0;
-        std::vector<std::pair<Symbol, double>> terms;
+        std::vector<Entry> terms;
         double coefficientFor(Symbol) const;
         void insert(Symbol, double coefficient);
-        void insert(const Row&, double coefficient);
+        // `scratch` is a buffer to merge in, kept by the caller from one merge to the next.
+        void insert(const Row&, double coefficient, std::vector<Entry>& scratch);
         void remove(Symbol);
         void negate();
         void solveFor(Symbol);
@@ -152,7 +158,7 @@ private:
     void setBasic(Symbol, Row&&);
     Row takeRow(Symbol);
     void substitute(Symbol, const Row&);
-    void mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source, double coefficient);
+    void mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source);
     void pivot(Symbol leaving, Symbol entering);
     bool optimize(Objective&);
     double objectiveCoefficient(const Objective&, Symbol) const;
@@ -170,8 +176,14 @@ private:
     // Column bookkeeping: which rows mention a symbol.
     void addToColumns(Symbol basic, const Row&);
     void addToColumn(Symbol symbol, Symbol basic);
-    void dropFromColumns(const Row&);
-    const std::vector<Symbol>& column(Symbol);
+    void leaveColumn(Symbol symbol, Symbol basic);
+    void dropFromColumns(Symbol basic, const Row&);
+    std::vector<Symbol>& column(Symbol);
+    // Deferred rows of external variables (see m_deferExternal).
+    void defer(Symbol basic, Symbol entered, double coefficient);
+    void settleDeferred();
+    void settle(Symbol basic);
+    double basicValue(Symbol) const;
 
     struct RowSlot {
         Symbol basic = noSymbol;
@@ -180,18 +192,19 @@ private:
     std::vector<Kind> m_kinds;
     std::vector<int32_t> m_rowOf;
     // The basic symbols of the rows that mention a symbol, unordered. Entries are dropped
-    // lazily: a row that loses the symbol, or stops being basic, stays listed until the column
-    // is next read (column()), which keeps each row once and only those that still hold it.
-    // Erasing at once would scan the column, and a symbol every row holds (a container's edit)
-    // has thousands of entries. `live` counts the rows that hold it, kept exact as rows change:
-    // a column with no more entries than that is read without a scan.
+    // lazily: a row that loses the symbol, or stops being basic, is noted in `gone` and stays
+    // listed until the column is next read (column()), which takes each noted row out once.
+    // Erasing at once would search the column, and a symbol every row holds (a container's edit)
+    // has thousands of entries; checking each entry against its row instead would search the
+    // rows. `live` counts the rows that hold it.
     struct Column {
         std::vector<Symbol> rows;
+        std::vector<Symbol> gone;
         size_t live = 0;
     };
     std::vector<Column> m_columns;
-    std::vector<uint32_t> m_seen; // column()'s marks, by symbol
-    uint32_t m_seenMark = 0;
+    std::vector<uint32_t> m_goneCount; // column()'s counts, by symbol; zero between reads
+    Symbol m_substituting = noSymbol; // the symbol whose column substitute() walks
     std::vector<uint32_t> m_reached; // reachingStandIns()'s marks, by symbol
     uint32_t m_reachedMark = 0;
     std::vector<RowSlot> m_rows;
@@ -206,15 +219,25 @@ private:
     // that hold its marker through them; a removal writes out the stand-ins that reach its
     // marker first, so the pivot sees every row that depends on it.
     // Keyed by symbol: few symbols are stand-ins or named by one.
-    std::unordered_map<Symbol, std::vector<std::pair<Symbol, double>>> m_definitions; // stand-in → its markers
+    std::unordered_map<Symbol, std::vector<Entry>> m_definitions; // stand-in → its markers
     std::unordered_map<Symbol, std::vector<Symbol>> m_definedIn; // symbol → the stand-ins naming it
     std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
     std::vector<Symbol> m_standInOwner;
     std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
-    std::vector<std::pair<Symbol, double>> m_mergeBuffer;
-    std::vector<Symbol> m_entered; // mergeInto's symbols new to the row
+    std::vector<Entry> m_mergeBuffer;
     std::vector<Symbol> m_infeasible;
+    // While an edit moves, the rows of external variables are not rewritten by the pivots: no
+    // ratio test reads them and the dual simplex never makes one leave, yet a container's edit
+    // is in every view's row. Each stays what it was, an identity that still holds with the
+    // symbols that entered the basis since standing for their rows; it keeps them and their
+    // coefficients (which do not change while it waits) to be valued, and is written out
+    // before anything else reads or changes the tableau.
+    bool m_deferExternal = false;
+    static constexpr uint32_t notDeferred = UINT32_MAX;
+    std::vector<uint32_t> m_deferredAt; // by symbol: its index in m_deferred, or notDeferred
+    std::vector<Symbol> m_deferredRows;
+    std::vector<std::vector<Entry>> m_deferred; // the symbols entered since
     bool m_optimal = true; // false after a removal, until the next optimisation
 
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol

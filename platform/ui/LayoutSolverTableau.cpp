@@ -15,14 +15,14 @@ namespace ui {
 double LayoutSolver::Row::coefficientFor(Symbol symbol) const
 {
     auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const std::pair<Symbol, double>& term, Symbol s) { return term.first < s; });
+        [](const Entry& term, Symbol s) { return term.first < s; });
     return it != terms.end() && it->first == symbol ? it->second : 0.0;
 }
 
 void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
 {
     auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const std::pair<Symbol, double>& term, Symbol s) { return term.first < s; });
+        [](const Entry& term, Symbol s) { return term.first < s; });
     if (it != terms.end() && it->first == symbol) {
         it->second += coefficient;
         if (nearZero(it->second))
@@ -33,35 +33,37 @@ void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
         terms.insert(it, { symbol, coefficient });
 }
 
-void LayoutSolver::Row::insert(const Row& other, double coefficient)
+void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector<Entry>& scratch)
 {
     constant += other.constant * coefficient;
-    std::vector<std::pair<Symbol, double>> merged;
-    merged.reserve(terms.size() + other.terms.size());
+    if (scratch.size() < terms.size() + other.terms.size())
+        scratch.resize(std::max(terms.size() + other.terms.size(), 2 * scratch.size()));
+    auto* out = scratch.data();
+    size_t k = 0;
     size_t i = 0, j = 0;
     while (i < terms.size() || j < other.terms.size()) {
         if (j == other.terms.size() || (i < terms.size() && terms[i].first < other.terms[j].first)) {
-            merged.push_back(terms[i++]);
+            out[k++] = terms[i++];
         } else if (i == terms.size() || other.terms[j].first < terms[i].first) {
             double c = other.terms[j].second * coefficient;
             if (!nearZero(c))
-                merged.push_back({ other.terms[j].first, c });
+                out[k++] = { other.terms[j].first, c };
             ++j;
         } else {
             double c = terms[i].second + other.terms[j].second * coefficient;
             if (!nearZero(c))
-                merged.push_back({ terms[i].first, c });
+                out[k++] = { terms[i].first, c };
             ++i;
             ++j;
         }
     }
-    terms.swap(merged);
+    terms.assign(out, out + k);
 }
 
 void LayoutSolver::Row::remove(Symbol symbol)
 {
     auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const std::pair<Symbol, double>& term, Symbol s) { return term.first < s; });
+        [](const Entry& term, Symbol s) { return term.first < s; });
     if (it != terms.end() && it->first == symbol)
         terms.erase(it);
 }
@@ -100,38 +102,57 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
 void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
+    // Most columns hold a few rows: one allocation for them rather than one per doubling.
+    if (column.rows.capacity() == 0)
+        column.rows.reserve(8);
     column.rows.push_back(basic);
     ++column.live;
-    // Past twice what it holds, the column sheds its stale entries, so that one nobody reads
-    // does not grow without end (a column that grows with its rows is not scanned for it).
-    if (column.rows.size() >= 64 && column.rows.size() > 2 * column.live)
+    // With more stale entries than live ones, the column sheds them, so that one nobody reads
+    // does not grow without end.
+    if (column.gone.size() >= 64 && column.gone.size() > column.live)
         this->column(symbol);
 }
 
-void LayoutSolver::dropFromColumns(const Row& row)
-{
-    for (const auto& term : row.terms)
-        --m_columns[term.first].live;
-}
-
-const std::vector<LayoutSolver::Symbol>& LayoutSolver::column(Symbol symbol)
+void LayoutSolver::leaveColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
-    // As many entries as rows holding the symbol: none is stale or listed twice.
-    if (column.rows.size() == column.live)
-        return column.rows;
-    if (++m_seenMark == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_seenMark = 1;
+    --column.live;
+    // A short column is searched at once: most are, and noting costs them a second buffer.
+    if (column.gone.empty() && column.rows.size() <= 16 && symbol != m_substituting) {
+        auto it = std::find(column.rows.begin(), column.rows.end(), basic);
+        assert(it != column.rows.end());
+        *it = column.rows.back();
+        column.rows.pop_back();
+        return;
     }
+    column.gone.push_back(basic);
+}
+
+void LayoutSolver::dropFromColumns(Symbol basic, const Row& row)
+{
+    for (const auto& term : row.terms)
+        leaveColumn(term.first, basic);
+}
+
+std::vector<LayoutSolver::Symbol>& LayoutSolver::column(Symbol symbol)
+{
+    Column& column = m_columns[symbol];
+    if (column.gone.empty())
+        return column.rows;
+    // Each noted row takes out one of its entries: a row that lost the symbol and took it again
+    // is listed twice and noted once.
+    for (Symbol basic : column.gone)
+        ++m_goneCount[basic];
     size_t kept = 0;
     for (Symbol basic : column.rows) {
-        if (m_rowOf[basic] < 0 || m_seen[basic] == m_seenMark || rowFor(basic).coefficientFor(symbol) == 0)
+        if (m_goneCount[basic] > 0) {
+            --m_goneCount[basic];
             continue;
-        m_seen[basic] = m_seenMark;
+        }
         column.rows[kept++] = basic;
     }
     column.rows.resize(kept);
+    column.gone.clear();
     assert(kept == column.live);
     return column.rows;
 }
@@ -157,7 +178,7 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 {
     m_standIn[basic] = noSymbol;
     int32_t index = m_rowOf[basic];
-    dropFromColumns(m_rows[static_cast<size_t>(index)].row);
+    dropFromColumns(basic, m_rows[static_cast<size_t>(index)].row);
     Row row = std::move(m_rows[static_cast<size_t>(index)].row);
     m_rows[static_cast<size_t>(index)].basic = noSymbol;
     m_rows[static_cast<size_t>(index)].row = Row {};
@@ -166,84 +187,97 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
     return row;
 }
 
-// target := target − (its `replaced` term) + coefficient × source, keeping the columns
-// right as it goes (no copy of the row before).
-void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source, double coefficient)
+// target := target with its `replaced` term, c·replaced, written as c × source (replaced's
+// row), keeping the columns right as it goes.
+void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
+    // The terms are merged into a buffer kept from merge to merge and copied back into the row's
+    // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
+    // room to grow), where handing buffers from row to row had every growing row allocate.
+    const size_t most = target.terms.size() + source.terms.size();
+    if (m_mergeBuffer.size() < most)
+        m_mergeBuffer.resize(std::max(most, 2 * m_mergeBuffer.size()));
+    Entry* const first = m_mergeBuffer.data();
+    Entry* out = first;
+    // A pivot merges a short row into thousands of longer ones (a container's edit is in every
+    // view's row): the row's terms between two of the source's are copied as a block, and
+    // `replaced` (which the source never holds) is left out of the block it falls in.
+    const Entry* mine = target.terms.data();
+    const Entry* const mineEnd = mine + target.terms.size();
+    const Entry* const skipped = std::lower_bound(mine, mineEnd, replaced,
+        [](const Entry& term, Symbol s) { return term.first < s; });
+    if (skipped == mineEnd || skipped->first != replaced)
+        return;
+    const double coefficient = skipped->second;
+    leaveColumn(replaced, basic);
     target.constant += source.constant * coefficient;
-    // The merged terms go into the buffer the previous merge left behind, and the row's old
-    // buffer is kept for the next: no allocation per merge once they are large enough. It is
-    // written by index (its size only grows, never cleared), which keeps the loop free of the
-    // checks of push_back: a container's pivot merges into thousands of rows.
-    std::vector<std::pair<Symbol, double>> merged = std::move(m_mergeBuffer);
-    const auto& mine = target.terms;
-    const auto& theirs = source.terms;
-    if (merged.size() < mine.size() + theirs.size())
-        merged.resize(mine.size() + theirs.size());
-    auto* out = merged.data();
-    size_t k = 0;
+    auto copy = [&](const Entry* from, const Entry* to) {
+        if (from <= skipped && skipped < to) {
+            out = std::copy(from, skipped, out);
+            from = skipped + 1;
+        }
+        out = std::copy(from, to, out);
+    };
+    const Kind* const kinds = m_kinds.data();
     // The row's stand-in no longer stands for its markers once they change.
-    bool markersChange = kindOf(replaced) == Kind::Dummy;
-    auto takeMine = [&](size_t i) {
-        if (mine[i].first != replaced)
-            out[k++] = mine[i];
-        else
-            --m_columns[replaced].live;
-    };
-    auto takeTheirs = [&](size_t j) {
-        double c = theirs[j].second * coefficient;
-        if (!nearZero(c)) {
-            out[k++] = { theirs[j].first, c };
-            m_entered.push_back(theirs[j].first);
-            markersChange = markersChange || kindOf(theirs[j].first) == Kind::Dummy;
-        }
-    };
-    size_t i = 0, j = 0;
-    while (i < mine.size() && j < theirs.size()) {
-        Symbol a = mine[i].first, b = theirs[j].first;
-        if (a < b) {
-            takeMine(i++);
-        } else if (b < a) {
-            takeTheirs(j++);
-        } else {
-            double c = mine[i].second + theirs[j].second * coefficient;
-            if (!nearZero(c))
-                out[k++] = { a, c };
+    bool markersChange = kinds[replaced] == Kind::Dummy;
+    for (const Entry& term : source.terms) {
+        const Entry* run = mine;
+        while (mine != mineEnd && mine->first < term.first)
+            ++mine;
+        copy(run, mine);
+        double c = term.second * coefficient;
+        if (mine != mineEnd && mine->first == term.first) {
+            c += mine->second;
+            ++mine;
+            if (nearZero(c))
+                leaveColumn(term.first, basic);
             else
-                --m_columns[a].live;
-            markersChange = markersChange || kindOf(a) == Kind::Dummy;
-            ++i;
-            ++j;
+                *out++ = { term.first, c };
+        } else if (!nearZero(c)) {
+            *out++ = { term.first, c };
+            addToColumn(term.first, basic);
+        } else {
+            continue;
         }
+        markersChange = markersChange || kinds[term.first] == Kind::Dummy;
     }
-    while (i < mine.size())
-        takeMine(i++);
-    while (j < theirs.size())
-        takeTheirs(j++);
-    merged.resize(k);
+    copy(mine, mineEnd);
     if (markersChange)
         m_standIn[basic] = noSymbol;
-    target.terms.swap(merged);
-    m_mergeBuffer = std::move(merged);
-    // Listed once the row holds them: a column tidied on the way reads the rows.
-    for (Symbol symbol : m_entered)
-        addToColumn(symbol, basic);
-    m_entered.clear();
+    const size_t k = static_cast<size_t>(out - first);
+    if (target.terms.capacity() < k)
+        target.terms.reserve(k + k / 2);
+    target.terms.assign(first, out);
 }
 
-// Replaces `symbol` by its row everywhere it appears.
+// Replaces `symbol` by its row everywhere it appears (but in the external rows deferred while
+// an edit moves). The symbol's column is left listing only the rows that still hold it: the
+// merges leave none, and a column kept full of stale entries would be scanned when the symbol
+// next enters a row.
 void LayoutSolver::substitute(Symbol symbol, const Row& row)
 {
-    std::vector<Symbol> users = column(symbol);
-    for (Symbol basic : users) {
+    // Merging adds only the row's symbols to columns, never `symbol`, and only notes the rows
+    // that lose `symbol`: the column stays put.
+    std::vector<Symbol>& users = column(symbol);
+    m_substituting = symbol;
+    size_t kept = 0;
+    for (size_t i = 0; i < users.size(); ++i) {
+        Symbol basic = users[i];
         Row& target = rowFor(basic);
-        double coefficient = target.coefficientFor(symbol);
-        if (coefficient == 0)
+        if (m_deferExternal && kindOf(basic) == Kind::External) {
+            defer(basic, symbol, target.coefficientFor(symbol));
+            users[kept++] = basic;
             continue;
-        mergeInto(basic, target, symbol, row, coefficient);
+        }
+        mergeInto(basic, target, symbol, row);
         if (isRestricted(basic) && target.constant < 0)
             m_infeasible.push_back(basic);
     }
+    m_substituting = noSymbol;
+    users.resize(kept);
+    m_columns[symbol].gone.clear();
+    assert(m_columns[symbol].live == kept);
     substituteInObjective(m_objective, symbol, row);
     if (m_artificial)
         substituteInObjective(*m_artificial, symbol, row);
@@ -342,11 +376,79 @@ void LayoutSolver::expandStandIns(Symbol symbol)
         std::vector<Symbol> users = column(standIn);
         for (Symbol basic : users) {
             Row& target = rowFor(basic);
-            mergeInto(basic, target, standIn, definition, target.coefficientFor(standIn));
+            mergeInto(basic, target, standIn, definition);
         }
         substituteInObjective(m_objective, standIn, definition);
         if (m_artificial)
             substituteInObjective(*m_artificial, standIn, definition);
+    }
+}
+
+void LayoutSolver::defer(Symbol basic, Symbol entered, double coefficient)
+{
+    uint32_t& at = m_deferredAt[basic];
+    if (at == notDeferred) {
+        at = static_cast<uint32_t>(m_deferredRows.size());
+        m_deferredRows.push_back(basic);
+        if (m_deferred.size() < m_deferredRows.size())
+            m_deferred.emplace_back();
+    }
+    auto& since = m_deferred[at];
+    // A symbol that enters again (an edit moved back and forth) is held with the same coefficient.
+    for (const auto& term : since) {
+        if (term.first == entered)
+            return;
+    }
+    since.push_back({ entered, coefficient });
+}
+
+// The value of a basic symbol: its row's constant, and for a deferred row, the values of the
+// symbols that have entered since (those that left again are zero).
+double LayoutSolver::basicValue(Symbol basic) const
+{
+    double value = m_rows[static_cast<size_t>(m_rowOf[basic])].row.constant;
+    if (uint32_t at = m_deferredAt[basic]; at != notDeferred) {
+        for (const auto& [symbol, coefficient] : m_deferred[at]) {
+            if (isBasic(symbol))
+                value += coefficient * basicValue(symbol);
+        }
+    }
+    return value;
+}
+
+// Writes out the deferred rows: each merges the rows of the symbols it holds that are basic.
+// Those rows hold none that are (a deferred one is written out first), and symbols that left the
+// basis again are zero: the row ends in terms of the non-basic symbols alone, as if every pivot
+// had rewritten it.
+void LayoutSolver::settleDeferred()
+{
+    for (size_t i = 0; i < m_deferredRows.size(); ++i)
+        settle(m_deferredRows[i]);
+    for (size_t i = 0; i < m_deferredRows.size(); ++i) {
+        for (const auto& term : m_deferred[i]) {
+            // Emptied by the merges: drop the entries, or the next row to hold it scans them all.
+            if (Column& column = m_columns[term.first]; column.live == 0) {
+                column.rows.clear();
+                column.gone.clear();
+            }
+        }
+        m_deferred[i].clear();
+    }
+    m_deferredRows.clear();
+}
+
+void LayoutSolver::settle(Symbol basic)
+{
+    uint32_t at = m_deferredAt[basic];
+    if (at == notDeferred)
+        return;
+    m_deferredAt[basic] = notDeferred;
+    // The rows merged hold no basic symbol: merging one brings in none of the others.
+    for (const auto& entered : m_deferred[at]) {
+        if (!isBasic(entered.first))
+            continue;
+        settle(entered.first);
+        mergeInto(basic, rowFor(basic), entered.first, rowFor(entered.first));
     }
 }
 

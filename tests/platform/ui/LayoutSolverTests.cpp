@@ -481,6 +481,48 @@ TEST(LayoutSolverTest, AGridEndsInTheSamePlaceWhateverTheOrderAndTheEditsOnTheWa
     }
 }
 
+// A long journey of the container, read after every move: between moves, one suggestion may
+// be overtaken by another before anything is read, and relations are taken away and put back
+// (which writes out the rows that moves leave for later). After each step the grid is where a
+// fresh solve of that width puts it.
+TEST(LayoutSolverTest, AGridFollowsEveryMoveWhileRelationsAreReplacedOnTheWay)
+{
+    const Grid grid(4, 5);
+    std::vector<size_t> order(grid.relations.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    LayoutSolver solver;
+    for (size_t i = 0; i < grid.variables; ++i)
+        solver.newVariable();
+    std::vector<LayoutSolver::ConstraintId> ids(grid.relations.size());
+    for (size_t index : order)
+        ids[index] = *solver.addConstraint(grid.relations[index].expression, grid.relations[index].relation,
+            grid.relations[index].priority);
+    solver.addEditVariable(grid.container, LayoutSolver::requiredPriority);
+    std::mt19937 random(11);
+    const double widths[] = { 40, 100, 150, 320, 768, 1024, 2048 };
+    auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+    for (int step = 0; step < 60; ++step) {
+        if (step % 4 == 1)
+            solver.suggestValue(grid.container, widths[pick(std::size(widths))]);
+        const double width = widths[pick(std::size(widths))];
+        solver.suggestValue(grid.container, width);
+        if (step % 3 == 2) {
+            // Any but the container's own preference.
+            size_t index = 1 + pick(grid.relations.size() - 1);
+            solver.removeConstraint(ids[index]);
+            ids[index] = *solver.addConstraint(grid.relations[index].expression, grid.relations[index].relation,
+                grid.relations[index].priority);
+        }
+        solver.updateValues();
+        const auto want = grid.solve(order, { width });
+        for (size_t v = 0; v < grid.variables; ++v)
+            ASSERT_NEAR(solver.value(static_cast<LayoutSolver::Variable>(v)), want[v], 1e-6)
+                << "step " << step << ", width " << width << ", variable " << v;
+    }
+}
+
 // Relations taken away after the container has moved (the tableau then holds the pivots of
 // the dual simplex, and a narrow width has the container's edit error basic) leave a solution as
 // good as a fresh solve of the rest at the same width, in any order of adding; and the
