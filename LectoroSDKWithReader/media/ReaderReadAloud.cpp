@@ -453,6 +453,7 @@ void ReaderReadAloud::addSpeedSelectionView()
         m_speedView->setTheme();
     }
     auto list = m_speedView;
+    list->markCurrentOption(m_context.audioSyncSpeedRateOption);
     list->setTranslatesAutoresizingMaskIntoConstraints(false);
     view->addSubview(list);
     auto label = getAudioSyncSpeedRateLabel();
