@@ -395,7 +395,7 @@ void ReaderReadAloud::alertForNoAudio()
         LocalizationHelper::localizedString("AUDIO_UNAVAILABLE_ALERT_MESSAGE", "Localizable", bundle),
         ui::AlertControllerStyle::Alert);
     auto ok = ui::AlertAction::create(
-        base::uppercase(LocalizationHelper::localizedString("OK")), ui::AlertActionStyle::Default);
+        LocalizationHelper::localizedString("OK"), ui::AlertActionStyle::Default);
     ok->setTitleTextColor(ui::Color::black());
     alert->addAction(ok);
     m_context.controller->presentViewController(alert, true);
@@ -453,6 +453,7 @@ void ReaderReadAloud::addSpeedSelectionView()
         m_speedView->setTheme();
     }
     auto list = m_speedView;
+    list->markCurrentOption(m_context.audioSyncSpeedRateOption);
     list->setTranslatesAutoresizingMaskIntoConstraints(false);
     view->addSubview(list);
     auto label = getAudioSyncSpeedRateLabel();

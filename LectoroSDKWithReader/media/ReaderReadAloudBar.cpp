@@ -49,8 +49,13 @@ ReadAloudBarSizes readAloudBarSizes()
     return { 50, 18, 45, 45, 40, 18, 60, 18, 14, 40.4, -55, 58.4 };
 }
 
-// The small "»" in an item's bottom-right corner: the item opens something.
-void addReadAloudListMarker(PlayerActionBarItem& item, const LXMVThemeVO* theme)
+// The room between an item's content and its "»".
+constexpr double listMarkerGap = 2;
+
+// The small "»" at an item's trailing edge: the item opens something. It stands beside the
+// item's content, level with it, and the content keeps to the room before it: on a phone the
+// item is only 18 high, and a corner mark there would be printed into the content.
+std::shared_ptr<ui::Label> addReadAloudListMarker(PlayerActionBarItem& item, const LXMVThemeVO* theme)
 {
     auto marker = ui::Label::create();
     marker->setText(readAloudListMarker);
@@ -61,9 +66,10 @@ void addReadAloudListMarker(PlayerActionBarItem& item, const LXMVThemeVO* theme)
     ui::Constraint::activate({
         marker->widthAnchor().constraintEqualToConstant(10),
         marker->heightAnchor().constraintEqualToConstant(10),
-        marker->bottomAnchor().constraintEqualTo(item.bottomAnchor(), -5),
+        marker->centerYAnchor().constraintEqualTo(item.centerYAnchor()),
         marker->trailingAnchor().constraintEqualTo(item.trailingAnchor(), -5),
     });
+    return marker;
 }
 
 // The height an item asks for; the bar that holds it sets its frame and has the last word.
@@ -106,17 +112,24 @@ std::shared_ptr<PlayerActionBarItem> ReaderReadAloud::speedItem() const
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setFont(chrome::customFont(sizes.speedFont));
     label->setTextColor(ui::Color::black());
+    // A rate with a fraction ("1.5 x") is set smaller rather than run into the "»".
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.6);
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
     item->addSubview(label);
+    PlayerActionBottomBar::setAccessibilityForPlayerActionBottomBarItem(*item);
+    auto marker = addReadAloudListMarker(*item, m_context.theme.get());
+    // 20 high, within the phone's 18-high item.
+    auto labelHeight = label->heightAnchor().constraintEqualToConstant(20);
+    labelHeight->setPriority(ui::LayoutPriority::defaultHigh);
     ui::Constraint::activate({
         preferredItemHeight(*item, sizes.itemHeight),
-        label->centerXAnchor().constraintEqualTo(item->centerXAnchor()),
+        label->leadingAnchor().constraintEqualTo(item->leadingAnchor()),
+        label->trailingAnchor().constraintEqualTo(marker->leadingAnchor(), -listMarkerGap),
         label->centerYAnchor().constraintEqualTo(item->centerYAnchor()),
-        label->heightAnchor().constraintEqualToConstant(20),
-        label->widthAnchor().constraintEqualToConstant(60),
+        label->heightAnchor().constraintLessThanOrEqualTo(item->heightAnchor()),
+        labelHeight,
     });
-    PlayerActionBottomBar::setAccessibilityForPlayerActionBottomBarItem(*item);
-    addReadAloudListMarker(*item, m_context.theme.get());
     return item;
 }
 
@@ -148,14 +161,14 @@ std::shared_ptr<PlayerActionBarItem> ReaderReadAloud::colorItem(
     dot->iconLabel()->setAccessibilityIdentifier("penTool_" + swatch);
     dot->setTranslatesAutoresizingMaskIntoConstraints(false);
     item->addSubview(dot);
+    auto marker = addReadAloudListMarker(*item, m_context.theme.get());
     ui::Constraint::activate({
         preferredItemHeight(*item, sizes.itemHeight),
-        dot->centerXAnchor().constraintEqualTo(item->centerXAnchor()),
+        dot->trailingAnchor().constraintEqualTo(marker->leadingAnchor(), -listMarkerGap),
         dot->centerYAnchor().constraintEqualTo(item->centerYAnchor()),
         dot->widthAnchor().constraintEqualToConstant(20),
         dot->heightAnchor().constraintEqualToConstant(20),
     });
-    addReadAloudListMarker(*item, m_context.theme.get());
     return item;
 }
 

@@ -23,9 +23,6 @@ namespace lectoro {
 
 namespace {
 
-// How much of the card's colour lies over My Data around a phone's card.
-constexpr double phoneVeilOpacity = 0.95;
-
 // `inner` on the four edges of `outer`.
 std::vector<ui::ConstraintPtr> edgesOn(ui::View& inner, ui::View& outer)
 {
@@ -168,12 +165,9 @@ void FilterViewController::updateView()
     } else {
         m_viewContainer->setBackgroundColor(ui::Color::clear());
         // A phone's card has no panel of its own: its heading and Apply stand on the screen,
-        // which is veiled in the card's colour so that My Data, still shown behind, does not
-        // run through them.
-        view()->setBackgroundColor(mydata::colour(background).withAlpha(phoneVeilOpacity));
-        // The veil still lets My Data's rows show faintly; the heading gets the card's colour
-        // whole, so no row runs through its words.
-        m_filterByLabel->setBackgroundColor(background);
+        // which takes the card's colour whole. Any see-through veil lets My Data's rows,
+        // still shown behind, run faintly under the heading and the choices.
+        view()->setBackgroundColor(mydata::colour(background));
         m_collectionContainerView->layer()->setBorderWidth(1);
         m_collectionContainerView->layer()->setBorderColor(border);
         m_collectionContainerView->layer()->setCornerRadius(10);

@@ -361,7 +361,7 @@ void LXMyDataViewController::addPanGestureToView()
     m_topConstraint->setConstant(screenHeight() + handleHeight());
     m_leftConstraint->setConstant(sheetInset);
     m_rightConstraint->setConstant(sheetInset);
-    updateHeaderHeight(0);
+    updateHeaderHeight(sheetHeaderHeight);
     updateBorderShadowColor();
     view()->setNeedsLayout();
     view()->layoutIfNeeded();
@@ -387,20 +387,17 @@ void LXMyDataViewController::setBackButtonTitle(const std::string& title)
     m_backButtonText->setTitle(title);
 }
 
+// Full height, the panel's header is a screen's; half open, the sheet keeps its drag handle
+// above a shorter header. Both say what the panel is and close it with the down arrow, so
+// the half-open sheet is not a bare list that only a drag or a tap beside it can close.
 void LXMyDataViewController::updateHeaderHeight(double height)
 {
     m_headerHeightConstraint->setConstant(height);
-    if (height == fullHeightHeader) {
-        m_myDataContainerView->layer()->setBorderWidth(0);
-        m_upIcon->setHidden(true);
-        updateHeaderTitle();
-        m_backButtonIcon->setTitle(ICON_DOWNARROW);
-    } else {
-        m_myDataContainerView->layer()->setBorderWidth(0.6);
-        m_upIcon->setHidden(false);
-        m_backButtonIcon->setTitle(std::string());
-        m_backButtonText->setTitle(std::string());
-    }
+    const bool full = height == fullHeightHeader;
+    m_myDataContainerView->layer()->setBorderWidth(full ? 0 : 0.6);
+    m_upIcon->setHidden(full);
+    m_backButtonIcon->setTitle(ICON_DOWNARROW);
+    updateHeaderTitle();
 }
 
 void LXMyDataViewController::updateHeaderTitle()
@@ -410,8 +407,7 @@ void LXMyDataViewController::updateHeaderTitle()
     bool highlights = m_selectedSegment == MyDataSegmentHighlights;
     m_backButtonTextTitle = base::format("%@: %@", mydata::text("HELP_MY_DATA_BUTTON_TITLE"),
         mydata::text(highlights ? "HIGHLIGHTS_KEY" : "NOTES_KEY"));
-    if (m_headerHeightConstraint->constant() == fullHeightHeader)
-        setBackButtonTitle(m_backButtonTextTitle);
+    setBackButtonTitle(m_backButtonTextTitle);
     if (m_themeVO) {
         const auto& current = highlights ? m_highlightCountLbl : m_noteCountLbl;
         const auto& other = highlights ? m_noteCountLbl : m_highlightCountLbl;
@@ -507,9 +503,12 @@ void LXMyDataViewController::viewDidLayoutSubviews()
     // segment's button however narrow the segment is.
     for (const auto& [segment, count] : { std::pair { m_highlightButton, m_highlightCountLbl },
              std::pair { m_notesButton, m_noteCountLbl } }) {
-        const double room = count->isHidden() ? 0 : count->intrinsicContentSize().width;
+        const double room = count->isHidden() ? 0 : count->intrinsicContentSize().width + segmentCountGap;
+        // The title keeps the gap from the segment's leading edge too: on a phone the
+        // highlights segment starts at the screen's edge.
         ui::EdgeInsets insets;
         (isRTL() ? insets.left : insets.right) = room;
+        (isRTL() ? insets.right : insets.left) = segmentCountGap;
         if (segment->titleEdgeInsets().left != insets.left || segment->titleEdgeInsets().right != insets.right)
             segment->setTitleEdgeInsets(insets);
     }
@@ -580,7 +579,7 @@ void LXMyDataViewController::handlePan(ui::PanGestureRecognizer& recognizer)
         m_topConstraint->setConstant(c);
         bool sheet = c > 0;
         setInsets(sheet ? sheetInset : 0);
-        updateHeaderHeight(sheet ? 0 : fullHeightHeader);
+        updateHeaderHeight(sheet ? sheetHeaderHeight : fullHeightHeader);
         layoutRootAnimated(0.3);
         break;
     }
@@ -596,7 +595,7 @@ void LXMyDataViewController::handlePan(ui::PanGestureRecognizer& recognizer)
         } else if (vy > 0 && c < H * 0.5 - h) {
             m_topConstraint->setConstant(H * 0.5 - h);
             setInsets(sheetInset);
-            updateHeaderHeight(0);
+            updateHeaderHeight(sheetHeaderHeight);
             layoutRootAnimated(0.3);
         } else if (vy > 0) {
             dismissMyDataController();

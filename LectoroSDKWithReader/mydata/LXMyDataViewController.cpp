@@ -121,8 +121,8 @@ void LXMyDataViewController::viewDidLoad()
 
 void LXMyDataViewController::updateView()
 {
-    bool rtl = isRTL();
-    double countGap = rtl ? 5 : 0;
+    const bool rtl = isRTL();
+    const double countGap = segmentCountGap;
     if (!m_highlightCountLeading) {
         m_highlightCountLeading = m_highlightCountLbl->leadingAnchor().constraintEqualTo(
             m_highlightButton->titleLabel()->trailingAnchor(), countGap);

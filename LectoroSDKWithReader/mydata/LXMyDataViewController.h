@@ -188,10 +188,14 @@ public:
     }
 
     static constexpr double fullHeightHeader = 50;
+    // The header of a tablet's half-open sheet, under its drag handle.
+    static constexpr double sheetHeaderHeight = 44;
     static constexpr double sheetInset = 15;
     static constexpr const char* accessibilityTable = "ReaderLectoroAccessibility";
     static constexpr double handleBarHeight = 30;
     static constexpr double printButtonWidth = 44;
+    // Between a segment's title and its count pill.
+    static constexpr double segmentCountGap = 5;
 
 protected:
     LXMyDataViewController();

@@ -24,6 +24,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/Thread.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/View.h"
@@ -96,6 +97,9 @@ void LectoroReaderViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     MVFontManagerHelper::getInstance().setFontBundle(libraryBundleRef());
     MVFontManagerHelper::getInstance().setFontManager(std::make_shared<MVFontManager>());
+    // The reader's alerts read in the reader's own face, as its screens do, not the system's.
+    ui::AlertController::setAppearanceFont(
+        [](double size, ui::FontWeight weight) { return getCustomFontForWeight(size, weight); });
     view()->setBackgroundColor(ui::Color::clear());
 }
 

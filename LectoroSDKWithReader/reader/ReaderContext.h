@@ -85,6 +85,10 @@ struct ReaderContext {
 
     // Owned companion objects and the reader's own models.
     std::shared_ptr<RendererViewController> renderer;
+    // The renderer's top and bottom edges on the reader's safe area: bars that stay over the
+    // page for a whole mode (teacher review) move them in, so no page lies under the bars.
+    std::shared_ptr<ui::Constraint> rendererTopConstraint;
+    std::shared_ptr<ui::Constraint> rendererBottomConstraint;
     std::shared_ptr<YSDBManager> dbManager;
     std::shared_ptr<LectoroDataSyncingManager> dataSyncManager;
     std::shared_ptr<ReadingTimeManager> readingTimeManager;

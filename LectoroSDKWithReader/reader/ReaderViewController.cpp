@@ -407,11 +407,13 @@ void ReaderViewController::addViewControllerAsSubView(const std::shared_ptr<Rend
     rendererView->setTranslatesAutoresizingMaskIntoConstraints(false);
     auto ownGuide = container->safeAreaLayoutGuide();
     auto rendererGuide = rendererView->safeAreaLayoutGuide();
+    m_context.rendererTopConstraint = rendererGuide->topAnchor().constraintEqualTo(ownGuide->topAnchor(), 0);
+    m_context.rendererBottomConstraint = rendererGuide->bottomAnchor().constraintEqualTo(ownGuide->bottomAnchor(), 0);
     ui::Constraint::activate({
         rendererGuide->leadingAnchor().constraintEqualTo(ownGuide->leadingAnchor(), 0),
         rendererGuide->trailingAnchor().constraintEqualTo(ownGuide->trailingAnchor(), 0),
-        rendererGuide->topAnchor().constraintEqualTo(ownGuide->topAnchor(), 0),
-        rendererGuide->bottomAnchor().constraintEqualTo(ownGuide->bottomAnchor(), 0),
+        m_context.rendererTopConstraint,
+        m_context.rendererBottomConstraint,
     });
     rendererView->layoutIfNeeded();
     addChildViewController(renderer);

@@ -246,6 +246,8 @@ void ReaderTeacherReview::removeTeacherAnnotation()
     ui::View::animate(reviewBarSlideOutDuration, [this, alive] {
         if (alive.expired())
             return;
+        keepPagesClearOfReviewBar(true, false);
+        keepPagesClearOfReviewBar(false, false);
         if (auto view = readerView())
             view->layoutIfNeeded();
         for (auto* bar : { &m_context.penToolActionBarView, &m_context.penToolActionBottomBarView }) {

@@ -269,6 +269,9 @@ private:
     };
     std::shared_ptr<PlayerActionTopBar> buildReviewBar(
         const ReviewBarLayout&, const std::function<void(PlayerActionTopBar&, const LXMVThemeVO&)>& fill);
+    // The learner's pages are fitted between the review bars while they show (the top or
+    // bottom edge, shown or not), so none of her work lies under a bar.
+    void keepPagesClearOfReviewBar(bool top, bool shown);
     std::vector<int> pageButtonsToDim() const;
     std::vector<std::string> reviewPenColors() const;
     // The page label (12) between the previous (9) and next (8) page-with-work buttons,

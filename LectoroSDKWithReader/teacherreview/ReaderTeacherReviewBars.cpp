@@ -19,6 +19,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
+
 namespace lectoro {
 
 double ReaderTeacherReview::reviewBarHeight()
@@ -146,6 +148,7 @@ std::shared_ptr<PlayerActionTopBar> ReaderTeacherReview::buildReviewBar(
         if (alive.expired())
             return;
         constraint->setConstant(top ? -reviewBarShownOffset : reviewBarShownOffset);
+        keepPagesClearOfReviewBar(top, true);
         if (auto view = readerView())
             view->layoutIfNeeded();
     });
@@ -167,6 +170,19 @@ std::shared_ptr<PlayerActionTopBar> ReaderTeacherReview::buildReviewBar(
     }
     bar->updatePlayerSelectedItem(theme);
     return bar;
+}
+
+void ReaderTeacherReview::keepPagesClearOfReviewBar(bool top, bool shown)
+{
+    auto view = readerView();
+    const auto& edge = top ? m_context.rendererTopConstraint : m_context.rendererBottomConstraint;
+    if (!view || !edge)
+        return;
+    // The renderer's edges stand on the safe area; the bars on the view's own edges.
+    const ui::EdgeInsets safe = view->safeAreaInsets();
+    const double covered = std::max(0.0, reviewBarHeight() - reviewBarShownOffset - (top ? safe.top : safe.bottom));
+    const double inset = shown ? covered : 0.0;
+    edge->setConstant(top ? inset : -inset);
 }
 
 // Previous page always; next page too when the learner's work is on one page only.

@@ -25,7 +25,28 @@ constexpr double actionHeight = 44;
 constexpr int contentBoxTag = 1000;
 constexpr int textAreaTag = 1001;
 
+AlertController::AppearanceFont& appearanceFont()
+{
+    static AlertController::AppearanceFont font;
+    return font;
+}
+
+Font alertFont(double size, FontWeight weight)
+{
+    if (const auto& appearance = appearanceFont()) {
+        if (auto font = appearance(size, weight))
+            return *font;
+    }
+    return Font::systemFont(size, weight);
+}
+
 } // namespace
+
+void AlertController::setAppearanceFont(AppearanceFont font)
+{
+    BASE_ASSERT_MAIN_THREAD();
+    appearanceFont() = std::move(font);
+}
 
 std::shared_ptr<AlertAction> AlertAction::create(std::string title, AlertActionStyle style, Handler handler)
 {
@@ -214,7 +235,7 @@ void AlertController::rebuildContent()
     if (m_hasTitle) {
         auto label = Label::create();
         label->setText(title());
-        label->setFont(Font::systemFont(17, FontWeight::Semibold));
+        label->setFont(alertFont(17, FontWeight::Semibold));
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
         texts->addSubview(label);
@@ -222,7 +243,7 @@ void AlertController::rebuildContent()
     if (m_message) {
         auto label = Label::create();
         label->setText(*m_message);
-        label->setFont(Font::systemFont(13));
+        label->setFont(alertFont(13, FontWeight::Regular));
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
         texts->addSubview(label);
@@ -241,7 +262,7 @@ void AlertController::rebuildContent()
         button->setTitle(action->title());
         bool preferred = action == m_preferredAction
             || (!m_preferredAction && action->style() == AlertActionStyle::Cancel);
-        button->setFont(Font::systemFont(17, preferred ? FontWeight::Semibold : FontWeight::Regular));
+        button->setFont(alertFont(17, preferred ? FontWeight::Semibold : FontWeight::Regular));
         if (action->titleTextColor())
             button->setTitleColor(action->titleTextColor());
         else if (action->style() == AlertActionStyle::Destructive)

@@ -12,6 +12,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/ViewController.h"
 
 #include <functional>
@@ -103,6 +104,13 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
+
+    // The face every alert sets its title, message and actions in, as an app styles the
+    // labels inside its alerts through the toolkit's appearance proxy: a size and weight
+    // give the app's font, or nullopt for the system face. Applies to alerts built after
+    // it is set; an empty function gives the system face back.
+    using AppearanceFont = std::function<std::optional<Font>(double size, FontWeight)>;
+    static void setAppearanceFont(AppearanceFont);
 
 protected:
     AlertController(

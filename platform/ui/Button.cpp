@@ -276,6 +276,11 @@ void Button::layoutSubviews()
 
     if (horizontal == ContentHorizontalAlignment::Fill && image.width == 0)
         title.width = content.width();
+    // A title wider than the room its insets leave beside the image is given that room, as
+    // a toolkit's button does: its label then shrinks its font or cuts its text to fit.
+    const double titleRoom = content.width() - image.width - m_titleEdgeInsets.left - m_titleEdgeInsets.right;
+    if (title.width > titleRoom)
+        title.width = std::max(0.0, titleRoom);
     double total = image.width + title.width;
     double x = content.minX();
     switch (horizontal) {

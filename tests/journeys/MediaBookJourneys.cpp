@@ -5,7 +5,10 @@
 #include "journeys/MediaBookJourneySupport.h"
 #include "journeys/WindowPixels.h"
 #include "platform/media/PlayerView.h"
+#include "platform/testing/ViewQuery.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 
 #include "LectoroSDKWithReader/foundation/Localized.h"
 #include "companion/testing/StorageFaults.h"
@@ -372,6 +375,31 @@ protected:
         }
     }
 
+    // An audio book's chapters, transcript and bookmarks are reached on every device and
+    // holding: their segments and a chapter row come on screen (on a phone by scrolling the
+    // player up) and take a finger.
+    void expectPanelReachable(MVLectoroMediaBookReader& reader, const std::string& step)
+    {
+        auto toc = reader.tocController();
+        ASSERT_TRUE(toc && toc->view()->window());
+        auto segments = uitest::findFirst<ui::SegmentedControl>(toc->view());
+        ASSERT_TRUE(segments);
+        if (!uitest::isTouchable(*segments) && reader.scrollView()) {
+            const double height = ui::Environment::current().keyWindow()->bounds().height();
+            ASSERT_TRUE(uitest::pan(*reader.scrollView(), { 0, -height }));
+            uitest::settleLayout();
+        }
+        EXPECT_TRUE(uitest::isTouchable(*segments)) << "the panel's segments are reached";
+        auto rows = toc->rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_TRUE(uitest::isTouchable(*rows.front())) << "a chapter row is reached";
+        picture(step + "-chapters");
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(reader.scrollView())) {
+            scroll->setContentOffset({ 0, 0 });
+            uitest::settleLayout();
+        }
+    }
+
     std::vector<std::string> m_conflicts;
     ui::layout::ConflictHandler m_previousHandler;
 };
@@ -408,6 +436,8 @@ TEST_P(MediaBookPlayerLayout, TheControlsLieApartOnScreenAndTakeATapUprightAndTu
             base::RunLoop::main().advanceBy(1);
         ASSERT_GT(model.currentTime, 0) << "state " << static_cast<int>(model.mediaCurrentState);
         expectSheetsByTheirControls(*bar, step);
+        if (!GetParam().video)
+            expectPanelReachable(*reader, step);
         // Play / pause answers a finger where it now lies.
         const auto before = model.mediaCurrentState;
         ASSERT_TRUE(tapNow(*bar, "MediaPlayPauseButton"));

@@ -240,6 +240,16 @@ TEST_P(MediaScreens, TheReadingModesTheNarrationBarAndItsSpeedsReadWell)
     picture("narration-speeds");
     auto sync = reader->readAloud().audioSyncController();
     ASSERT_TRUE(sync && speeds->optionsArray().size() == 4u);
+    // The speed it plays at is the marked one.
+    auto marked = [&speeds] {
+        std::vector<int64_t> tags;
+        for (const auto& option : speeds->optionsArray()) {
+            if (option->isSelected())
+                tags.push_back(option->tag());
+        }
+        return tags;
+    };
+    EXPECT_EQ(marked(), std::vector<int64_t> { 2 }) << "normal speed is marked";
     // Each option is announced as the speed it sets.
     EXPECT_EQ(speeds->optionsArray().front()->accessibilityLabel(), "Reading speed 0.5 x");
     EXPECT_EQ(speeds->optionsArray().back()->accessibilityLabel(), "Reading speed 2 x");
@@ -247,6 +257,14 @@ TEST_P(MediaScreens, TheReadingModesTheNarrationBarAndItsSpeedsReadWell)
     base::RunLoop::main().runUntilIdle();
     EXPECT_FLOAT_EQ(sync->rate(), 2.0f) << "the last option plays twice as fast";
     EXPECT_FALSE(speeds->window());
+    ASSERT_TRUE(uitest::tap(*bar->itemWithTag(PlayerItemSpeedRate)));
+    base::RunLoop::main().runUntilIdle();
+    speeds = reader->readAloud().viewForSpeedSelection();
+    ASSERT_TRUE(speeds && speeds->window());
+    EXPECT_EQ(marked(), std::vector<int64_t> { 4 }) << "the speed picked is marked when the list shows again";
+    picture("narration-speeds-picked");
+    ASSERT_TRUE(uitest::tap(*bar->itemWithTag(PlayerItemSpeedRate)));
+    base::RunLoop::main().runUntilIdle();
 
     ASSERT_TRUE(uitest::tap(*bar->itemWithTag(PlayerItemMarkupClose)));
     settle();

@@ -304,11 +304,10 @@ TEST_P(MyDataJourney, TheFilterNarrowsTheHighlightsByColour)
     auto filter = openFilter(*myData);
     ASSERT_TRUE(filter) << "the filter shows over My Data";
     picture("filter");
-    // My Data's rows may show faintly around the filter, never through its heading.
-    if (!pad()) {
-        const auto& heading = *filter->filterByLabel();
-        EXPECT_EQ(heading.backgroundColor().value_or(ui::Color::clear()).alpha(), 1.0);
-    }
+    // On a phone the filter takes the whole screen: none of My Data's rows shows through
+    // around or under its heading and choices.
+    if (!pad())
+        EXPECT_EQ(filter->view()->backgroundColor().value_or(ui::Color::clear()).alpha(), 1.0);
     auto collection = filter->collectionView();
     ASSERT_GT(collection->numberOfItemsInSection(0), 2);
     // "All" ticked at first; the last colour alone is one the highlight is not drawn in.

@@ -87,6 +87,31 @@ protected:
             settle();
     }
 
+    // Every page on screen lies whole between the review bars: none of the learner's work
+    // is hidden under them.
+    static ::testing::AssertionResult pagesClearOfReviewBars(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        auto top = reader.context().penToolActionBarView;
+        auto bottom = reader.context().penToolActionBottomBarView;
+        if (!renderer || !top || !bottom)
+            return ::testing::AssertionFailure() << "no review bars";
+        const auto window = ui::Environment::current().keyWindow();
+        const ui::Rect topBar = top->convertRectTo(top->bounds(), window.get());
+        const ui::Rect bottomBar = bottom->convertRectTo(bottom->bounds(), window.get());
+        for (const auto& shown : renderer->getActivePages()) {
+            auto page = renderer->pageView(shown.pageID);
+            if (!page)
+                continue;
+            const ui::Rect onScreen = page->convertRectTo(page->bounds(), window.get());
+            if (onScreen.minY() < topBar.maxY() - 0.5 || onScreen.maxY() > bottomBar.minY() + 0.5)
+                return ::testing::AssertionFailure() << "page " << shown.pageID << " spans " << onScreen.minY() << "-"
+                                                     << onScreen.maxY() << " between bars ending at " << topBar.maxY()
+                                                     << " and starting at " << bottomBar.minY();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     static bool showsPage(ReaderViewController& reader, int64_t page)
     {
         for (const auto& shown : rendererOf(reader)->getActivePages()) {
@@ -145,7 +170,7 @@ protected:
             return ::testing::AssertionFailure() << "no review pen";
         teacherReview.didSelectPenTypeForTeacherReview();
         const double width = ui::Environment::current().screenSize().width;
-        pen->drawStroke({ { width * 0.6, 200 }, { width * 0.8, 260 } });
+        pen->drawStroke({ { width * 0.55, 200 }, { width * 0.75, 260 } });
         settle();
         return ::testing::AssertionSuccess();
     }
@@ -203,6 +228,7 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
     } else {
         EXPECT_EQ(GetParam().name, std::string("PhoneUpright"));
     }
+    EXPECT_TRUE(pagesClearOfReviewBars(*reader));
     picture("reviewing");
 
     // The teacher's mark: the review pen draws a stroke onto her page.
@@ -290,10 +316,11 @@ TEST_P(TeacherReviewJourney, TheResetDialogKeepsHerWorkOnCancelAndClearsItOnOK)
     auto pen = reader->teacherReview().penToolController();
     ASSERT_TRUE(pen && pen->getPenMode() == PenToolModeDraw);
     const double width = ui::Environment::current().screenSize().width;
-    pen->drawStroke({ { width * 0.6, 300 }, { width * 0.8, 360 } });
+    pen->drawStroke({ { width * 0.55, 120 }, { width * 0.75, 180 } });
     settle();
     const size_t marked = liveRecordsUnderReview(*panel);
     ASSERT_EQ(marked, 3u) << "the mark joined her work";
+    EXPECT_TRUE(pagesClearOfReviewBars(*reader));
     picture("marked");
 
     auto reset = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherDelete);

@@ -36,11 +36,12 @@ TEST(MediaBookScreenLayout, BuildFramesByDeviceOrientationAndDirection)
     };
     const ui::EdgeInsets notch { 0, 47, 21, 47 };
     const Case cases[] = {
-        // CH = 780: the landscape phone scrolls two screens' worth of content.
+        // CH = 780: the landscape phone scrolls two screens' worth of content; scrolled to
+        // its end, the panel fills the 369-point scroll view below the 50-point top bar.
         { "iPhone audio, landscape left", layoutMetrics(false, false, 3, { 844, 390 }, notch), Rect(0, 0, 844, 369),
-            Rect(47, 0, 797, 390), Rect(47, 390, 797, 390) },
+            Rect(47, 0, 797, 390), Rect(47, 461, 797, 319) },
         { "iPhone audio, landscape right", layoutMetrics(false, false, 4, { 844, 390 }, notch), Rect(0, 0, 844, 369),
-            Rect(0, 0, 797, 390), Rect(0, 390, 797, 390) },
+            Rect(0, 0, 797, 390), Rect(0, 461, 797, 319) },
         { "iPhone audio, portrait", layoutMetrics(false, false, 1, { 390, 844 }, { 47, 0, 34, 0 }), Rect(0, 0, 390, 844),
             Rect(0, 47, 390, 469), Rect(0, 422 + 47 + 0.018 * 844, 390, 422 - 47 - 0.018 * 844) },
         { "iPhone video, portrait", layoutMetrics(false, true, 1, { 390, 844 }, { 47, 0, 34, 0 }), std::nullopt,
@@ -77,7 +78,7 @@ TEST(MediaBookScreenLayout, RotationRecomputesTheContentFromTheDeviceOrientation
     phone.contentViewSize = { 390, 844 };
     auto turned = mediaBookRotationFrames(phone, { 844, 390 });
     EXPECT_EQ(turned.player, Rect(47, 0, 797, 390));
-    EXPECT_EQ(turned.panel, Rect(47, 390, 797, 390));
+    EXPECT_EQ(turned.panel, Rect(47, 461, 797, 319));
 
     // Turned to portrait, an iPad fills the screen: the player from the top, the panel from
     // the player's bottom edge to the screen's, split as when the screen was built.

@@ -367,10 +367,10 @@ TEST_F(MyDataPanelTest, TheTabletSheetFollowsTheDragAndItsRelease)
     };
     const Case cases[] = {
         { "up above the middle", -300, -500, -30, 50, false },
-        { "down above half-open", -200, 100, 482, 0, false },
-        { "down at or below half-open", 100, 100, 1024, 0, true },
-        { "still", 50, 0, 532, 0, false },
-        { "up below the middle", 100, -100, 582, 0, false },
+        { "down above half-open", -200, 100, 482, 44, false },
+        { "down at or below half-open", 100, 100, 1024, 44, true },
+        { "still", 50, 0, 532, 44, false },
+        { "up below the middle", 100, -100, 582, 44, false },
         { "far up", -2000, 0, -30, 50, false },
     };
     for (const auto& c : cases) {

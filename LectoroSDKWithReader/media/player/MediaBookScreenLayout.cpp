@@ -1,5 +1,7 @@
 #include "LectoroSDKWithReader/media/player/MediaBookScreenLayout.h"
 
+#include <algorithm>
+
 namespace lectoro {
 
 namespace {
@@ -39,12 +41,19 @@ void mediaPhoneLandscape(const MediaBookScreenMetrics& m, MediaBookScreenFrames&
     frames.phoneLandscape = true;
     frames.scrollView = ui::Rect(0, 0, W, H - in.bottom);
     frames.topBarTop = in.top;
+    // An audio book's panel is the scrolled content's end: scrolled all the way, it fills
+    // the screen below the top bar, which stays over the scroll view, so its segments are
+    // not left under the bar.
+    double panelHeight = 0.5 * CH;
+    if (!m.video)
+        panelHeight = std::clamp(H - in.bottom - in.top - m.topBarHeight, 0.0, 0.5 * CH);
+    const double panelTop = CH - panelHeight;
     if (m.deviceOrientation == 3) {
-        frames.panel = ui::Rect(in.left, 0.5 * CH, W - in.left, 0.5 * CH);
+        frames.panel = ui::Rect(in.left, panelTop, W - in.left, panelHeight);
         if (!m.video)
             frames.player = ui::Rect(in.left, in.top, W - in.left, 0.5 * CH);
     } else {
-        frames.panel = ui::Rect(0, 0.5 * CH, W - in.right, 0.5 * CH);
+        frames.panel = ui::Rect(0, panelTop, W - in.right, panelHeight);
         if (!m.video)
             frames.player = ui::Rect(0, in.top, W - in.right, 0.5 * CH);
     }

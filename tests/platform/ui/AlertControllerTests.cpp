@@ -177,6 +177,36 @@ TEST(AlertControllerTests, ViewShowsTitleMessageAndOneButtonPerActionThatAnswers
     EXPECT_EQ(answers[0].action, "YES");
 }
 
+TEST(AlertControllerTests, AnAppsAppearanceFontSetsItsAlertsTextsAndActionsUntilItIsTakenBack)
+{
+    uitest::UIScope scope;
+    auto root = ui::ViewController::create();
+    uitest::showInWindow(root);
+    std::vector<Answer> answers;
+    auto fontsOf = [&](const std::string& title) {
+        auto alert = makeAlert(title, answers);
+        root->presentViewController(alert, false);
+        auto view = alert->view();
+        auto label = uitest::findLabelWithText(view, title);
+        auto yes = uitest::findButtonWithTitle(view, "YES");
+        EXPECT_TRUE(label && yes);
+        std::pair<ui::Font, ui::Font> fonts { label ? label->font() : ui::Font {}, yes ? yes->titleLabel()->font() : ui::Font {} };
+        alert->tapActionWithTitle("YES");
+        uitest::completePresentations();
+        return fonts;
+    };
+    AlertController::setAppearanceFont([](double size, ui::FontWeight weight) -> std::optional<ui::Font> {
+        return ui::Font("AppFace", size, weight);
+    });
+    auto [title, action] = fontsOf("Styled");
+    EXPECT_EQ(title.name(), "AppFace");
+    EXPECT_EQ(title.weight(), ui::FontWeight::Semibold);
+    EXPECT_EQ(action.name(), "AppFace");
+    EXPECT_EQ(action.pointSize(), 17);
+    AlertController::setAppearanceFont({});
+    EXPECT_EQ(fontsOf("Plain").first.name(), ui::Font::systemFontName);
+}
+
 TEST(AlertControllerTests, AMessageTallerThanTheScreenScrollsAboveActionsThatStayInReach)
 {
     std::string message;

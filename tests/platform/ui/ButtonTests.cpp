@@ -99,6 +99,20 @@ TEST(ButtonTest, LaysOutImageThenTitleInTheContentRect)
     EXPECT_EQ(button->intrinsicContentSize(), Size(52, 20));
 }
 
+TEST(ButtonTest, ATitleWiderThanItsRoomIsGivenTheRoomItsInsetsLeave)
+{
+    auto button = Button::create(ButtonType::Custom, { 0, 0, 30, 44 });
+    button->setFont(Font::systemFont(10));
+    button->setTitle("Hello"); // 22 × 12 by the text metric
+    button->setTitleEdgeInsets({ 0, 4, 0, 10 });
+    button->layoutIfNeeded();
+    // 30 less 4 and 10 leaves 16, from 4 in; a title that fits keeps its own width.
+    EXPECT_EQ(button->titleLabel()->frame(), Rect(4, 16, 16, 12));
+    button->setTitleEdgeInsets({ 0, 4, 0, 0 });
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->titleLabel()->frame(), Rect(6, 16, 22, 12));
+}
+
 TEST(ButtonTest, AccessibilityDefaults)
 {
     auto button = Button::create();
