@@ -395,7 +395,7 @@ void ReaderReadAloud::alertForNoAudio()
         LocalizationHelper::localizedString("AUDIO_UNAVAILABLE_ALERT_MESSAGE", "Localizable", bundle),
         ui::AlertControllerStyle::Alert);
     auto ok = ui::AlertAction::create(
-        LocalizationHelper::localizedString("OK"), ui::AlertActionStyle::Default);
+        base::uppercase(LocalizationHelper::localizedString("OK")), ui::AlertActionStyle::Default);
     ok->setTitleTextColor(ui::Color::black());
     alert->addAction(ok);
     m_context.controller->presentViewController(alert, true);

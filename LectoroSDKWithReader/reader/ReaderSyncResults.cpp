@@ -249,7 +249,7 @@ void ReaderViewController::didAcceptOrRejectDataFailedWithError(
                 return;
             auto weak = reader.weakSelf();
             AlertView::sharedManager().presentAlertWithTitle(localized("YOUR_SESSION_HAS_EXPIRED"),
-                localized("PLEASE_SIGN_IN_AGAIN"), std::vector<std::string> { localized("OK") }, presenter,
+                localized("PLEASE_SIGN_IN_AGAIN"), std::vector<std::string> { "Ok" }, presenter,
                 [weak](int64_t, const std::string&) {
                     if (auto reader = weak.lock(); reader && !reader->m_cleared)
                         reader->closeReaderForSessionExpiry();

@@ -22,6 +22,17 @@
 
 namespace lectoro {
 
+namespace {
+
+std::string upperCased(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
 // MARK: - Sending the review
 
 void ReaderTeacherReview::didSelectDoneForTeacherReview()
@@ -119,7 +130,7 @@ void ReaderTeacherReview::didSavedStudentAnotationSuccessfully()
     removeIndicatorViewForTeacherReview();
     std::weak_ptr<int> alive = m_alive;
     AlertView::sharedManager().presentAlertWithTitle({}, teacherReviewLocalizedString("DATA_SUBMITTED_SUCCESSFULLY"),
-        std::vector<std::string> { teacherReviewLocalizedString("OK") }, m_reader.presentingController(), [this, alive](int64_t, const std::string&) {
+        std::vector<std::string> { "Ok" }, m_reader.presentingController(), [this, alive](int64_t, const std::string&) {
             if (!alive.expired())
                 loadPagesBeforeTeacherReview();
         });
@@ -195,7 +206,7 @@ void ReaderTeacherReview::showSaveFailureDialog()
     auto alert = ui::AlertController::create(teacherReviewLocalizedString("ALERT_BUTTON"),
         teacherReviewLocalizedString("FAILED_TO_SAVE_STUDENT_ANOTATION"), ui::AlertControllerStyle::Alert);
     std::weak_ptr<int> alive = m_alive;
-    auto cancel = ui::AlertAction::create(teacherReviewLocalizedString("CANCEL"),
+    auto cancel = ui::AlertAction::create(upperCased(teacherReviewLocalizedString("CANCEL")),
         ui::AlertActionStyle::Default, [this, alive, fromDone](ui::AlertAction&) {
             if (alive.expired())
                 return;

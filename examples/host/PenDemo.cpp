@@ -77,12 +77,12 @@ int runPenDemo(const std::string& bookPath, std::ostream& out)
 
     reader->annotations().actionForPentoolDeleteSelection();
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(reader->presentedViewController());
-    if (!alert || !alert->tapActionWithTitle("Yes"))
+    if (!alert || !alert->tapActionWithTitle("YES"))
         return penDemoFail(out, "the delete-all question did not come");
     // The answer is acted on once the question has gone.
     (void)waitFor(out, "the delete-all question to go", [&] { return !alert->presentingViewController() && screenIsStill(); });
     stored = reader->context().dbManager->pentoolDrawingForPageID(std::to_string(page.pageID), page.displayNum, bookID, userID);
-    out << "After Yes: " << stored.size() << " drawings stored\n";
+    out << "After YES: " << stored.size() << " drawings stored\n";
     reader->annotations().actionForPentool();
     // The pen bar slides out, then the reader's bars slide back in and the pen bar goes.
     (void)waitFor(out, "the pen bar to go", [&] { return !reader->context().penToolActionBarView && screenIsStill(); });
@@ -113,7 +113,7 @@ int runPenDemo(const std::string& bookPath, std::ostream& out)
 namespace {
 
 const bool penDemoRegistered = registerDemo({ "--demo-pen", "",
-    "[--book PATH]   (draws with the pen, deletes after Yes, bookmarks the page)", Demo::Setup::FrameworkNoHelp,
+    "[--book PATH]   (draws with the pen, deletes after YES, bookmarks the page)", Demo::Setup::FrameworkNoHelp,
     [](const DemoRequest& request) { return runPenDemo(request.bookPath, request.out); } });
 
 } // namespace

@@ -241,7 +241,7 @@ int runReviewDemo(std::ostream& out)
     const size_t left = service->submittedWorkFor(adaID, demoBookID).count();
     check(toSave > 0 && left == 0, "The service dropped the drawing the teacher erased; records left: " + std::to_string(left));
     if (alert)
-        alert->tapActionWithTitle("OK");
+        alert->tapActionWithTitle("Ok");
     // The alert goes, review mode ends and the reader returns to the page it was on.
     (void)waitFor(out, "the reader back from review", [&] {
         auto shown = reader->rendererView()->getActivePages();

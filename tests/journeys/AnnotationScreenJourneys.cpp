@@ -489,14 +489,14 @@ TEST_P(AnnotationScreenJourney, ThePensColourAndThicknessPopoversAndItsDeleteCon
     EXPECT_TRUE(uitest::isTouchable(*thickness->slider())) << "the thickness slider shows on its pop-over";
     ASSERT_TRUE(closePaletteFromBeside());
 
-    // Something drawn, delete asks first; "Yes" clears the page's drawing from the store.
+    // Something drawn, delete asks first; "YES" clears the page's drawing from the store.
     ASSERT_TRUE(drawWithFinger(*reader));
     ASSERT_EQ(storedStrokes(*reader).size(), 1u);
     EXPECT_EQ(storedStrokes(*reader)[0]->penColor, *chosen);
     ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenDeleteSelection)));
     ASSERT_TRUE(uitest::topmostAlert()) << "delete asks first";
     picture("pen-delete");
-    ASSERT_TRUE(uitest::tapAction("Yes"));
+    ASSERT_TRUE(uitest::tapAction("YES"));
     settle();
     EXPECT_TRUE(storedStrokes(*reader).empty());
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();

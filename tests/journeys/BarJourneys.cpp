@@ -140,14 +140,14 @@ TEST_F(BarJourney, ThePenBarsToolsDrawColourThickenUndoAndDeleteWhatIsStored)
     ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenUndo)));
     EXPECT_EQ(storedStrokes(*reader).size(), 1u);
 
-    // The eraser is a mode of the pen; delete asks, and "Yes" clears the page.
+    // The eraser is a mode of the pen; delete asks, and "YES" clears the page.
     ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenEraser)));
     EXPECT_EQ(reader->activeMode(), ReaderActiveModePenTool);
     ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenDeleteSelection)));
     auto ask = uitest::topmostAlert();
     ASSERT_TRUE(ask) << "delete asks first";
     picture("pen-delete");
-    ASSERT_TRUE(uitest::tapAction("Yes"));
+    ASSERT_TRUE(uitest::tapAction("YES"));
     settle();
     EXPECT_TRUE(storedStrokes(*reader).empty());
 
@@ -282,7 +282,7 @@ TEST_F(BarJourney, ClearAnswersAsksAndTakesThePagesAnswersOutOfTheStore)
     ASSERT_TRUE(tapAndSettle(*vertical->itemWithTag(PlayerItemClearAllFIBs)));
     ASSERT_TRUE(uitest::topmostAlert()) << "clearing the answers asks first";
     picture("clear-answers");
-    ASSERT_TRUE(uitest::tapAction("Yes"));
+    ASSERT_TRUE(uitest::tapAction("YES"));
     settle();
     EXPECT_FALSE(reader->context().dbManager->getFIBObjectWithLinkId(1051, user));
     expectReading(*reader);

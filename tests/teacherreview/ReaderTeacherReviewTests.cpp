@@ -286,7 +286,7 @@ TEST_F(ReaderTeacherReviewTest, DoneSavesUnderTheOverlayAndLeavesReviewOnSuccess
     EXPECT_EQ(dialog->alertTitle(), chrometest::localized("ALERT_BUTTON"));
     EXPECT_EQ(dialog->message(), chrometest::localized("FAILED_TO_SAVE_STUDENT_ANOTATION"));
     ASSERT_EQ(dialog->actions().size(), 2u);
-    EXPECT_EQ(dialog->actions()[0]->title(), "Cancel");
+    EXPECT_EQ(dialog->actions()[0]->title(), "CANCEL");
     EXPECT_EQ(dialog->actions()[1]->title(), chrometest::localized("RETRY"));
     EXPECT_EQ(dialog->actions()[0]->titleTextColor(), ui::Color::black());
     ASSERT_TRUE(uitest::tapAction(chrometest::localized("RETRY")));
@@ -305,7 +305,7 @@ TEST_F(ReaderTeacherReviewTest, DoneSavesUnderTheOverlayAndLeavesReviewOnSuccess
     ASSERT_TRUE(submitted);
     EXPECT_EQ(submitted->message(), chrometest::localized("DATA_SUBMITTED_SUCCESSFULLY"));
     EXPECT_TRUE(m_renderer->callsNamed("navigateToPageNumber").empty()) << "the pages come back after Ok";
-    ASSERT_TRUE(uitest::tapAction("OK"));
+    ASSERT_TRUE(uitest::tapAction("Ok"));
     uitest::completePresentations();
     base::RunLoop::main().advanceBy(0.5);
     ASSERT_EQ(m_renderer->callsNamed("navigateToPageNumber").size(), 1u);
@@ -482,7 +482,7 @@ TEST_F(ReaderTeacherReviewTest, ClearAllAndCommentsEditTheReviewThatDoneSends)
     service().answerAll(ServiceAnswer::offline());
     settle();
     // CANCEL leaves review without an upload.
-    ASSERT_TRUE(uitest::tapAction("Cancel"));
+    ASSERT_TRUE(uitest::tapAction("CANCEL"));
     uitest::completePresentations();
     base::RunLoop::main().advanceBy(0.5);
     EXPECT_EQ(m_reader->activeMode(), ReaderActiveModeNone);

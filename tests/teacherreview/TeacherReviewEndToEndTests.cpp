@@ -74,7 +74,7 @@ TEST_F(TeacherReviewEndToEndTest, TeacherOpensReviewPicksTheClassAndOpensTheLear
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), teacherReviewLocalizedString("DATA_SUBMITTED_SUCCESSFULLY"));
     EXPECT_EQ(inProcessService().submittedWorkFor(adaID, bookID).count(), 0u);
-    ASSERT_TRUE(uitest::tapAction("OK"));
+    ASSERT_TRUE(uitest::tapAction("Ok"));
     uitest::completePresentations();
     settle();
     EXPECT_EQ(reader->activeMode(), ReaderActiveModeNone);
@@ -127,9 +127,8 @@ TEST_F(TeacherReviewEndToEndTest, TeacherClearsDrawsAndEditsAnAnswerAndDoneSaves
     ASSERT_TRUE(pen);
     review.didSelectPenTypeForTeacherReview();
     ASSERT_EQ(pen->getPenMode(), PenToolModeDraw);
-    // Well inside the page, which is fitted between the review bars.
-    pen->touchesBegan({ 60, 150 });
-    pen->touchesMoved({ 120, 220 });
+    pen->touchesBegan({ 20, 20 });
+    pen->touchesMoved({ 60, 80 });
     pen->touchesEnded();
     ASSERT_EQ(panel->studentPageUGCDictionary->at("106").size(), 3u) << "the stroke joined Ada's page";
 
@@ -161,7 +160,7 @@ TEST_F(TeacherReviewEndToEndTest, TeacherClearsDrawsAndEditsAnAnswerAndDoneSaves
     }
     EXPECT_EQ(strokes, 1);
     EXPECT_EQ(texts, std::vector<std::string> { "second try" });
-    ASSERT_TRUE(uitest::tapAction("OK"));
+    ASSERT_TRUE(uitest::tapAction("Ok"));
     uitest::completePresentations();
     settle();
 }

@@ -81,11 +81,11 @@ void ClearAnswersRoad::didTapOnClearAllFIBs()
         return;
     auto alert = ui::AlertController::create(LocalizationHelper::localizedStringWithKey("ALERT_BUTTON"),
         LocalizationHelper::localizedStringWithKey("DO_YOU_WISH_TO_DELETE_ALL_DOODLES"));
-    auto no = ui::AlertAction::create(LocalizationHelper::localizedStringWithKey("NO_ALERT_BUTTON"));
+    auto no = ui::AlertAction::create(base::uppercase(LocalizationHelper::localizedStringWithKey("NO_ALERT_BUTTON")));
     no->setTitleTextColor(ui::Color::black());
     alert->addAction(no);
     std::weak_ptr<int> alive = m_alive;
-    alert->addAction(ui::AlertAction::create(LocalizationHelper::localizedStringWithKey("YES_ALERT_BUTTON"),
+    alert->addAction(ui::AlertAction::create(base::uppercase(LocalizationHelper::localizedStringWithKey("YES_ALERT_BUTTON")),
         ui::AlertActionStyle::Default, [this, alive](ui::AlertAction&) {
             if (!alive.expired())
                 clearAllFIBs();

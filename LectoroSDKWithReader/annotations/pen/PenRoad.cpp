@@ -337,11 +337,11 @@ void PenRoad::actionForPentoolUndoDrawing()
 
 void PenRoad::actionForPentoolDeleteSelection()
 {
-    const std::string yes = penLocalized("YES_ALERT_BUTTON");
+    const std::string yes = base::uppercase(penLocalized("YES_ALERT_BUTTON"));
     std::weak_ptr<int> alive = m_alive;
     AlertView::sharedManager().presentAlertWithTitle(penLocalized("ALERT_BUTTON"),
         penLocalized("DO_YOU_WISH_TO_DELETE_ALL_DOODLES"),
-        std::vector<std::string> { penLocalized("NO_ALERT_BUTTON"), yes },
+        std::vector<std::string> { base::uppercase(penLocalized("NO_ALERT_BUTTON")), yes },
         m_host.presentingController(), [this, alive, yes](int64_t, const std::string& title) {
             if (alive.expired())
                 return;

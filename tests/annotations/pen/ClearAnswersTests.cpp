@@ -54,12 +54,12 @@ TEST_F(ClearAnswersTests, NoClearsNothingAndYesClearsTheVisiblePagesRedrawingEac
     auto alert = uitest::topmostAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->actions().at(0)->titleTextColor(), std::optional<ui::Color>(ui::Color::black()));
-    ASSERT_TRUE(uitest::tapAction("No"));
+    ASSERT_TRUE(uitest::tapAction("NO"));
     uitest::completePresentations();
     EXPECT_TRUE(m_store->isFIBsAvailableOnPageID("10", "iv", "42", 5000000000, true));
 
     clearing().didTapOnClearAllFIBs();
-    ASSERT_TRUE(uitest::tapAction("Yes"));
+    ASSERT_TRUE(uitest::tapAction("YES"));
     uitest::completePresentations();
     EXPECT_FALSE(m_store->isFIBsAvailableOnPageID("10", "iv", "42", 5000000000, true));
     std::vector<std::string> markups;

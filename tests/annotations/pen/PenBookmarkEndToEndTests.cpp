@@ -1,6 +1,6 @@
 // The pen and the bookmark icon on the sample page book through the companion framework
 // itself: a stroke drawn on the renderer's canvas is stored and drawn, delete-all removes
-// it after "Yes"; a bookmark named in its pop-up is stored and shown again on reopening.
+// it after "YES"; a bookmark named in its pop-up is stored and shown again on reopening.
 
 #include "reader/CompanionEndToEndSupport.h"
 
@@ -88,7 +88,7 @@ TEST_F(PenBookmarkEndToEndTests, AStrokeOnTheCanvasIsStoredDrawnAndDeletedAfterY
     EXPECT_DOUBLE_EQ(remove->alpha(), 1.0);
 
     reader->annotations().actionForPentoolDeleteSelection();
-    ASSERT_TRUE(uitest::tapAction("Yes"));
+    ASSERT_TRUE(uitest::tapAction("YES"));
     uitest::completePresentations();
     EXPECT_TRUE(strokesOn(*reader, page).empty());
     EXPECT_DOUBLE_EQ(remove->alpha(), 0.5);

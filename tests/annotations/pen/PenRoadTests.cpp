@@ -137,14 +137,14 @@ TEST_F(PenRoadTests, DeleteAllAsksAndOnlyYesDeletesButEitherAnswerClearsTheSelec
     pen().actionForPentoolDeleteSelection();
     auto alert = uitest::topmostAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->actions().at(0)->title(), "No");
-    ASSERT_TRUE(uitest::tapAction("No"));
+    EXPECT_EQ(alert->actions().at(0)->title(), "NO");
+    ASSERT_TRUE(uitest::tapAction("NO"));
     uitest::completePresentations();
     EXPECT_EQ(controller.deleteAlls, 0);
     EXPECT_FALSE(bar->getSelectedItem());
 
     pen().actionForPentoolDeleteSelection();
-    ASSERT_TRUE(uitest::tapAction("Yes"));
+    ASSERT_TRUE(uitest::tapAction("YES"));
     uitest::completePresentations();
     EXPECT_EQ(controller.deleteAlls, 1);
 }
