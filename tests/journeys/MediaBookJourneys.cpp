@@ -37,6 +37,7 @@ TEST_F(MediaBookJourney, TheAudioBooksPlayerBarBookmarksPlaysSkipsChangesChapter
         << "the top bar covers the cover";
     EXPECT_EQ(model.mediaCurrentState, CurrentState::Playing);
     EXPECT_EQ(chapterOf(*reader), "The Lighthouse");
+    expectPlayKeysShow(true);
     picture("audio-book");
 
     // A moment in, the bookmark panel keeps the place.
@@ -57,8 +58,10 @@ TEST_F(MediaBookJourney, TheAudioBooksPlayerBarBookmarksPlaysSkipsChangesChapter
     // Pause, play and the chapters.
     ASSERT_TRUE(tapNow(*bar, "MediaPlayPauseButton"));
     EXPECT_EQ(model.mediaCurrentState, CurrentState::Paused);
+    expectPlayKeysShow(false);
     ASSERT_TRUE(tapNow(*bar, "MediaPlayPauseButton"));
     EXPECT_EQ(model.mediaCurrentState, CurrentState::Playing);
+    expectPlayKeysShow(true);
     ASSERT_TRUE(tapNow(*bar, "MediaNextChapterButton"));
     EXPECT_EQ(chapterOf(*reader), "The Storm");
     ASSERT_TRUE(tapNow(*bar, "MediaPreviousChapterButton"));
@@ -161,6 +164,7 @@ TEST_F(MediaBookJourney, TheVideoBarMutesAndShowsSubtitles)
     EXPECT_TRUE(reader->mediaBookPlayer()->isMuted());
     ASSERT_TRUE(tapNow(*bar, "MediaVideoSubtitleButton"));
     EXPECT_TRUE(bar->subtitleViewState());
+    expectPlayKeysShow(true);
     picture("video-subtitles");
 
     // Full screen gives the picture the whole reader, and the controls come along.
@@ -231,6 +235,7 @@ TEST_F(MediaBookJourney, TheVideoShowsItsPictureAndTheCueOfTheSubtitlesTurnedOn)
     }
     EXPECT_GT(white, 0) << "the glyph shows";
     EXPECT_GT(red, 0) << "the mark shows";
+    expectPlayKeysShow(false);
     picture("video-frame-and-subtitle");
 
     // Played on into the second chapter, its own cue; turned off, none.
