@@ -355,7 +355,7 @@ protected:
     }
 
     // The bookmark and speed sheets open by their buttons and close with Cancel.
-    void expectSheetsByTheirControls(MVMediaBookPlayerViewBase& bar, const std::string& step)
+    void expectSheetsByTheirControls(MVMediaBookPlayerViewBase& bar, const std::shared_ptr<ui::View>& topBar, const std::string& step)
     {
         const std::pair<const char*, const char*> sheets[] = {
             { "MediaBookmarkButton", "MediaBookmarkCancelButton" },
@@ -369,6 +369,10 @@ protected:
             ASSERT_EQ(cancels.size(), 1u) << control << " opens its sheet";
             auto sheet = cancels.front()->superview();
             EXPECT_TRUE(liesBy(*sheet, *bar.button(control))) << control;
+            // The book's top bar is drawn over the player: the sheet lies clear of it.
+            if (topBar && topBar->isInWindow() && !topBar->isHidden())
+                EXPECT_TRUE(inWindow(*sheet).intersection(uitest::visibleRectInWindow(*topBar)).isEmpty())
+                    << control << "'s sheet lies under the top bar";
             EXPECT_TRUE(uitest::isTouchable(*cancels.front())) << cancel;
             picture(step + "-" + control);
             ASSERT_TRUE(uitest::tap(*cancels.front()));
@@ -412,7 +416,7 @@ TEST_P(MediaBookPlayerLayout, TheControlsLieApartOnScreenAndTakeATapUprightAndTu
         if (model.currentTime <= 0)
             base::RunLoop::main().advanceBy(1);
         ASSERT_GT(model.currentTime, 0) << "state " << static_cast<int>(model.mediaCurrentState);
-        expectSheetsByTheirControls(*bar, step);
+        expectSheetsByTheirControls(*bar, reader->playerTopBar(), step);
         // Play / pause answers a finger where it now lies.
         const auto before = model.mediaCurrentState;
         ASSERT_TRUE(tapNow(*bar, "MediaPlayPauseButton"));
