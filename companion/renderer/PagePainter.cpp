@@ -10,12 +10,14 @@
 #include "LectoroSDKWithReader/readersdk/records/PXPageVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKPentoolVO.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKProtractorVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKTextAnnotationVO.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -54,6 +56,55 @@ ui::Color translucent(const ui::Color& color)
     return color.alpha() < 1 ? color : color.withAlpha(0.35);
 }
 
+// A protractor: a half disc standing on the bottom edge of its frame, graduated every ten
+// degrees and numbered every thirty, turned about the frame's centre. The one being turned
+// is outlined more strongly, as a selected tool is.
+void drawProtractor(print::Canvas& canvas, const ui::Rect& frame, double rotationDegrees, bool open)
+{
+    constexpr double pi = 3.14159265358979323846;
+    double radius = std::min(frame.size.width / 2, frame.size.height);
+    if (radius <= 4)
+        return;
+    ui::Point middle { frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2 };
+    ui::Point centre { middle.x, frame.origin.y + frame.size.height };
+    const ui::Color edge = ui::Color::fromRGB255(0x1F, 0x5F, 0x9F);
+    canvas.save();
+    canvas.translate(middle.x, middle.y);
+    canvas.concat(ui::AffineTransform::rotation(rotationDegrees * pi / 180));
+    canvas.translate(-middle.x, -middle.y);
+
+    ui::BezierPath disc;
+    disc.moveTo({ centre.x - radius, centre.y });
+    disc.addArc(centre, radius, pi, 2 * pi, true);
+    disc.closePath();
+    canvas.fillPath(disc, ui::Color::fromRGB255(0xBF, 0xDD, 0xF5).withAlpha(0.55));
+    canvas.strokePath(disc, edge, open ? 2.5 : 1.5);
+
+    print::TextStyle numbers { ui::Font::systemFont(std::clamp(radius / 12, 7.0, 12.0)), edge, ui::TextAlignment::Center, false };
+    for (int degrees = 0; degrees <= 180; degrees += 10) {
+        // Degrees run from the right end of the base, anticlockwise over the top.
+        double angle = -degrees * pi / 180;
+        double tick = degrees % 30 == 0 ? radius * 0.14 : radius * 0.08;
+        ui::Point outer { centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle) };
+        ui::Point inner { centre.x + (radius - tick) * std::cos(angle), centre.y + (radius - tick) * std::sin(angle) };
+        ui::BezierPath mark;
+        mark.moveTo(outer);
+        mark.lineTo(inner);
+        canvas.strokePath(mark, edge, 1);
+        if (degrees % 30 == 0 && degrees > 0 && degrees < 180) {
+            double at = radius * 0.72;
+            canvas.drawRotatedText(std::to_string(degrees), numbers,
+                { centre.x + at * std::cos(angle), centre.y + at * std::sin(angle) }, angle + pi / 2);
+        }
+    }
+    // The centre mark the angle is read from.
+    ui::BezierPath base;
+    base.moveTo({ centre.x, centre.y });
+    base.lineTo({ centre.x, centre.y - radius * 0.1 });
+    canvas.strokePath(base, edge, 1);
+    canvas.restore();
+}
+
 } // namespace
 
 struct PagePainter::Page {
@@ -75,6 +126,13 @@ struct PagePainter::Page {
     std::shared_ptr<const PagePictures> pictures;
     std::optional<size_t> selectedHit;
     Paper paper;
+    // The protractors standing on the page, in page points; `open` is the one being turned.
+    struct Protractor {
+        ui::Rect frame;
+        double rotation = 0;
+        bool open = false;
+    };
+    std::vector<Protractor> protractors;
 
     TextRange local(int64_t start, int64_t end) const { return { start - unitOffset, end - unitOffset }; }
     void draw(print::Canvas&) const;
@@ -116,6 +174,12 @@ PagePainter::PagePainter(BookRenderer& renderer)
             page->selection = selection->range;
         page->selectedHit = renderer.selectedSearchHitIndex();
         page->paper = paperOf(renderer.settings().readerMode);
+        if (pageBook) {
+            for (const auto& record : renderer.protractorsOnPage(number)) {
+                if (record && !record->frame.isEmpty())
+                    page->protractors.push_back({ record->frame, record->rotation, record == renderer.openProtractor() });
+            }
+        }
         m_pages.push_back(std::move(page));
     }
 }
@@ -273,6 +337,8 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         ui::Color ink = colorOf(drawing->penColor).value_or(ui::Color::black());
         canvas.strokePath(path, ink.withAlpha(std::clamp(drawing->opacity, 0.0, 1.0)), std::max(1.0, drawing->thickness));
     }
+    for (const auto& protractor : protractors)
+        drawProtractor(canvas, protractor.frame, protractor.rotation, protractor.open);
     // Text boxes: their background, a hairline frame and their text.
     for (const auto& box : overlay.textAnnotations) {
         if (!box || box->rect.isEmpty())

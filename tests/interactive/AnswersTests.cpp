@@ -152,7 +152,9 @@ TEST_F(AnswersTest, DropDownChoiceIsSavedUpdatedAndRemovedByThePlaceholder)
     EXPECT_EQ(list->parentViewController(), m_reader.controller);
 
     list->selectItemAtIndex(2);
-    EXPECT_EQ(box->currentTitle(), "cools");
+    // The box shows the choice with its arrow still after it.
+    EXPECT_EQ(box->dropDownText(), "cools");
+    EXPECT_NE(box->currentTitle(), box->dropDownText());
     auto saved = storedAnswer(52);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->text, "cools");

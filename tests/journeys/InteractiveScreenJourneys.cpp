@@ -379,6 +379,8 @@ TEST_P(InteractiveScreenJourney, TheAnswerDropDownOpensAtItsBoxAndAPickedChoiceS
     EXPECT_FALSE(reader->interactiveContent().answers().linkDropDownController()) << "the list stayed after the pick";
     EXPECT_FALSE(view->window());
     EXPECT_EQ(markup(*reader, 105, 1052)->currentTitle().rfind("cools", 0), 0u);
+    EXPECT_EQ(markup(*reader, 105, 1052)->dropDownText(), "cools");
+    EXPECT_NE(markup(*reader, 105, 1052)->currentTitle().find("\u25BE"), std::string::npos) << "the picked box lost its arrow";
     auto saved = reader->context().dbManager->getFIBObjectWithLinkId(1052, reader->user()->numericUserID());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->text, "cools");

@@ -7,6 +7,7 @@
 #include "journeys/FaceGlyphs.h"
 #include "journeys/JourneySupport.h"
 
+#include "LectoroSDKWithReader/foundation/IconFontGlyphs.h"
 #include "LectoroSDKWithReader/foundation/SystemInformation.h"
 #include "LectoroSDKWithReader/media/MVLectoroMediaBookController.h"
 #include "LectoroSDKWithReader/media/player/MVLectoroMediaBookReader.h"
@@ -91,6 +92,23 @@ protected:
         if (auto window = ui::Environment::current().keyWindow())
             visit(window);
         return found;
+    }
+
+    // The transport's play key, and the one beside the panel's tabs where the panel shows, both
+    // show the player's state: pause while it plays, play otherwise.
+    static void expectPlayKeysShow(bool playing)
+    {
+        const std::string label = playing ? "Pause" : "Play";
+        ASSERT_EQ(onScreen("MediaPlayPauseButton").size(), 1u) << "the transport's play key shows";
+        for (const char* identifier : { "MediaPlayPauseButton", "MediaTOCPlayPauseButton" }) {
+            auto keys = onScreen(identifier);
+            if (keys.empty())
+                continue;
+            auto key = std::dynamic_pointer_cast<ui::Button>(keys.front());
+            ASSERT_TRUE(key) << identifier;
+            EXPECT_EQ(key->accessibilityLabel(), label) << identifier;
+            EXPECT_EQ(key->currentTitle(), std::string(playing ? ICON_MEDIA_PAUSE : ICON_MEDIA_PLAY)) << identifier;
+        }
     }
 
     // The open speed list marks the row titled `current`, and only it, with a tick the eye

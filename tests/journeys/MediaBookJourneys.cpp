@@ -40,6 +40,7 @@ TEST_F(MediaBookJourney, TheAudioBooksPlayerBarBookmarksPlaysSkipsChangesChapter
         << "the top bar covers the cover";
     EXPECT_EQ(model.mediaCurrentState, CurrentState::Playing);
     EXPECT_EQ(chapterOf(*reader), "The Lighthouse");
+    expectPlayKeysShow(true);
     picture("audio-book");
 
     // A moment in, the bookmark panel keeps the place.
@@ -60,8 +61,10 @@ TEST_F(MediaBookJourney, TheAudioBooksPlayerBarBookmarksPlaysSkipsChangesChapter
     // Pause, play and the chapters.
     ASSERT_TRUE(tapNow(*bar, "MediaPlayPauseButton"));
     EXPECT_EQ(model.mediaCurrentState, CurrentState::Paused);
+    expectPlayKeysShow(false);
     ASSERT_TRUE(tapNow(*bar, "MediaPlayPauseButton"));
     EXPECT_EQ(model.mediaCurrentState, CurrentState::Playing);
+    expectPlayKeysShow(true);
     ASSERT_TRUE(tapNow(*bar, "MediaNextChapterButton"));
     EXPECT_EQ(chapterOf(*reader), "The Storm");
     ASSERT_TRUE(tapNow(*bar, "MediaPreviousChapterButton"));
@@ -164,6 +167,7 @@ TEST_F(MediaBookJourney, TheVideoBarMutesAndShowsSubtitles)
     EXPECT_TRUE(reader->mediaBookPlayer()->isMuted());
     ASSERT_TRUE(tapNow(*bar, "MediaVideoSubtitleButton"));
     EXPECT_TRUE(bar->subtitleViewState());
+    expectPlayKeysShow(true);
     picture("video-subtitles");
 
     // Full screen gives the picture the whole reader, and the controls come along.
@@ -234,6 +238,7 @@ TEST_F(MediaBookJourney, TheVideoShowsItsPictureAndTheCueOfTheSubtitlesTurnedOn)
     }
     EXPECT_GT(white, 0) << "the glyph shows";
     EXPECT_GT(red, 0) << "the mark shows";
+    expectPlayKeysShow(false);
     picture("video-frame-and-subtitle");
 
     // Played on into the second chapter, its own cue; turned off, none.
@@ -353,7 +358,7 @@ protected:
     }
 
     // The bookmark and speed sheets open by their buttons and close with Cancel.
-    void expectSheetsByTheirControls(MVMediaBookPlayerViewBase& bar, const std::string& step)
+    void expectSheetsByTheirControls(MVMediaBookPlayerViewBase& bar, const std::shared_ptr<ui::View>& topBar, const std::string& step)
     {
         const std::pair<const char*, const char*> sheets[] = {
             { "MediaBookmarkButton", "MediaBookmarkCancelButton" },
@@ -367,6 +372,10 @@ protected:
             ASSERT_EQ(cancels.size(), 1u) << control << " opens its sheet";
             auto sheet = cancels.front()->superview();
             EXPECT_TRUE(liesBy(*sheet, *bar.button(control))) << control;
+            // The book's top bar is drawn over the player: the sheet lies clear of it.
+            if (topBar && topBar->isInWindow() && !topBar->isHidden())
+                EXPECT_TRUE(inWindow(*sheet).intersection(uitest::visibleRectInWindow(*topBar)).isEmpty())
+                    << control << "'s sheet lies under the top bar";
             EXPECT_TRUE(uitest::isTouchable(*cancels.front())) << cancel;
             picture(step + "-" + control);
             ASSERT_TRUE(uitest::tap(*cancels.front()));
@@ -435,7 +444,7 @@ TEST_P(MediaBookPlayerLayout, TheControlsLieApartOnScreenAndTakeATapUprightAndTu
         if (model.currentTime <= 0)
             base::RunLoop::main().advanceBy(1);
         ASSERT_GT(model.currentTime, 0) << "state " << static_cast<int>(model.mediaCurrentState);
-        expectSheetsByTheirControls(*bar, step);
+        expectSheetsByTheirControls(*bar, reader->playerTopBar(), step);
         if (!GetParam().video)
             expectPanelReachable(*reader, step);
         // Play / pause answers a finger where it now lies.

@@ -180,6 +180,7 @@ TEST_P(MediaScreens, AStreamedBookPlaysWhileItDownloadsAndOpensOfflineOnceDownlo
     ASSERT_TRUE(downloads->lastState == "Started" || downloads->lastState == "Downloading") << downloads->lastState;
     EXPECT_FALSE(MVLectoroHLSDownloaderManager::shared().isHLSBookDownloaded("9102"));
     EXPECT_EQ(streamed->mediaBookModel()->mediaCurrentState, CurrentState::Playing) << "the stream plays on";
+    expectPlayKeysShow(true);
     picture("streamed-while-downloading");
     auto back = streamed->videoPlayerView()->button("MediaVideoBackButton");
     ASSERT_TRUE(back && tapAndSettle(*back));

@@ -82,8 +82,13 @@ void InteractiveAnswers::didSelectDropDownItemWithText(
     if (!text || !box)
         return;
     auto link = storedLink(box->pageID, box->linkID);
-    box->setTitle(*text, ui::ControlState::Normal);
-    box->setTitle(*text, ui::ControlState::Highlighted);
+    // A drop-down box keeps its arrow with the picked choice, so it still reads as one to open.
+    if (box->isDropDown()) {
+        box->updateForDropDownWithInputText(*text, link ? link->properties : std::string());
+    } else {
+        box->setTitle(*text, ui::ControlState::Normal);
+        box->setTitle(*text, ui::ControlState::Highlighted);
+    }
     if (link)
         m_content.addAccessibilityOnMarkups(*link);
     if (!inTeacherReview()) {

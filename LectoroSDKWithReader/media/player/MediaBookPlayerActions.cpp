@@ -163,6 +163,7 @@ void MVLectoroMediaBookReader::showBookmarkPanel(std::shared_ptr<SDKBookmarkVO> 
         if (player)
             m_bookmarkController->setSourceViewForBookmarkController(player->button("MediaBookmarkButton"));
     }
+    m_bookmarkController->setBarAbove(m_topBar);
     view()->addSubview(m_bookmarkController->view());
     addChildViewController(m_bookmarkController);
 }
@@ -235,6 +236,7 @@ void MVLectoroMediaBookReader::showNarrationSpeedController(const std::shared_pt
     m_narrationSpeedController->setTheme(m_theme);
     m_narrationSpeedController->setDelegate(std::static_pointer_cast<MVMediaBookNarrationSpeedControllerDelegate>(self()));
     m_narrationSpeedController->setSourceViewForNarrationSpeedController(sourceView);
+    m_narrationSpeedController->setBarAbove(m_topBar);
     view()->addSubview(m_narrationSpeedController->view());
     addChildViewController(m_narrationSpeedController);
 }

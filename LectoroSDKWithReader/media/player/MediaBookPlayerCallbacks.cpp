@@ -90,6 +90,10 @@ void MVLectoroMediaBookReader::playerDidChangeStateWithMediaBookModel(const std:
         m_videoPlayer->updatePlayerView(MediaPlayerViewUpdate::StateChange, model);
         updateVideoReadyState(model);
     }
+    // The side panel's play key shows the state the transport key shows from the same moment,
+    // so the two never disagree on screen; the settled call below follows the model again.
+    if (m_toc)
+        m_toc->setPlayPauseState(model);
     std::weak_ptr<MVLectoroMediaBookReader> weak = self();
     base::RunLoop::main().postDelayed(mediaCallbacksPanelStateDelay, [weak, model] {
         if (auto reader = weak.lock(); reader && reader->m_toc)

@@ -7,6 +7,7 @@
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "companion/store/TemporaryFolder.h"
+#include "companion/renderer/TestPictures.h"
 #include "platform/base/RunLoop.h"
 #include "platform/print/Canvas.h"
 #include "platform/ui/Environment.h"
@@ -155,6 +156,38 @@ TEST(PagePainting, APagePictureLinkedOutOfTheBookIsNotPainted)
     char events[1024];
     EXPECT_LT(::read(watch, events, sizeof events), 0) << "the picture outside the book was opened";
     ::close(watch);
+}
+
+// A protractor the book stands on a page is painted there, and painted turned once it is
+// turned: a point just above the left end of its base is on it, and off it when it is turned
+// half round about its middle.
+TEST(PagePainting, AProtractorIsPaintedWhereItStandsAndAsItIsTurned)
+{
+    ui::EnvironmentScope environment;
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    auto owner = std::make_shared<QuietOwner>();
+    auto renderer
+        = companion::BookRenderer::create(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", owner);
+    renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    renderer->navigateToPageNumber("111");
+    base::RunLoop::main().runUntilIdle();
+    const int64_t page = 111;
+    auto view = renderer->pageView(page);
+    ASSERT_TRUE(view);
+    auto placed = renderer->protractorsOnPage(page);
+    ASSERT_EQ(placed.size(), 1u);
+    const ui::Rect frame = placed.front()->frame;
+    const ui::Size pageSize = renderer->pageSize(page);
+    const double sx = view->bounds().size.width / pageSize.width, sy = view->bounds().size.height / pageSize.height;
+    const ui::Point nearBase { (frame.minX() + frame.size.width * 0.15) * sx, (frame.maxY() - 4) * sy };
+    const std::array<int, 3> paper = companiontest::paintedAt(*renderer, page, { 2 * sx, (frame.maxY() - 4) * sy });
+
+    EXPECT_NE(companiontest::paintedAt(*renderer, page, nearBase), paper) << "no protractor where the book stands it";
+    ASSERT_TRUE(renderer->selectProtractor(placed.front()->localID));
+    renderer->rotateOpenProtractor(180);
+    EXPECT_EQ(companiontest::paintedAt(*renderer, page, nearBase), paper) << "the protractor was painted unturned";
 }
 
 } // namespace

@@ -50,11 +50,11 @@ void MVMediaBookPanel::styleSheetButton(ui::Button& button) const
 
 void MVMediaBookPanel::placeBySourceView(ui::View& container, const std::shared_ptr<ui::View>& source)
 {
-    placeMediaSheetBySourceView(*view(), m_placement, container, source);
+    placeMediaSheetBySourceView(*view(), m_placement, container, source, m_barAbove.lock());
 }
 
 void placeMediaSheetBySourceView(ui::View& sheet, std::vector<ui::ConstraintPtr>& placement, ui::View& container,
-    const std::shared_ptr<ui::View>& source)
+    const std::shared_ptr<ui::View>& source, const std::shared_ptr<ui::View>& barAbove)
 {
     auto* panel = &sheet;
     auto& m_placement = placement;
@@ -72,11 +72,17 @@ void placeMediaSheetBySourceView(ui::View& sheet, std::vector<ui::ConstraintPtr>
         panel->topAnchor().constraintGreaterThanOrEqualTo(container.topAnchor(), edge),
         panel->bottomAnchor().constraintLessThanOrEqualTo(container.bottomAnchor(), -edge),
     };
+    auto window = container.window();
+    // A bar drawn over the container's top would hide the panel's first rows: its bottom is
+    // the edge the panel keeps off.
+    const bool barShows = barAbove && window && barAbove->isDescendantOf(window.get()) && !barAbove->isHidden()
+        && barAbove->alpha() > 0;
+    if (barShows)
+        m_placement.push_back(panel->topAnchor().constraintGreaterThanOrEqualTo(barAbove->bottomAnchor(), edge));
     auto optional = [](ui::ConstraintPtr constraint, float priority) {
         constraint->setPriority(priority);
         return constraint;
     };
-    auto window = container.window();
     if (!source || !window || !source->isDescendantOf(window.get())) {
         m_placement.push_back(panel->centerXAnchor().constraintEqualTo(container.centerXAnchor()));
         m_placement.push_back(panel->centerYAnchor().constraintEqualTo(container.centerYAnchor()));
@@ -87,7 +93,10 @@ void placeMediaSheetBySourceView(ui::View& sheet, std::vector<ui::ConstraintPtr>
     container.layoutIfNeeded();
     const ui::Rect bounds = container.bounds();
     const ui::Rect control = source->convertRectTo(source->bounds(), &container);
-    const double above = control.minY() - bounds.minY() - edge - gap;
+    double top = bounds.minY();
+    if (barShows)
+        top = std::max(top, barAbove->convertRectTo(barAbove->bounds(), &container).maxY());
+    const double above = control.minY() - top - edge - gap;
     const double below = bounds.maxY() - control.maxY() - edge - gap;
     const double before = control.minX() - bounds.minX() - edge - gap;
     const double after = bounds.maxX() - control.maxX() - edge - gap;

@@ -25,6 +25,9 @@ public:
     const std::shared_ptr<MVLectoroMediaBookThemeVO>& theme() const { return m_theme; }
     // A null theme keeps the current one.
     virtual void setTheme(std::shared_ptr<MVLectoroMediaBookThemeVO>);
+    // A bar lying over the top of the view the panel opens in (the player's top bar): while
+    // it shows, the panel stays below it rather than under it.
+    void setBarAbove(const std::shared_ptr<ui::View>& bar) { m_barAbove = bar; }
 
 protected:
     explicit MVMediaBookPanel(std::shared_ptr<MVMediaBookModel> model) : m_model(std::move(model)) { }
@@ -57,12 +60,14 @@ protected:
     std::shared_ptr<MVMediaBookModel> m_model;
     std::shared_ptr<MVLectoroMediaBookThemeVO> m_theme = std::make_shared<MVLectoroMediaBookThemeVO>();
     std::vector<ui::ConstraintPtr> m_placement;
+    std::weak_ptr<ui::View> m_barAbove;
 };
 
 // Ties `sheet`, just added to `container`, to `source` as MVMediaBookPanel::placeBySourceView
-// does; `placement` holds the constraints it made (those of an earlier call are dropped).
+// does; `placement` holds the constraints it made (those of an earlier call are dropped). A
+// shown `barAbove` over the container's top takes that edge's place.
 void placeMediaSheetBySourceView(ui::View& sheet, std::vector<ui::ConstraintPtr>& placement, ui::View& container,
-    const std::shared_ptr<ui::View>& source);
+    const std::shared_ptr<ui::View>& source, const std::shared_ptr<ui::View>& barAbove = nullptr);
 
 // A sheet over the player: a card of its own, set off from the panel under it by a border
 // and a shadow.
