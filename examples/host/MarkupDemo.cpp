@@ -71,8 +71,11 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
             top->dismissViewControllerAnimated(false);
         }
     }
-    if (auto player = interactive.webContent().currentWebPlayer())
+    // A SCORM page hands over its data before its player goes.
+    if (auto player = interactive.webContent().currentWebPlayer()) {
         player->close();
+        loop.runUntil([&] { return !interactive.webContent().currentWebPlayer(); }, demoStepTimeout);
+    }
     if (reader.contents().webPlayer())
         reader.contents().closeWebPlayer();
     auto& players = interactive.players();
