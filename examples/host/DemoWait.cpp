@@ -79,6 +79,13 @@ void setDemoScreen(const std::shared_ptr<ui::ViewController>& screen, const std:
     label->setTextColor(ui::Color::fromWhite(0.35));
     label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     view->insertSubview(label, 0);
+    // An app's window shows its root screen: the screen appears, and with it the children it
+    // holds (a player builds its screen as it appears).
+    view->layoutIfNeeded();
+    if (!screen->isAppeared()) {
+        screen->beginAppearanceTransition(true, false);
+        screen->endAppearanceTransition();
+    }
 }
 
 void takeDemoPicture(std::ostream& out, const std::string& step)

@@ -6,6 +6,8 @@
 
 #include "LectoroSDKWithReader/media/MVLectoroHLSDownloaderManager.h"
 #include "LectoroSDKWithReader/media/MVLectoroMediaBookController.h"
+#include "LectoroSDKWithReader/media/player/MVLectoroMediaBookReader.h"
+#include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookPlayerViews.h"
 #include "LectoroSDKWithReader/reader/LectoroBookPackage.h"
 #include "LectoroSDKWithReader/reader/LectoroReaderViewController.h"
 #include "LectoroSDKWithReader/readersdk/CompanionFramework.h"
@@ -63,9 +65,14 @@ bool openDownloadedBook(std::ostream& out)
     auto package = std::make_shared<lectoro::LectoroBookPackage>("", downloadDemoBookID, "978-0-00-000000-2");
     launcher->launchHLSMediaBook(package, true, false, demoUser(), demoServiceConfiguration());
     auto controller = launcher->audioBookController();
+    // The book is read, and its player shows it as a reader sees it: the video playing in
+    // its frame, the bar under it and the chapter list beside it.
     auto loaded = [&] {
         auto reader = controller ? controller->mediaReader() : nullptr;
-        return reader && reader->mediaBookModel() && reader->mediaBookModel()->chapters.has_value();
+        auto video = reader ? reader->videoPlayerView() : nullptr;
+        return reader && reader->mediaBookModel() && reader->mediaBookModel()->chapters.has_value() && video
+            && video->viewIfLoaded() && video->viewIfLoaded()->window()
+            && reader->mediaBookModel()->mediaCurrentState == lectoro::CurrentState::Playing && screenIsStill();
     };
     if (!waitFor(out, "the downloaded book to open", loaded)) {
         out << "Opened from its folder: no\n";
@@ -74,7 +81,14 @@ bool openDownloadedBook(std::ostream& out)
     auto model = controller->mediaReader()->mediaBookModel();
     out << "Opened from its folder: \"" << model->mediaBookTitle << "\", " << model->chapters->size()
         << " chapters, from " << model->mediaBookPath << '\n';
-    return true;
+    // The reader leaves the book before deleting it, as from any player: its back button.
+    auto back = controller->mediaReader()->videoPlayerView()->button("MediaVideoBackButton");
+    if (!back)
+        return false;
+    back->sendActions(ui::ControlEvent::TouchUpInside);
+    // The launcher takes its view away with the player; the host shows its shelf again.
+    setDemoScreen(ui::ViewController::create(), "Bookshelf\n\nThe downloaded book is closed.");
+    return waitFor(out, "the player to close", [&] { return !launcher->audioBookController() && screenIsStill(); });
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/interactive/MultiLinkController.h"
 #include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
+#include "LectoroSDKWithReader/contents/ReaderContents.h"
+#include "LectoroSDKWithReader/interactive/players/InteractiveMarkupPlayers.h"
 #include "LectoroSDKWithReader/interactive/web/InteractiveWebContent.h"
 #include "LectoroSDKWithReader/reader/LectoroBookPackage.h"
 #include "LectoroSDKWithReader/reader/LectoroReaderViewController.h"
@@ -21,6 +23,8 @@
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/ViewController.h"
 
 #include <sstream>
 #include <vector>
@@ -48,6 +52,48 @@ std::vector<std::shared_ptr<lectoro::MarkupView>> placedIcons(const companion::B
             icons.push_back(icon);
     }
     return icons;
+}
+
+// What a markup opened, closed as a reader closes it before the next: the alert answered, the
+// web player's Close tapped, the pop-over and any presented player put away.
+void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
+{
+    auto& interactive = reader.interactiveContent();
+    auto& loop = base::RunLoop::main();
+    // What is presented goes from the top down: an alert first, then the player under it.
+    for (auto presenter : { std::static_pointer_cast<ui::ViewController>(reader.shared_from_this()), ui::keyWindowRootViewController() }) {
+        for (int left = 8; presenter && presenter->presentedViewController() && left > 0; --left) {
+            if (!loop.runUntil(presentationsSettled, demoStepTimeout))
+                break;
+            auto top = presenter;
+            while (top->presentedViewController() && top->presentedViewController()->presentedViewController())
+                top = top->presentedViewController();
+            top->dismissViewControllerAnimated(false);
+        }
+    }
+    // A SCORM page hands over its data before its player goes.
+    if (auto player = interactive.webContent().currentWebPlayer()) {
+        player->close();
+        loop.runUntil([&] { return !interactive.webContent().currentWebPlayer(); }, demoStepTimeout);
+    }
+    if (reader.contents().webPlayer())
+        reader.contents().closeWebPlayer();
+    auto& players = interactive.players();
+    if (players.imageController())
+        players.didTapOnCloseForImageContoller();
+    if (players.youtubePlayer())
+        players.didCloseYoutubePlayer();
+    players.removeInlineLocalPlayer();
+    players.removePreLoaderView();
+    interactive.didSelectActionToCloseDropDown();
+    interactive.removePopOverForActiveMode();
+    loop.runUntil(screenIsStill, demoStepTimeout);
+}
+
+// The screen a tap on a markup leads to, once it has settled, pictured under the markup's name.
+void pictureMarkup(std::ostream& out, int64_t pageID, int64_t linkID)
+{
+    (void)waitFor(out, "page " + std::to_string(pageID) + " link " + std::to_string(linkID), screenIsStill);
 }
 
 } // namespace
@@ -86,7 +132,7 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
         (void)waitFor(out, "page " + std::to_string(pageID), [&, pageID = pageID] { return demoPageShown(*reader, pageID); });
         out << "Page " << pageID << " (folio " << folio << "):\n";
         for (const auto& icon : placedIcons(*renderer, pageID)) {
-            interactive.removePopOverForActiveMode();
+            closeWhatTheMarkupOpened(*reader);
             actions.clear();
             icon->sendActions(ui::ControlEvent::TouchUpInside);
             loop.runUntilIdle();
@@ -96,28 +142,32 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
                 auto list = interactive.multiLinkController();
                 auto members = list ? list->multiLinkArray() : std::vector<std::shared_ptr<lectoro::PXLinkVO>> {};
                 for (const auto& member : members) {
-                    interactive.removePopOverForActiveMode();
+                    closeWhatTheMarkupOpened(*reader);
                     actions.clear();
                     icon->sendActions(ui::ControlEvent::TouchUpInside);
                     actions.clear();
                     interactive.didSelectLinkVo(member);
                     loop.runUntilIdle();
+                    pictureMarkup(out, pageID, member->linkID);
                     ++taps;
                     out << "    link " << member->linkID << " (type " << member->linkType
                         << "): " << describe(actions) << '\n';
                     unanswered += actions.empty() ? 1 : 0;
                 }
+                closeWhatTheMarkupOpened(*reader);
                 continue;
             }
+            pictureMarkup(out, pageID, icon->linkID);
             out << "  link " << icon->linkID << ": " << describe(actions) << '\n';
             unanswered += actions.empty() ? 1 : 0;
             // A page link moved the reader: the rest of this page's markups are gone.
             if (!actions.empty() && actions.front().operation == "navigateToPageNumber")
                 break;
         }
+        closeWhatTheMarkupOpened(*reader);
     }
     // A link naming a page beside the book's folder is refused, not opened.
-    interactive.removePopOverForActiveMode();
+    closeWhatTheMarkupOpened(*reader);
     actions.clear();
     auto webPlayerBefore = interactive.webContent().currentWebPlayer();
     auto outside = std::make_shared<lectoro::PXLinkVO>();
@@ -127,7 +177,7 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
     loop.runUntilIdle();
     out << "A link out of the book (" << outside->url << "): " << describe(actions) << ", web player opened: "
         << (interactive.webContent().currentWebPlayer() != webPlayerBefore ? "yes" : "no") << '\n';
-    interactive.removePopOverForActiveMode();
+    closeWhatTheMarkupOpened(*reader);
     interactive.setActionObserver(nullptr);
     out << "Markups tapped: " << taps << ", without an action: " << unanswered << '\n';
     bool closed = closeReaderAndWait(*reader, *listener, out);

@@ -102,6 +102,10 @@ bool tapReviewItem(lectoro::ReaderViewController& reader, std::ostream& out)
     auto bottom = reader.context().playerBottomActionBarView;
     if (!bottom)
         return false;
+    // The bars slid away once the page settled: a tap on the page brings them back first, and
+    // the more bar opens above the bottom bar it belongs to.
+    reader.moveTopAndBottomOnScreenWithIsAnimate(false);
+    base::RunLoop::main().runUntil(screenIsStill, demoStepTimeout);
     if (auto item = bottom->itemWithTag(lectoro::PlayerItemTeacherReview)) {
         out << "  review item on the bottom bar\n";
         return bottom->tapItem(*item);

@@ -2,7 +2,9 @@
 #include "DemoRegistry.h"
 #include "DemoWait.h"
 
+#include "LectoroSDKWithReader/foundation/LXMVThemeVO.h"
 #include "LectoroSDKWithReader/readersdk/CompanionFramework.h"
+#include "platform/base/Bundle.h"
 #include "LectoroSDKWithReader/readingaids/MVDropdownController.h"
 #include "LectoroSDKWithReader/readingaids/MVTranslationController.h"
 #include "companion/Framework.h"
@@ -41,14 +43,21 @@ int runTranslateDemo(const std::string& text, const std::string& targetCode, std
         auto root = ui::ViewController::create();
         setDemoScreen(root, "Translate\n\n\u201C" + text + "\u201D");
 
-        auto sheet = lectoro::MVTranslationController::create(text, nullptr);
+        // The sheet in the reader's theme, as the reader opens it: its edge takes the theme's colour.
+        auto theme = std::make_shared<lectoro::LXMVThemeVO>();
+        auto themePath = base::Bundle::main().pathForResource("ReaderTheme", "json");
+        if (!themePath)
+            themePath = base::Bundle::library().pathForResource("ReaderTheme", "json");
+        theme->updateThemeFromFileAtPath(themePath);
+        auto sheet = lectoro::MVTranslationController::create(text, theme);
         root->presentViewController(sheet, false);
         auto manager = lectoro::companionFramework()->translationManager();
         // A detected language is fixed as the source: its button takes no more taps. A
         // detection that failed says so in an alert.
         (void)waitFor(out, "the detected language", [&] {
-            return (!sheet->languageButtons().empty() && !sheet->languageButtons()[0]->isUserInteractionEnabled())
-                || std::dynamic_pointer_cast<ui::AlertController>(sheet->presentedViewController());
+            return ((!sheet->languageButtons().empty() && !sheet->languageButtons()[0]->isUserInteractionEnabled())
+                       || std::dynamic_pointer_cast<ui::AlertController>(sheet->presentedViewController()))
+                && screenIsStill();
         });
         out << "text: " << text << "\n";
         // A text in no language the service knows is not translated: the sheet says so and

@@ -342,6 +342,48 @@ ui::Rect inSuperlayer(const ui::Layer& layer, const ui::Rect& rect)
     return placed.apply(rect);
 }
 
+// The soft shadow a layer with a filled body casts, under the body: rings widening by the
+// shadow's radius, each faint, so they darken most near the body's edge. A body that is
+// clear casts none (its shadow would follow its content's shape, not its bounds).
+ui::Rect shadowBody(const ui::Layer& layer)
+{
+    ui::Rect body = layer.shadowPath() ? layer.shadowPath()->bounds() : layer.bounds();
+    body.origin.x += layer.shadowOffset().width;
+    body.origin.y += layer.shadowOffset().height;
+    return body;
+}
+
+double shadowBlur(const ui::Layer& layer)
+{
+    return std::max(layer.shadowRadius(), 0.5);
+}
+
+ui::Rect castShadowExtent(const ui::Layer& layer)
+{
+    return shadowBody(layer).insetBy(-shadowBlur(layer), -shadowBlur(layer));
+}
+
+bool castsShadow(const ui::Layer& layer)
+{
+    return layer.shadowOpacity() > 0 && !layer.shadowColor().isClear() && layer.backgroundColor()
+        && !layer.backgroundColor()->isClear();
+}
+
+void paintShadow(const ui::Layer& layer, Canvas& canvas)
+{
+    if (!castsShadow(layer))
+        return;
+    const ui::Rect body = shadowBody(layer);
+    const double blur = shadowBlur(layer);
+    const int rings = std::clamp(static_cast<int>(std::ceil(blur * 2)), 1, 8);
+    const double strength = std::min(1.0, layer.shadowOpacity()) * layer.shadowColor().alpha() * 0.5;
+    const ui::Color ring = layer.shadowColor().withAlpha(strength / rings);
+    for (int index = rings; index >= 1; --index) {
+        double spread = blur * index / rings;
+        canvas.fillRect(body.insetBy(-spread, -spread), ring, layer.cornerRadius() + spread);
+    }
+}
+
 // Where the layer and what it holds can draw, in its bounds coordinates: its bounds, a
 // shape's path with its stroke, a label's shadow, and its visible sublayers (only as far as
 // a sublayer that clips lets them).
@@ -358,6 +400,8 @@ ui::Rect drawnExtent(const ui::Layer& layer)
         shadowed.origin.y += label->shadowOffset().height;
         extent = extent.unionWith(shadowed);
     }
+    if (castsShadow(layer))
+        extent = extent.unionWith(castShadowExtent(layer));
     ui::Rect own = layer.bounds();
     for (const auto& sublayer : layer.sublayers()) {
         if (sublayer->isHidden() || sublayer->opacity() < 0.01)
@@ -424,6 +468,7 @@ void ViewPainter::paintLayer(const ui::Layer& layer, Canvas& canvas, bool isRoot
         canvas.beginGroup();
     }
 
+    paintShadow(layer, canvas);
     double radius = layer.cornerRadius();
     paintLayerShadow(layer, canvas);
     if (layer.backgroundColor())

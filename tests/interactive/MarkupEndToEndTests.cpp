@@ -316,6 +316,31 @@ TEST_F(MarkupEndToEndTests, TypedAndChosenAnswersAreStoredAndShownAgain)
     EXPECT_FALSE(store->getFIBObjectWithLinkId(1051, user));
 }
 
+// A web markup whose page needs the network, opened with none: the player says so in an alert,
+// and the alert belongs to the player, going with it when the player closes.
+TEST_F(MarkupEndToEndTests, APlayersFailureAlertGoesWithThePlayer)
+{
+    goTo(101);
+    auto icon = placedIcon(101, 1011);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(testing::tapMarkup(*icon));
+    base::RunLoop::main().advanceBy(1);
+    uitest::completePresentations();
+    auto& web = m_reader->interactiveContent().webContent();
+    auto player = web.currentWebPlayer();
+    ASSERT_TRUE(player);
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "the failed page is told of";
+    EXPECT_EQ(alert->message().value_or(""), "The Internet connection appears to be offline.");
+
+    player->close();
+    base::RunLoop::main().advanceBy(1);
+    uitest::completePresentations();
+    EXPECT_FALSE(web.currentWebPlayer());
+    EXPECT_FALSE(uitest::topmostAlert()) << "the alert outlived its player";
+    EXPECT_FALSE(m_reader->presentedViewController());
+}
+
 TEST_F(MarkupEndToEndTests, TheSamplePackageRunsAsScormAndUploadsOnClose)
 {
     auto page = uitest::ScriptedWebPage::create();

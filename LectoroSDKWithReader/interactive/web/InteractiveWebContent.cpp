@@ -218,6 +218,11 @@ void InteractiveWebContent::webPLayerDidClosed()
     stopScormTimer();
     auto player = std::move(m_webPlayer);
     m_webPlayer = nullptr;
+    if (auto alert = m_failureAlert.lock(); alert && !alert->isBeingDismissed()) {
+        if (auto presenter = alert->presentingViewController())
+            presenter->dismissViewControllerAnimated(false);
+    }
+    m_failureAlert.reset();
     if (player) {
         if (player->isViewLoaded())
             player->view()->removeFromSuperview();
@@ -230,7 +235,16 @@ void InteractiveWebContent::webPlayerDidFailedWithError(const base::Error& error
     if (error.code == 204)
         return;
     m_context.activeMode = ReaderActiveModeNone;
+    auto topmost = [this] {
+        auto shown = m_reader.presentingController();
+        while (shown && shown->presentedViewController())
+            shown = shown->presentedViewController();
+        return shown;
+    };
+    auto before = topmost();
     m_reader.showAlertForError(error, LocalizationHelper::localizedStringWithKey("ERROR_ALERT_TITLE"));
+    if (auto shown = topmost(); shown && shown != before && m_webPlayer)
+        m_failureAlert = shown;
 }
 
 std::shared_ptr<web::WebView> InteractiveWebContent::createLectoroPlayerWebView(web::WebView& view,

@@ -79,6 +79,9 @@ private:
     std::shared_ptr<Delegates> m_delegates;
     std::shared_ptr<LectoroWebPlayer> m_webPlayer;
     std::shared_ptr<LectoroWebPlayer> m_internalWebPlayer;
+    // The alert that told of the open player's failed page: it belongs to that player and
+    // goes when the player closes.
+    std::weak_ptr<ui::ViewController> m_failureAlert;
     std::shared_ptr<base::Timer> m_scormTimer;
     std::shared_ptr<InfomationPopOverContentViewController> m_instruction;
 };

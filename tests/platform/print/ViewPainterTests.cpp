@@ -92,6 +92,40 @@ protected:
     printtest::TemporaryFolder m_folder;
 };
 
+// A filled panel edged by its shadow shows the edge: the paper beside it darkens, most near
+// the panel and on the side the shadow falls; a clear view or one without shadow casts none.
+TEST_F(ViewPainterTest, AFilledLayersShadowDarkensThePaperBesideIt)
+{
+    const ui::Color paper = ui::Color::fromRGB255(250, 248, 243);
+    auto root = ui::View::create({ { 0, 0 }, { 200, 100 } });
+    root->setBackgroundColor(paper);
+    auto panel = [&](double x, bool filled, double opacity) {
+        auto view = ui::View::create({ { x, 30 }, { 40, 40 } });
+        if (filled)
+            view->setBackgroundColor(ui::Color::white());
+        view->layer()->setShadowOffset({ 0, 2 });
+        view->layer()->setShadowRadius(3);
+        view->layer()->setShadowOpacity(opacity);
+        root->addSubview(view);
+    };
+    panel(20, true, 0.8);
+    panel(80, false, 0.8);
+    panel(140, true, 0);
+
+    std::string path = m_folder.file("shadow.png");
+    ASSERT_TRUE(writePNG(*root, path, { 1, std::nullopt, nullptr, std::nullopt }));
+    PngImage png(path);
+    ASSERT_TRUE(png.ok());
+    EXPECT_TRUE(sameColor(png.pixel(40, 50), ui::Color::white())) << "the panel stays white";
+    double below = darkest(png, 30, 71, 50, 72);
+    double farBelow = darkest(png, 30, 76, 50, 77);
+    EXPECT_LT(below, paper.redComponent() - 0.05) << "the edge under the panel is shadowed";
+    EXPECT_LT(below, farBelow) << "the shadow fades away from the panel";
+    EXPECT_TRUE(sameColor(png.pixel(40, 90), paper)) << "beyond the blur the paper shows";
+    EXPECT_TRUE(sameColor(png.pixel(100, 71), paper)) << "a clear view casts no shadow";
+    EXPECT_TRUE(sameColor(png.pixel(160, 71), paper)) << "no opacity, no shadow";
+}
+
 TEST_F(ViewPainterTest, FramesColoursBordersCornersOpacityAndHiddenViews)
 {
     const ui::Color paper = ui::Color::fromRGB255(238, 240, 243);
