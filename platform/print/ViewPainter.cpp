@@ -365,7 +365,8 @@ ui::Rect castShadowExtent(const ui::Layer& layer)
 
 bool castsShadow(const ui::Layer& layer)
 {
-    return layer.shadowOpacity() > 0 && !layer.shadowColor().isClear() && layer.backgroundColor()
+    // A layer that clips to its bounds clips its own shadow away, as the platform's does.
+    return !layer.masksToBounds() && layer.shadowOpacity() > 0 && !layer.shadowColor().isClear() && layer.backgroundColor()
         && !layer.backgroundColor()->isClear();
 }
 
@@ -415,30 +416,6 @@ ui::Rect drawnExtent(const ui::Layer& layer)
 
 } // namespace
 
-namespace {
-
-// A layer's shadow as the platform casts it under a filled layer that does not clip: the
-// layer's shape moved by the offset and softened over its radius, so a panel over a page of
-// the same colour still shows its edge. Rings from the widest inwards build the soft edge;
-// the layer's own background then covers all but the part the offset and radius uncover.
-void paintLayerShadow(const ui::Layer& layer, Canvas& canvas)
-{
-    if (layer.masksToBounds() || !(layer.shadowOpacity() > 0) || layer.shadowColor().isClear())
-        return;
-    if (!layer.backgroundColor() || layer.backgroundColor()->isClear())
-        return;
-    const ui::Rect bounds = layer.bounds();
-    const ui::Size offset = layer.shadowOffset();
-    const ui::Rect cast { { bounds.origin.x + offset.width, bounds.origin.y + offset.height }, bounds.size };
-    const int rings = std::clamp(static_cast<int>(std::ceil(layer.shadowRadius())), 1, 8);
-    const double opacity = std::min(1.0, layer.shadowOpacity()) * layer.shadowColor().alpha();
-    const ui::Color ring = layer.shadowColor().withAlpha(opacity / (rings + 1));
-    for (int k = rings; k >= 0; --k)
-        canvas.fillRect(cast.insetBy(-k, -k), ring, layer.cornerRadius() + k);
-}
-
-} // namespace
-
 void ViewPainter::paint(const ui::View& view, Canvas& canvas) const
 {
     canvas.save();
@@ -470,7 +447,6 @@ void ViewPainter::paintLayer(const ui::Layer& layer, Canvas& canvas, bool isRoot
 
     paintShadow(layer, canvas);
     double radius = layer.cornerRadius();
-    paintLayerShadow(layer, canvas);
     if (layer.backgroundColor())
         canvas.fillRect(bounds, *layer.backgroundColor(), radius);
 
