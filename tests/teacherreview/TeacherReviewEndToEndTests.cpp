@@ -127,8 +127,9 @@ TEST_F(TeacherReviewEndToEndTest, TeacherClearsDrawsAndEditsAnAnswerAndDoneSaves
     ASSERT_TRUE(pen);
     review.didSelectPenTypeForTeacherReview();
     ASSERT_EQ(pen->getPenMode(), PenToolModeDraw);
-    pen->touchesBegan({ 20, 20 });
-    pen->touchesMoved({ 60, 80 });
+    // Well inside the page, which is fitted between the review bars.
+    pen->touchesBegan({ 60, 150 });
+    pen->touchesMoved({ 120, 220 });
     pen->touchesEnded();
     ASSERT_EQ(panel->studentPageUGCDictionary->at("106").size(), 3u) << "the stroke joined Ada's page";
 
