@@ -305,7 +305,10 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b)
     });
 }
 
-bool hasClass(std::string_view classes, std::string_view wanted)
+// Calls `found` with each name of a class attribute, as the white space between them parts
+// them, until it answers true; answers whether one did.
+template <class Found>
+bool anyClassName(std::string_view classes, Found&& found)
 {
     size_t at = 0;
     while (at < classes.size()) {
@@ -314,11 +317,16 @@ bool hasClass(std::string_view classes, std::string_view wanted)
         size_t end = at;
         while (end < classes.size() && !std::isspace(static_cast<unsigned char>(classes[end])))
             ++end;
-        if (end > at && classes.substr(at, end - at) == wanted)
+        if (end > at && found(classes.substr(at, end - at)))
             return true;
         at = end;
     }
     return false;
+}
+
+bool hasClass(std::string_view classes, std::string_view wanted)
+{
+    return anyClassName(classes, [&](std::string_view name) { return name == wanted; });
 }
 
 } // namespace
@@ -361,18 +369,10 @@ CssStyle StyleSheet::styleOf(const CssElement& element, const std::vector<CssEle
     if (m_rules.empty())
         return style;
     std::vector<std::string_view> classList;
-    const std::string_view classes = element.classes;
-    size_t at = 0;
-    while (at < classes.size()) {
-        while (at < classes.size() && std::isspace(static_cast<unsigned char>(classes[at])))
-            ++at;
-        size_t end = at;
-        while (end < classes.size() && !std::isspace(static_cast<unsigned char>(classes[end])))
-            ++end;
-        if (end > at)
-            classList.push_back(classes.substr(at, end - at));
-        at = end;
-    }
+    anyClassName(element.classes, [&](std::string_view name) {
+        classList.push_back(name);
+        return false;
+    });
     std::string tag = lowercase(element.localName);
     size_t stepsLeft = maxAncestorStepsPerElement;
     auto matches = [&](const Rule& rule) {

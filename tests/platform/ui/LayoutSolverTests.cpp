@@ -445,6 +445,19 @@ struct Grid {
             values.push_back(solver.value(static_cast<LayoutSolver::Variable>(i)));
         return values;
     }
+
+    // The grid's views and relations added to `solver` in `order`, the container an edit:
+    // the relations' ids, by relation.
+    std::vector<LayoutSolver::ConstraintId> addInOrder(LayoutSolver& solver, const std::vector<size_t>& order) const
+    {
+        for (size_t i = 0; i < variables; ++i)
+            solver.newVariable();
+        std::vector<LayoutSolver::ConstraintId> ids(relations.size());
+        for (size_t index : order)
+            ids[index] = *solver.addConstraint(relations[index].expression, relations[index].relation, relations[index].priority);
+        solver.addEditVariable(container, LayoutSolver::requiredPriority);
+        return ids;
+    }
 };
 
 // Whatever order the relations arrive in, and whatever widths an edit has moved the container
@@ -493,13 +506,7 @@ TEST(LayoutSolverTest, AGridFollowsEveryMoveWhileRelationsAreReplacedOnTheWay)
         order[i] = i;
     std::shuffle(order.begin(), order.end(), std::mt19937(3));
     LayoutSolver solver;
-    for (size_t i = 0; i < grid.variables; ++i)
-        solver.newVariable();
-    std::vector<LayoutSolver::ConstraintId> ids(grid.relations.size());
-    for (size_t index : order)
-        ids[index] = *solver.addConstraint(grid.relations[index].expression, grid.relations[index].relation,
-            grid.relations[index].priority);
-    solver.addEditVariable(grid.container, LayoutSolver::requiredPriority);
+    auto ids = grid.addInOrder(solver, order);
     std::mt19937 random(11);
     const double widths[] = { 40, 100, 150, 320, 768, 1024, 2048 };
     auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
@@ -578,13 +585,7 @@ TEST(LayoutSolverTest, RelationsRemovedAfterTheContainerMovedLeaveWhatAFreshSolv
         ASSERT_LT(want.second, 1e-6);
         for (const auto& [name, order] : orders) {
             LayoutSolver solver;
-            for (size_t i = 0; i < grid.variables; ++i)
-                solver.newVariable();
-            std::vector<LayoutSolver::ConstraintId> ids(grid.relations.size());
-            for (size_t index : order)
-                ids[index] = *solver.addConstraint(grid.relations[index].expression, grid.relations[index].relation,
-                    grid.relations[index].priority);
-            solver.addEditVariable(grid.container, LayoutSolver::requiredPriority);
+            const auto ids = grid.addInOrder(solver, order);
             for (double on : { 150.0, 1024.0, width == 100 ? 60.0 : 320.0 }) {
                 solver.suggestValue(grid.container, on);
                 solver.updateValues();
