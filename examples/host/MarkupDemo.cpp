@@ -25,6 +25,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/ViewController.h"
+#include "LectoroSDKWithReader/readersdk/widgets/LectoroWebPlayer.h"
 
 #include <sstream>
 #include <vector>

@@ -28,6 +28,7 @@
 #include "LectoroSDKWithReader/readersdk/widgets/MVFIB.h"
 #include "companion/store/SqliteDatabaseManager.h"
 #include "platform/testing/ScriptedWebPage.h"
+#include "platform/ui/AlertController.h"
 
 namespace lectoro {
 namespace {

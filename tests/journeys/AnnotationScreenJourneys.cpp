@@ -40,6 +40,7 @@
 #include "platform/ui/StackView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/AlertController.h"
 
 #include <set>
 

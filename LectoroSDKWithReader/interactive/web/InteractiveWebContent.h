@@ -16,6 +16,10 @@ namespace base {
 class Timer;
 }
 
+namespace ui {
+class ViewController;
+} // namespace ui
+
 namespace web {
 class WebView;
 struct NavigationAction;

@@ -11,6 +11,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/print/Canvas.h"
 #include "platform/ui/Environment.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKProtractorVO.h"
 
 #include <cairo.h>
 
