@@ -456,7 +456,13 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         if (viaDual)
             dualOptimize();
     }
-    ConstraintId id = m_nextConstraint++;
+    ConstraintId id;
+    if (!m_freeConstraints.empty()) {
+        id = m_freeConstraints.back();
+        m_freeConstraints.pop_back();
+    } else {
+        id = m_nextConstraint++;
+    }
     double markerCoefficient = 1;
     if (relation == Relation::GreaterOrEqual || (relation == Relation::Equal && weight > 0))
         markerCoefficient = -1;
@@ -610,6 +616,7 @@ void LayoutSolver::removeConstraint(ConstraintId id)
     settleDeferred();
     ConstraintEntry entry = *m_constraints[id];
     m_constraints[id].reset();
+    m_freeConstraints.push_back(id);
     --m_constraintCount;
     // Free once the tableau has let them go (collectSymbols()).
     m_held[entry.tag.marker] = 0;

@@ -67,6 +67,7 @@ public:
     // the required ones already added is not added: the answer is nullopt and the tableau
     // is as it was.
     std::optional<ConstraintId> addConstraint(const Expression&, Relation, float priority = requiredPriority);
+    // The id of a removed constraint is answered again for a later one: forget it.
     void removeConstraint(ConstraintId);
     // The same relation with another constant (`expression` keeps its terms): the marker
     // shifts in every row that holds it, as a suggested edit value does, and the dual
@@ -266,7 +267,8 @@ private:
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol
     std::vector<double> m_values;
     std::vector<Variable> m_changed;
-    std::vector<std::optional<ConstraintEntry>> m_constraints; // by id; ids are never reused
+    std::vector<std::optional<ConstraintEntry>> m_constraints; // by id
+    std::vector<ConstraintId> m_freeConstraints;
     size_t m_constraintCount = 0;
     ConstraintId m_nextConstraint = 1;
     std::unordered_map<Variable, EditEntry> m_edits;
