@@ -6,6 +6,9 @@
 // panel, its table and the rows it built); the figure to keep is 40,000 entries opened in
 // 100 ms or less with 20 MB or less added. "views_built" counts the row and header views the
 // table made: about a screen's worth, however long the book and however far the scroll.
+// The walk scrolls one screen at a time from the top to the end: a panel kept open and
+// scrolled through must keep its memory flat ("MB_growth", "KB_per_step") and every step
+// within a frame ("steps_over_16ms", "worst_step_ms").
 
 #include "LectoroSDKWithReader/contents/TOCCells.h"
 #include "LectoroSDKWithReader/contents/TOCViewController.h"
@@ -20,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -124,14 +129,26 @@ void contentsOpen(benchmark::State& state)
 }
 BENCHMARK(contentsOpen)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// An open panel on a tablet, to scroll; `built` counts the views its table made.
+struct ScrolledPanel {
+    explicit ScrolledPanel(int entries)
+        : book((setUpTablet(), contentsBook(entries)))
+        , panel(openPanel(book, built))
+        , table(panel->tableView())
+    {
+    }
+    ~ScrolledPanel() { ui::setKeyWindowRootViewController(nullptr); }
+    ContentsBook book;
+    int built = 0;
+    std::shared_ptr<lectoro::TOCViewController> panel;
+    std::shared_ptr<ui::TableView> table;
+};
+
 // One screen down per step, from the top to the end and round again.
 void contentsScroll(benchmark::State& state)
 {
-    setUpTablet();
-    const auto book = contentsBook(static_cast<int>(state.range(0)));
-    int built = 0;
-    auto panel = openPanel(book, built);
-    auto table = panel->tableView();
+    ScrolledPanel open(static_cast<int>(state.range(0)));
+    auto& table = open.table;
     const double screen = table->bounds().height();
     double offset = 0;
     for (auto _ : state) {
@@ -143,10 +160,47 @@ void contentsScroll(benchmark::State& state)
         benchmark::DoNotOptimize(table->visibleCells().size());
     }
     // Views made over the whole run: the ones of a few screens, reused from then on.
-    state.counters["views_built"] = built;
-    ui::setKeyWindowRootViewController(nullptr);
+    state.counters["views_built"] = open.built;
 }
 BENCHMARK(contentsScroll)->Arg(40000)->Unit(benchmark::kMicrosecond);
+
+// From the top to the end, a screen per step, in one open panel.
+void contentsScrollWalk(benchmark::State& state)
+{
+    ScrolledPanel open(static_cast<int>(state.range(0)));
+    auto& table = open.table;
+    const double screen = table->bounds().height();
+    int steps = 0;
+    int slow = 0;
+    double worst = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        // A few screens first: the cells to reuse are made there, not counted as growth.
+        for (int warm = 1; warm <= 4; ++warm) {
+            table->setContentOffset({ 0, warm * screen });
+            table->layoutIfNeeded();
+        }
+        const double before = benchbooks::residentMegabytes();
+        for (double offset = 5 * screen; offset + screen <= table->contentSize().height; offset += screen) {
+            const auto start = std::chrono::steady_clock::now();
+            table->setContentOffset({ 0, offset });
+            table->layoutIfNeeded();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            worst = std::max(worst, ms);
+            slow += ms > 16;
+            ++steps;
+        }
+        growth = benchbooks::residentMegabytes() - before;
+        benchmark::DoNotOptimize(table->visibleCells().size());
+    }
+    state.counters["steps"] = steps;
+    state.counters["MB_growth"] = growth;
+    state.counters["KB_per_step"] = steps ? growth * 1024 / steps : 0;
+    state.counters["worst_step_ms"] = worst;
+    state.counters["steps_over_16ms"] = slow;
+    state.counters["views_built"] = open.built;
+}
+BENCHMARK(contentsScrollWalk)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -187,6 +187,25 @@ void Engine::updateIntrinsic(View& view, ItemVars& vars, std::optional<double> w
         view.contentHuggingPriority(LayoutConstraintAxis::Vertical) };
     if (size == vars.intrinsicSize && std::equal(priorities, priorities + 4, vars.intrinsicPriorities))
         return;
+    // A reused cell's label takes new text as its row scrolls in: the same relations at other
+    // sizes move in place, where dropping and making them grew the tableau by every text shown.
+    const bool hadWidth = vars.intrinsic[0] && vars.intrinsic[1];
+    const bool hadHeight = vars.intrinsic[2] && vars.intrinsic[3];
+    const bool hasWidth = size.width != View::noIntrinsicMetric;
+    const bool hasHeight = size.height != View::noIntrinsicMetric;
+    if (std::equal(priorities, priorities + 4, vars.intrinsicPriorities) && hadWidth == hasWidth
+        && hadHeight == hasHeight && (hasWidth || !vars.intrinsic[0]) && (hasHeight || !vars.intrinsic[2])) {
+        const double values[4] = { size.width, size.width, size.height, size.height };
+        bool moved = true;
+        for (int slot = 0; slot < 4 && moved; ++slot) {
+            if (vars.intrinsic[slot])
+                moved = m_solver.changeConstant(*vars.intrinsic[slot], -values[slot]);
+        }
+        if (moved) {
+            vars.intrinsicSize = size;
+            return;
+        }
+    }
     vars.intrinsicSize = size;
     std::copy(priorities, priorities + 4, vars.intrinsicPriorities);
     for (auto& id : vars.intrinsic) {

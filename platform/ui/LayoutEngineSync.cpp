@@ -198,6 +198,13 @@ void Engine::forget(ItemVars& vars)
     }
     if (&vars == m_rootVars)
         m_rootVars = nullptr;
+    // The item is dropped with its relations: its variables are made again for the next one.
+    for (Var v : { vars.x, vars.y, vars.w, vars.h })
+        m_solver.releaseVariable(v);
+    if (vars.hasContent) {
+        m_solver.releaseVariable(vars.cw);
+        m_solver.releaseVariable(vars.ch);
+    }
 }
 
 void Engine::syncChanges(uint64_t from)

@@ -23,6 +23,16 @@ LayoutSolver::~LayoutSolver() = default;
 
 LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
 {
+    ++m_madeSinceCollect;
+    if (!m_freeSymbols.empty()) {
+        // Every per-symbol entry of a free symbol is as a new one's: isFree() saw to that.
+        Symbol symbol = m_freeSymbols.back();
+        m_freeSymbols.pop_back();
+        m_kinds[symbol] = kind;
+        m_held[symbol] = 1;
+        m_born[symbol] = m_births++;
+        return symbol;
+    }
     Symbol symbol = static_cast<Symbol>(m_kinds.size());
     m_kinds.push_back(kind);
     m_rowOf.push_back(-1);
@@ -33,20 +43,124 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_standInOwner.push_back(noSymbol);
     m_shift.push_back(0);
     m_deferredAt.push_back(notDeferred);
+    m_held.push_back(1);
+    m_born.push_back(m_births++);
     return symbol;
 }
 
 LayoutSolver::Variable LayoutSolver::newVariable()
 {
+    collectSymbols();
+    if (!m_freeVariables.empty()) {
+        Variable variable = m_freeVariables.back();
+        m_freeVariables.pop_back();
+        m_variableSymbol[variable] = newSymbol(Kind::External);
+        m_values[variable] = 0;
+        return variable;
+    }
     Variable variable = static_cast<Variable>(m_variableSymbol.size());
     m_variableSymbol.push_back(newSymbol(Kind::External));
     m_values.push_back(0);
     return variable;
 }
 
+void LayoutSolver::releaseVariable(Variable variable)
+{
+    if (variable >= m_variableSymbol.size() || m_variableSymbol[variable] == noSymbol)
+        return;
+    Symbol symbol = m_variableSymbol[variable];
+    if (!m_held[symbol])
+        return;
+    removeEditVariable(variable);
+    m_held[symbol] = 0;
+    m_releasedVariables.push_back(variable);
+}
+
 double LayoutSolver::value(Variable variable) const
 {
     return variable < m_values.size() ? m_values[variable] : 0.0;
+}
+
+bool LayoutSolver::isFree(Symbol symbol) const
+{
+    const Column& column = m_columns[symbol];
+    return !m_held[symbol] && m_rowOf[symbol] < 0 && column.live == 0 && m_deferredAt[symbol] == notDeferred
+        && m_standIn[symbol] == noSymbol && m_standInOwner[symbol] == noSymbol
+        && !m_objective.coefficients.count(symbol) && !m_definitions.count(symbol) && !m_definedIn.count(symbol);
+}
+
+// A stand-in no row holds, none names and whose row has let it go stands for nothing: its
+// definition goes, and the stand-ins it named may follow on a later collection.
+bool LayoutSolver::dropStandIn(Symbol standIn)
+{
+    auto defined = m_definitions.find(standIn);
+    if (defined == m_definitions.end() || m_columns[standIn].live != 0 || m_definedIn.count(standIn)
+        || m_objective.coefficients.count(standIn))
+        return false;
+    if (Symbol owner = m_standInOwner[standIn]; owner != noSymbol && m_standIn[owner] == standIn)
+        return false;
+    for (const auto& term : defined->second) {
+        auto named = m_definedIn.find(term.first);
+        auto& users = named->second;
+        users.erase(std::remove(users.begin(), users.end(), standIn), users.end());
+        if (users.empty())
+            m_definedIn.erase(named);
+    }
+    m_definitions.erase(defined);
+    m_standInOwner[standIn] = noSymbol;
+    m_held[standIn] = 0;
+    return true;
+}
+
+// Runs between calls, when no row is being made: a walk over every symbol, once as many
+// have been made since the last one as were in use after it, so it costs each symbol made a
+// constant.
+void LayoutSolver::collectSymbols()
+{
+    if (m_madeSinceCollect < m_collectAfter)
+        return;
+    m_madeSinceCollect = 0;
+    settleDeferred();
+    std::vector<Symbol> standIns;
+    standIns.reserve(m_definitions.size());
+    for (const auto& [standIn, definition] : m_definitions)
+        standIns.push_back(standIn);
+    // The latest first: dropping one may leave the ones it named unnamed.
+    std::sort(standIns.begin(), standIns.end(), [&](Symbol a, Symbol b) { return m_born[a] > m_born[b]; });
+    for (Symbol standIn : standIns)
+        dropStandIn(standIn);
+    std::vector<uint8_t> wasFree(m_kinds.size(), 0);
+    for (Symbol symbol : m_freeSymbols)
+        wasFree[symbol] = 1;
+    bool freedAny = false;
+    for (Symbol symbol = 0; symbol < m_kinds.size(); ++symbol) {
+        if (wasFree[symbol] || !isFree(symbol))
+            continue;
+        Column& column = m_columns[symbol];
+        column.rows.clear();
+        column.rows.shrink_to_fit();
+        column.gone.clear();
+        column.gone.shrink_to_fit();
+        m_reached[symbol] = 0;
+        m_shift[symbol] = 0;
+        m_freeSymbols.push_back(symbol);
+        wasFree[symbol] = 1;
+        freedAny = true;
+    }
+    m_collectAfter = std::max<size_t>(64, m_kinds.size() - m_freeSymbols.size());
+    if (!freedAny)
+        return;
+    std::erase_if(m_infeasible, [&](Symbol s) { return wasFree[s] != 0; });
+    std::erase_if(m_releasedVariables, [&](Variable variable) {
+        if (!wasFree[m_variableSymbol[variable]])
+            return false;
+        m_variableSymbol[variable] = noSymbol;
+        m_values[variable] = 0;
+        m_freeVariables.push_back(variable);
+        return true;
+    });
+    // Lowest ids first: the tables' tails go unused when the panel shrinks again.
+    std::sort(m_freeSymbols.begin(), m_freeSymbols.end(), std::greater<>());
 }
 
 size_t LayoutSolver::rowCount() const
@@ -61,7 +175,8 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
     row.terms.reserve(expression.terms.size() + 3);
     m_writtenStandIns.clear();
     for (const auto& term : expression.terms) {
-        if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size())
+        if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size()
+            || m_variableSymbol[term.variable] == noSymbol)
             continue;
         Symbol symbol = m_variableSymbol[term.variable];
         if (!isBasic(symbol)) {
@@ -244,6 +359,7 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
     optimize(objective);
     m_artificial = nullptr;
     bool success = nearZero(objective.constant);
+    m_held[artificial] = 0;
 
     if (isBasic(artificial)) {
         Row rest = takeRow(artificial);
@@ -278,6 +394,7 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
     Relation relation, float priority)
 {
     settleDeferred();
+    collectSymbols();
     return addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
 }
 
@@ -287,10 +404,17 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     Tag tag;
     Row row = makeRow(expression, relation, weight, tag);
     Symbol subject = chooseSubject(row, tag);
+    auto letGo = [&] {
+        for (Symbol symbol : { tag.marker, tag.other }) {
+            if (symbol != noSymbol)
+                m_held[symbol] = 0;
+        }
+    };
 
     if (subject == noSymbol && allDummies(row)) {
         if (!nearZero(row.constant)) {
             // A required equality the others already decide differently.
+            letGo();
             return std::nullopt;
         }
         subject = tag.marker;
@@ -322,6 +446,7 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             // The search for a feasible place pivoted the tableau: the same system, but not
             // necessarily at its optimum any more.
             m_optimal = false;
+            letGo();
             return std::nullopt;
         }
     } else {
@@ -331,7 +456,13 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         if (viaDual)
             dualOptimize();
     }
-    ConstraintId id = m_nextConstraint++;
+    ConstraintId id;
+    if (!m_freeConstraints.empty()) {
+        id = m_freeConstraints.back();
+        m_freeConstraints.pop_back();
+    } else {
+        id = m_nextConstraint++;
+    }
     double markerCoefficient = 1;
     if (relation == Relation::GreaterOrEqual || (relation == Relation::Equal && weight > 0))
         markerCoefficient = -1;
@@ -362,7 +493,7 @@ void LayoutSolver::shiftMarker(Symbol marker, double shift)
     std::vector<Symbol> moved;
     reachingStandIns(marker, moved);
     // Ascending: a stand-in's definition names only symbols made before it.
-    std::sort(moved.begin(), moved.end());
+    std::sort(moved.begin(), moved.end(), [&](Symbol a, Symbol b) { return m_born[a] < m_born[b]; });
     m_shift[marker] = shift;
     for (Symbol standIn : moved) {
         double amount = 0;
@@ -485,7 +616,12 @@ void LayoutSolver::removeConstraint(ConstraintId id)
     settleDeferred();
     ConstraintEntry entry = *m_constraints[id];
     m_constraints[id].reset();
+    m_freeConstraints.push_back(id);
     --m_constraintCount;
+    // Free once the tableau has let them go (collectSymbols()).
+    m_held[entry.tag.marker] = 0;
+    if (entry.tag.other != noSymbol)
+        m_held[entry.tag.other] = 0;
     if (entry.weight > 0) {
         if (kindOf(entry.tag.marker) == Kind::Error)
             removeErrorEffects(entry.tag.marker, entry.weight);
@@ -618,7 +754,7 @@ void LayoutSolver::dualOptimize()
 
 void LayoutSolver::addEditVariable(Variable variable, float priority)
 {
-    if (m_edits.count(variable) || variable >= m_variableSymbol.size())
+    if (m_edits.count(variable) || variable >= m_variableSymbol.size() || m_variableSymbol[variable] == noSymbol)
         return;
     settleDeferred();
     EditEntry edit;
@@ -740,7 +876,7 @@ const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()
     m_changed.clear();
     for (Variable variable = 0; variable < m_variableSymbol.size(); ++variable) {
         Symbol symbol = m_variableSymbol[variable];
-        double value = isBasic(symbol) ? basicValue(symbol) : 0.0;
+        double value = symbol != noSymbol && isBasic(symbol) ? basicValue(symbol) : 0.0;
         if (std::fabs(value) < 1e-9)
             value = 0;
         if (value != m_values[variable]) {

@@ -57,6 +57,9 @@ public:
     LayoutSolver& operator=(const LayoutSolver&) = delete;
 
     Variable newVariable();
+    // The caller will name the variable no more (its view left): its id and symbol are
+    // made again for a later newVariable() once no row holds them.
+    void releaseVariable(Variable);
     // The variable's value after the last solve (0 for a variable nothing constrains).
     double value(Variable) const;
 
@@ -64,6 +67,7 @@ public:
     // the required ones already added is not added: the answer is nullopt and the tableau
     // is as it was.
     std::optional<ConstraintId> addConstraint(const Expression&, Relation, float priority = requiredPriority);
+    // The id of a removed constraint is answered again for a later one: forget it.
     void removeConstraint(ConstraintId);
     // The same relation with another constant (`expression` keeps its terms): the marker
     // shifts in every row that holds it, as a suggested edit value does, and the dual
@@ -84,6 +88,9 @@ public:
 
     size_t constraintCount() const { return m_constraintCount; }
     size_t rowCount() const;
+    // The symbols the tableau has ids for, in use or waiting on the free list to be made again.
+    size_t symbolCount() const { return m_kinds.size(); }
+    size_t variableCount() const { return m_variableSymbol.size(); }
 
 private:
     static constexpr double epsilon = 1e-8;
@@ -140,6 +147,12 @@ private:
     };
 
     Symbol newSymbol(Kind);
+    // Symbols no constraint, edit, variable or stand-in holds any more, and in no row nor the
+    // objective, go on the free list: a panel that drops and makes relations as it scrolls
+    // would otherwise grow every per-symbol table by each relation it ever had.
+    void collectSymbols();
+    bool isFree(Symbol) const;
+    bool dropStandIn(Symbol);
     Kind kindOf(Symbol s) const { return m_kinds[s]; }
     bool isRestricted(Symbol s) const { return m_kinds[s] != Kind::External; }
     bool isBasic(Symbol s) const { return m_rowOf[s] >= 0; }
@@ -191,6 +204,17 @@ private:
     };
     std::vector<Kind> m_kinds;
     std::vector<int32_t> m_rowOf;
+    // By symbol: whether a constraint, an edit or a variable still holds it (stand-ins are held
+    // by their definitions), and the order it was made in, which definitions follow (a stand-in
+    // names only symbols made before it; a reused id says nothing of that).
+    std::vector<uint8_t> m_held;
+    std::vector<uint64_t> m_born;
+    uint64_t m_births = 0;
+    std::vector<Symbol> m_freeSymbols;
+    size_t m_madeSinceCollect = 0;
+    size_t m_collectAfter = 64;
+    std::vector<Variable> m_releasedVariables; // waiting for their symbols to leave the rows
+    std::vector<Variable> m_freeVariables;
     // The basic symbols of the rows that mention a symbol, unordered. Entries are dropped
     // lazily: a row that loses the symbol, or stops being basic, is noted in `gone` and stays
     // listed until the column is next read (column()), which takes each noted row out once.
@@ -243,7 +267,8 @@ private:
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol
     std::vector<double> m_values;
     std::vector<Variable> m_changed;
-    std::vector<std::optional<ConstraintEntry>> m_constraints; // by id; ids are never reused
+    std::vector<std::optional<ConstraintEntry>> m_constraints; // by id
+    std::vector<ConstraintId> m_freeConstraints;
     size_t m_constraintCount = 0;
     ConstraintId m_nextConstraint = 1;
     std::unordered_map<Variable, EditEntry> m_edits;

@@ -347,7 +347,8 @@ void LayoutSolver::reachingStandIns(Symbol symbol, std::vector<Symbol>& found)
     users(symbol);
     for (size_t at = first; at < found.size(); ++at)
         users(found[at]);
-    std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
+    std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(),
+        [&](Symbol a, Symbol b) { return m_born[a] < m_born[b]; });
 }
 
 // Writes out, in the rows and the objective that use them, the stand-ins that reach `symbol`,
@@ -373,6 +374,7 @@ void LayoutSolver::expandStandIns(Symbol symbol)
         if (Symbol owner = m_standInOwner[standIn]; owner != noSymbol && m_standIn[owner] == standIn)
             m_standIn[owner] = noSymbol;
         m_standInOwner[standIn] = noSymbol;
+        m_held[standIn] = 0;
         std::vector<Symbol> users = column(standIn);
         for (Symbol basic : users) {
             Row& target = rowFor(basic);

@@ -601,6 +601,57 @@ TEST(LayoutSolverTest, RelationsRemovedAfterTheContainerMovedLeaveWhatAFreshSolv
     }
 }
 
+// A panel scrolled for long drops and makes the same relations over and over, and the
+// variables of its views with them: the tableau stays the size of what is alive, and right.
+TEST(LayoutSolverTest, RelationsAndVariablesMadeAgainTenThousandTimesKeepTheTableauTheirSize)
+{
+    LayoutSolver solver;
+    auto container = solver.newVariable();
+    solver.addEditVariable(container, 1000);
+    solver.suggestValue(container, 300);
+    size_t symbolsAfterFirst = 0, variablesAfterFirst = 0;
+    for (int round = 0; round < 10000; ++round) {
+        // A row: its left edge inset from the container's, its width at most the container's,
+        // a wish for a width that moves, and a label inside that prefers its own size.
+        auto left = solver.newVariable();
+        auto width = solver.newVariable();
+        auto label = solver.newVariable();
+        std::vector<LayoutSolver::ConstraintId> ids;
+        for (auto made : { solver.addConstraint(expr({ { left, 1 }, { container, -0.05 } }, -8), Relation::Equal),
+                 solver.addConstraint(expr({ { width, 1 }, { container, -1 } }), Relation::LessOrEqual),
+                 solver.addConstraint(expr({ { width, 1 } }, -(200 + round % 500)), Relation::Equal, 500),
+                 solver.addConstraint(expr({ { label, 1 }, { width, -1 } }, 16), Relation::LessOrEqual),
+                 solver.addConstraint(expr({ { label, 1 } }, -120), Relation::GreaterOrEqual, 750),
+                 solver.addConstraint(expr({ { label, 1 }, { width, -1 } }, 16), Relation::Equal, 250) }) {
+            ASSERT_TRUE(made);
+            ids.push_back(*made);
+        }
+        solver.addEditVariable(left, 0);
+        solver.suggestValue(left, round % 7);
+        solver.updateValues();
+        const double wished = 200 + round % 500;
+        ASSERT_NEAR(solver.value(left), 23, 1e-6) << round;
+        ASSERT_NEAR(solver.value(width), std::min(300.0, wished), 1e-6) << round;
+        ASSERT_NEAR(solver.value(label), std::min(300.0, wished) - 16, 1e-6) << round;
+        if (round % 2)
+            std::reverse(ids.begin(), ids.end());
+        for (auto id : ids)
+            solver.removeConstraint(id);
+        for (auto v : { left, width, label })
+            solver.releaseVariable(v);
+        if (round == 0) {
+            symbolsAfterFirst = solver.symbolCount();
+            variablesAfterFirst = solver.variableCount();
+        }
+    }
+    solver.updateValues();
+    EXPECT_NEAR(solver.value(container), 300, 1e-6);
+    EXPECT_EQ(solver.constraintCount(), 1u); // the container's edit
+    // A collection runs once as many symbols were made as were in use: a few dozen more at most.
+    EXPECT_LT(solver.symbolCount(), symbolsAfterFirst + 200);
+    EXPECT_LT(solver.variableCount(), variablesAfterFirst + 100);
+}
+
 // Random sequences of additions, removals, moved constants and suggestions over a few
 // variables (often chained): after every step the solution satisfies every relation taken as
 // required and is as good, by the weighted errors, as a fresh solve of the same relations.
@@ -613,7 +664,9 @@ TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
         LayoutSolver::ConstraintId id;
         bool alive = true;
     };
-    for (unsigned seed = 0; seed < 80; ++seed) {
+    // The last seeds run long enough for the ids of removed relations to be made again.
+    for (unsigned seed = 0; seed < 90; ++seed) {
+        const int steps = seed < 80 ? 30 : 400;
         std::mt19937 random(seed);
         auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         const int count = pick(3, 12);
@@ -673,7 +726,7 @@ TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
             solver.addEditVariable(static_cast<LayoutSolver::Variable>(i), 0);
             solver.suggestValue(static_cast<LayoutSolver::Variable>(i), wished[static_cast<size_t>(i)]);
         }
-        for (int step = 0; step < 30; ++step) {
+        for (int step = 0; step < steps; ++step) {
             int op = pick(0, 3);
             Taken* some = taken.empty() ? nullptr : &taken[static_cast<size_t>(pick(0, static_cast<int>(taken.size()) - 1))];
             if (op == 0) {
