@@ -199,12 +199,27 @@ void Engine::forget(ItemVars& vars)
     if (&vars == m_rootVars)
         m_rootVars = nullptr;
     // The item is dropped with its relations: its variables are made again for the next one.
-    for (Var v : { vars.x, vars.y, vars.w, vars.h })
-        m_solver.releaseVariable(v);
+    std::vector<Var> released { vars.x, vars.y, vars.w, vars.h };
     if (vars.hasContent) {
-        m_solver.releaseVariable(vars.cw);
-        m_solver.releaseVariable(vars.ch);
+        released.push_back(vars.cw);
+        released.push_back(vars.ch);
     }
+    // A refused relation is held outside the solver with the variables it names: one naming
+    // this item is never tried again, or it would bind whichever item gets those ids next.
+    std::erase_if(m_refused, [&](const Constraint* key) {
+        auto it = m_relations.find(key);
+        if (it == m_relations.end())
+            return true;
+        const auto& terms = it->second.expression.terms;
+        const bool names = std::any_of(terms.begin(), terms.end(), [&](const auto& term) {
+            return std::find(released.begin(), released.end(), term.variable) != released.end();
+        });
+        if (names)
+            it->second.refused = false;
+        return names;
+    });
+    for (Var v : released)
+        m_solver.releaseVariable(v);
 }
 
 void Engine::syncChanges(uint64_t from)
