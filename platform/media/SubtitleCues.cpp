@@ -107,8 +107,10 @@ base::Result<std::vector<SubtitleCue>> demuxCues(const detail::MediaFile& file, 
             cue.start = static_cast<double>(packet->pts) * av_q2d(timeBase);
             cue.end = cue.start + static_cast<double>(std::max<int64_t>(packet->duration, 0)) * av_q2d(timeBase);
             cue.text = plainCueText({ reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size) });
-            if (std::isfinite(cue.start) && std::isfinite(cue.end) && cue.end > cue.start && cue.end <= limits.maxMediaDuration
-                && !cue.text.empty())
+            // A time that wrapped (a field of more digits than a timestamp holds) can come out
+            // before the start: such a cue is never shown rather than shown at once.
+            if (std::isfinite(cue.start) && std::isfinite(cue.end) && cue.start >= 0 && cue.end > cue.start
+                && cue.end <= limits.maxMediaDuration && !cue.text.empty())
                 cues.push_back(std::move(cue));
         }
         ffmpeg.av_packet_unref(packet);

@@ -76,6 +76,17 @@ TEST(VideoFrameTest, aSubtitleTrackGivesTheCueOnScreen)
     EXPECT_EQ(media::cueTextAt(*own, 1.5), "Hello there & welcome\nsecond line");
     EXPECT_EQ(media::cueTextAt(*own, 2.2), "Hello there & welcome\nsecond line\nOverlapping");
     EXPECT_EQ(media::cueTextAt(*own, 0.5), "");
+
+    // A timestamp field of more digits than a time holds wraps: its cue is left out, never
+    // placed before the video's start.
+    folder.write("wrapped.vtt",
+        "WEBVTT\n\n00:" + std::string(80, '8') + "00:00.000 --> 00:00:03.000\nWrapped\n\n"
+        "00:00:01.000 --> 00:00:02.000\nKept\n");
+    auto wrapped = media::readSubtitleCues(folder.path(), "wrapped.vtt");
+    ASSERT_TRUE(wrapped.ok()) << wrapped.error().localizedDescription();
+    for (const auto& cue : *wrapped)
+        EXPECT_GE(cue.start, 0) << cue.text;
+    EXPECT_EQ(media::cueTextAt(*wrapped, 1.5), "Kept");
 }
 
 TEST(VideoFrameTest, hostileFilesAreRefusedWithAClearResult)
