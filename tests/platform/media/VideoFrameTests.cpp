@@ -140,10 +140,10 @@ TEST(VideoFrameTest, hostileFilesAreRefusedWithAClearResult)
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(whole.size(), 1000u);
     folder.write("cut/half.ts", whole.substr(0, whole.size() / 2));
-    folder.write("cut/stub.ts", whole.substr(0, 188 * 3));
+    folder.write("cut/threePackets.ts", whole.substr(0, 188 * 3));
     EXPECT_TRUE(media::readVideoFrame(folder.path() + "/cut", "half.ts", 0.2).ok());
-    auto stub = media::readVideoFrame(folder.path() + "/cut", "stub.ts", 0.2);
-    EXPECT_FALSE(stub.ok());
+    auto threePackets = media::readVideoFrame(folder.path() + "/cut", "threePackets.ts", 0.2);
+    EXPECT_FALSE(threePackets.ok());
 }
 
 } // namespace
