@@ -66,6 +66,9 @@ TEST_F(VoiceSearchEndToEnd, LinkAudioPausesWhileTheMicrophoneListensAndPlaysAgai
     }
     ASSERT_TRUE(waves);
     ASSERT_TRUE(testing::tapMarkup(*waves));
+    // The recording is read off the main thread and plays once read; it lasts 1.25 s, so
+    // the taps that follow are quick ones.
+    base::waitForBackgroundWork();
     base::RunLoop::main().runUntilIdle();
     auto audio = reader->interactiveContent().players().audioPlayer();
     ASSERT_TRUE(audio);
@@ -74,8 +77,12 @@ TEST_F(VoiceSearchEndToEnd, LinkAudioPausesWhileTheMicrophoneListensAndPlaysAgai
     // The player's controls sit in the middle of the page: the user taps beside them for
     // the bars, then on the search item.
     ASSERT_TRUE(testing::tapPage(*reader, ui::Point { 40, 40 }));
-    base::RunLoop::main().advanceBy(1);
-    ASSERT_TRUE(testing::tapReaderBarItem(*reader, PlayerItemSearch));
+    base::RunLoop::main().advanceBy(0.2);
+    auto search = testing::readerBarItem(*reader, PlayerItemSearch);
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(uitest::tap(*search));
+    base::RunLoop::main().advanceBy(0.2);
+    ASSERT_TRUE(audio->isPlaying()) << "the recording is still playing when the microphone is tapped";
     auto panel = reader->search().searchTextView();
     ASSERT_TRUE(panel && panel->micButton());
     ASSERT_TRUE(uitest::tap(*panel->micButton()));
