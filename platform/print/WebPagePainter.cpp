@@ -207,7 +207,17 @@ void paintWebPage(const web::WebView& view, Canvas& canvas)
     const double margin = 16;
     const double width = std::max(1.0, bounds.size.width - 2 * margin);
     double y = margin;
+    double buttonRowEnd = margin;
+    double buttonRowHeight = 0;
+    auto endButtonRow = [&] {
+        if (buttonRowEnd > margin)
+            y += buttonRowHeight + 10;
+        buttonRowEnd = margin;
+        buttonRowHeight = 0;
+    };
     for (const auto& block : blocks) {
+        if (block.kind != Block::Kind::Button)
+            endButtonRow();
         if (y > bounds.size.height)
             break;
         if (block.kind == Block::Kind::Picture) {
@@ -223,13 +233,18 @@ void paintWebPage(const web::WebView& view, Canvas& canvas)
         }
         TextStyle style { fontOf(block), ui::Color::fromWhite(0.1), ui::TextAlignment::Left, false };
         if (block.kind == Block::Kind::Button) {
+            // Buttons are inline boxes: the next one stands beside this one while the line has room.
             double textWidth = std::min(width - 24, ui::TextMetrics::sizeOfText(block.text, style.font).width);
-            ui::Rect frame { { margin, y }, { textWidth + 24, ui::TextMetrics::lineHeight(style.font) + 16 } };
+            ui::Size size { textWidth + 24, ui::TextMetrics::lineHeight(style.font) + 16 };
+            if (buttonRowEnd + size.width > margin + width)
+                endButtonRow();
+            ui::Rect frame { { buttonRowEnd, y }, size };
             canvas.fillRect(frame, ui::Color::fromRGB255(0xE8, 0xEE, 0xF6), 8);
             canvas.strokeRectInside(frame, ui::Color::fromRGB255(0x9A, 0xB0, 0xCC), 1, 8);
             style.color = ui::Color::fromRGB255(0x1F, 0x4E, 0x8C);
-            canvas.drawText(block.text, style, { { margin + 12, y + 8 }, { textWidth, frame.size.height - 16 } });
-            y += frame.size.height + 10;
+            canvas.drawText(block.text, style, { { frame.origin.x + 12, y + 8 }, { textWidth, size.height - 16 } });
+            buttonRowEnd += size.width + 8;
+            buttonRowHeight = std::max(buttonRowHeight, size.height);
             continue;
         }
         double height = ui::TextMetrics::boundingHeight(block.text, style.font, width);

@@ -360,6 +360,17 @@ void WebView::evaluateJavaScript(const std::string& script, EvaluationCompletion
     });
 }
 
+bool WebView::replaceDocumentHTML(std::string html)
+{
+    BASE_ASSERT_MAIN_THREAD();
+    if (!m_document)
+        return false;
+    m_document->html = std::move(html);
+    m_title = titleOf(m_document->html);
+    setNeedsDisplay();
+    return true;
+}
+
 bool WebView::postScriptMessage(const std::string& name, base::Value body)
 {
     BASE_ASSERT_MAIN_THREAD();

@@ -227,6 +227,10 @@ public:
     // window.close().
     void closeWindow();
     void setTitle(std::string);
+    // The document as the page's scripts left it (what its DOM now holds); what the view
+    // shows from then on. The address and the last load stay: a reload brings the
+    // document as loaded. False when no document is in the view.
+    bool replaceDocumentHTML(std::string html);
 
 protected:
     WebView(const ui::Rect& frame, std::shared_ptr<WebViewConfiguration>);

@@ -19,6 +19,8 @@
 #include "platform/ui/StackView.h"
 #include "platform/ui/TableView.h"
 
+#include <nlohmann/json.hpp>
+
 namespace lectoro::journeys {
 namespace {
 
@@ -125,10 +127,53 @@ TEST_P(ReadingAidJourney, SelectedWordsAreTranslatedIntoAPickedLanguage)
     expectReading(*reader);
 }
 
+// The web view here runs no scripts (the page's own script is driven in a browser by the
+// immersive page test): this does what the page's launch function does to its document,
+// the title and each chunk written into their places, so the picture shows the words.
+void showLaunchedWords(uitest::ScriptedWebPage& page, const std::string& script)
+{
+    auto view = page.webView();
+    auto open = script.find('(');
+    auto close = script.rfind(')');
+    if (!view || !view->document() || open == std::string::npos || close == std::string::npos || close <= open)
+        return;
+    auto message = nlohmann::json::parse(script.substr(open + 1, close - open - 1), nullptr, false);
+    if (message.is_discarded() || !message.contains("content"))
+        return;
+    auto escaped = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            default: out += c;
+            }
+        }
+        return out;
+    };
+    const auto& content = message["content"];
+    std::string chunks;
+    for (const auto& chunk : content.value("chunks", nlohmann::json::array()))
+        chunks += "<p class=\"chunk\">" + escaped(chunk.value("content", "")) + "</p>";
+    std::string html = view->document()->html;
+    auto fill = [&html](const std::string& emptyElement, const std::string& inner) {
+        auto at = html.find(emptyElement);
+        if (at != std::string::npos)
+            html.insert(at + emptyElement.find("></") + 1, inner);
+    };
+    fill("<h1 id=\"title\"></h1>", escaped(content.value("title", "")));
+    fill("<div id=\"chunks\"></div>", chunks);
+    view->replaceDocumentHTML(std::move(html));
+}
+
 TEST_P(ReadingAidJourney, SelectedWordsOpenInTheImmersiveReaderUntilItsPageExits)
 {
     auto page = uitest::ScriptedWebPage::create();
-    page->answerScript("launchImmersiveReader(", base::Value());
+    page->onScript("launchImmersiveReader(", [&page](const std::string& script) -> base::Result<base::Value> {
+        showLaunchedWords(*page, script);
+        return base::Value();
+    });
     page->plugIntoEveryWebView();
     auto reader = openHeld();
     ASSERT_TRUE(reader);

@@ -90,4 +90,32 @@ TEST_F(WebPagePainterTest, APageNamingAPictureOutsideItsFolderStillShowsItsText)
     EXPECT_NE(text.find("After the picture."), std::string::npos) << text;
 }
 
+TEST_F(WebPagePainterTest, ButtonsStandSideBySideAndWhatScriptsWriteIsShownUntilAReload)
+{
+    m_view->loadHTMLString("<header><button>Exit</button><button>Smaller</button><button>Larger</button></header>"
+                           "<main><h1 id=\"title\"></h1><div id=\"chunks\"></div></main>",
+        std::nullopt);
+    base::RunLoop::main().runUntilIdle();
+    std::string text = shownText(m_view);
+    auto exit = text.find("Exit");
+    auto larger = text.find("Larger");
+    ASSERT_NE(exit, std::string::npos) << text;
+    ASSERT_NE(larger, std::string::npos) << text;
+    EXPECT_EQ(text.substr(exit, larger - exit).find('\n'), std::string::npos) << "one row of buttons: " << text;
+
+    // The page's script filled the title and the words in.
+    ASSERT_TRUE(m_view->replaceDocumentHTML("<header><button>Exit</button></header><main><h1 id=\"title\">Rain</h1>"
+                                            "<div id=\"chunks\"><p>Drops of water fall.</p></div></main>"));
+    text = shownText(m_view);
+    EXPECT_NE(text.find("Drops of water fall."), std::string::npos) << text;
+    EXPECT_NE(text.find("Rain"), std::string::npos) << text;
+
+    m_view->reload();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(shownText(m_view).find("Drops of water"), std::string::npos) << "a reload brings the page as loaded";
+
+    auto empty = web::WebView::create({ { 0, 0 }, { 320, 480 } });
+    EXPECT_FALSE(empty->replaceDocumentHTML("<p>Nowhere</p>"));
+}
+
 } // namespace
