@@ -65,14 +65,16 @@ bool openDownloadedBook(std::ostream& out)
     auto package = std::make_shared<lectoro::LectoroBookPackage>("", downloadDemoBookID, "978-0-00-000000-2");
     launcher->launchHLSMediaBook(package, true, false, demoUser(), demoServiceConfiguration());
     auto controller = launcher->audioBookController();
-    // The book is read, and its player shows it as a reader sees it: the video playing in
-    // its frame, the bar under it and the chapter list beside it.
+    // The book is read, and its player shows it as a reader sees it: the video a second into
+    // its first chapter (its opening frame is black), the bar under it and the chapter list
+    // beside it.
     auto loaded = [&] {
         auto reader = controller ? controller->mediaReader() : nullptr;
         auto video = reader ? reader->videoPlayerView() : nullptr;
-        return reader && reader->mediaBookModel() && reader->mediaBookModel()->chapters.has_value() && video
-            && video->viewIfLoaded() && video->viewIfLoaded()->window()
-            && reader->mediaBookModel()->mediaCurrentState == lectoro::CurrentState::Playing && screenIsStill();
+        auto model = reader ? reader->mediaBookModel() : nullptr;
+        return model && model->chapters.has_value() && video && video->viewIfLoaded()
+            && video->viewIfLoaded()->window() && model->mediaCurrentState == lectoro::CurrentState::Playing
+            && model->currentChapter && model->currentTime >= 1 && screenIsStill();
     };
     if (!waitFor(out, "the downloaded book to open", loaded)) {
         out << "Opened from its folder: no\n";
