@@ -453,7 +453,6 @@ void ReaderReadAloud::addSpeedSelectionView()
         m_speedView->setTheme();
     }
     auto list = m_speedView;
-    list->markCurrentOption(m_context.audioSyncSpeedRateOption);
     list->setTranslatesAutoresizingMaskIntoConstraints(false);
     view->addSubview(list);
     auto label = getAudioSyncSpeedRateLabel();

@@ -103,16 +103,6 @@ void MVSpeedSelectionOptionsView::setTheme()
     }
 }
 
-void MVSpeedSelectionOptionsView::markCurrentOption(int64_t option)
-{
-    for (const auto& button : m_optionsArray) {
-        const bool current = button->tag() == option;
-        button->setSelected(current);
-        button->setBackgroundColor(current ? m_iconColor : ui::Color::clear());
-        button->setTitleColor(current ? ui::Color::white() : m_iconColor);
-    }
-}
-
 void MVSpeedSelectionOptionsView::optionSelectedWithSender(ui::Button& sender)
 {
     // The view may be the delegate's last hold on nothing else; keep it through the call.

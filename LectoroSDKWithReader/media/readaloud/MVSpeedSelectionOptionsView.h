@@ -37,9 +37,6 @@ public:
     void setTheme();
     const std::vector<std::shared_ptr<ui::Button>>& optionsArray() const { return m_optionsArray; }
     void optionSelectedWithSender(ui::Button& sender);
-    // Marks the option (1 to 4) the narration plays at now: its round button is filled in
-    // the icon colour with a white title, and it is the selected one; the others are plain.
-    void markCurrentOption(int64_t option);
 
     // The column's own size: 50 × 224 on a tablet, 45 × 172 elsewhere.
     ui::Size preferredSize() const;
