@@ -175,7 +175,11 @@ void ReaderContents::installThumbnailSnapshots()
             return nullptr;
         auto sheet = ui::View::create(ui::Rect { 0, 0, 125, 180 });
         sheet->setBackgroundColor(ui::Color::white());
-        auto text = ui::Label::create(ui::Rect { 8, 8, 109, 164 });
+        // The browser lays the page's number (22 high on a phone, 26 on a tablet) over the
+        // thumbnail's top left corner, and shows this sheet at two thirds to four fifths of
+        // its size: the text starts below that badge, so its first words are not hidden.
+        constexpr double clearOfNumber = 36;
+        auto text = ui::Label::create(ui::Rect { 8, clearOfNumber, 109, 180 - clearOfNumber - 8 });
         text->setNumberOfLines(0);
         text->setFont(ui::Font::systemFont(7));
         text->setTextColor(ui::Color::black());

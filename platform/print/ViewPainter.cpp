@@ -158,6 +158,34 @@ void paintTextFieldBorder(const ui::TextField& field, Canvas& canvas)
     }
 }
 
+// The insertion point of a field being typed into: a thin bar in the field's tint, where the
+// next character goes, as the platform shows it. Without it a borderless field being typed
+// into reads as a plain label.
+void paintCaret(const ui::TextField& field, const std::string& shown, const ui::Font& font, const ui::Rect& area,
+    Canvas& canvas)
+{
+    const double full = shown.empty() ? 0 : ui::TextMetrics::widthOfLine(shown, font);
+    const size_t point = std::min(field.insertionPoint(), base::utf16Length(field.text()));
+    const std::string before = field.text().empty() || field.isSecureTextEntry()
+        ? std::string()
+        : base::utf16Substring(field.text(), 0, point);
+    double offset = before.empty() ? 0 : ui::TextMetrics::widthOfLine(before, font);
+    if (field.isSecureTextEntry())
+        offset = full * (field.text().empty() ? 0 : double(point) / double(base::utf16Length(field.text())));
+    ui::TextAlignment alignment = field.textAlignment();
+    if (alignment == ui::TextAlignment::Natural || alignment == ui::TextAlignment::Justified)
+        alignment = field.isRightToLeft() ? ui::TextAlignment::Right : ui::TextAlignment::Left;
+    double start = area.minX();
+    if (alignment == ui::TextAlignment::Right)
+        start = area.maxX() - std::min(full, area.size.width);
+    else if (alignment == ui::TextAlignment::Center)
+        start = area.minX() + std::max(0.0, area.size.width - full) / 2;
+    // Centred on the gap after the character before it, so it never hides that character.
+    const double width = 2;
+    const double x = std::clamp(start + std::min(offset, area.size.width), area.minX(), area.maxX());
+    canvas.fillRect(ui::Rect { { x - width / 2, area.minY() }, { width, area.size.height } }, field.tintColor(), 1);
+}
+
 void paintTextField(const ui::TextField& field, Canvas& canvas)
 {
     paintTextFieldBorder(field, canvas);
@@ -170,16 +198,19 @@ void paintTextField(const ui::TextField& field, Canvas& canvas)
             dots += "\xE2\x80\xA2";
         text = dots;
     }
-    if (text.empty())
-        return;
+    const ui::Font font = field.displayedFont();
     const double inset = field.textInset();
     double width = std::max(0.0, bounds.size.width - 2 * inset);
-    text = truncateToWidth(text, field.font(), width);
-    double lineHeight = ui::TextMetrics::lineHeight(field.font());
+    double lineHeight = ui::TextMetrics::lineHeight(font);
     ui::Rect area { { bounds.origin.x + inset, bounds.origin.y + (bounds.size.height - lineHeight) / 2 },
         { width, lineHeight } };
-    canvas.drawLines({ text },
-        styleFor(field.font(), placeholder ? placeholderColor : field.textColor(), field.textAlignment(), field), area);
+    if (!text.empty()) {
+        text = truncateToWidth(text, font, width);
+        canvas.drawLines({ text },
+            styleFor(font, placeholder ? placeholderColor : field.textColor(), field.textAlignment(), field), area);
+    }
+    if (field.isEditing())
+        paintCaret(field, placeholder ? std::string() : text, font, area, canvas);
 }
 
 // The platform's own colours for the parts of a control nobody tinted.

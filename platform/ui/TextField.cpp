@@ -79,6 +79,26 @@ void TextField::setFont(const Font& font)
     invalidateIntrinsicContentSize();
 }
 
+void TextField::setMinimumFontSize(double size)
+{
+    BASE_ASSERT_MAIN_THREAD();
+    m_minimumFontSize = std::isfinite(size) ? std::max(0.0, size) : 0;
+}
+
+Font TextField::displayedFont() const
+{
+    const std::string& shown = m_text.empty() ? m_placeholder : m_text;
+    if (!m_adjustsFontSize || shown.empty())
+        return m_font;
+    double available = bounds().size.width - 2 * textInset();
+    double natural = TextMetrics::widthOfLine(shown, m_font);
+    if (available <= 0 || natural <= available)
+        return m_font;
+    // Widths grow in proportion to the size, so this size fits exactly.
+    double size = std::max(m_font.pointSize() * available / natural, m_minimumFontSize);
+    return m_font.withSize(std::min(size, m_font.pointSize()));
+}
+
 void TextField::setTextAlignment(TextAlignment alignment)
 {
     BASE_ASSERT_MAIN_THREAD();

@@ -70,6 +70,15 @@ public:
     void setTextColor(const Color& color) { BASE_ASSERT_MAIN_THREAD(); m_textColor = color; }
     TextAlignment textAlignment() const { return m_textAlignment; }
     void setTextAlignment(TextAlignment);
+    // A text wider than the field is shown smaller, down to minimumFontSize, rather than cut.
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts) { BASE_ASSERT_MAIN_THREAD(); m_adjustsFontSize = adjusts; }
+    double minimumFontSize() const { return m_minimumFontSize; }
+    void setMinimumFontSize(double size);
+    // The font the text is shown in: the font, or, when adjustsFontSizeToFitWidth is on and
+    // the text is wider than the room between the field's insets, the font scaled down until
+    // it fits but not below minimumFontSize.
+    Font displayedFont() const;
     TextBorderStyle borderStyle() const { return m_borderStyle; }
     void setBorderStyle(TextBorderStyle style);
     // The room a bordered field leaves between its edge and its text on either side; a
@@ -173,6 +182,8 @@ private:
     AutocapitalizationType m_autocapitalization = AutocapitalizationType::Sentences;
     AutocorrectionType m_autocorrection = AutocorrectionType::Default;
     bool m_clearsOnBeginEditing = false;
+    bool m_adjustsFontSize = false;
+    double m_minimumFontSize = 0;
     std::shared_ptr<View> m_leftView;
     std::shared_ptr<View> m_rightView;
     TextFieldViewMode m_leftViewMode = TextFieldViewMode::Never;

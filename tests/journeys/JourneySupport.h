@@ -177,6 +177,10 @@ protected:
     {
         auto& environment = ui::Environment::current();
         environment.setIdiom(idiom);
+        // Books are opened on a device held upright: one opened again after a turn is held
+        // upright first, so the interface never calls an upright screen turned.
+        if (!ui::isPortrait(environment.interfaceOrientation()) || !ui::isPortrait(environment.deviceOrientation()))
+            environment.rotateTo(ui::Orientation::Portrait);
         environment.setScreenSize(idiom == ui::UserInterfaceIdiom::Pad ? ui::Size { 768, 1024 } : ui::Size { 375, 667 });
         auto package = std::make_shared<LectoroBookPackage>(folder, bookID, "978-0");
         auto user = makeUser(m_userID);
@@ -192,13 +196,15 @@ protected:
         auto reader = m_launcher->reader();
         if (!reader)
             return nullptr;
-        picture("opened");
+        // A book opened again in the same journey keeps the first opening's pictures.
+        const std::string again = m_openings++ ? "-again" : "";
+        picture("opened" + again);
         if (m_keepHelpShown)
             return reader;
         if (testing::closeHelpIfShown(*reader))
-            picture("help-closed");
+            picture("help-closed" + again);
         if (testing::closeOfferedReadAloud(*reader))
-            picture("read-aloud-offer-closed");
+            picture("read-aloud-offer-closed" + again);
         return reader;
     }
 
@@ -333,6 +339,8 @@ protected:
     // The help overlay a first opening shows stays for the journey to look at (and with it
     // no reading modes are offered).
     bool m_keepHelpShown = false;
+    // How many books the journey has opened so far.
+    int m_openings = 0;
 
 private:
     // The layout engine's conflict reports while the journey runs, when the checks are on.

@@ -164,6 +164,12 @@ TEST_F(PanelJourney, AFixedLayoutBooksThumbnailTakesTheReaderToItsPage)
     auto thumbnails = presentedScreen<LXThumbnailViewController>(*reader);
     ASSERT_TRUE(thumbnails) << "the thumbnails are presented";
     picture("fixed-thumbnails");
+    {
+        // The go-to field names the page on screen whole ("Cover"), not its first letters.
+        auto& field = *thumbnails->searchTextField();
+        EXPECT_EQ(field.text(), "Cover");
+        EXPECT_LE(ui::TextMetrics::widthOfLine(field.text(), field.displayedFont()), field.bounds().width());
+    }
     auto collection = thumbnails->collectionView();
     ASSERT_TRUE(collection && collection->numberOfSections() > 0);
     const int last = collection->numberOfSections() - 1;

@@ -11,6 +11,9 @@
 #include "platform/testing/Interaction.h"
 #include "platform/ui/Label.h"
 
+#include <functional>
+#include <vector>
+
 namespace lectoro::journeys {
 namespace {
 
@@ -46,6 +49,36 @@ protected:
         }
     }
 
+    // The page's own buttons (its links, round icons on the page) lie clear of the bars
+    // brought in, so a finger reaches them without putting the bars away first.
+    void expectPageLinksInReach(ReaderViewController& reader)
+    {
+        ASSERT_TRUE(testing::showBars(reader));
+        uitest::settleLayout();
+        std::vector<ui::View*> links;
+        std::function<void(ui::View&)> collect = [&](ui::View& view) {
+            if (view.isHidden() || view.alpha() <= 0)
+                return;
+            if (view.accessibilityIdentifier() == "ReaderMarkupButton")
+                links.push_back(&view);
+            for (const auto& subview : view.subviews())
+                collect(*subview);
+        };
+        collect(*rendererOf(reader)->view());
+        for (ui::View* link : links) {
+            const ui::Rect shown = uitest::visibleRectInWindow(*link);
+            if (shown.isEmpty())
+                continue;
+            for (const auto& bar : { std::static_pointer_cast<ui::View>(reader.context().playerTopActionBarView),
+                     std::static_pointer_cast<ui::View>(reader.context().playerBottomActionBarView) }) {
+                ASSERT_TRUE(bar);
+                EXPECT_FALSE(shown.intersects(uitest::visibleRectInWindow(*bar)))
+                    << link->accessibilityLabel() << " at " << shown.origin.x << "," << shown.origin.y << " lies under "
+                    << bar->className();
+            }
+        }
+    }
+
     static std::shared_ptr<ReflowablePageCountView> strip(ReaderViewController& reader)
     {
         auto* count = reader.reflowable().pageCount();
@@ -67,15 +100,18 @@ TEST_P(EveryBookUprightAndTurned, ShowsItsPageWithTheBarsInReach)
     ASSERT_TRUE(reader && reader->currentBook());
     ASSERT_FALSE(rendererOf(*reader)->getActivePages().empty());
     expectBarsInReach(*reader);
+    expectPageLinksInReach(*reader);
     picture("upright");
 
     turnTo(ui::Orientation::LandscapeLeft);
     ASSERT_FALSE(rendererOf(*reader)->getActivePages().empty()) << "a page is shown after the turn";
     expectBarsInReach(*reader);
+    expectPageLinksInReach(*reader);
     picture("turned");
 
     turnTo(ui::Orientation::Portrait);
     expectBarsInReach(*reader);
+    expectPageLinksInReach(*reader);
     picture("turned-back");
     expectReading(*reader);
 }

@@ -160,6 +160,10 @@ void LXThumbnailViewController::makeGoToControls(double fontSize)
     m_searchTextFieldIpad->setText(m_activeDisplayNumber);
     m_searchTextFieldIpad->setFont(font);
     m_searchTextFieldIpad->setTextAlignment(rtl ? ui::TextAlignment::Left : ui::TextAlignment::Right);
+    // A display number such as "Cover" is wider than the narrow field: shown smaller, it is
+    // read whole rather than cut to its first letters.
+    m_searchTextFieldIpad->setAdjustsFontSizeToFitWidth(true);
+    m_searchTextFieldIpad->setMinimumFontSize(8);
     m_searchTextFieldIpad->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
 }
 

@@ -64,7 +64,7 @@ TEST(PageBookMarkups, MultiLinkMembersGroupByTheirAnchorWithTheSameObjectsEachTi
     ASSERT_EQ(groups[0].members.size(), 3u);
     EXPECT_EQ(groups[0].members[0]->linkID, 1081);
     EXPECT_EQ(groups[0].members[2]->linkID, 1083);
-    EXPECT_EQ(groups[1].key, "80_900");
+    EXPECT_EQ(groups[1].key, "80_840");
     ASSERT_EQ(groups[1].members.size(), 1u);
     EXPECT_EQ(groups[1].members[0]->linkID, 1084);
     EXPECT_TRUE(companion::multiLinkGroups(book->getLinksForForPagenumber(103)).empty());

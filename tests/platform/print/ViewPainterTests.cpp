@@ -483,6 +483,71 @@ TEST_F(ViewPainterTest, AFieldAsWideAsItsOwnSizeShowsItsWholeText)
     }
 }
 
+TEST_F(ViewPainterTest, ANarrowFieldThatAdjustsItsSizeShowsItsWholeTextSmaller)
+{
+    // "Cover" in 16 points is about 45 wide: in 30 points it is cut unless the field may show
+    // it smaller, and no smaller than its minimum.
+    struct Case {
+        const char* name;
+        bool adjusts;
+        double minimum;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "cut when it keeps its size", false, 0, "Co…" },
+        { "whole when it may shrink", true, 8, "Cover" },
+        { "cut when its minimum is too large", true, 15, "Co…" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = ui::TextField::create({ { 0, 0 }, { 30, 30 } });
+        field->setFont(ui::Font::systemFont(16));
+        field->setText("Cover");
+        field->setAdjustsFontSizeToFitWidth(c.adjusts);
+        field->setMinimumFontSize(c.minimum);
+        EXPECT_EQ(shownText(*field, m_folder.file("field.pdf")), c.shown);
+        EXPECT_LE(field->displayedFont().pointSize(), 16);
+    }
+    auto fits = ui::TextField::create({ { 0, 0 }, { 200, 30 } });
+    fits->setFont(ui::Font::systemFont(16));
+    fits->setText("Cover");
+    fits->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_EQ(fits->displayedFont().pointSize(), 16) << "a text that fits keeps its size";
+}
+
+TEST_F(ViewPainterTest, AFieldBeingTypedIntoShowsItsInsertionPointAfterItsText)
+{
+    // A borderless, clear field reads as a label: only the insertion point, in the field's
+    // tint, tells that it is being typed into, and it stands after the typed text.
+    const ui::Color tint = ui::Color::fromRGB255(220, 20, 60);
+    for (bool editing : { false, true }) {
+        SCOPED_TRACE(editing ? "editing" : "not editing");
+        auto root = ui::View::create({ { 0, 0 }, { 120, 40 } });
+        root->setBackgroundColor(ui::Color::white());
+        auto field = ui::TextField::create({ { 10, 5 }, { 100, 30 } });
+        field->setFont(ui::Font::systemFont(16));
+        field->setTintColor(tint);
+        field->setText("12");
+        root->addSubview(field);
+        if (editing)
+            ASSERT_TRUE(field->becomeFirstResponder());
+        std::string path = m_folder.file("typing.png");
+        ASSERT_TRUE(writePNG(*root, path));
+        PngImage png(path);
+        const double textEnd = 10 + ui::TextMetrics::widthOfLine("12", field->font());
+        int tinted = 0;
+        for (int x = 10; x < 110; ++x) {
+            if (sameColor(png.pixel(x, 20), tint)) {
+                ++tinted;
+                EXPECT_NEAR(x, textEnd, 2) << "the insertion point stands at the end of the text";
+            }
+        }
+        EXPECT_EQ(tinted > 0, editing);
+        if (editing)
+            field->resignFirstResponder();
+    }
+}
+
 TEST_F(ViewPainterTest, AnEmptyFieldShowsTheFrameOfItsBorderStyle)
 {
     // An answer field on a page has no background of its own: its border style is all a
