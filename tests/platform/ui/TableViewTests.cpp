@@ -267,6 +267,25 @@ TEST(TableViewTests, AutomaticRowsUseTheEstimateUntilTheirCellIsMeasured)
     EXPECT_EQ(table->contentSize().height, 60 + 20 + 60 + 47 * 20);
 }
 
+// Rows estimated taller than they measure: taken to the last row, the list ends on it, with
+// no empty room below, though the rows passed on the way were only measured as they came on.
+TEST(TableViewTests, ScrollingToTheLastAutomaticRowEndsOnIt)
+{
+    uitest::UIScope scope;
+    auto source = std::make_shared<SizingSource>();
+    auto table = TableView::create({ 0, 0, 320, 200 });
+    table->setRowHeight(ui::TableViewAutomaticDimension);
+    table->setEstimatedRowHeight(112);
+    table->setDataSource(source);
+    table->reloadData();
+    table->scrollToRowAtIndexPath({ 0, 49 }, ui::TableViewScrollPosition::Bottom);
+    table->layoutIfNeeded();
+    const ui::Rect last = table->rectForRowAtIndexPath({ 0, 49 });
+    EXPECT_EQ(last.height(), 60);
+    EXPECT_DOUBLE_EQ(last.maxY(), table->contentOffset().y + table->bounds().height());
+    EXPECT_DOUBLE_EQ(table->contentSize().height, last.maxY());
+}
+
 // A row placed by constraints: a wrapping label 12 below the top and 12 above the bottom,
 // between a 20-point leading inset and a 40-point badge on the trailing side.
 class ConstrainedCell : public TableViewCell {
