@@ -249,15 +249,23 @@ public:
     }
 };
 
+// A list of the sizing source's rows at automatic height, loaded.
+std::shared_ptr<TableView> automaticTable(
+    const std::shared_ptr<SizingSource>& source, double height, double estimatedRowHeight)
+{
+    auto table = TableView::create({ 0, 0, 320, height });
+    table->setRowHeight(ui::TableViewAutomaticDimension);
+    table->setEstimatedRowHeight(estimatedRowHeight);
+    table->setDataSource(source);
+    table->reloadData();
+    return table;
+}
+
 TEST(TableViewTests, AutomaticRowsUseTheEstimateUntilTheirCellIsMeasured)
 {
     uitest::UIScope scope;
     auto source = std::make_shared<SizingSource>();
-    auto table = TableView::create({ 0, 0, 320, 100 });
-    table->setRowHeight(ui::TableViewAutomaticDimension);
-    table->setEstimatedRowHeight(20);
-    table->setDataSource(source);
-    table->reloadData();
+    auto table = automaticTable(source, 100, 20);
     // Row 0 measures 60, row 1 keeps 20: rows 0 and 1 fill 80, row 2 (60) starts at 80.
     EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 0 }).height(), 60);
     EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 1 }).height(), 20);
@@ -273,11 +281,7 @@ TEST(TableViewTests, ScrollingToTheLastAutomaticRowEndsOnIt)
 {
     uitest::UIScope scope;
     auto source = std::make_shared<SizingSource>();
-    auto table = TableView::create({ 0, 0, 320, 200 });
-    table->setRowHeight(ui::TableViewAutomaticDimension);
-    table->setEstimatedRowHeight(112);
-    table->setDataSource(source);
-    table->reloadData();
+    auto table = automaticTable(source, 200, 112);
     table->scrollToRowAtIndexPath({ 0, 49 }, ui::TableViewScrollPosition::Bottom);
     table->layoutIfNeeded();
     const ui::Rect last = table->rectForRowAtIndexPath({ 0, 49 });
