@@ -52,10 +52,14 @@ ReadAloudBarSizes readAloudBarSizes()
 // The room between an item's content and its "»".
 constexpr double listMarkerGap = 2;
 
-// The small "»" at an item's trailing edge: the item opens something. It stands beside the
-// item's content, level with it, and the content keeps to the room before it: on a phone the
-// item is only 18 high, and a corner mark there would be printed into the content.
-std::shared_ptr<ui::Label> addReadAloudListMarker(PlayerActionBarItem& item, const LXMVThemeVO* theme)
+// Where an item's "»" stands: beside a content as wide as the item (the speed's label, which
+// a corner mark on a phone's 18-high item would be printed into), or in the item's bottom
+// right corner, clear of a content centred in the item (the colour's swatch).
+enum class ListMarkerPlace { BesideTheContent, InTheCorner };
+
+// The small "»" at an item's trailing edge: the item opens something.
+std::shared_ptr<ui::Label> addReadAloudListMarker(
+    PlayerActionBarItem& item, const LXMVThemeVO* theme, ListMarkerPlace place)
 {
     auto marker = ui::Label::create();
     marker->setText(readAloudListMarker);
@@ -63,11 +67,13 @@ std::shared_ptr<ui::Label> addReadAloudListMarker(PlayerActionBarItem& item, con
     chrome::applyTextColor(*marker, theme ? theme->top_toolbar_icons_color() : std::nullopt);
     marker->setTranslatesAutoresizingMaskIntoConstraints(false);
     item.addSubview(marker);
+    const bool corner = place == ListMarkerPlace::InTheCorner;
     ui::Constraint::activate({
         marker->widthAnchor().constraintEqualToConstant(10),
         marker->heightAnchor().constraintEqualToConstant(10),
-        marker->centerYAnchor().constraintEqualTo(item.centerYAnchor()),
-        marker->trailingAnchor().constraintEqualTo(item.trailingAnchor(), -5),
+        corner ? marker->bottomAnchor().constraintEqualTo(item.bottomAnchor())
+               : marker->centerYAnchor().constraintEqualTo(item.centerYAnchor()),
+        marker->trailingAnchor().constraintEqualTo(item.trailingAnchor(), corner ? 0 : -5),
     });
     return marker;
 }
@@ -118,7 +124,7 @@ std::shared_ptr<PlayerActionBarItem> ReaderReadAloud::speedItem() const
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
     item->addSubview(label);
     PlayerActionBottomBar::setAccessibilityForPlayerActionBottomBarItem(*item);
-    auto marker = addReadAloudListMarker(*item, m_context.theme.get());
+    auto marker = addReadAloudListMarker(*item, m_context.theme.get(), ListMarkerPlace::BesideTheContent);
     // 20 high, within the phone's 18-high item.
     auto labelHeight = label->heightAnchor().constraintEqualToConstant(20);
     labelHeight->setPriority(ui::LayoutPriority::defaultHigh);
@@ -161,10 +167,10 @@ std::shared_ptr<PlayerActionBarItem> ReaderReadAloud::colorItem(
     dot->iconLabel()->setAccessibilityIdentifier("penTool_" + swatch);
     dot->setTranslatesAutoresizingMaskIntoConstraints(false);
     item->addSubview(dot);
-    auto marker = addReadAloudListMarker(*item, m_context.theme.get());
+    addReadAloudListMarker(*item, m_context.theme.get(), ListMarkerPlace::InTheCorner);
     ui::Constraint::activate({
         preferredItemHeight(*item, sizes.itemHeight),
-        dot->trailingAnchor().constraintEqualTo(marker->leadingAnchor(), -listMarkerGap),
+        dot->centerXAnchor().constraintEqualTo(item->centerXAnchor()),
         dot->centerYAnchor().constraintEqualTo(item->centerYAnchor()),
         dot->widthAnchor().constraintEqualToConstant(20),
         dot->heightAnchor().constraintEqualToConstant(20),

@@ -70,6 +70,10 @@ bool BookRenderer::beginTextBoxEditing(
     frame.origin.y -= container->frame().origin.y;
     m_textBoxView = ui::View::create(frame);
     m_textBoxView->setAccessibilityIdentifier("rendererTextBox");
+    // Framed as a kept box is on the page, only darker: a new box is still empty, and
+    // without a frame the reader would not see where the letters will go.
+    m_textBoxView->layer()->setBorderWidth(1);
+    m_textBoxView->layer()->setBorderColor(ui::Color::fromWhite(0.25));
     m_textBoxTextView = ui::TextView::create(ui::Rect { {}, frame.size });
     m_textBoxTextView->setAutoresizingMask(
         ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);

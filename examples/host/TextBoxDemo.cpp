@@ -105,10 +105,12 @@ public:
         (void)waitFor(m_out, "the delete confirmation", [&] { return isPresentedAndShown(confirmation) && screenIsStill(); });
         if (!confirmation || !confirmation->tapActionWithTitle("Delete"))
             return fail("no delete confirmation");
-        // The box is deleted once the confirmation has gone.
-        (void)waitFor(m_out, "the delete confirmation to go",
-            [&] { return !confirmation->presentingViewController() && screenIsStill(); });
-        keyboard(false);
+        // The box is deleted once the confirmation has gone, and the keyboard goes with the box
+        // it served: nothing is left to type into.
+        (void)waitFor(m_out, "the delete confirmation to go", [&] {
+            return !confirmation->presentingViewController() && !ui::Environment::current().isKeyboardShown()
+                && screenIsStill();
+        });
         const size_t left = storedBoxes(*reader, page).size();
         m_out << "Deleted after \"" << confirmation->message().value_or("") << "\": " << left
               << " boxes stored, " << renderer->overlayForPage(page).textAnnotations.size() << " drawn\n";

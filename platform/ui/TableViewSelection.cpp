@@ -77,8 +77,12 @@ void TableView::scrollToRowAtIndexPath(
         return;
     if (!m_loaded)
         reloadData();
-    // Twice: rows measured on the way can move the target.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Rows of automatic height are measured as they come on screen, and a measured row moves
+    // every row below it: each pass lays the rows at the new offset out, measuring them, and
+    // aims again, until the target stays put. Without it a row taken to the bottom edge ends
+    // short of it once the rows above it turn out smaller than their estimates, and the list
+    // shows empty room below its last row.
+    for (int pass = 0; pass < 4; ++pass) {
         Rect rect = rectForRowAtIndexPath(indexPath);
         EdgeInsets insets = adjustedContentInset();
         double height = bounds().height();
@@ -110,6 +114,7 @@ void TableView::scrollToRowAtIndexPath(
         if (target == current)
             break;
         setContentOffset({ contentOffset().x, target }, animated);
+        layoutIfNeeded();
     }
 }
 

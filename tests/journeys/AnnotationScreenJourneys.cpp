@@ -36,6 +36,7 @@
 #include "LectoroSDKWithReader/readersdk/widgets/BookMarkView.h"
 #include "platform/base/Bundle.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TextField.h"
@@ -409,6 +410,15 @@ TEST_P(AnnotationScreenJourney, AddTextKeepsTheBoxAndStartsAnotherWhichCloseDrop
     auto bar = road.textAnnotationPlayerBottomActionBarView();
     ASSERT_TRUE(bar && bar->window());
     EXPECT_TRUE(bar->getTextAnnotationViewItemWithTag(PlayerItemTextDelete)) << "the page now holds a kept box";
+    // The empty box being typed into shows where the letters will go, above the keys.
+    {
+        auto* window = ui::Environment::current().keyWindow().get();
+        const ui::Rect box = second->convertRectTo(second->bounds(), window);
+        EXPECT_GE(box.minY(), 0);
+        EXPECT_LE(box.maxY(), bar->convertRectTo(bar->bounds(), window).minY()) << "the new box stands above the bar";
+        ASSERT_TRUE(second->superview());
+        EXPECT_GT(second->superview()->layer()->borderWidth(), 0) << "the empty box is framed";
+    }
     picture("text-box-second");
 
     // A phone's keyboard item takes the keyboard down and the bar with it to the bottom.

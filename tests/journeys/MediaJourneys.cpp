@@ -12,6 +12,7 @@
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutEngine.h"
 
 #include "companion/store/TemporaryFolder.h"
@@ -344,6 +345,20 @@ TEST_F(MediaJourney, OnAPhoneTheNarrationColourItemOpensItsColoursAndThePickedOn
         ASSERT_TRUE(bar && bar->window());
         auto colourItem = bar->itemWithTag(PlayerItemAudioSyncColorPalette);
         ASSERT_TRUE(colourItem);
+        // The swatch stands in the middle of its item, and the "»" in the corner beside it.
+        {
+            std::shared_ptr<ui::View> swatch;
+            std::shared_ptr<ui::Label> marker;
+            for (const auto& subview : colourItem->subviews()) {
+                if (auto label = std::dynamic_pointer_cast<ui::Label>(subview); label && label->text() == "\u00BB")
+                    marker = label;
+                else
+                    swatch = subview;
+            }
+            ASSERT_TRUE(swatch && marker);
+            EXPECT_DOUBLE_EQ(swatch->frame().midX(), colourItem->bounds().midX());
+            EXPECT_LE(swatch->frame().maxX(), marker->frame().minX()) << "the mark beside the swatch, not on it";
+        }
         ASSERT_TRUE(tapNow(*colourItem));
         settle();
         auto palette = reader->readAloud().penColorPallete();

@@ -55,11 +55,22 @@ public:
         return std::none_of(m_texts.begin(), m_texts.end(), [&](const ui::Rect& r) { return line.intersects(r); });
     }
 
+    // Where the lines of the call-outs still to draw may run: a text laid across one of them
+    // now would have that line run through it later.
+    void setLinesToCome(std::vector<ui::Rect> columns) { m_linesToCome = std::move(columns); }
+    bool clearOfLinesToCome(const ui::Rect& text) const
+    {
+        const ui::Rect padded = text.insetBy(-textGap, -textGap);
+        return std::none_of(
+            m_linesToCome.begin(), m_linesToCome.end(), [&](const ui::Rect& r) { return padded.intersects(r); });
+    }
+
 private:
     double m_width;
     double m_height;
     std::vector<ui::Rect> m_taken;
     std::vector<ui::Rect> m_texts;
+    std::vector<ui::Rect> m_linesToCome;
 };
 
 inline ui::Rect verticalLine(double x, double fromY, double toY)
@@ -128,9 +139,11 @@ inline double placeCallOutTexts(CallOutSpace& space, ui::Label& title, ui::Label
         return height;
     };
     const int steps = static_cast<int>(space.height() / heightStep);
-    // First a place where the line crosses no text either; on a crowded bar, one where at
-    // least the texts stay clear of each other.
-    for (bool lineMustBeClear : { true, false }) {
+    // First a place where no line crosses a text, neither this call-out's line nor the lines
+    // still to come; then one where at least this line crosses none; on a crowded bar, one
+    // where at least the texts stay clear of each other.
+    enum class Care { AllLines, ThisLine, TextsOnly };
+    for (Care care : { Care::AllLines, Care::ThisLine, Care::TextsOnly }) {
         for (int step = 0; step <= steps; ++step) {
             for (int sign : { 1, -1 }) {
                 if (step == 0 && sign < 0)
@@ -139,8 +152,10 @@ inline double placeCallOutTexts(CallOutSpace& space, ui::Label& title, ui::Label
                 if ((lowest && height < *lowest) || (highest && height > *highest))
                     continue;
                 for (const auto& side : sides) {
-                    if (space.holds(side.bounds(lineX, height + rise))
-                        && (!lineMustBeClear || space.lineIsClear(verticalLine(lineX, height, lineEnd))))
+                    const ui::Rect texts = side.bounds(lineX, height + rise);
+                    if (space.holds(texts)
+                        && (care == Care::TextsOnly || space.lineIsClear(verticalLine(lineX, height, lineEnd)))
+                        && (care != Care::AllLines || space.clearOfLinesToCome(texts)))
                         return lay(side, height);
                 }
             }

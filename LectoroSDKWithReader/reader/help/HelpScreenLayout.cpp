@@ -395,14 +395,40 @@ void HelpScreen::setUpViews()
     double lowerSecond = lowerCount > 1 ? (lowerCount - 1) * 5 / lowerCount : 0;
     const double step = count > 0 ? 5 / count : 0;
 
-    std::vector<std::shared_ptr<HelpDescriptor>> drawingOrder = selected;
-    if (rightToLeft)
-        std::reverse(drawingOrder.begin(), drawingOrder.end());
-
     const bool phoneInLandscape = !pad && ui::isLandscape(environment.deviceOrientation());
     const double singleDescriptionWidth = descriptionWidth(false);
 
-    for (const auto& descriptor : drawingOrder) {
+    // Right to left, the second screen's call-outs are drawn from the right with their texts
+    // after their lines, so each text lies over lines already drawn and goes above them. When
+    // the rightmost item of the bar below has no room after its line, its text turns over the
+    // items still to come and their lines would run through it: that screen is then drawn as
+    // left to right draws it, from the left with the texts before their lines.
+    bool drawFromTheRight = rightToLeft;
+    if (rightToLeft && secondScreen) {
+        std::shared_ptr<HelpDescriptor> rightmost;
+        for (const auto& descriptor : selected) {
+            if (!isSharedCallOut(*descriptor) && frameOf(*descriptor).origin.y > halfHeight)
+                rightmost = descriptor;
+        }
+        if (rightmost) {
+            ui::Rect frame = frameOf(*rightmost);
+            if (frame.size.width == 0 || frame.size.height == 0)
+                frame.size = { fallbackIconWidth, fallbackIconHeight };
+            auto title = makeTitleLabel(rightmost->helpTitle());
+            auto description = makeDescriptionLabel(rightmost->helpText());
+            drawFromTheRight
+                = fitSide(*title, *description, centerX(frame), false, width, singleDescriptionWidth).has_value();
+        }
+    }
+    std::vector<std::shared_ptr<HelpDescriptor>> drawingOrder = selected;
+    if (drawFromTheRight)
+        std::reverse(drawingOrder.begin(), drawingOrder.end());
+
+    // Where each call-out's texts would stand, in drawing order: successive call-outs of one
+    // half stand at different heights.
+    std::vector<double> wantedHeights(drawingOrder.size(), 0);
+    for (size_t index = 0; index < drawingOrder.size(); ++index) {
+        const auto& descriptor = drawingOrder[index];
         ui::Rect frame = frameOf(*descriptor);
         if (frame.size.width == 0 || frame.size.height == 0) {
             frame.size = { fallbackIconWidth, fallbackIconHeight };
@@ -410,14 +436,10 @@ void HelpScreen::setUpViews()
         }
         if (isSharedCallOut(*descriptor))
             continue;
-
-        const double x = frame.origin.x;
         const double y = frame.origin.y;
-        const double cx = centerX(frame);
         const bool upper = y < halfHeight;
         const bool onSecond = descriptor->onSecondScreen();
-
-        double textHeight = 0;
+        double& textHeight = wantedHeights[index];
         if (upper && !onSecond) {
             textHeight = std::max(70.0, (upperFirst + 5) * height / 10);
             upperFirst -= step;
@@ -433,13 +455,43 @@ void HelpScreen::setUpViews()
             textHeight = (lowerSecond + 5) * y / 10;
             lowerSecond -= step;
         }
+    }
+    // Where a call-out's line is meant to run: from its item to the height its texts want.
+    auto lineToCome = [&](size_t index) {
+        const ui::Rect frame = frameOf(*drawingOrder[index]);
+        const bool upper = frame.origin.y < halfHeight;
+        return verticalLine(centerX(frame), upper ? frame.maxY() + 5 : frame.origin.y - 3, wantedHeights[index]);
+    };
+
+    for (size_t index = 0; index < drawingOrder.size(); ++index) {
+        const auto& descriptor = drawingOrder[index];
+        const ui::Rect frame = frameOf(*descriptor);
+        if (isSharedCallOut(*descriptor))
+            continue;
+        // The second screen's call-outs climb from the first drawn, each text over the lines
+        // drawn before it: a text that turned over the lines still to come there would have
+        // them run through it. The first screen's texts step down over the lines to come,
+        // which then end below them.
+        std::vector<ui::Rect> linesToCome;
+        for (size_t later = index + 1; secondScreen && later < drawingOrder.size(); ++later) {
+            if (!isSharedCallOut(*drawingOrder[later]))
+                linesToCome.push_back(lineToCome(later));
+        }
+        space.setLinesToCome(std::move(linesToCome));
+
+        const double x = frame.origin.x;
+        const double y = frame.origin.y;
+        const double cx = centerX(frame);
+        const bool upper = y < halfHeight;
+        const bool onSecond = descriptor->onSecondScreen();
+        double textHeight = wantedHeights[index];
 
         // The title's usual side; the texts move to the other side, or along the line, only
         // where they would leave the screen or cover another call-out.
         auto title = makeTitleLabel(descriptor->helpTitle());
         const double titleWidth = title->intrinsicContentSize().width;
         bool preferLeft = false;
-        if (!rightToLeft)
+        if (!drawFromTheRight)
             preferLeft = onSecond || x + frame.size.width + titleWidth + 40 > width;
         else
             preferLeft = !onSecond && !(x - titleWidth < 0);
@@ -459,6 +511,7 @@ void HelpScreen::setUpViews()
         space.occupy(verticalLine(cx, textHeight, itemEnd));
     }
 
+    space.setLinesToCome({});
     m_combLineDecrementVal = 4;
     m_combLineIncrementVal = 1;
 

@@ -249,15 +249,23 @@ public:
     }
 };
 
+// A list of the sizing source's rows at automatic height, loaded.
+std::shared_ptr<TableView> automaticTable(
+    const std::shared_ptr<SizingSource>& source, double height, double estimatedRowHeight)
+{
+    auto table = TableView::create({ 0, 0, 320, height });
+    table->setRowHeight(ui::TableViewAutomaticDimension);
+    table->setEstimatedRowHeight(estimatedRowHeight);
+    table->setDataSource(source);
+    table->reloadData();
+    return table;
+}
+
 TEST(TableViewTests, AutomaticRowsUseTheEstimateUntilTheirCellIsMeasured)
 {
     uitest::UIScope scope;
     auto source = std::make_shared<SizingSource>();
-    auto table = TableView::create({ 0, 0, 320, 100 });
-    table->setRowHeight(ui::TableViewAutomaticDimension);
-    table->setEstimatedRowHeight(20);
-    table->setDataSource(source);
-    table->reloadData();
+    auto table = automaticTable(source, 100, 20);
     // Row 0 measures 60, row 1 keeps 20: rows 0 and 1 fill 80, row 2 (60) starts at 80.
     EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 0 }).height(), 60);
     EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 1 }).height(), 20);
@@ -265,6 +273,21 @@ TEST(TableViewTests, AutomaticRowsUseTheEstimateUntilTheirCellIsMeasured)
     EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 3 }).height(), 20);
     EXPECT_EQ(table->indexPathsForVisibleRows().size(), 3u);
     EXPECT_EQ(table->contentSize().height, 60 + 20 + 60 + 47 * 20);
+}
+
+// Rows estimated taller than they measure: taken to the last row, the list ends on it, with
+// no empty room below, though the rows passed on the way were only measured as they came on.
+TEST(TableViewTests, ScrollingToTheLastAutomaticRowEndsOnIt)
+{
+    uitest::UIScope scope;
+    auto source = std::make_shared<SizingSource>();
+    auto table = automaticTable(source, 200, 112);
+    table->scrollToRowAtIndexPath({ 0, 49 }, ui::TableViewScrollPosition::Bottom);
+    table->layoutIfNeeded();
+    const ui::Rect last = table->rectForRowAtIndexPath({ 0, 49 });
+    EXPECT_EQ(last.height(), 60);
+    EXPECT_DOUBLE_EQ(last.maxY(), table->contentOffset().y + table->bounds().height());
+    EXPECT_DOUBLE_EQ(table->contentSize().height, last.maxY());
 }
 
 // A row placed by constraints: a wrapping label 12 below the top and 12 above the bottom,

@@ -339,6 +339,51 @@ TEST_F(HelpScreenLayoutTest, TextsMoveLeftWhenTheyWouldLeaveTheScreen)
     EXPECT_DOUBLE_EQ(description->frame().origin.y, title->frame().origin.y + title->frame().size.height);
 }
 
+// A turned phone's second screen with five items close together at the right of the bar, the
+// last with no room after its line: in either writing direction, each call-out's line runs
+// clear of every other call-out's texts.
+TEST_F(HelpScreenLayoutTest, NoLineRunsThroughTheTextsOfACrowdedBar)
+{
+    environment().setDeviceOrientation(ui::Orientation::LandscapeLeft);
+    for (bool rightToLeft : { false, true }) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        environment().setLayoutDirection(
+            rightToLeft ? ui::LayoutDirection::RightToLeft : ui::LayoutDirection::LeftToRight);
+        auto overlay = makeOverlay(667, 375);
+        const char* titles[] = { "Note", "Thumbnail", "Submit", "Protractor", "Clear" };
+        std::vector<std::shared_ptr<HelpDescriptor>> descriptors;
+        for (int index = 0; index < 5; ++index) {
+            descriptors.push_back(entry({ 311.0 + 74 * index, 330, 44, 40 }, titles[index], true, "",
+                "Two short lines of help for this item."));
+        }
+        overlay->setHelpDescriptors(descriptors);
+        // The second screen lies the way the writing runs.
+        if (rightToLeft)
+            overlay->swipeToRight();
+        else
+            overlay->swipeToLeft();
+
+        std::vector<ui::Rect> lines;
+        for (const auto& layer : overlay->layers()) {
+            auto* shape = dynamic_cast<ui::ShapeLayer*>(layer.get());
+            if (!shape || !shape->path() || shape->path()->segments().size() < 2)
+                continue;
+            const auto& from = shape->path()->segments()[0];
+            const auto& to = shape->path()->segments()[1];
+            if (from.kind == ui::PathSegment::Kind::MoveTo && to.kind == ui::PathSegment::Kind::LineTo
+                && from.point.x == to.point.x)
+                lines.push_back({ from.point.x - 1, std::min(from.point.y, to.point.y), 2,
+                    std::fabs(to.point.y - from.point.y) });
+        }
+        ASSERT_EQ(lines.size(), 5u);
+        for (const auto& label : overlay->labels()) {
+            for (const auto& line : lines)
+                EXPECT_FALSE(line.intersects(label->frame()))
+                    << "the line at x " << line.midX() << " runs through \"" << label->text() << "\"";
+        }
+    }
+}
+
 struct DumpCase {
     const char* file;
     bool pad;
