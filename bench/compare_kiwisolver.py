@@ -14,7 +14,14 @@ of as many Python calls of a trivial method is measured and subtracted, so its f
 C++ core's as near as Python lets us see. Every figure is the best of --runs (solving), or over
 the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours.
 
-    python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--only grid-500]
+kiwisolver takes minutes over the larger grids added as made (four over the 1,000 views), so
+each system's solving there has a budget (--budget seconds, over all its runs): a run still adding
+when the budget is spent stops, and its time stands as a lower bound (">" before the time, and the
+ratio is at least the one shown). The edit is then made on a kiwisolver solver given the same
+relations required ones first, an order it solves in a fraction of a second (marked "*"); where a
+run finished, the edit is made on that run's solver, as on ours.
+
+    python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--budget 10] [--only grid-500-in-order]
 
 python3-kiwisolver is installed with apt-get where it is missing (as root).
 """
@@ -86,32 +93,63 @@ def call_overhead(count):
     return best
 
 
-def kiwi_side(kiwi, system, runs):
+def kiwi_relations(kiwi, system, names):
+    variables, relations, edited, moves = system
+    made = []
+    for op, priority, constant, terms in relations:
+        expression = sum((names[v] * c for v, c in terms), constant)
+        if op == "==":
+            constraint = expression == 0
+        elif op == "<=":
+            constraint = expression <= 0
+        else:
+            constraint = expression >= 0
+        made.append(constraint if priority >= 1000 else constraint | weight(priority))
+    return made
+
+
+def kiwi_side(kiwi, system, runs, budget):
     variables, relations, edited, moves = system
     solves = []
+    cut_short = False
     solver = None
     names = None
+    spent = 0.0
     for _ in range(runs):
         names = [kiwi.Variable("v%d" % i) for i in range(variables)]
-        made = []
-        for op, priority, constant, terms in relations:
-            expression = sum((names[v] * c for v, c in terms), constant)
-            if op == "==":
-                constraint = expression == 0
-            elif op == "<=":
-                constraint = expression <= 0
-            else:
-                constraint = expression >= 0
-            made.append(constraint if priority >= 1000 else constraint | weight(priority))
+        made = kiwi_relations(kiwi, system, names)
         solver = kiwi.Solver()
         add = solver.addConstraint
         start = time.perf_counter()
-        for constraint in made:
+        for index, constraint in enumerate(made):
             add(constraint)
-        solver.updateVariables()
-        solves.append(time.perf_counter() - start - call_overhead(len(made) + 1))
-    result = {"solve_best_ms": max(min(solves), 0) * 1e3, "solve_median_ms": max(statistics.median(solves), 0) * 1e3}
+            # The clock is read between calls: one addConstraint is milliseconds at worst.
+            if index % 32 == 31 and spent + time.perf_counter() - start > budget:
+                cut_short = True
+                break
+        else:
+            solver.updateVariables()
+        elapsed = time.perf_counter() - start
+        spent += elapsed
+        if cut_short:
+            solves = [elapsed]
+            break
+        solves.append(elapsed - call_overhead(len(made) + 1))
+        if spent > budget:
+            break
+    result = {"solve_best_ms": max(min(solves), 0) * 1e3, "solve_median_ms": max(statistics.median(solves), 0) * 1e3,
+              "cut_short": cut_short, "edit_order": "as given"}
     if edited is not None:
+        if cut_short:
+            names = [kiwi.Variable("v%d" % i) for i in range(variables)]
+            made = kiwi_relations(kiwi, system, names)
+            required = [c for c, r in zip(made, relations) if r[1] >= 1000]
+            optional = [c for c, r in zip(made, relations) if r[1] < 1000]
+            solver = kiwi.Solver()
+            for constraint in required + optional:
+                solver.addConstraint(constraint)
+            solver.updateVariables()
+            result["edit_order"] = "required first"
         variable = names[edited]
         start = time.perf_counter()
         solver.addEditVariable(variable, weight(999) * 100)
@@ -134,6 +172,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--budget", type=float, default=10, help="seconds for kiwisolver's solving of one system")
     parser.add_argument("--only", action="append", help="a system's name (again for more)")
     parser.add_argument("--json", help="write every figure here too")
     args = parser.parse_args()
@@ -151,19 +190,28 @@ def main():
         system = read_system(text)
         ours = json.loads(subprocess.run([tool, "run", name, str(args.runs)], check=True, capture_output=True,
                                          text=True).stdout)
-        theirs = kiwi_side(kiwi, system, args.runs)
+        theirs = kiwi_side(kiwi, system, args.runs, args.budget)
         steps = [("solve (best)", "solve_best_ms"), ("solve (median)", "solve_median_ms")]
         if system[2] is not None:
             steps += [("addEditVariable", "add_edit_ms"), ("move (median)", "move_median_ms"),
                       ("move (slowest)", "move_slowest_ms"), ("1,000 moves", "moves_ms")]
         for label, key in steps:
             ratio = theirs[key] / ours[key] if ours[key] > 0 else float("inf")
+            bound = theirs["cut_short"] and key.startswith("solve")
+            marked = not bound and theirs["edit_order"] != "as given" and not key.startswith("solve")
             rows.append({"system": name, "step": label, "ours_ms": ours[key], "kiwisolver_ms": theirs[key],
-                         "ratio": ratio})
-            print("%-24s %9d %10.4f ms %10.4f ms %7.1fx" % (name if label.startswith("solve (best") else "  " + label,
-                  len(system[1]), ours[key], theirs[key], ratio))
+                         "ratio": ratio, "kiwisolver_cut_short": bound, "kiwisolver_order": theirs["edit_order"]
+                         if not key.startswith("solve") else "as given"})
+            print("%-24s %9d %10.4f ms %s%10.4f ms %s%6.1fx%s" % (
+                name if label.startswith("solve (best") else "  " + label, len(system[1]), ours[key],
+                ">" if bound else " ", theirs[key], ">" if bound else " ", ratio, " *" if marked else ""))
     slowest = min(rows, key=lambda row: row["ratio"])
     print("\nleast ahead: %s, %s: %.2fx" % (slowest["system"], slowest["step"], slowest["ratio"]))
+    if any(row["kiwisolver_cut_short"] for row in rows):
+        print(">: kiwisolver still adding when its budget of %gs ran out; the ratio is at least the one shown"
+              % args.budget)
+    if any(row["kiwisolver_order"] != "as given" for row in rows):
+        print("*: kiwisolver's edit made on the same relations added required ones first")
     if args.json:
         with open(args.json, "w") as out:
             json.dump(rows, out, indent=1)

@@ -99,32 +99,59 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
         addToColumn(symbol, basic);
 }
 
-void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
+// A merge adds and drops column entries for most terms it writes: the common steps are inlined
+// into it, the rare ones (a column outgrowing its buffer, or shedding its stale entries) are not.
+[[gnu::always_inline]] inline void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
-    // Most columns hold a few rows: one allocation for them rather than one per doubling.
-    if (column.rows.capacity() == 0)
-        column.rows.reserve(8);
+    if (column.rows.size() == column.rows.capacity()) [[unlikely]] {
+        growColumn(symbol, basic);
+        return;
+    }
     column.rows.push_back(basic);
     ++column.live;
-    // With more stale entries than live ones, the column sheds them, so that one nobody reads
-    // does not grow without end.
-    if (column.gone.size() >= 64 && column.gone.size() > column.live)
-        this->column(symbol);
 }
 
-void LayoutSolver::leaveColumn(Symbol symbol, Symbol basic)
+void LayoutSolver::growColumn(Symbol symbol, Symbol basic)
+{
+    Column& column = m_columns[symbol];
+    // With more stale entries than live ones, the column sheds them (which may leave room), so
+    // that one nobody reads does not grow without end.
+    if (column.gone.size() >= 8 && column.gone.size() > column.live)
+        this->column(symbol);
+    // Most columns hold a few rows: one allocation for them rather than one per doubling.
+    if (column.rows.size() == column.rows.capacity())
+        column.rows.reserve(std::max<size_t>(8, 2 * column.rows.capacity()));
+    column.rows.push_back(basic);
+    ++column.live;
+}
+
+[[gnu::always_inline]] inline void LayoutSolver::leaveColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
     --column.live;
+    // The column substitute() walks is rewritten when it ends: nothing to note.
+    if (symbol == m_substituting)
+        return;
+    if (column.gone.size() == column.gone.capacity()) [[unlikely]] {
+        noteGone(symbol, basic);
+        return;
+    }
+    column.gone.push_back(basic);
+}
+
+void LayoutSolver::noteGone(Symbol symbol, Symbol basic)
+{
+    Column& column = m_columns[symbol];
     // A short column is searched at once: most are, and noting costs them a second buffer.
-    if (column.gone.empty() && column.rows.size() <= 16 && symbol != m_substituting) {
+    if (column.gone.empty() && column.rows.size() <= 16) {
         auto it = std::find(column.rows.begin(), column.rows.end(), basic);
         assert(it != column.rows.end());
         *it = column.rows.back();
         column.rows.pop_back();
         return;
     }
+    column.gone.reserve(std::max<size_t>(8, 2 * column.gone.capacity()));
     column.gone.push_back(basic);
 }
 
@@ -191,6 +218,12 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 // row), keeping the columns right as it goes.
 void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
+    const Entry* mine = target.terms.data();
+    const Entry* const mineEnd = mine + target.terms.size();
+    const Entry* const skipped = std::lower_bound(mine, mineEnd, replaced,
+        [](const Entry& term, Symbol s) { return term.first < s; });
+    if (skipped == mineEnd || skipped->first != replaced)
+        return;
     // The terms are merged into a buffer kept from merge to merge and copied back into the row's
     // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
     // room to grow), where handing buffers from row to row had every growing row allocate.
@@ -199,50 +232,43 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
         m_mergeBuffer.resize(std::max(most, 2 * m_mergeBuffer.size()));
     Entry* const first = m_mergeBuffer.data();
     Entry* out = first;
-    // A pivot merges a short row into thousands of longer ones (a container's edit is in every
-    // view's row): the row's terms between two of the source's are copied as a block, and
-    // `replaced` (which the source never holds) is left out of the block it falls in.
-    const Entry* mine = target.terms.data();
-    const Entry* const mineEnd = mine + target.terms.size();
-    const Entry* const skipped = std::lower_bound(mine, mineEnd, replaced,
-        [](const Entry& term, Symbol s) { return term.first < s; });
-    if (skipped == mineEnd || skipped->first != replaced)
-        return;
     const double coefficient = skipped->second;
     leaveColumn(replaced, basic);
     target.constant += source.constant * coefficient;
-    auto copy = [&](const Entry* from, const Entry* to) {
-        if (from <= skipped && skipped < to) {
-            out = std::copy(from, skipped, out);
-            from = skipped + 1;
-        }
-        out = std::copy(from, to, out);
-    };
     const Kind* const kinds = m_kinds.data();
     // The row's stand-in no longer stands for its markers once they change.
     bool markersChange = kinds[replaced] == Kind::Dummy;
+    // A pivot merges a short row into a thousand longer ones (a container's edit is in every
+    // view's row): the runs of the row's own terms between two of the source's are copied by
+    // plain loops, short as they are (a library copy per run cost more than the merge), with
+    // `replaced` (which the source never holds) left out.
     for (const Entry& term : source.terms) {
-        const Entry* run = mine;
-        while (mine != mineEnd && mine->first < term.first)
-            ++mine;
-        copy(run, mine);
+        const Symbol symbol = term.first;
+        for (; mine != mineEnd && mine->first < symbol; ++mine) {
+            *out = *mine;
+            out += mine != skipped;
+        }
         double c = term.second * coefficient;
-        if (mine != mineEnd && mine->first == term.first) {
+        if (mine != mineEnd && mine->first == symbol) {
             c += mine->second;
             ++mine;
-            if (nearZero(c))
-                leaveColumn(term.first, basic);
-            else
-                *out++ = { term.first, c };
+            if (nearZero(c)) {
+                leaveColumn(symbol, basic);
+            } else {
+                *out++ = { symbol, c };
+            }
         } else if (!nearZero(c)) {
-            *out++ = { term.first, c };
-            addToColumn(term.first, basic);
+            *out++ = { symbol, c };
+            addToColumn(symbol, basic);
         } else {
             continue;
         }
-        markersChange = markersChange || kinds[term.first] == Kind::Dummy;
+        markersChange = markersChange || kinds[symbol] == Kind::Dummy;
     }
-    copy(mine, mineEnd);
+    for (; mine != mineEnd; ++mine) {
+        *out = *mine;
+        out += mine != skipped;
+    }
     if (markersChange)
         m_standIn[basic] = noSymbol;
     const size_t k = static_cast<size_t>(out - first);
