@@ -218,16 +218,20 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 // row), keeping the columns right as it goes.
 void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
-    const Entry* mine = target.terms.data();
-    const Entry* const mineEnd = mine + target.terms.size();
-    const Entry* const skipped = std::lower_bound(mine, mineEnd, replaced,
-        [](const Entry& term, Symbol s) { return term.first < s; });
+    const Entry* const begin = target.terms.data();
+    const Entry* const mineEnd = begin + target.terms.size();
+    auto below = [](const Entry& term, Symbol s) { return term.first < s; };
+    const Entry* const skipped = std::lower_bound(begin, mineEnd, replaced, below);
     if (skipped == mineEnd || skipped->first != replaced)
         return;
-    // The terms are merged into a buffer kept from merge to merge and copied back into the row's
+    // The row's terms before the first the merge changes stay where they are: a row a pivot
+    // rewrites most often holds its own view's symbols, made before those of the row merged in.
+    const Entry* mine = source.terms.empty() ? skipped : std::lower_bound(begin, skipped, source.terms.front().first, below);
+    const size_t kept = static_cast<size_t>(mine - begin);
+    // The rest is merged into a buffer kept from merge to merge and copied back into the row's
     // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
     // room to grow), where handing buffers from row to row had every growing row allocate.
-    const size_t most = target.terms.size() + source.terms.size();
+    const size_t most = static_cast<size_t>(mineEnd - mine) + source.terms.size();
     if (m_mergeBuffer.size() < most)
         m_mergeBuffer.resize(std::max(most, 2 * m_mergeBuffer.size()));
     Entry* const first = m_mergeBuffer.data();
@@ -271,10 +275,11 @@ void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const R
     }
     if (markersChange)
         m_standIn[basic] = noSymbol;
-    const size_t k = static_cast<size_t>(out - first);
-    if (target.terms.capacity() < k)
-        target.terms.reserve(k + k / 2);
-    target.terms.assign(first, out);
+    const size_t size = kept + static_cast<size_t>(out - first);
+    if (target.terms.capacity() < size)
+        target.terms.reserve(size + size / 2);
+    target.terms.resize(size);
+    std::copy(first, out, target.terms.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 // Replaces `symbol` by its row everywhere it appears (but in the external rows deferred while
