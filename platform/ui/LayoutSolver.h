@@ -195,7 +195,8 @@ private:
     void dropFromColumns(Symbol basic, const Row&);
     std::vector<Symbol>& column(Symbol);
     // Deferred rows of external variables (see m_deferExternal).
-    void defer(Symbol basic, Symbol entered, double coefficient);
+    void defer(Symbol basic, Symbol entered, const Row&);
+    double deferredCoefficient(Symbol basic, Symbol entered) const;
     void settleDeferred();
     void settle(Symbol basic);
     double basicValue(Symbol) const;

@@ -100,7 +100,8 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
 }
 
 // A merge adds and drops column entries for most terms it writes: the common steps are inlined
-// into it, the rare ones (a column outgrowing its buffer, or shedding its stale entries) are not.
+// into it, down to the vectors' own (a build of many files in one unit may call those out of
+// line), and the rare ones (a column outgrowing its buffer, or shedding its stale entries) are not.
 [[gnu::always_inline]] inline void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
@@ -112,7 +113,7 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
     ++column.live;
 }
 
-void LayoutSolver::growColumn(Symbol symbol, Symbol basic)
+[[gnu::noinline]] void LayoutSolver::growColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
     // With more stale entries than live ones, the column sheds them (which may leave room), so
@@ -140,7 +141,7 @@ void LayoutSolver::growColumn(Symbol symbol, Symbol basic)
     column.gone.push_back(basic);
 }
 
-void LayoutSolver::noteGone(Symbol symbol, Symbol basic)
+[[gnu::noinline]] void LayoutSolver::noteGone(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
     // A short column is searched at once: most are, and noting costs them a second buffer.
@@ -216,7 +217,7 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 
 // target := target with its `replaced` term, c·replaced, written as c × source (replaced's
 // row), keeping the columns right as it goes.
-void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
+[[gnu::flatten]] void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
     const Entry* const begin = target.terms.data();
     const Entry* const mineEnd = begin + target.terms.size();
@@ -297,7 +298,7 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
         Symbol basic = users[i];
         Row& target = rowFor(basic);
         if (m_deferExternal && kindOf(basic) == Kind::External) {
-            defer(basic, symbol, target.coefficientFor(symbol));
+            defer(basic, symbol, target);
             users[kept++] = basic;
             continue;
         }
@@ -417,7 +418,7 @@ void LayoutSolver::expandStandIns(Symbol symbol)
     }
 }
 
-void LayoutSolver::defer(Symbol basic, Symbol entered, double coefficient)
+void LayoutSolver::defer(Symbol basic, Symbol entered, const Row& row)
 {
     uint32_t& at = m_deferredAt[basic];
     if (at == notDeferred) {
@@ -427,12 +428,26 @@ void LayoutSolver::defer(Symbol basic, Symbol entered, double coefficient)
             m_deferred.emplace_back();
     }
     auto& since = m_deferred[at];
-    // A symbol that enters again (an edit moved back and forth) is held with the same coefficient.
+    // A symbol that enters again (an edit moved back and forth) is held with the same coefficient:
+    // the row, long as a view's can be, is searched for it once.
     for (const auto& term : since) {
         if (term.first == entered)
             return;
     }
-    since.push_back({ entered, coefficient });
+    since.push_back({ entered, row.coefficientFor(entered) });
+}
+
+// The coefficient a deferred row holds a basic symbol with: one that entered since it was deferred.
+double LayoutSolver::deferredCoefficient(Symbol basic, Symbol entered) const
+{
+    const uint32_t at = m_deferredAt[basic];
+    if (at == notDeferred)
+        return m_rows[static_cast<size_t>(m_rowOf[basic])].row.coefficientFor(entered);
+    for (const auto& term : m_deferred[at]) {
+        if (term.first == entered)
+            return term.second;
+    }
+    return 0;
 }
 
 // The value of a basic symbol: its row's constant, and for a deferred row, the values of the
