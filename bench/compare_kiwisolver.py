@@ -18,8 +18,10 @@ kiwisolver takes minutes over the larger grids added as made (four over the 1,00
 each system's solving there has a budget (--budget seconds, over all its runs): a run still adding
 when the budget is spent stops, and its time stands as a lower bound (">" before the time, and the
 ratio is at least the one shown). The edit is then made on a kiwisolver solver given the same
-relations required ones first, an order it solves in a fraction of a second (marked "*"); where a
-run finished, the edit is made on that run's solver, as on ours.
+relations required ones first, an order it solves in seconds at most (marked "*"); where a run
+finished, the edit is made on that run's solver, as on ours. Its moves have the same budget: past
+it they stop at the end of a turn of the widths, the median and the slowest are of the moves
+made, and the 1,000 moves' time is theirs scaled to 1,000 (marked "~", with the count made).
 
     python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--budget 10] [--only grid-500-in-order]
 
@@ -75,6 +77,10 @@ def read_system(text):
         elif words[0] == "moves":
             moves = [float(w) for w in words[1:]]
     return variables, relations, edited, moves
+
+
+# The moves turn through this many widths (bench/support/SolverSystems.h, editMoves()).
+MOVE_CYCLE = 6
 
 
 def weight(priority):
@@ -157,14 +163,21 @@ def kiwi_side(kiwi, system, runs, budget):
         one_call = call_overhead(1000) / 1000
         times = []
         suggest, update = solver.suggestValue, solver.updateVariables
+        moving = 0.0
         for width in moves:
             start = time.perf_counter()
             suggest(variable, width)
             update()
-            times.append(max(time.perf_counter() - start - 2 * one_call, 0))
+            elapsed = time.perf_counter() - start
+            moving += elapsed
+            times.append(max(elapsed - 2 * one_call, 0))
+            if moving > budget and len(times) % MOVE_CYCLE == 0:
+                break
         result["move_median_ms"] = statistics.median(times) * 1e3
         result["move_slowest_ms"] = max(times) * 1e3
-        result["moves_ms"] = sum(times) * 1e3
+        # Cut short, the moves made (whole turns of the widths) stand for all of them.
+        result["moves_ms"] = sum(times) * len(moves) / len(times) * 1e3
+        result["moves_made"] = len(times)
     return result
 
 
@@ -172,7 +185,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--budget", type=float, default=10, help="seconds for kiwisolver's solving of one system")
+    parser.add_argument("--budget", type=float, default=10,
+                        help="seconds for kiwisolver's solving of one system, and again for its moves")
     parser.add_argument("--only", action="append", help="a system's name (again for more)")
     parser.add_argument("--json", help="write every figure here too")
     args = parser.parse_args()
@@ -202,14 +216,21 @@ def main():
             rows.append({"system": name, "step": label, "ours_ms": ours[key], "kiwisolver_ms": theirs[key],
                          "ratio": ratio, "kiwisolver_cut_short": bound, "kiwisolver_order": theirs["edit_order"]
                          if not key.startswith("solve") else "as given"})
-            print("%-24s %9d %10.4f ms %s%10.4f ms %s%6.1fx%s" % (
+            scaled = key == "moves_ms" and theirs["moves_made"] < len(system[3])
+            rows[-1]["kiwisolver_moves_made"] = theirs.get("moves_made") if key == "moves_ms" else None
+            mark = ">" if bound else "~" if scaled else " "
+            print("%-24s %9d %10.4f ms %s%10.4f ms %s%6.1fx%s%s" % (
                 name if label.startswith("solve (best") else "  " + label, len(system[1]), ours[key],
-                ">" if bound else " ", theirs[key], ">" if bound else " ", ratio, " *" if marked else ""))
+                mark, theirs[key], mark, ratio, " *" if marked else "",
+                " (%d moves)" % theirs["moves_made"] if scaled else ""))
     slowest = min(rows, key=lambda row: row["ratio"])
     print("\nleast ahead: %s, %s: %.2fx" % (slowest["system"], slowest["step"], slowest["ratio"]))
     if any(row["kiwisolver_cut_short"] for row in rows):
         print(">: kiwisolver still adding when its budget of %gs ran out; the ratio is at least the one shown"
               % args.budget)
+    if any(row.get("kiwisolver_moves_made") for row in rows if row["step"] == "1,000 moves"
+           and row["kiwisolver_moves_made"] < 1000):
+        print("~: kiwisolver's moves stopped at the budget; the time of those made, scaled to 1,000")
     if any(row["kiwisolver_order"] != "as given" for row in rows):
         print("*: kiwisolver's edit made on the same relations added required ones first")
     if args.json:
