@@ -15,13 +15,14 @@ C++ core's as near as Python lets us see. Every figure is the best of --runs (so
 the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours.
 
 kiwisolver takes minutes over the larger grids added as made (four over the 1,000 views), so
-each system's solving there has a budget (--budget seconds, over all its runs): a run still adding
-when the budget is spent stops, and its time stands as a lower bound (">" before the time, and the
-ratio is at least the one shown). The edit is then made on a kiwisolver solver given the same
-relations required ones first, an order it solves in seconds at most (marked "*"); where a run
-finished, the edit is made on that run's solver, as on ours. Its moves have the same budget: past
-it they stop at the end of a turn of the widths, the median and the slowest are of the moves
-made, and the 1,000 moves' time is theirs scaled to 1,000 (marked "~", with the count made).
+each system's solving there has a budget (--budget seconds): a first run still adding when it is
+spent stops, and its time stands as a lower bound (">" before the time, and the ratio is at least
+the one shown); a further run is made only where the one before says it fits in what is left.
+The edit is then made on a kiwisolver solver given the same relations required ones first, an
+order it solves in seconds at most (marked "*"); where a run finished, the edit is made on that
+run's solver, as on ours. Its moves have the same budget: past it they stop at the end of a turn
+of the widths, the median and the slowest are of the moves made, and the 1,000 moves' time is
+theirs scaled to 1,000 (marked "~", with the count made).
 
     python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--budget 10] [--only grid-500-in-order]
 
@@ -121,7 +122,10 @@ def kiwi_side(kiwi, system, runs, budget):
     solver = None
     names = None
     spent = 0.0
-    for _ in range(runs):
+    for run in range(runs):
+        # A run is only started where the one before says it fits in what is left of the budget.
+        if run > 0 and spent + solves[-1] > budget:
+            break
         names = [kiwi.Variable("v%d" % i) for i in range(variables)]
         made = kiwi_relations(kiwi, system, names)
         solver = kiwi.Solver()
@@ -130,7 +134,7 @@ def kiwi_side(kiwi, system, runs, budget):
         for index, constraint in enumerate(made):
             add(constraint)
             # The clock is read between calls: one addConstraint is milliseconds at worst.
-            if index % 32 == 31 and spent + time.perf_counter() - start > budget:
+            if run == 0 and index % 32 == 31 and time.perf_counter() - start > budget:
                 cut_short = True
                 break
         else:
@@ -141,8 +145,6 @@ def kiwi_side(kiwi, system, runs, budget):
             solves = [elapsed]
             break
         solves.append(elapsed - call_overhead(len(made) + 1))
-        if spent > budget:
-            break
     result = {"solve_best_ms": max(min(solves), 0) * 1e3, "solve_median_ms": max(statistics.median(solves), 0) * 1e3,
               "cut_short": cut_short, "edit_order": "as given"}
     if edited is not None:
