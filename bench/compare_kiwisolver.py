@@ -12,7 +12,9 @@ held above every optional relation: 100 times the weight of 999).
 kiwisolver is driven from Python: its relations are built before the clock starts, and the cost
 of as many Python calls of a trivial method is measured and subtracted, so its figures are its
 C++ core's as near as Python lets us see. Every figure is the best of --runs (solving), or over
-the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours.
+the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours. The moves are
+timed in the thread's CPU time on both sides: on a loaded machine the slowest of 1,000 wall times
+is whichever move the scheduler interrupted.
 
 kiwisolver takes minutes over the larger grids added as made (four over the 1,000 views), so
 each system's solving there has a budget (--budget seconds): a first run still adding when it is
@@ -88,15 +90,15 @@ def weight(priority):
     return 10 ** (min(priority, 999) / 250)
 
 
-def call_overhead(count):
+def call_overhead(count, clock=time.perf_counter):
     """Seconds Python spends on `count` calls of a bound method that does nothing."""
     sink = [].clear
     best = float("inf")
     for _ in range(5):
-        start = time.perf_counter()
+        start = clock()
         for _ in range(count):
             sink()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, clock() - start)
     return best
 
 
@@ -162,15 +164,15 @@ def kiwi_side(kiwi, system, runs, budget):
         start = time.perf_counter()
         solver.addEditVariable(variable, weight(999) * 100)
         result["add_edit_ms"] = max(time.perf_counter() - start - call_overhead(1), 0) * 1e3
-        one_call = call_overhead(1000) / 1000
+        one_call = call_overhead(1000, time.thread_time) / 1000
         times = []
         suggest, update = solver.suggestValue, solver.updateVariables
         moving = 0.0
         for width in moves:
-            start = time.perf_counter()
+            start = time.thread_time()
             suggest(variable, width)
             update()
-            elapsed = time.perf_counter() - start
+            elapsed = time.thread_time() - start
             moving += elapsed
             times.append(max(elapsed - 2 * one_call, 0))
             if moving > budget and len(times) % MOVE_CYCLE == 0:
