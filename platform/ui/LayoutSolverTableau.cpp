@@ -457,8 +457,12 @@ double LayoutSolver::basicValue(Symbol basic) const
     double value = m_rows[static_cast<size_t>(m_rowOf[basic])].row.constant;
     if (uint32_t at = m_deferredAt[basic]; at != notDeferred) {
         for (const auto& [symbol, coefficient] : m_deferred[at]) {
-            if (isBasic(symbol))
-                value += coefficient * basicValue(symbol);
+            // Most that entered are restricted, their rows written out: the constant is the value.
+            if (const int32_t index = m_rowOf[symbol]; index >= 0) {
+                value += coefficient
+                    * (m_deferredAt[symbol] == notDeferred ? m_rows[static_cast<size_t>(index)].row.constant
+                                                           : basicValue(symbol));
+            }
         }
     }
     return value;
