@@ -8,7 +8,7 @@
 //   (and taken away again, untimed).
 // - MoveEdit/<views>: on a solved grid with the container's width edited, one suggestion
 //   (wide, narrow, between, in turn) and the values read; the counters give the median and the
-//   slowest move of the run.
+//   slowest move of the run, in wall time and in the thread's CPU time.
 
 #include "SolverSystems.h"
 
@@ -20,6 +20,8 @@
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -119,6 +121,15 @@ void AddEditVariable(benchmark::State& state)
 }
 BENCHMARK(AddEditVariable)->Arg(100)->Arg(500)->Arg(1000)->ArgName("views")->Unit(benchmark::kMicrosecond);
 
+// The thread's CPU time: on a loaded machine the slowest wall time of a run is whichever move the
+// scheduler interrupted.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void MoveEdit(benchmark::State& state)
 {
     const auto system = solverbench::grid(static_cast<int>(state.range(0)), solverbench::Order::AsMade);
@@ -126,20 +137,25 @@ void MoveEdit(benchmark::State& state)
     const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
     built.solver->addEditVariable(edited, LayoutSolver::requiredPriority);
     const auto widths = solverbench::editMoves();
-    std::vector<double> seconds;
+    std::vector<double> seconds, cpuSeconds;
     size_t next = 0;
     for (auto _ : state) {
+        const double cpuStart = threadSeconds();
         auto start = std::chrono::steady_clock::now();
         built.solver->suggestValue(edited, widths[next++ % widths.size()]);
         benchmark::DoNotOptimize(built.solver->updateValues().size());
         std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        cpuSeconds.push_back(threadSeconds() - cpuStart);
         state.SetIterationTime(elapsed.count());
         seconds.push_back(elapsed.count());
     }
     std::sort(seconds.begin(), seconds.end());
+    std::sort(cpuSeconds.begin(), cpuSeconds.end());
     if (!seconds.empty()) {
         state.counters["median_us"] = seconds[seconds.size() / 2] * 1e6;
         state.counters["slowest_us"] = seconds.back() * 1e6;
+        state.counters["median_cpu_us"] = cpuSeconds[cpuSeconds.size() / 2] * 1e6;
+        state.counters["slowest_cpu_us"] = cpuSeconds.back() * 1e6;
     }
 }
 BENCHMARK(MoveEdit)->Arg(100)->Arg(500)->Arg(1000)->ArgName("views")->UseManualTime()->Unit(benchmark::kMicrosecond);

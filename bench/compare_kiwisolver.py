@@ -12,9 +12,21 @@ held above every optional relation: 100 times the weight of 999).
 kiwisolver is driven from Python: its relations are built before the clock starts, and the cost
 of as many Python calls of a trivial method is measured and subtracted, so its figures are its
 C++ core's as near as Python lets us see. Every figure is the best of --runs (solving), or over
-the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours.
+the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours. The moves are
+timed in the thread's CPU time on both sides: on a loaded machine the slowest of 1,000 wall times
+is whichever move the scheduler interrupted.
 
-    python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--only grid-500]
+kiwisolver takes minutes over the larger grids added as made (four over the 1,000 views), so
+each system's solving there has a budget (--budget seconds): a first run still adding when it is
+spent stops, and its time stands as a lower bound (">" before the time, and the ratio is at least
+the one shown); a further run is made only where the one before says it fits in what is left.
+The edit is then made on a kiwisolver solver given the same relations required ones first, an
+order it solves in seconds at most (marked "*"); where a run finished, the edit is made on that
+run's solver, as on ours. Its moves have the same budget: past it they stop at the end of a turn
+of the widths, the median and the slowest are of the moves made, and the 1,000 moves' time is
+theirs scaled to 1,000 (marked "~", with the count made).
+
+    python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--budget 10] [--only grid-500-in-order]
 
 python3-kiwisolver is installed with apt-get where it is missing (as root).
 """
@@ -70,63 +82,106 @@ def read_system(text):
     return variables, relations, edited, moves
 
 
+# The moves turn through this many widths (bench/support/SolverSystems.h, editMoves()).
+MOVE_CYCLE = 6
+
+
 def weight(priority):
     return 10 ** (min(priority, 999) / 250)
 
 
-def call_overhead(count):
+def call_overhead(count, clock=time.perf_counter):
     """Seconds Python spends on `count` calls of a bound method that does nothing."""
     sink = [].clear
     best = float("inf")
     for _ in range(5):
-        start = time.perf_counter()
+        start = clock()
         for _ in range(count):
             sink()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, clock() - start)
     return best
 
 
-def kiwi_side(kiwi, system, runs):
+def kiwi_relations(kiwi, system, names):
+    variables, relations, edited, moves = system
+    made = []
+    for op, priority, constant, terms in relations:
+        expression = sum((names[v] * c for v, c in terms), constant)
+        if op == "==":
+            constraint = expression == 0
+        elif op == "<=":
+            constraint = expression <= 0
+        else:
+            constraint = expression >= 0
+        made.append(constraint if priority >= 1000 else constraint | weight(priority))
+    return made
+
+
+def kiwi_side(kiwi, system, runs, budget):
     variables, relations, edited, moves = system
     solves = []
+    cut_short = False
     solver = None
     names = None
-    for _ in range(runs):
+    spent = 0.0
+    for run in range(runs):
+        # A run is only started where the one before says it fits in what is left of the budget.
+        if run > 0 and spent + solves[-1] > budget:
+            break
         names = [kiwi.Variable("v%d" % i) for i in range(variables)]
-        made = []
-        for op, priority, constant, terms in relations:
-            expression = sum((names[v] * c for v, c in terms), constant)
-            if op == "==":
-                constraint = expression == 0
-            elif op == "<=":
-                constraint = expression <= 0
-            else:
-                constraint = expression >= 0
-            made.append(constraint if priority >= 1000 else constraint | weight(priority))
+        made = kiwi_relations(kiwi, system, names)
         solver = kiwi.Solver()
         add = solver.addConstraint
         start = time.perf_counter()
-        for constraint in made:
+        for index, constraint in enumerate(made):
             add(constraint)
-        solver.updateVariables()
-        solves.append(time.perf_counter() - start - call_overhead(len(made) + 1))
-    result = {"solve_best_ms": max(min(solves), 0) * 1e3, "solve_median_ms": max(statistics.median(solves), 0) * 1e3}
+            # The clock is read between calls: one addConstraint is milliseconds at worst.
+            if run == 0 and index % 32 == 31 and time.perf_counter() - start > budget:
+                cut_short = True
+                break
+        else:
+            solver.updateVariables()
+        elapsed = time.perf_counter() - start
+        spent += elapsed
+        if cut_short:
+            solves = [elapsed]
+            break
+        solves.append(elapsed - call_overhead(len(made) + 1))
+    result = {"solve_best_ms": max(min(solves), 0) * 1e3, "solve_median_ms": max(statistics.median(solves), 0) * 1e3,
+              "cut_short": cut_short, "edit_order": "as given"}
     if edited is not None:
+        if cut_short:
+            names = [kiwi.Variable("v%d" % i) for i in range(variables)]
+            made = kiwi_relations(kiwi, system, names)
+            required = [c for c, r in zip(made, relations) if r[1] >= 1000]
+            optional = [c for c, r in zip(made, relations) if r[1] < 1000]
+            solver = kiwi.Solver()
+            for constraint in required + optional:
+                solver.addConstraint(constraint)
+            solver.updateVariables()
+            result["edit_order"] = "required first"
         variable = names[edited]
         start = time.perf_counter()
         solver.addEditVariable(variable, weight(999) * 100)
         result["add_edit_ms"] = max(time.perf_counter() - start - call_overhead(1), 0) * 1e3
-        one_call = call_overhead(1000) / 1000
+        one_call = call_overhead(1000, time.thread_time) / 1000
         times = []
         suggest, update = solver.suggestValue, solver.updateVariables
+        moving = 0.0
         for width in moves:
-            start = time.perf_counter()
+            start = time.thread_time()
             suggest(variable, width)
             update()
-            times.append(max(time.perf_counter() - start - 2 * one_call, 0))
+            elapsed = time.thread_time() - start
+            moving += elapsed
+            times.append(max(elapsed - 2 * one_call, 0))
+            if moving > budget and len(times) % MOVE_CYCLE == 0:
+                break
         result["move_median_ms"] = statistics.median(times) * 1e3
         result["move_slowest_ms"] = max(times) * 1e3
-        result["moves_ms"] = sum(times) * 1e3
+        # Cut short, the moves made (whole turns of the widths) stand for all of them.
+        result["moves_ms"] = sum(times) * len(moves) / len(times) * 1e3
+        result["moves_made"] = len(times)
     return result
 
 
@@ -134,6 +189,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--budget", type=float, default=10,
+                        help="seconds for kiwisolver's solving of one system, and again for its moves")
     parser.add_argument("--only", action="append", help="a system's name (again for more)")
     parser.add_argument("--json", help="write every figure here too")
     args = parser.parse_args()
@@ -151,19 +208,35 @@ def main():
         system = read_system(text)
         ours = json.loads(subprocess.run([tool, "run", name, str(args.runs)], check=True, capture_output=True,
                                          text=True).stdout)
-        theirs = kiwi_side(kiwi, system, args.runs)
+        theirs = kiwi_side(kiwi, system, args.runs, args.budget)
         steps = [("solve (best)", "solve_best_ms"), ("solve (median)", "solve_median_ms")]
         if system[2] is not None:
             steps += [("addEditVariable", "add_edit_ms"), ("move (median)", "move_median_ms"),
                       ("move (slowest)", "move_slowest_ms"), ("1,000 moves", "moves_ms")]
         for label, key in steps:
             ratio = theirs[key] / ours[key] if ours[key] > 0 else float("inf")
+            bound = theirs["cut_short"] and key.startswith("solve")
+            marked = not bound and theirs["edit_order"] != "as given" and not key.startswith("solve")
             rows.append({"system": name, "step": label, "ours_ms": ours[key], "kiwisolver_ms": theirs[key],
-                         "ratio": ratio})
-            print("%-24s %9d %10.4f ms %10.4f ms %7.1fx" % (name if label.startswith("solve (best") else "  " + label,
-                  len(system[1]), ours[key], theirs[key], ratio))
+                         "ratio": ratio, "kiwisolver_cut_short": bound, "kiwisolver_order": theirs["edit_order"]
+                         if not key.startswith("solve") else "as given"})
+            scaled = key == "moves_ms" and theirs["moves_made"] < len(system[3])
+            rows[-1]["kiwisolver_moves_made"] = theirs.get("moves_made") if key == "moves_ms" else None
+            mark = ">" if bound else "~" if scaled else " "
+            print("%-24s %9d %10.4f ms %s%10.4f ms %s%6.1fx%s%s" % (
+                name if label.startswith("solve (best") else "  " + label, len(system[1]), ours[key],
+                mark, theirs[key], mark, ratio, " *" if marked else "",
+                " (%d moves)" % theirs["moves_made"] if scaled else ""))
     slowest = min(rows, key=lambda row: row["ratio"])
     print("\nleast ahead: %s, %s: %.2fx" % (slowest["system"], slowest["step"], slowest["ratio"]))
+    if any(row["kiwisolver_cut_short"] for row in rows):
+        print(">: kiwisolver still adding when its budget of %gs ran out; the ratio is at least the one shown"
+              % args.budget)
+    if any(row.get("kiwisolver_moves_made") for row in rows if row["step"] == "1,000 moves"
+           and row["kiwisolver_moves_made"] < 1000):
+        print("~: kiwisolver's moves stopped at the budget; the time of those made, scaled to 1,000")
+    if any(row["kiwisolver_order"] != "as given" for row in rows):
+        print("*: kiwisolver's edit made on the same relations added required ones first")
     if args.json:
         with open(args.json, "w") as out:
             json.dump(rows, out, indent=1)

@@ -9,7 +9,7 @@
 // and "moves <width>…" where the system has an edit. Times: adding every relation and solving
 // (the best and the median of the runs, each in a new solver); on grids also making the width
 // an edit variable, and 1,000 suggestions each followed by reading the values (median, slowest,
-// and all of them).
+// and all of them, in the thread's CPU time).
 
 #include "SolverSystems.h"
 
@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -108,6 +110,15 @@ std::unique_ptr<LayoutSolver> solve(const solverbench::System& system,
     return solver;
 }
 
+// The moves are timed by the thread's CPU time: on a loaded machine the slowest of 1,000 wall
+// times is whichever one the scheduler interrupted, on either side.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -142,10 +153,10 @@ void run(const solverbench::System& system, int runs)
         std::vector<double> moves;
         double total = 0;
         for (double width : solverbench::editMoves()) {
-            auto moveStart = Clock::now();
+            double moveStart = threadMilliseconds();
             solver->suggestValue(edited, width);
             solver->updateValues();
-            moves.push_back(millisecondsSince(moveStart));
+            moves.push_back(threadMilliseconds() - moveStart);
             total += moves.back();
         }
         std::printf(", \"add_edit_ms\": %.4f, \"move_median_ms\": %.5f, \"move_slowest_ms\": %.4f, \"moves_ms\": %.4f",

@@ -343,9 +343,10 @@ void LayoutSolver::shiftMarker(Symbol marker, double shift)
         row.constant -= shift;
         if (row.constant < 0 && isRestricted(marker))
             m_infeasible.push_back(marker);
-        // No row holds a basic symbol but the external ones deferred while an edit moves.
+        // No row holds a basic symbol but the external ones deferred while an edit moves, which
+        // noted its coefficient when it entered.
         for (Symbol basic : column(marker))
-            rowFor(basic).constant += rowFor(basic).coefficientFor(marker) * shift;
+            rowFor(basic).constant += deferredCoefficient(basic, marker) * shift;
         return;
     }
     std::vector<Symbol> moved;

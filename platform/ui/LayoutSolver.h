@@ -189,11 +189,14 @@ private:
     // Column bookkeeping: which rows mention a symbol.
     void addToColumns(Symbol basic, const Row&);
     void addToColumn(Symbol symbol, Symbol basic);
+    void growColumn(Symbol symbol, Symbol basic);
     void leaveColumn(Symbol symbol, Symbol basic);
+    void noteGone(Symbol symbol, Symbol basic);
     void dropFromColumns(Symbol basic, const Row&);
     std::vector<Symbol>& column(Symbol);
     // Deferred rows of external variables (see m_deferExternal).
-    void defer(Symbol basic, Symbol entered, double coefficient);
+    void defer(Symbol basic, Symbol entered, const Row&);
+    double deferredCoefficient(Symbol basic, Symbol entered) const;
     void settleDeferred();
     void settle(Symbol basic);
     double basicValue(Symbol) const;

@@ -99,32 +99,60 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
         addToColumn(symbol, basic);
 }
 
-void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
+// A merge adds and drops column entries for most terms it writes: the common steps are inlined
+// into it, down to the vectors' own (a build of many files in one unit may call those out of
+// line), and the rare ones (a column outgrowing its buffer, or shedding its stale entries) are not.
+[[gnu::always_inline]] inline void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
-    // Most columns hold a few rows: one allocation for them rather than one per doubling.
-    if (column.rows.capacity() == 0)
-        column.rows.reserve(8);
+    if (column.rows.size() == column.rows.capacity()) [[unlikely]] {
+        growColumn(symbol, basic);
+        return;
+    }
     column.rows.push_back(basic);
     ++column.live;
-    // With more stale entries than live ones, the column sheds them, so that one nobody reads
-    // does not grow without end.
-    if (column.gone.size() >= 64 && column.gone.size() > column.live)
-        this->column(symbol);
 }
 
-void LayoutSolver::leaveColumn(Symbol symbol, Symbol basic)
+[[gnu::noinline]] void LayoutSolver::growColumn(Symbol symbol, Symbol basic)
+{
+    Column& column = m_columns[symbol];
+    // With more stale entries than live ones, the column sheds them (which may leave room), so
+    // that one nobody reads does not grow without end.
+    if (column.gone.size() >= 8 && column.gone.size() > column.live)
+        this->column(symbol);
+    // Most columns hold a few rows: one allocation for them rather than one per doubling.
+    if (column.rows.size() == column.rows.capacity())
+        column.rows.reserve(std::max<size_t>(8, 2 * column.rows.capacity()));
+    column.rows.push_back(basic);
+    ++column.live;
+}
+
+[[gnu::always_inline]] inline void LayoutSolver::leaveColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
     --column.live;
+    // The column substitute() walks is rewritten when it ends: nothing to note.
+    if (symbol == m_substituting)
+        return;
+    if (column.gone.size() == column.gone.capacity()) [[unlikely]] {
+        noteGone(symbol, basic);
+        return;
+    }
+    column.gone.push_back(basic);
+}
+
+[[gnu::noinline]] void LayoutSolver::noteGone(Symbol symbol, Symbol basic)
+{
+    Column& column = m_columns[symbol];
     // A short column is searched at once: most are, and noting costs them a second buffer.
-    if (column.gone.empty() && column.rows.size() <= 16 && symbol != m_substituting) {
+    if (column.gone.empty() && column.rows.size() <= 16) {
         auto it = std::find(column.rows.begin(), column.rows.end(), basic);
         assert(it != column.rows.end());
         *it = column.rows.back();
         column.rows.pop_back();
         return;
     }
+    column.gone.reserve(std::max<size_t>(8, 2 * column.gone.capacity()));
     column.gone.push_back(basic);
 }
 
@@ -189,66 +217,70 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 
 // target := target with its `replaced` term, c·replaced, written as c × source (replaced's
 // row), keeping the columns right as it goes.
-void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
+[[gnu::flatten]] void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
-    // The terms are merged into a buffer kept from merge to merge and copied back into the row's
+    const Entry* const begin = target.terms.data();
+    const Entry* const mineEnd = begin + target.terms.size();
+    auto below = [](const Entry& term, Symbol s) { return term.first < s; };
+    const Entry* const skipped = std::lower_bound(begin, mineEnd, replaced, below);
+    if (skipped == mineEnd || skipped->first != replaced)
+        return;
+    // The row's terms before the first the merge changes stay where they are: a row a pivot
+    // rewrites most often holds its own view's symbols, made before those of the row merged in.
+    const Entry* mine = source.terms.empty() ? skipped : std::lower_bound(begin, skipped, source.terms.front().first, below);
+    const size_t kept = static_cast<size_t>(mine - begin);
+    // The rest is merged into a buffer kept from merge to merge and copied back into the row's
     // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
     // room to grow), where handing buffers from row to row had every growing row allocate.
-    const size_t most = target.terms.size() + source.terms.size();
+    const size_t most = static_cast<size_t>(mineEnd - mine) + source.terms.size();
     if (m_mergeBuffer.size() < most)
         m_mergeBuffer.resize(std::max(most, 2 * m_mergeBuffer.size()));
     Entry* const first = m_mergeBuffer.data();
     Entry* out = first;
-    // A pivot merges a short row into thousands of longer ones (a container's edit is in every
-    // view's row): the row's terms between two of the source's are copied as a block, and
-    // `replaced` (which the source never holds) is left out of the block it falls in.
-    const Entry* mine = target.terms.data();
-    const Entry* const mineEnd = mine + target.terms.size();
-    const Entry* const skipped = std::lower_bound(mine, mineEnd, replaced,
-        [](const Entry& term, Symbol s) { return term.first < s; });
-    if (skipped == mineEnd || skipped->first != replaced)
-        return;
     const double coefficient = skipped->second;
     leaveColumn(replaced, basic);
     target.constant += source.constant * coefficient;
-    auto copy = [&](const Entry* from, const Entry* to) {
-        if (from <= skipped && skipped < to) {
-            out = std::copy(from, skipped, out);
-            from = skipped + 1;
-        }
-        out = std::copy(from, to, out);
-    };
     const Kind* const kinds = m_kinds.data();
     // The row's stand-in no longer stands for its markers once they change.
     bool markersChange = kinds[replaced] == Kind::Dummy;
+    // A pivot merges a short row into a thousand longer ones (a container's edit is in every
+    // view's row): the runs of the row's own terms between two of the source's are copied by
+    // plain loops, short as they are (a library copy per run cost more than the merge), with
+    // `replaced` (which the source never holds) left out.
     for (const Entry& term : source.terms) {
-        const Entry* run = mine;
-        while (mine != mineEnd && mine->first < term.first)
-            ++mine;
-        copy(run, mine);
+        const Symbol symbol = term.first;
+        for (; mine != mineEnd && mine->first < symbol; ++mine) {
+            *out = *mine;
+            out += mine != skipped;
+        }
         double c = term.second * coefficient;
-        if (mine != mineEnd && mine->first == term.first) {
+        if (mine != mineEnd && mine->first == symbol) {
             c += mine->second;
             ++mine;
-            if (nearZero(c))
-                leaveColumn(term.first, basic);
-            else
-                *out++ = { term.first, c };
+            if (nearZero(c)) {
+                leaveColumn(symbol, basic);
+            } else {
+                *out++ = { symbol, c };
+            }
         } else if (!nearZero(c)) {
-            *out++ = { term.first, c };
-            addToColumn(term.first, basic);
+            *out++ = { symbol, c };
+            addToColumn(symbol, basic);
         } else {
             continue;
         }
-        markersChange = markersChange || kinds[term.first] == Kind::Dummy;
+        markersChange = markersChange || kinds[symbol] == Kind::Dummy;
     }
-    copy(mine, mineEnd);
+    for (; mine != mineEnd; ++mine) {
+        *out = *mine;
+        out += mine != skipped;
+    }
     if (markersChange)
         m_standIn[basic] = noSymbol;
-    const size_t k = static_cast<size_t>(out - first);
-    if (target.terms.capacity() < k)
-        target.terms.reserve(k + k / 2);
-    target.terms.assign(first, out);
+    const size_t size = kept + static_cast<size_t>(out - first);
+    if (target.terms.capacity() < size)
+        target.terms.reserve(size + size / 2);
+    target.terms.resize(size);
+    std::copy(first, out, target.terms.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 // Replaces `symbol` by its row everywhere it appears (but in the external rows deferred while
@@ -266,7 +298,7 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
         Symbol basic = users[i];
         Row& target = rowFor(basic);
         if (m_deferExternal && kindOf(basic) == Kind::External) {
-            defer(basic, symbol, target.coefficientFor(symbol));
+            defer(basic, symbol, target);
             users[kept++] = basic;
             continue;
         }
@@ -386,7 +418,7 @@ void LayoutSolver::expandStandIns(Symbol symbol)
     }
 }
 
-void LayoutSolver::defer(Symbol basic, Symbol entered, double coefficient)
+void LayoutSolver::defer(Symbol basic, Symbol entered, const Row& row)
 {
     uint32_t& at = m_deferredAt[basic];
     if (at == notDeferred) {
@@ -396,12 +428,26 @@ void LayoutSolver::defer(Symbol basic, Symbol entered, double coefficient)
             m_deferred.emplace_back();
     }
     auto& since = m_deferred[at];
-    // A symbol that enters again (an edit moved back and forth) is held with the same coefficient.
+    // A symbol that enters again (an edit moved back and forth) is held with the same coefficient:
+    // the row, long as a view's can be, is searched for it once.
     for (const auto& term : since) {
         if (term.first == entered)
             return;
     }
-    since.push_back({ entered, coefficient });
+    since.push_back({ entered, row.coefficientFor(entered) });
+}
+
+// The coefficient a deferred row holds a basic symbol with: one that entered since it was deferred.
+double LayoutSolver::deferredCoefficient(Symbol basic, Symbol entered) const
+{
+    const uint32_t at = m_deferredAt[basic];
+    if (at == notDeferred)
+        return m_rows[static_cast<size_t>(m_rowOf[basic])].row.coefficientFor(entered);
+    for (const auto& term : m_deferred[at]) {
+        if (term.first == entered)
+            return term.second;
+    }
+    return 0;
 }
 
 // The value of a basic symbol: its row's constant, and for a deferred row, the values of the
@@ -411,8 +457,12 @@ double LayoutSolver::basicValue(Symbol basic) const
     double value = m_rows[static_cast<size_t>(m_rowOf[basic])].row.constant;
     if (uint32_t at = m_deferredAt[basic]; at != notDeferred) {
         for (const auto& [symbol, coefficient] : m_deferred[at]) {
-            if (isBasic(symbol))
-                value += coefficient * basicValue(symbol);
+            // Most that entered are restricted, their rows written out: the constant is the value.
+            if (const int32_t index = m_rowOf[symbol]; index >= 0) {
+                value += coefficient
+                    * (m_deferredAt[symbol] == notDeferred ? m_rows[static_cast<size_t>(index)].row.constant
+                                                           : basicValue(symbol));
+            }
         }
     }
     return value;
