@@ -5,6 +5,7 @@
 #include "companion/books/PageBookMarkups.h"
 #include "companion/books/XmlTree.h"
 
+#include "platform/base/FreshMemory.h"
 #include "platform/base/Strings.h"
 
 #include <pugixml.hpp>
@@ -92,16 +93,22 @@ std::optional<int64_t> identifier(const pugi::xml_attribute& attribute)
 {
     if (!attribute)
         return std::nullopt;
-    std::string value = base::trimWhitespace(attribute.value());
-    if (value.empty() || value.size() > 18)
-        return std::nullopt;
-    int64_t number = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
+    auto decimal = [](std::string_view value) -> std::optional<int64_t> {
+        if (value.empty() || value.size() > 18)
             return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    return number;
+        int64_t number = 0;
+        for (char c : value) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            number = number * 10 + (c - '0');
+        }
+        return number;
+    };
+    // Digits alone have nothing to trim (every page has an id: no copy for them).
+    std::string_view raw = attribute.value();
+    if (auto number = decimal(raw))
+        return number;
+    return decimal(base::trimWhitespace(raw));
 }
 
 std::optional<int64_t> identifier(const pugi::xml_node& node, const char* name)
@@ -237,6 +244,18 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
     book->isReadAloudEnabled = flag(root, "readAloud");
     book->bookOrientationType = static_cast<int>(base::intValue(text(root, "orientation", "2")));
 
+    // The pages' records are made in one block, its memory asked for at once: for a book of
+    // thousands of pages it is most of the fresh memory an open touches, and page by page each
+    // 4 KB of it cost a fault of its own. Each page's pointer shares the block's ownership.
+    size_t pageCount = 0;
+    for (auto chapterNode : root.child("chapters").children("chapter")) {
+        for ([[maybe_unused]] auto pageNode : chapterNode.children("page"))
+            ++pageCount;
+    }
+    auto pageRecords = std::allocate_shared<PXPageVO[]>(base::PrefaultingAllocator<PXPageVO>(), pageCount);
+    book->pages.reserve(pageCount);
+    book->pageList.reserve(pageCount);
+
     std::unordered_set<int64_t> chapterIDs;
     int32_t position = 0;
     for (auto chapterNode : root.child("chapters").children("chapter")) {
@@ -255,7 +274,7 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             auto [slot, isNew] = book->pages.try_emplace(std::to_string(*pageID));
             if (!isNew)
                 return malformed("page id " + std::to_string(*pageID) + " is used twice");
-            auto page = std::make_shared<PXPageVO>();
+            auto page = std::shared_ptr<PXPageVO>(pageRecords, &pageRecords[static_cast<size_t>(position - 1)]);
             slot->second = page;
             page->pageID = *pageID;
             // The page id is also the page's number: what the renderer navigates to.
