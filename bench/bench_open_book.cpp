@@ -11,7 +11,9 @@
 // opened the book once, as a reader who made them would have. The virtual clock runs the
 // launcher's embedding delay at once, so it is not counted. For cold figures run one case per
 // process, several times: bench/fresh_process.py. main_faults counts the pages the main thread
-// touched for the first time during an open.
+// touched for the first time during an open, those it asked the system for in one call
+// (a large buffer's, the page book's records) as well as those faulted in one by one; the
+// first kind cost less each, so the count alone does not show that saving.
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
