@@ -53,8 +53,9 @@ double number(const pugi::xml_node& node, const char* name, double fallback = 0)
 void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
 {
     std::vector<lectoro::EPUBHeading> headings;
-    std::string text;
-    for (const auto& child : node.children()) {
+    // The text before the first child element is kept on the element itself (see the parse).
+    std::string text = node.value();
+    for (auto child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             text += child.value();
             continue;
@@ -123,7 +124,7 @@ struct PageAttributes {
 
     explicit PageAttributes(const pugi::xml_node& page)
     {
-        for (auto attribute : page.attributes()) {
+        for (auto attribute = page.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             std::string_view name = attribute.name();
             pugi::xml_attribute* slot = name == "id" ? &id
                 : name == "display"                 ? &display
@@ -227,7 +228,10 @@ namespace {
 base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& bookFolder, std::string& descriptor)
 {
     pugi::xml_document document;
-    auto parsed = document.load_buffer_inplace(descriptor.data(), descriptor.size(), pugi::parse_default, pugi::encoding_utf8);
+    // An element's text that comes before any child element is kept as the element's value
+    // instead of a node of its own: a page's text is most of the tree's nodes.
+    auto parsed = document.load_buffer_inplace(descriptor.data(), descriptor.size(),
+        pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     if (!parsed)
         return malformed(std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
     auto root = document.child("ebook");
@@ -290,7 +294,7 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             page->thumbnailPath = thumbnail.empty() ? std::string() : absoluteBookPath(book->absolutePath, thumbnail);
             // The page's children in one pass: its first <text>, its links and protractors.
             bool textRead = false;
-            for (auto child : pageNode.children()) {
+            for (auto child = pageNode.first_child(); child; child = child.next_sibling()) {
                 if (child.type() != pugi::node_element)
                     continue;
                 std::string_view name = child.name();

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace lectoro;
 
@@ -63,5 +65,37 @@ TEST(PageBookRecords, IdsThatAreNotPlainNumbersAreRefused)
             std::string(R"(<ebook><chapters><chapter id="1"><page id=")") + id + R"("/></chapter></chapters></ebook>)");
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error().code, static_cast<int64_t>(companion::BookError::Malformed));
+    }
+}
+
+TEST(PageBookRecords, ATextLayerKeepsItsTextInOrderWithItsHeadings)
+{
+    struct Case {
+        const char* inner;
+        std::string text;
+        std::vector<std::pair<size_t, size_t>> headings; // start, end
+    };
+    const Case cases[] = {
+        { "plain words", "plain words", {} },
+        { "Intro<h1>Title</h1>Body<br/>More", "IntroTitleBody\nMore", { { 5, 10 } } },
+        { "<h2>Top</h2>after", "Topafter", { { 0, 3 } } },
+        { "<br/>late start", "\nlate start", {} },
+        { "<![CDATA[a<b]]> and &amp; c", "a<b and & c", {} },
+        { "", "", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inner);
+        auto parsed = companion::parsePageBook("/books/b",
+            std::string(R"(<ebook><chapters><chapter id="1"><page id="1"><text>)") + c.inner
+                + "</text></page></chapter></chapters></ebook>");
+        ASSERT_TRUE(parsed.ok()) << parsed.error().localizedDescription();
+        const auto& page = *parsed.value()->pageList.front();
+        EXPECT_EQ(page.text, c.text);
+        std::vector<std::pair<size_t, size_t>> headings;
+        if (page.textLayer) {
+            for (const auto& heading : page.textLayer->headings)
+                headings.emplace_back(heading.start, heading.end);
+        }
+        EXPECT_EQ(headings, c.headings);
     }
 }
