@@ -1,8 +1,8 @@
 // Opening a book as a host does: a reader for the book, its view loaded, the run loop turned
 // until the renderer has reported the first page (the 2,000-page book, epub:0, and the
 // 300-chapter 5 MB EPUB, epub:1). "Cold" runs once, first, and so carries the costs a process
-// pays once (font registration, default theme); the others repeat the open in the same process
-// and report what every further open costs. The whole-book measuring that follows the first
+// pays once (font registration, default theme); "Again" repeats the open in the same process
+// and reports what every further open costs. The whole-book measuring that follows the first
 // page runs in the background and is not counted.
 //
 // stored:0 opens with a store in memory, empty; stored:1 with a store on disk holding 10,000
@@ -11,7 +11,9 @@
 // opened the book once, as a reader who made them would have. The virtual clock runs the
 // launcher's embedding delay at once, so it is not counted. For cold figures run one case per
 // process, several times: bench/fresh_process.py. main_faults counts the pages the main thread
-// touched for the first time during an open.
+// touched for the first time during an open, those it asked the system for in one call
+// (a large buffer's, the page book's records) as well as those faulted in one by one; the
+// first kind cost less each, so the count alone does not show that saving.
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
@@ -192,7 +194,8 @@ void BM_OpenToFirstPage(benchmark::State& state)
 // runs first; run one book at a time for a truly cold figure:
 //   bench_open_book --benchmark_filter='Cold/epub:0/stored:1/'   (bench/fresh_process.py runs each case)
 BENCHMARK(BM_OpenToFirstPage)->Name("BM_OpenToFirstPage/Cold")->ArgNames({ "epub", "stored" })->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenToFirstPage)->ArgNames({ "epub", "stored" })->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+// Each further open in the same process: what is paid once per process is already paid.
+BENCHMARK(BM_OpenToFirstPage)->Name("BM_OpenToFirstPage/Again")->ArgNames({ "epub", "stored" })->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 } // namespace
 

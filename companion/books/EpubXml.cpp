@@ -99,11 +99,16 @@ std::string labelText(const pugi::xml_node& label)
 
 bool hasToken(std::string_view list, std::string_view token)
 {
-    for (const auto& part : base::split(list, " ")) {
-        if (part == token)
+    // Every item of a manifest is asked several times: the parts are compared where they lie.
+    size_t start = 0;
+    for (;;) {
+        size_t space = list.find(' ', start);
+        if (list.substr(start, space == std::string_view::npos ? space : space - start) == token)
             return true;
+        if (space == std::string_view::npos)
+            return false;
+        start = space + 1;
     }
-    return false;
 }
 
 base::Result<pugi::xml_document*> parseXml(pugi::xml_document& document, const std::string& content, const std::string& what)

@@ -5,6 +5,7 @@
 #include "companion/books/PageBookMarkups.h"
 #include "companion/books/XmlTree.h"
 
+#include "platform/base/FreshMemory.h"
 #include "platform/base/Strings.h"
 
 #include <pugixml.hpp>
@@ -52,8 +53,9 @@ double number(const pugi::xml_node& node, const char* name, double fallback = 0)
 void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
 {
     std::vector<lectoro::EPUBHeading> headings;
-    std::string text;
-    for (const auto& child : node.children()) {
+    // The text before the first child element is kept on the element itself (see the parse).
+    std::string text = node.value();
+    for (auto child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             text += child.value();
             continue;
@@ -92,16 +94,22 @@ std::optional<int64_t> identifier(const pugi::xml_attribute& attribute)
 {
     if (!attribute)
         return std::nullopt;
-    std::string value = base::trimWhitespace(attribute.value());
-    if (value.empty() || value.size() > 18)
-        return std::nullopt;
-    int64_t number = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
+    auto decimal = [](std::string_view value) -> std::optional<int64_t> {
+        if (value.empty() || value.size() > 18)
             return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    return number;
+        int64_t number = 0;
+        for (char c : value) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            number = number * 10 + (c - '0');
+        }
+        return number;
+    };
+    // Digits alone have nothing to trim (every page has an id: no copy for them).
+    std::string_view raw = attribute.value();
+    if (auto number = decimal(raw))
+        return number;
+    return decimal(base::trimWhitespace(raw));
 }
 
 std::optional<int64_t> identifier(const pugi::xml_node& node, const char* name)
@@ -116,7 +124,7 @@ struct PageAttributes {
 
     explicit PageAttributes(const pugi::xml_node& page)
     {
-        for (auto attribute : page.attributes()) {
+        for (auto attribute = page.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             std::string_view name = attribute.name();
             pugi::xml_attribute* slot = name == "id" ? &id
                 : name == "display"                 ? &display
@@ -220,7 +228,10 @@ namespace {
 base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& bookFolder, std::string& descriptor)
 {
     pugi::xml_document document;
-    auto parsed = document.load_buffer_inplace(descriptor.data(), descriptor.size(), pugi::parse_default, pugi::encoding_utf8);
+    // An element's text that comes before any child element is kept as the element's value
+    // instead of a node of its own: a page's text is most of the tree's nodes.
+    auto parsed = document.load_buffer_inplace(descriptor.data(), descriptor.size(),
+        pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     if (!parsed)
         return malformed(std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
     auto root = document.child("ebook");
@@ -236,6 +247,18 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
     book->absolutePath = std::filesystem::absolute(bookFolder).lexically_normal().string();
     book->isReadAloudEnabled = flag(root, "readAloud");
     book->bookOrientationType = static_cast<int>(base::intValue(text(root, "orientation", "2")));
+
+    // The pages' records are made in one block, its memory asked for at once: for a book of
+    // thousands of pages it is most of the fresh memory an open touches, and page by page each
+    // 4 KB of it cost a fault of its own. Each page's pointer shares the block's ownership.
+    size_t pageCount = 0;
+    for (auto chapterNode : root.child("chapters").children("chapter")) {
+        for ([[maybe_unused]] auto pageNode : chapterNode.children("page"))
+            ++pageCount;
+    }
+    auto pageRecords = std::allocate_shared<PXPageVO[]>(base::PrefaultingAllocator<PXPageVO>(), pageCount);
+    book->pages.reserve(pageCount);
+    book->pageList.reserve(pageCount);
 
     std::unordered_set<int64_t> chapterIDs;
     int32_t position = 0;
@@ -255,7 +278,7 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             auto [slot, isNew] = book->pages.try_emplace(std::to_string(*pageID));
             if (!isNew)
                 return malformed("page id " + std::to_string(*pageID) + " is used twice");
-            auto page = std::make_shared<PXPageVO>();
+            auto page = std::shared_ptr<PXPageVO>(pageRecords, &pageRecords[static_cast<size_t>(position - 1)]);
             slot->second = page;
             page->pageID = *pageID;
             // The page id is also the page's number: what the renderer navigates to.
@@ -271,7 +294,7 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             page->thumbnailPath = thumbnail.empty() ? std::string() : absoluteBookPath(book->absolutePath, thumbnail);
             // The page's children in one pass: its first <text>, its links and protractors.
             bool textRead = false;
-            for (auto child : pageNode.children()) {
+            for (auto child = pageNode.first_child(); child; child = child.next_sibling()) {
                 if (child.type() != pugi::node_element)
                     continue;
                 std::string_view name = child.name();

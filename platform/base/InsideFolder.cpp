@@ -1,5 +1,6 @@
 #include "platform/base/InsideFolder.h"
 
+#include "platform/base/FreshMemory.h"
 #include "platform/base/Strings.h"
 
 #include <algorithm>
@@ -325,6 +326,10 @@ std::optional<std::string> readDescriptor(int fd, size_t maxBytes)
         ? static_cast<size_t>(status.st_size)
         : 0;
     std::string content;
+    content.reserve(std::min(expected, maxBytes));
+    // A large file's buffer is fresh memory: its pages are asked for at once, not faulted in
+    // one by one as the buffer is cleared and filled.
+    prefaultPages(content.data(), content.capacity());
     content.resize(std::min(expected, maxBytes));
     size_t filled = 0;
     char spare[16 * 1024];

@@ -62,19 +62,21 @@ std::optional<std::string> percentDecode(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (text.size() - i < 3)
+    // Runs between escapes are copied whole: a book names hundreds of paths, most with none.
+    size_t i = 0;
+    for (;;) {
+        const size_t percent = text.find('%', i);
+        out.append(text.substr(i, percent == std::string_view::npos ? percent : percent - i));
+        if (percent == std::string_view::npos)
+            break;
+        if (text.size() - percent < 3)
             return std::nullopt;
-        const int high = hexDigitValue(text[i + 1]);
-        const int low = hexDigitValue(text[i + 2]);
+        const int high = hexDigitValue(text[percent + 1]);
+        const int low = hexDigitValue(text[percent + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
+        i = percent + 3;
     }
     if (!isValidUtf8(out))
         return std::nullopt;

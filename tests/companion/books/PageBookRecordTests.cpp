@@ -1,0 +1,101 @@
+// The page records a page book's descriptor gives: each page its own record, in book order
+// across chapters, reachable by id and by position, for as long as anyone holds one.
+
+#include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
+#include "companion/books/BookErrors.h"
+#include "companion/books/PageBookLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace lectoro;
+
+TEST(PageBookRecords, PagesKeepTheirOwnRecordsInBookOrderAcrossChapters)
+{
+    auto parsed = companion::parsePageBook("/books/b",
+        R"(<ebook id="1"><chapters>)"
+        R"(<chapter id="1" title="One"><page id="3" display="iii"><text>first</text></page><page id=" 4 "/></chapter>)"
+        R"(<chapter id="2" title="Two"><page id="10" width="500" height="700"><text>tenth</text></page></chapter>)"
+        R"(</chapters></ebook>)");
+    ASSERT_TRUE(parsed.ok()) << parsed.error().localizedDescription();
+    auto book = parsed.value();
+
+    struct Expected {
+        int64_t pageID;
+        int64_t chapterID;
+        std::string displayNum;
+        std::string text;
+        double width;
+    };
+    const Expected expected[] = {
+        { 3, 1, "iii", "first", 768 },
+        { 4, 1, "4", "", 768 }, // an id padded with spaces is still its number
+        { 10, 2, "10", "tenth", 500 },
+    };
+    ASSERT_EQ(book->pageList.size(), std::size(expected));
+    for (size_t index = 0; index < std::size(expected); ++index) {
+        const auto& want = expected[index];
+        SCOPED_TRACE(want.pageID);
+        const auto& page = book->pageList[index];
+        EXPECT_EQ(page->pageID, want.pageID);
+        EXPECT_EQ(page->chapterID, want.chapterID);
+        EXPECT_EQ(page->displayNum, want.displayNum);
+        EXPECT_EQ(page->text, want.text);
+        EXPECT_EQ(page->size.width, want.width);
+        EXPECT_EQ(book->pages.at(std::to_string(want.pageID)), page);
+    }
+
+    // A page held after its book is let go is still whole: changing one page changes no other.
+    auto kept = book->pageList[2];
+    book->pageList[0]->text = "changed";
+    book.reset();
+    EXPECT_EQ(kept->text, "tenth");
+    EXPECT_EQ(kept->pageID, 10);
+}
+
+TEST(PageBookRecords, IdsThatAreNotPlainNumbersAreRefused)
+{
+    for (const char* id : { "", " ", "1a", "-1", "+1", "0x10", "1 2", "1234567890123456789" }) {
+        SCOPED_TRACE(id);
+        auto parsed = companion::parsePageBook("/books/b",
+            std::string(R"(<ebook><chapters><chapter id="1"><page id=")") + id + R"("/></chapter></chapters></ebook>)");
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error().code, static_cast<int64_t>(companion::BookError::Malformed));
+    }
+}
+
+TEST(PageBookRecords, ATextLayerKeepsItsTextInOrderWithItsHeadings)
+{
+    struct Case {
+        const char* inner;
+        std::string text;
+        std::vector<std::pair<size_t, size_t>> headings; // start, end
+    };
+    const Case cases[] = {
+        { "plain words", "plain words", {} },
+        { "Intro<h1>Title</h1>Body<br/>More", "IntroTitleBody\nMore", { { 5, 10 } } },
+        { "<h2>Top</h2>after", "Topafter", { { 0, 3 } } },
+        { "<br/>late start", "\nlate start", {} },
+        { "<![CDATA[a<b]]> and &amp; c", "a<b and & c", {} },
+        { "", "", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inner);
+        auto parsed = companion::parsePageBook("/books/b",
+            std::string(R"(<ebook><chapters><chapter id="1"><page id="1"><text>)") + c.inner
+                + "</text></page></chapter></chapters></ebook>");
+        ASSERT_TRUE(parsed.ok()) << parsed.error().localizedDescription();
+        const auto& page = *parsed.value()->pageList.front();
+        EXPECT_EQ(page.text, c.text);
+        std::vector<std::pair<size_t, size_t>> headings;
+        if (page.textLayer) {
+            for (const auto& heading : page.textLayer->headings)
+                headings.emplace_back(heading.start, heading.end);
+        }
+        EXPECT_EQ(headings, c.headings);
+    }
+}
