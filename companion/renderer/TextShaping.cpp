@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace companion {
 
@@ -154,33 +155,85 @@ std::vector<double> ShapedStretch::advancesByByte(std::string_view text) const
         return advances;
     // Each glyph's character and the characters up to the next glyph's (in the text's
     // order) make one cluster, whose glyphs' advances its characters share.
-    std::vector<uint32_t> starts;
-    for (const auto& glyph : glyphs)
-        starts.push_back(std::min<uint32_t>(glyph.byteOffset, static_cast<uint32_t>(text.size() - 1)));
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::map<uint32_t, double> clusterAdvance;
-    for (const auto& glyph : glyphs)
-        clusterAdvance[std::min<uint32_t>(glyph.byteOffset, static_cast<uint32_t>(text.size() - 1))] += glyph.advance;
-    for (size_t index = 0; index < starts.size(); ++index) {
-        size_t begin = starts[index];
-        size_t end = index + 1 < starts.size() ? starts[index + 1] : text.size();
-        std::vector<size_t> characters;
+    std::vector<double> clusterAdvance(text.size(), 0.0);
+    std::vector<bool> startsCluster(text.size(), false);
+    for (const auto& glyph : glyphs) {
+        size_t at = std::min<size_t>(glyph.byteOffset, text.size() - 1);
+        clusterAdvance[at] += glyph.advance;
+        startsCluster[at] = true;
+    }
+    startsCluster[0] = true;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = begin + 1;
+        while (end < text.size() && !startsCluster[end])
+            ++end;
+        size_t characters = 0;
         for (size_t at = begin; at < end;) {
             size_t length = 1;
             codePointAt(text, at, length);
-            characters.push_back(at);
+            ++characters;
             at += length;
         }
-        const double share = clusterAdvance[starts[index]] / static_cast<double>(characters.size());
-        for (size_t at : characters)
+        const double share = clusterAdvance[begin] / static_cast<double>(characters);
+        for (size_t at = begin; at < end;) {
+            size_t length = 1;
+            codePointAt(text, at, length);
             advances[at] = share;
+            at += length;
+        }
+        begin = end;
     }
     return advances;
 }
 
+namespace {
+
+// Stretches shaped lately, by face and text: a word is shaped when its chapter is cut into
+// pages, again when its page is laid out and when it is drawn, and a book repeats its words.
+// Emptied when full, so it holds at most the words of a few chapters.
+class ShapedWords {
+public:
+    std::optional<ShapedStretch> find(const GlyphAdvances& face, std::string_view text)
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_words.find(Key { &face, std::string(text) });
+        if (found == m_words.end())
+            return std::nullopt;
+        return found->second;
+    }
+    void keep(const GlyphAdvances& face, std::string_view text, const ShapedStretch& shaped)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_words.size() >= capacity)
+            m_words.clear();
+        m_words.emplace(Key { &face, std::string(text) }, shaped);
+    }
+
+private:
+    static constexpr size_t capacity = 20000;
+    using Key = std::pair<const GlyphAdvances*, std::string>;
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<std::string>()(key.second) ^ std::hash<const void*>()(key.first);
+        }
+    };
+    std::mutex m_mutex;
+    std::unordered_map<Key, ShapedStretch, KeyHash> m_words;
+};
+
+ShapedWords& shapedWords()
+{
+    static auto* words = new ShapedWords;
+    return *words;
+}
+
+} // namespace
+
 std::optional<ShapedStretch> shapeStretch(const GlyphAdvances& face, std::string_view text)
 {
+    if (auto known = shapedWords().find(face, text))
+        return known;
     const std::string* path = face.filePath();
     const HarfBuzz* hb = path && !text.empty() ? harfBuzz() : nullptr;
     if (!hb)
@@ -207,6 +260,8 @@ std::optional<ShapedStretch> shapeStretch(const GlyphAdvances& face, std::string
         }
     }
     hb->hb_buffer_destroy(buffer);
+    if (shaped)
+        shapedWords().keep(face, text, *shaped);
     return shaped;
 }
 
