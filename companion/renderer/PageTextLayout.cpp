@@ -245,10 +245,7 @@ void PageTextLayout::shapeStretches()
             ++index;
             continue;
         }
-        utf8proc_int32_t codePoint = 0;
-        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(m_text.data() + cluster.byteStart),
-            static_cast<utf8proc_ssize_t>(cluster.byteEnd - cluster.byteStart), &codePoint);
-        if (!needsShaping(static_cast<char32_t>(codePoint))) {
+        if (!startsShapedStretch(std::string_view(m_text).substr(0, cluster.byteEnd), cluster.byteStart)) {
             ++index;
             continue;
         }

@@ -274,7 +274,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             }
             const char32_t codePoint = codePointAt(end);
             // Letters of a shaped script: their stretch measured as it is shaped.
-            if (lead >= 0xD6 && needsShaping(codePoint) && !pictureAt(end)) {
+            if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
                 size_t limit = end;
                 while (limit < text.size() && !isBreakByte(text[limit]))
                     ++limit;

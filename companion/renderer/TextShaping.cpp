@@ -119,6 +119,21 @@ bool needsShaping(char32_t c)
     return (category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO) || isMark(static_cast<utf8proc_int32_t>(c));
 }
 
+bool startsShapedStretch(std::string_view text, size_t at)
+{
+    size_t length = 1;
+    auto first = codePointAt(text, at, length);
+    if (first < 0x0591)
+        return false;
+    if (needsShaping(static_cast<char32_t>(first)))
+        return true;
+    if (at + length >= text.size())
+        return false;
+    size_t markLength = 1;
+    auto next = codePointAt(text, at + length, markLength);
+    return isMark(next) && needsShaping(static_cast<char32_t>(next));
+}
+
 size_t shapedStretchEnd(const GlyphAdvances& face, std::string_view text, size_t from, size_t limit,
     const GlyphAdvances** drawing)
 {

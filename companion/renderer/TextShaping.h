@@ -48,6 +48,10 @@ struct ShapedStretch {
     std::vector<double> advancesByByte(std::string_view text) const;
 };
 
+// Whether a shaped stretch starts with the character at text[at]: a letter needsShaping
+// answers for, or one whose marks it answers for (Hebrew's points on their letter).
+bool startsShapedStretch(std::string_view text, size_t at);
+
 // The stretch shaped in the face (the face that draws it: GlyphAdvances::drawnBy); absent
 // when HarfBuzz or the face's file cannot be had.
 std::optional<ShapedStretch> shapeStretch(const GlyphAdvances& face, std::string_view text);

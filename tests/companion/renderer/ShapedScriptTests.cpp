@@ -199,31 +199,45 @@ TEST(ShapedScripts, SelectionAndSearchLandOnTheShapedWords)
     }
 }
 
-TEST(ShapedScripts, ArabicPagesHoldTheLinesTheyWereCutFor)
+TEST(ShapedScripts, PagesHoldTheLinesTheyWereCutFor)
 {
     // Pages are cut by the shaped widths, as the layout sets them: no page's lines run past
-    // its column or below its margin, whatever the alignment.
-    std::string text;
-    for (int sentence = 0; sentence < 40; ++sentence)
-        text += arabicWord + " \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85 \xD9\x88\xD8\xB1\xD8\xAD\xD9\x85\xD8\xA9 "
-                             "\xD8\xA7\xD9\x84\xD9\x84\xD9\x87 " + (sentence % 5 == 4 ? "\n" : "");
-    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 260 });
-    auto pages = companion::paginateText(text, layout);
-    ASSERT_GT(pages.count(), 2u);
-    for (int64_t alignment : { 0, 3 }) {
-        for (size_t index = 0; index < pages.count(); ++index) {
-            SCOPED_TRACE("page " + std::to_string(index + 1) + ", alignment " + std::to_string(alignment));
-            auto [start, end] = pages.range(index);
-            auto style = layout.textStyle();
-            style.textAlignment = alignment;
-            companion::PageTextLayout page(text.substr(start, end - start), layout.pageSize, style);
-            const double left = style.insets.left, right = layout.pageSize.width - style.insets.right;
-            const double bottom = layout.pageSize.height - style.insets.bottom;
-            for (const auto& run : page.runs()) {
-                EXPECT_TRUE(run.shaped);
-                EXPECT_GE(run.rect.minX(), left - 0.5);
-                EXPECT_LE(run.rect.maxX(), right + 0.5);
-                EXPECT_LE(run.rect.maxY(), bottom + 0.5);
+    // its column or below its margin, whatever the alignment. Arabic is shaped word by word;
+    // pointed Hebrew letter by letter, each with its points (its letters do not join).
+    const std::string pointedHebrew = "\xD7\x91\xD6\xB0\xD6\xBC\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD6\xB4\xD7\x81\xD7\x99\xD7\xAA"; // "bereshit"
+    struct Case {
+        const char* script;
+        std::string sentence;
+    };
+    const std::vector<Case> cases {
+        { "Arabic", arabicWord + " \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85 \xD9\x88\xD8\xB1\xD8\xAD\xD9\x85\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x84\xD9\x87 " },
+        { "pointed Hebrew", pointedHebrew + " " + pointedHebrew + " \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D " },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.script);
+        std::string text;
+        for (int sentence = 0; sentence < 40; ++sentence)
+            text += testCase.sentence + (sentence % 5 == 4 ? "\n" : "");
+        auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 260 });
+        auto pages = companion::paginateText(text, layout);
+        ASSERT_GT(pages.count(), 2u);
+        for (int64_t alignment : { 0, 3 }) {
+            for (size_t index = 0; index < pages.count(); ++index) {
+                SCOPED_TRACE("page " + std::to_string(index + 1) + ", alignment " + std::to_string(alignment));
+                auto [start, end] = pages.range(index);
+                auto style = layout.textStyle();
+                style.textAlignment = alignment;
+                companion::PageTextLayout page(text.substr(start, end - start), layout.pageSize, style);
+                const double left = style.insets.left, right = layout.pageSize.width - style.insets.right;
+                const double bottom = layout.pageSize.height - style.insets.bottom;
+                size_t shaped = 0;
+                for (const auto& run : page.runs()) {
+                    shaped += run.shaped ? 1 : 0;
+                    EXPECT_GE(run.rect.minX(), left - 0.5);
+                    EXPECT_LE(run.rect.maxX(), right + 0.5);
+                    EXPECT_LE(run.rect.maxY(), bottom + 0.5);
+                }
+                EXPECT_GT(shaped, 0u);
             }
         }
     }
