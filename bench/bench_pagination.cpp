@@ -3,6 +3,8 @@
 // book is open, before it reports the book's page count). The chapters' texts are read
 // once, outside the timing. BM_ExtractWholeBookText times the step before it: every
 // chapter's XHTML turned into its text, anchors and blocks (the book's measurement).
+// BM_PaginateArabicChapter cuts a 100 KB chapter of Arabic, whose every word is shaped
+// (TextShaping.h) as it is measured: the price of joined letters against plain advances.
 
 #include "BenchBooks.h"
 
@@ -81,9 +83,40 @@ void BM_PaginateWholeBook(benchmark::State& state)
     state.counters["chapters"] = static_cast<double>(texts.size());
 }
 
+void BM_PaginateArabicChapter(benchmark::State& state)
+{
+    // 3,000 words of two to seven letters, drawn from the alphabet by a fixed sequence, in
+    // paragraphs of 90 words: a word comes back now and then, as in a book.
+    const char32_t letters[] = { 0x0627, 0x0628, 0x062A, 0x062B, 0x062C, 0x062D, 0x062E, 0x062F, 0x0630, 0x0631, 0x0632,
+        0x0633, 0x0634, 0x0635, 0x0636, 0x0637, 0x0638, 0x0639, 0x063A, 0x0641, 0x0642, 0x0643, 0x0644, 0x0645, 0x0646,
+        0x0647, 0x0648, 0x064A };
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    std::vector<std::string> words(3000);
+    for (auto& word : words) {
+        for (uint32_t count = 2 + next() % 6; count > 0; --count) {
+            char32_t letter = letters[next() % std::size(letters)];
+            word += static_cast<char>(0xC0 | (letter >> 6));
+            word += static_cast<char>(0x80 | (letter & 0x3F));
+        }
+    }
+    std::string text;
+    for (size_t index = 0; text.size() < 100 * 1024; ++index)
+        text += words[next() % words.size()] + (index % 90 == 89 ? "\n" : " ");
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
+    size_t pages = 0;
+    for (auto _ : state) {
+        pages = companion::paginateText(text, layout).count();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["text KB"] = static_cast<double>(text.size()) / 1024;
+}
+
 } // namespace
 
 BENCHMARK(BM_ExtractWholeBookText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateWholeBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginateArabicChapter)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "companion/renderer/PageBookText.h"
 
 #include "companion/renderer/TextFaces.h"
+#include "companion/renderer/TextShaping.h"
 
 #include "LectoroSDKWithReader/readersdk/records/PXPageVO.h"
 #include "platform/print/Canvas.h"
@@ -34,7 +35,18 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         // The face's line box centred in the layout's line, as the canvas sets one line.
         double lineHeight = ui::TextMetrics::lineHeight(style.font);
         ui::Point origin { run.rect.origin.x, run.rect.origin.y + (run.rect.size.height - lineHeight) / 2 };
-        canvas.drawLine(text.substr(run.byteStart, run.byteEnd - run.byteStart), style, origin, run.rect.size.width);
+        const std::string piece = text.substr(run.byteStart, run.byteEnd - run.byteStart);
+        if (run.shaped) {
+            if (auto shaped = shapeStretch(*run.face, piece)) {
+                std::vector<print::Canvas::PlacedGlyph> glyphs;
+                glyphs.reserve(shaped->glyphs.size());
+                for (const auto& glyph : shaped->glyphs)
+                    glyphs.push_back({ glyph.glyph, glyph.advance, glyph.xOffset, glyph.yOffset });
+                canvas.drawGlyphs(glyphs, style, origin, run.rect.size.width);
+                continue;
+            }
+        }
+        canvas.drawLine(piece, style, origin, run.rect.size.width);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "companion/renderer/PageTextLayout.h"
 
 #include "companion/renderer/TextFaces.h"
+#include "companion/renderer/TextShaping.h"
 
 #include <utf8proc.h>
 
@@ -158,6 +159,7 @@ PageTextLayout::PageTextLayout(std::string text, const ui::Size& pageSize, PageT
     , m_style(std::move(style))
 {
     splitIntoClusters();
+    shapeStretches();
     layOut();
 }
 
@@ -232,6 +234,49 @@ void PageTextLayout::splitIntoClusters()
     }
 }
 
+void PageTextLayout::shapeStretches()
+{
+    uint32_t stretches = 0;
+    auto breaksStretch = [](const Cluster& cluster) { return cluster.isSpace || cluster.isNewline || cluster.picture >= 0; };
+    for (size_t index = 0; index < m_clusters.size();) {
+        const Cluster& cluster = m_clusters[index];
+        // The shaped scripts start at U+0591, which UTF-8 leads with 0xD6.
+        if (breaksStretch(cluster) || static_cast<unsigned char>(m_text[cluster.byteStart]) < 0xD6) {
+            ++index;
+            continue;
+        }
+        if (!startsShapedStretch(std::string_view(m_text).substr(0, cluster.byteEnd), cluster.byteStart)) {
+            ++index;
+            continue;
+        }
+        // Within the word, in the cluster's face.
+        const GlyphAdvances& face = faceOfCluster(cluster);
+        size_t wordEnd = index + 1;
+        while (wordEnd < m_clusters.size() && !breaksStretch(m_clusters[wordEnd])
+            && &faceOfCluster(m_clusters[wordEnd]) == &face)
+            ++wordEnd;
+        const GlyphAdvances* drawing = nullptr;
+        size_t endByte = shapedStretchEnd(face, m_text, cluster.byteStart, m_clusters[wordEnd - 1].byteEnd, &drawing);
+        size_t end = index + 1;
+        while (end < wordEnd && m_clusters[end].byteStart < endByte)
+            ++end;
+        endByte = m_clusters[end - 1].byteEnd;
+        std::string_view stretch = std::string_view(m_text).substr(cluster.byteStart, endByte - cluster.byteStart);
+        if (auto shaped = shapeStretch(*drawing, stretch)) {
+            auto advances = shaped->advancesByByte(stretch);
+            ++stretches;
+            for (size_t member = index; member < end; ++member) {
+                Cluster& shapedCluster = m_clusters[member];
+                shapedCluster.stretch = stretches;
+                shapedCluster.shapedAdvance = 0;
+                for (size_t at = shapedCluster.byteStart; at < shapedCluster.byteEnd; ++at)
+                    shapedCluster.shapedAdvance += advances[at - cluster.byteStart];
+            }
+        }
+        index = end;
+    }
+}
+
 const GlyphAdvances& PageTextLayout::faceOfCluster(const Cluster& cluster) const
 {
     return m_style.faceOf(cluster.level, cluster.bold, cluster.italic);
@@ -258,6 +303,8 @@ void PageTextLayout::layOut()
     auto widthOf = [&](const Cluster& cluster) {
         if (cluster.picture >= 0)
             return pictureSize(cluster).width;
+        if (cluster.stretch)
+            return cluster.shapedAdvance;
         return faceOf(cluster).widthOf(std::string_view(m_text).substr(cluster.byteStart, cluster.byteEnd - cluster.byteStart));
     };
 
@@ -603,6 +650,7 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
     std::array<const GlyphAdvances*, 7 * 4> faces {};
     bool open = false;
     bool previousRunsRightToLeft = false;
+    uint32_t stretchOfRun = 0;
     for (const Cluster& cluster : m_clusters) {
         if (cluster.isSpace || cluster.isNewline || cluster.picture >= 0) {
             open = false;
@@ -619,6 +667,25 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
             if (utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(cluster.byteEnd - cluster.byteStart), &codePoint) > 0)
                 face = &levelFace->drawnBy(static_cast<char32_t>(codePoint));
         }
+        // A shaped stretch is drawn whole on each line it is on: its glyphs read in their
+        // own order, and its characters lie side by side in the room they make.
+        if (cluster.stretch) {
+            if (open && runs.back().shaped && runs.back().byteEnd == cluster.byteStart && runs.back().face == face
+                && stretchOfRun == cluster.stretch && runs.back().rect.origin.y == cluster.rect.origin.y) {
+                ui::Rect joined = runs.back().rect.unionWith(cluster.rect);
+                if (std::abs(joined.size.width - runs.back().rect.size.width - cluster.rect.size.width) < 0.01) {
+                    runs.back().byteEnd = cluster.byteEnd;
+                    runs.back().rect = joined;
+                    continue;
+                }
+            }
+            runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, true });
+            open = true;
+            stretchOfRun = cluster.stretch;
+            previousRunsRightToLeft = true;
+            continue;
+        }
+        stretchOfRun = 0;
         // Text running right to left is drawn a character at a time, each where the reading
         // order put it; the rest a run of characters at a time, left to right.
         if (open && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y

@@ -110,6 +110,9 @@ public:
         size_t byteEnd = 0;
         ui::Rect rect;
         const GlyphAdvances* face = nullptr;
+        // Letters of a script that is shaped (TextShaping.h): the painter draws the run's
+        // shaped glyphs, which fill the room the layout measured for them.
+        bool shaped = false;
     };
     std::vector<Run> runs() const;
     // Where the pictures are drawn: the picture (an index into the style's pictures) and
@@ -138,6 +141,10 @@ private:
         bool italic = false;
         // The picture this character stands for, or -1.
         int32_t picture = -1;
+        // The shaped stretch it belongs to (counted from 1; 0: none), and then its share of
+        // the stretch's shaped advance.
+        uint32_t stretch = 0;
+        double shapedAdvance = 0;
         ui::Rect rect;
     };
     struct Word {
@@ -146,6 +153,9 @@ private:
     };
 
     void splitIntoClusters();
+    // Each stretch of letters in a shaped script, shaped, its advances shared out to its
+    // characters.
+    void shapeStretches();
     void layOut();
     // Moves the line of clusters [first, end) to its place for an alignment (as the style's
     // textAlignment counts them).

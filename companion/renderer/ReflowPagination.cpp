@@ -1,12 +1,14 @@
 #include "companion/renderer/ReflowPagination.h"
 
 #include "companion/renderer/TextFaces.h"
+#include "companion/renderer/TextShaping.h"
 
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace companion {
 
@@ -191,6 +193,9 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (linesAbove && y + lineHeight > pageHeight + 0.001)
             newPageAt(lineStart);
     };
+    // The shaped advances of the word being placed, by the offset of each character of its
+    // shaped stretches (TextShaping.h), as the layout measures them.
+    std::unordered_map<size_t, double> shapedAdvances;
     // The advance of the character at `from` (a picture's width), its length in bytes.
     auto advanceAt = [&](const GlyphAdvances& face, std::string_view from, size_t offset, size_t& length,
                          double& height) {
@@ -201,6 +206,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             return face.advance(lead);
         }
         length = std::min(sequenceLength(lead), from.size());
+        if (auto shaped = shapedAdvances.find(offset); shaped != shapedAdvances.end())
+            return shaped->second;
         if (const auto* shown = pictureAt(offset)) {
             ui::Size size = style.pictureSize(*shown, width, pageHeight);
             height = size.height;
@@ -241,6 +248,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         }
         // A word: measure it, then place it on this line or the next.
         size_t wordStart = at;
+        shapedAdvances.clear();
         const GlyphAdvances& face = faceAt(wordStart);
         if (paragraphStarts) {
             paragraphStarts = false;
@@ -265,6 +273,25 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
                 continue;
             }
             const char32_t codePoint = codePointAt(end);
+            // Letters of a shaped script: their stretch measured as it is shaped.
+            if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
+                size_t limit = end;
+                while (limit < text.size() && !isBreakByte(text[limit]))
+                    ++limit;
+                const GlyphAdvances* drawing = nullptr;
+                const size_t stretchEnd = shapedStretchEnd(face, text, end, limit, &drawing);
+                const std::string_view stretch = text.substr(end, stretchEnd - end);
+                if (auto shaped = shapeStretch(*drawing, stretch)) {
+                    auto advances = shaped->advancesByByte(stretch);
+                    for (size_t at = 0; at < stretch.size(); at += sequenceLength(static_cast<unsigned char>(stretch[at]))) {
+                        shapedAdvances[end + at] = advances[at];
+                        wordWidth += advances[at];
+                    }
+                    previousCodePoint = 0;
+                    end = stretchEnd;
+                    continue;
+                }
+            }
             const bool wide = codePoint >= 0x2E80;
             if (wide && end > at) {
                 const auto last = static_cast<unsigned char>(text[end - 1]);

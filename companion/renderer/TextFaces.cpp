@@ -425,6 +425,11 @@ double GlyphAdvances::advanceOutsideAscii(char32_t codePoint) const
     return drawing.ownAdvance(codePoint);
 }
 
+const std::string* GlyphAdvances::filePath() const
+{
+    return m_file ? &m_file->path() : nullptr;
+}
+
 bool GlyphAdvances::covers(char32_t codePoint) const
 {
     return m_file && m_file->covers(codePoint);

@@ -62,6 +62,8 @@ public:
     // Whether this face's own file has the letter.
     bool covers(char32_t codePoint) const;
     bool isFallback() const { return m_isFallback; }
+    // The file the face is read from (what a shaper reads too); null for the metric.
+    const std::string* filePath() const;
 
 private:
     double advanceOutsideAscii(char32_t) const;

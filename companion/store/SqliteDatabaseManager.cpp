@@ -95,14 +95,26 @@ void SqliteDatabaseManager::recordOutcome(bool succeeded)
         recordFailure();
 }
 
+// A transaction's own statements, kept prepared: a page turn's save opens and ends one,
+// and parsing them again each time was a good part of the save.
+bool SqliteDatabaseManager::runPrepared(const char* sql)
+{
+    auto* statement = m_database->statement(sql);
+    if (!statement)
+        return false;
+    bool ran = statement->run();
+    statement->reset();
+    return ran;
+}
+
 bool SqliteDatabaseManager::beginWriting()
 {
-    return m_database->execute("BEGIN IMMEDIATE");
+    return runPrepared("BEGIN IMMEDIATE");
 }
 
 base::Result<void> SqliteDatabaseManager::finishWriting(bool ok)
 {
-    if (ok && m_database->execute("COMMIT")) {
+    if (ok && runPrepared("COMMIT")) {
         recordSuccess();
         return {};
     }

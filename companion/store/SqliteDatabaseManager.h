@@ -271,6 +271,8 @@ private:
     // failWrite() then); finishWriting() commits work that went well and otherwise, or
     // when the commit fails, rolls back and answers the failure.
     bool beginWriting();
+    // Runs a statement without parameters through the prepared cache, and rewinds it.
+    bool runPrepared(const char* sql);
     base::Result<void> finishWriting(bool ok);
     // The analytics sessions of a user's book (only those not sent yet, or all), by id.
     base::Value analyticsSessions(bool unsyncedOnly, int64_t userID, const std::string& bookID);

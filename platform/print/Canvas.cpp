@@ -477,18 +477,37 @@ double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
     return advance;
 }
 
+// Selects the style's font and colour for a line whose top is `top`, and answers its
+// baseline: the face's ascent and descent centred in the metric's line.
+static double beginLine(cairo_t* cr, const TextStyle& style, double top)
+{
+    selectFont(cr, style.font);
+    setColor(cr, style.color);
+    cairo_font_extents_t extents;
+    cairo.cairo_font_extents(cr, &extents);
+    double lineHeight = ui::TextMetrics::lineHeight(style.font);
+    return top + (lineHeight - (extents.ascent + extents.descent)) / 2 + extents.ascent;
+}
+
+// Moves the line's start to `left`, and answers the width it is drawn at: a face wider than
+// the metric would run the line past its view, so the line keeps its height and is narrowed
+// instead, as a condensed cut of the face.
+static double placeLine(cairo_t* cr, double left, double drawn, double maxWidth)
+{
+    cairo.cairo_translate(cr, left, 0);
+    if (maxWidth >= 0 && drawn > maxWidth && drawn > 0) {
+        cairo.cairo_scale(cr, maxWidth / drawn, 1);
+        return maxWidth;
+    }
+    return drawn;
+}
+
 double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin, double maxWidth)
 {
     if (utf8.empty())
         return 0;
     cairo.cairo_save(m_cr);
-    selectFont(m_cr, style.font);
-    setColor(m_cr, style.color);
-    cairo_font_extents_t extents;
-    cairo.cairo_font_extents(m_cr, &extents);
-    double lineHeight = ui::TextMetrics::lineHeight(style.font);
-    // The face's ascent and descent centred in the metric's line.
-    double baseline = origin.y + (lineHeight - (extents.ascent + extents.descent)) / 2 + extents.ascent;
+    double baseline = beginLine(m_cr, style, origin.y);
 
     // The line is set in the face's own advances from the metric's origin (a word keeps its
     // face's shape and spacing instead of being fitted to the metric's word widths); the
@@ -497,13 +516,7 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     std::replace(shown.begin(), shown.end(), '\t', ' ');
     auto runs = faceRuns(m_cr, shown);
     double drawn = runsAdvance(m_cr, runs, style.font);
-    // A face wider than the metric would run the line past its view; the line keeps its
-    // height and is narrowed instead, as a condensed cut of the face.
-    cairo.cairo_translate(m_cr, origin.x, 0);
-    if (maxWidth >= 0 && drawn > maxWidth && drawn > 0) {
-        cairo.cairo_scale(m_cr, maxWidth / drawn, 1);
-        drawn = maxWidth;
-    }
+    drawn = placeLine(m_cr, origin.x, drawn, maxWidth);
     if (!style.color.isClear()) {
         cairo.cairo_move_to(m_cr, 0, baseline);
         for (const auto& run : runs) {
@@ -512,6 +525,26 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
             cairo.cairo_show_text(m_cr, run.text.c_str());
         }
     }
+    cairo.cairo_restore(m_cr);
+    return drawn;
+}
+
+double Canvas::drawGlyphs(const std::vector<PlacedGlyph>& glyphs, const TextStyle& style, ui::Point origin, double maxWidth)
+{
+    if (glyphs.empty())
+        return 0;
+    cairo.cairo_save(m_cr);
+    double baseline = beginLine(m_cr, style, origin.y);
+    std::vector<cairo_glyph_t> placed;
+    placed.reserve(glyphs.size());
+    double pen = 0;
+    for (const auto& glyph : glyphs) {
+        placed.push_back({ glyph.glyph, pen + glyph.xOffset, baseline - glyph.yOffset });
+        pen += glyph.advance;
+    }
+    double drawn = placeLine(m_cr, origin.x, pen, maxWidth);
+    if (!style.color.isClear())
+        cairo.cairo_show_glyphs(m_cr, placed.data(), static_cast<int>(placed.size()));
     cairo.cairo_restore(m_cr);
     return drawn;
 }

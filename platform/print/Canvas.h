@@ -117,6 +117,19 @@ public:
         double maxWidth = std::numeric_limits<double>::infinity());
     // The width the face sets the line at (before any narrowing).
     double faceWidth(const std::string& utf8, const ui::Font&);
+    // Glyphs a shaper placed, of the face the font is drawn from (fontFileFor), on one line
+    // whose top-left is `origin` and whose baseline is where drawLine puts it: each glyph at
+    // its pen position plus its offset (y up from the baseline), the pen moving by its
+    // advance. Glyphs wider together than `maxWidth` are narrowed to it, as drawLine narrows
+    // a line. Answers the width drawn.
+    struct PlacedGlyph {
+        uint32_t glyph = 0;
+        double advance = 0;
+        double xOffset = 0;
+        double yOffset = 0;
+    };
+    double drawGlyphs(const std::vector<PlacedGlyph>&, const TextStyle&, ui::Point origin,
+        double maxWidth = std::numeric_limits<double>::infinity());
     // Lines stacked from the top of the rectangle, each aligned in its width by the width
     // it is drawn at and kept inside it (a rectangle without width keeps nothing in).
     void drawLines(const std::vector<std::string>& lines, const TextStyle&, const ui::Rect&);

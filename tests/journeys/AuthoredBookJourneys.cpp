@@ -1,10 +1,10 @@
 // A book shown as its author made it, opened from the launcher on every held device: its
 // pictures painted on the page, its CSS (a centred italic heading, a hidden note, justified
-// text, a verse styled through its container), a Hebrew paragraph read from the right and a
-// Japanese one wrapping between its letters, each in faces that have their letters, a
-// picture in the spine shown through its fallback (and the contents entry naming it), a
-// fixed-layout picture book whose pages pair on a turned tablet, and a flowing book opening
-// on a fixed plate.
+// text, a verse styled through its container), Hebrew and Arabic paragraphs read from the
+// right (the Arabic letters joined) and a Japanese one wrapping between its letters, each in
+// faces that have their letters, a picture in the spine shown through its fallback (and the
+// contents entry naming it), a fixed-layout picture book whose pages pair on a turned
+// tablet, and a flowing book opening on a fixed plate.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -42,6 +42,7 @@ void writeStyledBook(const std::filesystem::path& root)
                          R"(<p class="note">An editor's note no reader sees.</p>)"
                          R"(<p><img src="pool.png" alt="a rock pool" style="display:block"/></p>)"
                          R"(<p>&#x05E9;&#x05DC;&#x05D5;&#x05DD; &#x05E2;&#x05D5;&#x05DC;&#x05DD;</p>)"
+                         R"(<p>&#x0633;&#x0644;&#x0627;&#x0645; &#x0639;&#x0644;&#x064A;&#x0643;&#x0645;</p>)"
                          R"(<p>Tide: &#x6F6E;&#x3060;&#x307E;&#x308A;&#x306E;&#x751F;&#x304D;&#x7269;&#x306F;&#x3001;)"
                          R"(&#x6E80;&#x3061;&#x6F6E;&#x3092;&#x5F85;&#x3063;&#x3066;&#x5CA9;&#x306E;&#x9670;&#x306B;)"
                          R"(&#x96A0;&#x308C;&#x3066;&#x3044;&#x308B;&#x3002;&#x6F6E;&#x304C;&#x6E80;&#x3061;&#x308B;)"
@@ -125,6 +126,25 @@ TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
     for (const auto& run : layout->runs()) {
         if (run.byteStart == hebrew && run.rect.maxY() < pageSize.height - layout->style().insets.bottom)
             EXPECT_NEAR(run.rect.maxX(), right, 1) << "right to left";
+    }
+    // The Arabic one too (where the page holds it), its letters joined: each word drawn whole
+    // in its shaped glyphs, the first one rightmost.
+    const size_t salam = layout->text().find("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85");
+    const size_t alaykum = layout->text().find("\xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85");
+    const companion::PageTextLayout::Run* salamRun = nullptr;
+    const companion::PageTextLayout::Run* alaykumRun = nullptr;
+    const auto runs = layout->runs();
+    for (const auto& run : runs) {
+        if (run.byteStart == salam)
+            salamRun = &run;
+        if (run.byteStart == alaykum)
+            alaykumRun = &run;
+    }
+    if (salamRun && alaykumRun && salamRun->rect.maxY() < pageSize.height - layout->style().insets.bottom) {
+        EXPECT_TRUE(salamRun->shaped);
+        EXPECT_EQ(salamRun->byteEnd, salam + 8);
+        EXPECT_EQ(alaykumRun->byteEnd, alaykum + 10);
+        EXPECT_GT(salamRun->rect.minX(), alaykumRun->rect.maxX() - 0.5);
     }
 
     // The second spine item is a picture: its document fallback is shown in its place, and
