@@ -276,6 +276,28 @@ void ReaderViewController::willLoadPageWithPageNumber(
     }
 }
 
+void ReaderViewController::nameChapterOfPage(int64_t pageNumber, const std::string& display)
+{
+    auto book = m_context.currentBook;
+    if (auto pageBook = std::dynamic_pointer_cast<PXBookVO>(book)) {
+        if (auto chapter = pageBook->getChapterForPageID(std::to_string(pageNumber))) {
+            m_context.currentChapterName = chapter->title;
+            m_context.currentChapter = chapter->chapterID;
+        }
+    } else if (auto epub = std::dynamic_pointer_cast<EPUBBookVO>(book)) {
+        int64_t fileIndex = base::integerValue(display);
+        // Chapters sit at their file index; the walk is for a book that breaks the rule.
+        auto chapter = epub->chapterAtIndex(fileIndex);
+        for (size_t i = 0; (!chapter || chapter->fileIndex != fileIndex) && i < epub->chapters.size(); ++i) {
+            if (epub->chapters[i] && epub->chapters[i]->fileIndex == fileIndex)
+                chapter = epub->chapters[i];
+        }
+        if (chapter && chapter->fileIndex == fileIndex)
+            updateChapterTitleForChapter(*chapter);
+    }
+    m_bars->updateChapterNameForTopBar();
+}
+
 void ReaderViewController::didLoadPageWithPageNumber(
     RendererViewController&, int64_t pageNumber, const std::optional<std::string>& displayNumber)
 {
@@ -295,24 +317,8 @@ void ReaderViewController::didLoadPageWithPageNumber(
     if (m_readAloud->hasAudioSyncController() && m_readAloud->isAudioSyncPlaying())
         m_readAloud->pauseAudioSyncIfAny();
 
+    nameChapterOfPage(pageNumber, display);
     auto book = m_context.currentBook;
-    if (auto pageBook = std::dynamic_pointer_cast<PXBookVO>(book)) {
-        if (auto chapter = pageBook->getChapterForPageID(std::to_string(pageNumber))) {
-            m_context.currentChapterName = chapter->title;
-            m_context.currentChapter = chapter->chapterID;
-        }
-    } else if (auto epub = std::dynamic_pointer_cast<EPUBBookVO>(book)) {
-        int64_t fileIndex = base::integerValue(display);
-        // Chapters sit at their file index; the walk is for a book that breaks the rule.
-        auto chapter = epub->chapterAtIndex(fileIndex);
-        for (size_t i = 0; (!chapter || chapter->fileIndex != fileIndex) && i < epub->chapters.size(); ++i) {
-            if (epub->chapters[i] && epub->chapters[i]->fileIndex == fileIndex)
-                chapter = epub->chapters[i];
-        }
-        if (chapter && chapter->fileIndex == fileIndex)
-            updateChapterTitleForChapter(*chapter);
-    }
-    m_bars->updateChapterNameForTopBar();
 
     if (m_context.activeMode == ReaderActiveModeTeacherReview) {
         // Review draws the learner's layers and nothing of the reader's own.

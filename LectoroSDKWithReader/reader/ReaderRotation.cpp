@@ -210,6 +210,13 @@ void ReaderViewController::sizeTransitionDidComplete()
         if (auto self = weak.lock())
             self->m_readAloud->resumeAfterTurn();
     });
+    // A spread that gave way to one page keeps that page on screen without loading it again:
+    // the top bar named the spread's last page, and names the page shown now.
+    if (const auto& renderer = m_context.renderer) {
+        auto shown = renderer->getActivePages();
+        if (shown.size() == 1)
+            nameChapterOfPage(shown.front().pageID, shown.front().displayNum);
+    }
     m_annotations->updateClearAllFIBsButtonStatus();
     m_reflowable->addSliderBarForReflowableBook();
     if (auto* slider = m_reflowable->slider(); slider && slider->isVerticalsliderEnable()) {

@@ -406,6 +406,9 @@ private:
     void stopObserving();
     std::weak_ptr<ReaderViewController> weakSelf();
     void continueReadAloudForPage(const std::string& page);
+    // The chapter of the page (its number; an EPUB's display number is its file index)
+    // becomes the current one, and the top bar names it.
+    void nameChapterOfPage(int64_t pageNumber, const std::string& display);
     void sizeTransitionDidComplete();
     void refreshMyData();
 

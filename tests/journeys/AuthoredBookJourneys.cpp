@@ -264,6 +264,16 @@ TEST_F(Journey, AFixedLayoutPictureBookPairsItsPagesOnATurnedTablet)
         auto colour = companiontest::paintedAt(*renderer, shownPage.fileIndex, { size.width - 3, size.height - 3 });
         EXPECT_NE(colour, (std::array<int, 3> { 255, 255, 255 })) << "page " << shownPage.fileIndex << " painted whole";
     }
+    const std::string spreadTitle = reader->context().currentChapterName;
+
+    // Upright again: the spread's first page alone, and the top bar names it, not the page
+    // that left.
+    turn(ui::Orientation::Portrait);
+    picture("upright-again");
+    active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0].fileIndex, 1);
+    EXPECT_EQ(reader->context().currentChapterName, "p1") << "the spread said " << spreadTitle;
 }
 
 } // namespace

@@ -263,7 +263,7 @@ TEST_P(MediaScreens, TheReadingModesTheNarrationBarAndItsSpeedsReadWell)
     speeds = reader->readAloud().viewForSpeedSelection();
     ASSERT_TRUE(speeds && speeds->window());
     EXPECT_EQ(marked(), std::vector<int64_t> {}) << "the speed picked is not marked when the list shows again";
-    picture("narration-speeds-picked");
+    picture("narration-speeds-shown-again");
     ASSERT_TRUE(uitest::tap(*bar->itemWithTag(PlayerItemSpeedRate)));
     base::RunLoop::main().runUntilIdle();
 
