@@ -53,8 +53,10 @@ double number(const pugi::xml_node& node, const char* name, double fallback = 0)
 void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
 {
     std::vector<lectoro::EPUBHeading> headings;
-    // The text before the first child element is kept on the element itself (see the parse).
-    std::string text = node.value();
+    // The text before the first child element is kept on the element itself (see the parse):
+    // for most pages that is all of it, written straight into the record.
+    std::string& text = page.text;
+    text.assign(node.value());
     for (auto child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             text += child.value();
@@ -72,8 +74,11 @@ void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
         if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6' && text.size() > start)
             headings.push_back({ start, text.size(), name[1] - '0' });
     }
-    page.text = std::move(text);
-    bool placed = node.attribute("size") || node.attribute("left") || node.attribute("top");
+    bool placed = false;
+    for (auto attribute = node.first_attribute(); attribute && !placed; attribute = attribute.next_attribute()) {
+        std::string_view name = attribute.name();
+        placed = name == "size" || name == "left" || name == "top";
+    }
     if (!placed && headings.empty())
         return;
     auto within = [](double value, double low, double high) { return std::isfinite(value) ? std::clamp(value, low, high) : low; };
@@ -125,16 +130,29 @@ struct PageAttributes {
     explicit PageAttributes(const pugi::xml_node& page)
     {
         for (auto attribute = page.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-            std::string_view name = attribute.name();
-            pugi::xml_attribute* slot = name == "id" ? &id
-                : name == "display"                 ? &display
-                : name == "width"                   ? &width
-                : name == "height"                  ? &height
-                : name == "src"                     ? &src
-                : name == "thumbnail"               ? &thumbnail
-                                                    : nullptr;
-            if (slot && !*slot)
+            if (auto* slot = slotFor(attribute.name()); slot && !*slot)
                 *slot = attribute;
+        }
+    }
+
+    // By the name's length first: every page has several attributes.
+    pugi::xml_attribute* slotFor(std::string_view name)
+    {
+        switch (name.size()) {
+        case 2:
+            return name == "id" ? &id : nullptr;
+        case 3:
+            return name == "src" ? &src : nullptr;
+        case 5:
+            return name == "width" ? &width : nullptr;
+        case 6:
+            return name == "height" ? &height : nullptr;
+        case 7:
+            return name == "display" ? &display : nullptr;
+        case 9:
+            return name == "thumbnail" ? &thumbnail : nullptr;
+        default:
+            return nullptr;
         }
     }
 
@@ -147,6 +165,12 @@ struct PageAttributes {
         return attribute ? base::doubleValue(attribute.value()) : fallback;
     }
 };
+
+bool isPage(const pugi::xml_node& node)
+{
+    const char* name = node.name();
+    return node.type() == pugi::node_element && name[0] == 'p' && std::string_view(name) == "page";
+}
 
 // Book-relative resolution of a path named in the descriptor; empty for none or for one that
 // cannot lie in the book. The file itself is opened later through the one path rule.
@@ -227,6 +251,10 @@ namespace {
 // descriptor is not copied once more.
 base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& bookFolder, std::string& descriptor)
 {
+    // The tree and then the pages' texts and index are thousands of small blocks: they are
+    // cut from memory asked for at once (about twice the descriptor's size: its tree, then
+    // texts that are most of its bytes). It outlasts the tree, whose memory the heap keeps.
+    base::FreshHeapReserve reserve(descriptor.size() * 9 / 4);
     pugi::xml_document document;
     // An element's text that comes before any child element is kept as the element's value
     // instead of a node of its own: a page's text is most of the tree's nodes.
@@ -253,8 +281,8 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
     // 4 KB of it cost a fault of its own. Each page's pointer shares the block's ownership.
     size_t pageCount = 0;
     for (auto chapterNode : root.child("chapters").children("chapter")) {
-        for ([[maybe_unused]] auto pageNode : chapterNode.children("page"))
-            ++pageCount;
+        for (auto child = chapterNode.first_child(); child; child = child.next_sibling())
+            pageCount += isPage(child);
     }
     auto pageRecords = std::allocate_shared<PXPageVO[]>(base::PrefaultingAllocator<PXPageVO>(), pageCount);
     book->pages.reserve(pageCount);
@@ -269,7 +297,9 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
         auto chapter = std::make_shared<PXChapterVO>();
         chapter->chapterID = *chapterID;
         chapter->title = text(chapterNode, "title");
-        for (auto pageNode : chapterNode.children("page")) {
+        for (auto pageNode = chapterNode.first_child(); pageNode; pageNode = pageNode.next_sibling()) {
+            if (!isPage(pageNode))
+                continue;
             ++position;
             PageAttributes attributes(pageNode);
             auto pageID = identifier(attributes.id);

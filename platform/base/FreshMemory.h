@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace base {
 
@@ -39,6 +40,25 @@ struct PrefaultingAllocator {
     {
         return true;
     }
+};
+
+// While it lives, the calling thread's next small allocations, up to about `bytes` of them,
+// are carved from pages asked for in one call: for a step that makes thousands of small
+// records and texts at once (a page book's pages). The allocator is lent that much memory,
+// present, in pieces it keeps below its own large-block size; a small block above them keeps
+// them from being handed back to the system when they are freed, so they stay together, as
+// one free block the allocations that follow are cut from. What is left unused goes back when
+// the reserve ends. Only an arrangement of memory: any allocator gives the same blocks' worth,
+// and one that places them elsewhere pays the faults as without it.
+class FreshHeapReserve {
+public:
+    explicit FreshHeapReserve(size_t bytes);
+    ~FreshHeapReserve();
+    FreshHeapReserve(const FreshHeapReserve&) = delete;
+    FreshHeapReserve& operator=(const FreshHeapReserve&) = delete;
+
+private:
+    void* m_fence = nullptr;
 };
 
 } // namespace base
