@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <unordered_set>
@@ -76,8 +77,8 @@ void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
     }
     bool placed = false;
     for (auto attribute = node.first_attribute(); attribute && !placed; attribute = attribute.next_attribute()) {
-        std::string_view name = attribute.name();
-        placed = name == "size" || name == "left" || name == "top";
+        const char* name = attribute.name();
+        placed = std::strcmp(name, "size") == 0 || std::strcmp(name, "left") == 0 || std::strcmp(name, "top") == 0;
     }
     if (!placed && headings.empty())
         return;
@@ -135,22 +136,22 @@ struct PageAttributes {
         }
     }
 
-    // By the name's length first: every page has several attributes.
-    pugi::xml_attribute* slotFor(std::string_view name)
+    // By the name's first letter: every page has several attributes.
+    pugi::xml_attribute* slotFor(const char* name)
     {
-        switch (name.size()) {
-        case 2:
-            return name == "id" ? &id : nullptr;
-        case 3:
-            return name == "src" ? &src : nullptr;
-        case 5:
-            return name == "width" ? &width : nullptr;
-        case 6:
-            return name == "height" ? &height : nullptr;
-        case 7:
-            return name == "display" ? &display : nullptr;
-        case 9:
-            return name == "thumbnail" ? &thumbnail : nullptr;
+        switch (name[0]) {
+        case 'i':
+            return std::strcmp(name, "id") == 0 ? &id : nullptr;
+        case 's':
+            return std::strcmp(name, "src") == 0 ? &src : nullptr;
+        case 'w':
+            return std::strcmp(name, "width") == 0 ? &width : nullptr;
+        case 'h':
+            return std::strcmp(name, "height") == 0 ? &height : nullptr;
+        case 'd':
+            return std::strcmp(name, "display") == 0 ? &display : nullptr;
+        case 't':
+            return std::strcmp(name, "thumbnail") == 0 ? &thumbnail : nullptr;
         default:
             return nullptr;
         }
@@ -168,8 +169,7 @@ struct PageAttributes {
 
 bool isPage(const pugi::xml_node& node)
 {
-    const char* name = node.name();
-    return node.type() == pugi::node_element && name[0] == 'p' && std::string_view(name) == "page";
+    return node.type() == pugi::node_element && std::strcmp(node.name(), "page") == 0;
 }
 
 // Book-relative resolution of a path named in the descriptor; empty for none or for one that
