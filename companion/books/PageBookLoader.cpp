@@ -252,9 +252,11 @@ namespace {
 base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& bookFolder, std::string& descriptor)
 {
     // The tree and then the pages' texts and index are thousands of small blocks: they are
-    // cut from memory asked for at once (about twice the descriptor's size: its tree, then
-    // texts that are most of its bytes). It outlasts the tree, whose memory the heap keeps.
-    base::FreshHeapReserve reserve(descriptor.size() * 9 / 4);
+    // cut from memory asked for at once, twice the descriptor's size (its tree, then texts
+    // that are most of its bytes). More is not better: what is left unused goes back to the
+    // system at the end, and the heap's end with it, which the screen then faults in again.
+    // It outlasts the tree, whose memory the heap keeps for what follows.
+    base::FreshHeapReserve reserve(descriptor.size() * 2);
     pugi::xml_document document;
     // An element's text that comes before any child element is kept as the element's value
     // instead of a node of its own: a page's text is most of the tree's nodes.
