@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,8 +23,8 @@ constexpr size_t fewestPages = 4;
 // Pieces of a reserve stay below the size from which the allocator maps a block of its own
 // (128 KB unless a larger block was freed before), so they come from its ordinary heap.
 constexpr size_t reservePiece = 64 * 1024;
-// Past this a reserve is not worth its memory: the caller's estimate is wrong.
-constexpr size_t largestReserve = 64 * 1024 * 1024;
+// Past this a reserve is not worth its memory: a hostile book's sizes are not trusted.
+constexpr size_t largestReserve = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -51,6 +52,8 @@ FreshHeapReserve::FreshHeapReserve(size_t bytes)
             break;
         pieces.push_back(piece);
     }
+    if (pieces.empty())
+        return;
     // Pieces cut one after the other lie side by side: their pages are asked for in runs.
     auto byAddress = pieces;
     std::sort(byAddress.begin(), byAddress.end());

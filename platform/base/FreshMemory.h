@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace base {
 
@@ -44,12 +43,12 @@ struct PrefaultingAllocator {
 
 // While it lives, the calling thread's next small allocations, up to about `bytes` of them,
 // are carved from pages asked for in one call: for a step that makes thousands of small
-// records and texts at once (a page book's pages). The allocator is lent that much memory,
-// present, in pieces it keeps below its own large-block size; a small block above them keeps
-// them from being handed back to the system when they are freed, so they stay together, as
-// one free block the allocations that follow are cut from. What is left unused goes back when
-// the reserve ends. Only an arrangement of memory: any allocator gives the same blocks' worth,
-// and one that places them elsewhere pays the faults as without it.
+// records and texts at once (a page book's pages). The allocator is lent that much memory
+// (at most 16 MB), present, in pieces below its own large-block size; the highest piece is
+// held while the reserve lives, so the others, freed, are not handed back to the system with
+// the heap's end but stay one free block the allocations that follow are cut from. What is
+// left unused goes back when the reserve ends. Only an arrangement of memory: an allocator
+// that places blocks elsewhere pays the faults as without it.
 class FreshHeapReserve {
 public:
     explicit FreshHeapReserve(size_t bytes);
