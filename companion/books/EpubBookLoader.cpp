@@ -100,11 +100,20 @@ int64_t EpubReader::fileIndexOf(const std::string& packageRelativeHref) const
     return chapter ? chapter->fileIndex : -1;
 }
 
+namespace {
+
+// What a read makes per byte of its package document: a manifest item and its spine entry
+// (about a hundred bytes) become a chapter's records, paths and contents entry.
+constexpr size_t epubReserveScale = 20;
+
+} // namespace
+
 base::Result<void> EpubReader::readPackage(const std::string& packagePath)
 {
     auto content = m_state->readFile(packagePath);
     if (!content.ok())
         return content.error();
+    m_reserve.emplace(content.value().size() * epubReserveScale);
     pugi::xml_document document;
     auto parsed = parseXml(document, content.value(), "the package document");
     if (!parsed.ok())

@@ -10,6 +10,7 @@
 #include "companion/books/MediaOverlay.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/FreshMemory.h"
 #include "platform/base/Value.h"
 
 #include <pugixml.hpp>
@@ -103,6 +104,9 @@ private:
     std::optional<std::string> contentDocumentFor(const std::string& id) const;
     void noteSkippedSpineItem(const std::string& id);
 
+    // The small records and texts of the read (manifest, chapters, contents) are cut from
+    // memory asked for at once, sized by the package document once it is read; it ends last.
+    std::optional<base::FreshHeapReserve> m_reserve;
     std::string m_folder;
     std::shared_ptr<EpubLoadState> m_state;
     std::shared_ptr<EpubBook> m_book;

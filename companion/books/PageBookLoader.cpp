@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <unordered_set>
@@ -53,8 +54,10 @@ double number(const pugi::xml_node& node, const char* name, double fallback = 0)
 void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
 {
     std::vector<lectoro::EPUBHeading> headings;
-    // The text before the first child element is kept on the element itself (see the parse).
-    std::string text = node.value();
+    // The text before the first child element is kept on the element itself (see the parse):
+    // for most pages that is all of it, written straight into the record.
+    std::string& text = page.text;
+    text.assign(node.value());
     for (auto child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             text += child.value();
@@ -72,8 +75,11 @@ void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
         if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6' && text.size() > start)
             headings.push_back({ start, text.size(), name[1] - '0' });
     }
-    page.text = std::move(text);
-    bool placed = node.attribute("size") || node.attribute("left") || node.attribute("top");
+    bool placed = false;
+    for (auto attribute = node.first_attribute(); attribute && !placed; attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        placed = std::strcmp(name, "size") == 0 || std::strcmp(name, "left") == 0 || std::strcmp(name, "top") == 0;
+    }
     if (!placed && headings.empty())
         return;
     auto within = [](double value, double low, double high) { return std::isfinite(value) ? std::clamp(value, low, high) : low; };
@@ -125,16 +131,29 @@ struct PageAttributes {
     explicit PageAttributes(const pugi::xml_node& page)
     {
         for (auto attribute = page.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-            std::string_view name = attribute.name();
-            pugi::xml_attribute* slot = name == "id" ? &id
-                : name == "display"                 ? &display
-                : name == "width"                   ? &width
-                : name == "height"                  ? &height
-                : name == "src"                     ? &src
-                : name == "thumbnail"               ? &thumbnail
-                                                    : nullptr;
-            if (slot && !*slot)
+            if (auto* slot = slotFor(attribute.name()); slot && !*slot)
                 *slot = attribute;
+        }
+    }
+
+    // By the name's first letter: every page has several attributes.
+    pugi::xml_attribute* slotFor(const char* name)
+    {
+        switch (name[0]) {
+        case 'i':
+            return std::strcmp(name, "id") == 0 ? &id : nullptr;
+        case 's':
+            return std::strcmp(name, "src") == 0 ? &src : nullptr;
+        case 'w':
+            return std::strcmp(name, "width") == 0 ? &width : nullptr;
+        case 'h':
+            return std::strcmp(name, "height") == 0 ? &height : nullptr;
+        case 'd':
+            return std::strcmp(name, "display") == 0 ? &display : nullptr;
+        case 't':
+            return std::strcmp(name, "thumbnail") == 0 ? &thumbnail : nullptr;
+        default:
+            return nullptr;
         }
     }
 
@@ -147,6 +166,11 @@ struct PageAttributes {
         return attribute ? base::doubleValue(attribute.value()) : fallback;
     }
 };
+
+bool isPage(const pugi::xml_node& node)
+{
+    return node.type() == pugi::node_element && std::strcmp(node.name(), "page") == 0;
+}
 
 // Book-relative resolution of a path named in the descriptor; empty for none or for one that
 // cannot lie in the book. The file itself is opened later through the one path rule.
@@ -227,6 +251,12 @@ namespace {
 // descriptor is not copied once more.
 base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& bookFolder, std::string& descriptor)
 {
+    // The tree and then the pages' texts and index are thousands of small blocks: they are
+    // cut from memory asked for at once, twice the descriptor's size (its tree, then texts
+    // that are most of its bytes). More is not better: what is left unused goes back to the
+    // system at the end, and the heap's end with it, which the screen then faults in again.
+    // It outlasts the tree, whose memory the heap keeps for what follows.
+    base::FreshHeapReserve reserve(descriptor.size() * 2);
     pugi::xml_document document;
     // An element's text that comes before any child element is kept as the element's value
     // instead of a node of its own: a page's text is most of the tree's nodes.
@@ -253,8 +283,8 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
     // 4 KB of it cost a fault of its own. Each page's pointer shares the block's ownership.
     size_t pageCount = 0;
     for (auto chapterNode : root.child("chapters").children("chapter")) {
-        for ([[maybe_unused]] auto pageNode : chapterNode.children("page"))
-            ++pageCount;
+        for (auto child = chapterNode.first_child(); child; child = child.next_sibling())
+            pageCount += isPage(child);
     }
     auto pageRecords = std::allocate_shared<PXPageVO[]>(base::PrefaultingAllocator<PXPageVO>(), pageCount);
     book->pages.reserve(pageCount);
@@ -269,7 +299,9 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
         auto chapter = std::make_shared<PXChapterVO>();
         chapter->chapterID = *chapterID;
         chapter->title = text(chapterNode, "title");
-        for (auto pageNode : chapterNode.children("page")) {
+        for (auto pageNode = chapterNode.first_child(); pageNode; pageNode = pageNode.next_sibling()) {
+            if (!isPage(pageNode))
+                continue;
             ++position;
             PageAttributes attributes(pageNode);
             auto pageID = identifier(attributes.id);

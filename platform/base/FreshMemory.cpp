@@ -1,6 +1,9 @@
 #include "platform/base/FreshMemory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,6 +20,12 @@ constexpr int populateWrite = 23; // the value every Linux since 5.14 knows
 // Below this a call costs about what the faults it saves do.
 constexpr size_t fewestPages = 4;
 
+// Pieces of a reserve stay below the size from which the allocator maps a block of its own
+// (128 KB unless a larger block was freed before), so they come from its ordinary heap.
+constexpr size_t reservePiece = 64 * 1024;
+// Past this a reserve is not worth its memory: a hostile book's sizes are not trusted.
+constexpr size_t largestReserve = 16 * 1024 * 1024;
+
 } // namespace
 
 void prefaultPages(void* start, size_t bytes)
@@ -28,6 +37,46 @@ void prefaultPages(void* start, size_t bytes)
         return;
     // A system older than the call answers EINVAL and the pages fault in as they are written.
     ::madvise(reinterpret_cast<void*>(first), end - first, populateWrite);
+}
+
+FreshHeapReserve::FreshHeapReserve(size_t bytes)
+{
+    bytes = std::min(bytes, largestReserve);
+    if (bytes < 2 * reservePiece)
+        return;
+    std::vector<void*> pieces;
+    pieces.reserve(bytes / reservePiece);
+    for (size_t made = 0; made < bytes; made += reservePiece) {
+        void* piece = std::malloc(reservePiece);
+        if (!piece)
+            break;
+        pieces.push_back(piece);
+    }
+    if (pieces.empty())
+        return;
+    // Pieces cut one after the other lie side by side: their pages are asked for in runs.
+    auto byAddress = pieces;
+    std::sort(byAddress.begin(), byAddress.end());
+    for (size_t first = 0; first < byAddress.size();) {
+        size_t last = first;
+        while (last + 1 < byAddress.size()
+            && static_cast<char*>(byAddress[last + 1]) - static_cast<char*>(byAddress[last]) <= static_cast<ptrdiff_t>(reservePiece + 64))
+            ++last;
+        prefaultPages(byAddress[first], static_cast<size_t>(static_cast<char*>(byAddress[last]) - static_cast<char*>(byAddress[first])) + reservePiece);
+        first = last + 1;
+    }
+    // The highest piece is kept: it keeps the others, once freed, from joining the heap's
+    // end, which the allocator gives back to the system past a size.
+    m_fence = byAddress.back();
+    for (void* piece : pieces) {
+        if (piece != m_fence)
+            std::free(piece);
+    }
+}
+
+FreshHeapReserve::~FreshHeapReserve()
+{
+    std::free(m_fence);
 }
 
 } // namespace base

@@ -41,4 +41,23 @@ struct PrefaultingAllocator {
     }
 };
 
+// While it lives, the calling thread's next small allocations, up to about `bytes` of them,
+// are carved from pages asked for in one call: for a step that makes thousands of small
+// records and texts at once (a page book's pages). The allocator is lent that much memory
+// (at most 16 MB), present, in pieces below its own large-block size; the highest piece is
+// held while the reserve lives, so the others, freed, are not handed back to the system with
+// the heap's end but stay one free block the allocations that follow are cut from. What is
+// left unused goes back when the reserve ends. Only an arrangement of memory: an allocator
+// that places blocks elsewhere pays the faults as without it.
+class FreshHeapReserve {
+public:
+    explicit FreshHeapReserve(size_t bytes);
+    ~FreshHeapReserve();
+    FreshHeapReserve(const FreshHeapReserve&) = delete;
+    FreshHeapReserve& operator=(const FreshHeapReserve&) = delete;
+
+private:
+    void* m_fence = nullptr;
+};
+
 } // namespace base

@@ -18,7 +18,8 @@ TEST(PageBookRecords, PagesKeepTheirOwnRecordsInBookOrderAcrossChapters)
 {
     auto parsed = companion::parsePageBook("/books/b",
         R"(<ebook id="1"><chapters>)"
-        R"(<chapter id="1" title="One"><page id="3" display="iii"><text>first</text></page><page id=" 4 "/></chapter>)"
+        R"(<chapter id="1" title="One"><page id="3" display="iii"><text>first</text></page><!-- a note -->)"
+        R"(<pages id="9"/><page id=" 4 "/></chapter>)" // only <page> elements are pages
         R"(<chapter id="2" title="Two"><page id="10" width="500" height="700"><text>tenth</text></page></chapter>)"
         R"(</chapters></ebook>)");
     ASSERT_TRUE(parsed.ok()) << parsed.error().localizedDescription();
@@ -97,5 +98,21 @@ TEST(PageBookRecords, ATextLayerKeepsItsTextInOrderWithItsHeadings)
                 headings.emplace_back(heading.start, heading.end);
         }
         EXPECT_EQ(headings, c.headings);
+    }
+
+    // Any one of the placing attributes places the text on the page image; others do not.
+    const std::pair<const char*, bool> placings[] = {
+        { R"( size="20")", true },
+        { R"( lang="en" left="10")", true },
+        { R"( top="5")", true },
+        { R"( lang="en" sizes="20")", false },
+    };
+    for (const auto& [attributes, placed] : placings) {
+        SCOPED_TRACE(attributes);
+        auto parsed = companion::parsePageBook("/books/b",
+            std::string(R"(<ebook><chapters><chapter id="1"><page id="1"><text)") + attributes
+                + ">words</text></page></chapter></chapters></ebook>");
+        ASSERT_TRUE(parsed.ok()) << parsed.error().localizedDescription();
+        EXPECT_EQ(parsed.value()->pageList.front()->textLayer.has_value(), placed);
     }
 }
