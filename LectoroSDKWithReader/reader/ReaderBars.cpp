@@ -438,7 +438,9 @@ void ReaderBars::moveTopAndBottomOffScreenWithIsAnimate(bool animate, std::funct
 {
     m_context.isPlayerActionBarHidden = true;
     auto view = m_context.controller ? m_context.controller->view() : nullptr;
-    if (view)
+    // A slide starts from where the bars stand now; without one, the layout below is the
+    // only one needed.
+    if (view && animate)
         relayoutBarsIn(*view);
     if (auto top = topBarTopMarginConstraint())
         top->setConstant(topHiddenConstant);

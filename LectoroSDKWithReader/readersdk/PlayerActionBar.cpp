@@ -116,11 +116,12 @@ void PlayerActionBar::resetPlayerActionBarSelection()
 
 void PlayerActionBar::hideItemWithTag(int tag, bool isHidden)
 {
+    // An item whose visibility changes rearranges the bar (subviewVisibilityDidChange); one
+    // already as asked leaves the arrangement, and its solved layout, as they are.
     for (const auto& item : m_items) {
         if (item->tag() == tag)
             item->setHidden(isHidden);
     }
-    rearrange();
 }
 
 void PlayerActionBar::enableItemWithTag(int tag, bool isEnabled)

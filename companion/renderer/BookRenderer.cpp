@@ -44,8 +44,20 @@ std::shared_ptr<BookRenderer> BookRenderer::create(std::string bookPath,
     std::weak_ptr<lectoro::RendererViewControllerDelegate> delegate, std::optional<std::string> isbn,
     base::Value additionalInfo)
 {
-    return std::shared_ptr<BookRenderer>(
+    std::shared_ptr<BookRenderer> renderer(
         new BookRenderer(std::move(bookPath), std::move(delegate), std::move(isbn), std::move(additionalInfo)));
+    // The owner embeds this view only after a delay, and the book is read only then; reading
+    // it while the main thread waits out the delay leaves the load below to find it opened.
+    // A book that fails is not kept: the load reads it again and reports why, as before.
+    std::weak_ptr<BookRenderer> weak = renderer;
+    base::RunLoop::main().post(weak, [weak] {
+        auto self = weak.lock();
+        if (!self || self->m_loadStarted || self->m_cleared)
+            return;
+        if (auto loaded = loadSharedBook(self->bookPath()); loaded.ok())
+            self->m_readAhead = loaded.value();
+    });
+    return renderer;
 }
 
 BookRenderer::BookRenderer(std::string bookPath, std::weak_ptr<lectoro::RendererViewControllerDelegate> delegate,
@@ -118,6 +130,7 @@ void BookRenderer::loadBookIfNeeded()
         return;
 
     auto loaded = loadSharedBook(bookPath());
+    m_readAhead.reset();
     if (loaded.ok()) {
         m_book = loaded.value();
         m_pageBook = std::dynamic_pointer_cast<lectoro::PXBookVO>(m_book);
@@ -648,6 +661,7 @@ void BookRenderer::relayoutPages()
 void BookRenderer::clearObjects()
 {
     m_cleared = true;
+    m_readAhead.reset();
     ++m_generation;
     m_deferredJump.reset();
     for (auto& [number, pageView] : m_pageViews) {

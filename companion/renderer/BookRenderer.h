@@ -581,6 +581,8 @@ private:
     std::optional<base::Error> m_loadError;
     bool m_loadStarted = false;
     bool m_cleared = false;
+    // The book read while the owner waited to embed the view, held until the load takes it.
+    std::shared_ptr<lectoro::LectoroBookVO> m_readAhead;
 
     std::vector<PageEntry> m_pages;
     std::unordered_map<int64_t, size_t> m_pageIndex;

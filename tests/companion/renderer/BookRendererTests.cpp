@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 namespace {
 
 using companiontest::samplePath;
@@ -61,6 +64,26 @@ TEST_F(BookRendererTest, PageBookReportsOpeningInOrder)
     EXPECT_EQ(renderer->currentBook(), delegate->loadedBook);
     EXPECT_EQ(activeNumbers(*renderer), (std::vector<int64_t> { 101 }));
     EXPECT_EQ(renderer->getActivePages().front().displayNum, "i");
+}
+
+TEST_F(BookRendererTest, BookIsReadWhileTheOwnerWaitsToEmbedTheView)
+{
+    namespace fs = std::filesystem;
+    // A copy whose descriptor is taken away once the renderer has waited: the page it then
+    // shows was read during the wait.
+    fs::path copy = fs::temp_directory_path() / ("lectoro-read-ahead-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(samplePath("sample-pagebook"), copy, fs::copy_options::recursive);
+    auto renderer = companion::BookRenderer::create(copy.string(), delegate);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(delegate->log.empty()) << "nothing is reported before the view loads";
+    fs::remove_all(copy);
+
+    renderer->view();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(delegate->loadError) << delegate->loadError->localizedDescription();
+    EXPECT_EQ(activeNumbers(*renderer), (std::vector<int64_t> { 101 }));
+    renderer->clearObjects();
 }
 
 TEST_F(BookRendererTest, ReflowableEpubReportsPositionsAroundItsFirstChapter)
