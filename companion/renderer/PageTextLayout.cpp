@@ -63,8 +63,7 @@ bool lineMayBreakBetween(char32_t before, char32_t after)
         return false;
     if (neverStartsALine(after) || neverEndsALine(before))
         return false;
-    auto category = utf8proc_category(static_cast<utf8proc_int32_t>(after));
-    return category != UTF8PROC_CATEGORY_MN && category != UTF8PROC_CATEGORY_MC && category != UTF8PROC_CATEGORY_ME;
+    return !isCombiningMark(after);
 }
 
 double PageTextStyle::paragraphSpacing() const

@@ -2,6 +2,7 @@
 
 #include "companion/renderer/TextFaces.h"
 #include "platform/base/SharedLibrary.h"
+#include "platform/base/Strings.h"
 
 #include <hb.h>
 #include <utf8proc.h>
@@ -76,26 +77,27 @@ const ShapingFont* shapingFont(const HarfBuzz& hb, const std::string& path)
     return slot->font ? slot.get() : nullptr;
 }
 
+// The code point at `at` (U+FFFD for a byte that starts none) and its length in bytes.
 utf8proc_int32_t codePointAt(std::string_view text, size_t at, size_t& length)
 {
-    utf8proc_int32_t codePoint = 0;
-    auto read = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
-        static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
-    if (read <= 0) {
-        length = 1;
-        return 0xFFFD;
-    }
-    length = static_cast<size_t>(read);
-    return codePoint;
+    size_t next = at;
+    char32_t codePoint = base::decodeUtf8(text, next);
+    length = next - at;
+    return static_cast<utf8proc_int32_t>(codePoint);
 }
 
 bool isMark(utf8proc_int32_t codePoint)
 {
-    auto category = utf8proc_category(codePoint);
-    return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_ME;
+    return isCombiningMark(static_cast<char32_t>(codePoint));
 }
 
 } // namespace
+
+bool isCombiningMark(char32_t codePoint)
+{
+    auto category = utf8proc_category(static_cast<utf8proc_int32_t>(codePoint));
+    return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_ME;
+}
 
 bool needsShaping(char32_t c)
 {

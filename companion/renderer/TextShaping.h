@@ -23,6 +23,9 @@ namespace companion {
 
 class GlyphAdvances;
 
+// A non-spacing, spacing or enclosing combining mark: it goes with the letter before it.
+bool isCombiningMark(char32_t codePoint);
+
 // Whether the letter belongs to a script that is shaped (a letter or a mark of it: digits
 // and punctuation of the script's blocks keep their own advances).
 bool needsShaping(char32_t codePoint);
