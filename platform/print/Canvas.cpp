@@ -602,6 +602,11 @@ double roomIn(const ui::Rect& rect)
 
 } // namespace
 
+double alignedLineStart(const TextStyle& style, const ui::Rect& rect, double lineWidth)
+{
+    return alignedX(resolved(style), rect, lineWidth);
+}
+
 void Canvas::drawLines(const std::vector<std::string>& lines, const TextStyle& style, const ui::Rect& rect)
 {
     double lineHeight = ui::TextMetrics::lineHeight(style.font);

@@ -40,6 +40,10 @@ struct TextStyle {
 
 class Canvas;
 
+// Where a line of the width starts in the rectangle, by the style's alignment (natural and
+// justified lines start on the side the writing starts), as Canvas draws lines.
+double alignedLineStart(const TextStyle&, const ui::Rect&, double lineWidth);
+
 // A picture's pixels decoded ahead of its painting, on any thread, and drawn by a canvas
 // later (Canvas::drawPicture); never changed once made.
 class DecodedPicture {

@@ -172,14 +172,8 @@ void paintCaret(const ui::TextField& field, const std::string& shown, const ui::
     double offset = before.empty() ? 0 : ui::TextMetrics::widthOfLine(before, font);
     if (field.isSecureTextEntry())
         offset = full * (field.text().empty() ? 0 : double(point) / double(base::utf16Length(field.text())));
-    ui::TextAlignment alignment = field.textAlignment();
-    if (alignment == ui::TextAlignment::Natural || alignment == ui::TextAlignment::Justified)
-        alignment = field.isRightToLeft() ? ui::TextAlignment::Right : ui::TextAlignment::Left;
-    double start = area.minX();
-    if (alignment == ui::TextAlignment::Right)
-        start = area.maxX() - std::min(full, area.size.width);
-    else if (alignment == ui::TextAlignment::Center)
-        start = area.minX() + std::max(0.0, area.size.width - full) / 2;
+    const double start = alignedLineStart(
+        styleFor(font, field.tintColor(), field.textAlignment(), field), area, std::min(full, area.size.width));
     // Centred on the gap after the character before it, so it never hides that character.
     const double width = 2;
     const double x = std::clamp(start + std::min(offset, area.size.width), area.minX(), area.maxX());
