@@ -67,6 +67,8 @@ def main():
         cases = [
             ("EPUB 5 MB, whole-book search", [host, "--demo-search", "zebra", "--book", epub]),
             ("EPUB 5 MB, opened, 3 pages", [host, "--book", epub]),
+            ("EPUB 5 MB, a photograph on page 1, 3 pages",
+             [host, "--book", os.path.join(folder, "epub-picture")]),
             ("page book 2,000 pages, opened, 3 pages", [host, "--book", os.path.join(folder, "pagebook")]),
             ("sample page book, opened, 3 pages",
              [host, "--book", os.path.join(options.build, "samples/books/sample-pagebook")]),

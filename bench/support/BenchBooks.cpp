@@ -67,7 +67,8 @@ void writePageBook(const std::filesystem::path& folder, int pageCount, int pages
     xml << "</chapters></ebook>";
 }
 
-void writeEpub(const std::filesystem::path& folder, int chapterCount, std::size_t totalTextBytes)
+void writeEpub(const std::filesystem::path& folder, int chapterCount, std::size_t totalTextBytes,
+    const std::filesystem::path& firstPicture)
 {
     std::mt19937 random(11);
     create(folder / "mimetype") << "application/epub+zip";
@@ -82,6 +83,12 @@ void writeEpub(const std::filesystem::path& folder, int chapterCount, std::size_
            "<dc:identifier id=\"uid\">urn:uuid:bench-epub</dc:identifier><dc:title>Bench EPUB</dc:title>"
            "<dc:language>en</dc:language></metadata><manifest>"
            "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>";
+    if (!firstPicture.empty()) {
+        std::filesystem::create_directories(folder / "OEBPS" / "images");
+        std::filesystem::copy_file(firstPicture, folder / "OEBPS" / "images" / "picture.jpg",
+            std::filesystem::copy_options::overwrite_existing);
+        opf << "<item id=\"picture\" href=\"images/picture.jpg\" media-type=\"image/jpeg\"/>";
+    }
     for (int c = 1; c <= chapterCount; ++c)
         opf << "<item id=\"c" << c << "\" href=\"text/chapter-" << c
             << ".xhtml\" media-type=\"application/xhtml+xml\"/>";
@@ -103,6 +110,8 @@ void writeEpub(const std::filesystem::path& folder, int chapterCount, std::size_
         chapter << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
                    "<body><h1>Chapter "
                 << c << "</h1>";
+        if (c == 1 && !firstPicture.empty())
+            chapter << "<p><img src=\"../images/picture.jpg\" alt=\"A gradient\"/></p>\n";
         std::size_t written = 0;
         while (written < perChapter) {
             auto paragraph = sentence(random, 60);

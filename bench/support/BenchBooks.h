@@ -27,9 +27,10 @@ private:
 void writePageBook(const std::filesystem::path& folder, int pageCount = 2000, int pagesPerChapter = 100);
 
 // An unpacked EPUB 3 of `chapterCount` chapters holding about `totalTextBytes` of paragraph
-// text in all, with a navigation document listing every chapter.
+// text in all, with a navigation document listing every chapter. With `firstPicture` (a JPEG),
+// the first chapter shows that picture under its heading, so its first page has one to decode.
 void writeEpub(const std::filesystem::path& folder, int chapterCount = 300,
-    std::size_t totalTextBytes = 5u * 1024u * 1024u);
+    std::size_t totalTextBytes = 5u * 1024u * 1024u, const std::filesystem::path& firstPicture = {});
 
 // A stored record (highlight, bookmark, drawing) on a page, with a local id of its kind and index.
 template<typename Record>

@@ -1,6 +1,8 @@
 // Writes the benchmarks' books into a folder, for the scripts that measure the example host
 // and compare with other readers:
-//   bench_write_books FOLDER               (makes FOLDER/pagebook and FOLDER/epub, 5 MB of text)
+//   bench_write_books FOLDER               (makes FOLDER/pagebook and FOLDER/epub, 5 MB of text,
+//                                           and FOLDER/epub-picture, the same with a 1600x1200
+//                                           photograph on its first page)
 //   bench_write_books --epub BYTES FOLDER  (makes FOLDER, an unpacked EPUB of about BYTES of
 //                                           text, a chapter for every 17 KB as in the 5 MB book)
 
@@ -32,5 +34,7 @@ int main(int argc, char** argv)
     std::filesystem::path folder = argv[1];
     benchbooks::writePageBook(folder / "pagebook");
     benchbooks::writeEpub(folder / "epub");
+    benchbooks::writeEpub(folder / "epub-picture", 300, 5u * 1024u * 1024u,
+        std::filesystem::path(LECTORO_BENCH_SUPPORT_DIR) / "gradient-1600x1200.jpg");
     return 0;
 }
