@@ -72,10 +72,16 @@ void BookRenderer::highlightSentenceWithWordFrames(const std::optional<std::vect
 void BookRenderer::highlightWordByWordId(const std::string& wordId, const std::string& pageIdentifier,
     const std::string& color)
 {
+    // Nothing named: narration has ended, and none of its marks (the word by id or by frame,
+    // the sentence) stays on any page.
     if (wordId.empty() && pageIdentifier.empty() && color.empty()) {
         for (auto& [page, overlay] : m_overlays) {
             overlay.wordId.clear();
             overlay.wordIdColor.clear();
+            overlay.wordFrame.reset();
+            overlay.wordFrameColor.clear();
+            overlay.sentenceFrames.clear();
+            overlay.sentenceColor.clear();
         }
         return;
     }

@@ -261,6 +261,12 @@ TEST_F(MediaJourney, ReadToMeNarratesThePageAndItsBarPausesRecoloursAndCloses)
     settle();
     EXPECT_FALSE(reader->readAloud().isAudioSyncPlaying());
     EXPECT_FALSE(bar->window());
+    // Nothing of the narration stays marked on the page once it is closed.
+    const auto& overlay = renderer->overlayForPage(104);
+    EXPECT_FALSE(overlay.wordFrame);
+    EXPECT_TRUE(overlay.sentenceFrames.empty());
+    EXPECT_TRUE(overlay.wordId.empty());
+    picture("narration-closed");
     expectReading(*reader);
 }
 
@@ -374,7 +380,10 @@ TEST_F(MediaJourney, OnAPhoneTheNarrationColourItemOpensItsColoursAndThePickedOn
     }
 
     ASSERT_TRUE(tapNow(*bar->itemWithTag(PlayerItemPlayPause)));
-    base::RunLoop::main().advanceBy(0.6);
+    // The page's recording is short: the next word read is looked for while it plays.
+    for (int step = 0; step < 12 && !renderer->overlayForPage(104).wordFrame; ++step)
+        base::RunLoop::main().advanceBy(0.05);
+    EXPECT_TRUE(renderer->overlayForPage(104).wordFrame) << "a word read is marked";
     EXPECT_EQ(renderer->overlayForPage(104).wordFrameColor, "#7FCDE3") << "the words read are marked in it";
     picture("narrating-in-the-colour");
 }
