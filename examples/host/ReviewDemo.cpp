@@ -21,6 +21,7 @@
 #include "LectoroSDKWithReader/readersdk/PlayerActionBar.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/Switch.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKPentoolVO.h"
 #include "LectoroSDKWithReader/teacherreview/ReaderTeacherReview.h"
@@ -88,8 +89,10 @@ bool submitLearnerWork(std::ostream& out, const std::shared_ptr<companion::InPro
     auto drawing = std::make_shared<lectoro::SDKPentoolVO>();
     drawing->pageIdentifier = "106";
     drawing->displayNum = "4";
-    drawing->penColor = "#82F675";
-    drawing->points = { { 1, 2 }, { 3, 4 } };
+    // Her own pen's colour, apart from the review pen's green.
+    drawing->penColor = "#C2185B";
+    // A line under the text's second line, in page points, where the teacher sees it.
+    drawing->points = { { 96, 228 }, { 300, 228 }, { 330, 222 }, { 560, 226 } };
     store->savePentoolDrawing(drawing, std::to_string(demoBookID), adaID);
     client->submitAnotationForBookID(demoBookID, adaID, listener, "token-ada");
     return answered();
@@ -203,6 +206,13 @@ int runReviewDemo(std::ostream& out)
             continue;
         bool submitted = panel->studentDataDict().count(learner->learnerID) > 0;
         out << "  " << learner->fullName << ": " << (submitted ? "work submitted" : "Yet to submit") << '\n';
+    }
+
+    // The teacher asks to see the learners' drawings as well as their answers.
+    if (auto annotations = panel->annotationSwitch()) {
+        annotations->simulateTap();
+        (void)waitFor(out, "the annotations switch", screenIsStill);
+        check(annotations->isOn(), "Annotations switched on: the learners' drawings show");
     }
 
     // The panel goes and the reader's bars give way to the review bars.

@@ -260,6 +260,9 @@ void AlertController::rebuildContent()
     for (auto& action : ordered) {
         auto button = Button::create(ButtonType::System);
         button->setTitle(action->title());
+        // The title is centred on the whole action row: a label cut to the metric's width
+        // of a short title ("NO") would narrow the face drawing it into a condensed cut.
+        button->setContentHorizontalAlignment(ContentHorizontalAlignment::Fill);
         bool preferred = action == m_preferredAction
             || (!m_preferredAction && action->style() == AlertActionStyle::Cancel);
         button->setFont(alertFont(17, preferred ? FontWeight::Semibold : FontWeight::Regular));

@@ -3,6 +3,7 @@
 // box and its bar, and a reflowable book's layout sheet. Each tool is reached with a finger, used,
 // and closed, and its effect is looked for in the store, the renderer or on screen.
 
+#include "journeys/FaceGlyphs.h"
 #include "journeys/JourneySupport.h"
 
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
@@ -280,7 +281,16 @@ TEST_F(BarJourney, ClearAnswersAsksAndTakesThePagesAnswersOutOfTheStore)
     ASSERT_TRUE(vertical);
     EXPECT_TRUE(uitest::isTouchable(*vertical->itemWithTag(PlayerItemClearAllFIBs)));
     ASSERT_TRUE(tapAndSettle(*vertical->itemWithTag(PlayerItemClearAllFIBs)));
-    ASSERT_TRUE(uitest::topmostAlert()) << "clearing the answers asks first";
+    auto question = uitest::topmostAlert();
+    ASSERT_TRUE(question) << "clearing the answers asks first";
+    // Each answer is drawn in the alert's own face at its own width, none squeezed into a
+    // condensed cut beside the other.
+    for (const char* answer : { "NO", "YES" }) {
+        auto button = uitest::findButtonWithTitle(question->view(), answer);
+        ASSERT_TRUE(button) << answer;
+        const auto& title = *button->titleLabel();
+        EXPECT_GE(title.bounds().width() + 0.5, faceWidthOf(answer, title.font())) << answer << " is drawn narrowed";
+    }
     picture("clear-answers");
     ASSERT_TRUE(uitest::tapAction("YES"));
     settle();

@@ -3,6 +3,7 @@
 #include "platform/base/Strings.h"
 #include "platform/print/Canvas.h"
 
+#include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -33,6 +34,15 @@ std::string charactersMissingFromFace(const std::string& text, const ui::Font& f
             missing += text.substr(start, offset - start);
     }
     return missing;
+}
+
+double faceWidthOf(const std::string& text, const ui::Font& font)
+{
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4), &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+    print::Canvas canvas(context.get());
+    return canvas.faceWidth(text, font);
 }
 
 } // namespace lectoro::journeys

@@ -6,11 +6,13 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 #include "reader/ReaderJourneySupport.h"
 #include "teacherreview/TeacherReviewEndToEndSupport.h"
 
 #include "LectoroSDKWithReader/annotations/pen/ResetAllViewController.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
+#include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 #include "LectoroSDKWithReader/media/ReaderReadAloud.h"
 #include "LectoroSDKWithReader/reader/ReaderBars.h"
 #include "LectoroSDKWithReader/reader/ReaderChrome.h"
@@ -22,9 +24,11 @@
 #include "LectoroSDKWithReader/teacherreview/report/GenerateReportViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lectoro::journeys {
 namespace {
@@ -110,6 +114,33 @@ protected:
                                                      << " and starting at " << bottomBar.minY();
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // Ada's drawing is drawn where she drew it on her page: the window shows her pen's
+    // colour on the line, not the page's paper.
+    static ::testing::AssertionResult showsAdasDrawing(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        auto page = renderer ? renderer->pageView(106) : nullptr;
+        if (!page)
+            return ::testing::AssertionFailure() << "page 106 is not shown";
+        const ui::Size size = renderer->pageSize(106);
+        if (size.width <= 0 || size.height <= 0)
+            return ::testing::AssertionFailure() << "page 106 has no size";
+        const ui::Rect bounds = page->bounds();
+        const ui::Point ink = page->convertPointTo({ bounds.minX() + reviewe2e::adasUnderlineInk.x * bounds.width() / size.width,
+                                                        bounds.minY() + reviewe2e::adasUnderlineInk.y * bounds.height() / size.height },
+            ui::Environment::current().keyWindow().get());
+        const auto shown = windowPixelsAt({ ink }).front();
+        if (!shown)
+            return ::testing::AssertionFailure() << "no picture of the window";
+        // Her pen's colour, not the page's cream paper (the line's middle is solid ink).
+        const ui::Color pen = UIColorExpanded::colorWithHexString(reviewe2e::adasPenColor).value_or(ui::Color::clear());
+        if (std::abs(shown->redComponent() - pen.redComponent()) < 0.1
+            && std::abs(shown->greenComponent() - pen.greenComponent()) < 0.1
+            && std::abs(shown->blueComponent() - pen.blueComponent()) < 0.1)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "at (" << ink.x << ", " << ink.y << ") the window shows " << shown->toDebugString();
     }
 
     static bool showsPage(ReaderViewController& reader, int64_t page)
@@ -204,6 +235,9 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
         panel->studentListTableView()->cellForRowAtIndexPath({ 0, 1 }));
     ASSERT_TRUE(ben);
     EXPECT_EQ(ben->submitStatusLabel()->text(), "Yet to submit");
+    // The teacher asks to see the learners' drawings with their answers.
+    ASSERT_TRUE(tapAndSettle(*panel->annotationSwitch()));
+    ASSERT_TRUE(panel->annotationSwitch()->isOn());
     picture("learner-panel");
 
     // Ada: her page with work under the review bars.
@@ -229,6 +263,7 @@ TEST_P(TeacherReviewJourney, ClassLearnerMarksReportAndDone)
         EXPECT_EQ(GetParam().name, std::string("PhoneUpright"));
     }
     EXPECT_TRUE(pagesClearOfReviewBars(*reader));
+    EXPECT_TRUE(showsAdasDrawing(*reader));
     picture("reviewing");
 
     // The teacher's mark: the review pen draws a stroke onto her page.

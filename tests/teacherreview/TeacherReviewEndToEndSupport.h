@@ -44,6 +44,13 @@ inline constexpr int64_t teacherID = 9000000001;
 inline constexpr int64_t adaID = 9000000002;
 inline constexpr int64_t benID = 9000000003;
 
+// Ada's drawing on page 106, in page points: a line under the text's second line, with a
+// level run from its start so a test can look for the ink at a known place.
+inline const std::vector<ui::Point> adasUnderline { { 96, 228 }, { 300, 228 }, { 330, 222 }, { 560, 226 } };
+inline constexpr ui::Point adasUnderlineInk { 198, 228 };
+// Her pen's colour, apart from the review pen's green so the teacher tells the two apart.
+inline constexpr const char* adasPenColor = "#C2185B";
+
 // The learner draws on page 106 (folio "4") of her own copy (and answers its first field)
 // and submits it to the framework's in-process service from her own device.
 inline void submitWork(companion::Framework& framework, int64_t learnerID, bool withAnswer = false)
@@ -67,8 +74,8 @@ inline void submitWork(companion::Framework& framework, int64_t learnerID, bool 
     auto drawing = std::make_shared<SDKPentoolVO>();
     drawing->pageIdentifier = "106";
     drawing->displayNum = "4";
-    drawing->penColor = "#82F675";
-    drawing->points = { { 1, 2 }, { 3, 4 } };
+    drawing->penColor = adasPenColor;
+    drawing->points = adasUnderline;
     store->savePentoolDrawing(drawing, std::to_string(bookID), learnerID);
     if (withAnswer) {
         auto answer = std::make_shared<SDKFIBVO>();
