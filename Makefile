@@ -18,9 +18,11 @@ BUILD_ENV = GLIBC_TUNABLES=$${GLIBC_TUNABLES:+$$GLIBC_TUNABLES:}glibc.malloc.hug
 deps:
 	bash scripts/install-deps.sh
 
-# The tests' build; also compiles the benchmarks, so they keep building.
+# The tests' build; also compiles the benchmarks, so they keep building. DEV_CONFIGURE adds
+# arguments to its configure step (CI builds line tables only, see .ci/run).
+DEV_CONFIGURE ?=
 build: deps
-	cmake --preset dev
+	cmake --preset dev $(DEV_CONFIGURE)
 	$(BUILD_ENV) cmake --build --preset dev -j $(JOBS)
 
 test: build

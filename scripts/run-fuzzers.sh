@@ -38,9 +38,12 @@ run_one() {
 }
 
 # The slowest fuzzers start first, so the last ones to finish are short and every processor
-# stays busy to the end. The service-answer fuzzer (a store written per input) alone is about a
-# quarter of the stage.
-slowest_first=(fuzz_service_answer_store fuzz_download_state fuzz_epub_folder fuzz_media_book fuzz_media_file)
+# stays busy to the end. The video fuzzer (every input probed and decoded by the media
+# libraries, whose large zeroed allocations the address sanitizer maps afresh) alone takes about
+# 80 CPU seconds of the stage's 220; started last, as it once was, it ran on alone for a minute
+# and a half after the others had finished.
+slowest_first=(fuzz_video_frame fuzz_service_answer_store fuzz_media_file fuzz_media_book fuzz_download_state
+  fuzz_epub_folder fuzz_theme fuzz_immersive_launch fuzz_epub_package)
 fuzzers=()
 for name in "${slowest_first[@]}"; do
   [ -x "$dir/$name" ] && fuzzers+=("$dir/$name")

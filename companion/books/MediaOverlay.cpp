@@ -89,7 +89,7 @@ pugi::xml_node firstChild(const pugi::xml_node& node, std::string_view name)
 }
 
 // "https://…", "file:…": a scheme before any slash.
-bool hasScheme(std::string_view src)
+bool srcHasScheme(std::string_view src)
 {
     auto colon = src.find(':');
     auto slash = src.find('/');
@@ -189,7 +189,7 @@ const Recording* ChapterNarration::recording(const std::string& src)
 {
     if (auto known = m_recordings.find(src); known != m_recordings.end())
         return &known->second;
-    if (hasScheme(src)) {
+    if (srcHasScheme(src)) {
         m_failure = makeBookError(BookError::UnsafePath, "The media overlay " + m_overlayPath + " plays " + src + ", which is not in the book");
         return nullptr;
     }

@@ -27,7 +27,7 @@ std::optional<size_t> numberAt(std::string_view text, size_t& at)
     return value;
 }
 
-bool isContinuationByte(char c)
+bool isUtf8ContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -113,7 +113,7 @@ std::optional<size_t> offsetOfPosition(const lectoro::EPUBChapterVO& chapter, co
     while (units > 0 && offset < text.size()) {
         unsigned char lead = static_cast<unsigned char>(text[offset]);
         ++offset;
-        while (offset < text.size() && isContinuationByte(text[offset]))
+        while (offset < text.size() && isUtf8ContinuationByte(text[offset]))
             ++offset;
         units -= lead >= 0xF0 && units >= 2 ? 2 : 1;
     }
