@@ -384,8 +384,8 @@ TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheLis
     EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->filterByLabel())));
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
     // A tap on the screen beside the card leaves it, and the list as it was.
-    const ui::Rect card = filter->viewContainer()->frame();
-    ASSERT_TRUE(tapAndSettle(*filter->transaparentBackgroundView(), ui::Point { card.midX(), card.minY() / 2 }));
+    const ui::Rect card = filter->viewContainer()->convertRectTo(filter->viewContainer()->bounds(), filter->view().get());
+    ASSERT_TRUE(tapAndSettle(*filter->transaparentBackgroundView(), ui::Point { card.minX() / 2, card.midY() }));
     EXPECT_FALSE(filter->view()->isInWindow());
     EXPECT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
 }
