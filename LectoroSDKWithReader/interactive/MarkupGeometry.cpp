@@ -149,6 +149,12 @@ ui::Rect frameAtMarkup(const ui::Rect& box, const ui::Size& list, const ui::Rect
     return ui::Rect { { x, box.minY() - height }, { width, height } };
 }
 
+ui::Rect popUpRoomOnPage(const ui::Rect& pageBounds)
+{
+    constexpr double margin = 16;
+    return pageBounds.insetBy(margin, margin);
+}
+
 ui::Rect glossaryPhoneFrame(const ui::Rect& icon, const ui::Size& container)
 {
     constexpr double side = 250;

@@ -57,6 +57,10 @@ ui::Rect glossaryPhoneFrame(const ui::Rect& icon, const ui::Size& container);
 // as tall as the larger room allows.
 ui::Rect frameAtMarkup(const ui::Rect& markup, const ui::Size& popup, const ui::Rect& host);
 
+// The part of a page a pop-up at one of its markups may take: the page less a margin, so the
+// pop-up never runs to the edge of a page shown edge to edge on the screen.
+ui::Rect popUpRoomOnPage(const ui::Rect& pageBounds);
+
 // The multi-link list's frame at the group's anchor: four icons wide plus 30, one icon high
 // per member.
 ui::Rect multiLinkListFrame(const PXLinkVO& group, const ui::Rect& groupIcon, size_t memberCount);

@@ -239,7 +239,7 @@ void ReaderInteractiveContent::loadMultiLinkMarkup(const PXLinkVO& group)
     // The anchor is in the book's page units; the icon is where the page is shown now, so the
     // list opens at the icon and wholly on the page.
     if (auto page = icon ? icon->superview() : nullptr)
-        frame = frameAtMarkup(iconFrame, frame.size, page->bounds().insetBy(4, 4));
+        frame = frameAtMarkup(iconFrame, frame.size, popUpRoomOnPage(page->bounds()));
     auto list = MultiLinkController::create(frame, members);
     list->setDelegate(m_delegates);
     m_multiLinkController = list;

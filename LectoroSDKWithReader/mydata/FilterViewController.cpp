@@ -105,8 +105,14 @@ void FilterViewController::viewDidLoad()
     auto root = view();
     m_transaparentBackgroundView = ui::View::create();
     root->addSubview(m_transaparentBackgroundView);
+    m_cardGround = ui::View::create();
     m_viewContainer = ui::View::create();
-    root->addSubview(m_viewContainer);
+    if (isIpad()) {
+        root->addSubview(m_viewContainer);
+    } else {
+        root->addSubview(m_cardGround);
+        m_cardGround->addSubview(m_viewContainer);
+    }
     m_filterByLabel = ui::Label::create();
     m_viewContainer->addSubview(m_filterByLabel);
     m_collectionContainerView = ui::View::create();
@@ -164,10 +170,12 @@ void FilterViewController::updateView()
         m_applyButton->setTitleColor(mydata::colour(background), ui::ControlState::Disabled);
     } else {
         m_viewContainer->setBackgroundColor(ui::Color::clear());
-        // A phone's card has no panel of its own: its heading and Apply stand on the screen,
-        // which takes the card's colour whole. Any see-through veil lets My Data's rows,
-        // still shown behind, run faintly under the heading and the choices.
-        view()->setBackgroundColor(mydata::colour(background));
+        // A phone's card has no panel of its own: its heading and Apply stand on a ground of
+        // the card's colour, whole, so none of My Data's rows runs faintly under them. Around
+        // it My Data stays in sight, dimmed, which tells that a tap beside the card leaves it.
+        m_cardGround->setBackgroundColor(mydata::colour(background));
+        m_cardGround->layer()->setCornerRadius(12);
+        m_transaparentBackgroundView->setBackgroundColor(ui::Color::black().withAlpha(0.4));
         m_collectionContainerView->layer()->setBorderWidth(1);
         m_collectionContainerView->layer()->setBorderColor(border);
         m_collectionContainerView->layer()->setCornerRadius(10);
@@ -252,20 +260,32 @@ void FilterViewController::placeCardByConstraints()
 {
     auto root = view();
     for (const std::shared_ptr<ui::View>& part : std::vector<std::shared_ptr<ui::View>> { m_transaparentBackgroundView,
-             m_viewContainer, m_filterByLabel, m_collectionContainerView, m_collectionView, m_applyButton })
+             m_cardGround, m_viewContainer, m_filterByLabel, m_collectionContainerView, m_collectionView, m_applyButton })
         part->setTranslatesAutoresizingMaskIntoConstraints(false);
     m_heightConstraintOfView = m_viewContainer->heightAnchor().constraintEqualToConstant(0);
-    // The card stands in the middle of the screen, 15 points clear of its sides at least; a
-    // tablet's is 540 wide where the screen has room, a phone's as wide as the screen lets it.
+    // The card stands in the middle of the screen, its ground 15 points clear of the screen's
+    // sides at least; a tablet's card is 540 wide where the screen has room, a phone's as wide
+    // as the screen lets it. A phone's ground reaches 10 points round the card, a tablet's
+    // card is its own panel.
+    const double ground = isIpad() ? 0 : 10;
+    const double clear = 2 * (15 + ground);
     auto width = isIpad() ? m_viewContainer->widthAnchor().constraintEqualToConstant(540)
-                          : m_viewContainer->widthAnchor().constraintEqualTo(root->widthAnchor(), -30);
+                          : m_viewContainer->widthAnchor().constraintEqualTo(root->widthAnchor(), -clear);
     width->setPriority(ui::LayoutPriority::defaultHigh);
     ui::Constraint::activate(edgesOn(*m_transaparentBackgroundView, *root));
     ui::Constraint::activate(edgesOn(*m_collectionView, *m_collectionContainerView));
+    if (m_cardGround->superview()) {
+        ui::Constraint::activate({
+            m_cardGround->topAnchor().constraintEqualTo(m_viewContainer->topAnchor(), -ground),
+            m_cardGround->leadingAnchor().constraintEqualTo(m_viewContainer->leadingAnchor(), -ground),
+            m_viewContainer->trailingAnchor().constraintEqualTo(m_cardGround->trailingAnchor(), -ground),
+            m_viewContainer->bottomAnchor().constraintEqualTo(m_cardGround->bottomAnchor(), -ground),
+        });
+    }
     ui::Constraint::activate({
         m_heightConstraintOfView,
         width,
-        m_viewContainer->widthAnchor().constraintLessThanOrEqualTo(root->widthAnchor(), -30),
+        m_viewContainer->widthAnchor().constraintLessThanOrEqualTo(root->widthAnchor(), -clear),
         m_viewContainer->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
         m_viewContainer->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
         // The heading's two lines, the rows below it and Apply at the bottom; the rows take

@@ -113,6 +113,9 @@ private:
     bool landscape() const;
 
     std::unique_ptr<FilterRules> m_rules;
+    // What a phone's clear panel stands on: the card's colour, a little round the panel. A
+    // tablet's panel paints itself and stands on the screen.
+    std::shared_ptr<ui::View> m_cardGround;
     std::shared_ptr<ui::View> m_viewContainer;
     std::shared_ptr<ui::Label> m_filterByLabel;
     std::shared_ptr<ui::View> m_collectionContainerView;

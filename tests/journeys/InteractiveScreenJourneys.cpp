@@ -64,6 +64,17 @@ double contrastBetween(const ui::Color& a, const ui::Color& b)
     return (lighter + 0.05) / (darker + 0.05);
 }
 
+// A pop-up at a markup keeps a finger's breadth from the screen's sides: one run to the edge
+// of a page shown edge to edge reads as cut off.
+void expectClearOfScreenSides(ui::View& popUp, const char* what)
+{
+    ASSERT_TRUE(popUp.window());
+    const ui::Rect shown = uitest::visibleRectInWindow(popUp);
+    const ui::Rect screen = popUp.window()->bounds();
+    EXPECT_GE(shown.minX() - screen.minX(), 12.0) << what << " at " << shown.minX();
+    EXPECT_GE(screen.maxX() - shown.maxX(), 12.0) << what << " ends at " << shown.maxX() << " of " << screen.maxX();
+}
+
 ui::Orientation otherWay(ui::Orientation orientation)
 {
     return orientation == ui::Orientation::Portrait ? ui::Orientation::LandscapeLeft : ui::Orientation::Portrait;
@@ -292,6 +303,14 @@ TEST_P(InteractiveScreenJourney, TheTeachersTipShowsItsInstructionOnThePageUntil
     ui::Rect inPage = view->convertRectTo(view->bounds(), page.get());
     EXPECT_TRUE(page->bounds().contains(inPage)) << "the tip runs off its page";
     EXPECT_FALSE(uitest::visibleRectInWindow(*tip->textLabel()).isEmpty());
+    expectClearOfScreenSides(*view, "the tip");
+    {
+        // A hairline round the pale card sets it off the page it lies on.
+        const ui::Rect shown = uitest::visibleRectInWindow(*view);
+        auto pixels = windowPixelsAt({ { shown.minX() + 0.5, shown.midY() }, { shown.minX() + 3, shown.maxY() - 3 } });
+        ASSERT_TRUE(pixels[0] && pixels[1]);
+        EXPECT_NE(*pixels[0], *pixels[1]) << "the tip's edge is its fill";
+    }
     picture("information");
 
     ASSERT_TRUE(testing::tapPage(*reader));
@@ -316,6 +335,7 @@ TEST_P(InteractiveScreenJourney, TheMultiLinkListOpensAtItsIconAndItsImageRowOpe
     ASSERT_TRUE(page);
     ui::Rect inPage = table->convertRectTo(table->bounds(), page.get());
     EXPECT_TRUE(page->bounds().contains(inPage)) << "the list runs off its page";
+    expectClearOfScreenSides(*table, "the list");
     std::vector<std::string> rows;
     for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
         auto cell = std::dynamic_pointer_cast<MultiLinkCell>(table->cellForRowAtIndexPath(ui::IndexPath(0, row)));

@@ -8,6 +8,7 @@
 #include "LectoroSDKWithReader/mydata/MyDataStyle.h"
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 #include "reader/ReaderJourneySupport.h"
 #include "LayoutConflictLog.h"
 
@@ -35,6 +36,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace lectoro::journeys {
@@ -57,6 +59,21 @@ class MyDataJourney : public HostThemedJourney, public ::testing::WithParamInter
 protected:
 
     bool pad() const { return GetParam().idiom == ui::UserInterfaceIdiom::Pad; }
+
+    // A phone's filter card: its heading and choices stand on the card's colour, whole, and
+    // beside it My Data shows dimmed, so a tap there plainly leaves the card.
+    static void expectPhoneCardOverDimmedList(FilterViewController& filter)
+    {
+        const ui::Rect card = uitest::visibleRectInWindow(*filter.viewContainer());
+        auto pixels = windowPixelsAt({ { card.minX() + 3, card.minY() + 3 }, { card.midX(), card.minY() / 2 } });
+        ASSERT_TRUE(pixels[0] && pixels[1]);
+        const ui::Color cardColour = filter.collectionContainerView()->backgroundColor().value_or(ui::Color::clear());
+        EXPECT_NEAR(pixels[0]->redComponent(), cardColour.redComponent(), 0.01) << "under the card's heading";
+        EXPECT_NEAR(pixels[0]->greenComponent(), cardColour.greenComponent(), 0.01) << "under the card's heading";
+        EXPECT_NEAR(pixels[0]->blueComponent(), cardColour.blueComponent(), 0.01) << "under the card's heading";
+        EXPECT_LT(std::max({ pixels[1]->redComponent(), pixels[1]->greenComponent(), pixels[1]->blueComponent() }), 0.75)
+            << "beside the card the screen is not dimmed";
+    }
 
     // The page book on the device, held as the journey says, with every kind of record,
     // sharing in a class and My Data's printing switched on.
@@ -304,10 +321,8 @@ TEST_P(MyDataJourney, TheFilterNarrowsTheHighlightsByColour)
     auto filter = openFilter(*myData);
     ASSERT_TRUE(filter) << "the filter shows over My Data";
     picture("filter");
-    // On a phone the filter takes the whole screen: none of My Data's rows shows through
-    // around or under its heading and choices.
     if (!pad())
-        EXPECT_EQ(filter->view()->backgroundColor().value_or(ui::Color::clear()).alpha(), 1.0);
+        expectPhoneCardOverDimmedList(*filter);
     auto collection = filter->collectionView();
     ASSERT_GT(collection->numberOfItemsInSection(0), 2);
     // "All" ticked at first; the last colour alone is one the highlight is not drawn in.
@@ -343,6 +358,8 @@ TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheLis
     ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
     auto filter = openFilter(*myData);
     ASSERT_TRUE(filter) << "the filter shows over My Data";
+    if (!pad())
+        expectPhoneCardOverDimmedList(*filter);
     picture("notes-filter");
     auto collection = filter->collectionView();
     // The contextual notes' row opens its colours under it.
@@ -367,8 +384,8 @@ TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheLis
     EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->filterByLabel())));
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
     // A tap on the screen beside the card leaves it, and the list as it was.
-    const ui::Rect card = filter->viewContainer()->frame();
-    ASSERT_TRUE(tapAndSettle(*filter->transaparentBackgroundView(), ui::Point { card.midX(), card.minY() / 2 }));
+    const ui::Rect card = filter->viewContainer()->convertRectTo(filter->viewContainer()->bounds(), filter->view().get());
+    ASSERT_TRUE(tapAndSettle(*filter->transaparentBackgroundView(), ui::Point { card.minX() / 2, card.midY() }));
     EXPECT_FALSE(filter->view()->isInWindow());
     EXPECT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
 }

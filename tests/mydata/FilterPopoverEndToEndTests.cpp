@@ -104,7 +104,7 @@ TEST_F(FilterPopoverEndToEnd, TapsInsideTheBoxKeepItsTicksAndATapAroundItCancels
 
     // Taps on the heading, on the panel beside the grid and on a row's body beside its
     // check box keep the pop-over and the unticked colour.
-    const auto container = filter->viewContainer()->frame();
+    const auto container = filter->viewContainer()->convertRectTo(filter->viewContainer()->bounds(), filter->view().get());
     struct Spot {
         std::shared_ptr<ui::View> view;
         std::optional<ui::Point> at;

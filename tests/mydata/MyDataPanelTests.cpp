@@ -531,8 +531,8 @@ TEST_F(MyDataPanelTest, TheFilterCardStandsByItsConstraintsOnEveryScreen)
         double notesHeight;
     };
     const Case cases[] = {
-        { ui::UserInterfaceIdiom::Phone, { 375, 667 }, 345, 313 },
-        { ui::UserInterfaceIdiom::Phone, { 667, 375 }, 637, 274 },
+        { ui::UserInterfaceIdiom::Phone, { 375, 667 }, 325, 313 },
+        { ui::UserInterfaceIdiom::Phone, { 667, 375 }, 617, 274 },
         { ui::UserInterfaceIdiom::Pad, { 768, 1024 }, 540, 343 },
         { ui::UserInterfaceIdiom::Pad, { 1024, 768 }, 540, 343 },
     };
@@ -547,7 +547,7 @@ TEST_F(MyDataPanelTest, TheFilterCardStandsByItsConstraintsOnEveryScreen)
         auto expectCard = [&](double height) {
             filter->view()->layoutIfNeeded();
             const ui::Rect screen = filter->view()->bounds();
-            const ui::Rect card = filter->viewContainer()->frame();
+            const ui::Rect card = filter->viewContainer()->convertRectTo(filter->viewContainer()->bounds(), filter->view().get());
             EXPECT_EQ(card.size, (ui::Size { c.cardWidth, height }));
             EXPECT_EQ(card.midX(), screen.midX());
             EXPECT_EQ(card.midY(), screen.midY());

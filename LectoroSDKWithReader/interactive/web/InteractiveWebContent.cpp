@@ -298,6 +298,9 @@ void InteractiveWebContent::loadInstructionMarkup(const std::shared_ptr<PXLinkVO
     layer->setShadowOffset({ 0, 3 });
     layer->setShadowOpacity(0.4);
     layer->setShadowRadius(3.0);
+    // Its shadow is all but white: a hairline a shade darker than the card sets it off the page.
+    layer->setBorderWidth(1.0);
+    layer->setBorderColor(UIColorExpanded::colorWithHexString("#d8d49a").value_or(ui::Color::clear()));
     popover->setInstructionTextBackgroundColor(ui::Color::clear());
     double size = MarkupDevice::current().isPad ? 18.0 : 12.0;
     popover->setInstructionTextFont(getCustomFont(size).value_or(ui::Font::systemFont(size)));
@@ -314,9 +317,10 @@ void InteractiveWebContent::loadInstructionMarkup(const std::shared_ptr<PXLinkVO
     // At its icon and wholly on the page, also for an icon near the page's edge.
     auto icon = link->iconView.lock();
     if (auto page = icon ? icon->superview() : nullptr) {
-        ui::Rect inset = page->bounds().insetBy(4, 4);
-        ui::Size size { std::min(root->frame().size.width, inset.size.width), root->frame().size.height };
-        root->setFrame(frameAtMarkup(icon->frame(), size, inset));
+        ui::Rect inset = popUpRoomOnPage(page->bounds());
+        if (root->frame().size.width > inset.size.width)
+            popover->fitToWidth(inset.size.width);
+        root->setFrame(frameAtMarkup(icon->frame(), root->frame().size, inset));
     }
     if (m_context.renderer)
         m_context.renderer->addInstructionPopup(

@@ -2,6 +2,8 @@
 
 #include "platform/ui/TextMetrics.h"
 
+#include <algorithm>
+
 namespace lectoro {
 
 namespace {
@@ -34,14 +36,20 @@ const std::shared_ptr<ui::Label>& InfomationPopOverContentViewController::textLa
 
 void InfomationPopOverContentViewController::setInstructionText(const std::string& text)
 {
-    const auto& label = textLabel();
-    label->setText(text);
+    textLabel()->setText(text);
+    fitToWidth(instructionWidth);
+}
+
+void InfomationPopOverContentViewController::fitToWidth(double width)
+{
     // The pop-over grows with its text, keeping its width.
-    double width = instructionWidth - 2 * instructionPadding;
-    double height = ui::TextMetrics::boundingHeight(text, label->font(), width);
-    label->setFrame(ui::Rect { instructionPadding, instructionPadding, width, height });
+    const auto& label = textLabel();
+    width = std::min(width, instructionWidth);
+    double textWidth = std::max(width - 2 * instructionPadding, 0.0);
+    double height = ui::TextMetrics::boundingHeight(label->text(), label->font(), textWidth);
+    label->setFrame(ui::Rect { instructionPadding, instructionPadding, textWidth, height });
     ui::Rect frame = view()->frame();
-    frame.size = { instructionWidth, height + 2 * instructionPadding };
+    frame.size = { width, height + 2 * instructionPadding };
     view()->setFrame(frame);
 }
 

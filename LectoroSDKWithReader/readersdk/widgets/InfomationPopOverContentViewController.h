@@ -21,6 +21,8 @@ public:
     void loadView() override;
 
     void setInstructionText(const std::string&);
+    // Narrows the pop-over to `width` where its place has less room, its text wrapped anew.
+    void fitToWidth(double width);
     std::string instructionText() const;
     void setInstructionTextFont(const ui::Font&);
     void setInstructionTextBackgroundColor(const ui::Color&);
