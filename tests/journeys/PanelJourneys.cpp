@@ -241,6 +241,15 @@ TEST_F(PanelJourney, SearchListsTheHitsAndARowShowsItsChapterMarked)
     picture("search-hits");
     auto table = panel->tableView();
     ASSERT_GE(table->numberOfRowsInSection(0), 2) << "the storm is told of in two chapters";
+    // A row's words are an excerpt: the chapter's heading ends before its paragraph starts,
+    // and the cut at the end of the excerpt shows.
+    {
+        auto cell = std::dynamic_pointer_cast<SearchResultCell>(table->cellForRowAtIndexPath({ 0, 0 }));
+        ASSERT_TRUE(cell);
+        const std::string snippet = cell->contentLabel()->text();
+        EXPECT_EQ(snippet.rfind("The Storm. In October a storm", 0), 0u) << snippet;
+        EXPECT_TRUE(snippet.ends_with("…")) << snippet;
+    }
     ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
     settle();
     picture("search-hit-shown");
