@@ -5,6 +5,7 @@
 #include "LectoroSDKWithReader/reader/ReaderContext.h"
 #include "LectoroSDKWithReader/reader/ReaderToolbarActions.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
+#include "LectoroSDKWithReader/reader/ReadingSession.h"
 #include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
 #include "LectoroSDKWithReader/reader/reflowable/ReflowableReaderConfiguration.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
@@ -185,6 +186,13 @@ std::string ReaderReflowable::updateChapterTitleForChapter(const EPUBChapterVO& 
     if (auto* reader = m_context.controller)
         reader->updateChapterTitleForChapter(chapter);
     return m_context.currentChapterName;
+}
+
+std::string ReaderReflowable::timeLeftTextAtPosition(const std::string& position)
+{
+    if (!m_context.controller)
+        return {};
+    return m_context.controller->readingSession().timeLeftTextForIdentifier(position).value_or(std::string());
 }
 
 std::shared_ptr<ui::View> ReaderReflowable::pageCountHostView()

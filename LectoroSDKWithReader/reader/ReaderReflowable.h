@@ -66,6 +66,7 @@ public:
     // ReflowablePageSliderDelegate.
     std::shared_ptr<ui::View> sliderHostView() override;
     std::string updateChapterTitleForChapter(const EPUBChapterVO&) override;
+    std::string timeLeftTextAtPosition(const std::string& position) override;
 
     // ReflowablePageCountHost.
     std::shared_ptr<ui::View> pageCountHostView() override;

@@ -427,20 +427,38 @@ int64_t ReadingSession::minutesLeftForSeconds(int64_t seconds)
     return 0;
 }
 
-void ReadingSession::didChangePageIdentifier(const std::string& identifier)
+std::optional<int64_t> ReadingSession::minutesLeftAt(const std::string& identifier)
 {
     auto epub = sessionEpubOf(m_context);
     if (!m_context.readingTimeManager && epub)
         m_context.readingTimeManager = companionFramework()->makeReadingTimeManager(epub->absolutePath);
     auto manager = m_context.readingTimeManager;
     if (!manager || !manager->isCFIDataAvailable())
-        return;
+        return std::nullopt;
     manager->setDefaultAverageTimePerPage(defaultSecondsPerPage);
     // The end of the book reads "0 min left": nothing is left to read.
-    const int64_t minutes = minutesLeftForSeconds(manager->getTimeLeftForpage(identifier, defaultSecondsPerPage));
-    m_context.timeLeftMinutes = minutes;
-    m_context.timeLeftText = NumberLocalizationHandler::localizeNumberWithNumber(base::Value(minutes)) + " "
+    return minutesLeftForSeconds(manager->getTimeLeftForpage(identifier, defaultSecondsPerPage));
+}
+
+std::string ReadingSession::timeLeftText(int64_t minutes)
+{
+    return NumberLocalizationHandler::localizeNumberWithNumber(base::Value(minutes)) + " "
         + LocalizationHelper::localizedStringWithKey("MIN_LEFT");
+}
+
+std::optional<std::string> ReadingSession::timeLeftTextForIdentifier(const std::string& identifier)
+{
+    auto minutes = minutesLeftAt(identifier);
+    return minutes ? std::optional<std::string>(timeLeftText(*minutes)) : std::nullopt;
+}
+
+void ReadingSession::didChangePageIdentifier(const std::string& identifier)
+{
+    auto minutes = minutesLeftAt(identifier);
+    if (!minutes)
+        return;
+    m_context.timeLeftMinutes = *minutes;
+    m_context.timeLeftText = timeLeftText(*minutes);
     if (m_context.controller)
         m_context.controller->reflowable().setTimeLeftData(m_context.timeLeftText);
 }

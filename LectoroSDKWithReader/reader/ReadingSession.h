@@ -72,12 +72,18 @@ public:
 
     // A new reflowable page came on screen: the reading time left.
     void didChangePageIdentifier(const std::string& identifier);
+    // "N min left" after the position named, in the reader's language; absent while the
+    // book's positions are not known.
+    std::optional<std::string> timeLeftTextForIdentifier(const std::string& identifier);
     static int64_t minutesLeftForSeconds(int64_t seconds);
 
     void appMovedToBackground();
     void appMovedToForeground();
 
 private:
+    std::optional<int64_t> minutesLeftAt(const std::string& identifier);
+    static std::string timeLeftText(int64_t minutes);
+
     void send(MVLectoroAnalyticsHandler::MVAnalyticsEventType, const MVLectoroAnalyticsMetaData&);
     void storeTracking(bool synced);
     std::string bookIDText() const;

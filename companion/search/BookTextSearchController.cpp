@@ -48,22 +48,45 @@ bool isBreak(char c)
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
+// What stands for a run of breaks in a one-line snippet: a space, or a full stop too where a
+// block ends without one (a heading runs into its paragraph as "The Storm. In October").
+std::string_view joinerFor(std::string_view breaks, char before)
+{
+    static constexpr std::string_view closing = ".,;:!?)\"'";
+    if (breaks.find('\n') != std::string_view::npos && before != 0 && closing.find(before) == std::string_view::npos)
+        return ". ";
+    return " ";
+}
+
 std::string oneLine(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
-    bool space = false;
-    for (char c : text) {
-        if (isBreak(c)) {
-            space = true;
+    size_t breaks = std::string_view::npos;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (isBreak(text[at])) {
+            if (breaks == std::string_view::npos)
+                breaks = at;
             continue;
         }
-        if (space && !result.empty())
-            result += ' ';
-        space = false;
-        result += c;
+        if (breaks != std::string_view::npos && !result.empty())
+            result += joinerFor(text.substr(breaks, at - breaks), result.back());
+        breaks = std::string_view::npos;
+        result += text[at];
     }
     return result;
+}
+
+// The run of breaks around `at` in `text`.
+std::string_view breaksAround(std::string_view text, size_t at)
+{
+    size_t from = at;
+    while (from > 0 && isBreak(text[from - 1]))
+        --from;
+    size_t to = at;
+    while (to < text.size() && isBreak(text[to]))
+        ++to;
+    return text.substr(from, to - from);
 }
 
 bool isDecimal(const std::string& text)
@@ -278,11 +301,17 @@ std::shared_ptr<TextSearchResult> BookTextSearchController::makeResult(const std
     std::string before = oneLine(std::string_view(text).substr(start, hit.match.start - start));
     std::string match = oneLine(std::string_view(text).substr(hit.match.start, hit.match.end - hit.match.start));
     std::string after = oneLine(std::string_view(text).substr(hit.match.end, end - hit.match.end));
-    // oneLine drops edge spaces; put back the one between the words and the hit.
+    // oneLine drops edge breaks; put back what stands between the words and the hit.
     if (!before.empty() && hit.match.start > start && isBreak(text[hit.match.start - 1]))
-        before += ' ';
+        before += joinerFor(breaksAround(text, hit.match.start - 1), before.back());
     if (!after.empty() && isBreak(text[hit.match.end]))
-        after.insert(after.begin(), ' ');
+        after.insert(0, joinerFor(breaksAround(text, hit.match.end), match.empty() ? char(0) : match.back()));
+    // A window cut out of a longer text says so at the cut, so two hits of one passage read
+    // as two excerpts of it.
+    if (start > 0)
+        before.insert(0, "…");
+    if (end < text.size() && !after.empty())
+        after += "…";
 
     auto result = std::make_shared<TextSearchResult>();
     result->searchedWord = word;

@@ -4,6 +4,7 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 #include "LayoutConflictLog.h"
 
 #include "LectoroSDKWithReader/annotations/bookmarks/BookmarkRoad.h"
@@ -26,6 +27,8 @@
 #include "platform/ui/TextField.h"
 #include "companion/store/TemporaryFolder.h"
 #include "LectoroSDKWithReader/search/SearchResultCell.h"
+#include "platform/base/Strings.h"
+#include "samples/tools/SamplePageDrawing.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,7 +45,8 @@ using PanelJourney = Journey;
 constexpr ui::Point aboveTheSheet { 384, 150 };
 
 // A sample book copied into `book`, with every match of a pattern in the named files of the
-// copy replaced: a sample changed for one journey.
+// copy replaced: a sample changed for one journey. A page book's pages are drawn again from
+// the changed text, so each page shows the words it holds.
 struct SampleEdit {
     const char* file;
     std::regex pattern;
@@ -58,6 +62,44 @@ void copySample(SampleBook sample, const std::filesystem::path& book, const std:
         in.close();
         std::ofstream(book / edit.file, std::ios::trunc) << std::regex_replace(text, edit.pattern, edit.replacement);
     }
+    if (sample == SampleBook::PageBook && !edits.empty())
+        EXPECT_EQ(samples::drawSamplePageBook(book.string()), "") << "the changed pages are drawn";
+}
+
+// Whether ink is drawn under the `index`th hit of `word` on a page on screen: its middle band,
+// as a person sees it in the window, holds a dark glyph stroke.
+bool inkUnderHit(companion::BookRenderer& renderer, int64_t page, const std::string& word, size_t index)
+{
+    auto layout = renderer.textLayoutForPage(page);
+    auto frame = renderer.pageFrameInView(page);
+    if (!layout || !frame)
+        return false;
+    const std::string& text = layout->text();
+    const std::string folded = base::lowercase(text);
+    size_t at = folded.find(word);
+    for (size_t hit = 0; hit < index && at != std::string::npos; ++hit)
+        at = folded.find(word, at + word.size());
+    if (at == std::string::npos)
+        return false;
+    const auto start = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, at)));
+    const auto rects = layout->lineRectsForRange({ start, start + static_cast<int64_t>(base::utf16Length(word)) });
+    if (rects.empty())
+        return false;
+    const ui::Size size = renderer.pageSize(page);
+    const double scale = size.width > 0 ? frame->size.width / size.width : 1;
+    const ui::Rect inView { { frame->origin.x + rects.front().origin.x * scale, frame->origin.y + rects.front().origin.y * scale },
+        { rects.front().size.width * scale, rects.front().size.height * scale } };
+    const ui::Rect inWindow = renderer.view()->convertRectTo(inView, nullptr);
+    std::vector<ui::Point> band;
+    for (double x = inWindow.minX(); x < inWindow.maxX(); x += 0.5)
+        band.push_back({ x, inWindow.midY() });
+    for (const auto& colour : windowPixelsAt(band)) {
+        if (!colour)
+            continue;
+        if (colour->redComponent() < 0.4 && colour->greenComponent() < 0.4 && colour->blueComponent() < 0.4)
+            return true;
+    }
+    return false;
 }
 
 TEST_F(PanelJourney, ABookmarkedPageIsListedInTheContentsAndItsRowTakesTheReaderBack)
@@ -199,6 +241,15 @@ TEST_F(PanelJourney, SearchListsTheHitsAndARowShowsItsChapterMarked)
     picture("search-hits");
     auto table = panel->tableView();
     ASSERT_GE(table->numberOfRowsInSection(0), 2) << "the storm is told of in two chapters";
+    // A row's words are an excerpt: the chapter's heading ends before its paragraph starts,
+    // and the cut at the end of the excerpt shows.
+    {
+        auto cell = std::dynamic_pointer_cast<SearchResultCell>(table->cellForRowAtIndexPath({ 0, 0 }));
+        ASSERT_TRUE(cell);
+        const std::string snippet = cell->contentLabel()->text();
+        EXPECT_EQ(snippet.rfind("The Storm. In October a storm", 0), 0u) << snippet;
+        EXPECT_TRUE(snippet.ends_with("…")) << snippet;
+    }
     ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
     settle();
     picture("search-hit-shown");
@@ -231,12 +282,14 @@ TEST_F(PanelJourney, APageBooksPageWithMoreHitsThanABatchListsThemAllAndMarksThe
 {
     companion::testing::TemporaryFolder folder;
     const auto book = folder.path() / "book";
+    // The page's words give way to sixty pebbles, set small enough to stand above its picture.
     std::string pebbles;
     for (int count = 1; count <= 60; ++count)
-        pebbles += " Pebble " + std::to_string(count) + ".";
+        pebbles += (count > 1 ? " Pebble " : "Pebble ") + std::to_string(count) + ".";
     copySample(SampleBook::PageBook, book,
-        { { "assets/xml-bin/eBook.xml", std::regex("counts the drops on her window\\."),
-            "counts the drops on her window." + pebbles } });
+        { { "assets/xml-bin/eBook.xml",
+            std::regex("<text size=\"24\" lineHeight=\"34\" ([^>]*)>When a cloud holds more water[^<]*</text>"),
+            "<text size=\"15\" lineHeight=\"19\" $1>" + pebbles + "</text>" } });
 
     auto reader = openFolder(book.string());
     ASSERT_TRUE(reader);
@@ -287,6 +340,8 @@ TEST_F(PanelJourney, APageBooksPageWithMoreHitsThanABatchListsThemAllAndMarksThe
         for (const auto& mark : renderer->overlayForPage(104).searchMarks)
             marked = marked || (mark.word == "pebble" && mark.selectedWordColor && mark.hitCount == 60);
         EXPECT_TRUE(marked) << "every hit of the page is marked";
+        EXPECT_TRUE(inkUnderHit(*renderer, 104, "pebble", static_cast<size_t>(row)))
+            << "the picked hit is marked on a word drawn on the page";
         picture("hit-" + std::to_string(row + 1) + "-marked");
         if (!table->window() || uitest::visibleRectInWindow(*table).isEmpty())
             ASSERT_TRUE(tapAndSettle(*panel->openBtn())) << "the list opened again";

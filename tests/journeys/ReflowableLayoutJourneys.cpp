@@ -270,7 +270,15 @@ TEST_P(ReflowableLayoutJourney, AResetSizeStaysResetWhenTheBookIsOpenedAgain)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->fontSizeTitle(), "Size: Default");
     picture("reopened-after-reset");
-    closeSheet(*reader, *sheet);
+    // The sheet names itself and leaves most of the page above it, where a change shows;
+    // its Done closes it.
+    EXPECT_EQ(sheet->titleLabel()->text(), "Text settings");
+    const double screenHeight = reader->view()->bounds().height();
+    EXPECT_GE(sheet->card()->frame().minY(), screenHeight / 3) << "the page shows above the sheet";
+    ASSERT_TRUE(uitest::isTouchable(*sheet->doneButton()));
+    EXPECT_EQ(sheet->doneButton()->currentTitle(), "Done");
+    ASSERT_TRUE(tapAndSettle(*sheet->doneButton()));
+    EXPECT_FALSE(reader->presentedViewController()) << "Done closes the sheet";
 }
 
 // Read as a scroll to the book's last screen, the strip says no time is left, as it does on
@@ -466,19 +474,48 @@ protected:
         const int64_t expected = book.screensBefore(chapter) + (offset + screenHeight - 1) / screenHeight;
 
         std::string held;
+        std::string heldTimeLeft;
+        std::string heldShare;
+        std::string thumbShare;
         auto watching = slider->addTarget(ui::ControlEvent::ValueChanged, [&](ui::Control&) {
             if (!popUp || popUp->alpha() < 1)
                 return;
             held = popUp->chapterLabel()->text();
+            if (popUp->readingTimeLeftLabel()->alpha() > 0)
+                heldTimeLeft = popUp->readingTimeLeftLabel()->text();
+            heldShare = bar->percentageLabel()->text();
+            thumbShare = std::to_string(
+                static_cast<int64_t>(std::trunc(slider->value() / slider->maximumValue() * 100))) + "%";
             picture(step + "-held");
         });
         EXPECT_TRUE(uitest::setSliderValue(*slider, target));
         slider->removeTarget(watching);
         EXPECT_EQ(held, "Page " + std::to_string(expected))
             << "held in chapter " << chapter << " of " << book.screens.size() << ", " << offset << " points in";
+        // The share under the track is the thumb's while it is held, not the place left.
+        EXPECT_EQ(heldShare, thumbShare);
         settle();
         picture(step + "-released");
+        // The pop-up's time left is the held place's: the strip tells the same once there.
+        auto* count = reader.reflowable().pageCount();
+        auto strip = count ? count->reflowableSliderPageCountView() : nullptr;
+        EXPECT_TRUE(strip);
+        if (strip)
+            expectMinutesNear(heldTimeLeft, strip->readingTimeLeftLabel()->text());
         return chapter;
+    }
+
+    // Two "N min left" texts a minute apart at most: the held place is estimated from the
+    // chapter's positions, the page let go at names the block at its top.
+    static void expectMinutesNear(const std::string& held, const std::string& released)
+    {
+        static const std::regex minutes(R"(^(\d+) min left$)");
+        std::smatch heldMinutes;
+        std::smatch releasedMinutes;
+        ASSERT_TRUE(std::regex_match(held, heldMinutes, minutes)) << "held: " << held;
+        ASSERT_TRUE(std::regex_match(released, releasedMinutes, minutes)) << "released: " << released;
+        EXPECT_LE(std::abs(std::stoi(heldMinutes[1]) - std::stoi(releasedMinutes[1])), 1)
+            << "held " << held << ", released " << released;
     }
 
     void readFarPagesBeforeVisitingThem(SampleBook sample)

@@ -14,10 +14,15 @@ namespace lectoro {
 
 namespace {
 
-constexpr double rowHeight = 52;
+constexpr double rowHeight = 44;
 constexpr double titleHeight = 18;
+constexpr double headingHeight = 44;
 constexpr double inset = 12;
 constexpr double cardWidthOnTablet = 480;
+// A row's title stands beside its buttons where they keep this much room each; four
+// buttons in a phone's column do not, and stand under their title.
+constexpr double inlineTitleWidth = 96;
+constexpr double inlineButtonWidth = 72;
 
 // The option's name in the reader's list, or its number when the list has none.
 std::string optionName(int64_t value, const std::vector<std::string>& names)
@@ -80,6 +85,7 @@ void ReflowableLayoutSettingSheet::viewDidLoad()
     // A tap between the card's buttons is not a tap around it.
     m_card->addGestureRecognizer(ui::TapGestureRecognizer::create([](ui::GestureRecognizer&) { }));
     root->addSubview(m_card);
+    buildHeading();
 
     auto call = [weak](auto member, auto argument) {
         auto sheet = weak.lock();
@@ -171,6 +177,29 @@ void ReflowableLayoutSettingSheet::viewDidLoad()
         std::nullopt);
     if (auto reset = row("reset"); reset && !reset->buttons.empty() && resetButtonTitleColor)
         reset->buttons.front()->setTitleColor(*resetButtonTitleColor);
+}
+
+void ReflowableLayoutSettingSheet::buildHeading()
+{
+    m_title = ui::Label::create();
+    m_title->setText(LocalizationHelper::localizedStringWithKey(
+        "FontSettingButton", "ReaderLectoroAccessibility", LocalizationHelper::currentBundle()));
+    m_title->setFont(ui::Font(customFontNameForLayout, 15, ui::FontWeight::Bold));
+    m_title->setTextColor(titleTextColor.value_or(textColor.value_or(ui::Color::darkGray())));
+    m_title->setTextAlignment(ui::TextAlignment::Center);
+    m_card->addSubview(m_title);
+    m_done = ui::Button::create();
+    m_done->setTitle(LocalizationHelper::localizedStringWithKey("DONE"));
+    m_done->setFont(ui::Font(customFontNameForLayout, 15, ui::FontWeight::Bold));
+    m_done->setTitleColor(selectedButtonTitleColor.value_or(ui::Color::black()));
+    m_done->setAccessibilityIdentifier("ReflowableLayout_done");
+    std::weak_ptr<ReflowableLayoutSettingSheet> weak
+        = std::static_pointer_cast<ReflowableLayoutSettingSheet>(shared_from_this());
+    m_done->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto sheet = weak.lock())
+            sheet->closeFromOutside();
+    });
+    m_card->addSubview(m_done);
 }
 
 void ReflowableLayoutSettingSheet::addRow(const std::string& section, const std::string& title,
@@ -275,30 +304,61 @@ void ReflowableLayoutSettingSheet::viewDidLayoutSubviews()
     const bool pad = ui::Environment::current().isPad();
     // Above the bottom bar's place on a tablet; along the bottom edge on a phone.
     const double bottom = pad ? bounds.maxY() - 80 : bounds.maxY();
-    const double rowsHeight = static_cast<double>(m_rows.size()) * (rowHeight + titleHeight);
     // Where one column of rows would take most of the screen (a turned phone), the rows
-    // stand in two columns, leaving page above the card to close it by.
+    // stand in two columns, leaving the page above the card to see a change on.
     const bool wide = bounds.width() > bounds.height();
-    const size_t columns = wide && rowsHeight + inset > bottom * 0.8 && m_rows.size() > 1 ? 2 : 1;
-    const size_t perColumn = (m_rows.size() + columns - 1) / columns;
-    const double width = pad ? std::min(cardWidthOnTablet * static_cast<double>(columns), bounds.width()) : bounds.width();
-    const double height = static_cast<double>(perColumn) * (rowHeight + titleHeight) + inset;
+    const double oneColumnWidth = pad ? std::min(cardWidthOnTablet, bounds.width()) : bounds.width();
+    size_t columns = 1;
+    if (wide && m_rows.size() > 2 && headingHeight + layOutRows(oneColumnWidth, 1, 0) > bottom * 0.6)
+        columns = 2;
+    const double width
+        = pad ? std::min(cardWidthOnTablet * static_cast<double>(columns), bounds.width()) : bounds.width();
+    const double height = headingHeight + layOutRows(width, columns, headingHeight) + inset / 2;
     m_card->setFrame({ bounds.midX() - width / 2, std::max(0.0, bottom - height), width, height });
-    const double columnWidth = width / static_cast<double>(columns);
-    for (size_t index = 0; index < m_rows.size(); ++index) {
-        const auto& shown = m_rows[index];
-        const double left = columnWidth * static_cast<double>(index / perColumn);
-        double y = inset / 2 + static_cast<double>(index % perColumn) * (rowHeight + titleHeight);
-        shown.title->setFrame({ left + inset, y, columnWidth - 2 * inset, titleHeight });
-        y += titleHeight;
-        const double count = static_cast<double>(std::max<size_t>(shown.buttons.size(), 1));
-        const double slot = (columnWidth - inset) / count;
-        double x = left + inset;
-        for (const auto& button : shown.buttons) {
-            button->setFrame({ x, y + 6, slot - inset, rowHeight - 12 });
-            x += slot;
-        }
+    m_title->setFrame({ width / 4, 0, width / 2, headingHeight });
+    m_done->setFrame({ width - inset - 80, 0, 80, headingHeight });
+    // The reset stands at the heading's other end.
+    if (auto* reset = row("reset"); reset && !reset->buttons.empty())
+        reset->buttons.front()->setFrame({ inset, 6, 80, headingHeight - 12 });
+}
+
+double ReflowableLayoutSettingSheet::layOutRows(double width, size_t columns, double top)
+{
+    std::vector<const Row*> shown;
+    for (const auto& each : m_rows) {
+        if (each.section != "reset")
+            shown.push_back(&each);
     }
+    const size_t perColumn = (shown.size() + columns - 1) / std::max<size_t>(columns, 1);
+    const double columnWidth = width / static_cast<double>(columns);
+    double tallest = 0;
+    for (size_t column = 0; column < columns; ++column) {
+        const double left = columnWidth * static_cast<double>(column);
+        double y = top;
+        for (size_t index = column * perColumn; index < std::min(shown.size(), (column + 1) * perColumn); ++index) {
+            const Row& each = *shown[index];
+            const double count = static_cast<double>(std::max<size_t>(each.buttons.size(), 1));
+            const bool beside = (columnWidth - inlineTitleWidth - inset) / count >= inlineButtonWidth;
+            double x = left + inset;
+            double buttonsWidth = columnWidth - inset;
+            if (beside) {
+                each.title->setFrame({ x, y, inlineTitleWidth - inset, rowHeight });
+                x += inlineTitleWidth;
+                buttonsWidth -= inlineTitleWidth;
+            } else {
+                each.title->setFrame({ x, y, columnWidth - 2 * inset, titleHeight });
+                y += titleHeight;
+            }
+            const double slot = buttonsWidth / count;
+            for (const auto& button : each.buttons) {
+                button->setFrame({ x, y + 4, slot - inset, rowHeight - 8 });
+                x += slot;
+            }
+            y += rowHeight;
+        }
+        tallest = std::max(tallest, y - top);
+    }
+    return tallest;
 }
 
 } // namespace lectoro

@@ -3,8 +3,9 @@
 // The layout sheet of a reflowable book: font family and size, scrolling or pages, reading
 // mode, alignment, line spacing and margin, with a reset. It holds what the reader seeds
 // and calls the reader's handlers when the user acts: a card of button rows (one per
-// section shown) over the page, closed by a tap on the page around it. Stands in for the
-// companion framework's layout-setting controller.
+// section shown) under a heading with its reset and Done, over the lower part of the page so
+// that a change shows on the page above it; closed by Done or a tap on the page around it.
+// Stands in for the companion framework's layout-setting controller.
 
 #include "platform/ui/Color.h"
 #include "platform/ui/ViewController.h"
@@ -95,7 +96,10 @@ public:
     // "alignment", "spacing", "margin", "reset"), in the order shown.
     const std::shared_ptr<ui::View>& card() const { return m_card; }
     std::vector<std::shared_ptr<ui::Button>> buttons(const std::string& section) const;
-    // A tap on the page around the card: the reader hears it, then the sheet goes.
+    // The heading's title and its Done, which closes the sheet.
+    const std::shared_ptr<ui::Label>& titleLabel() const { return m_title; }
+    const std::shared_ptr<ui::Button>& doneButton() const { return m_done; }
+    // A tap on the page around the card, or Done: the reader hears it, then the sheet goes.
     void closeFromOutside();
 
     void viewDidLoad() override;
@@ -115,7 +119,13 @@ private:
     void markSelected(Row&, size_t index);
     Row* row(const std::string& section);
 
+    void buildHeading();
+    // Lays the rows out in `columns` columns from `top` of the card; answers the height taken.
+    double layOutRows(double width, size_t columns, double top);
+
     std::shared_ptr<ui::View> m_card;
+    std::shared_ptr<ui::Label> m_title;
+    std::shared_ptr<ui::Button> m_done;
     std::vector<Row> m_rows;
 };
 

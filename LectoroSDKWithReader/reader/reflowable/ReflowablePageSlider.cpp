@@ -372,6 +372,8 @@ void ReflowablePageSlider::movesSlider(float value)
         return;
     if (m_popUpView)
         m_popUpView->setAlpha(1.0);
+    // The pop-up's time left is the held place's, not the place the reader is leaving.
+    showTimeLeftAt(value);
     if (!book->isBookContentLoaded) {
         if (auto chapter = getChapterForSliderCFIValue(value))
             m_delegate.updateChapterTitleForChapter(*chapter);
@@ -405,6 +407,44 @@ void ReflowablePageSlider::movesSlider(float value)
     m_popUpView->chapterNameLabel()->setText(chapterName);
     m_popUpView->chapterLabel()->setFont(readerFont(10, ui::FontWeight::Regular));
     m_popUpView->chapterLabel()->setText(pageText);
+}
+
+std::optional<std::string> ReflowablePageSlider::positionAtSliderValue(float value) const
+{
+    auto* book = epubBook();
+    if (!book)
+        return std::nullopt;
+    if (!book->isBookContentLoaded) {
+        const auto& cfis = book->bookCFIArray;
+        if (cfis.empty())
+            return std::nullopt;
+        const int64_t index = std::clamp<int64_t>(truncated(value) - 1, 0, static_cast<int64_t>(cfis.size()) - 1);
+        return cfis[static_cast<size_t>(index)];
+    }
+    auto found = getCurrentChapterWithSliderValue(value);
+    if (!found.chapter || found.chapter->fileIndex < 0
+        || static_cast<size_t>(found.chapter->fileIndex) >= book->bookCFIs.size())
+        return std::nullopt;
+    const auto& positions = book->bookCFIs[static_cast<size_t>(found.chapter->fileIndex)].chapterCFIArray;
+    const int64_t size = m_metrics->metricForChapter(found.chapter->fileIndex).contentSize;
+    if (positions.empty() || size <= 0)
+        return std::nullopt;
+    const double share = std::clamp(static_cast<double>(found.remainder) / static_cast<double>(size), 0.0, 1.0);
+    const auto index = std::min(
+        static_cast<size_t>(share * static_cast<double>(positions.size())), positions.size() - 1);
+    return positions[index];
+}
+
+void ReflowablePageSlider::showTimeLeftAt(float value)
+{
+    if (!m_popUpView)
+        return;
+    auto position = positionAtSliderValue(value);
+    const std::string text = position ? m_delegate.timeLeftTextAtPosition(*position) : std::string();
+    if (text.empty())
+        return;
+    m_popUpView->readingTimeLeftLabel()->setAlpha(1);
+    m_popUpView->readingTimeLeftLabel()->setText(text);
 }
 
 std::optional<std::string> ReflowablePageSlider::navigationTargetForSliderValue(float value) const

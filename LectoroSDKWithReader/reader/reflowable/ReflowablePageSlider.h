@@ -44,6 +44,8 @@ public:
     // Updates the reader's chapter title from its contents data; answers the chapter name
     // that is now current.
     virtual std::string updateChapterTitleForChapter(const EPUBChapterVO&) = 0;
+    // "N min left" after a position of the book (a CFI); empty while the time is not known.
+    virtual std::string timeLeftTextAtPosition(const std::string&) { return {}; }
 };
 
 class ReflowablePageSlider {
@@ -122,6 +124,10 @@ private:
     void showSliderView();
     void setTrackLength(double length);
     void applySliderAppearance();
+    // The book's position nearest a held slider value: the chapter's position that far into
+    // its positions in content points, or the listed position in CFI units.
+    std::optional<std::string> positionAtSliderValue(float value) const;
+    void showTimeLeftAt(float value);
 
     ReflowablePageSliderDelegate& m_delegate;
     std::shared_ptr<LXMVThemeVO> m_theme;

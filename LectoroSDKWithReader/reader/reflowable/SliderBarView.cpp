@@ -51,7 +51,11 @@ void SliderBarView::build()
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     m_pageSlider->addTarget(ui::ControlEvent::ValueChanged, [weakSelf](ui::Control& control) {
         auto self = std::static_pointer_cast<SliderBarView>(weakSelf.lock());
-        if (self && self->m_moves)
+        if (!self)
+            return;
+        // The share under the track follows the thumb while it is dragged.
+        self->updatePercentage();
+        if (self->m_moves)
             self->m_moves(static_cast<float>(static_cast<ui::Slider&>(control).value()));
     });
     m_pageSlider->addTarget(
