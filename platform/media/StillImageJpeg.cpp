@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
 
 // The classic libjpeg API: jpeglib.h wants FILE and size_t declared before it.
-#include <jerror.h>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace media::detail {
 

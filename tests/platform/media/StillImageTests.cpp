@@ -631,12 +631,6 @@ TEST(StillImageTest, APictureIsDrawableOnlyWhenItIsWholeToItsEnd)
     }
 }
 
-} // namespace
-} // namespace media
-
-namespace media {
-namespace {
-
 // Damage inside the image data that leaves every marker in place, so only the decoder can find
 // it: it would fill out what it cannot read with grey, or skip it, and carry on.
 TEST(StillImageTest, ImageDataTheDecoderCannotReadWholeGivesAnErrorAtEverySize)
