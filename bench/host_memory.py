@@ -81,9 +81,10 @@ def main():
                     sys.exit(f"{name}: the host failed (exit {code}):\n{output}")
                 peaks.append(peak)
             print(f"{name:42s} peak RSS min {min(peaks):6.1f} MB   median {statistics.median(peaks):6.1f} MB")
-        total, libraries = peak_breakdown_mb(cases[0][1])
-        print(f"{cases[0][0]}, sampled: {total:.1f} MB at the peak, of which {libraries:.1f} MB are pages of shared "
-              f"libraries and {total - libraries:.1f} MB the process's own")
+        for name, arguments in (cases[0], cases[2]):
+            total, libraries = peak_breakdown_mb(arguments)
+            print(f"{name}, sampled: {total:.1f} MB at the peak, of which {libraries:.1f} MB are pages of shared "
+                  f"libraries and {total - libraries:.1f} MB the process's own")
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@
 // hundred and fifty shared objects): linked into a program they are loaded and relocated before
 // main(), in every process, whether it ever reads media or not. Here they are opened with
 // dlopen() on first use and the few functions the layer's readers (MediaDemuxer.cpp, AssetFile.cpp,
-// StillImage.cpp, VideoFrame.cpp) call are looked up into a table; nothing links FFmpeg. The
+// StillImageJpegTwelveBit.cpp, VideoFrame.cpp) call are looked up into a table; nothing links FFmpeg. The
 // headers give the types and the libraries' major versions, so the table always matches the
 // libraries loaded. libswscale turns a video's pictures into the painter's pixels.
 

@@ -3,9 +3,9 @@
 #include "platform/base/InsideFolder.h"
 
 #include "platform/base/PictureOrientation.h"
-#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaFile.h"
+#include "platform/media/StillImageJpeg.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,9 +20,16 @@
 
 namespace media {
 
+base::Error detail::damaged(const std::string& what)
+{
+    return mediaError(errorFileFailedToParse, "The picture is damaged: " + what);
+}
+
 namespace {
 
-using detail::FFmpegLibrary;
+using detail::JpegMarkers;
+using detail::damaged;
+using detail::reducedSide;
 
 constexpr std::string_view pngSignature { "\x89PNG\r\n\x1a\n", 8 };
 
@@ -44,11 +51,6 @@ base::Error cutShort()
     return mediaError(errorFileFailedToParse, "The picture is cut short");
 }
 
-base::Error damaged(const std::string& what)
-{
-    return mediaError(errorFileFailedToParse, "The picture is damaged: " + what);
-}
-
 base::Result<void> checkSize(uint64_t width, uint64_t height, const AssetLimits& limits)
 {
     if (width == 0 || height == 0)
@@ -64,16 +66,6 @@ base::Result<void> checkSize(uint64_t width, uint64_t height, const AssetLimits&
                 + std::to_string(limits.maxImagePixels) + " (maxImagePixels)");
     return {};
 }
-
-// What the markers of a JPEG say, and where its image ends (one past its end-of-image marker).
-// The size is the stored one; the orientation says how it is shown.
-struct JpegMarkers {
-    int width = 0;
-    int height = 0;
-    base::PictureOrientation orientation = base::PictureOrientation::Up;
-    int bits = 8;
-    size_t end = 0;
-};
 
 // The colour transform an Adobe segment names (0: CMYK, 1: YCbCr, 2: YCCK); -1 for a segment
 // that is not Adobe's.
@@ -199,6 +191,8 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
             markers.width = static_cast<int>(width);
             markers.height = static_cast<int>(height);
             markers.bits = precision;
+            markers.components = static_cast<int>(components);
+            markers.adobeTransform = transform;
             sawFrame = true;
             if (!toTheEnd)
                 return markers;
@@ -249,199 +243,8 @@ base::Result<StillImageFile> inspectPng(std::string bytes, const AssetLimits& li
     return file;
 }
 
-// The colour conversion of JPEG's YCbCr (ITU-R BT.601), in fixed point of 16 fractional bits.
-// Full range is JPEG's own; limited range is what a decoder reports for video-style files.
-struct YCbCrCoefficients {
-    int yScale;
-    int yOffset;
-    int crToR;
-    int cbToG;
-    int crToG;
-    int cbToB;
-};
-constexpr YCbCrCoefficients fullRange { 65536, 0, 91881, 22554, 46802, 116130 };
-constexpr YCbCrCoefficients limitedRange { 76309, 16, 104597, 25675, 53279, 132201 };
-
-// One channel of 16 fractional bits, rounded and clamped to a byte.
-inline uint32_t channelByte(int value)
-{
-    const int rounded = (value + 32768) >> 16;
-    return static_cast<uint32_t>(rounded < 0 ? 0 : (rounded > 255 ? 255 : rounded));
-}
-
-// Called for every pixel of a photograph: kept inline, it is most of the conversion's time.
-[[gnu::always_inline]] inline uint32_t opaque(int r, int g, int b)
-{
-    return 0xFF000000u | (channelByte(r) << 16) | (channelByte(g) << 8) | channelByte(b);
-}
-
-// How the decoder lays out a picture's samples: planar YCbCr with its chroma subsampling as
-// shifts of x and y, grey, or planar green-blue-red (what it makes of RGB and of Adobe CMYK,
-// which it turns into RGB itself); each in 8 bits, or in 16 (12-bit pictures, their samples
-// scaled up to the full 16 bits). A fourth plane (the decoder's alpha for four-component
-// pictures, always opaque) is not read: a JPEG is opaque.
-enum class Planes { YCbCr, Grey, Gbr };
-struct SampleLayout {
-    AVPixelFormat format;
-    Planes planes;
-    int shiftX;
-    int shiftY;
-    bool full;
-    bool wide;
-};
-
-const SampleLayout* sampleLayoutOf(int format)
-{
-    static constexpr SampleLayout layouts[] = {
-        { AV_PIX_FMT_YUVJ420P, Planes::YCbCr, 1, 1, true, false },
-        { AV_PIX_FMT_YUVJ422P, Planes::YCbCr, 1, 0, true, false },
-        { AV_PIX_FMT_YUVJ444P, Planes::YCbCr, 0, 0, true, false },
-        { AV_PIX_FMT_YUVJ440P, Planes::YCbCr, 0, 1, true, false },
-        { AV_PIX_FMT_YUVJ411P, Planes::YCbCr, 2, 0, true, false },
-        { AV_PIX_FMT_YUV420P, Planes::YCbCr, 1, 1, false, false },
-        { AV_PIX_FMT_YUV422P, Planes::YCbCr, 1, 0, false, false },
-        { AV_PIX_FMT_YUV444P, Planes::YCbCr, 0, 0, false, false },
-        { AV_PIX_FMT_YUV440P, Planes::YCbCr, 0, 1, false, false },
-        { AV_PIX_FMT_YUV411P, Planes::YCbCr, 2, 0, false, false },
-        { AV_PIX_FMT_YUVA444P, Planes::YCbCr, 0, 0, false, false },
-        { AV_PIX_FMT_YUV420P16, Planes::YCbCr, 1, 1, false, true },
-        { AV_PIX_FMT_YUV422P16, Planes::YCbCr, 1, 0, false, true },
-        { AV_PIX_FMT_YUV444P16, Planes::YCbCr, 0, 0, false, true },
-        { AV_PIX_FMT_YUVA444P16, Planes::YCbCr, 0, 0, false, true },
-        { AV_PIX_FMT_GRAY8, Planes::Grey, 0, 0, false, false },
-        { AV_PIX_FMT_GRAY16, Planes::Grey, 0, 0, false, true },
-        { AV_PIX_FMT_GBRP, Planes::Gbr, 0, 0, true, false },
-        { AV_PIX_FMT_GBRAP, Planes::Gbr, 0, 0, true, false },
-        { AV_PIX_FMT_GBRP16, Planes::Gbr, 0, 0, true, true },
-        { AV_PIX_FMT_GBRAP16, Planes::Gbr, 0, 0, true, true },
-    };
-    for (const auto& layout : layouts) {
-        if (layout.format == format)
-            return &layout;
-    }
-    return nullptr;
-}
-
-// The rows of the picture as shown: a stored row is converted into the destination's own row
-// when the picture shows as stored, else into a row of its own and then put where each of its
-// pixels shows.
-class OrientedRows {
-public:
-    OrientedRows(uint32_t* rows, size_t rowPixels, base::PictureOrientation orientation, int width, int height)
-        : m_rows(rows)
-        , m_rowPixels(rowPixels)
-        , m_orientation(orientation)
-        , m_width(width)
-        , m_height(height)
-    {
-        if (orientation != base::PictureOrientation::Up)
-            m_stored.resize(static_cast<size_t>(width));
-    }
-
-    uint32_t* row(int y) { return m_stored.empty() ? m_rows + static_cast<size_t>(y) * m_rowPixels : m_stored.data(); }
-
-    void finish(int y)
-    {
-        if (m_stored.empty())
-            return;
-        for (int x = 0; x < m_width; ++x) {
-            const base::PixelPlace place = base::shownPlace(m_orientation, x, y, m_width, m_height);
-            m_rows[static_cast<size_t>(place.y) * m_rowPixels + static_cast<size_t>(place.x)] = m_stored[static_cast<size_t>(x)];
-        }
-    }
-
-private:
-    uint32_t* m_rows;
-    size_t m_rowPixels;
-    base::PictureOrientation m_orientation;
-    int m_width;
-    int m_height;
-    std::vector<uint32_t> m_stored;
-};
-
-// One plane's samples as bytes: 16-bit samples by their high byte.
-template <bool Wide> struct PlaneRow {
-    const uint8_t* data;
-    int operator[](int x) const
-    {
-        if constexpr (Wide) {
-            uint16_t sample;
-            std::memcpy(&sample, data + 2 * static_cast<ptrdiff_t>(x), sizeof sample);
-            return sample >> 8;
-        } else {
-            return data[x];
-        }
-    }
-};
-
-template <bool Wide>
-void convertRows(const AVFrame& frame, const SampleLayout& layout, OrientedRows& rows)
-{
-    auto in = [&](int plane, int y) {
-        return PlaneRow<Wide> { frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane] };
-    };
-    const bool full = layout.full || frame.color_range == AVCOL_RANGE_JPEG
-        || (layout.planes == Planes::Grey && frame.color_range != AVCOL_RANGE_MPEG);
-    const YCbCrCoefficients& k = full ? fullRange : limitedRange;
-    for (int y = 0; y < frame.height; ++y) {
-        uint32_t* pixel = rows.row(y);
-        if (layout.planes == Planes::YCbCr) {
-            const auto luma = in(0, y), cb = in(1, y >> layout.shiftY), cr = in(2, y >> layout.shiftY);
-            for (int x = 0; x < frame.width; ++x) {
-                const int l = (luma[x] - k.yOffset) * k.yScale;
-                const int u = cb[x >> layout.shiftX] - 128;
-                const int v = cr[x >> layout.shiftX] - 128;
-                pixel[x] = opaque(l + k.crToR * v, l - k.cbToG * u - k.crToG * v, l + k.cbToB * u);
-            }
-        } else if (layout.planes == Planes::Grey) {
-            const auto luma = in(0, y);
-            for (int x = 0; x < frame.width; ++x) {
-                const int l = (luma[x] - k.yOffset) * k.yScale;
-                pixel[x] = opaque(l, l, l);
-            }
-        } else {
-            const auto g = in(0, y), b = in(1, y), r = in(2, y);
-            for (int x = 0; x < frame.width; ++x)
-                pixel[x] = opaque(r[x] << 16, g[x] << 16, b[x] << 16);
-        }
-        rows.finish(y);
-    }
-}
-
-base::Result<void> convertFrame(
-    const AVFrame& frame, base::PictureOrientation orientation, const JpegDestination& destination)
-{
-    const SampleLayout* layout = sampleLayoutOf(frame.format);
-    if (!layout)
-        return mediaError(
-            errorFileFormatNotRecognized, "The JPEG's colours are in a layout that is not drawn");
-    const bool swapped = base::swapsSides(orientation);
-    const int shownWidth = swapped ? frame.height : frame.width;
-    const int shownHeight = swapped ? frame.width : frame.height;
-    size_t rowPixels = 0;
-    uint32_t* rows = destination(shownWidth, shownHeight, rowPixels);
-    if (!rows || rowPixels < static_cast<size_t>(shownWidth))
-        return mediaError(errorUnknown, "No room for the picture's pixels");
-    OrientedRows oriented(rows, rowPixels, orientation, frame.width, frame.height);
-    if (layout->wide)
-        convertRows<true>(frame, *layout, oriented);
-    else
-        convertRows<false>(frame, *layout, oriented);
-    return {};
-}
-
 // The JPEG decoder scales its 8x8 blocks down to 4x4, 2x2 or 1x1 at most.
 constexpr int maxJpegHalvings = 3;
-
-int reducedSide(int side, int halvings)
-{
-    return static_cast<int>((static_cast<int64_t>(side) + (int64_t { 1 } << halvings) - 1) >> halvings);
-}
-
-template <class Object, auto release> struct Releaser {
-    const FFmpegLibrary* ffmpeg;
-    void operator()(Object* object) const { (ffmpeg->*release)(&object); }
-};
 
 } // namespace
 
@@ -719,48 +522,11 @@ base::Result<void> decodeJpegInto(
     auto markers = walkJpeg(bytes, true, limits);
     if (!markers.ok())
         return markers.error();
-    // The decoder's reduced transforms are for 8-bit samples: a 12-bit picture reduced comes
-    // out dark and wrong, so it is decoded whole and left to the painter to scale.
-    if (markers->bits != 8)
-        halvings = 0;
-    if (markers->end > static_cast<size_t>(INT_MAX))
-        return mediaError(errorFileFailedToParse, "The picture is too large to decode");
-    auto library = detail::ffmpegLibrary();
-    if (!library.ok())
-        return library.error();
-    const FFmpegLibrary* ffmpeg = library.value();
-    const AVCodec* codec = ffmpeg->avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-    if (!codec)
-        return mediaError(errorUnknown, "The media library has no JPEG decoder");
-    std::unique_ptr<AVCodecContext, Releaser<AVCodecContext, &FFmpegLibrary::avcodec_free_context>> context(
-        ffmpeg->avcodec_alloc_context3(codec), { ffmpeg });
-    std::unique_ptr<AVPacket, Releaser<AVPacket, &FFmpegLibrary::av_packet_free>> packet(
-        ffmpeg->av_packet_alloc(), { ffmpeg });
-    std::unique_ptr<AVFrame, Releaser<AVFrame, &FFmpegLibrary::av_frame_free>> frame(
-        ffmpeg->av_frame_alloc(), { ffmpeg });
-    if (!context || !packet || !frame)
-        return mediaError(errorUnknown, "The media library is out of memory");
-    // The decoder checks the size again against the same bound, and runs on this thread only.
-    context->max_pixels = limits.maxImagePixels;
-    context->thread_count = 1;
-    context->err_recognition = AV_EF_EXPLODE;
-    context->lowres = halvings;
-    if (ffmpeg->avcodec_open2(context.get(), codec, nullptr) < 0)
-        return mediaError(errorUnknown, "The media library's JPEG decoder cannot be opened");
-    // Not reference counted: the decoder copies the bytes into a padded buffer of its own, so
-    // its reads ahead never run past ours. Whatever follows the end-of-image marker is left out.
-    packet->data = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
-    packet->size = static_cast<int>(markers->end);
-    const int sent = ffmpeg->avcodec_send_packet(context.get(), packet.get());
-    packet->data = nullptr;
-    packet->size = 0;
-    if (sent < 0 || ffmpeg->avcodec_send_packet(context.get(), nullptr) < 0
-        || ffmpeg->avcodec_receive_frame(context.get(), frame.get()) < 0)
-        return damaged("its image data cannot be decoded");
-    if (frame->width != reducedSide(markers->width, halvings)
-        || frame->height != reducedSide(markers->height, halvings))
-        return damaged("its image data does not match its frame header");
-    return convertFrame(*frame, markers->orientation, destination);
+    // libjpeg decodes 8-bit samples, reducing them as it goes; a 12-bit picture goes to the
+    // media library's decoder, whole, and is left to the painter to scale.
+    if (markers->bits == 8)
+        return detail::decodeEightBitJpeg(bytes, markers.value(), halvings, destination, limits);
+    return detail::decodeTwelveBitJpeg(bytes, markers.value(), destination, limits);
 }
 
 } // namespace media

@@ -6,11 +6,14 @@
 // JPEG is decoded only when its markers are whole from the start of the image to its end, so a
 // truncated or damaged file gives an error, never half a picture.
 //
-// PNG pixels are left to the painter's own PNG reader; JPEGs are decoded here with FFmpeg's
-// JPEG decoder (FFmpegLibrary.h) and turned into ARGB by our own colour conversion: YCbCr and
-// grey in 8 or 12 bits, RGB, and Adobe CMYK and YCCK (which the decoder turns into RGB). A
-// photo is shown the way its camera's orientation tag says (the first Exif segment before the
-// frame header), turned or mirrored upright as it is decoded.
+// PNG pixels are left to the painter's own PNG reader; JPEGs are decoded here into ARGB: YCbCr
+// and grey, RGB, and Adobe CMYK and YCCK (ink turned into RGB from its stored, inverted values).
+// 8-bit pictures, nearly all there are, are decoded by libjpeg (StillImageJpeg.cpp), linked, so
+// showing a picture never loads FFmpeg and the codec libraries it brings; any damage libjpeg
+// meets in the image data is an error, where libjpeg would fill in grey and carry on. 12-bit
+// pictures go to FFmpeg's JPEG decoder (FFmpegLibrary.h), loaded when the first one is decoded.
+// A photo is shown the way its camera's orientation tag says (the first Exif segment before
+// the frame header), turned or mirrored upright as it is decoded.
 
 #include "platform/base/Error.h"
 #include "platform/base/PictureOrientation.h"
@@ -80,12 +83,12 @@ base::Result<void> checkStillImage(const std::string& path, const AssetLimits& =
 // anywhere (its markers, its image data) or past a limit, errorFileFormatNotRecognized for what
 // is not a JPEG or uses a coding or colour layout not converted here (lossless or arithmetic
 // coding, samples of other than 8 or 12 bits, four components without an Adobe segment naming
-// them), errorUnknown when FFmpeg cannot be loaded.
+// them), errorUnknown when a 12-bit picture meets no FFmpeg to load, or memory runs out.
 //
 // With `halvings` (1 to 3) the picture comes at 1/2, 1/4 or 1/8 of its size, each side rounded
 // up: the decoder scales its blocks down as it decodes them, so a picture shown much smaller
 // than it is decodes in a fraction of the time and memory, and looks as a well filtered
-// reduction does. A 12-bit picture always comes whole (the decoder reduces 8-bit ones only).
+// reduction does. A 12-bit picture always comes whole (only libjpeg, which decodes 8-bit ones, reduces).
 base::Result<StillImage> decodeJpeg(std::string_view bytes, const AssetLimits& = {}, int halvings = 0);
 
 // Where decodeJpegInto() puts a picture: called once, when the picture's size (halvings

@@ -631,5 +631,113 @@ TEST(StillImageTest, APictureIsDrawableOnlyWhenItIsWholeToItsEnd)
     }
 }
 
+// Damage inside the image data that leaves every marker in place, so only the decoder can find
+// it: it would fill out what it cannot read with grey, or skip it, and carry on.
+TEST(StillImageTest, ImageDataTheDecoderCannotReadWholeGivesAnErrorAtEverySize)
+{
+    const std::string baseline = picture("quadrants-420.jpg");
+    const std::string progressive = picture("quadrants-progressive.jpg");
+    const size_t scanData = markerAt(baseline, 0xDA) + 14;
+    const size_t lastScan = progressive.rfind(std::string("\xFF\xDA", 2));
+    std::string resync = progressive;
+    const size_t restart = resync.find(std::string("\xFF\xD0", 2), markerAt(resync, 0xDA));
+    ASSERT_NE(restart, std::string::npos);
+    resync[restart + 1] = '\xD3';
+    const std::string end("\xFF\xD9", 2);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        { "image data cut short before an end marker", baseline.substr(0, scanData + 10) + end },
+        { "a progressive picture's last scan cut short before an end marker",
+            progressive.substr(0, lastScan + 20) + end },
+        // The block's one byte starts with a 1: its tables hold no such code.
+        { "a code the tables do not hold", greyBlock().replace(greyBlock().size() - 3, 1, "\xC0") },
+        // (A few bytes of it the decoder has read ahead into its bit buffer and drops unseen.)
+        { "bytes past the last block's data", greyBlock().insert(greyBlock().size() - 2, std::string(64, '\x12')) },
+        { "a restart marker out of turn", resync },
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(inspectStillImage(c.bytes).ok()) << c.what << ": its header should pass";
+        for (int halvings : { 0, 3 }) {
+            auto image = decodeJpeg(c.bytes, {}, halvings);
+            if (image.ok()) {
+                ADD_FAILURE() << c.what << " at " << halvings << " halvings gave a picture";
+                continue;
+            }
+            EXPECT_EQ(image.error().code, errorFileFailedToParse) << c.what << ": " << image.error().description();
+            EXPECT_NE(image.error().localizedDescription().find("damaged"), std::string::npos)
+                << c.what << ": " << image.error().localizedDescription();
+        }
+    }
+}
+
+// What the decoder writes itself: colours it converts, reduced, turned, into rows wider than
+// the picture.
+TEST(StillImageTest, EightBitColoursTurnAndReduceStraightIntoTheDestinationsRows)
+{
+    auto adobe = [](int transform) {
+        return std::string("\xFF\xEE\x00\x0E", 4) + "Adobe" + std::string("\x00\x64\x00\x00\x00\x00", 6)
+            + std::string(1, char(transform));
+    };
+    const std::string fourComponents("\x60\x00\x00\x60", 4);
+    struct Colour {
+        const char* what;
+        std::string jpeg;
+        Rgb colour;
+    } colours[] = {
+        { "RGB (an Adobe segment naming no transform)", handMadeJpeg(1, 1, 3, std::string("\x60\x00\x00", 3), adobe(0)),
+            { 224, 2, 2 } },
+        { "Adobe CMYK", handMadeJpeg(1, 1, 4, fourComponents, adobe(0)), { 197, 2, 2 } },
+        { "Adobe YCCK", handMadeJpeg(1, 1, 4, fourComponents, adobe(2)), { 182, 0, 222 } },
+    };
+    for (const auto& c : colours) {
+        for (int halvings : { 0, 3 }) {
+            auto image = decodeJpeg(c.jpeg, {}, halvings);
+            ASSERT_TRUE(image.ok()) << c.what << ": " << image.error().description();
+            ASSERT_EQ(image->width, 8 >> halvings) << c.what;
+            expectNear(at(*image, 0, 0), c.colour, c.what + std::string(" at ") + std::to_string(halvings) + " halvings");
+        }
+    }
+
+    // Turned a quarter at an eighth: 24x16 stored is 3x2 blocks, shown 2x3, each block one pixel.
+    auto turned = decodeJpeg(sixGreyBlocks(exifSegment(6)), {}, 3);
+    ASSERT_TRUE(turned.ok()) << turned.error().description();
+    EXPECT_EQ(turned->width, 2);
+    EXPECT_EQ(turned->height, 3);
+    expectGreys(cornerGreys(*turned), { 178, 208, 142, 58 }, "orientation 6 at an eighth");
+
+    // Rows five pixels wider than the picture, as a surface's stride makes them: the picture
+    // lands in each row's start and the rest of the row is left as it was.
+    for (int orientation : { 1, 6 }) {
+        const std::string label = "orientation " + std::to_string(orientation);
+        std::vector<uint32_t> rows;
+        size_t stride = 0;
+        int shownWidth = 0, shownHeight = 0;
+        auto decoded = decodeJpegInto(sixGreyBlocks(exifSegment(orientation)), [&](int width, int height, size_t& rowPixels) {
+            shownWidth = width;
+            shownHeight = height;
+            stride = static_cast<size_t>(width) + 5;
+            rows.assign(stride * static_cast<size_t>(height), 0x12345678u);
+            rowPixels = stride;
+            return rows.data();
+        });
+        ASSERT_TRUE(decoded.ok()) << label << ": " << decoded.error().description();
+        StillImage packed { shownWidth, shownHeight, {} };
+        for (int y = 0; y < shownHeight; ++y) {
+            for (int x = 0; x < static_cast<int>(stride); ++x) {
+                const uint32_t pixel = rows[static_cast<size_t>(y) * stride + static_cast<size_t>(x)];
+                if (x < shownWidth)
+                    packed.pixels.push_back(pixel);
+                else
+                    ASSERT_EQ(pixel, 0x12345678u) << label << ": written past the picture in row " << y;
+            }
+        }
+        auto whole = decodeJpeg(sixGreyBlocks(exifSegment(orientation)));
+        ASSERT_TRUE(whole.ok());
+        EXPECT_EQ(packed.pixels, whole->pixels) << label;
+    }
+}
+
 } // namespace
 } // namespace media
