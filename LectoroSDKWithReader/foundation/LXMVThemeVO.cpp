@@ -114,7 +114,9 @@ LXMVThemeVO::LXMVThemeVO()
     readDefaultThemeFile();
 }
 
-void LXMVThemeVO::readDefaultThemeFile()
+namespace {
+
+std::shared_ptr<const base::Value> currentDefaultTheme()
 {
     // One stat tells whether the USERS folder has its own default and whether it changed.
     std::string path = SystemInformation::getInstance().getUsersFolderPath() + "/" + defaultThemeFileName;
@@ -124,7 +126,19 @@ void LXMVThemeVO::readDefaultThemeFile()
         chosen = path;
     else if ((chosen = base::Bundle::library().pathForResource("readerDefault_theme", "json")))
         chosen = ::stat(chosen->c_str(), &info) == 0 ? chosen : std::nullopt;
-    m_defaultJson = chosen ? parsedDefaultTheme(*chosen, info) : nullptr;
+    return chosen ? parsedDefaultTheme(*chosen, info) : nullptr;
+}
+
+} // namespace
+
+void LXMVThemeVO::readDefaultThemeFile()
+{
+    m_defaultJson = currentDefaultTheme();
+}
+
+void LXMVThemeVO::prepareDefaultTheme()
+{
+    currentDefaultTheme();
 }
 
 void LXMVThemeVO::setDefaultJson(std::optional<base::Value> json)

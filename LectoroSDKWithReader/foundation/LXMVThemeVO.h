@@ -33,6 +33,9 @@ public:
     LXMVThemeVO();
 
     void readDefaultThemeFile();
+    // Parses the default theme into the process's shared copy, which the next theme made
+    // then finds; callable from any thread.
+    static void prepareDefaultTheme();
 
     // Lays the host theme file at the path over the default theme. No path, a file that cannot
     // be read or an empty file give the default-only build.

@@ -64,8 +64,7 @@ ReaderActionDispatcher::ReaderActionDispatcher(ReaderContext& context, ReaderToo
 
 const LXMVThemeVO& ReaderActionDispatcher::theme() const
 {
-    static const LXMVThemeVO noTheme;
-    return m_context.theme ? *m_context.theme : noTheme;
+    return themeOf(m_context);
 }
 
 void ReaderActionDispatcher::notifyEvent(const char* eventName)

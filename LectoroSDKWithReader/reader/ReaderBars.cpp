@@ -139,8 +139,7 @@ double ReaderBars::verticalSliderShownMargin(double rightInset)
 
 const LXMVThemeVO& ReaderBars::theme() const
 {
-    static const LXMVThemeVO noTheme;
-    return m_context.theme ? *m_context.theme : noTheme;
+    return themeOf(m_context);
 }
 
 std::shared_ptr<PlayerActionTopBar> ReaderBars::playerTopActionBarView() const

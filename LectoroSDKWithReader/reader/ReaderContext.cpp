@@ -7,8 +7,11 @@ namespace lectoro {
 
 const LXMVThemeVO& themeOf(const ReaderContext& context)
 {
+    if (context.theme)
+        return *context.theme;
+    // Made only when wanted: making one reads the default theme file.
     static const LXMVThemeVO noTheme;
-    return context.theme ? *context.theme : noTheme;
+    return noTheme;
 }
 
 void tellIfUserContentNotStored(const ReaderContext& context, const base::Result<void>& written)

@@ -49,6 +49,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
+#include "LectoroSDKWithReader/readersdk/utilities/AccessibilityHelper.h"
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "LectoroSDKWithReader/readersdk/utilities/NumberLocalizationHandler.h"
@@ -56,6 +57,7 @@
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
 #include "LectoroSDKWithReader/teacherreview/ReaderTeacherReview.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Json.h"
 #include "platform/base/Plist.h"
@@ -64,6 +66,8 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/View.h"
 
+#include <mutex>
+
 namespace lectoro {
 
 namespace {
@@ -71,6 +75,23 @@ namespace {
 constexpr double rendererEmbeddingDelay = 0.5;
 constexpr const char* sharedUGCColor = "#8fd5e1";
 constexpr double reflowableVerticalMargin = 30;
+
+// What the first reader screen of a process reads from its resources, and every later one
+// finds parsed: the default theme and the string tables of the bars, their accessibility
+// labels and the help overlay. A worker reads them while this thread opens the store and the
+// book; a screen that needs one sooner waits for it under the lock that guards it.
+void prepareSharedResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        base::globalQueue().async([] {
+            LXMVThemeVO::prepareDefaultTheme();
+            LocalizationHelper::currentBundle()->localizedString({}, {}, base::Bundle::defaultTable);
+            auto accessibility = AccessibilityHelper::readerAccessibilityBundle();
+            (accessibility ? accessibility : libraryBundleRef())->localizedString({}, {}, readerAccessibilityTable);
+        });
+    });
+}
 
 } // namespace
 
@@ -207,6 +228,7 @@ void ReaderViewController::initialize(const std::string& bookPath, int64_t bookI
     std::shared_ptr<MVReaderSettingModel> settings, const std::string& bookVersion)
 {
     initializeLocalizationBundle();
+    prepareSharedResources();
     registerIconFont();
     setLogsEnabled(false);
     setVerboseEnabled(false);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace companion {
@@ -156,9 +157,10 @@ BookFiles::BookFiles(std::string bookFolder)
 
 base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
 {
-    // A regular file, not a link, in a folder walked before: looked at there, and opened as
-    // the walk's last step opens it (no link followed, never blocking), so a file that cannot
-    // be read is refused here as before.
+    // A regular file, not a link, in a folder walked before: looked at there, and asked
+    // whether this process may read it, so a file that cannot be read is refused here as
+    // before. Both by name, without opening it: three system calls fewer a file (a chapter
+    // read later is opened through the walk again and held to the size it has then).
     auto slash = bookRelativePath.rfind('/');
     std::string directory = slash == std::string::npos ? std::string() : bookRelativePath.substr(0, slash);
     std::string leaf = slash == std::string::npos ? bookRelativePath : bookRelativePath.substr(slash + 1);
@@ -170,14 +172,9 @@ base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
         }
         struct stat seen {};
         if (folder->second && ::fstatat(folder->second.get(), leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(seen.st_mode)) {
-            base::FileDescriptor file(::openat(folder->second.get(), leaf.c_str(),
-                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            struct stat status {};
-            if (file && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_dev == seen.st_dev
-                && status.st_ino == seen.st_ino)
-                return static_cast<size_t>(status.st_size);
-        }
+            && S_ISREG(seen.st_mode)
+            && ::faccessat(folder->second.get(), leaf.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+            return static_cast<size_t>(seen.st_size);
     }
     // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
     // which also names the reason.

@@ -45,7 +45,7 @@ base::Result<std::string> readBookFile(const std::string& bookFolder, const std:
 
 // The files of one book folder, each opened by the one path rule (base::openInsideFolder).
 // The folders that hold them are walked once and kept open: a book of hundreds of chapter
-// files in one folder checks each with one open of its own, not a walk from the book folder.
+// files in one folder checks each by name there (no open), not by a walk from the book folder.
 class BookFiles {
 public:
     explicit BookFiles(std::string bookFolder);

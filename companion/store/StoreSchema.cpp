@@ -517,8 +517,17 @@ base::Error newerSchemaError(const std::string& message)
 
 base::Result<void> migrateStoreSchema(SqliteDatabase& database, NewStore newStore)
 {
-    // The version is read inside the write transaction, so two connections opening a new
-    // database at once cannot both create it.
+    // A store already at this version (every opening but the first) needs nothing more: one
+    // read, without the write lock and its commit. A version only ever rises, so one that is
+    // current here stays current.
+    if (auto* current = database.statement("PRAGMA user_version"); current && current->step()) {
+        const auto version = current->columnInteger(0);
+        current->reset();
+        if (version == storeSchemaVersion)
+            return {};
+    }
+    // Otherwise the version is read again inside the write transaction, so two connections
+    // opening a new database at once cannot both create it.
     if (!database.execute("BEGIN IMMEDIATE"))
         return database.lastError();
     auto fail = [&](base::Error error) -> base::Result<void> {

@@ -78,8 +78,8 @@ public:
     void submit(DispatchQueue::Task task, std::string label)
     {
         std::lock_guard lock(m_mutex);
-        startWorkersLocked();
         m_queue.push_back({ std::move(task), std::move(label) });
+        startWorkerIfAllBusyLocked();
         m_wakeUp.notify_one();
     }
 
@@ -89,17 +89,17 @@ private:
         std::string label;
     };
 
-    void startWorkersLocked()
+    // Workers are started as work arrives, not all on the first task: starting one costs its
+    // stack and thread set-up on the submitting thread, often the main thread opening a book.
+    // A new job finds a worker waiting or starts one, up to the pool's size, so a task that
+    // waits on a group fed by other tasks still has workers left to run them (at least four).
+    void startWorkerIfAllBusyLocked()
     {
-        if (!m_workers.empty())
+        static const unsigned limit = std::clamp(std::thread::hardware_concurrency(), 4u, 8u);
+        if (m_queue.size() <= m_waiting || m_started >= limit)
             return;
-        // At least four, so a task that waits on a group fed by other tasks still has
-        // workers left to run them.
-        unsigned count = std::clamp(std::thread::hardware_concurrency(), 4u, 8u);
-        for (unsigned i = 0; i < count; ++i) {
-            m_workers.emplace_back([this] { workerLoop(); });
-            m_workers.back().detach();
-        }
+        ++m_started;
+        std::thread([this] { workerLoop(); }).detach();
     }
 
     void workerLoop()
@@ -110,7 +110,9 @@ private:
             Job job;
             {
                 std::unique_lock lock(m_mutex);
+                ++m_waiting;
                 m_wakeUp.wait(lock, [this] { return !m_queue.empty(); });
+                --m_waiting;
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
             }
@@ -123,7 +125,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wakeUp;
     std::deque<Job> m_queue;
-    std::vector<std::thread> m_workers;
+    unsigned m_started = 0;
+    // Workers blocked in the wait for a job (woken ones count until they take theirs).
+    size_t m_waiting = 0;
 };
 
 void submitBackground(DispatchQueue::Task task, const std::string& label)

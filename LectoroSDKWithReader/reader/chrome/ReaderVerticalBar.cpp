@@ -81,8 +81,7 @@ void ReaderVerticalBar::addPlayerVerticalBarForTeacherView()
     bar->setPlayerActionBarAlignmentMode(PlayerActionBarAlignmentVertical);
     bar->setDelegate(reader->playerActionDelegate());
     bar->setTag(teacherReview ? TeacherBar : BottomBar);
-    static const LXMVThemeVO noTheme;
-    const LXMVThemeVO& theme = m_context.theme ? *m_context.theme : noTheme;
+    const LXMVThemeVO& theme = themeOf(m_context);
     bar->setBackgroundColor(theme.pen_tool_toolbar_background());
     container->addSubview(bar);
     bar->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +50,30 @@ TEST_F(DispatchTest, GlobalQueueRunsEveryTaskOffTheMainThread)
     waitForBackgroundWork();
     EXPECT_EQ(ran, 1000);
     EXPECT_EQ(onMain, 0);
+}
+
+// Workers start as work arrives; tasks that each wait for the others still all run at once,
+// up to four, whether the pool had workers waiting or none yet.
+TEST_F(DispatchTest, FourTasksThatWaitForEachOtherAllRun)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::mutex mutex;
+        std::condition_variable changed;
+        int started = 0;
+        std::atomic<int> sawAll { 0 };
+        for (int i = 0; i < 4; ++i) {
+            globalQueue().async([&] {
+                std::unique_lock lock(mutex);
+                ++started;
+                changed.notify_all();
+                if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return started == 4; }))
+                    ++sawAll;
+            });
+        }
+        waitForBackgroundWork();
+        EXPECT_EQ(sawAll, 4);
+    }
 }
 
 TEST_F(DispatchTest, ResultsHopBackToTheMainRunLoop)
