@@ -21,6 +21,8 @@
 #include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXPageVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/LectoroMarkupPlayers.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupVideoView.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Presentation.h"
@@ -91,10 +93,16 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
     loop.runUntil(screenIsStill, demoStepTimeout);
 }
 
-// The screen a tap on a markup leads to, once it has settled, pictured under the markup's name.
-void pictureMarkup(std::ostream& out, int64_t pageID, int64_t linkID)
+// The screen a tap on a markup leads to, once it has settled, pictured under the markup's name:
+// a video's player once its first picture is drawn (or it said it cannot draw one).
+void pictureMarkup(std::ostream& out, lectoro::ReaderViewController& reader, int64_t pageID, int64_t linkID)
 {
-    (void)waitFor(out, "page " + std::to_string(pageID) + " link " + std::to_string(linkID), screenIsStill);
+    auto& players = reader.interactiveContent().players();
+    (void)waitFor(out, "page " + std::to_string(pageID) + " link " + std::to_string(linkID), [&] {
+        const auto& video = players.currentVideoPlayer();
+        auto shown = video ? std::dynamic_pointer_cast<lectoro::MarkupVideoView>(video->getInlineVideoPlayer()) : nullptr;
+        return screenIsStill() && !(shown && shown->window() && shown->isLoading());
+    });
 }
 
 } // namespace
@@ -149,7 +157,7 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
                     actions.clear();
                     interactive.didSelectLinkVo(member);
                     loop.runUntilIdle();
-                    pictureMarkup(out, pageID, member->linkID);
+                    pictureMarkup(out, *reader, pageID, member->linkID);
                     ++taps;
                     out << "    link " << member->linkID << " (type " << member->linkType
                         << "): " << describe(actions) << '\n';
@@ -158,7 +166,7 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
                 closeWhatTheMarkupOpened(*reader);
                 continue;
             }
-            pictureMarkup(out, pageID, icon->linkID);
+            pictureMarkup(out, *reader, pageID, icon->linkID);
             out << "  link " << icon->linkID << ": " << describe(actions) << '\n';
             unanswered += actions.empty() ? 1 : 0;
             // A page link moved the reader: the rest of this page's markups are gone.

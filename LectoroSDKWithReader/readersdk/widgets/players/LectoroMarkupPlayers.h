@@ -130,11 +130,13 @@ public:
 
     void playVideo();
     bool isPlaying() const;
-    // The view the renderer places on the page for an inline video.
+    // The view the renderer places on the page for an inline video (a MarkupVideoView).
     std::shared_ptr<ui::View> getInlineVideoPlayer();
     // A user's taps.
     void tapFullScreen();
     void tapDone();
+
+    void viewDidLoad() override;
 
 protected:
     explicit LectoroVideoPlayer(std::string path);
@@ -151,6 +153,9 @@ private:
     std::shared_ptr<media::Player> m_player;
     std::shared_ptr<ui::View> m_inlineView;
     std::weak_ptr<LectoroVideoPlayerDelegate> m_delegate;
+
+    // A picture view with its controls wired to this player: play or pause, and Done.
+    std::shared_ptr<ui::View> makeVideoView();
 };
 
 class Lectoro3dPlayerViewControllerDelegate {

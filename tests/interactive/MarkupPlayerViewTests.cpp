@@ -1,0 +1,112 @@
+// The small players a markup opens over its page, as a reader sees and uses them: the audio
+// player's row says it is playing and how far, and puts the player away; an inline video
+// shows a loading sign, then its picture, and goes with Done.
+
+#include "mydata/MyDataTestSupport.h"
+#include "reader/CompanionEndToEndSupport.h"
+#include "reader/ReaderTaps.h"
+
+#include "LectoroSDKWithReader/foundation/IconFontGlyphs.h"
+#include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
+#include "LectoroSDKWithReader/interactive/players/InteractiveMarkupPlayers.h"
+#include "LectoroSDKWithReader/reader/ReaderViewController.h"
+#include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/LectoroAudioPlayer.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/LectoroMarkupPlayers.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupPlayerControls.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupVideoView.h"
+#include "companion/renderer/BookRenderer.h"
+#include "platform/media/PlayerView.h"
+#include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace lectoro {
+namespace {
+
+class MarkupPlayerViews : public testing::TabletEndToEndTest {
+protected:
+    // The markup's icon on its page, the reader turned there.
+    std::shared_ptr<MarkupView> iconOnPage(int64_t page, int64_t linkID)
+    {
+        m_renderer->navigateToPageNumber(std::to_string(page));
+        settle();
+        for (const auto& view : m_renderer->overlayForPage(page).markupViews) {
+            auto icon = std::dynamic_pointer_cast<MarkupView>(view);
+            if (icon && icon->linkID == linkID && icon->superview())
+                return icon;
+        }
+        return nullptr;
+    }
+
+    mydatatest::MyDataNetworkScope m_network;
+};
+
+TEST_F(MarkupPlayerViews, TheAudioPlayerShowsItPlaysHowFarAndClosesOnItsButton)
+{
+    auto reader = openSample("sample-pagebook", "1001");
+    ASSERT_TRUE(reader && m_renderer);
+    auto waves = iconOnPage(110, 1102);
+    ASSERT_TRUE(waves);
+    ASSERT_TRUE(testing::tapMarkup(*waves));
+    uitest::runUntilSettled();
+    auto& players = reader->interactiveContent().players();
+    auto audio = players.audioPlayer();
+    ASSERT_TRUE(audio && audio->isPlaying());
+    auto view = audio->getPlayerView();
+    auto controls = audio->controls();
+    ASSERT_TRUE(controls);
+    EXPECT_EQ(view->superview(), reader->view());
+    EXPECT_TRUE(controls->isDescendantOf(view.get()));
+    // Playing: the button offers to pause, and the row gives the recording's length.
+    EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PAUSE);
+    EXPECT_EQ(controls->timeLabel()->text(), "0:00 / 0:01");
+    EXPECT_FALSE(controls->timeLabel()->isHidden());
+
+    ASSERT_TRUE(uitest::tap(*controls->playPauseButton()));
+    EXPECT_FALSE(audio->isPlaying());
+    EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PLAY);
+
+    // Closed before its end: the view goes and the page takes touches again.
+    ASSERT_TRUE(uitest::tap(*controls->closeButton()));
+    EXPECT_FALSE(players.audioPlayer());
+    EXPECT_FALSE(view->superview());
+    EXPECT_TRUE(m_renderer->view()->isUserInteractionEnabled());
+}
+
+TEST_F(MarkupPlayerViews, AnInlineVideoShowsALoadingSignThenItsPictureAndGoesWithDone)
+{
+    auto reader = openSample("sample-pagebook", "1001");
+    ASSERT_TRUE(reader && m_renderer);
+    auto river = iconOnPage(107, 1071);
+    ASSERT_TRUE(river);
+    ASSERT_TRUE(testing::tapMarkup(*river));
+    base::RunLoop::main().runUntilIdle();
+    auto& players = reader->interactiveContent().players();
+    auto player = players.currentVideoPlayer();
+    ASSERT_TRUE(player);
+    auto shown = std::dynamic_pointer_cast<MarkupVideoView>(player->getInlineVideoPlayer());
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->window()) << "the video is placed on its page";
+    EXPECT_FALSE(shown->frame().isEmpty());
+    if (!shown->showsPicture()) {
+        EXPECT_TRUE(shown->isLoading());
+        EXPECT_FALSE(shown->loadingView()->isHidden());
+    }
+
+    settle();
+    EXPECT_TRUE(shown->showsPicture()) << (shown->playerView()->pictureError() ? shown->playerView()->pictureError()->localizedDescription() : "");
+    EXPECT_FALSE(shown->isLoading());
+    EXPECT_TRUE(shown->failureLabel()->isHidden());
+    EXPECT_EQ(shown->controls()->playPauseButton()->currentTitle(), ICON_MEDIA_PAUSE);
+
+    ASSERT_TRUE(uitest::tap(*shown->controls()->closeButton()));
+    EXPECT_FALSE(shown->superview());
+    EXPECT_FALSE(player->isPlaying());
+}
+
+} // namespace
+} // namespace lectoro
