@@ -21,7 +21,9 @@
 #include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXPageVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/LectoroAudioPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/players/LectoroMarkupPlayers.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupPlayerControls.h"
 #include "LectoroSDKWithReader/readersdk/widgets/players/MarkupVideoView.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/RunLoop.h"
@@ -86,6 +88,9 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
         players.didTapOnCloseForImageContoller();
     if (players.youtubePlayer())
         players.didCloseYoutubePlayer();
+    // A video over the reader is put away with its close button, as a reader does.
+    if (const auto& video = players.currentVideoPlayer(); video && video->videoViewOnScreen())
+        video->tapDone();
     players.removeInlineLocalPlayer();
     players.removePreLoaderView();
     interactive.didSelectActionToCloseDropDown();
@@ -94,14 +99,17 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
 }
 
 // The screen a tap on a markup leads to, once it has settled, pictured under the markup's name:
-// a video's player once its first picture is drawn (or it said it cannot draw one).
+// a video's player once its first picture is drawn (or it said it cannot draw one), an audio
+// player once it shows the recording's length.
 void pictureMarkup(std::ostream& out, lectoro::ReaderViewController& reader, int64_t pageID, int64_t linkID)
 {
     auto& players = reader.interactiveContent().players();
     (void)waitFor(out, "page " + std::to_string(pageID) + " link " + std::to_string(linkID), [&] {
         const auto& video = players.currentVideoPlayer();
-        auto shown = video ? std::dynamic_pointer_cast<lectoro::MarkupVideoView>(video->getInlineVideoPlayer()) : nullptr;
-        return screenIsStill() && !(shown && shown->window() && shown->isLoading());
+        auto shown = video ? video->videoViewOnScreen() : nullptr;
+        const auto& audio = players.audioPlayer();
+        const bool audioReading = audio && audio->controls() && audio->isPlaying() && !audio->controls()->showsLength();
+        return screenIsStill() && !(shown && shown->isLoading()) && !audioReading;
     });
 }
 

@@ -29,15 +29,18 @@ namespace {
 
 class MarkupPlayerViews : public testing::TabletEndToEndTest {
 protected:
-    // The markup's icon on its page, the reader turned there.
-    std::shared_ptr<MarkupView> iconOnPage(int64_t page, int64_t linkID)
+    // The sample page book opened, turned to the page and the markup's icon tapped.
+    std::shared_ptr<ReaderViewController> openAndTap(int64_t page, int64_t linkID)
     {
+        auto reader = openSample("sample-pagebook", "1001");
+        if (!reader || !m_renderer)
+            return nullptr;
         m_renderer->navigateToPageNumber(std::to_string(page));
         settle();
         for (const auto& view : m_renderer->overlayForPage(page).markupViews) {
             auto icon = std::dynamic_pointer_cast<MarkupView>(view);
-            if (icon && icon->linkID == linkID && icon->superview())
-                return icon;
+            if (icon && icon->linkID == linkID && icon->superview() && testing::tapMarkup(*icon))
+                return reader;
         }
         return nullptr;
     }
@@ -47,12 +50,11 @@ protected:
 
 TEST_F(MarkupPlayerViews, TheAudioPlayerShowsItPlaysHowFarAndClosesOnItsButton)
 {
-    auto reader = openSample("sample-pagebook", "1001");
-    ASSERT_TRUE(reader && m_renderer);
-    auto waves = iconOnPage(110, 1102);
-    ASSERT_TRUE(waves);
-    ASSERT_TRUE(testing::tapMarkup(*waves));
+    auto reader = openAndTap(110, 1102);
+    ASSERT_TRUE(reader);
+    // The recording lasts 1.25 s: its length is read as it starts.
     uitest::runUntilSettled();
+    base::RunLoop::main().advanceBy(0.3);
     auto& players = reader->interactiveContent().players();
     auto audio = players.audioPlayer();
     ASSERT_TRUE(audio && audio->isPlaying());
@@ -79,11 +81,8 @@ TEST_F(MarkupPlayerViews, TheAudioPlayerShowsItPlaysHowFarAndClosesOnItsButton)
 
 TEST_F(MarkupPlayerViews, AnInlineVideoShowsALoadingSignThenItsPictureAndGoesWithDone)
 {
-    auto reader = openSample("sample-pagebook", "1001");
-    ASSERT_TRUE(reader && m_renderer);
-    auto river = iconOnPage(107, 1071);
-    ASSERT_TRUE(river);
-    ASSERT_TRUE(testing::tapMarkup(*river));
+    auto reader = openAndTap(107, 1071);
+    ASSERT_TRUE(reader);
     base::RunLoop::main().runUntilIdle();
     auto& players = reader->interactiveContent().players();
     auto player = players.currentVideoPlayer();
@@ -95,17 +94,20 @@ TEST_F(MarkupPlayerViews, AnInlineVideoShowsALoadingSignThenItsPictureAndGoesWit
     if (!shown->showsPicture()) {
         EXPECT_TRUE(shown->isLoading());
         EXPECT_FALSE(shown->loadingView()->isHidden());
+        EXPECT_FALSE(shown->statusLabel()->isHidden());
     }
+    EXPECT_EQ(player->videoViewOnScreen(), shown);
 
     settle();
     EXPECT_TRUE(shown->showsPicture()) << (shown->playerView()->pictureError() ? shown->playerView()->pictureError()->localizedDescription() : "");
     EXPECT_FALSE(shown->isLoading());
-    EXPECT_TRUE(shown->failureLabel()->isHidden());
+    EXPECT_TRUE(shown->statusLabel()->isHidden());
     EXPECT_EQ(shown->controls()->playPauseButton()->currentTitle(), ICON_MEDIA_PAUSE);
 
     ASSERT_TRUE(uitest::tap(*shown->controls()->closeButton()));
     EXPECT_FALSE(shown->superview());
     EXPECT_FALSE(player->isPlaying());
+    EXPECT_FALSE(player->videoViewOnScreen());
 }
 
 } // namespace

@@ -55,7 +55,11 @@ const Step steps[] = {
     { "notes", "the-note-editor", "the-first-page" },
     { "notes", "the-note-in-the-store-and-the-editor-gone", "the-note-editor" },
     { "notes", "the-note-editor-opened-again", "the-note-in-the-store-and-the-editor-gone" },
+    { "notes", "the-first-page", "the-reading-mode-chooser-offered-on-opening" },
     { "notes", "the-delete-question", "the-comment-in-the-store" },
+    // The note's highlight and marker leave the page with it.
+    { "notes", "the-note-deleted-from-the-store", "the-note-in-the-store-and-the-editor-gone" },
+    { "notes", "the-note-deleted-from-the-store", "the-comment-in-the-store" },
     { "download", "the-player-to-close", "the-downloaded-book-to-open" },
     { "markups", "page-102", "page-101-link-1012" },
     { "markups", "page-107", "page-106-link-1063" },
@@ -105,7 +109,14 @@ struct PaintedView {
 };
 
 const PaintedView paintedViews[] = {
-PAINTED_ROWS
+    { "highlight", "the-highlight-in-the-store", "the highlight on the page's first words", "#FCDC7C", 10000 },
+    // The page, with no chooser or help over it.
+    { "mydata", "the-first-page", "the page", "#FCFAF4", 400000 },
+    { "mydata", "my-data-to-close-on-the-highlight-s-page", "the highlight My Data went to", "#00FA00", 2500 },
+    { "notes", "the-note-deleted-from-the-store", "the page, the editor gone", "#FCFAF4", 400000 },
+    // The test pattern's magenta bar.
+    { "markups", "page-107-link-1071", "the inline video's picture", "#FD00FF", 2000 },
+    { "markups", "page-110-link-1102", "the audio player's progress track", "#7A7C7D", 1000 },
 };
 
 // The pixels of the picture within a step of the colour in each channel.

@@ -255,7 +255,7 @@ bool LectoroVideoPlayer::isPlaying() const
     return m_player->timeControlStatus() != media::Player::TimeControlStatus::Paused;
 }
 
-std::shared_ptr<ui::View> LectoroVideoPlayer::makeVideoView()
+std::shared_ptr<MarkupVideoView> LectoroVideoPlayer::makeVideoView()
 {
     auto view = MarkupVideoView::create(m_player);
     std::weak_ptr<LectoroVideoPlayer> weak = std::static_pointer_cast<LectoroVideoPlayer>(shared_from_this());
@@ -283,10 +283,19 @@ void LectoroVideoPlayer::viewDidLoad()
     // Over the reader the video fills the screen, its controls along the bottom.
     auto root = view();
     root->setBackgroundColor(ui::Color::black());
-    auto shown = makeVideoView();
-    shown->setFrame(root->bounds());
-    shown->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    root->addSubview(shown);
+    m_fullScreenView = makeVideoView();
+    m_fullScreenView->setFrame(root->bounds());
+    m_fullScreenView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    root->addSubview(m_fullScreenView);
+}
+
+std::shared_ptr<MarkupVideoView> LectoroVideoPlayer::videoViewOnScreen() const
+{
+    for (const auto& view : { m_inlineView, m_fullScreenView }) {
+        if (view && view->window())
+            return view;
+    }
+    return nullptr;
 }
 
 void LectoroVideoPlayer::tapFullScreen()

@@ -99,10 +99,10 @@ void MarkupPlayerControls::update()
 {
     const bool playing = m_player && m_player->timeControlStatus() != media::Player::TimeControlStatus::Paused;
     m_playPauseButton->setTitle(std::string(playing ? ICON_MEDIA_PAUSE : ICON_MEDIA_PLAY));
-    const double length = m_player && m_player->currentItem() ? m_player->currentItem()->duration() : 0;
-    const double time = m_player ? std::clamp(m_player->currentTime(), 0.0, length > 0 ? length : 0.0) : 0;
-    m_progress->setProgress(length > 0 ? time / length : 0);
-    m_time->setText(clock(time) + " / " + (length > 0 ? clock(length) : std::string("-:--")));
+    m_length = m_player && m_player->currentItem() ? m_player->currentItem()->duration() : 0;
+    const double time = m_player ? std::clamp(m_player->currentTime(), 0.0, std::max(0.0, m_length)) : 0;
+    m_progress->setProgress(m_length > 0 ? time / m_length : 0);
+    m_time->setText(clock(time) + " / " + (m_length > 0 ? clock(m_length) : std::string("-:--")));
     if (m_updated) {
         auto action = m_updated;
         action();

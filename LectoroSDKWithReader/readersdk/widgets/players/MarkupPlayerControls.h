@@ -38,6 +38,8 @@ public:
 
     // Shows the player's state now: after a start, a pause or a seek.
     void update();
+    // The medium's length is known and shown (its file has been read).
+    bool showsLength() const { return m_length > 0; }
 
     const std::shared_ptr<ui::Button>& playPauseButton() const { return m_playPauseButton; }
     const std::shared_ptr<ui::Button>& closeButton() const { return m_closeButton; }
@@ -51,6 +53,7 @@ private:
 
     std::shared_ptr<media::Player> m_player;
     uint64_t m_observer = 0;
+    double m_length = 0;
     std::shared_ptr<ui::Button> m_playPauseButton;
     std::shared_ptr<ui::Button> m_closeButton;
     std::shared_ptr<ui::ProgressView> m_progress;

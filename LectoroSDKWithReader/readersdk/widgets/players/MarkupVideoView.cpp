@@ -22,15 +22,14 @@ std::shared_ptr<MarkupVideoView> MarkupVideoView::create(std::shared_ptr<media::
     view->setClipsToBounds(true);
     view->m_playerView = media::PlayerView::create(player);
     view->m_loading = ui::ActivityIndicatorView::create(ui::ActivityIndicatorStyle::WhiteLarge);
-    view->m_failure = ui::Label::create();
-    view->m_failure->setText(LocalizationHelper::localizedStringWithKey("LOADING_FAILED"));
-    view->m_failure->setTextColor(ui::Color::white());
-    view->m_failure->setFont(ui::Font::systemFont(14));
-    view->m_failure->setTextAlignment(ui::TextAlignment::Center);
-    view->m_failure->setNumberOfLines(2);
+    view->m_status = ui::Label::create();
+    view->m_status->setTextColor(ui::Color::white());
+    view->m_status->setFont(ui::Font::systemFont(14));
+    view->m_status->setTextAlignment(ui::TextAlignment::Center);
+    view->m_status->setNumberOfLines(2);
     view->m_controls = MarkupPlayerControls::create(std::move(player));
     for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>> {
-             view->m_playerView, view->m_loading, view->m_failure, view->m_controls })
+             view->m_playerView, view->m_loading, view->m_status, view->m_controls })
         view->addSubview(part);
     std::weak_ptr<MarkupVideoView> weak = std::static_pointer_cast<MarkupVideoView>(view->shared_from_this());
     view->m_controls->setUpdateAction([weak] {
@@ -65,7 +64,12 @@ void MarkupVideoView::followPlayer()
         m_loading->startAnimating();
     else if (!loading && m_loading->isAnimating())
         m_loading->stopAnimating();
-    m_failure->setHidden(!failed);
+    m_status->setHidden(!loading && !failed);
+    const std::string status = LocalizationHelper::localizedStringWithKey(failed ? "LOADING_FAILED" : "LOADING_DATA");
+    if (!m_status->isHidden() && m_status->text() != status) {
+        m_status->setText(status);
+        setNeedsLayout();
+    }
 }
 
 void MarkupVideoView::layoutSubviews()
@@ -76,10 +80,14 @@ void MarkupVideoView::layoutSubviews()
     const double row = std::clamp(area.size.height / 3, 24.0, 44.0);
     m_playerView->setFrame(area);
     m_controls->setFrame({ { 0, area.size.height - row }, { area.size.width, row } });
+    // The sign above its words, both centred in the room above the row.
     const ui::Size spinner = m_loading->intrinsicContentSize();
     const double above = area.size.height - row;
-    m_loading->setFrame({ { (area.size.width - spinner.width) / 2, (above - spinner.height) / 2 }, spinner });
-    m_failure->setFrame({ { 8, 0 }, { std::max(0.0, area.size.width - 16), above } });
+    const double words = 20;
+    const double top = std::max(0.0, (above - spinner.height - words) / 2);
+    m_loading->setFrame({ { (area.size.width - spinner.width) / 2, top }, spinner });
+    const double wordsTop = m_loading->isHidden() ? (above - words) / 2 : top + spinner.height;
+    m_status->setFrame({ { 8, wordsTop }, { std::max(0.0, area.size.width - 16), words } });
 }
 
 } // namespace lectoro
