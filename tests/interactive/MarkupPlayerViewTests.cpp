@@ -45,6 +45,17 @@ protected:
         return nullptr;
     }
 
+    // The audio player a tap started, looked at as soon as it has started: the recording
+    // plays in real time and lasts 1.25 s.
+    static std::shared_ptr<LectoroAudioPlayer> startedAudio(InteractiveMarkupPlayers& players)
+    {
+        for (int turn = 0; turn < 100 && !players.audioPlayer(); ++turn) {
+            base::waitForBackgroundWork();
+            base::RunLoop::main().runUntilIdle();
+        }
+        return players.audioPlayer();
+    }
+
     mydatatest::MyDataNetworkScope m_network;
 };
 
@@ -52,25 +63,24 @@ TEST_F(MarkupPlayerViews, TheAudioPlayerShowsItPlaysHowFarAndClosesOnItsButton)
 {
     auto reader = openAndTap(110, 1102);
     ASSERT_TRUE(reader);
-    // The recording lasts 1.25 s: its length is read as it starts.
-    uitest::runUntilSettled();
-    base::RunLoop::main().advanceBy(0.3);
     auto& players = reader->interactiveContent().players();
-    auto audio = players.audioPlayer();
+    auto audio = startedAudio(players);
     ASSERT_TRUE(audio && audio->isPlaying());
     auto view = audio->getPlayerView();
     auto controls = audio->controls();
     ASSERT_TRUE(controls);
     EXPECT_EQ(view->superview(), reader->view());
     EXPECT_TRUE(controls->isDescendantOf(view.get()));
-    // Playing: the button offers to pause, and the row gives the recording's length.
+    // Playing: the button offers to pause. Paused at once, as the recording is short.
     EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PAUSE);
-    EXPECT_EQ(controls->timeLabel()->text(), "0:00 / 0:01");
-    EXPECT_FALSE(controls->timeLabel()->isHidden());
-
     ASSERT_TRUE(uitest::tap(*controls->playPauseButton()));
     EXPECT_FALSE(audio->isPlaying());
     EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PLAY);
+    // The row gives the recording's length once its file has been read.
+    uitest::runUntilSettled();
+    EXPECT_TRUE(controls->showsLength());
+    EXPECT_EQ(controls->timeLabel()->text(), "0:00 / 0:01");
+    EXPECT_FALSE(controls->timeLabel()->isHidden());
 
     // Closed before its end: the view goes and the page takes touches again.
     ASSERT_TRUE(uitest::tap(*controls->closeButton()));

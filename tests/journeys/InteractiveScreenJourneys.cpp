@@ -443,15 +443,24 @@ TEST_P(InteractiveScreenJourney, TheAudioAndVideoPlayersOverThePageShowTheirStat
     auto reader = openOnPage(110);
     ASSERT_TRUE(reader);
     auto& players = reader->interactiveContent().players();
-    ASSERT_TRUE(tapMarkupOf(*reader, 110, 1102));
-    uitest::runUntilSettled();
-    base::RunLoop::main().advanceBy(0.3);
+    // Tapped without settling, and looked at as soon as it has started (the recording lasts
+    // 1.25 s), then paused with its own button.
+    auto waves = markup(*reader, 110, 1102);
+    ASSERT_TRUE(waves);
+    ASSERT_TRUE(testing::tapMarkup(*waves));
+    for (int turn = 0; turn < 100 && !players.audioPlayer(); ++turn) {
+        base::waitForBackgroundWork();
+        base::RunLoop::main().runUntilIdle();
+    }
     auto audio = players.audioPlayer();
     ASSERT_TRUE(audio && audio->controls());
     auto controls = audio->controls();
+    EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PAUSE);
+    ASSERT_TRUE(uitest::tap(*controls->playPauseButton()));
+    EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PLAY);
+    uitest::runUntilSettled();
     EXPECT_FALSE(uitest::visibleRectInWindow(*controls->playPauseButton()).isEmpty());
     EXPECT_FALSE(uitest::visibleRectInWindow(*controls->closeButton()).isEmpty());
-    EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PAUSE);
     EXPECT_TRUE(controls->showsLength());
     picture("audio-player");
     ASSERT_TRUE(tapAndSettle(*controls->closeButton()));

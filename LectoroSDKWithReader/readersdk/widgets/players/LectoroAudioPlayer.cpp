@@ -28,6 +28,9 @@ public:
     }
     void playerItemStatusDidChange(media::Player&, media::PlayerItem& item) override
     {
+        // The recording's length shows as soon as its file has been read.
+        if (m_owner.m_controls)
+            m_owner.m_controls->update();
         if (!m_owner.m_external)
             return;
         auto delegate = m_owner.delegate();
@@ -139,7 +142,9 @@ std::shared_ptr<ui::View> LectoroAudioPlayer::getPlayerView()
     constexpr double height = 100;
     constexpr double rowHeight = 44;
     m_view = ui::View::create(ui::Rect { 0, 0, width, height });
-    m_view->setBackgroundColor(ui::Color::fromWhite(0.15, 0.92));
+    // Solid: what it covers on the page cannot be tapped while it plays, and must not read
+    // through it as if it could.
+    m_view->setBackgroundColor(ui::Color::fromWhite(0.15));
     m_view->layer()->setCornerRadius(10);
     m_view->setClipsToBounds(true);
     m_view->setHidden(!m_playerUI);
