@@ -116,7 +116,7 @@ const PaintedView paintedViews[] = {
     { "notes", "the-note-deleted-from-the-store", "the page, the editor gone", "#FCFAF4", 400000 },
     // The test pattern's magenta bar.
     { "markups", "page-107-link-1071", "the inline video's picture", "#FD00FF", 2000 },
-    { "markups", "page-110-link-1102", "the audio player's progress track", "#7A7C7D", 1000 },
+    { "markups", "page-110-link-1102", "the audio player's progress track", "#727272", 1200 },
 };
 
 // The pixels of the picture within a step of the colour in each channel.
