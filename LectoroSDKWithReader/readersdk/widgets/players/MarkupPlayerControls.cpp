@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace lectoro {
 
@@ -26,9 +26,8 @@ constexpr double widthForTime = 220;
 std::string clock(double seconds)
 {
     const auto whole = static_cast<long>(std::max(0.0, std::floor(seconds)));
-    char text[16];
-    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-    return text;
+    const std::string second = std::to_string(whole % 60);
+    return std::to_string(whole / 60) + (second.size() < 2 ? ":0" : ":") + second;
 }
 
 std::shared_ptr<ui::Button> glyphButton(const char* glyph, const char* identifier)
