@@ -11,6 +11,7 @@
 #include "LectoroSDKWithReader/reader/LectoroServiceConfiguration.h"
 #include "LectoroSDKWithReader/reader/ReaderChrome.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
+#include "LectoroSDKWithReader/reader/help/HelpScreen.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
@@ -24,7 +25,7 @@
 namespace host {
 
 std::shared_ptr<lectoro::LectoroReaderViewController> launchDemoBook(std::ostream& out, const std::string& bookPath,
-    const std::shared_ptr<lectoro::LectoroReaderViewControllerDelegate>& listener, bool keepReadAloudOffer)
+    const std::shared_ptr<lectoro::LectoroReaderViewControllerDelegate>& listener, bool* offeredChooser)
 {
     auto launcher = lectoro::LectoroReaderViewController::create();
     launcher->setDelegate(listener);
@@ -39,11 +40,29 @@ std::shared_ptr<lectoro::LectoroReaderViewController> launchDemoBook(std::ostrea
         || !waitFor(out, "the book to load", [&] { return reader->currentBook() || reader->bookLoadingError(); })
         || !reader->currentBook())
         return launcher;
-    if (!waitFor(out, "the first page", [&] { return demoPageSettled(*reader); }))
-        return launcher;
-    if (!keepReadAloudOffer)
-        closeOfferedReadAloudChooser(out, *reader);
+    (void)waitForFirstPage(out, *reader, offeredChooser);
     return launcher;
+}
+
+bool waitForFirstPage(std::ostream& out, lectoro::ReaderViewController& reader, bool* offeredChooser)
+{
+    // A narrated book's chooser comes over the first page by itself; the reader answers it
+    // before the page is read, so the page is pictured without it. Whether it comes is known
+    // once the book has loaded.
+    auto& loop = base::RunLoop::main();
+    loop.runUntil([&] { return reader.currentBook() || reader.bookLoadingError(); }, demoStepTimeout);
+    loop.runUntilIdle();
+    // On a first launch the help screen comes first, and holds the chooser back until the
+    // reader has closed it with its button.
+    if (auto help = reader.chrome().help().helpScreen()) {
+        if (waitFor(out, "the help screen", screenIsStill) && help->button())
+            help->button()->sendActions(ui::ControlEvent::TouchUpInside);
+        loop.runUntilIdle();
+    }
+    bool offered = closeOfferedReadAloudChooser(out, reader);
+    if (offeredChooser)
+        *offeredChooser = offered;
+    return waitFor(out, "the first page", [&] { return !reader.presentedViewController() && demoPageSettled(reader); });
 }
 
 std::shared_ptr<lectoro::LectoroUser> demoUser()
@@ -79,11 +98,14 @@ bool closeOfferedReadAloudChooser(std::ostream& out, lectoro::ReaderViewControll
     if (!readAloud.readToMeViewController()) {
         bool due = readAloud.offersChooserOnOpening() && !reader.context().readAloudPopupShown
             && !reader.chrome().isHelpScreenShown();
-        if (!due
-            || !waitFor(out, "the read-aloud chooser offered on opening",
-                [&] { return readAloud.readToMeViewController() != nullptr; }))
+        if (!due)
             return false;
     }
+    if (!waitFor(out, "the reading-mode chooser offered on opening",
+            [&] { return isPresentedAndShown(readAloud.readToMeViewController()) && screenIsStill(); }))
+        return false;
+    // "Let me read" is the mode in force, so the chooser offers it disabled: a reader who
+    // wants to read on her own answers with the close button, which keeps that mode.
     auto chooser = readAloud.readToMeViewController();
     chooser->closeReadToMeViewButton()->sendActions(ui::ControlEvent::TouchUpInside);
     base::RunLoop::main().runUntilIdle();

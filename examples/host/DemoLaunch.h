@@ -29,9 +29,14 @@ inline constexpr int64_t demoBookID = 1001;
 // The launcher holding the open reader, its first page on screen and settled; `reader()->currentBook()`
 // is null when the book did not load (a load or a first page that did not come in time is
 // reported on `out`). A narrated book offers the read-aloud chooser by itself once it has
-// opened; the demo closes it as a user would, unless it keeps it to show.
+// opened; the demo answers it as a reader would before the first page is pictured, and says
+// in `offeredChooser` whether it came.
 std::shared_ptr<lectoro::LectoroReaderViewController> launchDemoBook(std::ostream& out, const std::string& bookPath,
-    const std::shared_ptr<lectoro::LectoroReaderViewControllerDelegate>& listener, bool keepReadAloudOffer = false);
+    const std::shared_ptr<lectoro::LectoroReaderViewControllerDelegate>& listener, bool* offeredChooser = nullptr);
+
+// After a book has loaded: answers the chooser a narrated book offers (closeOfferedReadAloudChooser)
+// and waits for the first page, settled with nothing over it.
+bool waitForFirstPage(std::ostream& out, lectoro::ReaderViewController&, bool* offeredChooser = nullptr);
 
 // The page (a page book's page id, an EPUB book's file index; the first one on screen when
 // none is named) is the first on screen and no presentation is on its way. What the page

@@ -62,7 +62,7 @@ public:
         if (!reader || !waitFor(m_out, "the book to load", [&] { return reader->currentBook() || reader->bookLoadingError(); })
             || !reader->currentBook())
             return nullptr;
-        (void)waitFor(m_out, "the first page", [&] { return demoPageSettled(*reader); });
+        (void)waitForFirstPage(m_out, *reader);
         return reader;
     }
 

@@ -21,6 +21,10 @@
 #include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXPageVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/LectoroAudioPlayer.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/LectoroMarkupPlayers.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupPlayerControls.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupVideoView.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Presentation.h"
@@ -84,6 +88,9 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
         players.didTapOnCloseForImageContoller();
     if (players.youtubePlayer())
         players.didCloseYoutubePlayer();
+    // A video over the reader is put away with its close button, as a reader does.
+    if (const auto& video = players.currentVideoPlayer(); video && video->videoViewOnScreen())
+        video->tapDone();
     players.removeInlineLocalPlayer();
     players.removePreLoaderView();
     interactive.didSelectActionToCloseDropDown();
@@ -91,10 +98,19 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
     loop.runUntil(screenIsStill, demoStepTimeout);
 }
 
-// The screen a tap on a markup leads to, once it has settled, pictured under the markup's name.
-void pictureMarkup(std::ostream& out, int64_t pageID, int64_t linkID)
+// The screen a tap on a markup leads to, once it has settled, pictured under the markup's name:
+// a video's player once its first picture is drawn (or it said it cannot draw one), an audio
+// player once it shows the recording's length.
+void pictureMarkup(std::ostream& out, lectoro::ReaderViewController& reader, int64_t pageID, int64_t linkID)
 {
-    (void)waitFor(out, "page " + std::to_string(pageID) + " link " + std::to_string(linkID), screenIsStill);
+    auto& players = reader.interactiveContent().players();
+    (void)waitFor(out, "page " + std::to_string(pageID) + " link " + std::to_string(linkID), [&] {
+        const auto& video = players.currentVideoPlayer();
+        auto shown = video ? video->videoViewOnScreen() : nullptr;
+        const auto& audio = players.audioPlayer();
+        const bool audioReading = audio && audio->controls() && audio->isPlaying() && !audio->controls()->showsLength();
+        return screenIsStill() && !(shown && shown->isLoading()) && !audioReading;
+    });
 }
 
 } // namespace
@@ -149,7 +165,7 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
                     actions.clear();
                     interactive.didSelectLinkVo(member);
                     loop.runUntilIdle();
-                    pictureMarkup(out, pageID, member->linkID);
+                    pictureMarkup(out, *reader, pageID, member->linkID);
                     ++taps;
                     out << "    link " << member->linkID << " (type " << member->linkType
                         << "): " << describe(actions) << '\n';
@@ -158,7 +174,7 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
                 closeWhatTheMarkupOpened(*reader);
                 continue;
             }
-            pictureMarkup(out, pageID, icon->linkID);
+            pictureMarkup(out, *reader, pageID, icon->linkID);
             out << "  link " << icon->linkID << ": " << describe(actions) << '\n';
             unanswered += actions.empty() ? 1 : 0;
             // A page link moved the reader: the rest of this page's markups are gone.

@@ -20,8 +20,10 @@
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKBookClassInfoVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "companion/renderer/BookRenderer.h"
 #include "companion/store/SqliteDatabaseManager.h"
 #include "platform/base/Json.h"
+#include "platform/base/Strings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -159,19 +161,44 @@ int runMyDataDemo(std::ostream& out, const std::string& bookPath)
         const char* colour;
         size_t page;
     };
-    const Entry entries[] = { { "drops of water", "", "#FFFF00", 0 }, { "the water cycle", "", "#00FF00", 1 },
-        { "clouds form", "ask about rain", "#FFFF00", 1 } };
+    // Words the pages hold (the sample book's first two pages), so the highlight My Data leads
+    // to is drawn where it goes.
+    const Entry entries[] = { { "journey of water", "", "#FFFF00", 0 }, { "one drop of water", "", "#00FF00", 1 },
+        { "Clouds and Rain", "ask about rain", "#FFFF00", 1 } };
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
     int index = 0;
     for (const auto& entry : entries) {
         auto record = std::make_shared<lectoro::SDKHighlightVO>();
         const auto& page = *book->pageList[entry.page];
+        // Where the words lie in the page's text layer, in the UTF-16 offsets a highlight keeps.
+        const auto* layout = renderer ? renderer->textLayoutForPage(page.pageID) : nullptr;
+        size_t at = layout ? layout->text().find(entry.text) : std::string::npos;
+        if (at == std::string::npos) {
+            out << "Page " << page.pageID << " does not hold \"" << entry.text << "\"\n";
+            launcher->uninitializeReader();
+            return 1;
+        }
         record->localID = "demo-" + std::to_string(++index);
         record->text = entry.text;
+        record->startIndex = static_cast<int64_t>(base::utf16Length(std::string_view(layout->text()).substr(0, at)));
+        record->endIndex = record->startIndex + static_cast<int64_t>(base::utf16Length(entry.text));
         record->noteText = entry.note;
+        // A note's icon stands just after its words, where the reader puts one it makes (in
+        // the page view's points; every page of the book is shown at page i's scale).
+        auto rects = renderer->rectsForTextOnPage(page.pageID, record->startIndex, record->endIndex);
+        auto shownView = renderer->pageView(renderer->getActivePages().front().pageID);
+        const ui::Size shownPage = renderer->pageSize(renderer->getActivePages().front().pageID);
+        if (*entry.note && !rects.empty() && shownView && shownPage.width > 0 && shownPage.height > 0) {
+            const double scaleX = shownView->bounds().size.width / shownPage.width;
+            const double scaleY = shownView->bounds().size.height / shownPage.height;
+            const ui::Rect& last = rects.back();
+            record->noteRect = { { last.maxX() * scaleX + 4, last.origin.y * scaleY }, { 30, 30 } };
+        }
         record->backgroundColor = entry.colour;
         record->pageIdentifier = std::to_string(page.pageID);
         record->displayNum = page.displayNum;
-        record->chapterName = book->title;
+        auto chapter = book->getChapterForPageID(record->pageIdentifier);
+        record->chapterName = chapter ? chapter->title : book->title;
         record->createdDate = lectoro::currentUGCDateString();
         context.dbManager->saveHighlight(record, bookID, userID);
     }
@@ -203,9 +230,11 @@ int runMyDataDemo(std::ostream& out, const std::string& bookPath)
     auto& table = *panel->tableView();
     int last = table.numberOfRowsInSection(0) - 1;
     if (last >= 0 && table.simulateTapOnRow({ 0, last })) {
-        // The panel closes and the reader turns to the highlight's page.
+        // The panel closes and the reader turns to the highlight's page, where it is drawn.
+        const int64_t highlightPage = book->pageList[1]->pageID;
         (void)waitFor(out, "My Data to close on the highlight's page", [&] {
-            return !reader->presentedViewController() && demoPageSettled(*reader, book->pageList[1]->pageID);
+            return !reader->presentedViewController() && demoPageSettled(*reader, highlightPage) && renderer
+                && !renderer->overlayForPage(highlightPage).highlights.empty();
         });
         bool closed = !reader->presentedViewController();
         std::string now = myDataDemoPage(*reader);

@@ -116,9 +116,14 @@ int runNotesDemo(std::ostream& out, const std::string& bookPath)
         || !alert->tapActionWithTitle(
             lectoro::LocalizationHelper::localizedStringWithKey("YES_ALERT_BUTTON")))
         return notesFail(out, "the delete question did not show");
-    // The answer deletes the note once the question has gone.
-    (void)waitFor(out, "the note deleted from the store",
-        [&] { return storedNotes(*reader).empty() && !alert->presentingViewController(); });
+    // The answer deletes the note once the question has gone; the editor goes with it, and the
+    // page is pictured once the note's highlight and marker have left it.
+    (void)waitFor(out, "the note deleted from the store", [&] {
+        const auto& overlay = renderer->overlayForPage(page);
+        return storedNotes(*reader).empty() && !alert->presentingViewController() && !editor->presentingViewController()
+            && overlay.highlights.empty() && overlay.noteIcons.empty() && overlay.printView
+            && overlay.printView->superview() && demoPageSettled(*reader, page);
+    });
     out << "Deleted; notes left: " << storedNotes(*reader).size() << '\n';
     launcher->uninitializeReader();
     return 0;

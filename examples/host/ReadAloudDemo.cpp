@@ -67,12 +67,16 @@ std::shared_ptr<lectoro::PXLinkVO> readAloudDemoUnrecordedNarration(const lector
 int runReadAloudDemo(const std::string& bookPath, std::ostream& out)
 {
     auto listener = std::make_shared<HostListener>(out);
-    auto launcher = launchDemoBook(out, bookPath, listener, true);
+    bool offered = false;
+    auto launcher = launchDemoBook(out, bookPath, listener, &offered);
     auto reader = launcher->reader();
     if (!reader || !reader->currentBook()) {
         out << "Read-aloud demo: the book did not open\n";
         return 3;
     }
+    // A narrated book offers the chooser by itself once it has opened (answered as it opened).
+    if (offered)
+        out << "Chooser offered on opening\n";
     if (std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader->currentBook()))
         return runEpubReadAloudDemo(*reader, out);
     auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
@@ -80,10 +84,6 @@ int runReadAloudDemo(const std::string& bookPath, std::ostream& out)
     if (!renderer || !pageBook)
         return readAloudDemoFail(out, "not a page book");
     auto& readAloud = reader->readAloud();
-
-    // A narrated book offers the chooser by itself once it has opened; close it for now.
-    if (closeOfferedReadAloudChooser(out, *reader))
-        out << "Chooser offered on opening\n";
 
     // The first page (in page order) that carries narration.
     std::vector<int64_t> narrated;

@@ -43,8 +43,6 @@ int runEpubReadAloudDemo(lectoro::ReaderViewController& reader, std::ostream& ou
     if (!renderer || !epub)
         return epubReadAloudFail(out, "not an EPUB book");
     auto& readAloud = reader.readAloud();
-    if (closeOfferedReadAloudChooser(out, reader))
-        out << "Chooser offered on opening\n";
     if (auto loaded = std::dynamic_pointer_cast<companion::EpubBook>(epub)) {
         for (const auto& problem : loaded->overlayProblems())
             out << "Not narrated: " << problem << '\n';

@@ -169,8 +169,7 @@ int runReviewDemo(std::ostream& out)
     auto reader = launcher->reader();
     if (!check(reader != nullptr, "The teacher opened the sample page book"))
         return 4;
-    (void)waitFor(out, "the first page", [&] { return demoPageSettled(*reader); });
-    closeOfferedReadAloudChooser(out, *reader);
+    (void)waitForFirstPage(out, *reader);
     reader->rendererView()->navigateToPageNumber("106");
     (void)waitFor(out, "page 106", [&] { return demoPageSettled(*reader, 106); });
     auto shownBefore = reader->rendererView()->getActivePages();

@@ -30,7 +30,13 @@
 #include "LectoroSDKWithReader/readersdk/widgets/LectoroScormWebPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/LinkDropDownViewController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MVFIB.h"
+#include "LectoroSDKWithReader/foundation/IconFontGlyphs.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/LectoroAudioPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/players/LectoroMarkupPlayers.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupPlayerControls.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupVideoView.h"
+#include "platform/testing/Settle.h"
+#include "platform/ui/Button.h"
 #include "platform/web/WebView.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
 #include "platform/media/StillImage.h"
@@ -446,6 +452,66 @@ TEST_P(InteractiveScreenJourney, TheImageMarkupShowsItsImageAndClosesWithItsButt
 
     ASSERT_TRUE(tapAndSettle(*viewer->closeButton()));
     EXPECT_FALSE(viewer->view()->window()) << "the viewer stayed";
+    expectReading(*reader);
+}
+
+// The small players over the page: the audio player says it plays, how far and for how long,
+// and its close button puts it away; the inline video shows its picture on its page, in the
+// file's colours, with its controls, and goes with Done.
+TEST_P(InteractiveScreenJourney, TheAudioAndVideoPlayersOverThePageShowTheirStateAndCloseWithTheirButtons)
+{
+    auto reader = openOnPage(110);
+    ASSERT_TRUE(reader);
+    auto& players = reader->interactiveContent().players();
+    // Tapped without settling, and looked at as soon as it has started (the recording lasts
+    // 1.25 s), then paused with its own button.
+    auto waves = markup(*reader, 110, 1102);
+    ASSERT_TRUE(waves);
+    ASSERT_TRUE(testing::tapMarkup(*waves));
+    for (int turn = 0; turn < 100 && !players.audioPlayer(); ++turn) {
+        base::waitForBackgroundWork();
+        base::RunLoop::main().runUntilIdle();
+    }
+    auto audio = players.audioPlayer();
+    ASSERT_TRUE(audio && audio->controls());
+    auto controls = audio->controls();
+    EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PAUSE);
+    ASSERT_TRUE(uitest::tap(*controls->playPauseButton()));
+    EXPECT_EQ(controls->playPauseButton()->currentTitle(), ICON_MEDIA_PLAY);
+    uitest::runUntilSettled();
+    EXPECT_FALSE(uitest::visibleRectInWindow(*controls->playPauseButton()).isEmpty());
+    EXPECT_FALSE(uitest::visibleRectInWindow(*controls->closeButton()).isEmpty());
+    EXPECT_TRUE(controls->showsLength());
+    picture("audio-player");
+    ASSERT_TRUE(tapAndSettle(*controls->closeButton()));
+    EXPECT_FALSE(players.audioPlayer());
+    expectReading(*reader);
+
+    goTo(*reader, 107);
+    ASSERT_TRUE(tapMarkupOf(*reader, 107, 1071));
+    settle();
+    auto video = players.currentVideoPlayer();
+    ASSERT_TRUE(video);
+    auto shown = video->videoViewOnScreen();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->showsPicture());
+    EXPECT_FALSE(uitest::visibleRectInWindow(*shown).isEmpty());
+    picture("inline-video");
+    // The test pattern's picture, not a black box: somewhere across its upper half a bar that
+    // is neither black nor grey.
+    ui::Rect area = shown->convertRectTo(shown->bounds(), nullptr);
+    bool coloured = false;
+    for (int step = 1; step < 16 && !coloured; ++step) {
+        auto painted = windowPixelAt({ area.minX() + area.width() * step / 16, area.minY() + area.height() / 4 });
+        coloured = painted
+            && std::max({ std::abs(painted->redComponent() - painted->greenComponent()),
+                   std::abs(painted->greenComponent() - painted->blueComponent()),
+                   std::abs(painted->redComponent() - painted->blueComponent()) })
+                > 0.5;
+    }
+    EXPECT_TRUE(coloured) << "the video's picture is not painted";
+    ASSERT_TRUE(tapAndSettle(*shown->controls()->closeButton()));
+    EXPECT_FALSE(shown->window());
     expectReading(*reader);
 }
 

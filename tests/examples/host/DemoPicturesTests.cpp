@@ -1,5 +1,6 @@
 // The example host's --pictures, run as a user runs it: each step named for a screen pictures
-// that screen, so its picture differs from the step before, where the screen changed.
+// that screen, so its picture differs from the step before, where the screen changed, and
+// shows the view the step is named for, painted in its own colour.
 
 #include "platform/print/PrintTestSupport.h"
 
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <string>
@@ -19,20 +21,25 @@ std::string bytesOf(const std::string& path)
     return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 }
 
+struct Picture {
+    std::string path;
+    std::string bytes;
+};
+
 // The pictures a demo wrote, by their step's name ("the-note-editor"), numbers left out.
-std::map<std::string, std::string> runDemo(const std::string& demo, const std::string& folder)
+std::map<std::string, Picture> runDemo(const std::string& demo, const std::string& folder)
 {
     auto output = printtest::commandOutput(
         std::string(LECTORO_HOST) + " --demo-" + demo + " --pictures " + printtest::quoted(folder + "/pictures"));
     EXPECT_TRUE(output) << "the " << demo << " demo failed";
-    std::map<std::string, std::string> pictures;
+    std::map<std::string, Picture> pictures;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder + "/pictures", error)) {
         std::string name = entry.path().stem().string();
         // "demo-notes-03-the-note-editor" -> "the-note-editor"
         std::string prefix = "demo-" + demo + "-";
         if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + 3)
-            pictures[name.substr(prefix.size() + 3)] = bytesOf(entry.path().string());
+            pictures[name.substr(prefix.size() + 3)] = { entry.path().string(), bytesOf(entry.path().string()) };
     }
     return pictures;
 }
@@ -48,7 +55,11 @@ const Step steps[] = {
     { "notes", "the-note-editor", "the-first-page" },
     { "notes", "the-note-in-the-store-and-the-editor-gone", "the-note-editor" },
     { "notes", "the-note-editor-opened-again", "the-note-in-the-store-and-the-editor-gone" },
+    { "notes", "the-first-page", "the-reading-mode-chooser-offered-on-opening" },
     { "notes", "the-delete-question", "the-comment-in-the-store" },
+    // The note's highlight and marker leave the page with it.
+    { "notes", "the-note-deleted-from-the-store", "the-note-in-the-store-and-the-editor-gone" },
+    { "notes", "the-note-deleted-from-the-store", "the-comment-in-the-store" },
     { "download", "the-player-to-close", "the-downloaded-book-to-open" },
     { "markups", "page-102", "page-101-link-1012" },
     { "markups", "page-107", "page-106-link-1063" },
@@ -64,20 +75,77 @@ const Step steps[] = {
     { "review", "the-close-and-its-sync", "the-reader-back-from-review" },
 };
 
+// Each demo runs once for every check on its pictures.
+const std::map<std::string, Picture>& picturesOf(const std::string& demo)
+{
+    static printtest::TemporaryFolder folder;
+    static std::map<std::string, std::map<std::string, Picture>> demos;
+    if (!demos.count(demo))
+        demos[demo] = runDemo(demo, folder.file(demo));
+    return demos[demo];
+}
+
 TEST(HostDemoPicturesTests, EachStepPicturesTheScreenItNames)
 {
-    std::map<std::string, std::map<std::string, std::string>> demos;
-    printtest::TemporaryFolder folder;
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.demo) + ": " + step.step);
-        if (!demos.count(step.demo))
-            demos[step.demo] = runDemo(step.demo, folder.file(step.demo));
-        const auto& pictures = demos[step.demo];
+        const auto& pictures = picturesOf(step.demo);
         auto shown = pictures.find(step.step);
         auto before = pictures.find(step.before);
         ASSERT_NE(shown, pictures.end()) << "no picture of the step";
         ASSERT_NE(before, pictures.end()) << "no picture of the step before";
-        EXPECT_NE(shown->second, before->second) << "the picture is the screen before it";
+        EXPECT_NE(shown->second.bytes, before->second.bytes) << "the picture is the screen before it";
+    }
+}
+
+struct PaintedView {
+    const char* demo;
+    const char* step;
+    // What the step shows, painted in `colour` ("#RRGGBB", as the picture holds it) over at
+    // least `pixels` pixels: hidden, covered or left unpainted it has fewer.
+    const char* view;
+    const char* colour;
+    int pixels;
+};
+
+const PaintedView paintedViews[] = {
+    { "highlight", "the-highlight-in-the-store", "the highlight on the page's first words", "#FCDC7C", 10000 },
+    // The page, with no chooser or help over it.
+    { "mydata", "the-first-page", "the page", "#FCFAF4", 400000 },
+    { "mydata", "my-data-to-close-on-the-highlight-s-page", "the highlight My Data went to", "#00FA00", 2500 },
+    { "notes", "the-note-deleted-from-the-store", "the page, the editor gone", "#FCFAF4", 400000 },
+    // The test pattern's magenta bar.
+    { "markups", "page-107-link-1071", "the inline video's picture", "#FD00FF", 2000 },
+    { "markups", "page-110-link-1102", "the audio player's progress track", "#727272", 1200 },
+};
+
+// The pixels of the picture within a step of the colour in each channel.
+int pixelsOfColour(const printtest::PngImage& png, const ui::Color& colour)
+{
+    auto near = [](double a, double b) { return std::abs(a - b) <= 6 / 255.0; };
+    int count = 0;
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            ui::Color pixel = png.pixel(x, y);
+            count += near(pixel.redComponent(), colour.redComponent()) && near(pixel.greenComponent(), colour.greenComponent())
+                && near(pixel.blueComponent(), colour.blueComponent());
+        }
+    }
+    return count;
+}
+
+TEST(HostDemoPicturesTests, EachStepShowsTheViewItIsNamedFor)
+{
+    for (const auto& row : paintedViews) {
+        SCOPED_TRACE(std::string(row.demo) + ": " + row.step + ": " + row.view);
+        const auto& pictures = picturesOf(row.demo);
+        auto shown = pictures.find(row.step);
+        ASSERT_NE(shown, pictures.end()) << "no picture of the step";
+        printtest::PngImage png(shown->second.path);
+        ASSERT_TRUE(png.ok());
+        unsigned value = static_cast<unsigned>(std::stoul(std::string(row.colour).substr(1), nullptr, 16));
+        auto colour = ui::Color::fromRGB255((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+        EXPECT_GE(pixelsOfColour(png, colour), row.pixels);
     }
 }
 

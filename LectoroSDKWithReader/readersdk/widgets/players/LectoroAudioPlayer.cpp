@@ -1,9 +1,17 @@
 #include "LectoroSDKWithReader/readersdk/widgets/players/LectoroAudioPlayer.h"
 
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupPlayerControls.h"
+
 #include "platform/base/FileManager.h"
 #include "platform/base/URL.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+
+#include <filesystem>
 
 namespace lectoro {
 
@@ -20,6 +28,9 @@ public:
     }
     void playerItemStatusDidChange(media::Player&, media::PlayerItem& item) override
     {
+        // The recording's length shows as soon as its file has been read.
+        if (m_owner.m_controls)
+            m_owner.m_controls->update();
         if (!m_owner.m_external)
             return;
         auto delegate = m_owner.delegate();
@@ -98,8 +109,8 @@ void LectoroAudioPlayer::loadItem()
 void LectoroAudioPlayer::start()
 {
     m_player->play();
-    if (m_playButton)
-        m_playButton->setSelected(true);
+    if (m_controls)
+        m_controls->update();
     if (auto delegate = this->delegate())
         delegate->audioPlayerDidStart();
 }
@@ -107,8 +118,8 @@ void LectoroAudioPlayer::start()
 void LectoroAudioPlayer::stop()
 {
     m_player->pause();
-    if (m_playButton)
-        m_playButton->setSelected(false);
+    if (m_controls)
+        m_controls->update();
     if (auto delegate = this->delegate())
         delegate->audioPlayerDidStopped();
 }
@@ -127,18 +138,42 @@ std::shared_ptr<ui::View> LectoroAudioPlayer::getPlayerView()
 {
     if (m_view)
         return m_view;
-    m_view = ui::View::create(ui::Rect { 0, 0, 300, 100 });
-    m_view->setBackgroundColor(ui::Color::fromWhite(0.15, 0.9));
+    constexpr double width = 300;
+    constexpr double height = 100;
+    constexpr double rowHeight = 44;
+    m_view = ui::View::create(ui::Rect { 0, 0, width, height });
+    // Solid: what it covers on the page cannot be tapped while it plays, and must not read
+    // through it as if it could.
+    m_view->setBackgroundColor(ui::Color::fromWhite(0.15));
+    m_view->layer()->setCornerRadius(10);
+    m_view->setClipsToBounds(true);
     m_view->setHidden(!m_playerUI);
-    m_playButton = ui::Button::create(ui::Rect { 125, 25, 50, 50 });
-    m_playButton->setTitle(std::string("Play"));
-    m_playButton->setTitle(std::string("Pause"), ui::ControlState::Selected);
+    m_view->setAccessibilityIdentifier("MarkupAudioPlayer");
+    // What is playing: the recording's name, as the book's file or address names it.
+    m_titleLabel = ui::Label::create(ui::Rect { 14, 10, width - 28, height - rowHeight - 14 });
+    m_titleLabel->setText(std::filesystem::path(m_path).stem().string());
+    m_titleLabel->setTextColor(ui::Color::white());
+    m_titleLabel->setFont(ui::Font::boldSystemFont(15));
+    m_view->addSubview(m_titleLabel);
+    m_controls = MarkupPlayerControls::create(m_player);
+    m_controls->setFrame(ui::Rect { 0, height - rowHeight - 4, width, rowHeight });
+    m_controls->setBackgroundColor(ui::Color::clear());
     std::weak_ptr<LectoroAudioPlayer> weak = weak_from_this();
-    m_playButton->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    m_controls->setPlayPauseAction([weak] {
         if (auto player = weak.lock())
             player->isPlaying() ? player->stop() : player->start();
     });
-    m_view->addSubview(m_playButton);
+    // Closing puts the player away as its end does: the reader takes the view off and lets
+    // the page have its touches again.
+    m_controls->setCloseAction([weak] {
+        auto player = weak.lock();
+        if (!player)
+            return;
+        player->m_player->pause();
+        if (auto delegate = player->delegate())
+            delegate->audioPlayerFinishPlaying();
+    });
+    m_view->addSubview(m_controls);
     return m_view;
 }
 

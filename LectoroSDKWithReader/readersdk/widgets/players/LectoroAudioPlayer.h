@@ -6,7 +6,6 @@
 // one is started at once by its owner.
 
 #include "platform/base/Error.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -17,7 +16,13 @@ class Player;
 class PlayerItem;
 } // namespace media
 
+namespace ui {
+class Label;
+}
+
 namespace lectoro {
+
+class MarkupPlayerControls;
 
 class AudioPlayerDelegate {
 public:
@@ -56,8 +61,10 @@ public:
     bool isPlaying() const;
     // Reads a remote medium again after a failure.
     void retryAudioLoading();
-    // The control view (300 × 100), made on first use.
+    // The control view (300 × 100), made on first use: the recording's name over a row of
+    // controls (MarkupPlayerControls) whose close button ends the player as its end does.
     std::shared_ptr<ui::View> getPlayerView();
+    const std::shared_ptr<MarkupPlayerControls>& controls() const { return m_controls; }
 
 private:
     class Observer;
@@ -75,7 +82,8 @@ private:
     std::shared_ptr<media::Player> m_player;
     std::shared_ptr<Observer> m_observer;
     std::shared_ptr<ui::View> m_view;
-    std::shared_ptr<ui::Button> m_playButton;
+    std::shared_ptr<ui::Label> m_titleLabel;
+    std::shared_ptr<MarkupPlayerControls> m_controls;
     std::weak_ptr<AudioPlayerDelegate> m_delegate;
 };
 

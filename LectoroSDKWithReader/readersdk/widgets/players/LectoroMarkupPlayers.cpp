@@ -2,6 +2,8 @@
 
 #include "LectoroSDKWithReader/readersdk/records/LectoroBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupPlayerControls.h"
+#include "LectoroSDKWithReader/readersdk/widgets/players/MarkupVideoView.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Constraint.h"
@@ -253,13 +255,47 @@ bool LectoroVideoPlayer::isPlaying() const
     return m_player->timeControlStatus() != media::Player::TimeControlStatus::Paused;
 }
 
+std::shared_ptr<MarkupVideoView> LectoroVideoPlayer::makeVideoView()
+{
+    auto view = MarkupVideoView::create(m_player);
+    std::weak_ptr<LectoroVideoPlayer> weak = std::static_pointer_cast<LectoroVideoPlayer>(shared_from_this());
+    view->controls()->setPlayPauseAction([weak] {
+        if (auto self = weak.lock())
+            self->isPlaying() ? self->m_player->pause() : self->m_player->play();
+    });
+    view->controls()->setCloseAction([weak] {
+        if (auto self = weak.lock())
+            self->tapDone();
+    });
+    return view;
+}
+
 std::shared_ptr<ui::View> LectoroVideoPlayer::getInlineVideoPlayer()
 {
-    if (!m_inlineView) {
-        m_inlineView = ui::View::create();
-        m_inlineView->setBackgroundColor(ui::Color::black());
-    }
+    if (!m_inlineView)
+        m_inlineView = makeVideoView();
     return m_inlineView;
+}
+
+void LectoroVideoPlayer::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    // Over the reader the video fills the screen, its controls along the bottom.
+    auto root = view();
+    root->setBackgroundColor(ui::Color::black());
+    m_fullScreenView = makeVideoView();
+    m_fullScreenView->setFrame(root->bounds());
+    m_fullScreenView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    root->addSubview(m_fullScreenView);
+}
+
+std::shared_ptr<MarkupVideoView> LectoroVideoPlayer::videoViewOnScreen() const
+{
+    for (const auto& view : { m_inlineView, m_fullScreenView }) {
+        if (view && view->window())
+            return view;
+    }
+    return nullptr;
 }
 
 void LectoroVideoPlayer::tapFullScreen()

@@ -27,6 +27,7 @@ namespace lectoro {
 
 class LectoroBookVO;
 class PXLinkVO;
+class MarkupVideoView;
 
 // --- Image viewer ---
 
@@ -130,11 +131,16 @@ public:
 
     void playVideo();
     bool isPlaying() const;
-    // The view the renderer places on the page for an inline video.
+    // The view the renderer places on the page for an inline video (a MarkupVideoView).
     std::shared_ptr<ui::View> getInlineVideoPlayer();
     // A user's taps.
     void tapFullScreen();
     void tapDone();
+
+    void viewDidLoad() override;
+    // The picture view on screen: on the page for an inline video, over the reader otherwise;
+    // null while neither is shown.
+    std::shared_ptr<MarkupVideoView> videoViewOnScreen() const;
 
 protected:
     explicit LectoroVideoPlayer(std::string path);
@@ -149,8 +155,12 @@ private:
     bool m_external = false;
     bool m_fullScreen = false;
     std::shared_ptr<media::Player> m_player;
-    std::shared_ptr<ui::View> m_inlineView;
+    std::shared_ptr<MarkupVideoView> m_inlineView;
+    std::shared_ptr<MarkupVideoView> m_fullScreenView;
     std::weak_ptr<LectoroVideoPlayerDelegate> m_delegate;
+
+    // A picture view with its controls wired to this player: play or pause, and Done.
+    std::shared_ptr<MarkupVideoView> makeVideoView();
 };
 
 class Lectoro3dPlayerViewControllerDelegate {
