@@ -6,9 +6,12 @@
 #include "platform/base/InsideFolder.h"
 #include "platform/base/Strings.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace companion {
@@ -154,7 +157,7 @@ BookFiles::BookFiles(std::string bookFolder)
 {
 }
 
-base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
+base::Result<base::FolderFile> BookFiles::open(const std::string& bookRelativePath)
 {
     // A regular file, not a link, in a folder walked before: looked at there, and opened as
     // the walk's last step opens it (no link followed, never blocking), so a file that cannot
@@ -176,12 +179,40 @@ base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
             struct stat status {};
             if (file && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_dev == seen.st_dev
                 && status.st_ino == seen.st_ino)
-                return static_cast<size_t>(status.st_size);
+                return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath),
+                    static_cast<uint64_t>(status.st_size) };
         }
     }
     // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
     // which also names the reason.
-    return bookFileSize(m_folder, bookRelativePath);
+    return openBookFile(m_folder, bookRelativePath);
+}
+
+base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
+{
+    auto file = open(bookRelativePath);
+    if (!file.ok())
+        return file.error();
+    return static_cast<size_t>(file->size);
+}
+
+base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, size_t maxBytes)
+{
+    auto file = open(bookRelativePath);
+    if (!file.ok())
+        return file.error();
+    std::string bytes(static_cast<size_t>(std::min<uint64_t>(file->size, maxBytes)), '\0');
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t got = ::pread(file->descriptor.get(), bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes)
