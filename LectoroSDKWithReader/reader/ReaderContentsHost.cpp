@@ -46,11 +46,13 @@ void ReaderContentsHost::removeTOC()
 void ReaderContentsHost::navigateToPageWithPageId(const std::string& pageID)
 {
     auto& navigation = m_reader.navigation();
-    if (pageID != "null" && !navigation.isNavigatedPageValid(navigation.getPageNumberForDisplayNumber(pageID))) {
+    if (pageID != "null"
+        && !navigation.isNavigatedPageValid(navigation.getPageNumberForDisplayNumber(pageID))) {
         // A row naming no page of the book (its data, a picture outside the reading order):
         // the panel has gone, and the reader is reading again where it was, as when the panel
         // is closed, not left in the panel's mode with nothing over the page.
-        LectoroDebugLog::logWithType(1, "ReaderContentsHost", pageID + " is no page of the book; the reader stays where it is");
+        LectoroDebugLog::logWithType(
+            1, "ReaderContentsHost", pageID + " is no page of the book; the reader stays where it is");
         m_reader.removeTOC();
         return;
     }

@@ -204,7 +204,8 @@ base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, s
     std::string bytes(static_cast<size_t>(std::min<uint64_t>(file->size, maxBytes)), '\0');
     size_t filled = 0;
     while (filled < bytes.size()) {
-        ssize_t got = ::pread(file->descriptor.get(), bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+        ssize_t got = ::pread(
+            file->descriptor.get(), bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -54,7 +54,8 @@ void EpubReader::noteSkippedSpineItem(const std::string& id)
 {
     const ManifestItem& item = m_manifest[m_manifestIndex.at(id)];
     const bool claimsText = isContentDocument(item.mediaType, item.path);
-    std::string line = relativeTo(m_packageDirectory, item.path) + " (" + (item.mediaType.empty() ? "no media type" : item.mediaType)
+    std::string line = relativeTo(m_packageDirectory, item.path) + " ("
+        + (item.mediaType.empty() ? "no media type" : item.mediaType)
         + (claimsText ? ", but its bytes are no markup" : "")
         + ") is no document a reader shows and has no fallback that is; left out of the reading order";
     std::fprintf(stderr, "epub: %s\n", line.c_str());

@@ -37,7 +37,8 @@ void keepEntry(std::vector<lectoro::EPUBTOCEntryVO>& entries, lectoro::EPUBTOCEn
         entries.push_back(std::move(entry));
         return;
     }
-    std::fprintf(stderr, "epub: the contents entry \"%s\" leads out of the book; not listed\n", entry.tocLabel.c_str());
+    std::fprintf(stderr, "epub: the contents entry \"%s\" leads out of the book; not listed\n",
+        entry.tocLabel.c_str());
     for (auto& nested : entry.subEntries)
         entries.push_back(std::move(nested));
 }

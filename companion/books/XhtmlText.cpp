@@ -87,7 +87,7 @@ public:
         // A stray byte of another encoding, or a character reference to a surrogate, becomes
         // U+FFFD here, the one way into the text.
         if (!base::isValidUtf8(text)) {
-            std::string valid = base::validUtf8(text);
+            std::string valid = base::validUtf8BySequence(text);
             appendValidText(valid);
             return;
         }
@@ -366,7 +366,8 @@ private:
         lectoro::EPUBPicture picture;
         picture.offset = m_result.text.size() - pictureCharacter.size();
         // Painted in the picture's place when it cannot be drawn.
-        picture.alt = base::validUtf8(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
+        picture.alt
+            = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
         auto attributeLength = [&](const char* name) {
             double value = 0;
             std::string_view text = element.attribute(name).value();
@@ -669,7 +670,8 @@ std::optional<std::string> utf16DocumentAsUtf8(std::string_view bytes)
     std::u16string units;
     units.reserve(bytes.size() / 2);
     for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
-        auto first = static_cast<unsigned char>(bytes[at]), second = static_cast<unsigned char>(bytes[at + 1]);
+        auto first = static_cast<unsigned char>(bytes[at]),
+             second = static_cast<unsigned char>(bytes[at + 1]);
         units.push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
     }
     return base::utf16ToUtf8(units);

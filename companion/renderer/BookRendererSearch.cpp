@@ -4,9 +4,9 @@
 #include "companion/renderer/BookPrintPage.h"
 #include "companion/renderer/ChapterPositions.h"
 
+#include "LectoroSDKWithReader/readersdk/TextSearchController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
-#include "LectoroSDKWithReader/readersdk/TextSearchController.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKTextAnnotationVO.h"
 #include "platform/base/InsideFolder.h"
 #include "platform/base/RunLoop.h"
@@ -36,8 +36,8 @@ std::optional<size_t> findIgnoringCase(
 // The same hit, made anew for another font or list: the same place in the same page.
 bool sameHit(const lectoro::TextSearchResult& one, const lectoro::TextSearchResult& other)
 {
-    return one.pageNumber == other.pageNumber && one.pageIndex == other.pageIndex && one.textOffset == other.textOffset
-        && one.textLength == other.textLength;
+    return one.pageNumber == other.pageNumber && one.pageIndex == other.pageIndex
+        && one.textOffset == other.textOffset && one.textLength == other.textLength;
 }
 
 size_t countIgnoringCase(const std::string& haystack, const std::string& needle)
@@ -124,7 +124,8 @@ void BookRenderer::highlightText(const std::string& word, int64_t pageNo,
     const bool picked = m_pickedSearchHit && selectedResult && sameHit(*m_pickedSearchHit, *selectedResult);
     if (picked)
         m_pickedSearchHit.reset();
-    const auto& chosen = m_searchStepping->hits.empty() ? nullptr : m_searchStepping->hits[m_searchStepping->selected];
+    const auto& chosen
+        = m_searchStepping->hits.empty() ? nullptr : m_searchStepping->hits[m_searchStepping->selected];
     if (chosen && (picked || !m_shownSearchHit || !sameHit(*m_shownSearchHit, *chosen)))
         showSelectedSearchHit();
 }
@@ -136,7 +137,8 @@ void BookRenderer::showSelectedSearchHit()
     const auto& hit = m_searchStepping->hits[m_searchStepping->selected];
     m_shownSearchHit = hit;
     auto index = indexOfPageNumber(m_searchStepping->pageNumber);
-    if (!hit || !index || hit->pageNumber != m_searchStepping->pageNumber || !isOnScreen(m_searchStepping->pageNumber))
+    if (!hit || !index || hit->pageNumber != m_searchStepping->pageNumber
+        || !isOnScreen(m_searchStepping->pageNumber))
         return;
     // A chapter coming on screen settles on its first page once its callbacks return: the
     // hit's page is shown after that.
@@ -144,7 +146,8 @@ void BookRenderer::showSelectedSearchHit()
         m_deferredJump = positionOfOffset(*m_pages[*index].chapter, hit->textOffset);
         return;
     }
-    if (auto shown = reflowTextOnScreen(); shown && hit->textOffset >= shown->first && hit->textOffset < shown->second)
+    if (auto shown = reflowTextOnScreen();
+        shown && hit->textOffset >= shown->first && hit->textOffset < shown->second)
         return;
     showReflowTarget(*index, ReflowTarget { ReflowTarget::Kind::Offset, hit->textOffset });
 }

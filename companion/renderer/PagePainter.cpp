@@ -299,9 +299,13 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         // An EPUB hit is known by where it lies in its chapter, on whichever page that is.
         std::optional<std::pair<size_t, size_t>> chosenBytes;
         if (selectedColor && selectedHitBytes && selectedHitBytes->first >= byteOffset
-            && selectedHitBytes->second <= byteOffset + text.size() && selectedHitBytes->first < selectedHitBytes->second)
-            chosenBytes = std::pair { selectedHitBytes->first - byteOffset, selectedHitBytes->second - byteOffset };
-        auto unitsBefore = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte))); };
+            && selectedHitBytes->second <= byteOffset + text.size()
+            && selectedHitBytes->first < selectedHitBytes->second)
+            chosenBytes
+                = std::pair { selectedHitBytes->first - byteOffset, selectedHitBytes->second - byteOffset };
+        auto unitsBefore = [&](size_t byte) {
+            return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
+        };
         bool chosenDrawn = false;
         size_t hit = 0;
         for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + word.size()), ++hit) {
@@ -314,7 +318,8 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         }
         // A hit the search matched in another form (another case or accent) than the word.
         if (chosenBytes && !chosenDrawn)
-            fillRange(canvas, { unitsBefore(chosenBytes->first), unitsBefore(chosenBytes->second) }, translucent(*selectedColor));
+            fillRange(canvas, { unitsBefore(chosenBytes->first), unitsBefore(chosenBytes->second) },
+                translucent(*selectedColor));
     }
     // Highlights, in their colour under the words.
     for (const auto& highlight : overlay.highlights) {

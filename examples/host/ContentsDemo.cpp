@@ -90,9 +90,13 @@ int runContentsDemo(std::ostream& out, const std::string& bookPath)
                         return now == before;
                     return now == target || now.find("(folio " + target + ")") != std::string::npos;
                 };
-                (void)waitFor(out, leadsToChapter ? "the panel to close on the chapter" : "the panel to close on the same page", [&] {
-                    return !reader->presentedViewController() && screenIsStill() && shows(demoReaderPlace(*reader, true));
-                });
+                (void)waitFor(out,
+                    leadsToChapter ? "the panel to close on the chapter"
+                                   : "the panel to close on the same page",
+                    [&] {
+                        return !reader->presentedViewController() && screenIsStill()
+                            && shows(demoReaderPlace(*reader, true));
+                    });
                 bool closed = !reader->presentedViewController();
                 std::string now = demoReaderPlace(*reader, true);
                 if (!leadsToChapter)

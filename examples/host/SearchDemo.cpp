@@ -106,7 +106,9 @@ int runSearchDemo(std::ostream& out, const std::string& bookPath, const std::str
                         marked = marked || (mark.word == word && mark.selectedWordColor && mark.hitCount > 0);
                     // In a chapter, the picked hit itself is the one marked as selected.
                     if (epub)
-                        marked = marked && renderer->selectedSearchHitBytes(page) == std::pair { hit->textOffset, hit->textOffset + hit->textLength };
+                        marked = marked
+                            && renderer->selectedSearchHitBytes(page)
+                                == std::pair { hit->textOffset, hit->textOffset + hit->textLength };
                 }
                 return marked;
             };
@@ -122,7 +124,8 @@ int runSearchDemo(std::ostream& out, const std::string& bookPath, const std::str
             auto pageOfHit = [&] {
                 auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
                 auto shown = renderer ? renderer->currentReflowPage() : std::nullopt;
-                return shown ? "; page " + std::to_string(shown->index + 1) + " of " + std::to_string(shown->count) + " of the chapter"
+                return shown ? "; page " + std::to_string(shown->index + 1) + " of "
+                        + std::to_string(shown->count) + " of the chapter"
                              : std::string();
             };
             // The reader turns to the hit's page and marks the word there.

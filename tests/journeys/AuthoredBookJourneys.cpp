@@ -270,14 +270,17 @@ TEST_P(SearchedBookJourney, APickedHitOnALaterPageOfItsChapterIsShownMarked)
         ASSERT_TRUE(page);
         EXPECT_LE(page->textStart, hit.textOffset);
         EXPECT_LT(hit.textOffset, page->textEnd) << "the page on screen holds the hit";
-        EXPECT_EQ(renderer->selectedSearchHitBytes(0), (std::optional<std::pair<size_t, size_t>>({ hit.textOffset, hit.textOffset + hit.textLength })));
+        const std::pair<size_t, size_t> bytes { hit.textOffset, hit.textOffset + hit.textLength };
+        EXPECT_EQ(renderer->selectedSearchHitBytes(0), bytes);
         auto shown = renderer->shownPageLayout(0);
         ASSERT_TRUE(shown);
         const auto& text = shown->layout->text();
         ASSERT_GE(hit.textOffset, shown->byteStart);
         const size_t local = hit.textOffset - shown->byteStart;
         ASSERT_LE(local + hit.textLength, text.size());
-        auto units = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte))); };
+        auto units = [&](size_t byte) {
+            return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
+        };
         auto lines = shown->layout->lineRectsForRange({ units(local), units(local + hit.textLength) });
         ASSERT_FALSE(lines.empty());
         const ui::Size pageSize = shown->layout->pageSize();
