@@ -3,6 +3,7 @@
 #include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
 #include "LectoroSDKWithReader/reader/ReaderNavigation.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
+#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
 
 namespace lectoro {
@@ -44,7 +45,18 @@ void ReaderContentsHost::removeTOC()
 
 void ReaderContentsHost::navigateToPageWithPageId(const std::string& pageID)
 {
-    m_reader.navigation().navigateToPageWithPageId(pageID);
+    auto& navigation = m_reader.navigation();
+    if (pageID != "null"
+        && !navigation.isNavigatedPageValid(navigation.getPageNumberForDisplayNumber(pageID))) {
+        // A row naming no page of the book (its data, a picture outside the reading order):
+        // the panel has gone, and the reader is reading again where it was, as when the panel
+        // is closed, not left in the panel's mode with nothing over the page.
+        LectoroDebugLog::logWithType(
+            1, "ReaderContentsHost", pageID + " is no page of the book; the reader stays where it is");
+        m_reader.removeTOC();
+        return;
+    }
+    navigation.navigateToPageWithPageId(pageID);
 }
 
 void ReaderContentsHost::actionForLinkWithLinkVO(const std::shared_ptr<PXLinkVO>& link)

@@ -6,6 +6,8 @@
 #include "platform/base/InsideFolder.h"
 #include "platform/base/Strings.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -155,6 +157,37 @@ BookFiles::BookFiles(std::string bookFolder)
 {
 }
 
+base::Result<base::FolderFile> BookFiles::open(const std::string& bookRelativePath)
+{
+    // A regular file, not a link, in a folder walked before: looked at there, and opened as
+    // the walk's last step opens it (no link followed, never blocking), so a file that cannot
+    // be read is refused here as before.
+    auto slash = bookRelativePath.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string() : bookRelativePath.substr(0, slash);
+    std::string leaf = slash == std::string::npos ? bookRelativePath : bookRelativePath.substr(slash + 1);
+    if (!leaf.empty() && leaf != "." && leaf != "..") {
+        auto [folder, isNew] = m_folders.try_emplace(directory);
+        if (isNew) {
+            if (auto opened = base::openFolderInsideFolder(m_folder, directory, base::FolderName::Plain))
+                folder->second = std::move(*opened);
+        }
+        struct stat seen {};
+        if (folder->second && ::fstatat(folder->second.get(), leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(seen.st_mode)) {
+            base::FileDescriptor file(::openat(folder->second.get(), leaf.c_str(),
+                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat status {};
+            if (file && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_dev == seen.st_dev
+                && status.st_ino == seen.st_ino)
+                return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath),
+                    static_cast<uint64_t>(status.st_size) };
+        }
+    }
+    // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
+    // which also names the reason.
+    return openBookFile(m_folder, bookRelativePath);
+}
+
 base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
 {
     // A regular file, not a link, in a folder walked before: looked at there, and asked
@@ -179,6 +212,28 @@ base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
     // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
     // which also names the reason.
     return bookFileSize(m_folder, bookRelativePath);
+}
+
+base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize)
+{
+    auto file = open(bookRelativePath);
+    if (!file.ok())
+        return file.error();
+    if (fileSize)
+        *fileSize = static_cast<size_t>(file->size);
+    std::string bytes(static_cast<size_t>(std::min<uint64_t>(file->size, maxBytes)), '\0');
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t got = ::pread(
+            file->descriptor.get(), bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes)

@@ -54,8 +54,14 @@ public:
     base::Result<size_t> fileSize(const std::string& bookRelativePath);
     // As readBookFile().
     base::Result<std::string> read(const std::string& bookRelativePath, size_t maxBytes = 32 * 1024 * 1024);
+    // The file's first bytes, at most `maxBytes` of them, by the same rule: what the file is
+    // can be told without reading all of it. `fileSize`, when given, takes the whole file's size.
+    base::Result<std::string> head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize = nullptr);
 
 private:
+    // The file opened through the folder walked before when it can be, else by the whole walk.
+    base::Result<base::FolderFile> open(const std::string& bookRelativePath);
+
     std::string m_folder;
     // By book-relative folder; an empty descriptor for one the walk refused.
     std::unordered_map<std::string, base::FileDescriptor> m_folders;

@@ -18,7 +18,20 @@ namespace companion {
 
 namespace epub_detail {
 
-std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id) const
+bool EpubReader::showsAsChapter(const ManifestItem& item)
+{
+    if (!isContentDocument(item.mediaType, item.path))
+        return false;
+    // Outside the book, on the web or missing: refused with the spine's files below.
+    if (!item.local())
+        return true;
+    auto [known, isNew] = m_markupFiles.try_emplace(item.path, true);
+    if (isNew)
+        known->second = m_state->opensAsMarkup(item.path);
+    return known->second;
+}
+
+std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id)
 {
     std::unordered_set<std::string> seen;
     std::string current = id;
@@ -27,7 +40,7 @@ std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id)
         if (found == m_manifestIndex.end())
             return std::nullopt;
         const ManifestItem& item = m_manifest[found->second];
-        if (isContentDocument(item.mediaType, item.path))
+        if (showsAsChapter(item))
             return current;
         if (item.fallback.empty())
             return std::nullopt;
@@ -40,7 +53,10 @@ std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id)
 void EpubReader::noteSkippedSpineItem(const std::string& id)
 {
     const ManifestItem& item = m_manifest[m_manifestIndex.at(id)];
-    std::string line = relativeTo(m_packageDirectory, item.path) + " (" + (item.mediaType.empty() ? "no media type" : item.mediaType)
+    const bool claimsText = isContentDocument(item.mediaType, item.path);
+    std::string line = relativeTo(m_packageDirectory, item.path) + " ("
+        + (item.mediaType.empty() ? "no media type" : item.mediaType)
+        + (claimsText ? ", but its bytes are no markup" : "")
         + ") is no document a reader shows and has no fallback that is; left out of the reading order";
     std::fprintf(stderr, "epub: %s\n", line.c_str());
     m_book->noteSkippedSpineItem(std::move(line));

@@ -29,7 +29,23 @@ base::Result<std::string> EpubLoadState::readFile(const std::string& path)
 base::Result<size_t> EpubLoadState::fileSize(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
+    // A chapter looked at for what it is was opened then: its size is not asked again.
+    if (auto seen = m_sniffedSizes.find(path); seen != m_sniffedSizes.end())
+        return seen->second;
     return m_files.fileSize(path);
+}
+
+bool EpubLoadState::opensAsMarkup(const std::string& path)
+{
+    // Every picture, sound and archive format says what it is within its first bytes.
+    constexpr size_t sniffedBytes = 4096;
+    std::lock_guard lock(m_mutex);
+    size_t size = 0;
+    auto head = m_files.head(path, sniffedBytes, &size);
+    if (!head.ok())
+        return true;
+    m_sniffedSizes.emplace(path, size);
+    return isMarkupText(head.value());
 }
 
 EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
@@ -98,6 +114,10 @@ EpubLoadState::Parsed EpubLoadState::parseLocked(const std::string& path)
     auto content = readLocked(path);
     if (!content.ok())
         return content.error();
+    // Its first bytes opened as markup when the book was read; binary further on is no text
+    // either, and shows nothing.
+    if (!isMarkupText(content.value()))
+        return makeBookError(BookError::Malformed, "The chapter " + path + " is not a text document");
     auto extracted = extractXhtmlText(content.value(), resourcesOf(path));
     ++counters.chaptersParsed;
     if (extracted.topLevelBlocks > budget.maxBlocksPerChapter)

@@ -28,6 +28,10 @@ public:
     // Counts a file read outside the chapters (container, package, navigation).
     base::Result<std::string> readFile(const std::string& path);
     base::Result<size_t> fileSize(const std::string& path);
+    // Whether a chapter file can be laid out as text, told from its first bytes
+    // (isMarkupText); a file that cannot be read is left for reading it to refuse. Not
+    // counted against the budget: the bytes are read again, and counted, if it is a chapter.
+    bool opensAsMarkup(const std::string& path);
     Parsed parseChapter(const std::string& path);
 
     const std::string folder;
@@ -43,6 +47,8 @@ private:
 
     std::mutex m_mutex;
     BookFiles m_files;
+    // The sizes of the files opensAsMarkup() opened, by path.
+    std::unordered_map<std::string, size_t> m_sniffedSizes;
     std::unordered_map<std::string, Parsed> m_parsed;
 };
 

@@ -8,6 +8,7 @@
 #include "companion/books/BookPaths.h"
 #include "companion/books/XmlTree.h"
 
+#include <cstdio>
 #include <functional>
 
 namespace companion::epub_detail {
@@ -26,6 +27,20 @@ int32_t resourceLinkType(std::string_view typeId)
             return kind;
     }
     return 0;
+}
+
+// A contents entry whose link leads out of the book folder (or to the web) is not listed: no
+// tap may reach past the book. The entries nested under it keep their places.
+void keepEntry(std::vector<lectoro::EPUBTOCEntryVO>& entries, lectoro::EPUBTOCEntryVO entry, bool leadsOut)
+{
+    if (!leadsOut) {
+        entries.push_back(std::move(entry));
+        return;
+    }
+    std::fprintf(stderr, "epub: the contents entry \"%s\" leads out of the book; not listed\n",
+        entry.tocLabel.c_str());
+    for (auto& nested : entry.subEntries)
+        entries.push_back(std::move(nested));
 }
 
 } // namespace
@@ -50,16 +65,20 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             auto anchor = child(item, "a");
             auto label = anchor ? anchor : child(item, "span");
             entry.tocLabel = labelText(label);
+            bool leadsOut = false;
             if (anchor) {
-                if (auto href = navigationTarget(navDirectory, anchor.attribute("href").value()))
-                    entry.src = *href;
+                std::string href = anchor.attribute("href").value();
+                if (auto target = navigationTarget(navDirectory, href))
+                    entry.src = *target;
+                else
+                    leadsOut = !href.empty();
             }
             if (auto nested = child(item, "ol")) {
                 ++depth;
                 entry.subEntries = readList(nested);
                 --depth;
             }
-            entries.push_back(std::move(entry));
+            keepEntry(entries, std::move(entry), leadsOut);
         }
         return entries;
     };
@@ -144,12 +163,14 @@ void EpubReader::readNcx(const ManifestItem& item)
             ++m_navigationEntries;
             EPUBTOCEntryVO entry;
             entry.tocLabel = nodeText(child(child(point, "navLabel"), "text"));
-            if (auto href = navigationTarget(ncxDirectory, child(point, "content").attribute("src").value()))
-                entry.src = *href;
+            std::string href = child(point, "content").attribute("src").value();
+            auto target = navigationTarget(ncxDirectory, href);
+            if (target)
+                entry.src = *target;
             ++depth;
             entry.subEntries = readPoints(point);
             --depth;
-            entries.push_back(std::move(entry));
+            keepEntry(entries, std::move(entry), !target && !href.empty());
         }
         return entries;
     };

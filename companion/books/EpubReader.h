@@ -46,8 +46,9 @@ struct ManifestItem {
     bool local() const { return !remote && !outside; }
 };
 
-// What a reading system lays out as a chapter: XHTML and SVG content documents. Anything else
-// the spine names (a picture, JSON, XML) is never read as text.
+// What a reading system lays out as a chapter, by its media type: XHTML and SVG content
+// documents. Anything else the spine names (a picture, JSON, XML) is never read as text; nor
+// is a file that claims one of these types and is no markup (EpubLoadState::opensAsMarkup).
 bool isContentDocument(std::string_view mediaType, std::string_view path);
 
 base::Error malformed(const std::string& what);
@@ -101,8 +102,10 @@ private:
     int64_t fileIndexOf(const std::string& packageRelativeHref) const;
     // The manifest id of the content document shown for a spine item: the item itself, or
     // the first content document along its fallback chain; absent when there is none.
-    std::optional<std::string> contentDocumentFor(const std::string& id) const;
+    std::optional<std::string> contentDocumentFor(const std::string& id);
     void noteSkippedSpineItem(const std::string& id);
+    // A content document by its media type whose bytes are markup; each file looked at once.
+    bool showsAsChapter(const ManifestItem&);
 
     // The small records and texts of the read (manifest, chapters, contents) are cut from
     // memory asked for at once, sized by the package document once it is read; it ends last.
@@ -126,6 +129,8 @@ private:
     // Spine items shown through a fallback: the item's path to the shown document's, both
     // relative to the book folder.
     std::unordered_map<std::string, std::string> m_shownInstead;
+    // Content documents looked at so far, by path: whether their bytes are markup.
+    std::unordered_map<std::string, bool> m_markupFiles;
     std::string m_ncxID;
     std::vector<EPUBGuideVO> m_packageGuide;
     // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is

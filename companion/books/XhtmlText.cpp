@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -83,6 +84,18 @@ class TextBuilder {
 public:
     void appendText(std::string_view text)
     {
+        // A stray byte of another encoding, or a character reference to a surrogate, becomes
+        // U+FFFD here, the one way into the text.
+        if (!base::isValidUtf8(text)) {
+            std::string valid = base::validUtf8BySequence(text);
+            appendValidText(valid);
+            return;
+        }
+        appendValidText(text);
+    }
+
+    void appendValidText(std::string_view text)
+    {
         size_t index = 0;
         while (index < text.size()) {
             if (isSpace(static_cast<unsigned char>(text[index]))) {
@@ -114,6 +127,9 @@ public:
     }
 
     void breakLine() { m_pendingBreak = true; }
+
+    // A drawing's own text (SVG text elements) is part of the picture, not prose.
+    void leaveOutText() { m_textLeftOut = true; }
 
     // Styles the text under `body` as the sheet says, starting from what the body itself
     // (and the elements around it) pass on; answers the body's own style.
@@ -194,6 +210,8 @@ private:
     {
         auto type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            if (m_textLeftOut)
+                return false;
             size_t before = m_result.text.size();
             appendText(child.value());
             noteEmphasis(before);
@@ -347,7 +365,9 @@ private:
         appendText(pictureCharacter);
         lectoro::EPUBPicture picture;
         picture.offset = m_result.text.size() - pictureCharacter.size();
-        picture.alt = base::trimWhitespaceAndNewlines(element.attribute("alt").value());
+        // Painted in the picture's place when it cannot be drawn.
+        picture.alt
+            = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
         auto attributeLength = [&](const char* name) {
             double value = 0;
             std::string_view text = element.attribute(name).value();
@@ -384,6 +404,7 @@ private:
     std::pair<size_t, int> m_headingStart { 0, 0 };
     bool m_pendingSpace = false;
     bool m_pendingBreak = false;
+    bool m_textLeftOut = false;
 };
 
 // The first element named body in document order, else the root element.
@@ -632,8 +653,63 @@ StyleSheet styleSheetOf(const pugi::xml_document& document, const XhtmlResources
 
 } // namespace
 
-XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& resources)
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix)
 {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A document written in UTF-16 (it says so with its byte order mark) in UTF-8, without the
+// mark; nothing for any other document.
+std::optional<std::string> utf16DocumentAsUtf8(std::string_view bytes)
+{
+    const bool little = startsWith(bytes, "\xFF\xFE");
+    if (!little && !startsWith(bytes, "\xFE\xFF"))
+        return std::nullopt;
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        auto first = static_cast<unsigned char>(bytes[at]),
+             second = static_cast<unsigned char>(bytes[at + 1]);
+        units.push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
+    }
+    return base::utf16ToUtf8(units);
+}
+
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+} // namespace
+
+bool isMarkupText(std::string_view bytes)
+{
+    auto decoded = utf16DocumentAsUtf8(bytes);
+    std::string_view text = decoded ? std::string_view(*decoded) : bytes;
+    if (startsWith(text, utf8ByteOrderMark))
+        text.remove_prefix(utf8ByteOrderMark.size());
+    size_t controls = 0;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            return false;
+        if (byte < 0x20 && !isSpace(byte))
+            ++controls;
+    }
+    // Text may hold a stray control character; a binary file is full of them.
+    if (controls * 100 > text.size())
+        return false;
+    size_t first = 0;
+    while (first < text.size() && isSpace(static_cast<unsigned char>(text[first])))
+        ++first;
+    return first < text.size() && text[first] == '<';
+}
+
+XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resources)
+{
+    auto decoded = utf16DocumentAsUtf8(bytes);
+    std::string_view document = decoded ? std::string_view(*decoded) : bytes;
+    if (startsWith(document, utf8ByteOrderMark))
+        document.remove_prefix(utf8ByteOrderMark.size());
     std::string source = replaceHtmlEntities(document);
     pugi::xml_document parsed;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
@@ -649,12 +725,18 @@ XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& reso
     StyleSheet sheet = styleSheetOf(parsed, resources);
     TextBuilder builder;
     builder.reserve(source.size());
-    pugi::xml_node body = findBody(parsed);
+    char rootName[longestKnownName];
+    // An SVG document in the spine is a drawing, shown as an XHTML page shows an svg element
+    // it holds: its pictures where they stand, without the body's margin around them.
+    const bool drawing = lowercaseLocalName(parsed.document_element().name(), rootName) == "svg";
+    pugi::xml_node body = drawing ? parsed.document_element() : findBody(parsed);
+    if (drawing)
+        builder.leaveOutText();
     CssStyle bodyStyle = builder.useStyles(&sheet, &resources, body);
     builder.walk(body);
     XhtmlText text = builder.finish();
     // The page's margin: the body's (a browser's 8 pixels unless the book sets one).
-    text.bodyMargin = bodyStyle.margin.value_or(8);
+    text.bodyMargin = bodyStyle.margin.value_or(drawing ? 0 : 8);
     std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);
     return text;
 }

@@ -6,7 +6,11 @@
 // are repaired as far as cheaply possible and, failing that, read by stripping tags.
 // What the chapter's CSS sets (XhtmlStyle.h) is kept beside the text: emphasis, paragraph
 // alignment, indents and page breaks; elements with display: none (or `hidden`) leave no
-// text. Pictures (img, SVG image) stand in the text as one character each.
+// text. Pictures (img, SVG image) stand in the text as one character each. The text is
+// always valid UTF-8: a byte that starts no valid sequence becomes U+FFFD where it is read,
+// so layout, painting, search and positions all see the same characters.
+// An SVG document is a drawing: its pictures come through, its own text (labels set into the
+// drawing) is not laid out as prose.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
@@ -62,5 +66,11 @@ struct XhtmlResources {
 inline constexpr std::string_view pictureCharacter = "\xEF\xBF\xBC";
 
 XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& = {});
+
+// Whether a file's bytes (all of them, or the first few thousand) can be a markup document to
+// lay out as text: after a byte order mark and white space they open with "<", and they hold
+// no NUL and hardly any other control byte. A picture, a sound or an archive the manifest
+// calls a chapter is not; nor is JSON or plain prose.
+bool isMarkupText(std::string_view bytes);
 
 } // namespace companion

@@ -383,6 +383,9 @@ public:
     bool isLastPreviousSearchResult() override;
     // The hit marked as selected, as an index in the page's hit list; absent when none.
     std::optional<size_t> selectedSearchHitIndex() const;
+    // In an EPUB book, the bytes of the chapter's text the hit selected on that chapter
+    // covers; absent when none is selected there.
+    std::optional<std::pair<size_t, size_t>> selectedSearchHitBytes(int64_t pageNumber) const;
 
     void addPrintPageView(std::shared_ptr<ui::View>, int64_t pageNo) override;
     void printPagesWithWatermark(const std::string& watermark, const std::string& textColor,
@@ -517,6 +520,9 @@ private:
     void reportHighlight(const std::shared_ptr<lectoro::SDKHighlightVO>&);
     int64_t pageNumberOfRecord(const lectoro::SDKUGCVO&) const;
     void addSearchMark(int64_t pageNo, SearchMark);
+    // A flowing chapter's selected hit may lie on any of its pages: the one holding it comes
+    // on screen (after the callbacks of a page coming on screen, when asked inside them).
+    void showSelectedSearchHit();
     std::shared_ptr<lectoro::RendererViewControllerDelegate> liveDelegate() const;
     // Reports a page turn starting; false when a callback moved or dropped the pages.
     bool beginScroll(int64_t pageNumber);
@@ -620,6 +626,11 @@ private:
     std::shared_ptr<lectoro::SDKBookmarkVO> m_bookmarkVO;
     std::vector<std::string> m_teacherReviewPages;
     std::optional<SearchStepping> m_searchStepping;
+    // The hit the reader has just picked (isNextSearchResultAvailableForSearchResult tells
+    // it): when it is next marked as selected, its page comes on screen, once. And the hit
+    // last brought on screen, kept while its chapter is away.
+    std::shared_ptr<lectoro::TextSearchResult> m_pickedSearchHit;
+    std::shared_ptr<lectoro::TextSearchResult> m_shownSearchHit;
     ReflowState m_reflow;
     std::shared_ptr<PagePictures> m_pictures = std::make_shared<PagePictures>();
     std::shared_ptr<ui::ScrollView> m_scrollView;

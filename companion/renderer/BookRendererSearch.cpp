@@ -2,7 +2,9 @@
 
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/BookPrintPage.h"
+#include "companion/renderer/ChapterPositions.h"
 
+#include "LectoroSDKWithReader/readersdk/TextSearchController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKTextAnnotationVO.h"
@@ -29,6 +31,13 @@ std::optional<size_t> findIgnoringCase(
     if (found == std::string::npos)
         return std::nullopt;
     return found;
+}
+
+// The same hit, made anew for another font or list: the same place in the same page.
+bool sameHit(const lectoro::TextSearchResult& one, const lectoro::TextSearchResult& other)
+{
+    return one.pageNumber == other.pageNumber && one.pageIndex == other.pageIndex
+        && one.textOffset == other.textOffset && one.textLength == other.textLength;
 }
 
 size_t countIgnoringCase(const std::string& haystack, const std::string& needle)
@@ -110,6 +119,48 @@ void BookRenderer::highlightText(const std::string& word, int64_t pageNo,
     stepping.selected
         = selected == searchArray.end() ? 0 : static_cast<size_t>(selected - searchArray.begin());
     m_searchStepping = std::move(stepping);
+    // The hit is brought on screen when the reader has just picked it or stepped to another;
+    // marking the same hit again as its chapter comes back leaves the reader's page alone.
+    const bool picked = m_pickedSearchHit && selectedResult && sameHit(*m_pickedSearchHit, *selectedResult);
+    if (picked)
+        m_pickedSearchHit.reset();
+    const auto& chosen
+        = m_searchStepping->hits.empty() ? nullptr : m_searchStepping->hits[m_searchStepping->selected];
+    if (chosen && (picked || !m_shownSearchHit || !sameHit(*m_shownSearchHit, *chosen)))
+        showSelectedSearchHit();
+}
+
+void BookRenderer::showSelectedSearchHit()
+{
+    if (!m_searchStepping || !isReflowable() || m_searchStepping->selected >= m_searchStepping->hits.size())
+        return;
+    const auto& hit = m_searchStepping->hits[m_searchStepping->selected];
+    m_shownSearchHit = hit;
+    auto index = indexOfPageNumber(m_searchStepping->pageNumber);
+    if (!hit || !index || hit->pageNumber != m_searchStepping->pageNumber
+        || !isOnScreen(m_searchStepping->pageNumber))
+        return;
+    // A chapter coming on screen settles on its first page once its callbacks return: the
+    // hit's page is shown after that.
+    if (m_pageLoadDepth > 0) {
+        m_deferredJump = positionOfOffset(*m_pages[*index].chapter, hit->textOffset);
+        return;
+    }
+    if (auto shown = reflowTextOnScreen();
+        shown && hit->textOffset >= shown->first && hit->textOffset < shown->second)
+        return;
+    showReflowTarget(*index, ReflowTarget { ReflowTarget::Kind::Offset, hit->textOffset });
+}
+
+std::optional<std::pair<size_t, size_t>> BookRenderer::selectedSearchHitBytes(int64_t pageNumber) const
+{
+    if (!m_epubBook || !m_searchStepping || m_searchStepping->pageNumber != pageNumber
+        || m_searchStepping->selected >= m_searchStepping->hits.size())
+        return std::nullopt;
+    const auto& hit = m_searchStepping->hits[m_searchStepping->selected];
+    if (!hit || hit->pageNumber != pageNumber)
+        return std::nullopt;
+    return std::pair { hit->textOffset, hit->textOffset + hit->textLength };
 }
 
 std::optional<size_t> BookRenderer::selectedSearchHitIndex() const
@@ -122,6 +173,8 @@ std::optional<size_t> BookRenderer::selectedSearchHitIndex() const
 bool BookRenderer::isNextSearchResultAvailableForSearchResult(
     std::shared_ptr<lectoro::TextSearchResult> result)
 {
+    // The reader asks this of the hit it has just picked, or of the one it steps on from.
+    m_pickedSearchHit = result;
     if (!m_searchStepping)
         return false;
     auto& hits = m_searchStepping->hits;
@@ -151,8 +204,10 @@ void BookRenderer::moveToNextSelectedSearchForSearchResult(std::shared_ptr<lecto
     auto found = std::find(hits.begin(), hits.end(), result);
     size_t index
         = found == hits.end() ? m_searchStepping->selected : static_cast<size_t>(found - hits.begin());
-    if (index + 1 < hits.size())
+    if (index + 1 < hits.size()) {
         m_searchStepping->selected = index + 1;
+        showSelectedSearchHit();
+    }
 }
 
 void BookRenderer::moveToPreviousSelectedSearchForSearchResult(
@@ -164,8 +219,10 @@ void BookRenderer::moveToPreviousSelectedSearchForSearchResult(
     auto found = std::find(hits.begin(), hits.end(), result);
     size_t index
         = found == hits.end() ? m_searchStepping->selected : static_cast<size_t>(found - hits.begin());
-    if (index > 0 && index < hits.size())
+    if (index > 0 && index < hits.size()) {
         m_searchStepping->selected = index - 1;
+        showSelectedSearchHit();
+    }
 }
 
 bool BookRenderer::isNextSearchResultAvailable()
@@ -175,8 +232,10 @@ bool BookRenderer::isNextSearchResultAvailable()
 
 void BookRenderer::moveToNextSelectedSearch()
 {
-    if (isNextSearchResultAvailable())
-        ++m_searchStepping->selected;
+    if (!isNextSearchResultAvailable())
+        return;
+    ++m_searchStepping->selected;
+    showSelectedSearchHit();
 }
 
 bool BookRenderer::isPreviousSearchResultAvailable()
@@ -186,8 +245,10 @@ bool BookRenderer::isPreviousSearchResultAvailable()
 
 void BookRenderer::moveToPreviousSelectedSearch()
 {
-    if (isPreviousSearchResultAvailable())
-        --m_searchStepping->selected;
+    if (!isPreviousSearchResultAvailable())
+        return;
+    --m_searchStepping->selected;
+    showSelectedSearchHit();
 }
 
 bool BookRenderer::isLastNextSearchResult()

@@ -124,7 +124,12 @@ struct PagePainter::Page {
     std::vector<ui::Rect> narratedWord;
     std::optional<TextRange> selection;
     std::shared_ptr<const PagePictures> pictures;
+    // The selected search hit: in a page book its place among the page's hits; in an EPUB
+    // chapter the bytes it covers in the chapter's text, whichever page of it shows now.
     std::optional<size_t> selectedHit;
+    std::optional<std::pair<size_t, size_t>> selectedHitBytes;
+    // Where the shown text starts in the chapter's text, in bytes.
+    size_t byteOffset = 0;
     Paper paper;
     // The protractors standing on the page, in page points; `open` is the one being turned.
     struct Protractor {
@@ -162,6 +167,7 @@ PagePainter::PagePainter(BookRenderer& renderer)
         page->layout = shown->layout;
         page->pictures = renderer.pictures();
         page->unitOffset = shown->unitStart;
+        page->byteOffset = shown->byteStart;
         page->overlay = renderer.overlayForPage(number);
         page->narratedWord = renderer.narratedWordRects(number, *shown);
         // A kept box being edited shows in its own text view over the page; painting the kept
@@ -172,7 +178,10 @@ PagePainter::PagePainter(BookRenderer& renderer)
         }
         if (selection && selection->pageNumber == number)
             page->selection = selection->range;
-        page->selectedHit = renderer.selectedSearchHitIndex();
+        if (pageBook)
+            page->selectedHit = renderer.selectedSearchHitIndex();
+        else
+            page->selectedHitBytes = renderer.selectedSearchHitBytes(number);
         page->paper = paperOf(renderer.settings().readerMode);
         if (pageBook) {
             for (const auto& record : renderer.protractorsOnPage(number)) {
@@ -287,13 +296,30 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             continue;
         ui::Color hitColor = translucent(colorOf(mark.color.value_or("")).value_or(ui::Color::fromRGB255(255, 213, 0)));
         auto selectedColor = colorOf(mark.selectedWordColor.value_or(""));
+        // An EPUB hit is known by where it lies in its chapter, on whichever page that is.
+        std::optional<std::pair<size_t, size_t>> chosenBytes;
+        if (selectedColor && selectedHitBytes && selectedHitBytes->first >= byteOffset
+            && selectedHitBytes->second <= byteOffset + text.size()
+            && selectedHitBytes->first < selectedHitBytes->second)
+            chosenBytes
+                = std::pair { selectedHitBytes->first - byteOffset, selectedHitBytes->second - byteOffset };
+        auto unitsBefore = [&](size_t byte) {
+            return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
+        };
+        bool chosenDrawn = false;
         size_t hit = 0;
         for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + word.size()), ++hit) {
-            auto start = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, at)));
+            auto start = unitsBefore(at);
             auto end = start + static_cast<int64_t>(base::utf16Length(mark.word));
-            bool chosen = selectedColor && selectedHit && *selectedHit == hit;
+            bool chosen = selectedColor
+                && ((chosenBytes && chosenBytes->first == at) || (selectedHit && *selectedHit == hit));
+            chosenDrawn = chosenDrawn || chosen;
             fillRange(canvas, { start, end }, chosen ? translucent(*selectedColor) : hitColor);
         }
+        // A hit the search matched in another form (another case or accent) than the word.
+        if (chosenBytes && !chosenDrawn)
+            fillRange(canvas, { unitsBefore(chosenBytes->first), unitsBefore(chosenBytes->second) },
+                translucent(*selectedColor));
     }
     // Highlights, in their colour under the words.
     for (const auto& highlight : overlay.highlights) {

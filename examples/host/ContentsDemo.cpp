@@ -16,6 +16,7 @@
 #include "LectoroSDKWithReader/reader/chrome/PlayerActionTags.h"
 #include "LectoroSDKWithReader/readersdk/PlayerActionBar.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -77,16 +78,29 @@ int runContentsDemo(std::ostream& out, const std::string& bookPath)
                 const auto& row = *panel->model().dataArray()[static_cast<size_t>(chosen)];
                 std::string target = panel->model().navigationTargetForContentsRow(row);
                 out << "Picked \"" << header->dataLabel()->text() << "\"\n";
+                // An entry may name a file of the book that is no chapter (its data, a picture
+                // outside the reading order): the panel closes and the page stays.
+                auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader->currentBook());
+                const bool leadsToChapter = !epub || epub->chapterForHref(target);
+                const std::string before = demoReaderPlace(*reader, true);
                 header->sectionHeaderButton()->sendActions(ui::ControlEvent::TouchUpInside);
                 // The panel leaves, then the reader turns to the chapter.
                 auto shows = [&](const std::string& now) {
+                    if (!leadsToChapter)
+                        return now == before;
                     return now == target || now.find("(folio " + target + ")") != std::string::npos;
                 };
-                (void)waitFor(out, "the panel to close on the chapter", [&] {
-                    return !reader->presentedViewController() && screenIsStill() && shows(demoReaderPlace(*reader, true));
-                });
+                (void)waitFor(out,
+                    leadsToChapter ? "the panel to close on the chapter"
+                                   : "the panel to close on the same page",
+                    [&] {
+                        return !reader->presentedViewController() && screenIsStill()
+                            && shows(demoReaderPlace(*reader, true));
+                    });
                 bool closed = !reader->presentedViewController();
                 std::string now = demoReaderPlace(*reader, true);
+                if (!leadsToChapter)
+                    out << "The entry leads to " << target << ", no chapter of the reading order: ";
                 out << "Panel closed: " << (closed ? "yes" : "no") << "; now at " << now << '\n';
                 if (closed && shows(now))
                     status = 0;

@@ -104,11 +104,29 @@ int runSearchDemo(std::ostream& out, const std::string& bookPath, const std::str
                 if (auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView())) {
                     for (const auto& mark : renderer->overlayForPage(page).searchMarks)
                         marked = marked || (mark.word == word && mark.selectedWordColor && mark.hitCount > 0);
+                    // In a chapter, the picked hit itself is the one marked as selected.
+                    if (epub)
+                        marked = marked
+                            && renderer->selectedSearchHitBytes(page)
+                                == std::pair { hit->textOffset, hit->textOffset + hit->textLength };
                 }
                 return marked;
             };
+            // The hit's chapter on screen, and in a flowing chapter the page of it that holds
+            // the hit, not only its first.
             auto showsHit = [&](const lectoro::TextSearchResult& result) {
-                return searchWhere(*reader) == (epub ? result.href : "page " + result.pageIndex);
+                if (searchWhere(*reader) != (epub ? result.href : "page " + result.pageIndex))
+                    return false;
+                auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+                auto shown = renderer ? renderer->reflowTextOnScreen() : std::nullopt;
+                return !shown || (result.textOffset >= shown->first && result.textOffset < shown->second);
+            };
+            auto pageOfHit = [&] {
+                auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+                auto shown = renderer ? renderer->currentReflowPage() : std::nullopt;
+                return shown ? "; page " + std::to_string(shown->index + 1) + " of "
+                        + std::to_string(shown->count) + " of the chapter"
+                             : std::string();
             };
             // The reader turns to the hit's page and marks the word there.
             (void)waitFor(out, "the picked hit marked on its page",
@@ -116,7 +134,8 @@ int runSearchDemo(std::ostream& out, const std::string& bookPath, const std::str
             bool marked = isMarked();
             std::string now = searchWhere(*reader);
             out << "Picked hit " << picked + 1 << " (" << (epub ? hit->href : "page " + hit->pageIndex)
-                << "); now at " << now << "; marked: " << (marked ? "yes" : "no") << '\n';
+                << "); now at " << now << pageOfHit() << "; on screen: " << (showsHit(*hit) ? "yes" : "no")
+                << "; marked: " << (marked ? "yes" : "no") << '\n';
             if (showsHit(*hit) && marked)
                 status = 0;
             auto before = search.searchResult();

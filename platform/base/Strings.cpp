@@ -149,6 +149,52 @@ std::string validUtf8(std::string_view text)
     return out;
 }
 
+std::string validUtf8BySequence(std::string_view text)
+{
+    if (isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    size_t offset = 0;
+    while (offset < text.size()) {
+        const size_t start = offset;
+        const char32_t decoded = decodeUtf8(text, offset);
+        if (decoded != replacementCharacter || offset - start == 3) {
+            out.append(text.substr(start, offset - start));
+            continue;
+        }
+        // The bytes that could still have followed this lead byte: the second byte's range
+        // is narrower after E0, ED, F0 and F4 (no overlong forms, surrogates or values past
+        // U+10FFFF), the later ones any continuation byte.
+        const auto lead = static_cast<uint8_t>(text[start]);
+        size_t continuations = 0;
+        uint8_t low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            continuations = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            continuations = 2;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            continuations = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+        else if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+        size_t end = start + 1;
+        for (size_t taken = 0; taken < continuations && end < text.size(); ++taken, ++end) {
+            const auto next = static_cast<uint8_t>(text[end]);
+            if (next < (taken == 0 ? low : 0x80) || next > (taken == 0 ? high : 0xBF))
+                break;
+        }
+        appendUtf8(out, replacementCharacter);
+        offset = end;
+    }
+    return out;
+}
+
 // --- Numbers from text -------------------------------------------------------------
 
 int64_t integerValue(std::string_view text)

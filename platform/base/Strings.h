@@ -55,6 +55,11 @@ std::optional<size_t> firstInvalidUtf8Byte(std::string_view);
 // The text with every such byte written as U+FFFD (the text itself when it is valid), for
 // a library that refuses anything else.
 std::string validUtf8(std::string_view);
+// The text with each ill-formed sequence written as one U+FFFD, as a browser decodes a page:
+// a lead byte with the continuation bytes that could still have completed it ("\xE2\x82 "
+// gives one U+FFFD and the space), any other stray byte alone. For text read from a
+// document, where one broken character should stay one.
+std::string validUtf8BySequence(std::string_view);
 // 0-15 for a hexadecimal digit of either case, -1 for any other character.
 int hexDigitValue(char);
 // 0-9 for a decimal digit of any script (Unicode category Nd: "0", Arabic-Indic "\u0663",

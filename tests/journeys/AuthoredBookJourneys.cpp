@@ -4,12 +4,22 @@
 // right (the Arabic letters joined) and a Japanese one wrapping between its letters, each in
 // faces that have their letters, a picture in the spine shown through its fallback (and the
 // contents entry naming it), a fixed-layout picture book whose pages pair on a turned
-// tablet, and a flowing book opening on a fixed plate.
+// tablet, a flowing book opening on a fixed plate, a search hit far into a chapter, and a
+// book whose manifest and contents name what they should not.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
+#include "LectoroSDKWithReader/contents/TOCCells.h"
+#include "LectoroSDKWithReader/contents/TOCViewController.h"
+#include "LectoroSDKWithReader/reader/chrome/PlayerActionTags.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "LectoroSDKWithReader/search/ReaderSearch.h"
+#include "LectoroSDKWithReader/search/TextSearchView.h"
+#include "platform/base/Strings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PagePainter.h"
 #include "companion/renderer/PageTextLayout.h"
@@ -220,6 +230,147 @@ TEST_P(MixedLayoutJourney, OpensOnAFixedPlateThenFlows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, MixedLayoutJourney, everyHeldDevice(), heldDeviceName);
+
+// A word the search finds on the first page of a long chapter and again far into it: the hit
+// picked from the list comes on screen on its own page, marked in the selected colour; the
+// step back shows the first one.
+class SearchedBookJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(SearchedBookJourney, APickedHitOnALaterPageOfItsChapterIsShownMarked)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    std::string prose = "<p>A zephyr stirred the reeds at dawn.</p>";
+    for (int paragraph = 0; paragraph < 60; ++paragraph)
+        prose += "<p>The ferry crossed the grey water slowly, and the gulls followed it out past the pier, paragraph "
+            + std::to_string(paragraph) + ".</p>";
+    prose += "<p>At dusk a second zephyr came down the river.</p>";
+    book.items.emplace_back("river", "river.xhtml", "application/xhtml+xml", xhtmlChapter("<h1>The River</h1>" + prose));
+    book.spine = { "river" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
+    auto panel = reader->search().searchTextView();
+    ASSERT_TRUE(panel && panel->window());
+    ASSERT_TRUE(uitest::type(*panel->searchBar(), "zephyr"));
+    panel->searchBar()->simulateReturn();
+    settle();
+    picture("hits");
+    auto table = panel->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+
+    // Whether the hit shows on the page on screen, painted in the selected colour.
+    auto expectShownMarked = [&](const TextSearchResult& hit) {
+        auto page = renderer->currentReflowPage();
+        ASSERT_TRUE(page);
+        EXPECT_LE(page->textStart, hit.textOffset);
+        EXPECT_LT(hit.textOffset, page->textEnd) << "the page on screen holds the hit";
+        const std::pair<size_t, size_t> bytes { hit.textOffset, hit.textOffset + hit.textLength };
+        EXPECT_EQ(renderer->selectedSearchHitBytes(0), bytes);
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown);
+        const auto& text = shown->layout->text();
+        ASSERT_GE(hit.textOffset, shown->byteStart);
+        const size_t local = hit.textOffset - shown->byteStart;
+        ASSERT_LE(local + hit.textLength, text.size());
+        auto units = [&](size_t byte) {
+            return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
+        };
+        auto lines = shown->layout->lineRectsForRange({ units(local), units(local + hit.textLength) });
+        ASSERT_FALSE(lines.empty());
+        const ui::Size pageSize = shown->layout->pageSize();
+        const ui::Size onView = renderer->pageView(0)->bounds().size;
+        // The top left corner of the word's box, above its letters: the mark's colour alone.
+        const ui::Point corner { (lines.front().minX() + 1) * onView.width / pageSize.width,
+            (lines.front().minY() + 2) * onView.height / pageSize.height };
+        auto colour = companiontest::paintedAt(*renderer, 0, corner);
+        // The selected grey over the hits' lilac; the lilac alone is lighter.
+        EXPECT_LT(colour[0], 205) << colour[0] << "," << colour[1] << "," << colour[2];
+        EXPECT_LT(colour[2], 212) << colour[0] << "," << colour[1] << "," << colour[2];
+    };
+
+    ASSERT_TRUE(uitest::tapRow(*table, { 0, 1 }));
+    settle();
+    picture("later-hit-shown");
+    auto picked = reader->search().searchResult();
+    ASSERT_TRUE(picked);
+    EXPECT_GT(picked->textOffset, prose.size() / 2) << "the second hit lies far into the chapter";
+    auto page = renderer->currentReflowPage();
+    ASSERT_TRUE(page);
+    EXPECT_GT(page->index, 0u) << "not the chapter's first page";
+    expectShownMarked(*picked);
+
+    // A step back: the first hit, on the first page.
+    ASSERT_TRUE(tapAndSettle(*panel->PrevBtn()));
+    picture("first-hit-shown");
+    page = renderer->currentReflowPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->index, 0u);
+    auto selected = renderer->selectedSearchHitBytes(0);
+    ASSERT_TRUE(selected);
+    EXPECT_LT(selected->first, page->textEnd);
+    ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, SearchedBookJourney, everyHeldDevice(), heldDeviceName);
+
+// A book that names files it should not as chapters and contents: a photograph the manifest
+// calls XHTML opening the spine, an entry climbing out of the book folder, one naming its
+// data. The book opens on its first real chapter, the contents list only what lies in the
+// book, and the entry naming the data closes the panel and leaves the page as it was.
+TEST_F(Journey, AHostileBooksContentsLeadNowhereOutsideIt)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    const std::string photograph = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20)
+        + std::string(3000, '\x55');
+    book.items = { { "photo", "photo.jpg", "application/xhtml+xml", photograph },
+        { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<h1>Shore</h1><p>The tide went out.</p>") },
+        { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<h1>Cliffs</h1><p>The gulls came back.</p>") },
+        { "data", "data.json", "application/json", R"({"secret": 1})" } };
+    book.spine = { "photo", "one", "two" };
+    book.contents = R"(<li><a href="one.xhtml">Shore</a></li><li><a href="../../../etc/passwd">Outside</a></li>)"
+                    R"(<li><a href="data.json">The data</a></li><li><a href="photo.jpg">The photograph</a></li>)"
+                    R"(<li><a href="two.xhtml">Cliffs</a></li>)";
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto reader = openFolder(folder.string(), ui::UserInterfaceIdiom::Phone);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    auto epub = std::dynamic_pointer_cast<EPUBBookVO>(renderer->currentBook());
+    ASSERT_TRUE(epub);
+    ASSERT_EQ(epub->chapters.size(), 2u) << "the photograph is no chapter";
+    ASSERT_TRUE(renderer->textLayoutForPage(0));
+    EXPECT_EQ(renderer->textLayoutForPage(0)->text().find("JFIF"), std::string::npos);
+    EXPECT_EQ(renderer->textLayoutForPage(0)->text().substr(0, 5), "Shore");
+
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemTOC));
+    auto toc = presentedScreen<TOCViewController>(*reader);
+    ASSERT_TRUE(toc);
+    picture("contents");
+    std::vector<std::string> titles;
+    for (const auto& row : toc->model().dataArray())
+        titles.push_back(row->title);
+    EXPECT_EQ(titles, (std::vector<std::string> { "Shore", "The data", "The photograph", "Cliffs" }));
+
+    const std::string before = pageOnScreen(*reader);
+    toc->view()->layoutIfNeeded();
+    auto header = std::dynamic_pointer_cast<TOCContentCell>(toc->tableView()->headerViewForSection(1));
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(tapAndSettle(*header->sectionHeaderButton()));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("after-the-data-entry");
+    EXPECT_EQ(pageOnScreen(*reader), before);
+    expectReading(*reader);
+}
 
 TEST_F(Journey, AFixedLayoutPictureBookPairsItsPagesOnATurnedTablet)
 {

@@ -1,7 +1,8 @@
-// Spine items that are not documents a reader shows (a picture, JSON) are replaced by the
-// first document along their manifest fallback chain, or left out of the reading order;
-// their bytes are never laid out as text. Contents entries labelled by a picture take its
-// alternative text.
+// Spine items that are not documents a reader shows (a picture, JSON, or such a file the
+// manifest calls XHTML) are replaced by the first document along their manifest fallback
+// chain, or left out of the reading order; their bytes are never laid out as text. Contents
+// entries labelled by a picture take its alternative text; entries leading out of the book
+// are not listed.
 
 #include "companion/books/EpubBookLoader.h"
 
@@ -17,6 +18,20 @@ using companiontest::MiniEpub;
 using companiontest::xhtmlChapter;
 
 const std::string pictureBytes = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(64, '\xff');
+const std::string photographBytes = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20)
+    + std::string(2000, '\x7f') + "<p>words</p>";
+
+// The plate's description written as UTF-16 (little-endian), as a book may keep a chapter.
+std::string utf16Chapter()
+{
+    std::string utf8 = xhtmlChapter("<p>The plate described.</p>");
+    std::string bytes = "\xFF\xFE";
+    for (char c : utf8) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
 
 std::vector<std::string> chapterHrefs(const companion::EpubBook& book)
 {
@@ -33,7 +48,10 @@ TEST(SpineFallbacks, AnItemThatIsNoDocumentShowsItsFallbackOrIsLeftOut)
         std::vector<companiontest::MiniEpubItem> extra;
         std::vector<std::string> expectedHrefs;
         size_t skipped;
+        std::string skippedItem = "plate.png (image/png)";
     };
+    const auto plateText = companiontest::MiniEpubItem { "plate-text", "plate.xhtml", "application/xhtml+xml",
+        xhtmlChapter("<p>The plate described.</p>") };
     const std::vector<Case> cases {
         { "a picture with a document as its fallback shows the document",
             { { "plate", "plate.png", "image/png", pictureBytes, "fallback=\"plate-text\"" },
@@ -52,6 +70,22 @@ TEST(SpineFallbacks, AnItemThatIsNoDocumentShowsItsFallbackOrIsLeftOut)
             { "one.xhtml", "two.xhtml" }, 1 },
         { "a fallback the manifest lacks is left out",
             { { "plate", "plate.png", "image/png", pictureBytes, "fallback=\"gone\"" } }, { "one.xhtml", "two.xhtml" }, 1 },
+        // A file the manifest calls a chapter is one only when its bytes are markup.
+        { "a photograph called XHTML shows its fallback",
+            { { "plate", "plate.jpg", "application/xhtml+xml", photographBytes, "fallback=\"plate-text\"" }, plateText },
+            { "one.xhtml", "plate.xhtml", "two.xhtml" }, 0 },
+        { "a photograph called XHTML without a fallback is left out",
+            { { "plate", "plate.jpg", "application/xhtml+xml", photographBytes } }, { "one.xhtml", "two.xhtml" }, 1,
+            "plate.jpg (application/xhtml+xml, but its bytes are no markup)" },
+        { "markup holding NUL bytes is left out",
+            { { "plate", "plate.xhtml", "application/xhtml+xml", xhtmlChapter(std::string("<p>PNG\0\0\0</p>", 13)) } },
+            { "one.xhtml", "two.xhtml" }, 1, "plate.xhtml (application/xhtml+xml, but its bytes are no markup)" },
+        { "JSON called XHTML is left out", { { "plate", "plate.json", "application/xhtml+xml", "{\"PNG\": 1}" } },
+            { "one.xhtml", "two.xhtml" }, 1, "plate.json (application/xhtml+xml, but its bytes are no markup)" },
+        { "a chapter written in UTF-16 is read",
+            { { "plate", "plate.png", "image/png", pictureBytes, "fallback=\"plate-text\"" },
+                { "plate-text", "plate.xhtml", "application/xhtml+xml", utf16Chapter() } },
+            { "one.xhtml", "plate.xhtml", "two.xhtml" }, 0 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -69,11 +103,12 @@ TEST(SpineFallbacks, AnItemThatIsNoDocumentShowsItsFallbackOrIsLeftOut)
         EXPECT_EQ(chapterHrefs(epub), testCase.expectedHrefs);
         ASSERT_EQ(epub.skippedSpineItems().size(), testCase.skipped);
         if (testCase.skipped)
-            EXPECT_NE(epub.skippedSpineItems().front().find("plate.png (image/png)"), std::string::npos)
+            EXPECT_NE(epub.skippedSpineItems().front().find(testCase.skippedItem), std::string::npos)
                 << epub.skippedSpineItems().front();
         for (const auto& chapter : epub.chapters) {
             ASSERT_TRUE(chapter->content()) << chapter->href;
             EXPECT_EQ(chapter->content()->text.find("PNG"), std::string::npos) << chapter->href;
+            EXPECT_EQ(chapter->content()->text.find("JFIF"), std::string::npos) << chapter->href;
         }
         if (testCase.expectedHrefs.size() == 3)
             EXPECT_EQ(epub.chapters[1]->content()->text, "The plate described.");
@@ -134,6 +169,35 @@ TEST(ContentsLabels, AnEntryLabelledByAPictureTakesItsAlternativeText)
     ASSERT_EQ(toc.size(), 2u);
     EXPECT_EQ(toc[0].tocLabel, "Chapter One: The Shore");
     EXPECT_EQ(toc[1].tocLabel, "Written label");
+}
+
+// An entry whose link leads out of the book folder is not listed, so no tap can reach past
+// the book; what is nested under it still is. An entry naming a file of the book that is no
+// chapter stays listed, leading nowhere in the reading order.
+TEST(ContentsEntries, AnEntryLeadingOutOfTheBookIsNotListed)
+{
+    TemporaryFolder folder;
+    MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") },
+        { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Second.</p>") },
+        { "data", "data.json", "application/json", "{}" } };
+    book.spine = { "one", "two" };
+    book.contents = R"(<li><a href="one.xhtml">One</a></li>)"
+                    R"(<li><a href="../../etc/passwd">Climbing out</a></li>)"
+                    R"(<li><a href="/etc/passwd">From the root</a></li>)"
+                    R"(<li><a href="https://example.com/more">On the web</a></li>)"
+                    R"(<li><a href="..%2F..%2Fetc/passwd">Encoded</a><ol><li><a href="two.xhtml">Two, nested</a></li></ol></li>)"
+                    R"(<li><a href="data.json">The data</a></li>)";
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const auto& entry : loaded.value()->toc)
+        listed.emplace_back(entry.tocLabel, entry.src);
+    const std::vector<std::pair<std::string, std::string>> expected { { "One", "one.xhtml" }, { "Two, nested", "two.xhtml" },
+        { "The data", "data.json" } };
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(loaded.value()->chapterForHref("data.json"));
 }
 
 } // namespace

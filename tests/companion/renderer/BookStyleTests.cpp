@@ -1,5 +1,6 @@
 // A chapter set as its book's CSS and markup ask: alignment, emphasis, indents, elements not
-// shown, page breaks, and pictures (inline and block) painted where the layout put them.
+// shown, page breaks, and pictures (inline and block) painted where the layout put them; an
+// SVG document as a drawing; bytes of another encoding as replacement characters.
 
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/BookRenderer.h"
@@ -9,6 +10,8 @@
 #include "companion/renderer/TextFaces.h"
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "platform/base/Strings.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
@@ -208,6 +211,8 @@ struct Painted {
     std::vector<unsigned char> pixels;
     int width = 0, height = 0, stride = 0;
     double scale = 1;
+    // What the painting left the drawing in: any failure of a drawing call stays there.
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
 
     // The colour at a page point (the page shown at its own size).
     std::array<int, 3> at(ui::Point point) const
@@ -238,6 +243,23 @@ private:
     std::string m_label = "held";
 };
 
+// A renderer over the book in `folder` on a tablet's screen, its first page up; the owner
+// it reports to is held here.
+struct Opened {
+    std::shared_ptr<QuietStyleOwner> owner;
+    std::shared_ptr<companion::BookRenderer> renderer;
+};
+Opened openOnTablet(const TemporaryFolder& folder)
+{
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    Opened opened { std::make_shared<QuietStyleOwner>(), nullptr };
+    opened.renderer = companion::BookRenderer::create(folder.string(), opened.owner);
+    opened.renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    return opened;
+}
+
 // The page painted now, as it is: a picture still decoding is not in it yet.
 Painted paintPage(companion::BookRenderer& renderer, int64_t page)
 {
@@ -257,6 +279,7 @@ Painted paintPage(companion::BookRenderer& renderer, int64_t page)
         companion::PagePainter painter(renderer);
         EXPECT_TRUE(painter.paint(*view, canvas));
     }
+    painted.status = cairo_status(context.get());
     cairo_surface_flush(surface.get());
     painted.stride = cairo_image_surface_get_stride(surface.get());
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -382,11 +405,7 @@ TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
         testCase.write(folder.path() / "OEBPS/plate.png", elsewhere.path() / "plate.png");
 
         ui::EnvironmentScope environment;
-        ui::Environment::current().setScreenSize({ 768, 1024 });
-        auto owner = std::make_shared<QuietStyleOwner>();
-        auto renderer = companion::BookRenderer::create(folder.string(), owner);
-        renderer->view()->setFrame({ {}, { 768, 1024 } });
-        base::RunLoop::main().runUntilIdle();
+        auto [owner, renderer] = openOnTablet(folder);
         ASSERT_EQ(renderer->getActivePages().size(), 1u);
         const auto* layout = renderer->textLayoutForPage(0);
         ASSERT_TRUE(layout);
@@ -405,6 +424,88 @@ TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
         EXPECT_GT(ink, 20u) << "its alternative text";
         EXPECT_EQ(blue, 0u) << "nothing of the picture";
     }
+}
+
+// An SVG document in the spine is a drawing: it shows as a page with its pictures, as an svg
+// element inside an XHTML page does, and the words set into the drawing are not laid out as
+// a chapter's text.
+TEST(BookStyle, AnSvgDocumentInTheSpineShowsItsPicturesNotItsTextAsProse)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Before the drawing.</p>") },
+        { "drawing", "drawing.svg", "image/svg+xml",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="600" height="900")"
+            R"( viewBox="0 0 600 900"><title>A plate</title><rect width="600" height="900" fill="#3a7"/>)"
+            R"(<text x="50" y="450" font-size="60">SVGSPINE</text>)"
+            R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></svg>)" } };
+    book.spine = { "one", "drawing" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/plate.png", 300, 200, 0, 0, 1);
+
+    ui::EnvironmentScope environment;
+    auto [owner, renderer] = openOnTablet(folder);
+    renderer->navigateToPageNumber("1");
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_FALSE(renderer->getActivePages().empty());
+    ASSERT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    const auto* layout = renderer->textLayoutForPage(1);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->text().find("SVGSPINE"), std::string::npos);
+    EXPECT_EQ(layout->text().find("A plate"), std::string::npos);
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+    const ui::Rect box = layout->pictureBoxes().front().rect;
+    EXPECT_EQ(box.size, (ui::Size { 300, 200 }));
+    renderer->pictures()->waitForDecoding();
+    Painted painted = paintPage(*renderer, 1);
+    ASSERT_GT(painted.width, 0);
+    EXPECT_EQ(painted.at(box.center()), (std::array<int, 3> { 0, 0, 255 }));
+}
+
+// A byte of another encoding in a chapter (a Latin-1 "é", a stray 0xFF, a sequence cut
+// short, a reference to half a surrogate pair) is read as U+FFFD where the text is taken from
+// the chapter, so everything after sees one valid text: the page paints, and its layout holds
+// the same text the book's search and positions count in.
+TEST(BookStyle, BytesOfAnotherEncodingAreReadAsReplacementCharacters)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<const char*, std::string> cases[] = {
+        { "Latin-1", "Caf\xE9 au lait" },
+        { "a stray byte", "Caf\xFF au lait" },
+        { "a sequence cut short", "Caf\xE2\x82 au lait" },
+        { "half a surrogate pair", "Caf&#xD800; au lait" },
+    };
+    for (const auto& [name, words] : cases) {
+        SCOPED_TRACE(name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter("<p>" + words + R"(</p><p><img src="x.png" alt="Caf)"
+            + words.substr(3) + R"("/></p>)"));
+        EXPECT_TRUE(base::isValidUtf8(extracted.text)) << extracted.text;
+        EXPECT_EQ(extracted.text.substr(0, 3 + replacement.size()), "Caf" + replacement);
+        ASSERT_EQ(extracted.pictures.size(), 1u);
+        EXPECT_TRUE(base::isValidUtf8(extracted.pictures.front().alt));
+    }
+
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter("<p>A caf\xE9 by the sea, where the \xFF wind blows.</p>") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    ui::EnvironmentScope environment;
+    auto [owner, renderer] = openOnTablet(folder);
+    ASSERT_EQ(renderer->getActivePages().size(), 1u);
+    auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
+    ASSERT_TRUE(epub);
+    auto content = epub->chapters.front()->content();
+    ASSERT_TRUE(content);
+    const std::string& chapterText = content->text;
+    EXPECT_EQ(chapterText, "A caf" + replacement + " by the sea, where the " + replacement + " wind blows.");
+    ASSERT_TRUE(renderer->textLayoutForPage(0));
+    EXPECT_EQ(renderer->textLayoutForPage(0)->text(), chapterText);
+
+    Painted painted = paintPage(*renderer, 0);
+    ASSERT_GT(painted.width, 0);
+    EXPECT_EQ(painted.status, CAIRO_STATUS_SUCCESS) << cairo_status_to_string(painted.status);
 }
 
 } // namespace

@@ -416,4 +416,27 @@ TEST(StringsTest, Utf8Validation)
     EXPECT_EQ(out, "\xEF\xBF\xBD");
 }
 
+// One U+FFFD per ill-formed sequence: a lead byte and the continuation bytes that could still
+// have completed it count once, any other stray byte alone.
+TEST(StringsTest, Utf8BySequenceReplacesEachBrokenCharacterOnce)
+{
+    const std::string bad = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        { "caf\xC3\xA9 \xEF\xBF\xBD", "caf\xC3\xA9 \xEF\xBF\xBD" }, // valid, a literal U+FFFD included
+        { "caf\xE9 au", "caf" + bad + " au" }, // Latin-1
+        { "\xFF\xFE.", bad + bad + "." }, // two stray bytes
+        { "\xE2\x82 x", bad + " x" }, // three bytes cut short after two
+        { "\xF0\x9F\x98", bad }, // four cut short at the end
+        { "\xE0\x80\x80", bad + bad + bad }, // overlong: E0 takes no 80
+        { "\xED\xA0\x80", bad + bad + bad }, // a surrogate
+        { "\xF4\x90\x80\x80", bad + bad + bad + bad }, // past U+10FFFF
+        { "\x80\xBF", bad + bad }, // lone continuation bytes
+        { "\xC3\xC3\xA9", bad + "\xC3\xA9" }, // a lead byte then a whole character
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(base::validUtf8BySequence(text), expected);
+    }
+}
+
 } // namespace
