@@ -116,6 +116,31 @@ TEST_F(PanelStateJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePa
     picture("contents-resource-opened");
 }
 
+TEST_F(PanelStateJourney, TheStandardsTabsELPSSubTabListsTheBooksELPSStandards)
+{
+    auto reader = open(SampleBook::PageBook);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemTOC));
+    auto toc = presentedScreen<TOCViewController>(*reader);
+    ASSERT_TRUE(toc);
+    ASSERT_TRUE(toc->standardsButton()) << "the book has standards";
+    ASSERT_TRUE(tapAndSettle(*toc->standardsButton()));
+    ASSERT_TRUE(toc->elpsButton());
+    EXPECT_TRUE(uitest::isTouchable(*toc->elpsButton()));
+    ASSERT_TRUE(tapAndSettle(*toc->elpsButton()));
+    EXPECT_TRUE(toc->elpsButton()->isSelected());
+    EXPECT_FALSE(toc->teksButton()->isSelected());
+    auto table = toc->tableView();
+    table->layoutIfNeeded();
+    ASSERT_GT(table->numberOfSections(), 0) << "the ELPS standards are listed";
+    auto first = std::dynamic_pointer_cast<TOCContentCell>(table->headerViewForSection(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->dataLabel()->text(), "Listening");
+    picture("contents-standards-elps");
+    ASSERT_TRUE(tapAndSettle(*toc->view(), ui::Point { 384, 150 }));
+    expectReading(*reader);
+}
+
 // The page's ribbon, its pop-over with a name typed in, the ribbon filled once the page is
 // kept, the name changed, and the bookmark taken away by clearing its name.
 class BookmarkJourney : public Journey {
