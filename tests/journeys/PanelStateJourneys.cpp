@@ -311,6 +311,11 @@ TEST_F(SearchStateJourney, TheArrowsStepFromHitToHit)
     ASSERT_TRUE(tapAndSettle(*panel->PrevBtn()));
     EXPECT_EQ(reader->search().searchResult(), first);
     picture("search-previous-hit");
+    // The ⌄ beside the arrows brings the list of hits back over the page.
+    ASSERT_TRUE(tapAndSettle(*panel->openBtn()));
+    EXPECT_GE(panel->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_FALSE(uitest::visibleRectInWindow(*panel->tableView()).isEmpty()) << "the hits show again";
+    picture("search-hits-reopened");
     ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
     expectReading(*reader);
 }
