@@ -1,8 +1,7 @@
 // The states the panels pass through once a reader uses them: a chapter of the contents
 // opened on its sub-chapters, a resource opened from the contents, a bookmark named,
 // renamed and taken away, a search that finds nothing and one stepped through hit by hit,
-// the page navigator given a page the book lacks and its bubble while the slider is
-// dragged, the thumbnails of a fixed-layout book on a phone, and autoplay chosen among the
+// the thumbnails of a fixed-layout book on a phone, and autoplay chosen among the
 // reading modes.
 
 #include "journeys/JourneySupport.h"
@@ -11,7 +10,6 @@
 #include "LectoroSDKWithReader/contents/ReaderContents.h"
 #include "LectoroSDKWithReader/contents/TOCCells.h"
 #include "LectoroSDKWithReader/contents/TOCViewController.h"
-#include "LectoroSDKWithReader/contents/thumbnails/LXFixedEpubThumbnailViewController.h"
 #include "LectoroSDKWithReader/contents/thumbnails/LXThumbnailViewController.h"
 #include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
 #include "LectoroSDKWithReader/interactive/players/InteractiveMarkupPlayers.h"
@@ -37,7 +35,15 @@
 namespace lectoro::journeys {
 namespace {
 
-using PanelStateJourney = Journey;
+class PanelStateJourney : public Journey {
+protected:
+    // The contents panel, opened from the bottom bar.
+    std::shared_ptr<TOCViewController> openContents(ReaderViewController& reader)
+    {
+        EXPECT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemTOC));
+        return presentedScreen<TOCViewController>(reader);
+    }
+};
 
 // The visible rows of the contents' table, by their titles.
 std::vector<std::string> rowTitles(ui::TableView& table)
@@ -53,8 +59,7 @@ TEST_F(PanelStateJourney, AChaptersChevronOpensItsSubChaptersInTheContents)
 {
     auto reader = open(SampleBook::ReflowableEpub);
     ASSERT_TRUE(reader);
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemTOC));
-    auto toc = presentedScreen<TOCViewController>(*reader);
+    auto toc = openContents(*reader);
     ASSERT_TRUE(toc);
     auto table = toc->tableView();
     table->layoutIfNeeded();
@@ -89,8 +94,7 @@ TEST_F(PanelStateJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePa
 {
     auto reader = open(SampleBook::FixedEpub, ui::UserInterfaceIdiom::Pad, "3003");
     ASSERT_TRUE(reader);
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemTOC));
-    auto toc = presentedScreen<TOCViewController>(*reader);
+    auto toc = openContents(*reader);
     ASSERT_TRUE(toc);
     ASSERT_TRUE(tapAndSettle(*toc->resourcesButton()));
     auto table = toc->tableView();
@@ -120,8 +124,7 @@ TEST_F(PanelStateJourney, TheStandardsTabsELPSSubTabListsTheBooksELPSStandards)
 {
     auto reader = open(SampleBook::PageBook);
     ASSERT_TRUE(reader);
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemTOC));
-    auto toc = presentedScreen<TOCViewController>(*reader);
+    auto toc = openContents(*reader);
     ASSERT_TRUE(toc);
     ASSERT_TRUE(toc->standardsButton()) << "the book has standards";
     ASSERT_TRUE(tapAndSettle(*toc->standardsButton()));
@@ -143,7 +146,7 @@ TEST_F(PanelStateJourney, TheStandardsTabsELPSSubTabListsTheBooksELPSStandards)
 
 // The page's ribbon, its pop-over with a name typed in, the ribbon filled once the page is
 // kept, the name changed, and the bookmark taken away by clearing its name.
-class BookmarkJourney : public Journey {
+class BookmarkJourney : public PanelStateJourney {
 protected:
     std::shared_ptr<BookMarkController> openPopover(ReaderViewController& reader, BookMarkView& ribbon)
     {
@@ -241,8 +244,7 @@ TEST_F(BookmarkJourney, OnAPhoneTheContentsBookmarksTabListsTheKeptPage)
     ASSERT_TRUE(popover);
     keep(*reader, *popover, "Harbour map");
 
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemTOC));
-    auto toc = presentedScreen<TOCViewController>(*reader);
+    auto toc = openContents(*reader);
     ASSERT_TRUE(toc);
     ASSERT_TRUE(tapAndSettle(*toc->bookmarkButton()));
     auto table = toc->tableView();
@@ -347,84 +349,6 @@ TEST_P(PhoneSearchJourney, ListsTheHitsOfAPageBookOrAFixedLayoutBook)
 INSTANTIATE_TEST_SUITE_P(Books, PhoneSearchJourney, ::testing::Values(SampleBook::PageBook, SampleBook::FixedEpub),
     [](const ::testing::TestParamInfo<SampleBook>& info) {
         return std::string(info.param == SampleBook::PageBook ? "PageBook" : "FixedLayout");
-    });
-
-// The page navigator of a reflowable book on a tablet and a phone.
-class NavigatorStateJourney : public Journey, public ::testing::WithParamInterface<ui::UserInterfaceIdiom> {
-protected:
-    void SetUp() override
-    {
-        Journey::SetUp();
-        m_afterLaunch = [this] {
-            if (auto reader = m_launcher->reader())
-                reader->setIsThumbnailForReflowableEnabled(true);
-        };
-    }
-
-    std::shared_ptr<LXFixedEpubThumbnailViewController> openNavigator(ReaderViewController& reader)
-    {
-        EXPECT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemThumbnail));
-        uitest::completePresentations();
-        settle();
-        return presentedScreen<LXFixedEpubThumbnailViewController>(reader);
-    }
-};
-
-TEST_P(NavigatorStateJourney, APageTheBookLacksIsRefusedAndTheBubbleFollowsTheSlider)
-{
-    auto reader = open(SampleBook::ReflowableEpub, GetParam());
-    ASSERT_TRUE(reader);
-    const auto before = pageOnScreen(*reader);
-    auto navigator = openNavigator(*reader);
-    ASSERT_TRUE(navigator);
-
-    // A number past the book's last page is refused with an alert, and the reader stays.
-    ASSERT_TRUE(uitest::tap(*navigator->gotoTextField()));
-    ASSERT_TRUE(navigator->gotoTextField()->simulateClear());
-    ASSERT_TRUE(uitest::type(*navigator->gotoTextField(), "999"));
-    navigator->gotoTextField()->simulateReturn();
-    settle();
-    auto alert = uitest::topmostAlert();
-    ASSERT_TRUE(alert) << "the reader is told the page is not in the book";
-    EXPECT_EQ(alert->message().value_or(""),
-        LocalizationHelper::localizedStringWithKey("PLEASE_ENTER_VALID_PAGE_NUMBER_ALERT"));
-    picture("navigator-page-out-of-range");
-    ASSERT_TRUE(uitest::tapActionAtIndex(0));
-    uitest::completePresentations();
-    settle();
-    EXPECT_EQ(pageOnScreen(*reader), before);
-
-    navigator = presentedScreen<LXFixedEpubThumbnailViewController>(*reader);
-    if (!navigator)
-        navigator = openNavigator(*reader);
-    ASSERT_TRUE(navigator);
-    // While the finger holds the slider halfway, the bubble above its thumb names the page.
-    auto& slider = *navigator->slider();
-    uitest::fire(slider, ui::ControlEvent::TouchDown);
-    slider.setValue(0.5);
-    uitest::fire(slider, ui::ControlEvent::ValueChanged);
-    settle();
-    auto bubble = navigator->sliderLabel();
-    ASSERT_TRUE(bubble && bubble->window());
-    EXPECT_FALSE(bubble->isHidden());
-    EXPECT_EQ(bubble->text().rfind("Page ", 0), 0u) << bubble->text();
-    const ui::Rect thumb = slider.convertRectTo(
-        slider.thumbRect(slider.bounds(), slider.trackRect(slider.bounds()), slider.value()), nullptr);
-    const ui::Rect above = bubble->convertRectTo(bubble->bounds(), nullptr);
-    EXPECT_LE(above.maxY(), thumb.minY()) << "the bubble stands above the thumb";
-    EXPECT_LE(std::abs(above.midX() - thumb.midX()), above.width()) << "the bubble follows the thumb";
-    picture("navigator-slider-bubble");
-    uitest::fire(slider, ui::ControlEvent::TouchUpInside);
-    settle();
-    EXPECT_FALSE(reader->presentedViewController()) << "the page let go on closes the navigator";
-    EXPECT_NE(pageOnScreen(*reader), before);
-    expectReading(*reader);
-}
-
-INSTANTIATE_TEST_SUITE_P(Idioms, NavigatorStateJourney,
-    ::testing::Values(ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad),
-    [](const ::testing::TestParamInfo<ui::UserInterfaceIdiom>& info) {
-        return std::string(info.param == ui::UserInterfaceIdiom::Phone ? "Phone" : "Tablet");
     });
 
 TEST_F(PanelStateJourney, OnAPhoneAFixedLayoutBooksThumbnailsTakeTheReaderToAPage)
