@@ -3,14 +3,17 @@
 // thumbnail item on a phone and a tablet held upright and turned. The bar lies along the
 // bottom of the safe area at either size, the device turned while it is open lays it out
 // again at the new size, a page picked with the slider or typed into the go-to field is the
-// page the renderer shows, the history's back button returns to the page before, and a tap
-// on the page above the bar closes it.
+// page the renderer shows, a number past the last page is refused, the bubble over the slider
+// names the page under the finger, the history's back button returns to the page before, and
+// a tap on the page above the bar closes it.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
 #include "LectoroSDKWithReader/contents/thumbnails/LXFixedEpubThumbnailViewController.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
@@ -180,6 +183,58 @@ TEST_P(PageNavigatorJourney, ThePageNavigatorFollowsATurnAndTakesTheReaderToTheP
     ASSERT_TRUE(tapAndSettle(*navigator->view(), ui::Point { bar.midX(), bar.minY() / 2 }));
     EXPECT_FALSE(reader->presentedViewController());
     EXPECT_EQ(pageOnScreen(*reader), slidTo);
+    expectReading(*reader);
+}
+
+TEST_P(PageNavigatorJourney, APageTheBookLacksIsRefusedAndTheBubbleFollowsTheSlider)
+{
+    auto reader = open(SampleBook::ReflowableEpub, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    const auto before = pageOnScreen(*reader);
+    auto navigator = openNavigator(*reader);
+    ASSERT_TRUE(navigator);
+
+    // A number past the book's last page is refused with an alert, and the reader stays.
+    ASSERT_TRUE(uitest::tap(*navigator->gotoTextField()));
+    ASSERT_TRUE(navigator->gotoTextField()->simulateClear());
+    ASSERT_TRUE(uitest::type(*navigator->gotoTextField(), "999"));
+    navigator->gotoTextField()->simulateReturn();
+    settle();
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "the reader is told the page is not in the book";
+    EXPECT_EQ(alert->message().value_or(""),
+        LocalizationHelper::localizedStringWithKey("PLEASE_ENTER_VALID_PAGE_NUMBER_ALERT"));
+    picture("navigator-page-out-of-range");
+    ASSERT_TRUE(uitest::tapActionAtIndex(0));
+    uitest::completePresentations();
+    settle();
+    EXPECT_EQ(pageOnScreen(*reader), before);
+
+    navigator = presentedScreen<LXFixedEpubThumbnailViewController>(*reader);
+    if (!navigator)
+        navigator = openNavigator(*reader);
+    ASSERT_TRUE(navigator);
+    // While the finger holds the slider halfway, the bubble above its thumb names the page.
+    auto& slider = *navigator->slider();
+    uitest::fire(slider, ui::ControlEvent::TouchDown);
+    slider.setValue(0.5);
+    uitest::fire(slider, ui::ControlEvent::ValueChanged);
+    settle();
+    auto bubble = navigator->sliderLabel();
+    ASSERT_TRUE(bubble && bubble->window());
+    EXPECT_FALSE(bubble->isHidden());
+    EXPECT_EQ(bubble->text().rfind("Page ", 0), 0u) << bubble->text();
+    const ui::Rect thumb = slider.convertRectTo(
+        slider.thumbRect(slider.bounds(), slider.trackRect(slider.bounds()), slider.value()), nullptr);
+    const ui::Rect above = bubble->convertRectTo(bubble->bounds(), nullptr);
+    EXPECT_LE(above.maxY(), thumb.minY()) << "the bubble stands above the thumb";
+    EXPECT_LE(std::abs(above.midX() - thumb.midX()), above.width()) << "the bubble follows the thumb";
+    picture("navigator-slider-bubble");
+    uitest::fire(slider, ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_FALSE(reader->presentedViewController()) << "the page let go on closes the navigator";
+    EXPECT_NE(pageOnScreen(*reader), before);
     expectReading(*reader);
 }
 
