@@ -24,6 +24,7 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKPentoolVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKTextAnnotationVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MVFIB.h"
+#include "platform/testing/ViewQuery.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextField.h"
