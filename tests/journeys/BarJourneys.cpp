@@ -35,6 +35,19 @@ namespace {
 
 class BarJourney : public Journey {
 protected:
+    // The alert a finger on the more bar's item brings up; null when the bar, a touchable
+    // item or the alert is missing.
+    std::shared_ptr<ui::AlertController> alertOfMoreItem(ReaderViewController& reader, int tag)
+    {
+        if (!tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemMore))
+            return nullptr;
+        auto vertical = reader.verticalBar().playerActionVerticalBar();
+        auto item = vertical ? vertical->itemWithTag(tag) : nullptr;
+        if (!item || !uitest::isTouchable(*item) || !tapAndSettle(*item))
+            return nullptr;
+        return uitest::topmostAlert();
+    }
+
     // The blank of page 105 (link 1051) answered "full" as a learner does: it takes a finger
     // where it lies on the page, the answer is typed and ended as the keyboard ends it, and
     // the store holds it.
@@ -288,12 +301,7 @@ TEST_F(BarJourney, ClearAnswersAsksAndTakesThePagesAnswersOutOfTheStore)
     const int64_t user = reader->user()->numericUserID();
     ASSERT_TRUE(answerTheBlank(*reader));
 
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemMore));
-    auto vertical = reader->verticalBar().playerActionVerticalBar();
-    ASSERT_TRUE(vertical);
-    EXPECT_TRUE(uitest::isTouchable(*vertical->itemWithTag(PlayerItemClearAllFIBs)));
-    ASSERT_TRUE(tapAndSettle(*vertical->itemWithTag(PlayerItemClearAllFIBs)));
-    auto question = uitest::topmostAlert();
+    auto question = alertOfMoreItem(*reader, PlayerItemClearAllFIBs);
     ASSERT_TRUE(question) << "clearing the answers asks first";
     // Each answer is drawn in the alert's own face at its own width, none squeezed into a
     // condensed cut beside the other.
@@ -318,11 +326,7 @@ TEST_F(BarJourney, SubmittingTypedAnswersAsksThenHandsThemIn)
     ASSERT_TRUE(answerTheBlank(*reader));
 
     // With an answer on the page, the more bar's submit asks before handing the work in.
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemMore));
-    auto vertical = reader->verticalBar().playerActionVerticalBar();
-    ASSERT_TRUE(vertical);
-    ASSERT_TRUE(tapAndSettle(*vertical->itemWithTag(PlayerItemSubmitAnnotation)));
-    auto question = uitest::topmostAlert();
+    auto question = alertOfMoreItem(*reader, PlayerItemSubmitAnnotation);
     ASSERT_TRUE(question) << "submitting asks first";
     EXPECT_EQ(question->message().value_or(""), localized("ANSWER_WILL_BE_SUBMITTED_AND_CANNOT_BE_CHANGED"));
     picture("more-submit-answers");
