@@ -20,6 +20,9 @@
 #include "LectoroSDKWithReader/reader/help/HelpScreen.h"
 #include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
+#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/teacherreview/TeacherAnnotationCells.h"
+#include "LectoroSDKWithReader/teacherreview/TeacherAnnotationViewController.h"
 #include "LectoroSDKWithReader/teacherreview/report/GenerateReportMailViewController.h"
 #include "LectoroSDKWithReader/teacherreview/report/GenerateReportViewController.h"
 #include "platform/testing/Interaction.h"
@@ -30,6 +33,7 @@
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace lectoro::journeys {
@@ -582,6 +586,38 @@ TEST_P(TeacherReviewJourney, ReportWithoutChaptersAndAReportRefused)
     picture("report-failed");
     ASSERT_TRUE(uitest::tapActionAtIndex(0));
     settle();
+}
+
+// The older, self-contained review panel, as a host presents it over the reader with the
+// book's classes from the reader's store: the class tab and its learners, each asked for
+// from the host as the panel shows them.
+TEST_P(TeacherReviewJourney, TheOlderReviewPanelAHostPresents)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto classes = reader->context().dbManager->bookClassInfoArrayForBookID(std::to_string(reviewe2e::bookID), teacherID);
+    ASSERT_EQ(classes.size(), 1u) << "the reader stored the teacher's class";
+    auto older = reader->teacherReview().getTeacherAnnocationViewController();
+    ASSERT_TRUE(older);
+    older->themeVo = reader->context().theme;
+    older->setClasses(classes);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    older->fetchEachLearnerData = [asked](const std::string&, const std::string&) { ++*asked; };
+    reader->presentViewController(older, true, {});
+    uitest::completePresentations();
+    settle();
+    ASSERT_EQ(presentedScreen<TeacherAnnotationViewController>(*reader), older);
+    EXPECT_EQ(older->classTitles(), std::vector<std::string> { "Biology" });
+    ASSERT_EQ(older->tableView()->numberOfRowsInSection(0), 2);
+    for (auto [row, name] : { std::pair { 0, "Ada" }, std::pair { 1, "Ben" } }) {
+        auto cell = std::dynamic_pointer_cast<TeacherAnnotationTableViewCell>(
+            older->tableView()->cellForRowAtIndexPath({ 0, row }));
+        ASSERT_TRUE(cell) << row;
+        EXPECT_NE(cell->nameLabel()->text().find(name), std::string::npos) << cell->nameLabel()->text();
+    }
+    base::waitForBackgroundWork();
+    EXPECT_EQ(asked->load(), 2) << "each learner's work is asked of the host";
+    picture("older-review-panel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TeacherReviewJourney, everyHeldDevice(), heldDeviceName);
