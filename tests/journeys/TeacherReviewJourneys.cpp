@@ -618,6 +618,21 @@ TEST_P(TeacherReviewJourney, TheOlderReviewPanelAHostPresents)
     base::waitForBackgroundWork();
     EXPECT_EQ(asked->load(), 2) << "each learner's work is asked of the host";
     picture("older-review-panel");
+
+    // The host answers: Ada's work came (her row's dot), Ben's fetch failed (a "?" and a
+    // refresh button).
+    older->setSubmittedStudentUGCArray(base::Value::Dictionary { { std::to_string(adaID),
+        base::Value::Dictionary { { "pageUgc",
+            base::Value::List { base::Value::Dictionary {
+                { "pageId", "106" }, { "folioID", "4" }, { "ugcList", base::Value::List {} } } } } } } });
+    older->serviceFailedWithLearnerID(std::to_string(reviewe2e::benID));
+    settle();
+    auto benRow = std::dynamic_pointer_cast<TeacherAnnotationTableViewCell>(
+        older->tableView()->cellForRowAtIndexPath({ 0, 1 }));
+    ASSERT_TRUE(benRow);
+    EXPECT_EQ(benRow->dotViewLabel()->text(), "?");
+    EXPECT_FALSE(benRow->refreshButton()->isHidden());
+    picture("older-review-panel-fetched");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TeacherReviewJourney, everyHeldDevice(), heldDeviceName);
