@@ -12,6 +12,7 @@
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationAlignmentActionView.h"
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationPalleteActionView.h"
 #include "LectoroSDKWithReader/annotations/textboxes/TextAnnotationRoad.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
 #include "LectoroSDKWithReader/reader/chrome/LectoroPenToolColorPalleteViewController.h"
 #include "LectoroSDKWithReader/reader/chrome/ReaderVerticalBar.h"
 #include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
@@ -35,6 +36,48 @@ namespace {
 
 class BarJourney : public Journey {
 protected:
+    // The alert a finger on the more bar's item brings up; null when the bar, a touchable
+    // item or the alert is missing.
+    std::shared_ptr<ui::AlertController> alertOfMoreItem(ReaderViewController& reader, int tag)
+    {
+        if (!tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemMore))
+            return nullptr;
+        auto vertical = reader.verticalBar().playerActionVerticalBar();
+        auto item = vertical ? vertical->itemWithTag(tag) : nullptr;
+        if (!item || !uitest::isTouchable(*item) || !tapAndSettle(*item))
+            return nullptr;
+        return uitest::topmostAlert();
+    }
+
+    // The blank of page 105 (link 1051) answered "full" as a learner does: it takes a finger
+    // where it lies on the page, the answer is typed and ended as the keyboard ends it, and
+    // the store holds it.
+    ::testing::AssertionResult answerTheBlank(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        renderer->navigateToPageNumber("105");
+        settle();
+        MVFIB* field = nullptr;
+        for (const auto& view : renderer->overlayForPage(105).fibViews) {
+            auto fib = std::dynamic_pointer_cast<MVFIB>(view);
+            if (fib && fib->linkVo() && fib->linkVo()->linkID == 1051)
+                field = fib.get();
+        }
+        if (!field)
+            return ::testing::AssertionFailure() << "no blank 1051 on page 105";
+        auto landing = uitest::landOn(*field);
+        if (!landing)
+            return ::testing::AssertionFailure() << landing.obstacle;
+        if (!field->beginEditing())
+            return ::testing::AssertionFailure() << "the blank takes no typing";
+        field->endEditingWithText("full");
+        settle();
+        if (!reader.context().dbManager->getFIBObjectWithLinkId(1051, reader.user()->numericUserID()))
+            return ::testing::AssertionFailure() << "the typed answer is not stored";
+        expectReading(reader);
+        return ::testing::AssertionSuccess();
+    }
+
     // A stroke drawn with a finger across the middle of the first page on the canvas: each
     // point must meet the canvas, then the pen controller takes the touches as the canvas
     // hands them on.
@@ -256,33 +299,10 @@ TEST_F(BarJourney, ClearAnswersAsksAndTakesThePagesAnswersOutOfTheStore)
 {
     auto reader = open(SampleBook::PageBook);
     ASSERT_TRUE(reader);
-    auto renderer = rendererOf(*reader);
-    renderer->navigateToPageNumber("105");
-    settle();
     const int64_t user = reader->user()->numericUserID();
-    MVFIB* field = nullptr;
-    for (const auto& view : renderer->overlayForPage(105).fibViews) {
-        auto fib = std::dynamic_pointer_cast<MVFIB>(view);
-        if (fib && fib->linkVo() && fib->linkVo()->linkID == 1051)
-            field = fib.get();
-    }
-    ASSERT_TRUE(field);
-    // The blank takes a finger where it lies on the page; the answer is typed and ended as
-    // the keyboard ends it.
-    auto landing = uitest::landOn(*field);
-    ASSERT_TRUE(landing) << landing.obstacle;
-    ASSERT_TRUE(field->beginEditing());
-    field->endEditingWithText("full");
-    settle();
-    ASSERT_TRUE(reader->context().dbManager->getFIBObjectWithLinkId(1051, user)) << "the typed answer is stored";
-    expectReading(*reader);
+    ASSERT_TRUE(answerTheBlank(*reader));
 
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemMore));
-    auto vertical = reader->verticalBar().playerActionVerticalBar();
-    ASSERT_TRUE(vertical);
-    EXPECT_TRUE(uitest::isTouchable(*vertical->itemWithTag(PlayerItemClearAllFIBs)));
-    ASSERT_TRUE(tapAndSettle(*vertical->itemWithTag(PlayerItemClearAllFIBs)));
-    auto question = uitest::topmostAlert();
+    auto question = alertOfMoreItem(*reader, PlayerItemClearAllFIBs);
     ASSERT_TRUE(question) << "clearing the answers asks first";
     // Each answer is drawn in the alert's own face at its own width, none squeezed into a
     // condensed cut beside the other.
@@ -297,6 +317,29 @@ TEST_F(BarJourney, ClearAnswersAsksAndTakesThePagesAnswersOutOfTheStore)
     settle();
     EXPECT_FALSE(reader->context().dbManager->getFIBObjectWithLinkId(1051, user));
     expectReading(*reader);
+}
+
+TEST_F(BarJourney, SubmittingTypedAnswersAsksThenHandsThemIn)
+{
+    auto reader = open(SampleBook::PageBook);
+    ASSERT_TRUE(reader);
+    const int64_t user = reader->user()->numericUserID();
+    ASSERT_TRUE(answerTheBlank(*reader));
+
+    // With an answer on the page, the more bar's submit asks before handing the work in.
+    auto question = alertOfMoreItem(*reader, PlayerItemSubmitAnnotation);
+    ASSERT_TRUE(question) << "submitting asks first";
+    EXPECT_EQ(question->message().value_or(""), localized("ANSWER_WILL_BE_SUBMITTED_AND_CANNOT_BE_CHANGED"));
+    picture("more-submit-answers");
+    ASSERT_TRUE(uitest::tapAction(localized("YES_ALERT_BUTTON")));
+    settle();
+    auto done = uitest::topmostAlert();
+    ASSERT_TRUE(done) << "the reader says the work is in";
+    EXPECT_EQ(done->alertTitle().value_or(""), localized("YOUR_DATA_HAS_BEEN_SUCCESSFULLY_SAVED"));
+    picture("more-submit-done");
+    ASSERT_TRUE(uitest::tapActionAtIndex(0));
+    settle();
+    EXPECT_GE(inProcessService().submittedWorkFor(user, 1001).count(), 1u) << "the service holds her answer";
 }
 
 TEST_F(BarJourney, AStickyNoteWrittenFromTheBarIsStored)

@@ -20,14 +20,20 @@
 #include "LectoroSDKWithReader/reader/help/HelpScreen.h"
 #include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
+#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/teacherreview/TeacherAnnotationCells.h"
+#include "LectoroSDKWithReader/teacherreview/TeacherAnnotationViewController.h"
 #include "LectoroSDKWithReader/teacherreview/report/GenerateReportMailViewController.h"
 #include "LectoroSDKWithReader/teacherreview/report/GenerateReportViewController.h"
+#include "platform/testing/Interaction.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace lectoro::journeys {
@@ -35,21 +41,15 @@ namespace {
 
 using reviewe2e::adaID;
 using reviewe2e::teacherID;
+constexpr int64_t cleoID = 9000000004;
 
 class TeacherReviewJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
 protected:
     void SetUp() override
     {
         Journey::SetUp();
-        inProcessService().setClassInfo(reviewe2e::bookID,
-            base::Value::List { base::Value::Dictionary {
-                { "classId", "class-1" },
-                { "classTitle", "Biology" },
-                { "teachers", base::Value::List { testing::classMember(teacherID, "Tess", "Teach") } },
-                { "learners",
-                    base::Value::List { testing::classMember(adaID, "Ada", "Fennick"),
-                        testing::classMember(reviewe2e::benID, "Ben", "Ostrowe") } },
-            } });
+        setBiologyClass(base::Value::List { testing::classMember(adaID, "Ada", "Fennick"),
+            testing::classMember(reviewe2e::benID, "Ben", "Ostrowe") });
         // The report service knows two of the book's chapters.
         inProcessService().setBookTOC(reviewe2e::bookID, base::Value::List { 2, 3 });
         m_userID = std::to_string(teacherID);
@@ -66,6 +66,18 @@ protected:
         Journey::TearDown();
         // The network as a fresh process finds it, so the next test does not start offline.
         LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
+    }
+
+    // The book's one class, Biology, taught by Tess, with these learners.
+    void setBiologyClass(base::Value::List learners)
+    {
+        inProcessService().setClassInfo(reviewe2e::bookID,
+            base::Value::List { base::Value::Dictionary {
+                { "classId", "class-1" },
+                { "classTitle", "Biology" },
+                { "teachers", base::Value::List { testing::classMember(teacherID, "Tess", "Teach") } },
+                { "learners", std::move(learners) },
+            } });
     }
 
     // The sample page book opened by the teacher on the device held as the test says.
@@ -204,6 +216,19 @@ protected:
         pen->drawStroke({ { width * 0.55, 200 }, { width * 0.75, 260 } });
         settle();
         return ::testing::AssertionSuccess();
+    }
+
+    // A finger on the control of `root` known by that identifier; what it presents or
+    // dismisses runs out.
+    ::testing::AssertionResult tapControl(ui::View& root, const std::string& identifier)
+    {
+        auto control = root.viewWithAccessibilityIdentifier(identifier);
+        if (!control)
+            return ::testing::AssertionFailure() << "no " << identifier;
+        auto tapped = tapAndSettle(*control);
+        uitest::completePresentations();
+        settle();
+        return tapped;
     }
 
     // Those records still standing: a cleared answer or drawing stays listed, marked deleted,
@@ -409,6 +434,205 @@ TEST_P(TeacherReviewJourney, TheResetDialogKeepsHerWorkOnCancelAndClearsItOnOK)
     EXPECT_EQ(inProcessService().submittedWorkFor(adaID, reviewe2e::bookID).count(), 0u)
         << "the service no longer holds her reset work";
     picture("review-left");
+}
+
+// The learner row whose name reads `name` in the panel's list.
+static std::shared_ptr<TeacherReviewStudentListTableViewCell> learnerRow(TeacherReviewViewController& panel, const std::string& name, int* row = nullptr)
+{
+    auto& table = *panel.studentListTableView();
+    for (int r = 0; r < table.numberOfRowsInSection(0); ++r) {
+        auto cell = std::dynamic_pointer_cast<TeacherReviewStudentListTableViewCell>(table.cellForRowAtIndexPath({ 0, r }));
+        if (cell && cell->userNameLabel()->text().find(name) != std::string::npos) {
+            if (row)
+                *row = r;
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+TEST_P(TeacherReviewJourney, LearnerDropDownNextLearnerToolsAndChangeClass)
+{
+    // A third learner, Cleo, has handed in work too; Ben has not.
+    setBiologyClass(base::Value::List { testing::classMember(adaID, "Ada", "Fennick"),
+        testing::classMember(reviewe2e::benID, "Ben", "Ostrowe"), testing::classMember(cleoID, "Cleo", "Marsh") });
+    reviewe2e::submitWork(*m_companion, adaID, true);
+    reviewe2e::submitWork(*m_companion, cleoID, true);
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto panel = reviewAda(*reader);
+    ASSERT_TRUE(panel);
+
+    // Ben has handed in nothing: his row opens no review page, the panel stays.
+    int benRow = -1;
+    auto ben = learnerRow(*panel, "Ben", &benRow);
+    ASSERT_TRUE(ben);
+    EXPECT_EQ(ben->submitStatusLabel()->text(), "Yet to submit");
+    ASSERT_TRUE(uitest::tapRow(*panel->studentListTableView(), { 0, benRow }));
+    settleFetches();
+    EXPECT_EQ(reader->activeMode(), ReaderActiveModeNone);
+    EXPECT_EQ(presentedScreen<TeacherReviewViewController>(*reader), panel);
+    picture("learner-not-submitted");
+
+    // Change class: the panel gives way to the class picker; the class again, a new panel.
+    ASSERT_TRUE(tapControl(*panel->view(), "ChangeClassButton"));
+    auto picker = presentedScreen<TeacherReviewClassListViewController>(*reader);
+    ASSERT_TRUE(picker) << "the class picker is back";
+    picture("change-class");
+    ASSERT_TRUE(uitest::tapRow(*picker->classListTableView(), { 0, 0 }));
+    settleFetches();
+    panel = presentedScreen<TeacherReviewViewController>(*reader);
+    ASSERT_TRUE(panel);
+
+    // The Annotations switch on: the learners' drawings come with their answers.
+    ASSERT_TRUE(tapAndSettle(*panel->annotationSwitch()));
+    ASSERT_TRUE(panel->annotationSwitch()->isOn());
+    picture("annotations-switch-on");
+
+    // Ada's page, with her drawing showing.
+    int adaRow = -1;
+    ASSERT_TRUE(learnerRow(*panel, "Ada", &adaRow));
+    ASSERT_TRUE(uitest::tapRow(*panel->studentListTableView(), { 0, adaRow }));
+    settleFetches();
+    ASSERT_EQ(reader->activeMode(), ReaderActiveModeTeacherReview);
+    testing::closeHelpIfShown(*reader);
+    settle();
+    EXPECT_TRUE(showsAdasDrawing(*reader));
+    picture("annotations-drawing-shown");
+
+    // The learner drop-down ("Learner n / 3 ▾") opens the list of the class's learners.
+    auto dropDown = reviewe2e::reviewBarItem(*reader, PlayerItemProfile);
+    ASSERT_TRUE(dropDown);
+    ASSERT_TRUE(tapAndSettle(*dropDown));
+    settleFetches();
+    auto list = presentedScreen<TeacherReviewViewController>(*reader);
+    ASSERT_TRUE(list) << "the learner list is open";
+    EXPECT_TRUE(learnerRow(*list, "Cleo"));
+    picture("learner-drop-down-open");
+
+    // Back to Ada, then the next learner with work: Cleo (Ben is passed over).
+    ASSERT_TRUE(learnerRow(*list, "Ada", &adaRow));
+    ASSERT_TRUE(uitest::tapRow(*list->studentListTableView(), { 0, adaRow }));
+    settleFetches();
+    ASSERT_EQ(reader->activeMode(), ReaderActiveModeTeacherReview);
+    testing::closeHelpIfShown(*reader);
+    auto next = reviewe2e::reviewBarItem(*reader, PlayerItemNextStudent);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(tapAndSettle(*next));
+    settleFetches();
+    testing::closeHelpIfShown(*reader);
+    settle();
+    ASSERT_EQ(reader->activeMode(), ReaderActiveModeTeacherReview);
+    EXPECT_EQ(reader->teacherReview().selectLearnerIDForTeacherReview(), std::optional<std::string>(std::to_string(cleoID)));
+    EXPECT_EQ(list->selectedLearnerName.value_or(""), "Cleo Marsh");
+    picture("next-learner");
+
+    // The eraser of the review bar: the review pen rubs out instead of drawing.
+    auto eraser = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherEraser);
+    ASSERT_TRUE(eraser);
+    ASSERT_TRUE(tapAndSettle(*eraser));
+    auto pen = reader->teacherReview().penToolController();
+    ASSERT_TRUE(pen);
+    EXPECT_EQ(pen->getPenMode(), PenToolModeErase);
+    picture("review-eraser");
+
+    // The thumbnails of the review bar: the book's pages to jump to.
+    auto thumbnails = reviewe2e::reviewBarItem(*reader, PlayerItemTeacherThumbnail);
+    ASSERT_TRUE(thumbnails);
+    ASSERT_TRUE(tapAndSettle(*thumbnails));
+    picture("review-thumbnails");
+}
+
+TEST_P(TeacherReviewJourney, ReportWithoutChaptersAndAReportRefused)
+{
+    reviewe2e::submitWork(*m_companion, adaID, true);
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto panel = reviewAda(*reader);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(openAdasPage(*reader, *panel));
+    auto& teacherReview = reader->teacherReview();
+
+    // The service knows no chapter of the book: the choice says so instead of a list.
+    inProcessService().setBookTOC(reviewe2e::bookID, base::Value::List {});
+    auto report = reviewe2e::reviewBarItem(*reader, PlayerItemGenerateReport);
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(tapAndSettle(*report));
+    auto choice = teacherReview.generateReportVC();
+    ASSERT_TRUE(choice && choice->viewIfLoaded() && choice->viewIfLoaded()->window());
+    EXPECT_FALSE(choice->emptyLabel()->isHidden());
+    EXPECT_EQ(choice->emptyLabel()->text(), localized("GENERATE_REPORT_NO_CHAPTERS"));
+    EXPECT_FALSE(choice->nextButton()->isEnabled());
+    picture("report-empty-selection");
+    ASSERT_TRUE(tapControl(*choice->view(), "GenerateReportCancelButton"));
+
+    // Chapters again, but only Ben, who handed in nothing: the service refuses the report.
+    inProcessService().setBookTOC(reviewe2e::bookID, base::Value::List { 2, 3 });
+    ASSERT_TRUE(tapAndSettle(*report));
+    choice = teacherReview.generateReportVC();
+    ASSERT_TRUE(choice && choice->viewIfLoaded() && choice->viewIfLoaded()->window());
+    ASSERT_TRUE(uitest::tapRow(*choice->tableView(), { 0, 0 }));
+    ASSERT_TRUE(choice->segmentedControl()->simulateSelectSegment(GenerateReportViewController::StudentSegment));
+    settle();
+    ASSERT_TRUE(uitest::tapRow(*choice->tableView(), { 0, 1 }));
+    ASSERT_TRUE(tapAndSettle(*choice->nextButton()));
+    auto mail = teacherReview.mailVC();
+    ASSERT_TRUE(mail);
+    ASSERT_TRUE(tapAndSettle(*mail->doneButton()));
+    settle();
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "the refusal is told";
+    EXPECT_EQ(alert->message().value_or(""), localized("GENERATE_REPORT_NO_KEY"));
+    picture("report-failed");
+    ASSERT_TRUE(uitest::tapActionAtIndex(0));
+    settle();
+}
+
+// The older, self-contained review panel, as a host presents it over the reader with the
+// book's classes from the reader's store: the class tab and its learners, each asked for
+// from the host as the panel shows them.
+TEST_P(TeacherReviewJourney, TheOlderReviewPanelAHostPresents)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto classes = reader->context().dbManager->bookClassInfoArrayForBookID(std::to_string(reviewe2e::bookID), teacherID);
+    ASSERT_EQ(classes.size(), 1u) << "the reader stored the teacher's class";
+    auto older = reader->teacherReview().getTeacherAnnocationViewController();
+    ASSERT_TRUE(older);
+    older->themeVo = reader->context().theme;
+    older->setClasses(classes);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    older->fetchEachLearnerData = [asked](const std::string&, const std::string&) { ++*asked; };
+    reader->presentViewController(older, true, {});
+    uitest::completePresentations();
+    settle();
+    ASSERT_EQ(presentedScreen<TeacherAnnotationViewController>(*reader), older);
+    EXPECT_EQ(older->classTitles(), std::vector<std::string> { "Biology" });
+    ASSERT_EQ(older->tableView()->numberOfRowsInSection(0), 2);
+    for (auto [row, name] : { std::pair { 0, "Ada" }, std::pair { 1, "Ben" } }) {
+        auto cell = std::dynamic_pointer_cast<TeacherAnnotationTableViewCell>(
+            older->tableView()->cellForRowAtIndexPath({ 0, row }));
+        ASSERT_TRUE(cell) << row;
+        EXPECT_NE(cell->nameLabel()->text().find(name), std::string::npos) << cell->nameLabel()->text();
+    }
+    base::waitForBackgroundWork();
+    EXPECT_EQ(asked->load(), 2) << "each learner's work is asked of the host";
+    picture("older-review-panel");
+
+    // The host answers: Ada's work came (her row's dot), Ben's fetch failed (a "?" and a
+    // refresh button).
+    older->setSubmittedStudentUGCArray(base::Value::Dictionary { { std::to_string(adaID),
+        base::Value::Dictionary { { "pageUgc",
+            base::Value::List { base::Value::Dictionary {
+                { "pageId", "106" }, { "folioID", "4" }, { "ugcList", base::Value::List {} } } } } } } });
+    older->serviceFailedWithLearnerID(std::to_string(reviewe2e::benID));
+    settle();
+    auto benRow = std::dynamic_pointer_cast<TeacherAnnotationTableViewCell>(
+        older->tableView()->cellForRowAtIndexPath({ 0, 1 }));
+    ASSERT_TRUE(benRow);
+    EXPECT_EQ(benRow->dotViewLabel()->text(), "?");
+    EXPECT_FALSE(benRow->refreshButton()->isHidden());
+    picture("older-review-panel-fetched");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TeacherReviewJourney, everyHeldDevice(), heldDeviceName);
