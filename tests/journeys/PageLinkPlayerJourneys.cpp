@@ -28,21 +28,8 @@ constexpr int64_t videoPage = 107;
 constexpr int64_t hostedVideoLink = 1072;
 constexpr int64_t modelLink = 1074;
 
-class PageLinkPlayerJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
+class PageLinkPlayerJourney : public NetworkedJourney, public ::testing::WithParamInterface<HeldDevice> {
 protected:
-    void SetUp() override
-    {
-        Journey::SetUp();
-        LectoroNetworkManager::getInstance().setInternetReachability(
-            Reachability::reachabilityWithSource(std::make_shared<testing::JourneyNetwork>(m_online)));
-    }
-    void TearDown() override
-    {
-        Journey::TearDown();
-        // The network as a fresh process finds it, so the next test does not start offline.
-        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
-    }
-
     // The page book held as the test's device is, on its page of videos.
     std::shared_ptr<ReaderViewController> openOnVideoPage()
     {
@@ -70,8 +57,6 @@ protected:
         }
         return ::testing::AssertionFailure() << "no link " << linkID << " on page " << videoPage;
     }
-
-    std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
 };
 
 TEST_P(PageLinkPlayerJourney, AHostedVideoPlaysOverThePageWithItsControlsAndGoesWithDone)
