@@ -87,6 +87,17 @@ protected:
         }
         return nullptr;
     }
+
+    // The words selected and the pop-up's translation tool tapped.
+    std::shared_ptr<ReaderViewController> openAndTranslate(const std::string& words)
+    {
+        auto reader = openHeld();
+        auto translate = reader ? selectAndFindTool(*reader, HighlightItemType::Translation, words) : nullptr;
+        EXPECT_TRUE(translate) << "the pop-up offers no translation";
+        if (!translate || !tapAndSettle(*translate))
+            return nullptr;
+        return reader;
+    }
 };
 
 TEST_P(ReadingAidJourney, SelectedWordsAreTranslatedIntoAPickedLanguage)
@@ -135,11 +146,8 @@ TEST_P(ReadingAidJourney, SelectedWordsAreTranslatedIntoAPickedLanguage)
 // target's speaker is marked while it reads the translation aloud.
 TEST_P(ReadingAidJourney, AWordPutIntoArabicStandsFromTheRightAndIsReadAloud)
 {
-    auto reader = openHeld();
+    auto reader = openAndTranslate("water");
     ASSERT_TRUE(reader);
-    auto translate = selectAndFindTool(*reader, HighlightItemType::Translation, "water");
-    ASSERT_TRUE(translate) << "the pop-up offers translation";
-    ASSERT_TRUE(tapAndSettle(*translate));
     auto sheet = presentedScreen<MVTranslationController>(*reader);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(tapAndSettle(*sheet->languageButtons()[1]));
@@ -162,14 +170,11 @@ TEST_P(ReadingAidJourney, AWordPutIntoArabicStandsFromTheRightAndIsReadAloud)
     EXPECT_FALSE(speaker->isSelected()) << "the speaker stays marked after the reading";
 }
 
-// Words of no language the service knows are told as undetected, and the sheet still closes.
+// Words of no language the service knows are told as undetected over the sheet.
 TEST_P(ReadingAidJourney, WordsOfNoKnownLanguageAreToldUndetected)
 {
-    auto reader = openHeld();
+    auto reader = openAndTranslate("Warm air lifts");
     ASSERT_TRUE(reader);
-    auto translate = selectAndFindTool(*reader, HighlightItemType::Translation, "Warm air lifts");
-    ASSERT_TRUE(translate) << "the pop-up offers translation";
-    ASSERT_TRUE(tapAndSettle(*translate));
     // The alert stands over the sheet.
     auto sheet = std::dynamic_pointer_cast<MVTranslationController>(reader->presentedViewController());
     ASSERT_TRUE(sheet);
