@@ -137,6 +137,16 @@ protected:
         return nullptr;
     }
 
+    // The equation answer on the page of answers with the equation keyboard.
+    std::shared_ptr<FIBMathEquationView> equationOnPage(ReaderViewController& reader)
+    {
+        for (const auto& view : rendererOf(reader)->overlayForPage(111).fibViews) {
+            if (auto found = std::dynamic_pointer_cast<FIBMathEquationView>(view))
+                return found;
+        }
+        return nullptr;
+    }
+
     // A finger on the markup's place, then the screen it opens pictured.
     ::testing::AssertionResult tapMarkupOf(ReaderViewController& reader, int64_t page, int64_t linkID)
     {
@@ -682,11 +692,7 @@ TEST_P(InteractiveScreenJourney, TheEquationKeyboardTypesWithItsKeysAndSavesTheE
     };
     auto reader = openOnPage(111);
     ASSERT_TRUE(reader);
-    std::shared_ptr<FIBMathEquationView> equation;
-    for (const auto& view : rendererOf(*reader)->overlayForPage(111).fibViews) {
-        if (auto found = std::dynamic_pointer_cast<FIBMathEquationView>(view))
-            equation = found;
-    }
+    auto equation = equationOnPage(*reader);
     ASSERT_TRUE(equation) << "the saved equation is not on the page";
     EXPECT_GE(equation->equationLabel()->frame().minX(), 4) << "the equation is flush with its box's border";
     ASSERT_TRUE(tapAndSettle(*equation));
@@ -726,7 +732,30 @@ TEST_P(InteractiveScreenJourney, TheEquationKeyboardTypesWithItsKeysAndSavesTheE
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->text, "x=2+1");
     EXPECT_TRUE(saved->isEquation);
-    expectReading(*reader);
+    auto onPage = equationOnPage(*reader);
+    ASSERT_TRUE(onPage && onPage->window()) << "the saved equation is not on the page";
+    EXPECT_EQ(onPage->equationLabel()->text(), "x=2+1");
+    EXPECT_FALSE(uitest::visibleRectInWindow(*onPage->equationLabel()).isEmpty());
+    picture("equation-on-page");
+
+    // "ABC" gives the field back to letters once the equation typed is let go.
+    ASSERT_TRUE(tapAndSettle(*onPage));
+    keyboard = reader->interactiveContent().answers().equationEditorKeyboardViewController();
+    ASSERT_TRUE(keyboard);
+    ASSERT_TRUE(tapAndSettle(*keyboard->keyTitled("ABC")));
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "the equation was let go unasked";
+    EXPECT_EQ(alert->alertTitle().value_or(""), localized("EE_DATA_DELETE_TITLE"));
+    picture("equation-abc-asked");
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+    EXPECT_FALSE(reader->interactiveContent().answers().equationEditorKeyboardViewController());
+    EXPECT_FALSE(keyboard->view()->window()) << "the equation keyboard stayed";
+    auto letters = blank(*reader, 111, 1111);
+    ASSERT_TRUE(letters && letters->window()) << "no letters field on the page";
+    EXPECT_EQ(letters->textField()->text(), "");
+    EXPECT_TRUE(letters->textField()->isFirstResponder()) << "the field does not take letters";
+    picture("equation-abc-letters");
 }
 
 TEST_P(InteractiveScreenJourney, TheBooksProtractorTurnsAndIsKeptWhereItWasLeft)

@@ -347,6 +347,25 @@ private:
     std::optional<lectoro::testing::LayoutConflictLog> m_conflicts;
 };
 
+// A journey whose device's network the journey switches (m_online), online at the start; the
+// network is given back as a fresh process finds it, so the next test does not start offline.
+class NetworkedJourney : public Journey {
+protected:
+    void SetUp() override
+    {
+        Journey::SetUp();
+        LectoroNetworkManager::getInstance().setInternetReachability(
+            Reachability::reachabilityWithSource(std::make_shared<testing::JourneyNetwork>(m_online)));
+    }
+    void TearDown() override
+    {
+        Journey::TearDown();
+        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
+    }
+
+    std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
+};
+
 // A journey whose host's theme lists highlight colours, so the selection pop-up offers them.
 class HostThemedJourney : public Journey {
 protected:

@@ -96,6 +96,20 @@ TEST_P(MediaScreens, TheSleepTimerIsSetFromTheTopBarAndCountsDownOnThePlayer)
     EXPECT_EQ(left->text(), "00:04:59");
     EXPECT_LE(left->intrinsicContentSize().width, left->bounds().size.width) << "the time left fits its label";
     picture("sleep-counting");
+
+    // "End of chapter" sets the time left to what the chapter playing has still to play.
+    ASSERT_TRUE(tapAndSettle(*reader->sleepButton()));
+    auto endOfChapter = buttonOnScreen("MediaSleepOption", "End of chapter");
+    ASSERT_TRUE(endOfChapter);
+    ASSERT_TRUE(uitest::tap(*endOfChapter));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(onScreen("MediaSleepOption").empty()) << "a choice closes the sleep choices";
+    left = player->sleepTimeLabel();
+    ASSERT_TRUE(left && left->window()) << "the time left shows";
+    EXPECT_EQ(left->text().size(), 8u) << left->text();
+    EXPECT_LT(left->text(), "00:04:58") << "the time left is still the five minutes'";
+    EXPECT_GT(left->text(), "00:00:00");
+    picture("sleep-end-of-chapter");
     expectNoConflicts();
 }
 

@@ -10,11 +10,14 @@
 #include "LectoroSDKWithReader/annotations/HighLightToolView.h"
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
 #include "LectoroSDKWithReader/readingaids/ImmersiveReaderViewController.h"
 #include "LectoroSDKWithReader/readingaids/MVDropdownController.h"
 #include "LectoroSDKWithReader/readingaids/MVTranslationController.h"
 #include "LectoroSDKWithReader/readingaids/ReaderReadingAids.h"
 #include "platform/testing/ScriptedWebPage.h"
+#include "platform/testing/Interaction.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TableView.h"
@@ -64,12 +67,13 @@ protected:
     }
 
     // The words selected as a long press would, and the pop-up's tool of that kind.
-    std::shared_ptr<ui::Button> selectAndFindTool(ReaderViewController& reader, HighlightItemType kind)
+    std::shared_ptr<ui::Button> selectAndFindTool(
+        ReaderViewController& reader, HighlightItemType kind, const std::string& words = "drops of water")
     {
         auto renderer = rendererOf(reader);
         bool selected = false;
         for (const auto& page : renderer->getActivePages())
-            selected = selected || renderer->selectText(page.pageID, "drops of water");
+            selected = selected || renderer->selectText(page.pageID, words);
         settle();
         auto popup = reader.highlightRoad().highlightView();
         if (!selected || !popup || !popup->window())
@@ -82,6 +86,17 @@ protected:
                 return std::dynamic_pointer_cast<ui::Button>(tool->subviews().at(1));
         }
         return nullptr;
+    }
+
+    // The words selected and the pop-up's translation tool tapped.
+    std::shared_ptr<ReaderViewController> openAndTranslate(const std::string& words)
+    {
+        auto reader = openHeld();
+        auto translate = reader ? selectAndFindTool(*reader, HighlightItemType::Translation, words) : nullptr;
+        EXPECT_TRUE(translate) << "the pop-up offers no translation";
+        if (!translate || !tapAndSettle(*translate))
+            return nullptr;
+        return reader;
     }
 };
 
@@ -125,6 +140,51 @@ TEST_P(ReadingAidJourney, SelectedWordsAreTranslatedIntoAPickedLanguage)
     EXPECT_FALSE(reader->readingAids().isTranslationOpen());
     picture("closed");
     expectReading(*reader);
+}
+
+// A word put into Arabic is set against its box's right edge, as Arabic is written; the
+// target's speaker is marked while it reads the translation aloud.
+TEST_P(ReadingAidJourney, AWordPutIntoArabicStandsFromTheRightAndIsReadAloud)
+{
+    auto reader = openAndTranslate("water");
+    ASSERT_TRUE(reader);
+    auto sheet = presentedScreen<MVTranslationController>(*reader);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(tapAndSettle(*sheet->languageButtons()[1]));
+    auto list = std::dynamic_pointer_cast<MVDropdownController>(sheet->presentedViewController());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 4))->textLabel()->text(), "Arabic");
+    ASSERT_TRUE(uitest::tapRow(*list->tableView(), ui::IndexPath(0, 4)));
+    settle();
+    EXPECT_EQ(sheet->textViews()[1]->text(), "\u0645\u0627\u0621");
+    EXPECT_EQ(sheet->textViews()[1]->textAlignment(), base::TextAlignment::Right);
+    picture("translated-arabic");
+
+    // Pictured while the speech is under way, before the reading finishes.
+    auto speaker = sheet->speakerButtons().at(1);
+    ASSERT_TRUE(uitest::tap(*speaker));
+    EXPECT_TRUE(speaker->isSelected()) << "the speaker is not marked as speaking";
+    picture("speaking");
+    settle();
+    EXPECT_FALSE(uitest::topmostAlert());
+    EXPECT_FALSE(speaker->isSelected()) << "the speaker stays marked after the reading";
+}
+
+// Words of no language the service knows are told as undetected over the sheet.
+TEST_P(ReadingAidJourney, WordsOfNoKnownLanguageAreToldUndetected)
+{
+    auto reader = openAndTranslate("Warm air lifts");
+    ASSERT_TRUE(reader);
+    // The alert stands over the sheet.
+    auto sheet = std::dynamic_pointer_cast<MVTranslationController>(reader->presentedViewController());
+    ASSERT_TRUE(sheet);
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "the undetected language was not told";
+    EXPECT_EQ(alert->message().value_or(alert->alertTitle().value_or("")), localized("UNABLE_TO_DETECT_LANGUAGE"));
+    picture("language-undetected");
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
+    EXPECT_FALSE(uitest::topmostAlert());
 }
 
 // The web view here runs no scripts (the page's own script is driven in a browser by the
