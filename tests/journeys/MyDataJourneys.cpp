@@ -1,7 +1,9 @@
 // My Data on a phone and a tablet, each held upright and turned: the panel empty, then with
 // a highlight made with a finger and a note stored with a comment thread; its filter, the
 // note's comments opened from its row, the class share settings, the note's own share
-// settings and the print options. Each screen is reached with a finger, pictured, must lay
+// settings and the print options; a filter that keeps rows, a sticky note and the filter's
+// Notes section, the print options with a kind veiled, a class of many learners with long
+// names and a class that does not allow sharing. Each screen is reached with a finger, pictured, must lay
 // out without a conflicting constraint, and its rows say what a person expects to read:
 // the chapter the item lies in and a date and time.
 
@@ -13,6 +15,8 @@
 #include "LayoutConflictLog.h"
 
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
+#include "LectoroSDKWithReader/foundation/IconFontGlyphs.h"
+#include "LectoroSDKWithReader/mydata/FilterRules.h"
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
 #include "LectoroSDKWithReader/annotations/notes/NoteRoad.h"
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
@@ -528,6 +532,208 @@ TEST_P(MyDataJourney, TheClassListUnderTheClassRowSwitchesTheClassThroughATurn)
     ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
     EXPECT_FALSE(sharing->view()->isInWindow());
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+}
+
+// A filter in the highlight's own colour keeps its row and drops the other colour's.
+TEST_P(MyDataJourney, AFilterInOneColourKeepsTheRowsDrawnInIt)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(highlightWithFinger(*reader));
+    auto records = reader->context().dbManager->highlightBookID("1001", std::stoll(m_userID));
+    ASSERT_EQ(records.size(), 1u);
+    const std::string drawnIn = records.front()->backgroundColor.str();
+    ASSERT_FALSE(drawnIn.empty());
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->highlightButton()));
+    auto filter = openFilter(*myData);
+    ASSERT_TRUE(filter);
+    auto collection = filter->collectionView();
+    auto all = filterRow(*filter, 0);
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(tapAndSettle(*all->titleButton()));
+    std::shared_ptr<FilterCollectionCell> colour;
+    for (int item = 1; item < collection->numberOfItemsInSection(0) && !colour; ++item) {
+        auto cell = filterRow(*filter, item);
+        if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == FilterTypeColor
+            && base::lowercase(cell->filterDataObj()->titleColor) == base::lowercase(drawnIn))
+            colour = cell;
+    }
+    ASSERT_TRUE(colour) << "a row for the colour " << drawnIn;
+    ASSERT_TRUE(tapAndSettle(*colour->titleButton()));
+    ASSERT_TRUE(tapAndSettle(*filter->applyButton()));
+    picture("filtered-with-rows");
+    EXPECT_FALSE(filter->view()->isInWindow());
+    ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1) << "the highlight in the colour picked stays";
+    auto row = std::dynamic_pointer_cast<LXMyDataHighlightCell>(myData->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(row && shownOnMyData(*row));
+    EXPECT_TRUE(shownOnMyData(*myData->filterIcon())) << "the header shows a filter is in force";
+    EXPECT_FALSE(shownOnMyData(*myData->noDataLabel()));
+}
+
+// A sticky note is listed under Notes with the sticky note's glyph, and the filter's Notes
+// section opens its colours.
+TEST_P(MyDataJourney, AStickyNoteIsListedAndTheFiltersNotesSectionOpens)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto sticky = storeNoteWithComment(*reader);
+    ASSERT_TRUE(sticky);
+    // A sticky note stands on the page by itself: no passage is picked for it.
+    sticky->isStickyNote = true;
+    sticky->text = "";
+    sticky->noteText = "ask about the tides";
+    sticky->noteComments = base::Value::List {};
+    ASSERT_TRUE(reader->context().dbManager->saveHighlight(sticky, "1001", std::stoll(m_userID)).ok());
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->notesButton()));
+    picture("sticky-note-listed");
+    ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
+    auto row = std::dynamic_pointer_cast<LXMyDataNoteCell>(myData->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(row && shownOnMyData(*row));
+    EXPECT_EQ(row->iconLabel()->text(), ICON_TAPPABLE_STICKY_NOTE) << "the row shows a sticky note's glyph";
+    EXPECT_EQ(row->noteTextLabel()->text(), "ask about the tides");
+    expectRowsHoldTheirViews(*myData->tableView());
+
+    auto filter = openFilter(*myData);
+    ASSERT_TRUE(filter);
+    auto collection = filter->collectionView();
+    std::shared_ptr<FilterCollectionCell> notes;
+    for (int item = 0; item < collection->numberOfItemsInSection(0) && !notes; ++item) {
+        auto cell = filterRow(*filter, item);
+        if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == FilterTypeNotes)
+            notes = cell;
+    }
+    ASSERT_TRUE(notes) << "a row for the sticky notes";
+    const int closedRows = collection->numberOfItemsInSection(0);
+    ASSERT_TRUE(tapAndSettle(*notes->dropDownButton()));
+    picture("notes-filter-sticky-open");
+    ASSERT_GT(collection->numberOfItemsInSection(0), closedRows) << "its colours are listed";
+    int stickyColours = 0;
+    for (int item = 0; item < collection->numberOfItemsInSection(0); ++item) {
+        auto cell = filterRow(*filter, item);
+        stickyColours += cell && cell->filterDataObj() && cell->filterDataObj()->isSubSection
+            && cell->filterDataObj()->titleTextStr == ICON_TAPPABLE_STICKY_NOTE;
+    }
+    EXPECT_GT(stickyColours, 0) << "the colours under Notes show the sticky note's glyph";
+    const ui::Rect window = filter->view()->window()->bounds();
+    EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->applyButton())));
+}
+
+// With only a highlight kept, the print options veil the notes: the card's notes row is
+// dimmed and takes no finger, a phone's sheet offers the highlights alone.
+TEST_P(MyDataJourney, ThePrintOptionsVeilTheKindWithNothingToPrint)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(highlightWithFinger(*reader));
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->printButton()));
+    uitest::completePresentations();
+    settle();
+    auto options = reader->myData().printOptionsController();
+    ASSERT_TRUE(options && options->view()->isInWindow());
+    EXPECT_EQ(options->hiddenPrintType, PrintTypeNotes);
+    picture("print-options-veiled");
+    if (pad()) {
+        auto table = options->tableView();
+        ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+        for (int kind : { PrintTypeBoth, PrintTypeNotes }) {
+            auto cell = std::dynamic_pointer_cast<PrintTypeCell>(table->cellForRowAtIndexPath({ 0, kind }));
+            ASSERT_TRUE(cell);
+            EXPECT_FALSE(cell->isUserInteractionEnabled()) << "row " << kind << " takes no finger";
+            EXPECT_GT(cell->disableView()->backgroundColor().value_or(ui::Color::clear()).alpha(), 0.3)
+                << "row " << kind << " is veiled";
+        }
+        auto highlights = std::dynamic_pointer_cast<PrintTypeCell>(
+            table->cellForRowAtIndexPath({ 0, PrintTypeHighlights }));
+        ASSERT_TRUE(highlights);
+        EXPECT_TRUE(highlights->isUserInteractionEnabled());
+        ASSERT_TRUE(tapAndSettle(*options->cancelButton()));
+    } else {
+        auto sheet = uitest::topmostAlert();
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->actions().size(), 2u) << "the highlights and Cancel";
+        EXPECT_EQ(sheet->actions().front()->title(), LocalizationHelper::localizedStringWithKey("HIGHLIGHTS_KEY"));
+        ASSERT_TRUE(uitest::tapActionAtIndex(1));
+        settle();
+    }
+    EXPECT_FALSE(options->view()->isInWindow());
+}
+
+// A class of many learners, some with long names: the share settings list them all, each
+// name within its row.
+TEST_P(MyDataJourney, TheShareSettingsListManyLearnersWithLongNames)
+{
+    auto classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
+    base::Value::List learners { testing::classMember(std::stoll(m_userID), "Ada", "Fennick"),
+        testing::classMember(myDataClassmateID, "Bo", "Brook") };
+    const std::vector<std::pair<const char*, const char*>> names { { "Maximiliana-Josephine", "Vandenberghe-Ostrowska" },
+        { "Bartholomew", "Featherstonehaugh-Cholmondeley" }, { "Li", "Wu" }, { "Annaliese", "Oyelaran-Abernathy" },
+        { "Cy", "Cole" }, { "Dot", "Dunmore" }, { "Eli", "Eastwood" }, { "Fen", "Farrow" } };
+    int64_t id = myDataClassmateID + 1;
+    for (const auto& [first, last] : names)
+        learners.push_back(testing::classMember(id++, first, last));
+    classes.front().asDictionary()->set("learners", std::move(learners));
+    auto reader = openHeld(std::move(classes));
+    ASSERT_TRUE(reader);
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
+    auto sharing = reader->noteRoad().shareSettingsController();
+    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    picture("share-settings-many-learners");
+    expectSharePanelFits(*sharing);
+    auto& table = *sharing->shareUserListTable();
+    ASSERT_EQ(table.numberOfSections(), 2);
+    EXPECT_EQ(table.numberOfRowsInSection(1), static_cast<int>(names.size()) + 1) << "every learner but the reader";
+    std::shared_ptr<LXShareSettingsCell> longest;
+    for (int row = 0; row < table.numberOfRowsInSection(1) && !longest; ++row) {
+        auto cell = std::dynamic_pointer_cast<LXShareSettingsCell>(table.cellForRowAtIndexPath({ 1, row }));
+        if (cell && cell->shareUserNameLabel()->text() == "Maximiliana-Josephine Vandenberghe-Ostrowska")
+            longest = cell;
+    }
+    ASSERT_TRUE(longest) << "the longest name is listed whole";
+    table.layoutIfNeeded();
+    // A name too long for its row is cut short before the row's boxes, never laid over them.
+    auto& row = *longest->contentView();
+    const auto& label = *longest->shareUserNameLabel();
+    const ui::Rect name = label.convertRectTo(label.bounds(), &row);
+    const auto& box = *longest->shareButton();
+    EXPECT_LE(name.maxX(), box.convertRectTo(box.bounds(), &row).minX()) << "the name runs under the share box";
+    EXPECT_GE(name.minX(), 0.0);
+    turnOver();
+    picture("share-settings-many-learners-turned");
+    expectSharePanelFits(*sharing);
+    ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
+}
+
+// A class whose sharing is switched off: the share settings say sharing is not allowed
+// instead of listing anyone.
+TEST_P(MyDataJourney, TheShareSettingsSaySharingIsNotAllowedInAClassWithoutIt)
+{
+    auto classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
+    (*classes.front().asDictionary())
+        .set("shareHighlightConfiguration",
+            base::Value::Dictionary {
+                { "isSharingEnable", false }, { "isTeacherSharingEnable", false }, { "isStudentSharingEnable", false } });
+    auto reader = openHeld(std::move(classes));
+    ASSERT_TRUE(reader);
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(shownOnMyData(*myData->shareSettingsButton())) << "the class's settings are offered";
+    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
+    auto sharing = reader->noteRoad().shareSettingsController();
+    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    picture("share-settings-not-allowed");
+    EXPECT_TRUE(shownOnMyData(*sharing->noDataLabel()));
+    EXPECT_EQ(sharing->noDataLabel()->text(), LocalizationHelper::localizedStringWithKey("ANNOTATIONS_SHARING_NOT_ALLOWED"));
+    EXPECT_FALSE(shownOnMyData(*sharing->shareUserListTable())) << "no one is listed";
+    ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
+    EXPECT_FALSE(sharing->view()->isInWindow());
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, MyDataJourney,
