@@ -41,6 +41,7 @@
 #include "platform/ui/TextView.h"
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 
 namespace lectoro::journeys {
@@ -194,6 +195,19 @@ protected:
     {
         return std::dynamic_pointer_cast<FilterCollectionCell>(
             filter.collectionView()->cellForItemAtIndexPath({ 0, item }));
+    }
+
+    // The filter's first row of that kind whose test it passes (any, when none is given).
+    static std::shared_ptr<FilterCollectionCell> filterRowOf(FilterViewController& filter, int32_t type,
+        const std::function<bool(const FilterDataObject&)>& passes = {})
+    {
+        for (int item = 0; item < filter.collectionView()->numberOfItemsInSection(0); ++item) {
+            auto cell = filterRow(filter, item);
+            if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == type
+                && (!passes || passes(*cell->filterDataObj())))
+                return cell;
+        }
+        return nullptr;
     }
 
     // Closed as a person closes it: the back button on a phone, the page around the sheet
@@ -367,12 +381,7 @@ TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheLis
     picture("notes-filter");
     auto collection = filter->collectionView();
     // The contextual notes' row opens its colours under it.
-    std::shared_ptr<FilterCollectionCell> contextual;
-    for (int item = 0; item < collection->numberOfItemsInSection(0) && !contextual; ++item) {
-        auto cell = filterRow(*filter, item);
-        if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == FilterTypeContextualNotes)
-            contextual = cell;
-    }
+    auto contextual = filterRowOf(*filter, FilterTypeContextualNotes);
     ASSERT_TRUE(contextual) << "a row for the contextual notes";
     const int closedRows = collection->numberOfItemsInSection(0);
     const double closedHeight = filter->viewContainer()->frame().height();
@@ -549,17 +558,11 @@ TEST_P(MyDataJourney, AFilterInOneColourKeepsTheRowsDrawnInIt)
     ASSERT_TRUE(tapAndSettle(*myData->highlightButton()));
     auto filter = openFilter(*myData);
     ASSERT_TRUE(filter);
-    auto collection = filter->collectionView();
     auto all = filterRow(*filter, 0);
     ASSERT_TRUE(all);
     ASSERT_TRUE(tapAndSettle(*all->titleButton()));
-    std::shared_ptr<FilterCollectionCell> colour;
-    for (int item = 1; item < collection->numberOfItemsInSection(0) && !colour; ++item) {
-        auto cell = filterRow(*filter, item);
-        if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == FilterTypeColor
-            && base::lowercase(cell->filterDataObj()->titleColor) == base::lowercase(drawnIn))
-            colour = cell;
-    }
+    auto colour = filterRowOf(*filter, FilterTypeColor,
+        [&](const FilterDataObject& row) { return base::lowercase(row.titleColor) == base::lowercase(drawnIn); });
     ASSERT_TRUE(colour) << "a row for the colour " << drawnIn;
     ASSERT_TRUE(tapAndSettle(*colour->titleButton()));
     ASSERT_TRUE(tapAndSettle(*filter->applyButton()));
@@ -600,12 +603,7 @@ TEST_P(MyDataJourney, AStickyNoteIsListedAndTheFiltersNotesSectionOpens)
     auto filter = openFilter(*myData);
     ASSERT_TRUE(filter);
     auto collection = filter->collectionView();
-    std::shared_ptr<FilterCollectionCell> notes;
-    for (int item = 0; item < collection->numberOfItemsInSection(0) && !notes; ++item) {
-        auto cell = filterRow(*filter, item);
-        if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == FilterTypeNotes)
-            notes = cell;
-    }
+    auto notes = filterRowOf(*filter, FilterTypeNotes);
     ASSERT_TRUE(notes) << "a row for the sticky notes";
     const int closedRows = collection->numberOfItemsInSection(0);
     ASSERT_TRUE(tapAndSettle(*notes->dropDownButton()));
