@@ -3,7 +3,7 @@
 // note's comments opened from its row, the class share settings, the note's own share
 // settings and the print options; a filter that keeps rows, a sticky note and the filter's
 // Notes section, the print options with a kind veiled, a class of many learners with long
-// names and a class that does not allow sharing. Each screen is reached with a finger, pictured, must lay
+// names, a class that does not allow sharing, and its settings offline. Each screen is reached with a finger, pictured, must lay
 // out without a conflicting constraint, and its rows say what a person expects to read:
 // the chapter the item lies in and a date and time.
 
@@ -16,6 +16,8 @@
 
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/foundation/IconFontGlyphs.h"
+#include "LectoroSDKWithReader/foundation/LectoroNetworkManager.h"
+#include "LectoroSDKWithReader/foundation/Reachability.h"
 #include "LectoroSDKWithReader/mydata/FilterRules.h"
 #include "LectoroSDKWithReader/annotations/HighlightView.h"
 #include "LectoroSDKWithReader/annotations/notes/NoteRoad.h"
@@ -732,6 +734,56 @@ TEST_P(MyDataJourney, TheShareSettingsSaySharingIsNotAllowedInAClassWithoutIt)
     EXPECT_FALSE(shownOnMyData(*sharing->shareUserListTable())) << "no one is listed";
     ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
     EXPECT_FALSE(sharing->view()->isInWindow());
+}
+
+// The network as the journey sets it, for as long as the journey runs; a fresh process's
+// network after it, so no later journey starts offline.
+class JourneyNetworkSwitch {
+public:
+    JourneyNetworkSwitch()
+    {
+        Reachability::setSourceFactory([online = m_online](ReachabilitySource::Target, const std::string&) {
+            return std::make_shared<testing::JourneyNetwork>(online);
+        });
+        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
+    }
+    ~JourneyNetworkSwitch()
+    {
+        Reachability::setSourceFactory(nullptr);
+        LectoroNetworkManager::getInstance().setInternetReachability(Reachability::reachabilityForInternetConnection());
+    }
+    void setOnline(bool online) { *m_online = online; }
+
+private:
+    std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
+};
+
+// Offline, the class's share settings are not sent: Done says the internet is away and
+// leaves the panel with the reader's change for when it is back.
+TEST_P(MyDataJourney, TheClassShareSettingsSayTheyCannotBeSavedOffline)
+{
+    JourneyNetworkSwitch network;
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
+    auto sharing = reader->noteRoad().shareSettingsController();
+    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    ASSERT_TRUE(tapAndSettle(*sharing->shareAllButton()));
+    ASSERT_TRUE(sharing->isDoneEnabled()) << "a change waits to be saved";
+    network.setOnline(false);
+    ASSERT_TRUE(tapAndSettle(*sharing->doneButton()));
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "offline, Done says why nothing is saved";
+    EXPECT_EQ(alert->alertTitle().value_or(""), LocalizationHelper::localizedStringWithKey("ERROR_ALERT_TITLE"));
+    EXPECT_EQ(alert->message().value_or(""), LocalizationHelper::localizedStringWithKey("INTERNET_UNAVAILABLE_MESSAGE"));
+    picture("share-settings-offline");
+    ASSERT_TRUE(uitest::tapActionAtIndex(0));
+    settle();
+    EXPECT_TRUE(sharing->view()->isInWindow()) << "the panel stays with the change";
+    EXPECT_TRUE(sharing->isDoneEnabled());
+    ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, MyDataJourney,
