@@ -148,6 +148,16 @@ protected:
         return presentedScreen<LXMyDataViewController>(reader);
     }
 
+    // The class's share settings, opened with a finger from My Data's header.
+    std::shared_ptr<LXShareSettingsController> openClassShareSettings(ReaderViewController& reader)
+    {
+        auto myData = openMyData(reader);
+        if (!myData || !tapAndSettle(*myData->shareSettingsButton()))
+            return nullptr;
+        auto sharing = reader.noteRoad().shareSettingsController();
+        return sharing && sharing->view()->isInWindow() ? sharing : nullptr;
+    }
+
     // The filter card, opened with a finger from My Data's header.
     std::shared_ptr<FilterViewController> openFilter(LXMyDataViewController& myData)
     {
@@ -511,11 +521,8 @@ TEST_P(MyDataJourney, TheClassListUnderTheClassRowSwitchesTheClassThroughATurn)
     auto reader = openHeld(std::move(classes));
     ASSERT_TRUE(reader);
     testing::LayoutConflictLog conflicts;
-    auto myData = openMyData(*reader);
-    ASSERT_TRUE(myData);
-    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
-    auto sharing = reader->noteRoad().shareSettingsController();
-    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    auto sharing = openClassShareSettings(*reader);
+    ASSERT_TRUE(sharing) << "the class's share settings show";
     ASSERT_EQ(sharing->classes().size(), 2u);
     EXPECT_FALSE(sharing->dropDownButton()->isHidden()) << "two classes: the picker's arrow shows";
 
@@ -680,11 +687,8 @@ TEST_P(MyDataJourney, TheShareSettingsListManyLearnersWithLongNames)
     classes.front().asDictionary()->set("learners", std::move(learners));
     auto reader = openHeld(std::move(classes));
     ASSERT_TRUE(reader);
-    auto myData = openMyData(*reader);
-    ASSERT_TRUE(myData);
-    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
-    auto sharing = reader->noteRoad().shareSettingsController();
-    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    auto sharing = openClassShareSettings(*reader);
+    ASSERT_TRUE(sharing) << "the class's share settings show";
     picture("share-settings-many-learners");
     expectSharePanelFits(*sharing);
     auto& table = *sharing->shareUserListTable();
@@ -722,12 +726,8 @@ TEST_P(MyDataJourney, TheShareSettingsSaySharingIsNotAllowedInAClassWithoutIt)
                 { "isSharingEnable", false }, { "isTeacherSharingEnable", false }, { "isStudentSharingEnable", false } });
     auto reader = openHeld(std::move(classes));
     ASSERT_TRUE(reader);
-    auto myData = openMyData(*reader);
-    ASSERT_TRUE(myData);
-    ASSERT_TRUE(shownOnMyData(*myData->shareSettingsButton())) << "the class's settings are offered";
-    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
-    auto sharing = reader->noteRoad().shareSettingsController();
-    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    auto sharing = openClassShareSettings(*reader);
+    ASSERT_TRUE(sharing) << "the class's settings are offered";
     picture("share-settings-not-allowed");
     EXPECT_TRUE(shownOnMyData(*sharing->noDataLabel()));
     EXPECT_EQ(sharing->noDataLabel()->text(), LocalizationHelper::localizedStringWithKey("ANNOTATIONS_SHARING_NOT_ALLOWED"));
@@ -765,11 +765,8 @@ TEST_P(MyDataJourney, TheClassShareSettingsSayTheyCannotBeSavedOffline)
     JourneyNetworkSwitch network;
     auto reader = openHeld();
     ASSERT_TRUE(reader);
-    auto myData = openMyData(*reader);
-    ASSERT_TRUE(myData);
-    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
-    auto sharing = reader->noteRoad().shareSettingsController();
-    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    auto sharing = openClassShareSettings(*reader);
+    ASSERT_TRUE(sharing) << "the class's share settings show";
     ASSERT_TRUE(tapAndSettle(*sharing->shareAllButton()));
     ASSERT_TRUE(sharing->isDoneEnabled()) << "a change waits to be saved";
     network.setOnline(false);
