@@ -293,6 +293,22 @@ protected:
         return editor;
     }
 
+    // With dictation offered by the host (the note's microphone beside its text), the device
+    // held as the journey says, a note begun on words of the page: its editor, or null.
+    std::shared_ptr<StickyNotesViewController> writeNoteWithDictationOffered(ReaderViewController& reader)
+    {
+        reader.setIsAudioSearchNoteEnabled(true);
+        holdAs(GetParam().orientation);
+        if (!select(reader))
+            return nullptr;
+        auto editor = openEditorOnSelection(reader);
+        if (!editor || !uitest::landOn(*editor->noteTextView())
+            || !editor->noteTextView()->insertText("Ask about the keeper"))
+            return nullptr;
+        settle();
+        return editor;
+    }
+
     // The note's icon on the page on screen, tapped as the page's tap there.
     ::testing::AssertionResult tapNoteIcon(ReaderViewController& reader)
     {
@@ -316,15 +332,8 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
     ASSERT_TRUE(reader);
     if (reader->context().settings)
         reader->context().settings->setIsSharingEnabled(true);
-    // The host offers dictation: the note's microphone shows beside its text.
-    reader->setIsAudioSearchNoteEnabled(true);
-    holdAs(GetParam().orientation);
-    ASSERT_TRUE(select(*reader));
-    auto editor = openEditorOnSelection(*reader);
+    auto editor = writeNoteWithDictationOffered(*reader);
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
-    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
-    settle();
     auto mic = uitest::landOn(*editor->micButton());
     EXPECT_TRUE(mic) << mic.obstacle;
     EXPECT_FALSE(editor->micButton()->currentTitle().empty()) << "the microphone shows its glyph";
@@ -445,14 +454,8 @@ TEST_P(NoteEditorJourney, AMicrophoneWithoutPermissionAndAChangedNoteLeftAskFirs
     } fresh;
     auto reader = open(SampleBook::PageBook, GetParam().idiom);
     ASSERT_TRUE(reader);
-    reader->setIsAudioSearchNoteEnabled(true);
-    holdAs(GetParam().orientation);
-    ASSERT_TRUE(select(*reader));
-    auto editor = openEditorOnSelection(*reader);
+    auto editor = writeNoteWithDictationOffered(*reader);
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
-    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
-    settle();
 
     ASSERT_TRUE(tapAndSettle(*editor->micButton()));
     auto alert = uitest::topmostAlert();
