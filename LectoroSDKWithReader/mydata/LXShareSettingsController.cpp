@@ -396,9 +396,17 @@ void LXShareSettingsController::doneButtonTapped()
             [](int64_t, const std::string&) {});
         return;
     }
+    if (isIpad() && presentingViewController()) {
+        // Saved once the card has gone: what the service answers (a failure's alert) then
+        // finds My Data free to show it.
+        std::weak_ptr<ui::ViewController> weak = weak_from_this();
+        dismissViewControllerAnimated(true, [weak] {
+            if (auto self = weak.lock())
+                static_cast<LXShareSettingsController&>(*self).saveShareSettings();
+        });
+        return;
+    }
     saveShareSettings();
-    if (isIpad() && presentingViewController())
-        dismissViewControllerAnimated(true);
 }
 
 void LXShareSettingsController::cancelButtonTapped()

@@ -97,8 +97,14 @@ void ReaderViewController::answerOnMainQueue(std::function<void(ReaderViewContro
 
 void ReaderViewController::showAlertWithTitle(const std::string& title, const std::string& message)
 {
+    // A panel over the reader (My Data, its share settings) would refuse a second
+    // presentation from the reader: the alert goes over whatever stays on top.
+    std::shared_ptr<ui::ViewController> presenter = shared_from_this();
+    for (auto presented = presenter->presentedViewController(); presented && !presented->isBeingDismissed();
+         presented = presented->presentedViewController())
+        presenter = presented;
     AlertView::sharedManager().presentAlertWithTitle(title, message,
-        std::vector<std::string> { localized("OK") }, shared_from_this(), [](int64_t, const std::string&) {});
+        std::vector<std::string> { localized("OK") }, presenter, [](int64_t, const std::string&) {});
 }
 
 void ReaderViewController::showAlertForError(const base::Error& error, const std::string& title)

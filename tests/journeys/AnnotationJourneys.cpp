@@ -24,12 +24,14 @@
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
 #include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "platform/base/Bundle.h"
+#include "platform/media/SpeechRecognizer.h"
 #include "platform/testing/ViewQuery.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "LectoroSDKWithReader/foundation/Localized.h"
 #include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 
 #include <cairo.h>
@@ -291,6 +293,22 @@ protected:
         return editor;
     }
 
+    // With dictation offered by the host (the note's microphone beside its text), the device
+    // held as the journey says, a note begun on words of the page: its editor, or null.
+    std::shared_ptr<StickyNotesViewController> writeNoteWithDictationOffered(ReaderViewController& reader)
+    {
+        reader.setIsAudioSearchNoteEnabled(true);
+        holdAs(GetParam().orientation);
+        if (!select(reader))
+            return nullptr;
+        auto editor = openEditorOnSelection(reader);
+        if (!editor || !uitest::landOn(*editor->noteTextView())
+            || !editor->noteTextView()->insertText("Ask about the keeper"))
+            return nullptr;
+        settle();
+        return editor;
+    }
+
     // The note's icon on the page on screen, tapped as the page's tap there.
     ::testing::AssertionResult tapNoteIcon(ReaderViewController& reader)
     {
@@ -314,15 +332,8 @@ TEST_P(NoteEditorJourney, ThePopUpSharesAndSavesAndATurnClosesTheEditorKeepingTh
     ASSERT_TRUE(reader);
     if (reader->context().settings)
         reader->context().settings->setIsSharingEnabled(true);
-    // The host offers dictation: the note's microphone shows beside its text.
-    reader->setIsAudioSearchNoteEnabled(true);
-    holdAs(GetParam().orientation);
-    ASSERT_TRUE(select(*reader));
-    auto editor = openEditorOnSelection(*reader);
+    auto editor = writeNoteWithDictationOffered(*reader);
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
-    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the keeper"));
-    settle();
     auto mic = uitest::landOn(*editor->micButton());
     EXPECT_TRUE(mic) << mic.obstacle;
     EXPECT_FALSE(editor->micButton()->currentTitle().empty()) << "the microphone shows its glyph";
@@ -425,6 +436,59 @@ TEST_P(NoteEditorJourney, TypingANoteOnAPassageKeepsTheCardAboveTheKeyboard)
     picture("keyboard-down");
     EXPECT_EQ(inWindow(*editor->stickyNoteContainerView()), atRest) << "the card has its height again";
     ASSERT_TRUE(tapAndSettle(*editor->postButton()));
+    auto notes = stored(*reader);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteText, "Ask about the keeper");
+    expectReading(*reader);
+}
+
+// The microphone of a note the user has not let dictate asks for the permission in the
+// settings, and stops; a tablet's note changed and then left asks whether to save it, and
+// OK keeps it.
+TEST_P(NoteEditorJourney, AMicrophoneWithoutPermissionAndAChangedNoteLeftAskFirst)
+{
+    // Dictation's permission as on a fresh install, before and after: asked, no one grants it.
+    struct FreshPermission {
+        FreshPermission() { media::SpeechRecognizer::resetForTesting(); }
+        ~FreshPermission() { media::SpeechRecognizer::resetForTesting(); }
+    } fresh;
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    auto editor = writeNoteWithDictationOffered(*reader);
+    ASSERT_TRUE(editor);
+
+    ASSERT_TRUE(tapAndSettle(*editor->micButton()));
+    auto alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "the microphone asks for the permission it lacks";
+    EXPECT_EQ(alert->message().value_or(""), localized("VOCIE_RECOGNITION_PERMISSIONS"));
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[0]->title(), localized("SETTINGS"));
+    picture("dictation-permission");
+    ASSERT_TRUE(uitest::tapAction(localized("CANCEL")));
+    settle();
+    EXPECT_EQ(editor->noteTextView()->text(), "Ask about the keeper") << "the note is as it was";
+    EXPECT_TRUE(editor->micAnimateButton()->isHidden()) << "nothing listens: the microphone does not glow";
+    // The microphone's next tap asks again.
+    ASSERT_TRUE(tapAndSettle(*editor->micButton()));
+    ASSERT_TRUE(uitest::topmostAlert()) << "asked again";
+    ASSERT_TRUE(uitest::tapAction(localized("CANCEL")));
+    settle();
+
+    // A phone's card fills the screen: only a tablet's card has a page beside it to tap.
+    if (GetParam().idiom != ui::UserInterfaceIdiom::Pad)
+        return;
+    // A tap beside the card leaves the note: changed, it asks first.
+    const ui::Rect card = editor->stickyNoteContainerView()->convertRectTo(
+        editor->stickyNoteContainerView()->bounds(), editor->view().get());
+    ASSERT_GT(card.minY(), 4.0) << "room above the card for a finger";
+    ASSERT_TRUE(tapAndSettle(*editor->view(), ui::Point { card.midX(), card.minY() / 2 }));
+    alert = uitest::topmostAlert();
+    ASSERT_TRUE(alert) << "leaving a changed note asks whether to save it";
+    EXPECT_EQ(alert->alertTitle().value_or(""), localized("Save_Changes"));
+    EXPECT_EQ(alert->message().value_or(""), localized("Do_you_wish_to_save_changes"));
+    picture("save-changes");
+    ASSERT_TRUE(uitest::tapAction(localized("OK")));
+    settle();
     auto notes = stored(*reader);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->noteText, "Ask about the keeper");

@@ -1,238 +1,16 @@
 // My Data on a phone and a tablet, each held upright and turned: the panel empty, then with
 // a highlight made with a finger and a note stored with a comment thread; its filter, the
 // note's comments opened from its row, the class share settings, the note's own share
-// settings and the print options. Each screen is reached with a finger, pictured, must lay
-// out without a conflicting constraint, and its rows say what a person expects to read:
-// the chapter the item lies in and a date and time.
+// settings and the print options; a filter that keeps rows, a sticky note and the filter's
+// Notes section, the print options with a kind veiled, a class of many learners with long
+// names and a class that does not allow sharing. Each screen is reached with a finger,
+// pictured, must lay out without a conflicting constraint, and its rows say what a person
+// expects to read: the chapter the item lies in and a date and time.
 
-#include "LectoroSDKWithReader/mydata/MyDataStyle.h"
-#include "journeys/HeldDevices.h"
-#include "journeys/JourneySupport.h"
-#include "journeys/WindowPixels.h"
-#include "reader/ReaderJourneySupport.h"
-#include "LayoutConflictLog.h"
-
-#include "LectoroSDKWithReader/annotations/HighlightRoad.h"
-#include "LectoroSDKWithReader/annotations/HighlightView.h"
-#include "LectoroSDKWithReader/annotations/notes/NoteRoad.h"
-#include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
-#include "LectoroSDKWithReader/mydata/FilterCollectionCell.h"
-#include "LectoroSDKWithReader/mydata/FilterViewController.h"
-#include "LectoroSDKWithReader/mydata/LXMyDataPrintOptionsController.h"
-#include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
-#include "LectoroSDKWithReader/mydata/LXShareSettingsCell.h"
-#include "LectoroSDKWithReader/mydata/LXShareSettingsController.h"
-#include "LectoroSDKWithReader/mydata/MyDataCells.h"
-#include "LectoroSDKWithReader/mydata/ReaderMyData.h"
-#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
-#include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
-#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
-#include "platform/base/Bundle.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/StackView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TextView.h"
-
-#include <algorithm>
-#include <regex>
+#include "journeys/MyDataJourneySupport.h"
 
 namespace lectoro::journeys {
 namespace {
-
-using MyDataHolding = HeldDevice;
-
-constexpr int64_t myDataClassmateID = 6000000002;
-
-// Shown to a person: in the window, not hidden, with some of it on screen.
-bool shownOnMyData(ui::View& view)
-{
-    for (const ui::View* v = &view; v; v = v->superview().get())
-        if (v->isHidden() || v->alpha() <= 0)
-            return false;
-    return view.window() && !uitest::visibleRectInWindow(view).isEmpty();
-}
-
-class MyDataJourney : public HostThemedJourney, public ::testing::WithParamInterface<MyDataHolding> {
-protected:
-
-    bool pad() const { return GetParam().idiom == ui::UserInterfaceIdiom::Pad; }
-
-    // A phone's filter card: its heading and choices stand on the card's colour, whole, and
-    // beside it My Data shows dimmed, so a tap there plainly leaves the card.
-    static void expectPhoneCardOverDimmedList(FilterViewController& filter)
-    {
-        const ui::Rect card = uitest::visibleRectInWindow(*filter.viewContainer());
-        auto pixels = windowPixelsAt({ { card.minX() + 3, card.minY() + 3 }, { card.midX(), card.minY() / 2 } });
-        ASSERT_TRUE(pixels[0] && pixels[1]);
-        const ui::Color cardColour = filter.collectionContainerView()->backgroundColor().value_or(ui::Color::clear());
-        EXPECT_NEAR(pixels[0]->redComponent(), cardColour.redComponent(), 0.01) << "under the card's heading";
-        EXPECT_NEAR(pixels[0]->greenComponent(), cardColour.greenComponent(), 0.01) << "under the card's heading";
-        EXPECT_NEAR(pixels[0]->blueComponent(), cardColour.blueComponent(), 0.01) << "under the card's heading";
-        EXPECT_LT(std::max({ pixels[1]->redComponent(), pixels[1]->greenComponent(), pixels[1]->blueComponent() }), 0.75)
-            << "beside the card the screen is not dimmed";
-    }
-
-    // The page book on the device, held as the journey says, with every kind of record,
-    // sharing in a class and My Data's printing switched on.
-    std::shared_ptr<ReaderViewController> openHeld(base::Value::List classes = {})
-    {
-        if (classes.empty())
-            classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
-        inProcessService().setClassInfo(1001, std::move(classes));
-        m_settings = std::make_shared<MVReaderSettingModel>();
-        m_settings->setIsHighLightEnabled(true);
-        m_settings->setIsContextualNoteEnabled(true);
-        m_settings->setIsStickyNotesEnabled(true);
-        m_settings->setIsMydataEnabled(true);
-        m_settings->setIsMyDataPrintEnabled(true);
-        auto reader = open(SampleBook::PageBook, GetParam().idiom);
-        if (!reader)
-            return nullptr;
-        // The launch keeps sharing off; the host turns it on for a class reader.
-        m_settings->setIsSharingEnabled(true);
-        holdAs(GetParam().orientation);
-        return reader;
-    }
-
-    // Words of the first page highlighted with the pop-up's first colour, as a finger does.
-    ::testing::AssertionResult highlightWithFinger(ReaderViewController& reader)
-    {
-        auto renderer = rendererOf(reader);
-        if (!renderer->selectWords(renderer->getActivePages().front().pageID, 1, 3))
-            return ::testing::AssertionFailure() << "no words to select";
-        settle();
-        auto popup = reader.highlightRoad().highlightView();
-        if (!popup || !popup->window())
-            return ::testing::AssertionFailure() << "no pop-up over the selection";
-        auto swatch = popup->horizontalStackForHighLightTools()->arrangedSubviews().front();
-        return tapAndSettle(*swatch->subviews().at(1));
-    }
-
-    // A note on the first page's later words, with a teacher's comment, as a sync would
-    // have stored it.
-    std::shared_ptr<SDKHighlightVO> storeNoteWithComment(ReaderViewController& reader)
-    {
-        auto renderer = rendererOf(reader);
-        const auto page = renderer->getActivePages().front();
-        if (!renderer->selectWords(page.pageID, 5, 7))
-            return nullptr;
-        auto note = renderer->getHighlightForSelectedTextWithTextColor("#FFE082", "#FFE082");
-        renderer->tapPoint(page.pageID, { 5, 5 });
-        settle();
-        if (!note)
-            return nullptr;
-        note->noteText = "water keeps time";
-        note->createdDate = "2023-11-14 22:13:20.250";
-        note->modifiedDate = "";
-        note->noteComments = base::Value::List { base::Value::Dictionary { { "Text", "so it does" },
-            { "UserID", "9000000001" }, { "DisplayName", "Tess Teach" }, { "Date", "2024-12-30 09:15:00.000" } } };
-        if (!reader.context().dbManager->saveHighlight(note, "1001", std::stoll(m_userID)).ok())
-            return nullptr;
-        return note;
-    }
-
-    std::shared_ptr<LXMyDataViewController> openMyData(ReaderViewController& reader)
-    {
-        if (!tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemMyData))
-            return nullptr;
-        return presentedScreen<LXMyDataViewController>(reader);
-    }
-
-    // The filter card, opened with a finger from My Data's header.
-    std::shared_ptr<FilterViewController> openFilter(LXMyDataViewController& myData)
-    {
-        if (!tapAndSettle(*myData.filterButton()))
-            return nullptr;
-        auto filter = myData.filterViewController();
-        return filter && filter->view()->isInWindow() ? filter : nullptr;
-    }
-
-    static ui::Rect inWindow(const std::shared_ptr<ui::View>& view)
-    {
-        return view->convertRectTo(view->bounds(), ui::Environment::current().keyWindow().get());
-    }
-
-    void turnOver()
-    {
-        turn(turnedFrom(GetParam().orientation));
-    }
-
-    // The share panel laid out for the screen it is on now: a tablet's card centred at its
-    // own width, a phone's panel across the screen; the list down to the button bar at the
-    // card's foot, and Cancel and Done where a finger lands on them.
-    void expectSharePanelFits(LXShareSettingsController& sharing)
-    {
-        const ui::Rect screen = ui::Environment::current().keyWindow()->bounds();
-        const ui::Rect card = inWindow(sharing.containerView());
-        EXPECT_TRUE(screen.contains(card)) << "the card lies on screen";
-        if (pad()) {
-            EXPECT_DOUBLE_EQ(card.width(), std::min(540.0, screen.width()));
-            EXPECT_DOUBLE_EQ(card.midX(), screen.midX());
-        } else {
-            EXPECT_DOUBLE_EQ(card.width(), screen.width());
-        }
-        const ui::Rect bar = inWindow(sharing.bottomBarView());
-        EXPECT_DOUBLE_EQ(bar.maxY(), card.maxY());
-        EXPECT_DOUBLE_EQ(bar.width(), card.width());
-        const ui::Rect list = inWindow(sharing.shareUserListTable());
-        EXPECT_DOUBLE_EQ(list.maxY(), bar.minY());
-        EXPECT_DOUBLE_EQ(list.width(), card.width());
-        auto landing = uitest::landOn(*sharing.cancelButton());
-        EXPECT_TRUE(landing && landing.view == sharing.cancelButton()) << landing.obstacle;
-        // Done waits for a change before it takes a finger, but shows whole beside Cancel.
-        EXPECT_EQ(uitest::visibleRectInWindow(*sharing.doneButton()), inWindow(sharing.doneButton()));
-    }
-
-    static std::shared_ptr<FilterCollectionCell> filterRow(FilterViewController& filter, int item)
-    {
-        return std::dynamic_pointer_cast<FilterCollectionCell>(
-            filter.collectionView()->cellForItemAtIndexPath({ 0, item }));
-    }
-
-    // Closed as a person closes it: the back button on a phone, the page around the sheet
-    // on a tablet.
-    void closeMyData(ReaderViewController& reader, LXMyDataViewController& myData)
-    {
-        if (pad()) {
-            ASSERT_TRUE(tapAndSettle(*myData.view(), ui::Point { 20, 20 }));
-        } else {
-            ASSERT_TRUE(tapAndSettle(*myData.backButtonIcon()));
-        }
-        base::RunLoop::main().advanceBy(1);
-        settle();
-        expectReading(reader);
-    }
-
-    // The row's chapter line names a chapter, and its date line reads as a date and time
-    // (no stored stamp with its milliseconds).
-    static void expectReadableRow(ui::Label& chapter, ui::Label& date)
-    {
-        const std::string line = chapter.text();
-        const auto colon = line.find(" : ");
-        ASSERT_NE(colon, std::string::npos) << line;
-        EXPECT_FALSE(line.substr(colon + 3).empty()) << "the row names its chapter: " << line;
-        EXPECT_FALSE(std::regex_search(date.text(), std::regex(R"(\d\d:\d\d:\d\d\.\d{3})"))) << date.text();
-        EXPECT_TRUE(std::regex_search(date.text(), std::regex(R"(\d\d:\d\d (AM|PM) \d\d \w+ \d{4})"))) << date.text();
-    }
-
-    // Every view of the table's visible rows lies inside its row.
-    static void expectRowsHoldTheirViews(ui::TableView& table)
-    {
-        table.layoutIfNeeded();
-        for (const auto& cell : table.visibleCells()) {
-            for (const auto& view : cell->contentView()->subviews()) {
-                if (view->isHidden() || view->frame().isEmpty())
-                    continue;
-                EXPECT_TRUE(cell->contentView()->bounds().contains(view->frame()))
-                    << view->accessibilityIdentifier() << " leaves its row";
-            }
-        }
-    }
-
-};
 
 TEST_P(MyDataJourney, EmptyThenListingAHighlightAndANoteByChapterAndDate)
 {
@@ -363,12 +141,7 @@ TEST_P(MyDataJourney, TheNotesFilterOpensAKindsColoursAndATapBesideItKeepsTheLis
     picture("notes-filter");
     auto collection = filter->collectionView();
     // The contextual notes' row opens its colours under it.
-    std::shared_ptr<FilterCollectionCell> contextual;
-    for (int item = 0; item < collection->numberOfItemsInSection(0) && !contextual; ++item) {
-        auto cell = filterRow(*filter, item);
-        if (cell && cell->filterDataObj() && cell->filterDataObj()->filterType == FilterTypeContextualNotes)
-            contextual = cell;
-    }
+    auto contextual = filterRowOf(*filter, FilterTypeContextualNotes);
     ASSERT_TRUE(contextual) << "a row for the contextual notes";
     const int closedRows = collection->numberOfItemsInSection(0);
     const double closedHeight = filter->viewContainer()->frame().height();
@@ -496,11 +269,8 @@ TEST_P(MyDataJourney, TheClassListUnderTheClassRowSwitchesTheClassThroughATurn)
     auto reader = openHeld(std::move(classes));
     ASSERT_TRUE(reader);
     testing::LayoutConflictLog conflicts;
-    auto myData = openMyData(*reader);
-    ASSERT_TRUE(myData);
-    ASSERT_TRUE(tapAndSettle(*myData->shareSettingsButton()));
-    auto sharing = reader->noteRoad().shareSettingsController();
-    ASSERT_TRUE(sharing && sharing->view()->isInWindow());
+    auto sharing = openClassShareSettings(*reader);
+    ASSERT_TRUE(sharing) << "the class's share settings show";
     ASSERT_EQ(sharing->classes().size(), 2u);
     EXPECT_FALSE(sharing->dropDownButton()->isHidden()) << "two classes: the picker's arrow shows";
 
@@ -528,6 +298,190 @@ TEST_P(MyDataJourney, TheClassListUnderTheClassRowSwitchesTheClassThroughATurn)
     ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
     EXPECT_FALSE(sharing->view()->isInWindow());
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
+}
+
+// A filter in the highlight's own colour keeps its row and drops the other colour's.
+TEST_P(MyDataJourney, AFilterInOneColourKeepsTheRowsDrawnInIt)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(highlightWithFinger(*reader));
+    auto records = reader->context().dbManager->highlightBookID("1001", std::stoll(m_userID));
+    ASSERT_EQ(records.size(), 1u);
+    const std::string drawnIn = records.front()->backgroundColor.str();
+    ASSERT_FALSE(drawnIn.empty());
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->highlightButton()));
+    auto filter = openFilter(*myData);
+    ASSERT_TRUE(filter);
+    auto all = filterRow(*filter, 0);
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(tapAndSettle(*all->titleButton()));
+    auto colour = filterRowOf(*filter, FilterTypeColor,
+        [&](const FilterDataObject& row) { return base::lowercase(row.titleColor) == base::lowercase(drawnIn); });
+    ASSERT_TRUE(colour) << "a row for the colour " << drawnIn;
+    ASSERT_TRUE(tapAndSettle(*colour->titleButton()));
+    ASSERT_TRUE(tapAndSettle(*filter->applyButton()));
+    picture("filtered-with-rows");
+    EXPECT_FALSE(filter->view()->isInWindow());
+    ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1) << "the highlight in the colour picked stays";
+    auto row = std::dynamic_pointer_cast<LXMyDataHighlightCell>(myData->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(row && shownOnMyData(*row));
+    EXPECT_TRUE(shownOnMyData(*myData->filterIcon())) << "the header shows a filter is in force";
+    EXPECT_FALSE(shownOnMyData(*myData->noDataLabel()));
+}
+
+// A sticky note is listed under Notes with the sticky note's glyph, and the filter's Notes
+// section opens its colours.
+TEST_P(MyDataJourney, AStickyNoteIsListedAndTheFiltersNotesSectionOpens)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto sticky = storeNoteWithComment(*reader);
+    ASSERT_TRUE(sticky);
+    // A sticky note stands on the page by itself: no passage is picked for it.
+    sticky->isStickyNote = true;
+    sticky->text = "";
+    sticky->noteText = "ask about the tides";
+    sticky->noteComments = base::Value::List {};
+    ASSERT_TRUE(reader->context().dbManager->saveHighlight(sticky, "1001", std::stoll(m_userID)).ok());
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->notesButton()));
+    picture("sticky-note-listed");
+    ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1);
+    auto row = std::dynamic_pointer_cast<LXMyDataNoteCell>(myData->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(row && shownOnMyData(*row));
+    EXPECT_EQ(row->iconLabel()->text(), ICON_TAPPABLE_STICKY_NOTE) << "the row shows a sticky note's glyph";
+    EXPECT_EQ(row->noteTextLabel()->text(), "ask about the tides");
+    expectRowsHoldTheirViews(*myData->tableView());
+
+    auto filter = openFilter(*myData);
+    ASSERT_TRUE(filter);
+    auto collection = filter->collectionView();
+    auto notes = filterRowOf(*filter, FilterTypeNotes);
+    ASSERT_TRUE(notes) << "a row for the sticky notes";
+    const int closedRows = collection->numberOfItemsInSection(0);
+    ASSERT_TRUE(tapAndSettle(*notes->dropDownButton()));
+    picture("notes-filter-sticky-open");
+    ASSERT_GT(collection->numberOfItemsInSection(0), closedRows) << "its colours are listed";
+    int stickyColours = 0;
+    for (int item = 0; item < collection->numberOfItemsInSection(0); ++item) {
+        auto cell = filterRow(*filter, item);
+        stickyColours += cell && cell->filterDataObj() && cell->filterDataObj()->isSubSection
+            && cell->filterDataObj()->titleTextStr == ICON_TAPPABLE_STICKY_NOTE;
+    }
+    EXPECT_GT(stickyColours, 0) << "the colours under Notes show the sticky note's glyph";
+    const ui::Rect window = filter->view()->window()->bounds();
+    EXPECT_TRUE(window.contains(uitest::visibleRectInWindow(*filter->applyButton())));
+}
+
+// With only a highlight kept, the print options veil the notes: the card's notes row is
+// dimmed and takes no finger, a phone's sheet offers the highlights alone.
+TEST_P(MyDataJourney, ThePrintOptionsVeilTheKindWithNothingToPrint)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(highlightWithFinger(*reader));
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->printButton()));
+    uitest::completePresentations();
+    settle();
+    auto options = reader->myData().printOptionsController();
+    ASSERT_TRUE(options && options->view()->isInWindow());
+    EXPECT_EQ(options->hiddenPrintType, PrintTypeNotes);
+    picture("print-options-veiled");
+    if (pad()) {
+        auto table = options->tableView();
+        ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+        for (int kind : { PrintTypeBoth, PrintTypeNotes }) {
+            auto cell = std::dynamic_pointer_cast<PrintTypeCell>(table->cellForRowAtIndexPath({ 0, kind }));
+            ASSERT_TRUE(cell);
+            EXPECT_FALSE(cell->isUserInteractionEnabled()) << "row " << kind << " takes no finger";
+            EXPECT_GT(cell->disableView()->backgroundColor().value_or(ui::Color::clear()).alpha(), 0.3)
+                << "row " << kind << " is veiled";
+        }
+        auto highlights = std::dynamic_pointer_cast<PrintTypeCell>(
+            table->cellForRowAtIndexPath({ 0, PrintTypeHighlights }));
+        ASSERT_TRUE(highlights);
+        EXPECT_TRUE(highlights->isUserInteractionEnabled());
+        ASSERT_TRUE(tapAndSettle(*options->cancelButton()));
+    } else {
+        auto sheet = uitest::topmostAlert();
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->actions().size(), 2u) << "the highlights and Cancel";
+        EXPECT_EQ(sheet->actions().front()->title(), LocalizationHelper::localizedStringWithKey("HIGHLIGHTS_KEY"));
+        ASSERT_TRUE(uitest::tapActionAtIndex(1));
+        settle();
+    }
+    EXPECT_FALSE(options->view()->isInWindow());
+}
+
+// A class of many learners, some with long names: the share settings list them all, each
+// name within its row.
+TEST_P(MyDataJourney, TheShareSettingsListManyLearnersWithLongNames)
+{
+    auto classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
+    base::Value::List learners { testing::classMember(std::stoll(m_userID), "Ada", "Fennick"),
+        testing::classMember(myDataClassmateID, "Bo", "Brook") };
+    const std::vector<std::pair<const char*, const char*>> names { { "Maximiliana-Josephine", "Vandenberghe-Ostrowska" },
+        { "Bartholomew", "Featherstonehaugh-Cholmondeley" }, { "Li", "Wu" }, { "Annaliese", "Oyelaran-Abernathy" },
+        { "Cy", "Cole" }, { "Dot", "Dunmore" }, { "Eli", "Eastwood" }, { "Fen", "Farrow" } };
+    int64_t id = myDataClassmateID + 1;
+    for (const auto& [first, last] : names)
+        learners.push_back(testing::classMember(id++, first, last));
+    classes.front().asDictionary()->set("learners", std::move(learners));
+    auto reader = openHeld(std::move(classes));
+    ASSERT_TRUE(reader);
+    auto sharing = openClassShareSettings(*reader);
+    ASSERT_TRUE(sharing) << "the class's share settings show";
+    picture("share-settings-many-learners");
+    expectSharePanelFits(*sharing);
+    auto& table = *sharing->shareUserListTable();
+    ASSERT_EQ(table.numberOfSections(), 2);
+    EXPECT_EQ(table.numberOfRowsInSection(1), static_cast<int>(names.size()) + 1) << "every learner but the reader";
+    std::shared_ptr<LXShareSettingsCell> longest;
+    for (int row = 0; row < table.numberOfRowsInSection(1) && !longest; ++row) {
+        auto cell = std::dynamic_pointer_cast<LXShareSettingsCell>(table.cellForRowAtIndexPath({ 1, row }));
+        if (cell && cell->shareUserNameLabel()->text() == "Maximiliana-Josephine Vandenberghe-Ostrowska")
+            longest = cell;
+    }
+    ASSERT_TRUE(longest) << "the longest name is listed whole";
+    table.layoutIfNeeded();
+    // A name too long for its row is cut short before the row's boxes, never laid over them.
+    auto& row = *longest->contentView();
+    const auto& label = *longest->shareUserNameLabel();
+    const ui::Rect name = label.convertRectTo(label.bounds(), &row);
+    const auto& box = *longest->shareButton();
+    EXPECT_LE(name.maxX(), box.convertRectTo(box.bounds(), &row).minX()) << "the name runs under the share box";
+    EXPECT_GE(name.minX(), 0.0);
+    turnOver();
+    picture("share-settings-many-learners-turned");
+    expectSharePanelFits(*sharing);
+    ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
+}
+
+// A class whose sharing is switched off: the share settings say sharing is not allowed
+// instead of listing anyone.
+TEST_P(MyDataJourney, TheShareSettingsSaySharingIsNotAllowedInAClassWithoutIt)
+{
+    auto classes = testing::sharingClass(9000000001, std::stoll(m_userID), myDataClassmateID);
+    (*classes.front().asDictionary())
+        .set("shareHighlightConfiguration",
+            base::Value::Dictionary {
+                { "isSharingEnable", false }, { "isTeacherSharingEnable", false }, { "isStudentSharingEnable", false } });
+    auto reader = openHeld(std::move(classes));
+    ASSERT_TRUE(reader);
+    auto sharing = openClassShareSettings(*reader);
+    ASSERT_TRUE(sharing) << "the class's settings are offered";
+    picture("share-settings-not-allowed");
+    EXPECT_TRUE(shownOnMyData(*sharing->noDataLabel()));
+    EXPECT_EQ(sharing->noDataLabel()->text(), LocalizationHelper::localizedStringWithKey("ANNOTATIONS_SHARING_NOT_ALLOWED"));
+    EXPECT_FALSE(shownOnMyData(*sharing->shareUserListTable())) << "no one is listed";
+    ASSERT_TRUE(tapAndSettle(*sharing->cancelButton()));
+    EXPECT_FALSE(sharing->view()->isInWindow());
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, MyDataJourney,

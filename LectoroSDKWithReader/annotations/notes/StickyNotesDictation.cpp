@@ -88,6 +88,11 @@ void StickyNotesViewController::applyDictation(
 
 void StickyNotesViewController::showPermissionAlert()
 {
+    // Without the permission nothing listens: the microphone stops glowing, and its next
+    // tap asks again rather than only switching the glow off.
+    m_isVoiceManagerActive = false;
+    if (auto glow = m_voiceManager ? m_voiceManager->voiceSearchButton() : nullptr)
+        glow->setHidden(true);
     auto alert = ui::AlertController::create(
         "", localized("VOCIE_RECOGNITION_PERMISSIONS"), ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::create(localized("SETTINGS"), ui::AlertActionStyle::Default,
