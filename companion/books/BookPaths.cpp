@@ -157,31 +157,38 @@ BookFiles::BookFiles(std::string bookFolder)
 {
 }
 
+std::optional<BookFiles::Seen> BookFiles::regularFileInWalkedFolder(const std::string& bookRelativePath)
+{
+    auto slash = bookRelativePath.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string() : bookRelativePath.substr(0, slash);
+    std::string leaf = slash == std::string::npos ? bookRelativePath : bookRelativePath.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..")
+        return std::nullopt;
+    auto [folder, isNew] = m_folders.try_emplace(directory);
+    if (isNew) {
+        if (auto opened = base::openFolderInsideFolder(m_folder, directory, base::FolderName::Plain))
+            folder->second = std::move(*opened);
+    }
+    Seen seen { folder->second.get(), std::move(leaf), {} };
+    if (!folder->second || ::fstatat(seen.folder, seen.leaf.c_str(), &seen.status, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(seen.status.st_mode))
+        return std::nullopt;
+    return seen;
+}
+
 base::Result<base::FolderFile> BookFiles::open(const std::string& bookRelativePath)
 {
     // A regular file, not a link, in a folder walked before: looked at there, and opened as
     // the walk's last step opens it (no link followed, never blocking), so a file that cannot
     // be read is refused here as before.
-    auto slash = bookRelativePath.rfind('/');
-    std::string directory = slash == std::string::npos ? std::string() : bookRelativePath.substr(0, slash);
-    std::string leaf = slash == std::string::npos ? bookRelativePath : bookRelativePath.substr(slash + 1);
-    if (!leaf.empty() && leaf != "." && leaf != "..") {
-        auto [folder, isNew] = m_folders.try_emplace(directory);
-        if (isNew) {
-            if (auto opened = base::openFolderInsideFolder(m_folder, directory, base::FolderName::Plain))
-                folder->second = std::move(*opened);
-        }
-        struct stat seen {};
-        if (folder->second && ::fstatat(folder->second.get(), leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(seen.st_mode)) {
-            base::FileDescriptor file(::openat(folder->second.get(), leaf.c_str(),
-                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            struct stat status {};
-            if (file && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_dev == seen.st_dev
-                && status.st_ino == seen.st_ino)
-                return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath),
-                    static_cast<uint64_t>(status.st_size) };
-        }
+    if (auto seen = regularFileInWalkedFolder(bookRelativePath)) {
+        base::FileDescriptor file(
+            ::openat(seen->folder, seen->leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status {};
+        if (file && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)
+            && status.st_dev == seen->status.st_dev && status.st_ino == seen->status.st_ino)
+            return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath),
+                static_cast<uint64_t>(status.st_size) };
     }
     // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
     // which also names the reason.
@@ -190,27 +197,12 @@ base::Result<base::FolderFile> BookFiles::open(const std::string& bookRelativePa
 
 base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
 {
-    // A regular file, not a link, in a folder walked before: looked at there, and asked
-    // whether this process may read it, so a file that cannot be read is refused here as
-    // before. Both by name, without opening it: three system calls fewer a file (a chapter
-    // read later is opened through the walk again and held to the size it has then).
-    auto slash = bookRelativePath.rfind('/');
-    std::string directory = slash == std::string::npos ? std::string() : bookRelativePath.substr(0, slash);
-    std::string leaf = slash == std::string::npos ? bookRelativePath : bookRelativePath.substr(slash + 1);
-    if (!leaf.empty() && leaf != "." && leaf != "..") {
-        auto [folder, isNew] = m_folders.try_emplace(directory);
-        if (isNew) {
-            if (auto opened = base::openFolderInsideFolder(m_folder, directory, base::FolderName::Plain))
-                folder->second = std::move(*opened);
-        }
-        struct stat seen {};
-        if (folder->second && ::fstatat(folder->second.get(), leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(seen.st_mode)
-            && ::faccessat(folder->second.get(), leaf.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
-            return static_cast<size_t>(seen.st_size);
-    }
-    // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
-    // which also names the reason.
+    // Looked at as open() does, then asked whether this process may read it, so a file that
+    // cannot be read is refused here as before; by name, without opening it: three system
+    // calls fewer a file (a chapter read later is opened again and held to the size it has then).
+    if (auto seen = regularFileInWalkedFolder(bookRelativePath);
+        seen && ::faccessat(seen->folder, seen->leaf.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+        return static_cast<size_t>(seen->status.st_size);
     return bookFileSize(m_folder, bookRelativePath);
 }
 

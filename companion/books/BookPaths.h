@@ -14,6 +14,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <sys/stat.h>
+
 namespace companion {
 
 // Splits "a/b.xhtml#frag" into its path and fragment.
@@ -59,6 +61,14 @@ public:
     base::Result<std::string> head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize = nullptr);
 
 private:
+    // A regular file (not a link) named in a folder walked before, as that folder's descriptor
+    // sees it; nothing when the name or its folder needs the whole walk.
+    struct Seen {
+        int folder = -1;
+        std::string leaf;
+        struct stat status;
+    };
+    std::optional<Seen> regularFileInWalkedFolder(const std::string& bookRelativePath);
     // The file opened through the folder walked before when it can be, else by the whole walk.
     base::Result<base::FolderFile> open(const std::string& bookRelativePath);
 
