@@ -445,6 +445,11 @@ TEST_P(AnnotationScreenJourney, AddTextKeepsTheBoxAndStartsAnotherWhichCloseDrop
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->text, "Ebb");
     EXPECT_FALSE(road.textAnnotationPlayerBottomActionBarView());
+    // The box the add item kept is what the page shows, drawn with its text.
+    const auto drawn = rendererOf(*reader)->overlayForPage(page.pageID).textAnnotations;
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0]->text, "Ebb");
+    picture("text-box-added-kept");
     EXPECT_TRUE(conflicts.empty()) << conflicts.text();
     expectReading(*reader);
 }

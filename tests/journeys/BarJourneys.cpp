@@ -78,18 +78,26 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // A stroke drawn with a finger across the middle of the first page on the canvas: each
-    // point must meet the canvas, then the pen controller takes the touches as the canvas
-    // hands them on.
-    ::testing::AssertionResult drawWithFinger(ReaderViewController& reader)
+    // A stroke drawn with a finger across the middle of the first page on the canvas (`down`
+    // points lower): each point must meet the canvas, then the pen controller takes the
+    // touches as the canvas hands them on.
+    ::testing::AssertionResult drawWithFinger(ReaderViewController& reader, double down = 0)
+    {
+        return strokeWithFinger(reader, [down](const ui::Rect& frame) {
+            return std::vector<ui::Point> { { frame.midX() - 40, frame.midY() + down },
+                { frame.midX(), frame.midY() + 20 + down }, { frame.midX() + 40, frame.midY() + down } };
+        });
+    }
+
+    // The points `path` lays over the first page's frame on the canvas, stroked with a finger.
+    ::testing::AssertionResult strokeWithFinger(
+        ReaderViewController& reader, const std::function<std::vector<ui::Point>(const ui::Rect&)>& path)
     {
         auto controller = reader.penRoad().penToolController();
         auto canvas = std::dynamic_pointer_cast<PenDrawingCanvas>(rendererOf(reader)->getPenDrawingCanvas());
         if (!controller || !canvas || canvas->canvasPages().empty())
             return ::testing::AssertionFailure() << "no pen canvas with a page";
-        auto frame = canvas->canvasPages().front().frame;
-        std::vector<ui::Point> points { { frame.midX() - 40, frame.midY() }, { frame.midX(), frame.midY() + 20 },
-            { frame.midX() + 40, frame.midY() } };
+        const std::vector<ui::Point> points = path(canvas->canvasPages().front().frame);
         for (const auto& point : points) {
             auto landing = uitest::landOn(*canvas, point);
             if (!landing)
@@ -202,6 +210,41 @@ TEST_F(BarJourney, ThePenBarsToolsDrawColourThickenUndoAndDeleteWhatIsStored)
     expectReading(*reader);
 }
 
+// The eraser takes away the stroke it is drawn across, whole, and leaves the rest of the
+// drawing on the page and in the store.
+TEST_F(BarJourney, TheEraserRubsOutTheStrokeItCrossesAndLeavesTheOthers)
+{
+    auto reader = open(SampleBook::PageBook);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemPenTool));
+    auto bar = reader->context().penToolActionBarView;
+    ASSERT_TRUE(bar && bar->window());
+    ASSERT_TRUE(drawWithFinger(*reader));
+    ASSERT_TRUE(drawWithFinger(*reader, -160));
+    ASSERT_EQ(storedStrokes(*reader).size(), 2u);
+    const std::string kept(std::string_view(storedStrokes(*reader)[1]->localID));
+    picture("pen-two-strokes");
+
+    ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenEraser)));
+    EXPECT_EQ(reader->penRoad().penToolController()->getPenMode(), PenToolModeErase);
+    picture("pen-eraser-on");
+    // Down through the middle of the lower stroke, well clear of the upper one.
+    ASSERT_TRUE(strokeWithFinger(*reader, [](const ui::Rect& frame) {
+        return std::vector<ui::Point> { { frame.midX(), frame.midY() - 10 }, { frame.midX(), frame.midY() + 20 },
+            { frame.midX(), frame.midY() + 50 } };
+    }));
+    auto left = storedStrokes(*reader);
+    ASSERT_EQ(left.size(), 1u) << "one stroke rubbed out, one kept";
+    EXPECT_EQ(std::string_view(left[0]->localID), kept);
+    const auto pageID = rendererOf(*reader)->getActivePages().front().pageID;
+    EXPECT_EQ(rendererOf(*reader)->overlayForPage(pageID).penDrawings.size(), 1u) << "the page shows what is kept";
+    EXPECT_TRUE(uitest::isTouchable(*bar->itemWithTag(PlayerItemPenUndo))) << "the rubbing out can be taken back";
+    picture("pen-partly-erased");
+
+    ASSERT_TRUE(tapAndSettle(*bar->itemWithTag(PlayerItemPenClose)));
+    expectReading(*reader);
+}
+
 TEST_F(BarJourney, OnAPhoneThePenColourItemOpensItsPaletteAndTheColourPickedDraws)
 {
     auto reader = open(SampleBook::PageBook, ui::UserInterfaceIdiom::Phone);
@@ -256,6 +299,8 @@ TEST_F(BarJourney, FurthestPageTakesTheReaderBackToTheFurthestPageRead)
     ASSERT_TRUE(item) << "a bar carries the furthest-page item";
     ASSERT_TRUE(tapAndSettle(*item));
     EXPECT_EQ(pageOnScreen(*reader), furthest);
+    EXPECT_FALSE(uitest::topmostAlert()) << "the jump itself asks nothing";
+    picture("furthest-page-reached");
     expectReading(*reader);
 
     // There again, it says so.

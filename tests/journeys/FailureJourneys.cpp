@@ -76,15 +76,6 @@ protected:
         auto store = companionFramework()->makeDatabaseManager();
         return store->highlightBookID("1001", 6000000001).size();
     }
-
-    // The alert on top, as the user reads it: "title / message".
-    static std::string alertText()
-    {
-        auto alert = uitest::topmostAlert();
-        if (!alert)
-            return {};
-        return alert->alertTitle().value_or("") + " / " + alert->message().value_or("");
-    }
 };
 
 // A book folder whose index went missing (a download cut short) opens to an alert, not to an
@@ -120,7 +111,7 @@ TEST_P(FailureJourney, ABookThatCannotOpenSaysSoAndKeepsWhatWasSaved)
     ASSERT_TRUE(reader);
     holdAs(GetParam().orientation);
     EXPECT_FALSE(reader->currentBook());
-    EXPECT_EQ(alertText(), localized("ERROR_ALERT_TITLE") + " / " + localized("LOADING_FAILED"));
+    EXPECT_EQ(topmostAlertText(), localized("ERROR_ALERT_TITLE") + " / " + localized("LOADING_FAILED"));
     EXPECT_EQ(std::vector<std::string>(
                   m_host->events.begin() + static_cast<std::ptrdiff_t>(heardBefore), m_host->events.end()),
         std::vector<std::string> { "bookLoadingFailed:1001" });
@@ -186,7 +177,7 @@ TEST_P(UnwritableStoreJourney, TheReaderIsToldThatTheirWorkIsNotKept)
     ASSERT_TRUE(highlightFirstWords(*reader));
     EXPECT_GT(m_host->storeProblems.size(), problemsBefore) << "the refused save reached the host";
     EXPECT_EQ(storedHighlights(), 0u);
-    EXPECT_EQ(alertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
+    EXPECT_EQ(topmostAlertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
     picture("not-kept");
     ASSERT_TRUE(uitest::tapAction(localized("OK")));
     settle();
@@ -227,7 +218,7 @@ TEST_P(UnwritableStoreJourney, ANoteThatCannotBeKeptIsToldAfterItsEditorCloses)
     base::RunLoop::main().advanceBy(1);
     settle();
     EXPECT_FALSE(presentedScreen<StickyNotesViewController>(*reader)) << "the editor has closed";
-    EXPECT_EQ(alertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
+    EXPECT_EQ(topmostAlertText(), localized("FAILED_TO_SAVE_ON_DEVICE") + " / " + localized("DEVICE_STORAGE_UNAVAILABLE_MESSAGE"));
     picture("note-not-kept");
     ASSERT_TRUE(uitest::tapAction(localized("OK")));
     settle();

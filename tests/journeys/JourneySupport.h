@@ -30,6 +30,7 @@
 #include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "companion/renderer/PagePainter.h"
 #include "platform/print/ViewPainter.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/testing/Landing.h"
 #include "platform/testing/ScreenCheckAssertion.h"
@@ -133,6 +134,15 @@ inline ::testing::AssertionResult screenReadsWell(const std::string& step, const
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string screen = std::string(info ? info->name() : "journey") + "-" + step;
     return uitest::screenPasses(*window, screen, screenCheckAllowList(), presenter);
+}
+
+// The alert on top, as the user reads it: "title / message" ("" when none shows).
+inline std::string topmostAlertText()
+{
+    auto alert = uitest::topmostAlert();
+    if (!alert)
+        return {};
+    return alert->alertTitle().value_or("") + " / " + alert->message().value_or("");
 }
 
 class Journey : public testing::CompanionEndToEndTest {
