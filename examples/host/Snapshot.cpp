@@ -24,6 +24,11 @@ base::Result<void> writeSnapshot(const ui::ViewController& screen, lectoro::Read
 {
     // The bars show as after a tap on the page, laid out before they are drawn.
     reader.moveTopAndBottomOnScreenWithIsAnimate(false);
+    return writeScreenSnapshot(screen, path);
+}
+
+base::Result<void> writeScreenSnapshot(const ui::ViewController& screen, const std::string& path)
+{
     // The window the screen is shown in, painted as every other picture is.
     auto window = ui::Environment::current().keyWindow();
     if (!window || !screen.viewIfLoaded() || screen.viewIfLoaded()->window() != window)

@@ -29,4 +29,8 @@ void markHelpScreensSeen();
 base::Result<void> writeSnapshot(const ui::ViewController& screen, lectoro::ReaderViewController& reader,
     const std::string& path);
 
+// The screen's window as it shows now (the host's own screen, with nothing of the reader
+// over it), painted the same way.
+base::Result<void> writeScreenSnapshot(const ui::ViewController& screen, const std::string& path);
+
 } // namespace host

@@ -79,8 +79,8 @@ endfunction()
 run_host(0 --snapshot "${book}-snapshot.png")
 expect_output("photo.jpg \\(application/xhtml\\+xml, but its bytes are no markup\\)"
   "the contents entry \"Outside\" leads out of the book; not listed"
-  "Snapshot written to")
-file(REMOVE "${book}-snapshot.png")
+  "Snapshot written to" "Shelf snapshot written to")
+file(REMOVE "${book}-snapshot.png" "${book}-snapshot-shelf.png")
 
 # The second "zephyr" lies pages into its chapter: picked, that page comes on screen, marked.
 run_host(0 --demo-search zephyr)

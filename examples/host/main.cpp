@@ -2,8 +2,9 @@
 // launcher as an application would: with a signed-in user, a service configuration
 // pointing at the companion framework's in-process service, and a settings model. It
 // drives the run loop in real time, prints each callback the launcher makes, turns a few
-// pages, closes the book (the launcher stores the last page and syncs), opens the book
-// again to check that it comes back at the same page, and closes it.
+// pages, closes the book (the launcher stores the last page and syncs), which uncovers the
+// host's own shelf with the book's title and an "Open" button; a tap on it opens the book
+// again to check that it comes back at the same page, and the book is closed.
 //
 //   lectoro-host [--book PATH] [--pages N] [--storage DIR] [--inspect] [--search WORD]
 //                [--snapshot FILE.png] [--pictures DIR]
@@ -21,7 +22,8 @@
 // readable book is reported and the program exits with 1; a book that does not reopen
 // where it was left exits with 3; a store that failed (damaged and replaced, read-only,
 // full, a save that did not reach the disk) is reported and exits with 4. --snapshot writes a
-// picture of the reading screen once the book is open (one that cannot be written exits with 5).
+// picture of the reading screen once the book is open, and one of the shelf once it has closed
+// beside it (FILE-shelf.png); one that cannot be written exits with 5.
 // --pictures DIR paints every screen the run or the demo reaches (each step the host waits
 // for) into DIR, the book's pages drawn as the renderer lays them out.
 // The host waits for what each step brings (DemoWait.h); a step that did not come in time is
@@ -33,6 +35,7 @@
 #include "MediaBookPrinter.h"
 #include "HostListener.h"
 #include "HostRendererDelegate.h"
+#include "HostShelf.h"
 #include "MarkupPrinter.h"
 #include "ReflowPrinter.h"
 #include "Snapshot.h"
@@ -246,8 +249,10 @@ public:
             close(*reader);
             return 1;
         }
-        std::cout << "Opened \"" << reader->currentBook()->title << "\" at " << position(*reader) << '\n';
+        const std::string title = reader->currentBook()->title;
+        std::cout << "Opened \"" << title << "\" at " << position(*reader) << '\n';
         bool snapshotWritten = !m_options.snapshot || writeSnapshot(*reader, *m_options.snapshot);
+        auto openButton = host::showShelf(m_launcher, title, [this] { launch(); });
 
         auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
         // A swipe shows the next page before it returns.
@@ -267,7 +272,18 @@ public:
         }
         std::cout << "Closed at " << leftAt << '\n';
 
-        reader = open();
+        // Closed, the reader uncovers the host's shelf; its Open button opens the book again.
+        auto shelf = host::uncoveredShelf(*m_launcher);
+        std::cout << "Shelf shown: " << (shelf ? "\"" + title + "\" with its Open button" : std::string("no")) << '\n';
+        if (!shelf)
+            return 3;
+        if (m_options.snapshot && !writeShelfSnapshot(*m_options.snapshot))
+            snapshotWritten = false;
+        if (!openButton->simulateTap()) {
+            std::cout << "The shelf's Open button takes no tap\n";
+            return 3;
+        }
+        reader = loaded();
         // The reader comes back where it was left; a page shown elsewhere is reported below.
         if (reader->currentBook())
             (void)host::waitFor(std::cout, "the page the book was left at", [&] { return position(*reader) == leftAt; });
@@ -300,11 +316,36 @@ private:
         return true;
     }
 
-    std::shared_ptr<lectoro::ReaderViewController> open()
+    // The shelf's picture, beside the reading screen's: "FILE.png" -> "FILE-shelf.png".
+    bool writeShelfSnapshot(const std::string& readingPath)
+    {
+        std::filesystem::path path(readingPath);
+        path.replace_filename(path.stem().string() + "-shelf" + path.extension().string());
+        auto written = host::writeScreenSnapshot(*m_launcher, path.string());
+        if (!written) {
+            std::cout << "Could not write the shelf's snapshot: " << written.error().localizedDescription() << '\n';
+            return false;
+        }
+        std::cout << "Shelf snapshot written to " << path.string() << '\n';
+        return true;
+    }
+
+    void launch()
     {
         auto package
             = std::make_shared<lectoro::LectoroBookPackage>(m_options.bookPath, "1001", "978-0-00-000000-1");
         m_launcher->launchBook(package, m_user, m_configuration, m_settings, false);
+    }
+
+    std::shared_ptr<lectoro::ReaderViewController> open()
+    {
+        launch();
+        return loaded();
+    }
+
+    // The reader the last launch made, once its book has loaded (or failed to).
+    std::shared_ptr<lectoro::ReaderViewController> loaded()
+    {
         auto reader = m_launcher->reader();
         // A book that does not load says why (or that it did not load in time) in run().
         base::RunLoop::main().runUntil([&] { return reader->currentBook() || reader->bookLoadingError(); }, loadTimeout);
