@@ -329,6 +329,21 @@ TEST_F(BarJourney, TheMoreBarsItemsAnswerOnThePage)
     }
     picture("more-bar");
 
+    // The protractor item has no action of its own: the page's protractors are the book's,
+    // placed where the book puts them. A tap leaves the page as it was.
+    const auto pageID = rendererOf(*reader)->getActivePages().front().pageID;
+    ASSERT_TRUE(tapAndSettle(*vertical->itemWithTag(PlayerItemProtractor)));
+    EXPECT_FALSE(reader->presentedViewController());
+    EXPECT_FALSE(uitest::topmostAlert());
+    EXPECT_TRUE(rendererOf(*reader)->protractorsOnPage(pageID).empty()) << "no protractor is placed";
+    picture("more-protractor-tapped");
+    vertical = reader->verticalBar().playerActionVerticalBar();
+    if (!vertical || !vertical->window()) {
+        ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemMore));
+        vertical = reader->verticalBar().playerActionVerticalBar();
+        ASSERT_TRUE(vertical && vertical->window());
+    }
+
     // Class work with nothing on the page says so.
     ASSERT_TRUE(tapAndSettle(*vertical->itemWithTag(PlayerItemSubmitAnnotation)));
     auto alert = uitest::topmostAlert();

@@ -104,6 +104,27 @@ TEST_P(ReceivedShareJourney, SeveralReceivedNotesWaitTogetherAndADeclinedOneLeav
     EXPECT_EQ(rows.front()->ugcId, kept);
     EXPECT_NE(rows.front()->ugcId, declined);
     picture("received-one-declined");
+
+    // Back on the page, only the note still waiting is drawn there. A phone shows the
+    // received notes on a screen of their own, left with its back button first.
+    if (auto stack = myData->navigationController()) {
+        auto shown = std::dynamic_pointer_cast<LXMyDataViewController>(stack->topViewController());
+        if (shown && shown != myData) {
+            ASSERT_TRUE(tapAndSettle(*shown->backButtonIcon()));
+            base::RunLoop::main().advanceBy(1);
+            settle();
+        }
+    }
+    closeMyData(*reader, *myData);
+    if (HasFatalFailure())
+        return;
+    auto renderer = rendererOf(*reader);
+    size_t drawn = 0;
+    for (const auto& page : renderer->getActivePages())
+        for (const auto& highlight : renderer->overlayForPage(page.pageID).highlights)
+            drawn += highlight->ugcID == declined ? 100 : 1;
+    EXPECT_EQ(drawn, 1u) << "the declined note is drawn no more";
+    picture("received-declined-page");
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ReceivedShareJourney, everyHeldDevice(), heldDeviceName);
