@@ -64,6 +64,10 @@ std::shared_ptr<ui::Button> showShelf(
         ui::Font::systemFont(14), ui::Color::fromRGB255(0x55, 0x55, 0x55)));
     auto button = ui::Button::create({ { (width - 140) / 2, 106 }, { 140, 44 } });
     button->setAccessibilityIdentifier("HostShelfOpen");
+    // The title is given the button's width: measured to its letters, a bold face's
+    // drawing would be narrowed into the measure.
+    button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Fill);
+    button->titleLabel()->setTextAlignment(ui::TextAlignment::Center);
     button->titleLabel()->setFont(ui::Font::boldSystemFont(18));
     button->setTitle("Open");
     button->setTitleColor(ui::Color::white());
