@@ -1,10 +1,9 @@
 #include "companion/renderer/TextShaping.h"
 
 #include "companion/renderer/TextFaces.h"
-#include "platform/base/SharedLibrary.h"
 #include "platform/base/Strings.h"
+#include "platform/print/HarfBuzz.h"
 
-#include <hb.h>
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -18,34 +17,8 @@ namespace companion {
 
 namespace {
 
-#define LECTORO_HARFBUZZ_FUNCTIONS(X)                                                                                \
-    X(hb_blob_create_from_file) X(hb_blob_destroy) X(hb_face_create) X(hb_face_destroy) X(hb_face_get_upem)        \
-    X(hb_font_create) X(hb_font_set_scale) X(hb_buffer_create) X(hb_buffer_destroy) X(hb_buffer_add_utf8)          \
-    X(hb_buffer_guess_segment_properties) X(hb_buffer_get_direction) X(hb_buffer_get_glyph_infos)                 \
-    X(hb_buffer_get_glyph_positions) X(hb_shape) X(hb_buffer_allocation_successful)
-
-struct HarfBuzz {
-#define LECTORO_HARFBUZZ_SLOT(name) decltype(&::name) name = nullptr;
-    LECTORO_HARFBUZZ_FUNCTIONS(LECTORO_HARFBUZZ_SLOT)
-#undef LECTORO_HARFBUZZ_SLOT
-};
-
-const HarfBuzz* harfBuzz()
-{
-    static const std::optional<HarfBuzz> loaded = []() -> std::optional<HarfBuzz> {
-        HarfBuzz functions;
-        std::vector<base::LibrarySymbol> symbols {
-#define LECTORO_HARFBUZZ_SYMBOL(name) { #name, &functions.name },
-            LECTORO_HARFBUZZ_FUNCTIONS(LECTORO_HARFBUZZ_SYMBOL)
-#undef LECTORO_HARFBUZZ_SYMBOL
-        };
-        std::string error;
-        if (!base::openSharedLibrary("libharfbuzz.so.0", symbols, error))
-            return std::nullopt;
-        return functions;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
+using print::HarfBuzz;
+using print::harfBuzz;
 
 // A face file's font, scaled to its own units, made once and kept for the process; a font
 // is only read while shaping, so layouts on any thread share it. Null for a file HarfBuzz
@@ -92,34 +65,6 @@ bool isMark(utf8proc_int32_t codePoint)
 }
 
 } // namespace
-
-bool isCombiningMark(char32_t codePoint)
-{
-    auto category = utf8proc_category(static_cast<utf8proc_int32_t>(codePoint));
-    return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_ME;
-}
-
-bool needsShaping(char32_t c)
-{
-    struct Range {
-        char32_t first, last;
-    };
-    // Hebrew's points and cantillation (its letters need nothing), Arabic, Syriac, Thaana,
-    // N'Ko, the Indic scripts, Sinhala, Tibetan, Myanmar, Khmer, and Arabic's presentation
-    // forms and extensions.
-    static constexpr Range ranges[] = {
-        { 0x0591, 0x05C7 }, { 0x0600, 0x07FF }, { 0x0860, 0x08FF }, { 0x0900, 0x0DFF }, { 0x0F00, 0x0FFF },
-        { 0x1000, 0x109F }, { 0x1780, 0x17FF }, { 0xFB50, 0xFDFF }, { 0xFE70, 0xFEFF },
-    };
-    if (c < 0x0591)
-        return false;
-    bool inRange = std::any_of(std::begin(ranges), std::end(ranges),
-        [c](const Range& range) { return c >= range.first && c <= range.last; });
-    if (!inRange)
-        return false;
-    auto category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
-    return (category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO) || isMark(static_cast<utf8proc_int32_t>(c));
-}
 
 bool startsShapedStretch(std::string_view text, size_t at)
 {

@@ -14,6 +14,8 @@
 // such text never maps it. Without it, or without a face file, stretches keep the plain
 // advances and are drawn as before.
 
+#include "platform/base/Scripts.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,12 +25,8 @@ namespace companion {
 
 class GlyphAdvances;
 
-// A non-spacing, spacing or enclosing combining mark: it goes with the letter before it.
-bool isCombiningMark(char32_t codePoint);
-
-// Whether the letter belongs to a script that is shaped (a letter or a mark of it: digits
-// and punctuation of the script's blocks keep their own advances).
-bool needsShaping(char32_t codePoint);
+using base::isCombiningMark;
+using base::needsShaping;
 
 // One glyph of a shaped stretch, in points, in the order it is drawn (left to right on the
 // page): its glyph in the face's file, its advance, its offset from the pen, and the byte

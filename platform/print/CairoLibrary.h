@@ -31,7 +31,8 @@ namespace print::detail {
     X(cairo_stroke) X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_flush) X(cairo_surface_status)   \
     X(cairo_surface_write_to_png) X(cairo_text_extents) X(cairo_transform) X(cairo_translate)                        \
     X(cairo_ft_font_face_create_for_pattern) X(cairo_set_font_face) X(cairo_font_face_destroy) X(cairo_font_face_status) \
-    X(cairo_get_scaled_font) X(cairo_scaled_font_text_to_glyphs) X(cairo_glyph_free) X(cairo_show_glyphs)
+    X(cairo_get_scaled_font) X(cairo_scaled_font_text_to_glyphs) X(cairo_glyph_free) X(cairo_show_glyphs)            \
+    X(cairo_ft_scaled_font_lock_face) X(cairo_ft_scaled_font_unlock_face)
 
 struct CairoLibrary {
 #define LECTORO_CAIRO_SLOT(name) decltype(&::name) name = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/media/StillImage.h"
 #include "platform/print/CairoLibrary.h"
 #include "platform/print/CanvasFaces.h"
+#include "platform/print/CanvasShaping.h"
 
 #include <algorithm>
 #include <cctype>
@@ -472,7 +473,11 @@ double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
     cairo.cairo_save(m_cr);
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
-    double advance = runsAdvance(m_cr, faceRuns(m_cr, shown), font);
+    auto runs = faceRuns(m_cr, shown);
+    std::vector<faces::ShapedPiece> pieces;
+    if (faces::lineNeedsShaping(shown))
+        pieces = faces::shapedLine(m_cr, runs, font);
+    double advance = pieces.empty() ? runsAdvance(m_cr, runs, font) : faces::piecesAdvance(pieces);
     cairo.cairo_restore(m_cr);
     return advance;
 }
@@ -515,9 +520,25 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
     auto runs = faceRuns(m_cr, shown);
-    double drawn = runsAdvance(m_cr, runs, style.font);
+    // A line in a joining script, or one that reads right to left, is shaped and put in
+    // reading order; any other is set letter by letter in its faces.
+    std::vector<faces::ShapedPiece> pieces;
+    if (faces::lineNeedsShaping(shown))
+        pieces = faces::shapedLine(m_cr, runs, style.font);
+    double drawn = pieces.empty() ? runsAdvance(m_cr, runs, style.font) : faces::piecesAdvance(pieces);
     drawn = placeLine(m_cr, origin.x, drawn, maxWidth);
-    if (!style.color.isClear()) {
+    if (!style.color.isClear() && !pieces.empty()) {
+        double pen = 0;
+        for (auto& piece : pieces) {
+            selectRunFace(m_cr, { {}, piece.face }, style.font);
+            for (auto& glyph : piece.glyphs) {
+                glyph.x += pen;
+                glyph.y += baseline;
+            }
+            cairo.cairo_show_glyphs(m_cr, piece.glyphs.data(), static_cast<int>(piece.glyphs.size()));
+            pen += piece.advance;
+        }
+    } else if (!style.color.isClear()) {
         cairo.cairo_move_to(m_cr, 0, baseline);
         for (const auto& run : runs) {
             // Each run goes on from where the one before left the current point.

@@ -71,16 +71,15 @@ size_t differingPixels(const Picture& a, const Picture& b)
 
 // The glyphs of the word's letters each shaped alone (their isolated forms), in the order
 // the word is drawn.
-std::vector<uint32_t> isolatedGlyphs(const companion::GlyphAdvances& face, const std::string& word, bool rightToLeft)
+std::vector<companion::ShapedGlyph> isolatedGlyphs(const companion::GlyphAdvances& face, const std::string& word, bool rightToLeft)
 {
-    std::vector<uint32_t> glyphs;
+    std::vector<companion::ShapedGlyph> glyphs;
     for (size_t at = 0; at < word.size();) {
         size_t start = at;
         base::decodeUtf8(word, at);
         auto alone = companion::shapeStretch(face, word.substr(start, at - start));
         if (alone) {
-            for (const auto& glyph : alone->glyphs)
-                glyphs.push_back(glyph.glyph);
+            glyphs.insert(glyphs.end(), alone->glyphs.begin(), alone->glyphs.end());
         }
     }
     if (rightToLeft)
@@ -117,8 +116,11 @@ TEST(ShapedScripts, AWordIsDrawnInItsShapedGlyphsAndMeasuredAtTheirWidth)
         std::vector<uint32_t> glyphs;
         for (const auto& glyph : shaped->glyphs)
             glyphs.push_back(glyph.glyph);
-        EXPECT_NE(glyphs, isolatedGlyphs(*run.face, testCase.word, testCase.rightToLeft))
-            << "the letters take their joined, reordered or stacked forms";
+        const auto isolated = isolatedGlyphs(*run.face, testCase.word, testCase.rightToLeft);
+        std::vector<uint32_t> isolatedIds;
+        for (const auto& glyph : isolated)
+            isolatedIds.push_back(glyph.glyph);
+        EXPECT_NE(glyphs, isolatedIds) << "the letters take their joined, reordered or stacked forms";
 
         // The room the layout gives the word is the shaped glyphs' width, not the letters'
         // own advances added up.
@@ -132,13 +134,16 @@ TEST(ShapedScripts, AWordIsDrawnInItsShapedGlyphsAndMeasuredAtTheirWidth)
         const ui::Point origin { run.rect.origin.x, run.rect.origin.y + (run.rect.size.height - lineHeight) / 2 };
         const print::TextStyle style { run.face->font(), ui::Color::black(), ui::TextAlignment::Left, false };
         Picture shown = draw(pageSize, [&](print::Canvas& canvas) { companion::drawLayoutText(page, canvas, ui::Color::black()); });
-        Picture glyphsAlone = draw(pageSize, [&](print::Canvas& canvas) {
-            std::vector<print::Canvas::PlacedGlyph> placed;
-            for (const auto& glyph : shaped->glyphs)
-                placed.push_back({ glyph.glyph, glyph.advance, glyph.xOffset, glyph.yOffset });
-            canvas.drawGlyphs(placed, style, origin);
-        });
-        Picture letters = draw(pageSize, [&](print::Canvas& canvas) { canvas.drawLine(testCase.word, style, origin); });
+        auto drawGlyphs = [&](const std::vector<companion::ShapedGlyph>& glyphs) {
+            return draw(pageSize, [&](print::Canvas& canvas) {
+                std::vector<print::Canvas::PlacedGlyph> placed;
+                for (const auto& glyph : glyphs)
+                    placed.push_back({ glyph.glyph, glyph.advance, glyph.xOffset, glyph.yOffset });
+                canvas.drawGlyphs(placed, style, origin);
+            });
+        };
+        Picture glyphsAlone = drawGlyphs(shaped->glyphs);
+        Picture letters = drawGlyphs(isolated);
         EXPECT_EQ(differingPixels(shown, glyphsAlone), 0u);
         EXPECT_GT(differingPixels(shown, letters), 50u);
 

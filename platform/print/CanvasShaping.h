@@ -1,0 +1,36 @@
+#pragma once
+
+// Lines the canvas cannot set letter by letter: letters of a joining or stacking script
+// (Arabic takes the form its neighbours ask for) and text that reads right to left. Such a
+// line is cut where its reading way or its face changes, each piece shaped by HarfBuzz in
+// its face, and the pieces put in the order a reader's eye meets them, left to right on
+// the screen (the part of the bidirectional algorithm a label needs: no explicit embeddings
+// or mirrored brackets).
+
+#include "platform/print/CanvasFaces.h"
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace print::faces {
+
+// Whether the line holds a letter that must be shaped or that reads right to left.
+bool lineNeedsShaping(const std::string& utf8);
+
+// A piece of a line as it is drawn: its face (null for the line's own font, as a FaceRun's),
+// its glyphs placed from the piece's start on the baseline, and its advance.
+struct ShapedPiece {
+    cairo_font_face_t* face = nullptr;
+    std::vector<cairo_glyph_t> glyphs;
+    double advance = 0;
+};
+
+// The line's runs shaped and in reading order; empty when HarfBuzz or a run's face cannot
+// be had (the line is then set letter by letter, as before).
+std::vector<ShapedPiece> shapedLine(cairo_t*, const std::vector<FaceRun>&, const ui::Font&);
+
+double piecesAdvance(const std::vector<ShapedPiece>&);
+
+} // namespace print::faces
