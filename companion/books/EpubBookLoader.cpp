@@ -20,11 +20,9 @@ namespace epub_detail {
 
 bool EpubReader::showsAsChapter(const ManifestItem& item)
 {
-    if (!isContentDocument(item.mediaType, item.path))
+    // Outside the book or on the web: never read; its fallback may be shown instead.
+    if (!item.local() || !isContentDocument(item.mediaType, item.path))
         return false;
-    // Outside the book, on the web or missing: refused with the spine's files below.
-    if (!item.local())
-        return true;
     auto [known, isNew] = m_markupFiles.try_emplace(item.path, true);
     if (isNew)
         known->second = m_state->opensAsMarkup(item.path);
@@ -53,13 +51,39 @@ std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id)
 void EpubReader::noteSkippedSpineItem(const std::string& id)
 {
     const ManifestItem& item = m_manifest[m_manifestIndex.at(id)];
-    const bool claimsText = isContentDocument(item.mediaType, item.path);
-    std::string line = relativeTo(m_packageDirectory, item.path) + " ("
-        + (item.mediaType.empty() ? "no media type" : item.mediaType)
-        + (claimsText ? ", but its bytes are no markup" : "")
-        + ") is no document a reader shows and has no fallback that is; left out of the reading order";
+    std::string line;
+    if (item.outside) {
+        line = "the spine item " + item.id + " (" + item.path + ") leads outside the book folder; left out of the reading order";
+    } else if (item.remote) {
+        line = "the spine item " + item.id + " (" + item.path + ") is on the web, not in the book; left out of the reading order";
+    } else {
+        const bool claimsText = isContentDocument(item.mediaType, item.path);
+        line = relativeTo(m_packageDirectory, item.path) + " (" + (item.mediaType.empty() ? "no media type" : item.mediaType)
+            + (claimsText ? ", but its bytes are no markup" : "")
+            + ") is no document a reader shows and has no fallback that is; left out of the reading order";
+    }
+    noteSkipped(std::move(line), !item.local());
+}
+
+void EpubReader::noteSkipped(std::string line, bool unsafe)
+{
     std::fprintf(stderr, "epub: %s\n", line.c_str());
+    // Where the host reads the reader's own account of what it left out.
+    lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
+    m_unsafeSkips += unsafe ? 1 : 0;
     m_book->noteSkippedSpineItem(std::move(line));
+}
+
+base::Error EpubReader::nothingToShow() const
+{
+    const auto& skipped = m_book->skippedSpineItems();
+    if (skipped.empty())
+        return malformed("the spine is empty");
+    // Every item was left out: the first reason tells the reader why; a book made only of
+    // items leading out of its folder is the hostile one.
+    if (m_unsafeSkips == skipped.size())
+        return makeBookError(BookError::UnsafePath, "Every spine item of the book lies outside the book folder: " + skipped.front());
+    return malformed("no spine item is a document a reader can show (" + skipped.front() + ")");
 }
 
 base::Result<std::string> EpubReader::packagePath()
@@ -204,7 +228,10 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
     m_ncxID = spine.attribute("toc").value();
     m_book->setRightToLeft(std::string_view(spine.attribute("page-progression-direction").value()) == "rtl");
     const size_t maxSpineItems = m_state->budget.maxSpineItems;
+    // Every itemref counts in a position's spine step, the ones left out too.
+    size_t spinePosition = 0;
     for (auto itemref : children(spine, "itemref")) {
+        const size_t position = spinePosition++;
         if (m_spine.size() == maxSpineItems) {
             size_t count = children(spine, "itemref").size();
             return makeBookError(BookError::TooLarge,
@@ -220,23 +247,32 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
             spread = lectoro::EPUBPageSpread::Left;
         else if (hasToken(properties, "page-spread-right") || hasToken(properties, "rendition:page-spread-right"))
             spread = lectoro::EPUBPageSpread::Right;
-        else if (hasToken(properties, "rendition:page-spread-center") || hasToken(properties, "page-spread-center")
-            || hasToken(properties, "rendition:spread-none"))
+        else if (hasToken(properties, "rendition:page-spread-center") || hasToken(properties, "page-spread-center"))
             spread = lectoro::EPUBPageSpread::Center;
         std::optional<int> layout;
         if (hasToken(properties, "rendition:layout-pre-paginated"))
             layout = 1;
         else if (hasToken(properties, "rendition:layout-reflowable"))
             layout = 0;
+        SpineItem entry { {}, linear, spread, layout, position, {}, {} };
+        for (std::string_view value : { "none", "landscape", "portrait", "both", "auto" }) {
+            if (hasToken(properties, "rendition:spread-" + std::string(value)))
+                entry.spreads = value;
+        }
+        for (std::string_view value : { "landscape", "portrait", "auto" }) {
+            if (hasToken(properties, "rendition:orientation-" + std::string(value)))
+                entry.orientation = value;
+        }
         if (auto shown = contentDocumentFor(idref)) {
             if (*shown != idref)
                 m_shownInstead.emplace(m_manifest[m_manifestIndex[idref]].path, m_manifest[m_manifestIndex[*shown]].path);
-            m_spine.push_back({ *shown, linear, spread, layout });
+            entry.id = *shown;
+            m_spine.push_back(std::move(entry));
         } else
             noteSkippedSpineItem(idref);
     }
     if (m_spine.empty())
-        return malformed(m_book->skippedSpineItems().empty() ? "the spine is empty" : "no spine item is a document a reader can show");
+        return nothingToShow();
 
     for (auto reference : children(child(package, "guide"), "reference")) {
         auto href = navigationTarget(m_packageDirectory, reference.attribute("href").value());
@@ -253,14 +289,16 @@ base::Result<void> EpubReader::readChapters()
     std::unordered_set<std::string> distinct;
     size_t total = m_state->counters.bytesRead;
     const auto& budget = m_state->budget;
-    for (size_t index = 0; index < m_spine.size(); ++index) {
-        const auto& item = m_manifest[m_manifestIndex[m_spine[index].id]];
-        if (item.remote)
-            return malformed("the spine item " + item.id + " is not in the book folder");
-        if (item.outside)
-            return makeBookError(BookError::UnsafePath, "The manifest item " + item.id + " points outside the book folder: " + item.path);
+    for (const auto& spineItem : m_spine) {
+        const auto& item = m_manifest[m_manifestIndex[spineItem.id]];
         if (distinct.insert(item.path).second) {
             auto size = m_state->fileSize(item.path);
+            if (!size.ok() && size.error().domain == bookErrorDomain && size.error().code == static_cast<int64_t>(BookError::UnsafePath)) {
+                // A link on its way out of the book: the item alone is left out.
+                distinct.erase(item.path);
+                noteSkipped("the spine item " + item.id + " (" + item.path + ") is linked outside the book folder; left out of the reading order", true);
+                continue;
+            }
             if (!size.ok())
                 return size.error();
             if (size.value() > budget.maxFileBytes)
@@ -272,14 +310,17 @@ base::Result<void> EpubReader::readChapters()
                     budgetExceededDescription("The book", total, "bytes to read", budget.maxBytesRead, "maxBytesRead"));
         }
         auto chapter = std::make_shared<EPUBChapterVO>();
-        chapter->fileIndex = static_cast<int64_t>(index);
+        chapter->fileIndex = static_cast<int64_t>(m_book->chapters.size());
+        chapter->spinePosition = spineItem.position;
         chapter->idref = item.id;
         chapter->href = relativeTo(m_packageDirectory, item.path);
         chapter->absolutePath = absoluteBookPath(m_book->absolutePath, item.path);
         chapter->mediaType = item.mediaType;
-        chapter->linear = m_spine[index].linear;
-        chapter->pageSpread = m_spine[index].spread;
-        chapter->layout = m_spine[index].layout.value_or(m_book->meta.layout);
+        chapter->linear = spineItem.linear;
+        chapter->pageSpread = spineItem.spread;
+        chapter->layout = spineItem.layout.value_or(m_book->meta.layout);
+        chapter->spread = spineItem.spreads.empty() ? m_book->meta.spread : spineItem.spreads;
+        chapter->orientation = spineItem.orientation.empty() ? m_book->meta.orientation : spineItem.orientation;
         if (!item.mediaOverlay.empty()) {
             // A chapter is narrated only when its whole overlay can be played.
             auto narration = narrationOf(item);
@@ -297,6 +338,8 @@ base::Result<void> EpubReader::readChapters()
         m_book->isAudioSyncSupported = m_book->isAudioSyncSupported || chapter->isAudioSyncSupported;
         m_book->chapters.push_back(std::move(chapter));
     }
+    if (m_book->chapters.empty())
+        return nothingToShow();
     // The reader reads a book one way: flowing (positions, the reader's font settings) as
     // soon as one chapter flows, the fixed ones each a page of its own within it.
     const bool allFixed = std::all_of(m_book->chapters.begin(), m_book->chapters.end(),

@@ -104,6 +104,11 @@ private:
     // the first content document along its fallback chain; absent when there is none.
     std::optional<std::string> contentDocumentFor(const std::string& id);
     void noteSkippedSpineItem(const std::string& id);
+    // Logs and keeps one line about a spine item left out; `unsafe` when it leads out of the
+    // book (or is on the web).
+    void noteSkipped(std::string line, bool unsafe);
+    // The refusal of a book none of whose spine items can be shown.
+    base::Error nothingToShow() const;
     // A content document by its media type whose bytes are markup; each file looked at once.
     bool showsAsChapter(const ManifestItem&);
 
@@ -124,6 +129,11 @@ private:
         lectoro::EPUBPageSpread spread = lectoro::EPUBPageSpread::Auto;
         // Its own rendition:layout, when it names one (0 reflowable, 1 pre-paginated).
         std::optional<int> layout;
+        // Its place among all the spine's itemrefs, those left out too.
+        size_t position = 0;
+        // Its own rendition:spread and rendition:orientation values; empty for the package's.
+        std::string spreads;
+        std::string orientation;
     };
     std::vector<SpineItem> m_spine;
     // Spine items shown through a fallback: the item's path to the shown document's, both
@@ -131,6 +141,8 @@ private:
     std::unordered_map<std::string, std::string> m_shownInstead;
     // Content documents looked at so far, by path: whether their bytes are markup.
     std::unordered_map<std::string, bool> m_markupFiles;
+    // Spine items left out because they lead out of the book.
+    size_t m_unsafeSkips = 0;
     std::string m_ncxID;
     std::vector<EPUBGuideVO> m_packageGuide;
     // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is

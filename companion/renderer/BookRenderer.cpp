@@ -231,56 +231,6 @@ bool BookRenderer::isReflowable() const
     return m_epubBook && !m_epubBook->isFixedLayout();
 }
 
-bool BookRenderer::usesSpreads() const
-{
-    if (!isFixedLayout() || m_settings.twoPageSeparationDisabled)
-        return false;
-    // A book that asks for no spreads is shown a page at a time; one that asks for them in
-    // both orientations has them upright too.
-    const std::string spread = m_epubBook ? m_epubBook->meta.spread : std::string("auto");
-    if (spread == "none")
-        return false;
-    if (m_orientationMode == lectoro::RendererBookOrientationLandscape)
-        return true;
-    if (m_orientationMode == lectoro::RendererBookOrientationPortrait)
-        return spread == "both" || spread == "portrait";
-    return ui::Environment::current().isLandscape() || spread == "both" || spread == "portrait";
-}
-
-BookRenderer::Spread BookRenderer::spreadAt(size_t index) const
-{
-    Spread alone { index, 1, 1, { 0, 1 } };
-    if (!usesSpreads() || index >= m_pages.size())
-        return alone;
-    // A page book pairs its pages by position; an EPUB as its pages ask.
-    const bool rtl = m_epubBook && isRightToLeft();
-    using lectoro::EPUBPageSpread;
-    auto sideOf = [&](size_t at) {
-        const auto& chapter = m_pages[at].chapter;
-        return chapter ? chapter->pageSpread : EPUBPageSpread::Auto;
-    };
-    const EPUBPageSpread leading = rtl ? EPUBPageSpread::Right : EPUBPageSpread::Left;
-    const EPUBPageSpread trailing = rtl ? EPUBPageSpread::Left : EPUBPageSpread::Right;
-    auto slotOfSide = [](EPUBPageSpread side) -> size_t { return side == EPUBPageSpread::Right ? 1 : 0; };
-    size_t at = 0;
-    while (at < m_pages.size()) {
-        Spread spread { at, 1, 2, { slotOfSide(leading), slotOfSide(trailing) } };
-        EPUBPageSpread side = sideOf(at);
-        if (side == EPUBPageSpread::Center) {
-            spread.slots = 1;
-            spread.slotOf = { 0, 1 };
-        } else if (side == trailing) {
-            spread.slotOf[0] = slotOfSide(trailing);
-        } else if (at + 1 < m_pages.size() && (sideOf(at + 1) == EPUBPageSpread::Auto || sideOf(at + 1) == trailing)) {
-            spread.count = 2;
-        }
-        if (index < at + spread.count)
-            return spread;
-        at += spread.count;
-    }
-    return alone;
-}
-
 bool BookRenderer::isFixedChapter(const PageEntry& entry) const
 {
     return entry.chapter && entry.chapter->isFixedLayout();
@@ -313,6 +263,34 @@ std::optional<size_t> BookRenderer::indexForTarget(const std::string& target) co
             return indexOfPageNumber(chapter->fileIndex);
     }
     return std::nullopt;
+}
+
+std::optional<size_t> BookRenderer::indexForPositionStep(const std::string& position) const
+{
+    auto step = positionSpineStep(position);
+    if (!step)
+        return std::nullopt;
+    std::optional<size_t> byId;
+    std::optional<size_t> byPlace;
+    std::optional<size_t> after;
+    for (size_t index = 0; index < m_pages.size(); ++index) {
+        const auto& chapter = m_pages[index].chapter;
+        if (!chapter)
+            continue;
+        const bool samePlace = chapter->spineIndex() == step->spinePosition;
+        const bool sameId = !step->idref.empty() && chapter->idref == step->idref;
+        if (samePlace && (sameId || step->idref.empty()))
+            return index;
+        if (sameId && !byId)
+            byId = index;
+        if (samePlace && !byPlace)
+            byPlace = index;
+        if (chapter->spineIndex() > step->spinePosition && !after)
+            after = index;
+    }
+    if (byId)
+        return byId;
+    return byPlace ? byPlace : after;
 }
 
 std::optional<size_t> BookRenderer::indexForInitialTarget(const std::string& target) const
@@ -581,10 +559,13 @@ void BookRenderer::reportLoad(const PageEntry& entry)
     auto delegate = liveDelegate();
     auto display = displayNumberOf(entry);
     std::vector<std::string> cfis = isReflowable() ? screenCFIsOf(entry.chapter) : std::vector<std::string> {};
-    if (!cfis.empty())
+    // Two fixed pages of a flowing book side by side: the reading position is the first's.
+    const bool leads = m_activeCount && m_activeStart < m_pages.size() && m_pages[m_activeStart].number == entry.number;
+    const bool settles = !cfis.empty() && leads;
+    if (settles)
         m_currentCFI = cfis.front();
     if (!delegate) {
-        if (!cfis.empty())
+        if (settles)
             settleReflowPage(entry);
         return;
     }
@@ -600,7 +581,7 @@ void BookRenderer::reportLoad(const PageEntry& entry)
     if (interrupted(generation))
         return;
     delegate->didRendererChangedAvailabilityForActionState(*this, 1, entry.number, display);
-    if (interrupted(generation) || cfis.empty())
+    if (interrupted(generation) || !settles)
         return;
     settleReflowPage(entry);
 }

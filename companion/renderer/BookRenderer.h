@@ -8,10 +8,12 @@
 // and nothing more), then for reflowable books bookLoadingCompletedWithContentSize and
 // bookCFIsLoadingCompleted, didCompleteSearchDecryptionForBookPath, and the first pages.
 //
-// Pages. A page book shows its pages, an EPUB book its spine chapters, one at a time; a
-// fixed-layout book (page book or fixed-layout EPUB) shows a spread of two (pages 1-2,
-// 3-4… in book order) while the interface is in landscape, unless the orientation mode
-// forces portrait (3) or landscape (2), or two-page separation is disabled. Every page
+// Pages. A page book shows its pages, an EPUB book its spine chapters, one at a time; fixed
+// pages (a page book's, a fixed-layout EPUB's, or the fixed chapters of a flowing one) show
+// in spreads of two (pages 1-2, 3-4… in book order) while the interface is in landscape,
+// unless the orientation mode forces portrait (3) or landscape (2), two-page separation is
+// disabled, or the pages ask otherwise (their rendition:spread and rendition:orientation,
+// spreadAt). Every page
 // coming on screen reports willLoadPage…, willLoadCFI… (EPUB), didLoadPage… and
 // didRendererChangedAvailabilityForActionState (1); a page leaving reports availability 0,
 // willUnloadCFI… (EPUB) and willUnloadPage…, and its overlay is dropped. An EPUB page's
@@ -447,11 +449,16 @@ private:
 
     bool isFixedLayout() const;
     bool isReflowable() const;
-    bool usesSpreads() const;
+    // Whether spreads are laid out for a turned screen now: the orientation mode's, or the
+    // interface's.
+    bool spreadsTurned() const;
+    // Whether the page at `index` may share the screen with another now (BookRendererSpreads.cpp).
+    bool mayShareScreen(size_t index, bool turned) const;
     // The pages shown together with the page at `index`: their first index and count, how
     // many slots the view is cut into, and the slot (0 the left) of each. In a spread a page
     // stands on the side it asks for (page-spread-left/right), the first of a pair on the
-    // side the book reads from; a centred page (or one whose spread is none) stands alone.
+    // side the book reads from; a centred page, or one that may not share the screen now,
+    // stands alone.
     struct Spread {
         size_t start = 0;
         size_t count = 1;
@@ -466,6 +473,11 @@ private:
     std::optional<ui::Size> viewportOf(const PageEntry&) const;
     std::optional<size_t> indexOfPageNumber(int64_t) const;
     std::optional<size_t> indexForTarget(const std::string&) const;
+    // The chapter a position's spine step and id name (ChapterPositions.h): the chapter at
+    // that place of the package's spine with that id; failing that the chapter of that id
+    // (a position stored when the step counted only the chapters kept) or at that place; a
+    // step naming an item left out of the reading order opens the chapter after it.
+    std::optional<size_t> indexForPositionStep(const std::string& position) const;
     // Where to open: a page book's owner names its printed page label (display number),
     // so a label is tried before a page id; other books as indexForTarget.
     std::optional<size_t> indexForInitialTarget(const std::string&) const;

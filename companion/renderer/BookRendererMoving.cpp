@@ -74,18 +74,8 @@ void BookRenderer::jumpToCFIString(const std::string& cfi)
         if (std::find(cfis.begin(), cfis.end(), cfi) != cfis.end())
             target = index;
     }
-    if (!target) {
-        // "epubcfi(/6/N!…": the spine step N names the chapter (N / 2 - 1).
-        auto step = cfi.find("/6/");
-        if (step != std::string::npos) {
-            size_t begin = step + 3;
-            size_t end = begin;
-            while (end < cfi.size() && cfi[end] >= '0' && cfi[end] <= '9')
-                ++end;
-            if (auto spineStep = integerFrom(std::string_view(cfi).substr(begin, end - begin)); spineStep && *spineStep >= 2)
-                target = indexOfPageNumber(*spineStep / 2 - 1);
-        }
-    }
+    if (!target)
+        target = indexForPositionStep(cfi);
     if (!target)
         return;
     auto protect = shared_from_this();

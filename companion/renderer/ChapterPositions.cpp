@@ -14,7 +14,7 @@ namespace {
 
 std::string spineStepOf(const lectoro::EPUBChapterVO& chapter)
 {
-    return "epubcfi(/6/" + std::to_string(2 * (chapter.fileIndex + 1));
+    return "epubcfi(/6/" + std::to_string(2 * (chapter.spineIndex() + 1));
 }
 
 std::optional<size_t> numberAt(std::string_view text, size_t& at)
@@ -38,9 +38,10 @@ std::vector<std::string> positionsUpTo(const lectoro::EPUBChapterVO& chapter, si
 {
     size_t blocks = std::min(chapter.content()->topLevelBlocks, limit);
     std::string spineStep = spineStepOf(chapter);
+    std::string named = chapter.idref.empty() ? spineStep : spineStep + "[" + chapter.idref + "]";
     if (blocks == 0)
-        return { spineStep + "!/4/2/1:0)" };
-    std::string prefix = spineStep + "[" + chapter.idref + "]!/4/";
+        return { named + "!/4/2/1:0)" };
+    std::string prefix = named + "!/4/";
     std::vector<std::string> positions;
     positions.reserve(blocks);
     for (size_t block = 1; block <= blocks; ++block)
@@ -164,6 +165,25 @@ std::optional<std::vector<uint64_t>> positionSteps(std::string_view position)
     if (steps.empty())
         return std::nullopt;
     return steps;
+}
+
+std::optional<PositionSpineStep> positionSpineStep(std::string_view position)
+{
+    auto step = position.find("/6/");
+    if (step == std::string_view::npos)
+        return std::nullopt;
+    size_t at = step + 3;
+    auto number = numberAt(position, at);
+    if (!number || *number < 2)
+        return std::nullopt;
+    PositionSpineStep found { *number / 2 - 1, {} };
+    if (at < position.size() && position[at] == '[') {
+        auto close = position.find(']', at);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        found.idref = std::string(position.substr(at + 1, close - at - 1));
+    }
+    return found;
 }
 
 } // namespace companion

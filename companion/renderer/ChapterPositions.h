@@ -5,8 +5,10 @@
 // chapter when it is not parsed yet.
 //
 // A position inside a block names the block and the UTF-16 units from the block's start in
-// the chapter's readable text: "epubcfi(/6/<2·(file index + 1)>[idref]!/4/<2·block>/1:<units>)".
-// A block's own position ("…!/4/<2·block>)") is its start.
+// the chapter's readable text: "epubcfi(/6/<2·(spine position + 1)>[idref]!/4/<2·block>/1:<units>)",
+// the spine position counting every itemref of the package, those left out of the reading
+// order too, so a position means the same to any reading system. A block's own position
+// ("…!/4/<2·block>)") is its start.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,5 +46,13 @@ std::optional<size_t> offsetOfPosition(const lectoro::EPUBChapterVO&, const std:
 // and "…/4/10" after "…/4/8", whichever way their ids are written. Absent for a text
 // that is not a position.
 std::optional<std::vector<uint64_t>> positionSteps(std::string_view position);
+
+// What a position says of its chapter: the spine step's place in the package's spine
+// (step / 2 - 1) and the id assertion after it ("[ch01]"), when it has one.
+struct PositionSpineStep {
+    size_t spinePosition = 0;
+    std::string idref;
+};
+std::optional<PositionSpineStep> positionSpineStep(std::string_view position);
 
 } // namespace companion

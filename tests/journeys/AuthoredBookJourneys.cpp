@@ -4,8 +4,10 @@
 // right (the Arabic letters joined) and a Japanese one wrapping between its letters, each in
 // faces that have their letters, a picture in the spine shown through its fallback (and the
 // contents entry naming it), a fixed-layout picture book whose pages pair on a turned
-// tablet, a flowing book opening on a fixed plate, a search hit far into a chapter, and a
-// book whose manifest and contents name what they should not.
+// tablet (and a fixed book's plates around a flowing chapter, and pages made for one
+// orientation shown on a tablet held the other way), a flowing book opening on a fixed plate,
+// a search hit far into a chapter, and a book whose manifest and contents name what they
+// should not.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -321,8 +323,8 @@ TEST_P(SearchedBookJourney, APickedHitOnALaterPageOfItsChapterIsShownMarked)
 INSTANTIATE_TEST_SUITE_P(Holdings, SearchedBookJourney, everyHeldDevice(), heldDeviceName);
 
 // A book that names files it should not as chapters and contents: a photograph the manifest
-// calls XHTML opening the spine, an entry climbing out of the book folder, one naming its
-// data. The book opens on its first real chapter, the contents list only what lies in the
+// calls XHTML opening the spine, a spine item and a contents entry climbing out of the book
+// folder, an entry naming its data. The book opens on its first real chapter, the contents list only what lies in the
 // book, and the entry naming the data closes the panel and leaves the page as it was.
 TEST_F(Journey, AHostileBooksContentsLeadNowhereOutsideIt)
 {
@@ -332,9 +334,10 @@ TEST_F(Journey, AHostileBooksContentsLeadNowhereOutsideIt)
         + std::string(3000, '\x55');
     book.items = { { "photo", "photo.jpg", "application/xhtml+xml", photograph },
         { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<h1>Shore</h1><p>The tide went out.</p>") },
+        { "away", "../../away.xhtml" },
         { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<h1>Cliffs</h1><p>The gulls came back.</p>") },
         { "data", "data.json", "application/json", R"({"secret": 1})" } };
-    book.spine = { "photo", "one", "two" };
+    book.spine = { "photo", "one", "away", "two" };
     book.contents = R"(<li><a href="one.xhtml">Shore</a></li><li><a href="../../../etc/passwd">Outside</a></li>)"
                     R"(<li><a href="data.json">The data</a></li><li><a href="photo.jpg">The photograph</a></li>)"
                     R"(<li><a href="two.xhtml">Cliffs</a></li>)";
@@ -346,7 +349,7 @@ TEST_F(Journey, AHostileBooksContentsLeadNowhereOutsideIt)
     ASSERT_TRUE(renderer && renderer->isBookLoaded());
     auto epub = std::dynamic_pointer_cast<EPUBBookVO>(renderer->currentBook());
     ASSERT_TRUE(epub);
-    ASSERT_EQ(epub->chapters.size(), 2u) << "the photograph is no chapter";
+    ASSERT_EQ(epub->chapters.size(), 2u) << "the photograph is no chapter, and the item climbing out is left out";
     ASSERT_TRUE(renderer->textLayoutForPage(0));
     EXPECT_EQ(renderer->textLayoutForPage(0)->text().find("JFIF"), std::string::npos);
     EXPECT_EQ(renderer->textLayoutForPage(0)->text().substr(0, 5), "Shore");
@@ -425,6 +428,121 @@ TEST_F(Journey, AFixedLayoutPictureBookPairsItsPagesOnATurnedTablet)
     ASSERT_EQ(active.size(), 1u);
     EXPECT_EQ(active[0].fileIndex, 1);
     EXPECT_EQ(reader->context().currentChapterName, "p1") << "the spread said " << spreadTitle;
+}
+
+
+// Colour plates, each a fixed page of its own size: `name`.png filling it.
+void addPlate(companiontest::MiniEpub& book, const std::filesystem::path& root, const std::string& name,
+    const std::string& properties, ui::Size size, std::array<double, 3> colour)
+{
+    const std::string width = std::to_string(static_cast<int>(size.width));
+    const std::string height = std::to_string(static_cast<int>(size.height));
+    book.items.emplace_back(name, name + ".xhtml", "application/xhtml+xml",
+        xhtmlChapter("<div><img src=\"" + name + ".png\" width=\"" + width + "\" height=\"" + height + "\" alt=\"plate\"/></div>",
+            R"(<meta name="viewport" content="width=)" + width + ", height=" + height
+                + R"("/><style>body { margin: 0 }</style>)"));
+    book.spine.push_back(properties.empty() ? name : name + " properties=\"" + properties + "\"");
+    companiontest::writeColourPicture(root / "OEBPS" / (name + ".png"), static_cast<int>(size.width) / 4,
+        static_cast<int>(size.height) / 4, colour[0], colour[1], colour[2]);
+}
+
+// A fixed-layout picture book with one chapter that flows: on a turned tablet its plates pair
+// in spreads, the flowing chapter fills the screen alone; upright a page at a time.
+TEST_F(Journey, AFixedBookWithAFlowingChapterPairsItsPlatesOnATurnedTablet)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    addPlate(book, folder.path(), "p0", "", { 600, 800 }, { 0.8, 0.1, 0.1 });
+    addPlate(book, folder.path(), "p1", "", { 600, 800 }, { 0.1, 0.1, 0.8 });
+    std::string prose = "<h1>Between the plates</h1>";
+    for (int paragraph = 0; paragraph < 30; ++paragraph)
+        prose += "<p>The painter walked the shore between the plates, looking at the light, paragraph "
+            + std::to_string(paragraph) + ".</p>";
+    book.items.emplace_back("prose", "prose.xhtml", "application/xhtml+xml", xhtmlChapter(prose));
+    book.spine.push_back(R"(prose properties="rendition:layout-reflowable")");
+    addPlate(book, folder.path(), "p3", "", { 600, 800 }, { 0.1, 0.6, 0.1 });
+    addPlate(book, folder.path(), "p4", "", { 600, 800 }, { 0.9, 0.6, 0.1 });
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto reader = openFolder(folder.string(), ui::UserInterfaceIdiom::Pad);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    picture("upright");
+    ASSERT_EQ(renderer->getActivePages().size(), 1u);
+
+    turn(ui::Orientation::LandscapeLeft);
+    picture("turned-spread");
+    auto active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 2u);
+    const double middle = renderer->view()->bounds().size.width / 2;
+    EXPECT_NEAR(renderer->pageView(active[0].fileIndex)->frame().maxX(), middle, 1);
+    EXPECT_NEAR(renderer->pageView(active[1].fileIndex)->frame().minX(), middle, 1);
+
+    // The flowing chapter fills the screen alone.
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    settle();
+    picture("turned-flowing");
+    active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0].fileIndex, 2);
+    EXPECT_EQ(renderer->pageView(2)->bounds().size, renderer->view()->bounds().size);
+
+    // Past its pages, the next two plates together.
+    for (int turns = 0; turns < 40 && renderer->getActivePages().front().fileIndex == 2; ++turns) {
+        ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+        settle();
+    }
+    picture("turned-second-spread");
+    active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(active[0].fileIndex, 3);
+    EXPECT_EQ(active[1].fileIndex, 4);
+}
+
+// Pages made for one orientation, on a tablet that is not locked to it: a landscape plate
+// upright shows whole across the width; a portrait plate on the turned tablet stands alone,
+// whole, between spreads of the others.
+TEST_F(Journey, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    addPlate(book, folder.path(), "p0", "", { 600, 800 }, { 0.8, 0.1, 0.1 });
+    addPlate(book, folder.path(), "p1", "", { 600, 800 }, { 0.1, 0.6, 0.1 });
+    addPlate(book, folder.path(), "tall", "rendition:orientation-portrait", { 600, 900 }, { 0.9, 0.6, 0.1 });
+    addPlate(book, folder.path(), "wide", "rendition:orientation-landscape", { 1200, 800 }, { 0.1, 0.4, 0.8 });
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto reader = openFolder(folder.string(), ui::UserInterfaceIdiom::Pad);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    renderer->navigateToPageNumber("3");
+    settle();
+    picture("upright-landscape-plate");
+    auto active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0].fileIndex, 3);
+    const ui::Rect wide = renderer->pageView(3)->frame();
+    EXPECT_NEAR(wide.size.width, renderer->view()->bounds().size.width, 1);
+    EXPECT_NEAR(wide.size.width / wide.size.height, 1.5, 0.01);
+
+    renderer->navigateToPageNumber("0");
+    settle();
+    turn(ui::Orientation::LandscapeLeft);
+    picture("turned-spread");
+    ASSERT_EQ(renderer->getActivePages().size(), 2u);
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    settle();
+    picture("turned-portrait-plate");
+    active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0].fileIndex, 2);
+    const ui::Rect tall = renderer->pageView(2)->frame();
+    EXPECT_NEAR(tall.midX(), renderer->view()->bounds().size.width / 2, 1);
+    EXPECT_NEAR(tall.size.height, renderer->view()->bounds().size.height, 1);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 // An EPUB 3 book unpacked in a folder: reflowable (meta.layout 0) or fixed layout
 // (meta.layout 1, from rendition:layout pre-paginated). Chapters are the spine items in
-// reading order; a chapter's fileIndex is its position, which the renderer uses as its
-// page number.
+// reading order, less those left out (no document, or leading out of the book); a chapter's
+// fileIndex is its position among the chapters, which the renderer uses as its page number,
+// its spinePosition its itemref's place in the package's spine.
 
 #include "LectoroSDKWithReader/readersdk/records/LectoroBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/ReaderFontSettingsVO.h"
@@ -135,14 +136,24 @@ public:
     void setContent(EPUBChapterContent);
 
     int64_t fileIndex = 0;
+    // Its itemref's place in the package's spine, counting the itemrefs left out (not
+    // documents, or leading out of the book): what a position's spine step names. Records
+    // built by hand leave it unset: their spine is their chapters.
+    std::optional<size_t> spinePosition;
+    size_t spineIndex() const { return spinePosition.value_or(static_cast<size_t>(fileIndex)); }
     std::string idref;
     // Relative to the package document's folder, as the manifest gives it ("text/ch1.xhtml").
     std::string href;
     std::string absolutePath;
     std::string mediaType;
-    // The side of a spread the page asks for (page-spread-left/right/center, or a spine
-    // item's rendition:spread-none, which stands alone).
+    // The side of a spread the page asks for (page-spread-left/right/center).
     EPUBPageSpread pageSpread = EPUBPageSpread::Auto;
+    // When the page may share the screen with another (rendition:spread: "none",
+    // "landscape", "portrait", "both", "auto") and the orientation it is made for
+    // (rendition:orientation: "landscape", "portrait", "auto"): its spine item's own, or the
+    // package's.
+    std::string spread = "auto";
+    std::string orientation = "auto";
     // How the chapter is laid out (0 flowing, 1 fixed at its viewport): the package's
     // rendition:layout unless its spine item names its own (rendition:layout-pre-paginated,
     // rendition:layout-reflowable).

@@ -1,0 +1,77 @@
+// Which fixed pages share the screen: spreads by the book's and each page's own
+// rendition:spread and rendition:orientation, in a fixed-layout book and among the fixed
+// pages of a flowing one.
+
+#include "companion/renderer/BookRenderer.h"
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "platform/ui/Environment.h"
+
+namespace companion {
+
+bool BookRenderer::spreadsTurned() const
+{
+    if (m_orientationMode == lectoro::RendererBookOrientationLandscape)
+        return true;
+    if (m_orientationMode == lectoro::RendererBookOrientationPortrait)
+        return false;
+    return ui::Environment::current().isLandscape();
+}
+
+bool BookRenderer::mayShareScreen(size_t index, bool turned) const
+{
+    // A scrolled book shows one chapter's column at a time, a fixed page as one screen of it.
+    if (m_settings.twoPageSeparationDisabled || index >= m_pages.size() || isScrollMode())
+        return false;
+    const PageEntry& entry = m_pages[index];
+    // A page book's pages pair in landscape; a flowing chapter fills the screen alone.
+    if (!entry.chapter)
+        return m_pageBook && turned;
+    const auto& chapter = *entry.chapter;
+    if (!chapter.isFixedLayout() || chapter.spread == "none")
+        return false;
+    // The device is not locked to the orientation a page is made for: the page is shown as
+    // it asks where it can. One made for portrait stands alone, whole, on a turned screen;
+    // one made for landscape, upright, is shown alone, whole, scaled to the width.
+    if (turned)
+        return chapter.orientation != "portrait";
+    return chapter.orientation != "landscape" && (chapter.spread == "both" || chapter.spread == "portrait");
+}
+
+BookRenderer::Spread BookRenderer::spreadAt(size_t index) const
+{
+    Spread alone { index, 1, 1, { 0, 1 } };
+    if (index >= m_pages.size() || m_settings.twoPageSeparationDisabled)
+        return alone;
+    const bool turned = spreadsTurned();
+    // A page book pairs its pages by position; an EPUB as its pages ask.
+    const bool rtl = m_epubBook && isRightToLeft();
+    using lectoro::EPUBPageSpread;
+    auto sideOf = [&](size_t at) {
+        const auto& chapter = m_pages[at].chapter;
+        return chapter ? chapter->pageSpread : EPUBPageSpread::Auto;
+    };
+    const EPUBPageSpread leading = rtl ? EPUBPageSpread::Right : EPUBPageSpread::Left;
+    const EPUBPageSpread trailing = rtl ? EPUBPageSpread::Left : EPUBPageSpread::Right;
+    auto slotOfSide = [](EPUBPageSpread side) -> size_t { return side == EPUBPageSpread::Right ? 1 : 0; };
+    size_t at = 0;
+    while (at < m_pages.size()) {
+        Spread spread { at, 1, 2, { slotOfSide(leading), slotOfSide(trailing) } };
+        EPUBPageSpread side = sideOf(at);
+        if (side == EPUBPageSpread::Center || !mayShareScreen(at, turned)) {
+            spread.slots = 1;
+            spread.slotOf = { 0, 1 };
+        } else if (side == trailing) {
+            spread.slotOf[0] = slotOfSide(trailing);
+        } else if (at + 1 < m_pages.size() && mayShareScreen(at + 1, turned)
+            && (sideOf(at + 1) == EPUBPageSpread::Auto || sideOf(at + 1) == trailing)) {
+            spread.count = 2;
+        }
+        if (index < at + spread.count)
+            return spread;
+        at += spread.count;
+    }
+    return alone;
+}
+
+} // namespace companion

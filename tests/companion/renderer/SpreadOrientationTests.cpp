@@ -1,0 +1,223 @@
+// Which fixed pages share the screen: spreads among the fixed pages of a book that also
+// flows, each spine item's own rendition:spread, and the orientation a page is made for
+// (rendition:orientation), which the reader cannot lock the device to: a page made for the
+// other orientation is shown alone and whole.
+
+#include "companion/renderer/BookRenderer.h"
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/books/EpubBookLoader.h"
+#include "companion/renderer/RecordingRendererDelegate.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/base/RunLoop.h"
+#include "platform/testing/UIScope.h"
+#include "platform/ui/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using companion::RendererSwipe;
+using companion::testing::TemporaryFolder;
+using companiontest::xhtmlChapter;
+
+struct Page {
+    Page(std::string name, std::string properties = {}, double width = 600, double height = 800)
+        : name(std::move(name))
+        , properties(std::move(properties))
+        , width(width)
+        , height(height)
+    {
+    }
+    std::string name;
+    // Spine item properties ("rendition:spread-none"); a page flows when it names
+    // rendition:layout-reflowable.
+    std::string properties;
+    double width;
+    double height;
+};
+
+std::shared_ptr<TemporaryFolder> writeBook(const std::vector<Page>& pages, const std::string& metadata)
+{
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)" + metadata;
+    for (const auto& page : pages) {
+        std::string body = "<p>Page " + page.name + ".</p>";
+        std::string head;
+        if (page.properties.find("layout-reflowable") != std::string::npos) {
+            for (int paragraph = 0; paragraph < 40; ++paragraph)
+                body += "<p>A flowing paragraph long enough to wrap along a few lines of the reader's page.</p>";
+        } else {
+            head = R"(<meta name="viewport" content="width=)" + std::to_string(static_cast<int>(page.width)) + ", height="
+                + std::to_string(static_cast<int>(page.height)) + R"("/>)";
+        }
+        book.items.emplace_back(page.name, page.name + ".xhtml", "application/xhtml+xml", xhtmlChapter(body, head));
+        book.spine.push_back(page.properties.empty() ? page.name : page.name + " properties=\"" + page.properties + "\"");
+    }
+    companiontest::writeMiniEpub(folder->path(), book);
+    return folder;
+}
+
+class SpreadOrientation : public ::testing::Test {
+protected:
+    std::shared_ptr<companion::BookRenderer> open(const TemporaryFolder& folder, bool turned)
+    {
+        const ui::Size screen = turned ? ui::Size { 1024, 768 } : ui::Size { 768, 1024 };
+        ui::Environment::current().setScreenSize(screen);
+        ui::Environment::current().setInterfaceOrientation(turned ? ui::Orientation::LandscapeLeft : ui::Orientation::Portrait);
+        auto renderer = companion::BookRenderer::create(folder.string(), delegate);
+        renderer->view()->setFrame({ {}, screen });
+        base::RunLoop::main().runUntilIdle();
+        return renderer;
+    }
+    // The pages on screen, each with where it stands: "L" left of the fold, "R" right of
+    // it, "C" alone in the middle.
+    static std::string shown(companion::BookRenderer& renderer)
+    {
+        std::string text;
+        const double middle = renderer.view()->bounds().size.width / 2;
+        for (const auto& page : renderer.getActivePages()) {
+            const ui::Rect frame = renderer.pageView(page.fileIndex)->frame();
+            const char* side = std::abs(frame.midX() - middle) < 1 ? "C" : frame.midX() < middle ? "L" : "R";
+            text += (text.empty() ? "" : " ") + std::to_string(page.fileIndex) + side;
+        }
+        return text;
+    }
+    // Every screen from the first to the last, turning forward.
+    static std::vector<std::string> screens(companion::BookRenderer& renderer)
+    {
+        std::vector<std::string> all { shown(renderer) };
+        for (int turns = 0; turns < 200 && renderer.swipe(RendererSwipe::Next); ++turns) {
+            base::RunLoop::main().runUntilIdle();
+            if (all.back() != shown(renderer))
+                all.push_back(shown(renderer));
+        }
+        return all;
+    }
+    uitest::UIScope scope;
+    std::shared_ptr<companiontest::RecordingRendererDelegate> delegate = std::make_shared<companiontest::RecordingRendererDelegate>();
+};
+
+TEST_F(SpreadOrientation, FixedPagesOfABookThatAlsoFlowsMakeSpreads)
+{
+    auto folder = writeBook({ { "p0" }, { "p1" }, { "prose", "rendition:layout-reflowable" }, { "p3", "rendition:spread-none" },
+                                { "p4" }, { "p5" } },
+        "");
+    auto book = companion::loadEpubBook(folder->string());
+    ASSERT_TRUE(book.ok());
+    EXPECT_TRUE(book.value()->isReflowable()) << "one chapter flows: the book is read as a flowing one";
+
+    auto turned = open(*folder, true);
+    EXPECT_EQ(screens(*turned), (std::vector<std::string> { "0L 1R", "2C", "3C", "4L 5R" }));
+    // The flowing chapter fills the screen alone and turns through its own pages.
+    turned->navigateToPageNumber("2");
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(turned->currentReflowPage());
+    EXPECT_GT(turned->currentReflowPage()->count, 1u);
+    EXPECT_EQ(turned->pageView(2)->frame().size.width, 1024);
+    // Back from the flowing chapter's first page opens the spread before it, and the reading
+    // position is its first page's.
+    ASSERT_TRUE(turned->swipe(RendererSwipe::Previous));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(shown(*turned), "0L 1R");
+    EXPECT_NE(turned->getCurrentCFI().find("[p0]"), std::string::npos) << turned->getCurrentCFI();
+    // Scrolled, a page at a time; in pages again, the spread.
+    turned->enablePagination(false);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(turned->getActivePages().size(), 1u);
+    turned->enablePagination(true);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(shown(*turned), "0L 1R");
+
+    // Upright, a page at a time.
+    auto upright = open(*folder, false);
+    EXPECT_EQ(screens(*upright), (std::vector<std::string> { "0C", "1C", "2C", "3C", "4C", "5C" }));
+}
+
+TEST_F(SpreadOrientation, EachPageMayNameItsOwnSpread)
+{
+    struct Case {
+        const char* name;
+        std::string metadata;
+        std::vector<Page> pages;
+        bool turned;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases {
+        { "pages asking for spreads upright too, in a book that asks for none",
+            R"(<meta property="rendition:spread">none</meta>)",
+            { { "p0", "rendition:spread-both" }, { "p1", "rendition:spread-both" }, { "p2" }, { "p3" } }, false,
+            { "0L 1R", "2C", "3C" } },
+        { "pages asking for none in a book of spreads", "",
+            { { "p0" }, { "p1", "rendition:spread-none" }, { "p2" }, { "p3" } }, true, { "0L", "1C", "2L 3R" } },
+        { "pages asking for spreads in landscape only stay alone upright",
+            R"(<meta property="rendition:spread">both</meta>)",
+            { { "p0", "rendition:spread-landscape" }, { "p1", "rendition:spread-landscape" }, { "p2" }, { "p3" } }, false,
+            { "0C", "1C", "2L 3R" } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto folder = writeBook(testCase.pages, testCase.metadata);
+        auto renderer = open(*folder, testCase.turned);
+        EXPECT_EQ(screens(*renderer), testCase.expected);
+    }
+}
+
+TEST_F(SpreadOrientation, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
+{
+    struct Case {
+        const char* name;
+        std::string metadata;
+        std::vector<Page> pages;
+        bool turned;
+        std::vector<std::string> expected;
+    };
+    const Page landscapePage { "wide", "rendition:orientation-landscape", 1200, 800 };
+    const std::vector<Case> cases {
+        { "a portrait book on a turned tablet: no spreads", R"(<meta property="rendition:orientation">portrait</meta>)",
+            { { "p0" }, { "p1" }, { "p2" } }, true, { "0C", "1C", "2C" } },
+        { "a page made for portrait among others on a turned tablet", "",
+            { { "p0" }, { "p1" }, { "tall", "rendition:orientation-portrait" }, { "p3" }, { "p4" } }, true,
+            { "0L 1R", "2C", "3L 4R" } },
+        { "a page made for landscape in a book of spreads upright",
+            R"(<meta property="rendition:spread">both</meta>)", { { "p0" }, landscapePage, { "p2" }, { "p3" } }, false,
+            { "0L", "1C", "2L 3R" } },
+        { "a landscape book upright, a page at a time",
+            R"(<meta property="rendition:orientation">landscape</meta><meta property="rendition:spread">both</meta>)",
+            { { "a", "", 1200, 800 }, { "b", "", 1200, 800 } }, false, { "0C", "1C" } },
+        { "a landscape book turned pairs its pages",
+            R"(<meta property="rendition:orientation">landscape</meta>)",
+            { { "a", "", 1200, 800 }, { "b", "", 1200, 800 } }, true, { "0L 1R" } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto folder = writeBook(testCase.pages, testCase.metadata);
+        auto renderer = open(*folder, testCase.turned);
+        EXPECT_EQ(screens(*renderer), testCase.expected);
+    }
+
+    // Whole: a landscape page upright takes the screen's width, its height scaled with it,
+    // in the middle; a portrait page turned takes the screen's height.
+    auto wide = writeBook({ landscapePage }, "");
+    auto upright = open(*wide, false);
+    const ui::Rect page = upright->pageView(0)->frame();
+    EXPECT_NEAR(page.size.width, 768, 1);
+    EXPECT_NEAR(page.size.height, 512, 1);
+    EXPECT_NEAR(page.midY(), 512, 1);
+    auto tall = writeBook({ { "p0" }, { "tall", "rendition:orientation-portrait" } }, "");
+    auto turned = open(*tall, true);
+    turned->navigateToPageNumber("1");
+    base::RunLoop::main().runUntilIdle();
+    const ui::Rect portrait = turned->pageView(1)->frame();
+    EXPECT_NEAR(portrait.size.height, 768, 1);
+    EXPECT_NEAR(portrait.size.width, 576, 1);
+    EXPECT_NEAR(portrait.midX(), 512, 1);
+}
+
+} // namespace
