@@ -138,9 +138,9 @@ protected:
         EXPECT_TRUE(visible.intersection(onScreen) == onScreen) << "the marked word shows";
     }
 
-    // On page 104 of the page book, the word being read is marked on the page's text where
-    // the renderer set it: the text under the mark is the word whose timing the recording
-    // has reached.
+    // On page 104 of the page book, the word being read and its sentence are marked on the
+    // page's text where the renderer set it: the text under the word's mark is the word whose
+    // timing the recording has reached.
     void expectThePageWordReadMarkedWhereItStands(ReaderViewController& reader)
     {
         auto renderer = rendererOf(reader);
@@ -162,6 +162,20 @@ protected:
         const auto glyphs = layout->lineRectsForRange(*under);
         ASSERT_EQ(glyphs.size(), 1u);
         EXPECT_EQ(glyphs.front(), *frame) << "the mark is the word's glyph rectangle";
+        // Its sentence is marked under it, each of the sentence's words on its own glyphs
+        // (the page's narration is one sentence of three words).
+        const auto& overlay = renderer->overlayForPage(104);
+        EXPECT_EQ(overlay.sentenceColor, reader.context().audioSyncSelectedColor);
+        std::vector<std::string> sentence;
+        for (const auto& mark : overlay.sentenceFrames) {
+            auto words = layout->rangeBetweenPoints({ mark.minX() + 1, mark.midY() }, { mark.maxX() - 1, mark.midY() });
+            ASSERT_TRUE(words) << "the sentence's mark lies on the page's text";
+            EXPECT_EQ(layout->lineRectsForRange(*words), std::vector<ui::Rect> { mark }) << layout->substring(*words);
+            sentence.push_back(layout->substring(*words));
+        }
+        EXPECT_EQ(sentence, (std::vector<std::string> { "When", "a", "cloud" })) << "the sentence read is marked";
+        EXPECT_NE(std::find(overlay.sentenceFrames.begin(), overlay.sentenceFrames.end(), *frame), overlay.sentenceFrames.end())
+            << "the word read is one of its sentence's";
     }
 
     // Turns the narrating reader sideways and back: each turn pauses narration while the
@@ -555,7 +569,7 @@ TEST_P(NarrationAcrossTurns, OfAPageBookResumesEachTime)
     auto reader = readToMeOnPage104(GetParam(), book.string());
     ASSERT_TRUE(reader);
     expectThePageWordReadMarkedWhereItStands(*reader);
-    picture("narrating");
+    picture("narrating-word-and-sentence-marked");
     turnSidewaysAndBack(*reader, [&] { expectThePageWordReadMarkedWhereItStands(*reader); });
 }
 
