@@ -3,6 +3,7 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 
 #include "LectoroSDKWithReader/media/readaloud/AudioSyncController.h"
 #include "LectoroSDKWithReader/media/readaloud/MVReadToMeViewController.h"
@@ -176,6 +177,63 @@ protected:
         EXPECT_EQ(sentence, (std::vector<std::string> { "When", "a", "cloud" })) << "the sentence read is marked";
         EXPECT_NE(std::find(overlay.sentenceFrames.begin(), overlay.sentenceFrames.end(), *frame), overlay.sentenceFrames.end())
             << "the word read is one of its sentence's";
+    }
+
+    // The darkest any pixel of each of the rectangles of page 104 (in page points) is painted
+    // in the window, as a luminance from 0 (black) to 1.
+    std::vector<double> darkestOnScreen(ReaderViewController& reader, const std::vector<ui::Rect>& onPage)
+    {
+        auto renderer = rendererOf(reader);
+        auto pageView = renderer->pageView(104);
+        if (!pageView || !pageView->window())
+            return {};
+        const ui::Size page = renderer->pageSize(104);
+        const ui::Rect bounds = pageView->bounds();
+        const double sx = bounds.size.width / page.width, sy = bounds.size.height / page.height;
+        std::vector<ui::Point> points;
+        std::vector<size_t> rectOf;
+        for (size_t index = 0; index < onPage.size(); ++index) {
+            const ui::Rect& rect = onPage[index];
+            const ui::Rect inView { { bounds.origin.x + rect.minX() * sx, bounds.origin.y + rect.minY() * sy },
+                { rect.width() * sx, rect.height() * sy } };
+            const ui::Rect shown = pageView->convertRectTo(inView, pageView->window().get());
+            for (double x = shown.minX(); x < shown.maxX(); x += 0.5) {
+                for (double y = shown.minY(); y < shown.maxY(); y += 0.5) {
+                    points.push_back({ x, y });
+                    rectOf.push_back(index);
+                }
+            }
+        }
+        std::vector<double> darkest(onPage.size(), 1.0);
+        const auto colours = windowPixelsAt(points);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            if (colours[i]) {
+                const double luminance = 0.2126 * colours[i]->redComponent() + 0.7152 * colours[i]->greenComponent()
+                    + 0.0722 * colours[i]->blueComponent();
+                darkest[rectOf[i]] = std::min(darkest[rectOf[i]], luminance);
+            }
+        }
+        return darkest;
+    }
+
+    // The words narration marks on page 104 read as dark as the words it leaves alone: the
+    // marks darken what they lie on rather than veil it.
+    void expectThePageWordsMarkedAsDarkAsTheRest(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        const auto* layout = renderer->textLayoutForPage(104);
+        ASSERT_TRUE(layout);
+        const auto& overlay = renderer->overlayForPage(104);
+        ASSERT_TRUE(overlay.wordFrame && !overlay.sentenceFrames.empty());
+        const companion::TextRange holds { 13, 18 };
+        ASSERT_EQ(layout->substring(holds), "holds") << "the word after the page's narration";
+        const auto unmarked = layout->lineRectsForRange(holds);
+        ASSERT_EQ(unmarked.size(), 1u);
+        const auto darkest = darkestOnScreen(reader, { *overlay.wordFrame, overlay.sentenceFrames.front(), unmarked.front() });
+        ASSERT_EQ(darkest.size(), 3u);
+        EXPECT_LT(darkest[2], 0.4) << "the words are painted dark";
+        EXPECT_LE(darkest[0], darkest[2] + 0.05) << "the word read is as dark as the rest";
+        EXPECT_LE(darkest[1], darkest[2] + 0.05) << "its sentence is as dark as the rest";
     }
 
     // Turns the narrating reader sideways and back: each turn pauses narration while the
@@ -569,6 +627,7 @@ TEST_P(NarrationAcrossTurns, OfAPageBookResumesEachTime)
     auto reader = readToMeOnPage104(GetParam(), book.string());
     ASSERT_TRUE(reader);
     expectThePageWordReadMarkedWhereItStands(*reader);
+    expectThePageWordsMarkedAsDarkAsTheRest(*reader);
     picture("narrating-word-and-sentence-marked");
     turnSidewaysAndBack(*reader, [&] { expectThePageWordReadMarkedWhereItStands(*reader); });
 }
