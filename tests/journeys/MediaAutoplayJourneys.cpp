@@ -3,30 +3,23 @@
 // turns to the next page by itself, and a page with nothing to read ends read-aloud with a
 // word to the user.
 
-#include "journeys/JourneySupport.h"
+#include "journeys/ReadAloudJourneySupport.h"
 
 #include "LectoroSDKWithReader/media/readaloud/AudioSyncController.h"
-#include "LectoroSDKWithReader/media/readaloud/MVReadToMeViewController.h"
-#include "LectoroSDKWithReader/reader/chrome/PlayerActionTopBar.h"
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "platform/ui/AlertController.h"
 
 namespace lectoro::journeys {
 namespace {
 
-class MediaAutoplay : public Journey, public ::testing::WithParamInterface<ui::UserInterfaceIdiom> { };
+class MediaAutoplay : public ReadAloudJourney, public ::testing::WithParamInterface<ui::UserInterfaceIdiom> { };
 
 TEST_P(MediaAutoplay, ReadsThePageWithItsMarksAndTurnsToTheNextOnceItIsRead)
 {
-    auto reader = open(SampleBook::PageBook, GetParam());
-    ASSERT_TRUE(reader);
+    // Page 104's narration lasts a second.
+    auto [reader, chooser] = readingModesOnPage104(GetParam());
+    ASSERT_TRUE(chooser);
     auto renderer = rendererOf(*reader);
-    // Page 104 is narrated from the book's audio, a second of it.
-    renderer->navigateToPageNumber("104");
-    settle();
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemReadAloud));
-    auto chooser = presentedScreen<MVReadToMeViewController>(*reader);
-    ASSERT_TRUE(chooser) << "the reading modes are offered";
     ASSERT_TRUE(tapAndSettle(*chooser->autoPlayButton()));
     EXPECT_FALSE(reader->presentedViewController());
     EXPECT_EQ(reader->context().readAloudMode, ReadAloudModeAutoPlay);

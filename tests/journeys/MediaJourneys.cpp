@@ -2,7 +2,7 @@
 // narrated chapter of the reflowable sample; the audio and video sample books' player bars.
 
 #include "journeys/HeldDevices.h"
-#include "journeys/JourneySupport.h"
+#include "journeys/ReadAloudJourneySupport.h"
 #include "journeys/WindowPixels.h"
 
 #include "LectoroSDKWithReader/media/readaloud/AudioSyncController.h"
@@ -29,7 +29,7 @@
 namespace lectoro::journeys {
 namespace {
 
-class MediaJourney : public Journey {
+class MediaJourney : public ReadAloudJourney {
 protected:
     // A tap whose effect is looked at before the clock moves on (narration is short).
     static ::testing::AssertionResult tapNow(ui::View& view)
@@ -54,17 +54,9 @@ protected:
     // starts it: the top bar's read-aloud item, then "Read to me" among the modes offered.
     std::shared_ptr<ReaderViewController> readToMeOnPage104(ui::UserInterfaceIdiom idiom, const std::string& folder = {})
     {
-        auto reader = folder.empty() ? open(SampleBook::PageBook, idiom) : openFolder(folder, idiom);
-        if (!reader)
+        auto [reader, chooser] = readingModesOnPage104(idiom, folder);
+        if (!chooser)
             return nullptr;
-        rendererOf(*reader)->navigateToPageNumber("104");
-        settle();
-        EXPECT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemReadAloud));
-        auto chooser = presentedScreen<MVReadToMeViewController>(*reader);
-        if (!chooser) {
-            ADD_FAILURE() << "the reading modes are offered";
-            return nullptr;
-        }
         EXPECT_TRUE(tapAndSettle(*chooser->readToMeButton()));
         EXPECT_TRUE(reader->readAloud().isAudioSyncPlaying());
         return reader;
@@ -270,15 +262,9 @@ protected:
 
 TEST_F(MediaJourney, ReadToMeNarratesThePageAndItsBarPausesRecoloursAndCloses)
 {
-    auto reader = open(SampleBook::PageBook);
-    ASSERT_TRUE(reader);
-    // Page 104 is narrated from the book's audio.
+    auto [reader, chooser] = readingModesOnPage104();
+    ASSERT_TRUE(chooser);
     auto renderer = rendererOf(*reader);
-    renderer->navigateToPageNumber("104");
-    settle();
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemReadAloud));
-    auto chooser = presentedScreen<MVReadToMeViewController>(*reader);
-    ASSERT_TRUE(chooser) << "the reading modes are offered";
     for (const auto& button : { chooser->letMeReadButton(), chooser->autoPlayButton(), chooser->readToMeButton(),
              chooser->closeReadToMeViewButton() })
         EXPECT_TRUE(uitest::isTouchable(*button));
