@@ -142,6 +142,9 @@ struct PagePainter::Page {
     TextRange local(int64_t start, int64_t end) const { return { start - unitOffset, end - unitOffset }; }
     void draw(print::Canvas&) const;
     void fillRange(print::Canvas&, TextRange, const ui::Color&) const;
+    // A mark laid on the page's words: over a page image that carries them it darkens what
+    // is under it, so the printed words stay as dark as they were.
+    void markText(print::Canvas&, const ui::Rect&, const ui::Color&) const;
 };
 
 PagePainter::PagePainter(BookRenderer& renderer)
@@ -241,14 +244,18 @@ print::ViewPainter::ContentHook PagePainter::hook() const
     return [this](const ui::View& view, print::Canvas& canvas) { paint(view, canvas); };
 }
 
+void PagePainter::Page::markText(print::Canvas& canvas, const ui::Rect& rect, const ui::Color& color) const
+{
+    if (imageShowsText)
+        canvas.markRect(rect, color);
+    else
+        canvas.fillRect(rect, color);
+}
+
 void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const ui::Color& color) const
 {
-    for (const auto& line : layout->lineRectsForRange(range)) {
-        if (imageShowsText)
-            canvas.markRect(line, color);
-        else
-            canvas.fillRect(line, color);
-    }
+    for (const auto& line : layout->lineRectsForRange(range))
+        markText(canvas, line, color);
 }
 
 void PagePainter::Page::draw(print::Canvas& canvas) const
@@ -285,7 +292,7 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     // Read aloud: the sentence under the word being read.
     if (auto color = colorOf(overlay.sentenceColor)) {
         for (const auto& frame : overlay.sentenceFrames)
-            canvas.fillRect(frame, translucent(*color));
+            markText(canvas, frame, translucent(*color));
     }
     // Search hits, the selected one in its own colour.
     const std::string& text = layout->text();
@@ -342,11 +349,11 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     // The word being read aloud: its frame, or the glyphs of the word its id names.
     if (overlay.wordFrame) {
         if (auto color = colorOf(overlay.wordFrameColor))
-            canvas.fillRect(*overlay.wordFrame, translucent(*color));
+            markText(canvas, *overlay.wordFrame, translucent(*color));
     }
     if (auto color = colorOf(overlay.wordIdColor)) {
         for (const auto& rect : narratedWord)
-            canvas.fillRect(rect, translucent(*color));
+            markText(canvas, rect, translucent(*color));
     }
 
     if (!(imageDrawn && imageShowsText))

@@ -14,12 +14,15 @@
 #include "LectoroSDKWithReader/readersdk/media/MVMediaBookModel.h"
 #include "LectoroSDKWithReader/readersdk/media/MVMediaBookPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookPlayerViews.h"
+#include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookTOCController.h"
 #include "companion/media/MediaBookPlayer.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Strings.h"
+#include "platform/testing/ViewQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutEngine.h"
+#include "platform/ui/SegmentedControl.h"
 
 #include <functional>
 #include <string>
@@ -134,6 +137,22 @@ protected:
         for (const auto& option : onScreen("MediaNarrationSpeedOption"))
             titles.push_back(std::dynamic_pointer_cast<ui::Button>(option)->currentTitle());
         EXPECT_EQ(titles, (std::vector<std::string> { "0.5x", "0.75x", "1x", "1.25x", "1.5x", "2x" }));
+    }
+
+    // The side panel's tabs of an audio book, brought under a finger: on a phone by scrolling
+    // the player up.
+    static std::shared_ptr<ui::SegmentedControl> panelTabsReached(MVLectoroMediaBookReader& reader)
+    {
+        auto toc = reader.tocController();
+        if (!toc || !toc->view()->window())
+            return nullptr;
+        auto segments = uitest::findFirst<ui::SegmentedControl>(toc->view());
+        if (segments && !uitest::isTouchable(*segments) && reader.scrollView()) {
+            const double height = ui::Environment::current().keyWindow()->bounds().height();
+            EXPECT_TRUE(uitest::pan(*reader.scrollView(), { 0, -height }));
+            uitest::settleLayout();
+        }
+        return segments;
     }
 
     void turn(ui::Orientation orientation)

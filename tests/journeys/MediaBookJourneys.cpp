@@ -4,6 +4,7 @@
 
 #include "journeys/MediaBookJourneySupport.h"
 #include "journeys/WindowPixels.h"
+#include "platform/media/NowPlaying.h"
 #include "platform/media/PlayerView.h"
 #include "platform/testing/ViewQuery.h"
 #include "platform/ui/Label.h"
@@ -123,6 +124,72 @@ TEST_F(MediaBookJourney, TheAudioBooksPlayerBarBookmarksPlaysSkipsChangesChapter
     ASSERT_FALSE(m_host->closes.empty());
     EXPECT_EQ(m_host->closes.back().bookID, "9101");
     EXPECT_FALSE(m_launcher->audioBookController()) << "the player is gone";
+}
+
+// What the lock screen shows while an audio book plays: its title, the chapter, the time, the
+// length, the rate and the cover, published where the system reads them (the platform has no
+// lock screen of its own to draw). Its keys drive the player as the bar's own do, and leaving
+// the book empties it.
+TEST_F(MediaBookJourney, TheLockScreenShowsTheAudioBookPlayingAndItsKeysDriveThePlayer)
+{
+    auto reader = openAudioBook();
+    ASSERT_TRUE(reader);
+    auto bar = reader->audioPlayerVC();
+    ASSERT_TRUE(bar);
+    // The chapter's sound and the cover loaded, a second and a half in.
+    base::waitForBackgroundWork();
+    base::RunLoop::main().runUntilIdle();
+    base::RunLoop::main().advanceBy(1.5);
+    auto& model = *reader->mediaBookModel();
+    ASSERT_EQ(model.mediaCurrentState, CurrentState::Playing);
+    ASSERT_GT(model.currentTime, 0);
+    auto& centre = media::NowPlayingInfoCenter::defaultCenter();
+    auto text = [&centre](const char* key) {
+        const base::Value* value = centre.nowPlayingInfo() ? centre.nowPlayingInfo()->find(key) : nullptr;
+        return value ? value->asString().value_or("") : std::string();
+    };
+    auto number = [&centre](const char* key) {
+        const base::Value* value = centre.nowPlayingInfo() ? centre.nowPlayingInfo()->find(key) : nullptr;
+        return value ? value->asDouble().value_or(-1) : -1.0;
+    };
+    ASSERT_TRUE(centre.nowPlayingInfo()) << "the lock screen shows the book";
+    EXPECT_EQ(text(media::mediaItemPropertyTitle), "The Keeper of the Light");
+    EXPECT_EQ(text(media::mediaItemPropertyAlbumTitle), "The Lighthouse");
+    EXPECT_EQ(number(media::nowPlayingInfoPropertyElapsedPlaybackTime), static_cast<double>(model.currentTime));
+    EXPECT_EQ(number(media::mediaItemPropertyPlaybackDuration), static_cast<double>(model.currentChapter->avAssetTotalTime));
+    EXPECT_FLOAT_EQ(static_cast<float>(number(media::nowPlayingInfoPropertyPlaybackRate)), 1.0f);
+    auto artwork = centre.nowPlayingInfo()->artwork;
+    ASSERT_TRUE(artwork) << "the book's cover shows";
+    auto cover = artwork->imageWithSize({ 100, 100 });
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->filePath().ends_with("page-104.png"));
+
+    // Pause from the lock screen: the player pauses and its play key says so.
+    auto& keys = media::RemoteCommandCenter::shared();
+    EXPECT_EQ(keys.pauseCommand().fire(), media::RemoteCommandHandlerStatus::Success);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(model.mediaCurrentState, CurrentState::Paused);
+    expectPlayKeysShow(false);
+    picture("paused-from-the-lock-screen");
+    // Played again, then on to the next chapter from there: the player and the lock screen
+    // move on.
+    EXPECT_EQ(keys.playCommand().fire(), media::RemoteCommandHandlerStatus::Success);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(model.mediaCurrentState, CurrentState::Playing);
+    EXPECT_EQ(keys.nextTrackCommand().fire(), media::RemoteCommandHandlerStatus::Success);
+    base::waitForBackgroundWork();
+    base::RunLoop::main().advanceBy(1);
+    EXPECT_EQ(chapterOf(*reader), "The Storm");
+    EXPECT_EQ(model.mediaCurrentState, CurrentState::Playing);
+    EXPECT_EQ(text(media::mediaItemPropertyAlbumTitle), "The Storm");
+    EXPECT_EQ(number(media::nowPlayingInfoPropertyElapsedPlaybackTime), static_cast<double>(model.currentTime));
+    expectPlayKeysShow(true);
+    picture("next-chapter-from-the-lock-screen");
+
+    auto back = onScreen("BackToBookShelfButton");
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_TRUE(tapAndSettle(*back.front()));
+    EXPECT_TRUE(!centre.nowPlayingInfo() || centre.nowPlayingInfo()->empty()) << "nothing of the book stays on the lock screen";
 }
 
 TEST_F(MediaBookJourney, TheVideoBooksPlayerBarPausesChangesChapterAndCloses)
@@ -390,14 +457,8 @@ protected:
     void expectPanelReachable(MVLectoroMediaBookReader& reader, const std::string& step)
     {
         auto toc = reader.tocController();
-        ASSERT_TRUE(toc && toc->view()->window());
-        auto segments = uitest::findFirst<ui::SegmentedControl>(toc->view());
+        auto segments = panelTabsReached(reader);
         ASSERT_TRUE(segments);
-        if (!uitest::isTouchable(*segments) && reader.scrollView()) {
-            const double height = ui::Environment::current().keyWindow()->bounds().height();
-            ASSERT_TRUE(uitest::pan(*reader.scrollView(), { 0, -height }));
-            uitest::settleLayout();
-        }
         EXPECT_TRUE(uitest::isTouchable(*segments)) << "the panel's segments are reached";
         auto rows = toc->rows();
         ASSERT_FALSE(rows.empty());

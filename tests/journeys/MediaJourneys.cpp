@@ -2,7 +2,8 @@
 // narrated chapter of the reflowable sample; the audio and video sample books' player bars.
 
 #include "journeys/HeldDevices.h"
-#include "journeys/JourneySupport.h"
+#include "journeys/ReadAloudJourneySupport.h"
+#include "journeys/WindowPixels.h"
 
 #include "LectoroSDKWithReader/media/readaloud/AudioSyncController.h"
 #include "LectoroSDKWithReader/media/readaloud/MVReadToMeViewController.h"
@@ -28,7 +29,7 @@
 namespace lectoro::journeys {
 namespace {
 
-class MediaJourney : public Journey {
+class MediaJourney : public ReadAloudJourney {
 protected:
     // A tap whose effect is looked at before the clock moves on (narration is short).
     static ::testing::AssertionResult tapNow(ui::View& view)
@@ -53,17 +54,9 @@ protected:
     // starts it: the top bar's read-aloud item, then "Read to me" among the modes offered.
     std::shared_ptr<ReaderViewController> readToMeOnPage104(ui::UserInterfaceIdiom idiom, const std::string& folder = {})
     {
-        auto reader = folder.empty() ? open(SampleBook::PageBook, idiom) : openFolder(folder, idiom);
-        if (!reader)
+        auto [reader, chooser] = readingModesOnPage104(idiom, folder);
+        if (!chooser)
             return nullptr;
-        rendererOf(*reader)->navigateToPageNumber("104");
-        settle();
-        EXPECT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemReadAloud));
-        auto chooser = presentedScreen<MVReadToMeViewController>(*reader);
-        if (!chooser) {
-            ADD_FAILURE() << "the reading modes are offered";
-            return nullptr;
-        }
         EXPECT_TRUE(tapAndSettle(*chooser->readToMeButton()));
         EXPECT_TRUE(reader->readAloud().isAudioSyncPlaying());
         return reader;
@@ -138,9 +131,9 @@ protected:
         EXPECT_TRUE(visible.intersection(onScreen) == onScreen) << "the marked word shows";
     }
 
-    // On page 104 of the page book, the word being read is marked on the page's text where
-    // the renderer set it: the text under the mark is the word whose timing the recording
-    // has reached.
+    // On page 104 of the page book, the word being read and its sentence are marked on the
+    // page's text where the renderer set it: the text under the word's mark is the word whose
+    // timing the recording has reached.
     void expectThePageWordReadMarkedWhereItStands(ReaderViewController& reader)
     {
         auto renderer = rendererOf(reader);
@@ -162,6 +155,77 @@ protected:
         const auto glyphs = layout->lineRectsForRange(*under);
         ASSERT_EQ(glyphs.size(), 1u);
         EXPECT_EQ(glyphs.front(), *frame) << "the mark is the word's glyph rectangle";
+        // Its sentence is marked under it, each of the sentence's words on its own glyphs
+        // (the page's narration is one sentence of three words).
+        const auto& overlay = renderer->overlayForPage(104);
+        EXPECT_EQ(overlay.sentenceColor, reader.context().audioSyncSelectedColor);
+        std::vector<std::string> sentence;
+        for (const auto& mark : overlay.sentenceFrames) {
+            auto words = layout->rangeBetweenPoints({ mark.minX() + 1, mark.midY() }, { mark.maxX() - 1, mark.midY() });
+            ASSERT_TRUE(words) << "the sentence's mark lies on the page's text";
+            EXPECT_EQ(layout->lineRectsForRange(*words), std::vector<ui::Rect> { mark }) << layout->substring(*words);
+            sentence.push_back(layout->substring(*words));
+        }
+        EXPECT_EQ(sentence, (std::vector<std::string> { "When", "a", "cloud" })) << "the sentence read is marked";
+        EXPECT_NE(std::find(overlay.sentenceFrames.begin(), overlay.sentenceFrames.end(), *frame), overlay.sentenceFrames.end())
+            << "the word read is one of its sentence's";
+    }
+
+    // The darkest any pixel of each of the rectangles of page 104 (in page points) is painted
+    // in the window, as a luminance from 0 (black) to 1.
+    std::vector<double> darkestOnScreen(ReaderViewController& reader, const std::vector<ui::Rect>& onPage)
+    {
+        auto renderer = rendererOf(reader);
+        auto pageView = renderer->pageView(104);
+        if (!pageView || !pageView->window())
+            return {};
+        const ui::Size page = renderer->pageSize(104);
+        const ui::Rect bounds = pageView->bounds();
+        const double sx = bounds.size.width / page.width, sy = bounds.size.height / page.height;
+        std::vector<ui::Point> points;
+        std::vector<size_t> rectOf;
+        for (size_t index = 0; index < onPage.size(); ++index) {
+            const ui::Rect& rect = onPage[index];
+            const ui::Rect inView { { bounds.origin.x + rect.minX() * sx, bounds.origin.y + rect.minY() * sy },
+                { rect.width() * sx, rect.height() * sy } };
+            const ui::Rect shown = pageView->convertRectTo(inView, pageView->window().get());
+            for (double x = shown.minX(); x < shown.maxX(); x += 0.5) {
+                for (double y = shown.minY(); y < shown.maxY(); y += 0.5) {
+                    points.push_back({ x, y });
+                    rectOf.push_back(index);
+                }
+            }
+        }
+        std::vector<double> darkest(onPage.size(), 1.0);
+        const auto colours = windowPixelsAt(points);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            if (colours[i]) {
+                const double luminance = 0.2126 * colours[i]->redComponent() + 0.7152 * colours[i]->greenComponent()
+                    + 0.0722 * colours[i]->blueComponent();
+                darkest[rectOf[i]] = std::min(darkest[rectOf[i]], luminance);
+            }
+        }
+        return darkest;
+    }
+
+    // The words narration marks on page 104 read as dark as the words it leaves alone: the
+    // marks darken what they lie on rather than veil it.
+    void expectThePageWordsMarkedAsDarkAsTheRest(ReaderViewController& reader)
+    {
+        auto renderer = rendererOf(reader);
+        const auto* layout = renderer->textLayoutForPage(104);
+        ASSERT_TRUE(layout);
+        const auto& overlay = renderer->overlayForPage(104);
+        ASSERT_TRUE(overlay.wordFrame && !overlay.sentenceFrames.empty());
+        const companion::TextRange holds { 13, 18 };
+        ASSERT_EQ(layout->substring(holds), "holds") << "the word after the page's narration";
+        const auto unmarked = layout->lineRectsForRange(holds);
+        ASSERT_EQ(unmarked.size(), 1u);
+        const auto darkest = darkestOnScreen(reader, { *overlay.wordFrame, overlay.sentenceFrames.front(), unmarked.front() });
+        ASSERT_EQ(darkest.size(), 3u);
+        EXPECT_LT(darkest[2], 0.4) << "the words are painted dark";
+        EXPECT_LE(darkest[0], darkest[2] + 0.05) << "the word read is as dark as the rest";
+        EXPECT_LE(darkest[1], darkest[2] + 0.05) << "its sentence is as dark as the rest";
     }
 
     // Turns the narrating reader sideways and back: each turn pauses narration while the
@@ -198,15 +262,9 @@ protected:
 
 TEST_F(MediaJourney, ReadToMeNarratesThePageAndItsBarPausesRecoloursAndCloses)
 {
-    auto reader = open(SampleBook::PageBook);
-    ASSERT_TRUE(reader);
-    // Page 104 is narrated from the book's audio.
+    auto [reader, chooser] = readingModesOnPage104();
+    ASSERT_TRUE(chooser);
     auto renderer = rendererOf(*reader);
-    renderer->navigateToPageNumber("104");
-    settle();
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemReadAloud));
-    auto chooser = presentedScreen<MVReadToMeViewController>(*reader);
-    ASSERT_TRUE(chooser) << "the reading modes are offered";
     for (const auto& button : { chooser->letMeReadButton(), chooser->autoPlayButton(), chooser->readToMeButton(),
              chooser->closeReadToMeViewButton() })
         EXPECT_TRUE(uitest::isTouchable(*button));
@@ -555,7 +613,8 @@ TEST_P(NarrationAcrossTurns, OfAPageBookResumesEachTime)
     auto reader = readToMeOnPage104(GetParam(), book.string());
     ASSERT_TRUE(reader);
     expectThePageWordReadMarkedWhereItStands(*reader);
-    picture("narrating");
+    expectThePageWordsMarkedAsDarkAsTheRest(*reader);
+    picture("narrating-word-and-sentence-marked");
     turnSidewaysAndBack(*reader, [&] { expectThePageWordReadMarkedWhereItStands(*reader); });
 }
 

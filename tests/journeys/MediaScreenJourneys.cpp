@@ -1,7 +1,8 @@
 // The media screens a person reaches beyond the player bars, on a phone and a tablet, upright
-// and turned: the sleep timer and its countdown, the video's settings and a subtitle picked
-// from them, a streamed book played while its download is under way and then opened offline,
-// and read-aloud's reading modes, narration bar and speed list.
+// and turned: the sleep timer and its countdown, the bookmarks tab, the video's settings with
+// a subtitle and a quality picked from them, the video in full screen, a streamed book played
+// while its download is under way and then opened offline, and read-aloud's reading modes,
+// narration bar and speed list.
 
 #include "journeys/MediaBookJourneySupport.h"
 
@@ -216,6 +217,146 @@ TEST_P(MediaScreens, AStreamedBookPlaysWhileItDownloadsAndOpensOfflineOnceDownlo
     EXPECT_EQ(offline->mediaBookModel()->mediaCurrentState, CurrentState::Playing);
     EXPECT_EQ(chapterOf(*offline), "Colours");
     picture("offline-downloaded");
+    expectNoConflicts();
+}
+
+// Bookmarks added in two chapters are listed on the panel's Bookmarks tab, each with its
+// chapter and the moment it keeps (in the order of those moments, the first added first
+// where they are alike).
+TEST_P(MediaScreens, TheBookmarksTabListsTheBookmarksAdded)
+{
+    auto reader = openAudioBook();
+    ASSERT_TRUE(reader);
+    holdTheDevice();
+    auto player = reader->audioPlayerVC();
+    ASSERT_TRUE(player);
+    for (const char* chapter : { "The Lighthouse", "The Storm" }) {
+        SCOPED_TRACE(chapter);
+        if (chapterOf(*reader) != chapter)
+            ASSERT_TRUE(tapNow(*player, "MediaNextChapterButton"));
+        ASSERT_EQ(chapterOf(*reader), chapter);
+        // A second into the chapter, from its start.
+        base::waitForBackgroundWork();
+        base::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(tapNow(*player, "MediaRewindButton"));
+        base::RunLoop::main().advanceBy(1);
+        ASSERT_GT(reader->mediaBookModel()->currentTime, 0) << "state " << static_cast<int>(reader->mediaBookModel()->mediaCurrentState);
+        ASSERT_TRUE(tapNow(*player, "MediaBookmarkButton"));
+        uitest::completePresentations();
+        auto confirm = onScreen("MediaBookmarkConfirmButton");
+        ASSERT_EQ(confirm.size(), 1u) << "the bookmark panel shows";
+        ASSERT_TRUE(uitest::tap(*confirm.front()));
+        uitest::completePresentations();
+    }
+
+    // The tab is under a finger (on a phone once the player is scrolled up) and lists both.
+    auto toc = reader->tocController();
+    auto segments = panelTabsReached(*reader);
+    ASSERT_TRUE(segments);
+    ASSERT_TRUE(uitest::isTouchable(*segments)) << "the panel's tabs are reached";
+    const auto bookmarksTab = static_cast<size_t>(MediaBookTOCFilter::Bookmarks);
+    EXPECT_EQ(segments->titleForSegment(bookmarksTab), "Bookmarks");
+    ASSERT_TRUE(segments->simulateSelectSegment(bookmarksTab));
+    uitest::settleLayout();
+    EXPECT_EQ(toc->selectedMode(), MediaBookTOCFilter::Bookmarks);
+    std::vector<std::string> listed;
+    for (const auto& row : toc->rows()) {
+        EXPECT_TRUE(row->isInWindow() && !uitest::visibleRectInWindow(*row).isEmpty()) << row->currentTitle();
+        EXPECT_LE(row->titleLabel()->intrinsicContentSize().width, row->bounds().width()) << row->currentTitle() << " is cut";
+        listed.push_back(row->currentTitle());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string> { "The Lighthouse  00:01", "The Storm  00:01" }));
+    picture("audio-bookmarks-tab");
+    expectNoConflicts();
+}
+
+// The video's quality list, reached from its settings: the stream's resolutions, none marked
+// while the stream chooses for itself; the one picked plays, and is marked when the list
+// shows again.
+TEST_P(MediaScreens, TheVideosQualityListOffersTheStreamsResolutionsAndMarksThePickedOne)
+{
+    auto reader = openDownloadedVideoBook();
+    ASSERT_TRUE(reader);
+    holdTheDevice();
+    auto video = reader->videoPlayerView();
+    ASSERT_TRUE(video);
+    const std::string qualityTitle = LocalizationHelper::localizedString("QUALITY");
+    // The rows of the quality list, opened from the settings.
+    auto openQualities = [&]() -> std::vector<std::shared_ptr<ui::Button>> {
+        EXPECT_TRUE(tapNow(*video, "MediaVideoMoreOptionsButton"));
+        settle();
+        auto quality = buttonOnScreen("MediaPopOverItem", qualityTitle);
+        if (!quality) {
+            ADD_FAILURE() << "the settings offer the quality";
+            return {};
+        }
+        EXPECT_TRUE(tapAndSettle(*quality));
+        std::vector<std::shared_ptr<ui::Button>> rows;
+        for (const auto& view : onScreen("MediaPopOverItem")) {
+            auto row = std::dynamic_pointer_cast<ui::Button>(view);
+            EXPECT_TRUE(row && uitest::isTouchable(*row));
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    auto titles = [](const std::vector<std::shared_ptr<ui::Button>>& rows) {
+        std::vector<std::string> shown;
+        for (const auto& row : rows)
+            shown.push_back(row ? row->currentTitle() : std::string());
+        return shown;
+    };
+    auto player = reader->mediaBookPlayer();
+    ASSERT_FALSE(player->currentSelectedQuality()) << "the stream chooses its quality until one is picked";
+
+    auto rows = openQualities();
+    ASSERT_EQ(titles(rows), (std::vector<std::string> { "180p", "90p" })) << "the stream's resolutions";
+    for (const auto& row : rows)
+        EXPECT_FALSE(row->isSelected()) << row->currentTitle();
+    picture("video-quality-list");
+    ASSERT_TRUE(uitest::tap(*rows.back()));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(onScreen("MediaPopOverItem").empty()) << "a pick closes the list";
+    EXPECT_EQ(player->currentSelectedQuality(), "90p");
+    EXPECT_EQ(reader->mediaBookModel()->mediaCurrentState, CurrentState::Playing);
+
+    rows = openQualities();
+    ASSERT_EQ(titles(rows), (std::vector<std::string> { "180p", "90p" }));
+    EXPECT_FALSE(rows.front()->isSelected());
+    EXPECT_TRUE(rows.back()->isSelected()) << "the quality playing is marked";
+    EXPECT_NE(rows.back()->currentTitleColor(), rows.front()->currentTitleColor()) << "in a colour of its own";
+    picture("video-quality-list-picked");
+    auto cancel = onScreen("MediaPopOverCancel");
+    ASSERT_EQ(cancel.size(), 1u);
+    ASSERT_TRUE(tapAndSettle(*cancel.front()));
+    EXPECT_TRUE(onScreen("MediaPopOverItem").empty());
+    expectNoConflicts();
+}
+
+// Full screen gives the video the whole screen, its controls over it; tapped again, the
+// player is back in its place.
+TEST_P(MediaScreens, TheVideoInFullScreenTakesTheScreenWithItsControls)
+{
+    auto reader = openDownloadedVideoBook();
+    ASSERT_TRUE(reader);
+    holdTheDevice();
+    auto video = reader->videoPlayerView();
+    ASSERT_TRUE(video);
+    const auto inPlace = uitest::visibleRectInWindow(*video->view());
+    ASSERT_TRUE(tapNow(*video, "MediaVideoFullScreenButton"));
+    uitest::settleLayout();
+    const auto window = ui::Environment::current().keyWindow()->bounds();
+    EXPECT_EQ(uitest::visibleRectInWindow(*video->view()), window) << "the player takes the screen";
+    auto pictures = onScreen("MediaBookPlayerLayer");
+    ASSERT_EQ(pictures.size(), 1u) << "the video's picture shows";
+    EXPECT_GT(uitest::visibleRectInWindow(*pictures.front()).width(), inPlace.width() - 1) << "no smaller than in place";
+    for (const char* control : { "MediaPlayPauseButton", "MediaVideoFullScreenButton", "MediaVideoMuteButton",
+             "MediaVideoSubtitleButton", "MediaVideoBackButton" })
+        EXPECT_TRUE(uitest::isTouchable(*video->button(control))) << control;
+    EXPECT_EQ(reader->mediaBookModel()->mediaCurrentState, CurrentState::Playing);
+    picture("video-full-screen");
+    ASSERT_TRUE(tapNow(*video, "MediaVideoFullScreenButton"));
+    uitest::settleLayout();
+    EXPECT_EQ(uitest::visibleRectInWindow(*video->view()), inPlace) << "back in its place";
     expectNoConflicts();
 }
 
