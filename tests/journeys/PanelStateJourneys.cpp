@@ -106,6 +106,7 @@ TEST_F(PanelStateJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePa
     }
     table->layoutIfNeeded();
     ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+    picture("contents-resources");
     ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
     // The row's action runs a second after the tap, once the panel has gone.
     base::RunLoop::main().advanceBy(1.2);
