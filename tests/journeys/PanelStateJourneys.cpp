@@ -90,9 +90,11 @@ TEST_F(PanelStateJourney, AChaptersChevronOpensItsSubChaptersInTheContents)
         reader->search().getHrefFromFileIndex("text/chapter-1.xhtml"));
 }
 
-TEST_F(PanelStateJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePage)
+class HeldResourceJourney : public PanelStateJourney, public ::testing::WithParamInterface<ui::UserInterfaceIdiom> { };
+
+TEST_P(HeldResourceJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePage)
 {
-    auto reader = open(SampleBook::FixedEpub, ui::UserInterfaceIdiom::Pad, "3003");
+    auto reader = open(SampleBook::FixedEpub, GetParam(), "3003");
     ASSERT_TRUE(reader);
     auto toc = openContents(*reader);
     ASSERT_TRUE(toc);
@@ -120,6 +122,11 @@ TEST_F(PanelStateJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePa
     EXPECT_FALSE(uitest::topmostAlert());
     picture("contents-resource-opened");
 }
+
+INSTANTIATE_TEST_SUITE_P(Held, HeldResourceJourney, ::testing::Values(ui::UserInterfaceIdiom::Pad, ui::UserInterfaceIdiom::Phone),
+    [](const ::testing::TestParamInfo<ui::UserInterfaceIdiom>& info) {
+        return std::string(info.param == ui::UserInterfaceIdiom::Pad ? "Tablet" : "Phone");
+    });
 
 TEST_F(PanelStateJourney, TheStandardsTabsELPSSubTabListsTheBooksELPSStandards)
 {
