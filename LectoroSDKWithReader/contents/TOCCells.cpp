@@ -37,6 +37,7 @@ constexpr double minimumRowHeight = 50;
 constexpr double iconSize = 30;
 constexpr double iconGap = 8;
 constexpr double bookmarkTextTop = 12;
+constexpr double centredTextTop = 4;
 constexpr double timeGap = 4;
 
 // What makes a row as tall as its text: just below required, so a frame the table gives
@@ -316,6 +317,7 @@ void TOCTableViewCell::build()
     m_verticalCenterConstraint = m_dataLabel->bottomAnchor().constraintEqualTo(content->centerYAnchor());
     m_bookmarkTrailingConstraint
         = content->trailingAnchor().constraintEqualTo(m_bookmarkLabel->trailingAnchor(), 20);
+    m_textTopMinimum = sizing(m_dataLabel->topAnchor().constraintGreaterThanOrEqualTo(content->topAnchor(), bookmarkTextTop));
     auto constraints = stripAndDivider(*content, *m_barLabel, *m_seperator, true);
     auto textTop = m_dataLabel->topAnchor().constraintEqualTo(content->topAnchor(), bookmarkTextTop);
     textTop->setPriority(ui::LayoutPriority::defaultLow);
@@ -324,7 +326,7 @@ void TOCTableViewCell::build()
         m_timeLabelBottomConstraint,
         m_bookmarkTrailingConstraint,
         textTop,
-        sizing(m_dataLabel->topAnchor().constraintGreaterThanOrEqualTo(content->topAnchor(), bookmarkTextTop)),
+        m_textTopMinimum,
         m_pageLabel->topAnchor().constraintEqualTo(m_dataLabel->bottomAnchor()),
         sizing(m_timeLabel->topAnchor().constraintGreaterThanOrEqualTo(m_pageLabel->bottomAnchor(), timeGap)),
         sizing(content->bottomAnchor().constraintGreaterThanOrEqualTo(m_pageLabel->bottomAnchor(), bookmarkTextTop)),
@@ -339,6 +341,14 @@ void TOCTableViewCell::build()
             label->trailingAnchor().constraintLessThanOrEqualTo(m_bookmarkLabel->leadingAnchor(), -iconGap));
     }
     ui::Constraint::activate(constraints);
+}
+
+void TOCTableViewCell::centreTextVertically(bool centred)
+{
+    m_verticalCenterConstraint->setActive(centred);
+    // A centred title of one line fills the room above the middle of a row of fixed height;
+    // the bookmark rows' top margin would squeeze it below its line.
+    m_textTopMinimum->setConstant(centred ? centredTextTop : bookmarkTextTop);
 }
 
 } // namespace lectoro

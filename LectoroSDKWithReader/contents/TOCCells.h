@@ -121,6 +121,9 @@ public:
     const ui::ConstraintPtr& timeLabelBottomConstarint() const { return m_timeLabelBottomConstraint; }
     const ui::ConstraintPtr& verticalCenterConstarint() const { return m_verticalCenterConstraint; }
     const ui::ConstraintPtr& bookmarkTrailingConstraint() const { return m_bookmarkTrailingConstraint; }
+    // A resource row stands its title above the row's middle (the vertical-centre constraint);
+    // a bookmark row hangs its text from the top.
+    void centreTextVertically(bool centred);
 
 protected:
     using TableViewCell::TableViewCell;
@@ -138,6 +141,7 @@ private:
     ui::ConstraintPtr m_timeLabelBottomConstraint;
     ui::ConstraintPtr m_verticalCenterConstraint;
     ui::ConstraintPtr m_bookmarkTrailingConstraint;
+    ui::ConstraintPtr m_textTopMinimum;
 };
 
 } // namespace lectoro

@@ -233,7 +233,7 @@ std::shared_ptr<ui::TableViewCell> TOCViewController::bookmarkCell(const ui::Ind
     cell->timeLabelBottomConstarint()->setConstant(tocIsPad() ? 16 : 10);
     cell->cellLeadConstraint()->setConstant(20);
     cell->bookmarkTrailingConstraint()->setConstant(20);
-    cell->verticalCenterConstarint()->setActive(false);
+    cell->centreTextVertically(false);
     cell->timeLabel()->setHidden(false);
     cell->pageLabel()->setHidden(m_model.isReflowableEpub());
 
@@ -277,7 +277,7 @@ std::shared_ptr<ui::TableViewCell> TOCViewController::resourceCell(const ui::Ind
     cell->barLabel()->setBackgroundColor(ui::Color::clear());
     cell->cellLeadConstraint()->setConstant(tocIsPad() ? 45 : 30);
     cell->timeLabelBottomConstarint()->setConstant(tocIsPad() ? 10 : 2);
-    cell->verticalCenterConstarint()->setActive(true);
+    cell->centreTextVertically(true);
     cell->bookmarkTrailingConstraint()->setConstant(30);
     cell->dataLabel()->setFont(TOCConstants::lightRowFont());
     cell->pageLabel()->setFont(TOCConstants::customFont(tocIsPad() ? 14 : 10));

@@ -60,7 +60,8 @@ std::vector<std::shared_ptr<lectoro::MarkupView>> placedIcons(const companion::B
 }
 
 // What a markup opened, closed as a reader closes it before the next: the alert answered, the
-// web player's Close tapped, the pop-over and any presented player put away.
+// web player's and the document viewer's Close tapped, the pop-over and any presented player
+// put away.
 void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
 {
     auto& interactive = reader.interactiveContent();
@@ -83,6 +84,12 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
     }
     if (reader.contents().webPlayer())
         reader.contents().closeWebPlayer();
+    // The document viewer is the reader's child, with no reference kept: its Close puts it away.
+    const auto children = reader.childViewControllers();
+    for (const auto& child : children) {
+        if (auto viewer = std::dynamic_pointer_cast<lectoro::LectoroDocumentPlayer>(child))
+            viewer->tapClose();
+    }
     auto& players = interactive.players();
     if (players.imageController())
         players.didTapOnCloseForImageContoller();

@@ -164,14 +164,18 @@ void paintTextFieldBorder(const ui::TextField& field, Canvas& canvas)
 void paintCaret(const ui::TextField& field, const std::string& shown, const ui::Font& font, const ui::Rect& area,
     Canvas& canvas)
 {
-    const double full = shown.empty() ? 0 : ui::TextMetrics::widthOfLine(shown, font);
+    // Measured as the face sets the text, as it is drawn: the text metric's widths are not
+    // the face's, and a caret placed by them stands inside or beyond the letters drawn.
+    const double full = shown.empty() ? 0 : canvas.faceWidth(shown, font);
+    // A line the face sets wider than its room is drawn narrowed; the caret moves with it.
+    const double narrowing = full > area.size.width && full > 0 ? area.size.width / full : 1;
     const size_t point = std::min(field.insertionPoint(), base::utf16Length(field.text()));
     const std::string before = field.text().empty() || field.isSecureTextEntry()
         ? std::string()
         : base::utf16Substring(field.text(), 0, point);
-    double offset = before.empty() ? 0 : ui::TextMetrics::widthOfLine(before, font);
+    double offset = (before == field.text() ? full : canvas.faceWidth(before, font)) * narrowing;
     if (field.isSecureTextEntry())
-        offset = full * (field.text().empty() ? 0 : double(point) / double(base::utf16Length(field.text())));
+        offset = full * narrowing * (field.text().empty() ? 0 : double(point) / double(base::utf16Length(field.text())));
     const double start = alignedLineStart(
         styleFor(font, field.tintColor(), field.textAlignment(), field), area, std::min(full, area.size.width));
     // Centred on the gap after the character before it, so it never hides that character.

@@ -10,6 +10,7 @@
 #include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
 #include "LectoroSDKWithReader/interactive/players/InteractiveMarkupPlayers.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
 #include "LectoroSDKWithReader/readersdk/widgets/players/LectoroAudioPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/players/LectoroMarkupPlayers.h"
@@ -118,6 +119,43 @@ TEST_F(MarkupPlayerViews, AnInlineVideoShowsALoadingSignThenItsPictureAndGoesWit
     EXPECT_FALSE(shown->superview());
     EXPECT_FALSE(player->isPlaying());
     EXPECT_FALSE(player->videoViewOnScreen());
+}
+
+// The YouTube player hands its link's address to the device's video layer: an address the
+// layer can read shows the video's picture, over the reader and inline on the page alike.
+TEST_F(MarkupPlayerViews, AYoutubeLinkWhoseAddressGivesAVideoShowsItsPictureOverThePageAndOnIt)
+{
+    auto reader = openSample("sample-pagebook", "1001");
+    ASSERT_TRUE(reader && m_renderer);
+    m_renderer->navigateToPageNumber("107");
+    settle();
+    auto& players = reader->interactiveContent().players();
+    for (bool inLine : { false, true }) {
+        SCOPED_TRACE(inLine ? "inline" : "over the page");
+        auto link = std::make_shared<PXLinkVO>();
+        link->linkID = 1073;
+        link->pageID = "107";
+        link->toolTip = "River song";
+        link->url = "file://" LECTORO_SAMPLES_DIR "/books/sample-pagebook/assets/media/river.mp4";
+        link->isInLine = inLine;
+        link->boxTansformedRect = { 100, 500, 320, 180 };
+        players.loadYoutubeMarkup(link);
+        auto player = players.youtubePlayer();
+        ASSERT_TRUE(player);
+        if (!inLine)
+            EXPECT_EQ(player->titleLabel()->text(), "River song");
+        auto shown = player->videoViewOnScreen();
+        ASSERT_TRUE(shown) << "the player shows nothing";
+        for (int turn = 0; turn < 100 && !shown->showsPicture() && shown->isLoading(); ++turn) {
+            base::waitForBackgroundWork();
+            settle();
+        }
+        EXPECT_TRUE(shown->showsPicture()) << shown->statusLabel()->text();
+        EXPECT_TRUE(shown->statusLabel()->isHidden());
+        ASSERT_TRUE(uitest::tap(*shown->controls()->closeButton()));
+        EXPECT_FALSE(shown->window()) << "the player stayed";
+        EXPECT_FALSE(players.youtubePlayer());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "LectoroSDKWithReader/interactive/players/InteractiveMarkupPlayers.h"
 #include "LectoroSDKWithReader/interactive/web/InteractiveWebContent.h"
+#include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
 #include "LectoroSDKWithReader/readersdk/widgets/InfomationPopOverContentViewController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/LectoroScormWebPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/players/LectoroAudioPlayer.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TransitionCoordinator.h"
+#include "platform/web/WebView.h"
 
 #include <fstream>
 
@@ -219,6 +221,57 @@ TEST_F(AnswersTest, YoutubeReplacesAnOpenPlayerAndInlineOnesStopWithTheirMode)
     m_context.activeMode = ReaderActiveModeVideo;
     players.stopInlineVideo();
     EXPECT_FALSE(players.youtubePlayer());
+}
+
+// The viewer draws what the web view can (a page, a plain text set as paragraphs, its markup
+// characters kept as text) and names what it cannot, saying why; Close hands the reader back.
+TEST_F(AnswersTest, TheDocumentViewerDrawsPagesAndTextsAndSaysWhyOthersAreNotShown)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;
+        // What the web view holds, or, without a web view, the message's key.
+        std::string drawn;
+        const char* messageKey;
+    };
+    const Case cases[] = {
+        { "notes.html", "<html><body><h1>Notes</h1></body></html>", "<html><body><h1>Notes</h1></body></html>", nullptr },
+        { "notes.txt", "Rivers <carry> water.\r\nDown hill.\n\n \nThe delta & the sea.",
+            "<p>Rivers &lt;carry&gt; water. Down hill.</p><p>The delta &amp; the sea.</p>", nullptr },
+        { "notes.pdf", "%PDF-1.4", "", "MARKUP_NOT_SUPPORTED" },
+        { "gone.html", std::nullopt, "", "RESOURCE_NOT_FOUND" },
+    };
+    auto& players = m_content->players();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = m_storage / c.name;
+        if (c.bytes)
+            std::ofstream(path, std::ios::binary) << *c.bytes;
+        m_context.activeMode = ReaderActiveModeLinkAction;
+        players.documentPlayer(base::URL::fileURL(path.string()));
+        base::RunLoop::main().runUntilIdle();
+        std::shared_ptr<LectoroDocumentPlayer> viewer;
+        for (const auto& child : m_reader.controller->childViewControllers())
+            if (auto found = std::dynamic_pointer_cast<LectoroDocumentPlayer>(child))
+                viewer = found;
+        ASSERT_TRUE(viewer && viewer->view()->superview() == m_reader.controller->view());
+        EXPECT_EQ(viewer->titleLabel()->text(), c.name);
+        if (c.messageKey) {
+            EXPECT_FALSE(viewer->webView());
+            ASSERT_TRUE(viewer->messageLabel());
+            EXPECT_EQ(viewer->messageLabel()->text(), LocalizationHelper::localizedStringWithKey(c.messageKey));
+        } else {
+            ASSERT_TRUE(viewer->webView());
+            EXPECT_FALSE(viewer->messageLabel());
+            ASSERT_TRUE(viewer->webView()->document());
+            EXPECT_NE(viewer->webView()->document()->html.find(c.drawn), std::string::npos)
+                << viewer->webView()->document()->html;
+        }
+        ASSERT_TRUE(uitest::fireTap(*viewer->closeButton()));
+        EXPECT_FALSE(viewer->view()->superview());
+        EXPECT_FALSE(viewer->parentViewController());
+        EXPECT_EQ(m_context.activeMode, ReaderActiveModeNone);
+    }
 }
 
 TEST_F(AnswersTest, ReturningFromFullScreenReloadsPagesOnAPhoneOnly)

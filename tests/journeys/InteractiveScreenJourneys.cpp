@@ -1,13 +1,15 @@
 // The sample page book's interactive screens where a person meets them, on a phone and a
 // tablet, upright and turned: the markups lie on the page as it is shown (also after a
 // turn) and take their taps there, and each screen a markup opens (glossary, information
-// pop-over, answer drop-down, multi-link list, image viewer, equation keyboard, protractor,
-// web and SCORM players) shows what its markup holds, is used as a person would, and is
-// closed again with its own control or a tap beside it, after which the page takes a tap.
+// pop-over, answer drop-down, multi-link list, image viewer, equation keyboard, protractor)
+// shows what its markup holds, is used as a person would, and is closed again with its own
+// control or a tap beside it, after which the page takes a tap. (The players that draw a page
+// or a document are WebPlayerJourneys.cpp's.)
 // No layout pass while these screens show reports a conflict.
 
 #include "journeys/FaceGlyphs.h"
 #include "journeys/HeldDevices.h"
+#include "journeys/InteractiveScreenJourneySupport.h"
 #include "journeys/JourneySupport.h"
 #include "journeys/WindowPixels.h"
 
@@ -27,7 +29,6 @@
 #include "LectoroSDKWithReader/readersdk/widgets/EquationEditorKeyboardViewController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/GlossaryViewController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/InfomationPopOverContentViewController.h"
-#include "LectoroSDKWithReader/readersdk/widgets/LectoroScormWebPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/LinkDropDownViewController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MVFIB.h"
 #include "LectoroSDKWithReader/foundation/IconFontGlyphs.h"
@@ -37,13 +38,9 @@
 #include "LectoroSDKWithReader/readersdk/widgets/players/MarkupVideoView.h"
 #include "platform/testing/Settle.h"
 #include "platform/ui/Button.h"
-#include "platform/web/WebView.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
 #include "platform/media/StillImage.h"
-#include "platform/print/PrintItem.h"
-#include "platform/print/PrintRenderer.h"
 #include "platform/testing/Interaction.h"
-#include "platform/print/PdfReading.h"
 #include "platform/ui/AlertController.h"
 #include "LectoroSDKWithReader/foundation/Localized.h"
 
@@ -52,12 +49,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 namespace lectoro::journeys {
 namespace {
 
-using DeviceHeld = HeldDevice;
+using interactive::InteractiveScreenJourney;
 
 // The contrast ratio of two opaque colours (1 to 21), as legibility rules measure it.
 double contrastBetween(const ui::Color& a, const ui::Color& b)
@@ -85,143 +80,6 @@ ui::Orientation otherWay(ui::Orientation orientation)
 {
     return orientation == ui::Orientation::Portrait ? ui::Orientation::LandscapeLeft : ui::Orientation::Portrait;
 }
-
-class InteractiveScreenJourney : public Journey, public ::testing::WithParamInterface<DeviceHeld> {
-protected:
-    void TearDown() override
-    {
-        EXPECT_TRUE(m_conflicts.empty()) << m_conflicts.text();
-        Journey::TearDown();
-    }
-
-    // The page book held as the test's device is, on the page of that id.
-    std::shared_ptr<ReaderViewController> openOnPage(int64_t page)
-    {
-        auto reader = open(SampleBook::PageBook, GetParam().idiom);
-        if (!reader)
-            return nullptr;
-        turn(GetParam().orientation);
-        goTo(*reader, page);
-        return reader;
-    }
-
-    void goTo(ReaderViewController& reader, int64_t page)
-    {
-        rendererOf(reader)->navigateToPageNumber(std::to_string(page));
-        settle();
-    }
-
-    std::shared_ptr<MarkupView> markup(ReaderViewController& reader, int64_t page, int64_t linkID)
-    {
-        for (const auto& view : rendererOf(reader)->overlayForPage(page).markupViews) {
-            auto icon = std::dynamic_pointer_cast<MarkupView>(view);
-            if (icon && icon->linkID == linkID && icon->superview())
-                return icon;
-        }
-        return nullptr;
-    }
-
-    // The group icon of the page's multi-link markup.
-    std::shared_ptr<MarkupView> groupIcon(ReaderViewController& reader, int64_t page)
-    {
-        return markup(reader, page, 0);
-    }
-
-    std::shared_ptr<MVFIB> blank(ReaderViewController& reader, int64_t page, int64_t linkID)
-    {
-        for (const auto& view : rendererOf(reader)->overlayForPage(page).fibViews) {
-            auto fib = std::dynamic_pointer_cast<MVFIB>(view);
-            if (fib && fib->linkVo() && fib->linkVo()->linkID == linkID)
-                return fib;
-        }
-        return nullptr;
-    }
-
-    // The equation answer on the page of answers with the equation keyboard.
-    std::shared_ptr<FIBMathEquationView> equationOnPage(ReaderViewController& reader)
-    {
-        for (const auto& view : rendererOf(reader)->overlayForPage(111).fibViews) {
-            if (auto found = std::dynamic_pointer_cast<FIBMathEquationView>(view))
-                return found;
-        }
-        return nullptr;
-    }
-
-    // A finger on the markup's place, then the screen it opens pictured.
-    ::testing::AssertionResult tapMarkupOf(ReaderViewController& reader, int64_t page, int64_t linkID)
-    {
-        auto icon = linkID ? markup(reader, page, linkID) : groupIcon(reader, page);
-        if (!icon)
-            return ::testing::AssertionFailure() << "no markup " << linkID << " on page " << page;
-        auto tapped = testing::tapMarkup(*icon);
-        settle();
-        return tapped;
-    }
-
-    // Every view the renderer placed for the page's markups and answers lies inside the
-    // page's view.
-    void expectMarkupsOnThePage(ReaderViewController& reader, int64_t page, const std::string& when)
-    {
-        auto renderer = rendererOf(reader);
-        auto pageView = renderer->pageView(page);
-        ASSERT_TRUE(pageView) << "page " << page << " is not on screen " << when;
-        uitest::settleLayout();
-        const auto& overlay = renderer->overlayForPage(page);
-        std::vector<std::shared_ptr<ui::View>> placed(overlay.markupViews.begin(), overlay.markupViews.end());
-        placed.insert(placed.end(), overlay.fibViews.begin(), overlay.fibViews.end());
-        for (const auto& view : placed) {
-            if (!view || !view->superview())
-                continue;
-            ui::Rect inPage = view->convertRectTo(view->bounds(), pageView.get());
-            ui::Rect bounds = pageView->bounds();
-            EXPECT_TRUE(inPage.minX() >= bounds.minX() - 0.5 && inPage.minY() >= bounds.minY() - 0.5
-                && inPage.maxX() <= bounds.maxX() + 0.5 && inPage.maxY() <= bounds.maxY() + 0.5)
-                << view->className() << " of page " << page << " lies at (" << inPage.minX() << ", " << inPage.minY()
-                << ", " << inPage.width() << ", " << inPage.height() << ") in a page view of " << bounds.width()
-                << " x " << bounds.height() << " " << when;
-        }
-    }
-
-    // What a markup opened is closed with a tap beside it.
-    void closePopover(const std::shared_ptr<ui::ViewController>& popover)
-    {
-        ASSERT_TRUE(popover);
-        ASSERT_TRUE(uitest::tapOutsidePopover(popover));
-        settle();
-    }
-
-    // A copy of the page book whose image markup's picture `change` has changed (it is given
-    // the picture's path), opened held as the test's device is, and the markup tapped.
-    std::shared_ptr<ReaderViewController> openCopyAtChangedPicture(
-        const std::function<void(const std::filesystem::path&)>& change)
-    {
-        namespace fs = std::filesystem;
-        const fs::path book = fs::canonical(m_storage) / "pagebook";
-        fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
-        change(book / "assets/media/snowflake.jpg");
-        auto reader = openFolder(book.string(), GetParam().idiom);
-        if (!reader || !reader->currentBook())
-            return nullptr;
-        turn(GetParam().orientation);
-        goTo(*reader, 106);
-        if (!tapMarkupOf(*reader, 106, 1062))
-            return nullptr;
-        base::RunLoop::main().advanceBy(1);
-        settle();
-        return reader;
-    }
-
-    // The topmost controller presented over the reader.
-    static std::shared_ptr<ui::ViewController> topPresented(ReaderViewController& reader)
-    {
-        auto presented = reader.presentedViewController();
-        for (auto next = presented; next; next = next->presentedViewController())
-            presented = next;
-        return presented;
-    }
-
-    testing::LayoutConflictLog m_conflicts;
-};
 
 // MARK: - The markups on the page
 
@@ -606,74 +464,6 @@ TEST_P(InteractiveScreenJourney, AnImageMarkupWhosePictureIsDamagedSaysSo)
     expectReading(*reader);
 }
 
-// A web or SCORM activity's page is loaded in its player; the player's close button
-// hands the page back.
-// The words the player's screen shows, as its picture paints them (printed to a PDF, whose
-// text can be read back).
-std::string paintedText(const std::shared_ptr<ui::View>& view)
-{
-    auto path = std::filesystem::temp_directory_path() / ("lectoro-activity-" + std::to_string(::getpid()) + ".pdf");
-    print::PrintPageSetup setup;
-    setup.paperSize = view->bounds().size;
-    setup.margin = 0;
-    auto written = print::writePrintPDF({ print::PrintItem::fromView(view) }, setup, path.string());
-    std::string text = written ? printtest::pdfPageText(path.string(), 1) : std::string();
-    std::filesystem::remove(path);
-    return text;
-}
-
-void expectActivityPageThenClose(InteractiveScreenJourney& journey, ReaderViewController& reader,
-    const std::string& folder, const std::string& title, const std::function<void(const std::string&)>& picture)
-{
-    auto player = reader.interactiveContent().webContent().currentWebPlayer();
-    ASSERT_TRUE(player);
-    ASSERT_TRUE(player->view()->window());
-    auto web = player->webView();
-    ASSERT_TRUE(web);
-    EXPECT_FALSE(web->isLoading());
-    ASSERT_TRUE(web->url());
-    EXPECT_NE(web->url()->path().find(folder + "/index.html"), std::string::npos) << web->url()->path();
-    EXPECT_TRUE(web->document());
-    // The activity's page is on the player's screen: its title stands at its top.
-    EXPECT_NE(paintedText(player->view()).find(title), std::string::npos) << paintedText(player->view());
-    picture("player");
-    ASSERT_TRUE(player->closeButton());
-    ASSERT_TRUE(uitest::tap(*player->closeButton()));
-    (void)journey;
-}
-
-TEST_P(InteractiveScreenJourney, AWebActivityLoadsItsPageInTheWebPlayerAndClosesWithItsButton)
-{
-    auto reader = openOnPage(109);
-    ASSERT_TRUE(reader);
-    ASSERT_TRUE(tapMarkupOf(*reader, 109, 1092));
-    base::RunLoop::main().advanceBy(1);
-    settle();
-    expectActivityPageThenClose(*this, *reader, "assets/html/cycle", "The water cycle", [this](const std::string& step) { picture("web-" + step); });
-    settle();
-    base::RunLoop::main().advanceBy(1);
-    settle();
-    EXPECT_FALSE(reader->interactiveContent().webContent().currentWebPlayer());
-    expectReading(*reader);
-}
-
-TEST_P(InteractiveScreenJourney, AScormActivityLoadsItsPackageInTheScormPlayerAndClosesWithItsButton)
-{
-    auto reader = openOnPage(112);
-    ASSERT_TRUE(reader);
-    ASSERT_TRUE(tapMarkupOf(*reader, 112, 1121));
-    base::RunLoop::main().advanceBy(1);
-    settle();
-    EXPECT_TRUE(std::dynamic_pointer_cast<LectoroScormWebPlayer>(reader->interactiveContent().webContent().currentWebPlayer()));
-    expectActivityPageThenClose(*this, *reader, "assets/html/water-quiz", "Water quiz", [this](const std::string& step) { picture("scorm-" + step); });
-    // The player asks its page for the learner's data before it goes.
-    for (int turn = 0; turn < 5 && reader->interactiveContent().webContent().currentWebPlayer(); ++turn) {
-        base::RunLoop::main().advanceBy(1);
-        settle();
-    }
-    EXPECT_FALSE(reader->interactiveContent().webContent().currentWebPlayer());
-    expectReading(*reader);
-}
 
 TEST_P(InteractiveScreenJourney, TheEquationKeyboardTypesWithItsKeysAndSavesTheEquation)
 {

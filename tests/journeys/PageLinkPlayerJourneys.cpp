@@ -1,10 +1,13 @@
 // The players a page book's links open over the page, on a phone and a tablet, upright and
 // turned: the hosted video (after the video service hands out its session address) plays
 // over the page with its controls and goes with Done; a 3D model's link tapped without a
-// network is refused with the network alert; a glossary entry's recording and picture open
-// in the audio player and the image viewer.
+// network is refused with the network alert; a YouTube link opens its player, titled, whose
+// picture the device's video layer cannot read from a watch page, which it says, and which
+// goes with Close; a glossary entry's recording and picture open in the audio player and the
+// image viewer.
 
 #include "journeys/HeldDevices.h"
+#include "journeys/InteractiveScreenJourneySupport.h"
 #include "journeys/JourneySupport.h"
 #include "reader/ReaderJourneySupport.h"
 #include "reader/ReaderTaps.h"
@@ -29,6 +32,7 @@ namespace {
 // The sample page book's page of videos and the links on it.
 constexpr int64_t videoPage = 107;
 constexpr int64_t hostedVideoLink = 1072;
+constexpr int64_t youtubeLink = 1073;
 constexpr int64_t modelLink = 1074;
 // The page of the glossary word, and the word.
 constexpr int64_t glossaryPage = 103;
@@ -118,6 +122,43 @@ TEST_P(PageLinkPlayerJourney, AHostedVideoPlaysOverThePageWithItsControlsAndGoes
 
     ASSERT_TRUE(tapAndSettle(*controls->closeButton()));
     EXPECT_FALSE(shown->window()) << "the player stayed";
+    expectReading(*reader);
+}
+
+TEST_P(PageLinkPlayerJourney, AYoutubeLinkOpensItsTitledPlayerWhichSaysWhatItCannotPlayAndGoesWithClose)
+{
+    auto reader = openOnPage(videoPage);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(tapLink(*reader, youtubeLink));
+    auto& players = reader->interactiveContent().players();
+    auto player = players.youtubePlayer();
+    ASSERT_TRUE(player) << "the tap opened no player";
+    ASSERT_TRUE(player->view()->window()) << "the player is not over the page";
+    EXPECT_EQ(reader->activeMode(), ReaderActiveModeLinkAction);
+    EXPECT_EQ(player->titleLabel()->text(), "River song");
+    auto shown = player->videoViewOnScreen();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(uitest::visibleRectInWindow(*shown).isEmpty()) << "the picture has no room";
+    // The device reads no picture from a watch page: once its loading is over, it says so.
+    for (int turn = 0; turn < 50 && shown->isLoading(); ++turn) {
+        base::waitForBackgroundWork();
+        settle();
+    }
+    EXPECT_FALSE(shown->showsPicture());
+    EXPECT_FALSE(shown->statusLabel()->isHidden());
+    EXPECT_EQ(shown->statusLabel()->text(), localized("LOADING_FAILED"));
+    const std::string painted = interactive::paintedText(player->view());
+    EXPECT_NE(painted.find("River song"), std::string::npos) << painted;
+    EXPECT_NE(painted.find(localized("LOADING_FAILED")), std::string::npos) << painted;
+    auto landing = uitest::landOn(*player->closeButton());
+    EXPECT_TRUE(landing) << "Close is out of a finger's reach: " << landing.obstacle;
+    picture("youtube-player");
+
+    ASSERT_TRUE(tapAndSettle(*player->closeButton()));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    EXPECT_FALSE(player->view()->window()) << "the player stayed";
+    EXPECT_FALSE(players.youtubePlayer());
     expectReading(*reader);
 }
 

@@ -90,9 +90,11 @@ TEST_F(PanelStateJourney, AChaptersChevronOpensItsSubChaptersInTheContents)
         reader->search().getHrefFromFileIndex("text/chapter-1.xhtml"));
 }
 
-TEST_F(PanelStateJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePage)
+class HeldResourceJourney : public PanelStateJourney, public ::testing::WithParamInterface<ui::UserInterfaceIdiom> { };
+
+TEST_P(HeldResourceJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePage)
 {
-    auto reader = open(SampleBook::FixedEpub, ui::UserInterfaceIdiom::Pad, "3003");
+    auto reader = open(SampleBook::FixedEpub, GetParam(), "3003");
     ASSERT_TRUE(reader);
     auto toc = openContents(*reader);
     ASSERT_TRUE(toc);
@@ -106,6 +108,7 @@ TEST_F(PanelStateJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePa
     }
     table->layoutIfNeeded();
     ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+    picture("contents-resources");
     ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
     // The row's action runs a second after the tap, once the panel has gone.
     base::RunLoop::main().advanceBy(1.2);
@@ -119,6 +122,11 @@ TEST_F(PanelStateJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThePa
     EXPECT_FALSE(uitest::topmostAlert());
     picture("contents-resource-opened");
 }
+
+INSTANTIATE_TEST_SUITE_P(Held, HeldResourceJourney, ::testing::Values(ui::UserInterfaceIdiom::Pad, ui::UserInterfaceIdiom::Phone),
+    [](const ::testing::TestParamInfo<ui::UserInterfaceIdiom>& info) {
+        return std::string(info.param == ui::UserInterfaceIdiom::Pad ? "Tablet" : "Phone");
+    });
 
 TEST_F(PanelStateJourney, TheStandardsTabsELPSSubTabListsTheBooksELPSStandards)
 {

@@ -518,33 +518,63 @@ TEST_F(ViewPainterTest, ANarrowFieldThatAdjustsItsSizeShowsItsWholeTextSmaller)
 TEST_F(ViewPainterTest, AFieldBeingTypedIntoShowsItsInsertionPointAfterItsText)
 {
     // A borderless, clear field reads as a label: only the insertion point, in the field's
-    // tint, tells that it is being typed into, and it stands after the typed text.
+    // tint, tells that it is being typed into. It stands where the next letter goes, by the
+    // letters as drawn: after a typed name, not inside its last word; between the words when
+    // moved there.
     const ui::Color tint = ui::Color::fromRGB255(220, 20, 60);
-    for (bool editing : { false, true }) {
-        SCOPED_TRACE(editing ? "editing" : "not editing");
-        auto root = ui::View::create({ { 0, 0 }, { 120, 40 } });
+    struct Case {
+        bool editing;
+        std::optional<size_t> point;
+    };
+    for (const auto& c : { Case { false, std::nullopt }, Case { true, std::nullopt }, Case { true, 7 } }) {
+        SCOPED_TRACE(c.editing ? (c.point ? "moved between the words" : "at the end") : "not editing");
+        auto root = ui::View::create({ { 0, 0 }, { 240, 40 } });
         root->setBackgroundColor(ui::Color::white());
-        auto field = ui::TextField::create({ { 10, 5 }, { 100, 30 } });
+        auto field = ui::TextField::create({ { 10, 5 }, { 220, 30 } });
         field->setFont(ui::Font::systemFont(16));
         field->setTintColor(tint);
-        field->setText("12");
+        field->setText("Harbour map");
         root->addSubview(field);
-        if (editing)
+        if (c.editing)
             ASSERT_TRUE(field->becomeFirstResponder());
+        if (c.point)
+            field->setInsertionPoint(*c.point);
         std::string path = m_folder.file("typing.png");
         ASSERT_TRUE(writePNG(*root, path));
         PngImage png(path);
-        const double textEnd = 10 + ui::TextMetrics::widthOfLine("12", field->font());
-        int tinted = 0;
-        for (int x = 10; x < 110; ++x) {
-            if (sameColor(png.pixel(x, 20), tint)) {
-                ++tinted;
-                EXPECT_NEAR(x, textEnd, 2) << "the insertion point stands at the end of the text";
+        // The letters' ink: the columns of the line holding a dark pixel.
+        std::vector<int> inked;
+        std::vector<int> tinted;
+        for (int x = 10; x < 230; ++x) {
+            bool ink = false;
+            for (int y = 8; y < 33; ++y) {
+                const ui::Color pixel = png.pixel(x, y);
+                ink = ink || (pixel.redComponent() < 0.4 && pixel.greenComponent() < 0.4 && pixel.blueComponent() < 0.4);
+            }
+            if (ink)
+                inked.push_back(x);
+            if (sameColor(png.pixel(x, 20), tint))
+                tinted.push_back(x);
+        }
+        ASSERT_FALSE(inked.empty()) << "the text is not drawn";
+        EXPECT_EQ(!tinted.empty(), c.editing);
+        if (tinted.empty())
+            continue;
+        if (!c.point) {
+            EXPECT_GE(tinted.front(), inked.back()) << "the insertion point stands inside the text";
+            EXPECT_LE(tinted.front(), inked.back() + 4) << "the insertion point stands away from the text";
+            continue;
+        }
+        // The gap between the words: the widest run of columns without ink inside the text.
+        int gapStart = 0, gapEnd = 0;
+        for (size_t i = 1; i < inked.size(); ++i) {
+            if (inked[i] - inked[i - 1] > gapEnd - gapStart) {
+                gapStart = inked[i - 1];
+                gapEnd = inked[i];
             }
         }
-        EXPECT_EQ(tinted > 0, editing);
-        if (editing)
-            field->resignFirstResponder();
+        EXPECT_GE(tinted.front(), gapStart) << "the insertion point stands inside the first word";
+        EXPECT_LE(tinted.back(), gapEnd) << "the insertion point stands inside the second word";
     }
 }
 

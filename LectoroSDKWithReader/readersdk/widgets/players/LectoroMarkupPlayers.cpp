@@ -21,7 +21,6 @@ namespace {
 
 bool s_imageExternal = false;
 bool s_videoExternal = false;
-bool s_documentExternal = false;
 
 LectoroImageController::RemoteImageLoader& remoteImageLoader()
 {
@@ -257,17 +256,11 @@ bool LectoroVideoPlayer::isPlaying() const
 
 std::shared_ptr<MarkupVideoView> LectoroVideoPlayer::makeVideoView()
 {
-    auto view = MarkupVideoView::create(m_player);
     std::weak_ptr<LectoroVideoPlayer> weak = std::static_pointer_cast<LectoroVideoPlayer>(shared_from_this());
-    view->controls()->setPlayPauseAction([weak] {
-        if (auto self = weak.lock())
-            self->isPlaying() ? self->m_player->pause() : self->m_player->play();
-    });
-    view->controls()->setCloseAction([weak] {
+    return MarkupVideoView::createWithControls(m_player, [weak] {
         if (auto self = weak.lock())
             self->tapDone();
     });
-    return view;
 }
 
 std::shared_ptr<ui::View> LectoroVideoPlayer::getInlineVideoPlayer()
@@ -291,11 +284,7 @@ void LectoroVideoPlayer::viewDidLoad()
 
 std::shared_ptr<MarkupVideoView> LectoroVideoPlayer::videoViewOnScreen() const
 {
-    for (const auto& view : { m_inlineView, m_fullScreenView }) {
-        if (view && view->window())
-            return view;
-    }
-    return nullptr;
+    return MarkupVideoView::firstOnScreen({ m_inlineView, m_fullScreenView });
 }
 
 void LectoroVideoPlayer::tapFullScreen()
@@ -356,61 +345,6 @@ void Lectoro3dPlayerViewController::tapClose()
     leaveScreen(*this, m_inlineView);
     if (auto delegate = this->delegate())
         delegate->lectoro3dPlayerDidClosed();
-}
-
-// --- YouTube ---
-
-std::shared_ptr<LectoroYTPlayer> LectoroYTPlayer::create(std::shared_ptr<PXLinkVO> link)
-{
-    return std::shared_ptr<LectoroYTPlayer>(new LectoroYTPlayer(std::move(link)));
-}
-
-bool LectoroYTPlayer::isInline() const
-{
-    return m_link && m_link->isInLine;
-}
-
-std::shared_ptr<ui::View> LectoroYTPlayer::getYoutubeInlinePlayer()
-{
-    if (!m_inlineView)
-        m_inlineView = ui::View::create();
-    return m_inlineView;
-}
-
-void LectoroYTPlayer::close()
-{
-    m_closed = true;
-    if (m_inlineView)
-        m_inlineView->removeFromSuperview();
-}
-
-void LectoroYTPlayer::tapClose()
-{
-    auto protect = shared_from_this();
-    if (auto delegate = this->delegate())
-        delegate->didCloseYoutubePlayer();
-}
-
-// --- Documents ---
-
-void LectoroDocumentPlayer::setIsExternalResource(bool external)
-{
-    s_documentExternal = external;
-}
-
-std::shared_ptr<LectoroDocumentPlayer> LectoroDocumentPlayer::create(base::URL url)
-{
-    return std::shared_ptr<LectoroDocumentPlayer>(new LectoroDocumentPlayer(std::move(url)));
-}
-
-void LectoroDocumentPlayer::tapClose()
-{
-    auto protect = shared_from_this();
-    if (isViewLoaded())
-        view()->removeFromSuperview();
-    removeFromParentViewController();
-    if (auto delegate = this->delegate())
-        delegate->documentPLayerDidClosed();
 }
 
 } // namespace lectoro

@@ -23,6 +23,10 @@ namespace media {
 class Player;
 }
 
+namespace web {
+class WebView;
+}
+
 namespace lectoro {
 
 class LectoroBookVO;
@@ -211,11 +215,16 @@ public:
     virtual void didCloseYoutubePlayer() { }
 };
 
+// Full screen: the link's title beside Close over the video's picture, which the platform's
+// video layer reads from the link's address (its loading sign, or "Loading failed" when the
+// address gives no picture); inline: the picture with its controls row on the page.
 class LectoroYTPlayer : public ui::ViewController {
 public:
     // initWithLinkVO:
     static std::shared_ptr<LectoroYTPlayer> create(std::shared_ptr<PXLinkVO>);
+    ~LectoroYTPlayer() override;
     std::string_view className() const override { return "LectoroYTPlayer"; }
+    void viewDidLoad() override;
 
     std::shared_ptr<LectoroYTPlayerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<LectoroYTPlayerDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -228,15 +237,25 @@ public:
     // The close button: reported to the delegate.
     void tapClose();
 
+    // Over the reader, once the view is loaded: the title, Close and the picture.
+    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<ui::Button>& closeButton() const { return m_closeButton; }
+    // The picture view on screen (inline or over the reader), or null.
+    std::shared_ptr<MarkupVideoView> videoViewOnScreen() const;
+
 protected:
-    explicit LectoroYTPlayer(std::shared_ptr<PXLinkVO> link)
-        : m_link(std::move(link))
-    {
-    }
+    explicit LectoroYTPlayer(std::shared_ptr<PXLinkVO> link);
 
 private:
+    std::shared_ptr<MarkupVideoView> makeVideoView();
+    void startPlaying();
+
     std::shared_ptr<PXLinkVO> m_link;
-    std::shared_ptr<ui::View> m_inlineView;
+    std::shared_ptr<media::Player> m_player;
+    std::shared_ptr<MarkupVideoView> m_inlineView;
+    std::shared_ptr<MarkupVideoView> m_fullScreenView;
+    std::shared_ptr<ui::Label> m_titleLabel;
+    std::shared_ptr<ui::Button> m_closeButton;
     bool m_closed = false;
     std::weak_ptr<LectoroYTPlayerDelegate> m_delegate;
 };
@@ -249,12 +268,18 @@ public:
     virtual void documentPLayerDidClosed() { }
 };
 
+// A document over the reader: its name beside Close along the top, and under them the
+// document itself. An HTML page or a plain-text file is drawn by the web view (its loading
+// and failure shown there); a document of another kind (a PDF, an office file) or one that
+// is not there is named with a message saying it cannot be shown here.
 class LectoroDocumentPlayer : public ui::ViewController {
 public:
     static void setIsExternalResource(bool);
     // initWithURL:
     static std::shared_ptr<LectoroDocumentPlayer> create(base::URL);
+    ~LectoroDocumentPlayer() override;
     std::string_view className() const override { return "LectoroDocumentPlayer"; }
+    void viewDidLoad() override;
 
     std::shared_ptr<LectoroDocumentPlayerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<LectoroDocumentPlayerDelegate> delegate)
@@ -262,21 +287,35 @@ public:
         m_delegate = std::move(delegate);
     }
     const base::URL& url() const { return m_url; }
-    void setThemeColorToView(const ui::Color& color) { m_themeColor = color; }
+    bool isExternal() const { return m_external; }
+    void setThemeColorToView(const ui::Color& color);
     const std::optional<ui::Color>& themeColor() const { return m_themeColor; }
     // The close button: the viewer leaves the screen and tells its delegate.
     void tapClose();
 
+    // Once the view is loaded: the document's name, Close, and either the web view drawing
+    // the document or the message saying why it is not drawn (the other one null).
+    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<ui::Button>& closeButton() const { return m_closeButton; }
+    const std::shared_ptr<web::WebView>& webView() const { return m_webView; }
+    const std::shared_ptr<ui::Label>& messageLabel() const { return m_messageLabel; }
+
 protected:
-    explicit LectoroDocumentPlayer(base::URL url)
-        : m_url(std::move(url))
-    {
-    }
+    explicit LectoroDocumentPlayer(base::URL url);
 
 private:
+    // Puts the document in the web view, or says why it cannot be shown.
+    void showDocument(ui::View& area);
+    void showMessage(ui::View& area, const std::string& message);
+
     base::URL m_url;
+    bool m_external = false;
     std::optional<ui::Color> m_themeColor;
     std::weak_ptr<LectoroDocumentPlayerDelegate> m_delegate;
+    std::shared_ptr<ui::Label> m_titleLabel;
+    std::shared_ptr<ui::Button> m_closeButton;
+    std::shared_ptr<web::WebView> m_webView;
+    std::shared_ptr<ui::Label> m_messageLabel;
 };
 
 } // namespace lectoro

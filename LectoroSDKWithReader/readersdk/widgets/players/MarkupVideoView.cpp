@@ -40,6 +40,34 @@ std::shared_ptr<MarkupVideoView> MarkupVideoView::create(std::shared_ptr<media::
     return view;
 }
 
+std::shared_ptr<MarkupVideoView> MarkupVideoView::createWithControls(
+    const std::shared_ptr<media::Player>& player, std::function<void()> onClose)
+{
+    auto view = create(player);
+    std::weak_ptr<media::Player> weak = player;
+    view->m_controls->setPlayPauseAction([weak] {
+        auto player = weak.lock();
+        if (!player)
+            return;
+        if (player->timeControlStatus() == media::Player::TimeControlStatus::Paused)
+            player->play();
+        else
+            player->pause();
+    });
+    view->m_controls->setCloseAction(std::move(onClose));
+    return view;
+}
+
+std::shared_ptr<MarkupVideoView> MarkupVideoView::firstOnScreen(
+    std::initializer_list<std::shared_ptr<MarkupVideoView>> views)
+{
+    for (const auto& view : views) {
+        if (view && view->window())
+            return view;
+    }
+    return nullptr;
+}
+
 bool MarkupVideoView::showsPicture() const
 {
     return m_playerView->pictureView()->image() != nullptr;
@@ -60,6 +88,8 @@ void MarkupVideoView::followPlayer()
     const bool failed = !showsPicture()
         && ((item && item->status() == media::PlayerItem::Status::Failed) || m_playerView->pictureError().has_value());
     const bool loading = !showsPicture() && !failed;
+    // An empty picture is not shown: the black and the words say what there is.
+    m_playerView->setHidden(!showsPicture());
     if (loading && !m_loading->isAnimating())
         m_loading->startAnimating();
     else if (!loading && m_loading->isAnimating())

@@ -7,6 +7,8 @@
 
 #include "platform/ui/View.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace media {
@@ -26,6 +28,11 @@ class MarkupPlayerControls;
 class MarkupVideoView : public ui::View {
 public:
     static std::shared_ptr<MarkupVideoView> create(std::shared_ptr<media::Player>);
+    // One whose play button plays or pauses the player and whose close button runs `onClose`.
+    static std::shared_ptr<MarkupVideoView> createWithControls(
+        const std::shared_ptr<media::Player>&, std::function<void()> onClose);
+    // The first of the views that is in a window, or null.
+    static std::shared_ptr<MarkupVideoView> firstOnScreen(std::initializer_list<std::shared_ptr<MarkupVideoView>>);
     std::string_view className() const override { return "MarkupVideoView"; }
 
     const std::shared_ptr<media::PlayerView>& playerView() const { return m_playerView; }
