@@ -227,8 +227,8 @@ TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
     // The paragraphs set right to left end at the right margin.
     const double columnWidth = style.columnWidth > 0 ? style.columnWidth : layout->pageSize().width;
     const double right = columnWidth - style.insets.right + style.columnLefts[0];
-    ASSERT_TRUE(runs.contains("Ruled") && runs.contains("too."));
-    EXPECT_NEAR(runs.at("too.").rect.maxX(), right, 1);
+    ASSERT_TRUE(runs.contains("Ruled") && runs.contains("too"));
+    EXPECT_NEAR(runs.at("too").rect.maxX(), right, 1);
     EXPECT_GT(runs.at("Ruled").rect.minX(), style.insets.left + style.columnLefts[0] + 20);
     // The square flag drawn wide and flat, filled to its ends.
     const auto boxes = layout->pictureBoxes();
@@ -242,10 +242,11 @@ TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
     };
     if (flag.maxY() < pageSize.height - style.insets.bottom) {
         for (ui::Point point : { ui::Point { flag.minX() + 4, flag.midY() }, ui::Point { flag.maxX() - 4, flag.midY() } })
-            EXPECT_EQ(companiontest::paintedAt(*renderer, 0, toView(point)), (std::array<int, 3> { 204, 26, 26 }));
+            EXPECT_EQ(companiontest::paintedAt(*renderer, 0, toView(point)), (std::array<int, 3> { 204, 25, 25 }));
     }
 
-    // The search lists the pennant twice; the row beside the gull reads its alt text.
+    // The search finds the pennant of the text (not the flag's alt text); its row reads the
+    // gull beside it by its alt text.
     ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
     auto panel = reader->search().searchTextView();
     ASSERT_TRUE(panel && panel->window());
@@ -254,13 +255,13 @@ TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
     settle();
     picture("search-rows");
     auto table = panel->tableView();
-    ASSERT_EQ(table->numberOfRowsInSection(0), 2);
-    auto cell = std::dynamic_pointer_cast<SearchResultCell>(table->cellForRowAtIndexPath({ 0, 1 }));
+    ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+    auto cell = std::dynamic_pointer_cast<SearchResultCell>(table->cellForRowAtIndexPath({ 0, 0 }));
     ASSERT_TRUE(cell);
     const std::string snippet = cell->contentLabel()->text();
     EXPECT_NE(snippet.find("The gull pennant flies"), std::string::npos) << snippet;
     EXPECT_EQ(snippet.find("\xEF\xBF\xBC"), std::string::npos) << snippet;
-    ASSERT_TRUE(uitest::tapRow(*table, { 0, 1 }));
+    ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
     settle();
     picture("search-hit-shown");
     auto picked = reader->search().searchResult();

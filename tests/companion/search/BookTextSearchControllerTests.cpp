@@ -257,8 +257,9 @@ TEST(BookTextSearch, APictureInAnExcerptReadsAsItsAltTextOrNotAtAll)
     auto extracted = companion::extractXhtmlText(companiontest::xhtmlChapter(
         R"(<p>The river <img src="heron.png" alt="a heron"/> bends here.</p>)"
         R"(<p>Another river <img src="plain.png"/> runs by.</p>)"
-        R"(<p><img src="gate.png" alt="gate"/>river<img src="mark.png"/>side.</p>)"));
-    ASSERT_EQ(extracted.pictures.size(), 4u);
+        R"(<p><img src="gate.png" alt="gate"/>river<img src="mark.png"/>side.</p>)"
+        R"(<p><img src="flag.png" alt="a long river"/></p><p>The end.</p>)"));
+    ASSERT_EQ(extracted.pictures.size(), 5u);
     EPUBChapterContent content;
     content.text = extracted.text;
     content.pictures = extracted.pictures;
@@ -271,7 +272,7 @@ TEST(BookTextSearch, APictureInAnExcerptReadsAsItsAltTextOrNotAtAll)
     BookTextSearchController search(book, "river");
     auto results = search.getSearchResultForText("river", 0, 10);
     ASSERT_EQ(results.size(), 3u);
-    const char* expected[] = { "river a heron bends here", "river runs by", "gate river side" };
+    const char* expected[] = { "river a heron bends here", "river runs by", "gate river side. a long river. The end" };
     for (size_t index = 0; index < results.size(); ++index) {
         const auto& result = *results[index];
         const std::string shown = result.searchResultAttributedString.string();
