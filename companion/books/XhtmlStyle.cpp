@@ -49,6 +49,38 @@ std::optional<double> lengthOf(std::string_view value, double emSize, std::optio
     return std::nullopt;
 }
 
+std::optional<CssFontSize> fontSizeOf(std::string_view value)
+{
+    using Of = CssFontSize::Of;
+    static constexpr std::pair<std::string_view, double> keywords[] = { { "xx-small", 0.5625 }, { "x-small", 0.625 },
+        { "small", 0.8125 }, { "medium", 1 }, { "large", 1.125 }, { "x-large", 1.5 }, { "xx-large", 2 },
+        { "xxx-large", 3 } };
+    for (auto [keyword, share] : keywords) {
+        if (value == keyword)
+            return CssFontSize { Of::Medium, share };
+    }
+    if (value == "larger")
+        return CssFontSize { Of::Parent, 1.2 };
+    if (value == "smaller")
+        return CssFontSize { Of::Parent, 1 / 1.2 };
+    double number = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || !std::isfinite(number) || number <= 0)
+        return std::nullopt;
+    std::string_view unit = trimmed(std::string_view(end, static_cast<size_t>(value.data() + value.size() - end)));
+    if (unit == "em")
+        return CssFontSize { Of::Parent, number };
+    if (unit == "%")
+        return CssFontSize { Of::Parent, number / 100 };
+    if (unit == "rem")
+        return CssFontSize { Of::Root, number };
+    if (unit == "px")
+        return CssFontSize { Of::Medium, number / 16 };
+    if (unit == "pt")
+        return CssFontSize { Of::Medium, number / 12 };
+    return std::nullopt;
+}
+
 bool breaksPage(std::string_view value)
 {
     return value == "always" || value == "page" || value == "left" || value == "right" || value == "recto"
@@ -73,8 +105,22 @@ void forEachProperty(std::string_view list, std::string_view separators, char as
     }
 }
 
+double headingScale(int level)
+{
+    static constexpr double shares[] = { 2.0, 1.5, 1.17, 1.0, 0.83, 0.67 };
+    return shares[std::clamp(level, 1, 6) - 1];
+}
+
 void CssStyle::merge(const CssStyle& over)
 {
+    if (over.fontSize)
+        fontSize = over.fontSize;
+    if (over.direction)
+        direction = over.direction;
+    if (over.maxWidth || over.maxWidthPercent) {
+        maxWidth = over.maxWidth;
+        maxWidthPercent = over.maxWidthPercent;
+    }
     if (over.textAlign)
         textAlign = over.textAlign;
     if (over.italic)
@@ -131,12 +177,21 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             style.breakBefore = breaksPage(value);
         } else if (property == "page-break-after" || property == "break-after") {
             style.breakAfter = breaksPage(value);
+        } else if (property == "font-size") {
+            style.fontSize = fontSizeOf(value);
+        } else if (property == "direction") {
+            if (value == "rtl")
+                style.direction = lectoro::EPUBTextDirection::RightToLeft;
+            else if (value == "ltr")
+                style.direction = lectoro::EPUBTextDirection::LeftToRight;
         } else if (property == "width" || property == "max-width") {
             std::optional<double> percent;
-            if (auto length = lengthOf(value, 16, &percent); length && *length > 0)
-                style.width = *length;
+            auto& length = property == "width" ? style.width : style.maxWidth;
+            auto& share = property == "width" ? style.widthPercent : style.maxWidthPercent;
+            if (auto read = lengthOf(value, 16, &percent); read && *read > 0)
+                length = *read;
             else if (percent && *percent > 0)
-                style.widthPercent = std::min(100.0, *percent);
+                share = std::min(100.0, *percent);
         } else if (property == "margin") {
             if (auto length = lengthOf(value, 16); length && *length >= 0)
                 style.margin = *length;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The part of a chapter's CSS the page honours: alignment, emphasis, first-line indents,
-// elements not shown, page breaks and picture sizes. Rules come from the chapter's style
+// The part of a chapter's CSS the page honours: alignment, emphasis, font sizes, direction,
+// first-line indents, elements not shown, page breaks and picture sizes. Rules come from the chapter's style
 // sheets and <style> elements; a rule applies when its selector is a chain of compounds of an
 // element name, classes and an id ("p", ".note", "p.note#first", "*"), each inside the one
 // before it ("div.poem p") or directly inside it ("blockquote > p"). Selectors with sibling
@@ -20,10 +20,24 @@
 
 namespace companion {
 
+// A font size as the book writes it: a share of the parent's (em, %, larger, smaller), of the
+// root element's (rem), or of the medium size, 16 CSS pixels (px, pt, the keywords), which
+// the page sets at the reader's chosen size.
+struct CssFontSize {
+    enum class Of : uint8_t { Parent, Root, Medium };
+    Of of = Of::Parent;
+    double share = 1;
+};
+
+// The share of the body's size a heading is set in, by level (1 to 6), when its book sets none.
+double headingScale(int level);
+
 struct CssStyle {
     std::optional<lectoro::EPUBAlignment> textAlign;
     std::optional<bool> italic;
     std::optional<bool> bold;
+    std::optional<CssFontSize> fontSize;
+    std::optional<lectoro::EPUBTextDirection> direction;
     // In ems of the body text.
     std::optional<double> textIndent;
     // "none", "block", "inline"…; absent when not set.
@@ -36,6 +50,9 @@ struct CssStyle {
     // The margin all round (one value of the shorthand), in CSS pixels.
     std::optional<double> margin;
     std::optional<double> widthPercent;
+    // The most a picture may take (max-width), in CSS pixels or a percentage of the column.
+    std::optional<double> maxWidth;
+    std::optional<double> maxWidthPercent;
 
     // The declarations of `over` replace these where it sets them.
     void merge(const CssStyle& over);

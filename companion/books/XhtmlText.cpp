@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -147,6 +148,10 @@ public:
         for (auto node = outer.rbegin(); node != outer.rend(); ++node) {
             css = cssOf(*node, xmlLocalName(node->name()));
             inherit(inherited, css);
+            inheritText(inherited, css, *node, 0);
+            // What a rem is: the outermost element's size.
+            if (node == outer.rbegin())
+                m_rootScale = inherited.fontScale;
             if (m_keepAncestors)
                 m_ancestors.push_back(cssElementOf(*node));
         }
@@ -245,6 +250,7 @@ private:
             if (local == "center")
                 inherited.alignment = lectoro::EPUBAlignment::Center;
             inherit(inherited, css);
+            inheritText(inherited, css, child, kind.headingLevel);
             m_styles.push_back(inherited);
             if (m_keepAncestors)
                 m_ancestors.push_back(cssElementOf(child));
@@ -286,7 +292,48 @@ private:
         bool bold = false;
         bool italic = false;
         bool breakAfter = false;
+        // The text's size as a share of the medium size (the reader's), and the level of the
+        // heading it is in (0 for none).
+        double fontScale = 1;
+        int level = 0;
+        lectoro::EPUBTextDirection direction = lectoro::EPUBTextDirection::Auto;
     };
+
+    // The size and direction an element gives its text: its own font size (a heading's
+    // level sets one when the book does not), its dir attribute, then its CSS direction.
+    void inheritText(Inherited& inherited, const CssStyle& css, const pugi::xml_node& element, int headingLevel)
+    {
+        if (headingLevel > 0)
+            inherited.level = headingLevel;
+        if (css.fontSize) {
+            double base = css.fontSize->of == CssFontSize::Of::Parent ? inherited.fontScale
+                : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
+                                                                      : 1.0;
+            // A size no one could read, or one no page could hold, is brought back in reach.
+            inherited.fontScale = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+        } else if (headingLevel > 0) {
+            inherited.fontScale = std::clamp(inherited.fontScale * headingScale(headingLevel), minimumFontScale, maximumFontScale);
+        }
+        std::string_view dir = element.attribute("dir").value();
+        if (dir == "rtl" || dir == "RTL")
+            inherited.direction = lectoro::EPUBTextDirection::RightToLeft;
+        else if (dir == "ltr" || dir == "LTR")
+            inherited.direction = lectoro::EPUBTextDirection::LeftToRight;
+        else if (dir == "auto")
+            inherited.direction = lectoro::EPUBTextDirection::Auto;
+        if (css.direction)
+            inherited.direction = *css.direction;
+    }
+
+    static constexpr double minimumFontScale = 0.4;
+    static constexpr double maximumFontScale = 5;
+
+    // The size the emphasis keeps for text in a style: 0 where it is its level's own.
+    static double recordedSize(const Inherited& style)
+    {
+        double own = style.level > 0 ? headingScale(style.level) : 1.0;
+        return std::abs(style.fontScale - own) < 0.005 ? 0 : style.fontScale;
+    }
 
     // What an element's own declarations change in what it passes on.
     void inherit(Inherited& inherited, const CssStyle& css)
@@ -317,8 +364,9 @@ private:
         size_t start = m_result.text.size();
         bool pageBreak = m_pendingPageBreak && start > 0;
         m_pendingPageBreak = false;
-        if (style.alignment != lectoro::EPUBAlignment::Start || style.indent != 0 || pageBreak)
-            m_result.paragraphs.push_back({ start, style.alignment, style.indent, pageBreak });
+        if (style.alignment != lectoro::EPUBAlignment::Start || style.indent != 0 || pageBreak
+            || style.direction != lectoro::EPUBTextDirection::Auto)
+            m_result.paragraphs.push_back({ start, style.alignment, style.indent, pageBreak, style.direction });
     }
 
     // Text written from `before` on, in the current style.
@@ -330,16 +378,18 @@ private:
         const std::string& text = m_result.text;
         while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
             ++before;
-        if (before >= text.size() || !(style.bold || style.italic))
+        const double size = recordedSize(style);
+        if (before >= text.size() || !(style.bold || style.italic || size > 0))
             return;
         auto& emphasis = m_result.emphasis;
         // A run that goes on after the separator of the one before is the same run.
         if (!emphasis.empty() && emphasis.back().bold == style.bold && emphasis.back().italic == style.italic
-            && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
+            && emphasis.back().size == size && emphasis.back().end + 1 >= before
+            && text.find('\n', emphasis.back().end) >= before) {
             emphasis.back().end = text.size();
             return;
         }
-        emphasis.push_back({ before, text.size(), style.bold, style.italic });
+        emphasis.push_back({ before, text.size(), style.bold, style.italic, size });
     }
 
     // The style an element has: the sheet's rules, then its own style attribute.
@@ -378,6 +428,16 @@ private:
         picture.width = css.width.value_or(attributeLength("width"));
         picture.height = css.height.value_or(attributeLength("height"));
         picture.widthPercent = css.widthPercent.value_or(0);
+        // A largest width alone sizes the picture as a width would; beside a size the book
+        // gives, it only keeps the picture inside it.
+        if (picture.width <= 0 && picture.widthPercent <= 0 && picture.height <= 0) {
+            picture.width = css.maxWidth.value_or(0);
+            picture.widthPercent = css.maxWidthPercent.value_or(0);
+        } else if (css.maxWidth && picture.width > *css.maxWidth) {
+            if (picture.height > 0)
+                picture.height *= *css.maxWidth / picture.width;
+            picture.width = *css.maxWidth;
+        }
         if (m_resources && m_resources->picture && !href.empty()) {
             XhtmlPictureFile file = m_resources->picture(href);
             picture.folder = std::move(file.folder);
@@ -398,6 +458,7 @@ private:
     std::vector<CssElement> m_ancestors;
     bool m_keepAncestors = false;
     bool m_pendingPageBreak = false;
+    double m_rootScale = 1;
 
     XhtmlText m_result;
     size_t m_headingDepth = 0;

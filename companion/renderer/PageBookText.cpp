@@ -7,6 +7,9 @@
 #include "platform/print/Canvas.h"
 #include "platform/ui/TextMetrics.h"
 
+#include <algorithm>
+#include <map>
+
 namespace companion {
 
 PageTextStyle pageBookTextStyle(const lectoro::PXPageVO& page)
@@ -30,11 +33,23 @@ bool pageImageShowsText(const lectoro::PXPageVO& page)
 void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const ui::Color& ink)
 {
     const std::string& text = layout.text();
-    for (const auto& run : layout.runs()) {
+    const auto runs = layout.runs();
+    // The tallest face of each line (by its top): text set smaller beside it stands on the
+    // same baseline rather than in the middle of the line.
+    std::map<double, double> tallest;
+    for (const auto& run : runs) {
+        double& height = tallest[run.rect.origin.y];
+        height = std::max(height, ui::TextMetrics::lineHeight(run.face->font()));
+    }
+    for (const auto& run : runs) {
         print::TextStyle style { run.face->font(), ink, ui::TextAlignment::Left, false };
-        // The face's line box centred in the layout's line, as the canvas sets one line.
+        // The tallest face's line box centred in the layout's line, as the canvas sets one
+        // line; a smaller face lowered by its ascent's share of the difference (about three
+        // quarters of a line box lie above the baseline).
         double lineHeight = ui::TextMetrics::lineHeight(style.font);
-        ui::Point origin { run.rect.origin.x, run.rect.origin.y + (run.rect.size.height - lineHeight) / 2 };
+        double lineBox = tallest[run.rect.origin.y];
+        ui::Point origin { run.rect.origin.x,
+            run.rect.origin.y + (run.rect.size.height - lineBox) / 2 + (lineBox - lineHeight) * 0.75 };
         const std::string piece = text.substr(run.byteStart, run.byteEnd - run.byteStart);
         if (run.shaped) {
             if (auto shaped = shapeStretch(*run.face, piece)) {

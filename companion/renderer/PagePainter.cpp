@@ -276,7 +276,10 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         auto decoded = pictures ? pictures->find(picture) : std::nullopt;
         if (!picture.name.empty() && (!decoded || decoded->state == PagePictures::State::Decoding))
             continue;
-        if (decoded && decoded->picture && canvas.drawPicture(*decoded->picture, box.rect, ui::ContentMode::ScaleAspectFit))
+        // A book that gives both a width and a height has the picture take that shape.
+        const auto fit = PageTextStyle::pictureTakesAskedShape(picture) ? ui::ContentMode::ScaleToFill
+                                                                        : ui::ContentMode::ScaleAspectFit;
+        if (decoded && decoded->picture && canvas.drawPicture(*decoded->picture, box.rect, fit))
             continue;
         canvas.strokeRectInside(box.rect, paper.ink.withAlpha(0.35), 1);
         if (!picture.alt.empty()) {

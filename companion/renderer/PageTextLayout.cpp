@@ -78,8 +78,10 @@ double PageTextStyle::lineHeightOf(const GlyphAdvances& face) const
     return std::ceil(lineHeight * face.pointSize() / fontSize);
 }
 
-const GlyphAdvances& PageTextStyle::faceOf(int level, bool bold, bool italic) const
+const GlyphAdvances& PageTextStyle::faceOf(int level, bool bold, bool italic, double size) const
 {
+    if (size > 0)
+        return glyphAdvances(textFace(bold || level > 0, italic), std::round(fontSize * size * 4) / 4);
     if (level <= 0)
         return glyphAdvances(textFace(bold, italic), fontSize);
     return glyphAdvances(textFace(true, italic), headingSize(level, fontSize));
@@ -102,10 +104,33 @@ ui::Size PageTextStyle::pictureSize(const lectoro::EPUBPicture& picture, double 
         width = picture.width;
     else if (picture.height > 0)
         width = picture.height / ratio;
-    double height = picture.width > 0 && picture.height > 0 && picture.widthPercent <= 0 ? picture.height : width * ratio;
+    double height = pictureTakesAskedShape(picture) ? picture.height : width * ratio;
     // Scaled down whole, never stretched past the column or the page.
     double scale = std::min({ 1.0, columnWidth / width, columnHeight / height });
     return { std::max(1.0, std::floor(width * scale)), std::max(1.0, std::floor(height * scale)) };
+}
+
+bool PageTextStyle::pictureTakesAskedShape(const lectoro::EPUBPicture& picture)
+{
+    return picture.height > 0 && (picture.width > 0 || picture.widthPercent > 0);
+}
+
+const GlyphAdvances& FaceLookup::operator()(int level, bool bold, bool italic, double size)
+{
+    const int key = std::clamp(level, 0, 6) * 4 + (bold ? 2 : 0) + (italic ? 1 : 0);
+    if (size <= 0) {
+        auto& face = m_levels[static_cast<size_t>(key)];
+        if (!face)
+            face = &m_style.faceOf(level, bold, italic);
+        return *face;
+    }
+    for (const auto& sized : m_sized) {
+        if (sized.key == key && sized.size == size)
+            return *sized.face;
+    }
+    const GlyphAdvances& face = m_style.faceOf(level, bold, italic, size);
+    m_sized.push_back({ key, size, &face });
+    return face;
 }
 
 PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view text) const
@@ -123,7 +148,7 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         size_t from = std::max(run.start, start);
         size_t to = std::min(run.end, end);
         if (from < to)
-            style.emphasis.push_back({ from - start, to - start, run.bold, run.italic });
+            style.emphasis.push_back({ from - start, to - start, run.bold, run.italic, run.size });
     }
     style.paragraphs.clear();
     for (const auto& paragraph : paragraphs) {
@@ -139,7 +164,7 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         bool goesOn = text.empty() || text.find('\n', paragraph.start) >= start;
         style.paragraphs.clear();
         if (goesOn)
-            style.paragraphs.push_back({ 0, paragraph.alignment, 0, false });
+            style.paragraphs.push_back({ 0, paragraph.alignment, 0, false, paragraph.direction });
     }
     style.pictures.clear();
     for (const auto& picture : pictures) {
@@ -214,6 +239,7 @@ void PageTextLayout::splitIntoClusters()
         if (emphasis != m_style.emphasis.end() && emphasis->start <= cluster.byteStart) {
             cluster.bold = emphasis->bold;
             cluster.italic = emphasis->italic;
+            cluster.size = emphasis->size;
         }
         while (picture != m_style.pictures.end() && picture->offset < cluster.byteStart)
             ++picture;
@@ -278,7 +304,7 @@ void PageTextLayout::shapeStretches()
 
 const GlyphAdvances& PageTextLayout::faceOfCluster(const Cluster& cluster) const
 {
-    return m_style.faceOf(cluster.level, cluster.bold, cluster.italic);
+    return m_style.faceOf(cluster.level, cluster.bold, cluster.italic, cluster.size);
 }
 
 void PageTextLayout::layOut()
@@ -288,13 +314,10 @@ void PageTextLayout::layOut()
     const double width = std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right);
     bool inSecondColumn = false;
     const double columnHeight = m_pageSize.height - m_style.insets.top - m_style.insets.bottom;
-    // The faces looked up once per level and emphasis, not once per character.
-    std::array<const GlyphAdvances*, 7 * 4> faces {};
+    // The faces looked up once per level, emphasis and size, not once per character.
+    FaceLookup faces(m_style);
     auto faceOf = [&](const Cluster& cluster) -> const GlyphAdvances& {
-        auto& face = faces[cluster.level * 4 + (cluster.bold ? 2 : 0) + (cluster.italic ? 1 : 0)];
-        if (!face)
-            face = &faceOfCluster(cluster);
-        return *face;
+        return faces(cluster.level, cluster.bold, cluster.italic, cluster.size);
     };
     auto pictureSize = [&](const Cluster& cluster) {
         return m_style.pictureSize(m_style.pictures[static_cast<size_t>(cluster.picture)], width, columnHeight);
@@ -317,7 +340,7 @@ void PageTextLayout::layOut()
     // The style of the paragraph whose first character is the cluster.
     auto beginParagraph = [&](size_t index) {
         current = &plain;
-        rightToLeft = m_hasRightToLeft && index < m_clusters.size() && paragraphRunsRightToLeft(index);
+        rightToLeft = false;
         if (index >= m_clusters.size())
             return;
         size_t at = m_clusters[index].byteStart;
@@ -325,6 +348,11 @@ void PageTextLayout::layOut()
             ++paragraph;
         if (paragraph != m_style.paragraphs.end() && paragraph->start == at)
             current = &*paragraph;
+        // The way the book says the paragraph reads, else the way its first letter does.
+        if (current->direction != lectoro::EPUBTextDirection::Auto)
+            rightToLeft = current->direction == lectoro::EPUBTextDirection::RightToLeft;
+        else
+            rightToLeft = m_hasRightToLeft && paragraphRunsRightToLeft(index);
         if (rightToLeft && current->alignment == lectoro::EPUBAlignment::Start) {
             rightToLeftStyle = *current;
             rightToLeftStyle.alignment = lectoro::EPUBAlignment::End;
@@ -371,7 +399,7 @@ void PageTextLayout::layOut()
             alignLine(lineStart, end, left, width, endsParagraph, m_style.textAlignment);
         else if (current->alignment == lectoro::EPUBAlignment::Justify)
             alignLine(lineStart, end, left, width, endsParagraph, 3);
-        if (m_hasRightToLeft)
+        if (m_hasRightToLeft || rightToLeft)
             orderLineForReading(lineStart, end, rightToLeft);
         lineStart = end;
     };
@@ -382,9 +410,10 @@ void PageTextLayout::layOut()
         lineHeight = m_style.lineHeight;
         lineHasWord = false;
     };
+    // A line grows for a word set larger than its first.
     auto startWord = [&](const Cluster& cluster) {
-        if (!lineHasWord)
-            lineHeight = m_style.lineHeightOf(faceOf(cluster));
+        double height = m_style.lineHeightOf(faceOf(cluster));
+        lineHeight = lineHasWord ? std::max(lineHeight, height) : height;
         lineHasWord = true;
     };
     beginParagraph(0);
@@ -646,7 +675,7 @@ std::vector<PageTextLayout::PictureBox> PageTextLayout::pictureBoxes() const
 std::vector<PageTextLayout::Run> PageTextLayout::runs() const
 {
     std::vector<Run> runs;
-    std::array<const GlyphAdvances*, 7 * 4> faces {};
+    FaceLookup faces(m_style);
     bool open = false;
     bool previousRunsRightToLeft = false;
     uint32_t stretchOfRun = 0;
@@ -655,9 +684,7 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
             open = false;
             continue;
         }
-        const GlyphAdvances*& levelFace = faces[cluster.level * 4 + (cluster.bold ? 2 : 0) + (cluster.italic ? 1 : 0)];
-        if (!levelFace)
-            levelFace = &faceOfCluster(cluster);
+        const GlyphAdvances* levelFace = &faces(cluster.level, cluster.bold, cluster.italic, cluster.size);
         // A letter the face lacks is drawn in the face that has it, as a run of its own.
         const GlyphAdvances* face = levelFace;
         if (static_cast<unsigned char>(m_text[cluster.byteStart]) >= 0x80) {

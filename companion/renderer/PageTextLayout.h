@@ -64,17 +64,41 @@ struct PageTextStyle {
 
     double paragraphSpacing() const;
     double lineHeightOf(const GlyphAdvances&) const;
-    // The face and size of the text at a heading level (0 for the body), bold or italic.
-    const GlyphAdvances& faceOf(int level, bool bold = false, bool italic = false) const;
+    // The face and size of the text at a heading level (0 for the body), bold or italic, at
+    // the size its level gives it or (`size` > 0) at that share of the body's size.
+    const GlyphAdvances& faceOf(int level, bool bold = false, bool italic = false, double size = 0) const;
     // The box a picture takes on a line: the size the book asks for (or the picture's own),
     // scaled down whole to fit the column and the page's height between its margins; a
     // picture that cannot be read takes a line of its `alt` text.
     ui::Size pictureSize(const lectoro::EPUBPicture&, double columnWidth, double columnHeight) const;
+    // Whether the book gives a picture both its width and its height, so that it is drawn
+    // at that shape, stretched if it must be, rather than its own.
+    static bool pictureTakesAskedShape(const lectoro::EPUBPicture&);
     // The style of the text's bytes [start, end) taken on their own: headings, emphasis,
     // paragraphs and pictures clipped and moved to the range's start. A paragraph begun
     // before the range keeps its alignment, not its first line's indent or its page break
     // (`text`, the whole text, tells whether it ended before the range).
     PageTextStyle forRange(size_t start, size_t end, std::string_view text = {}) const;
+};
+
+// The faces a layout or a pagination meets, each looked up once: a chapter sets few.
+class FaceLookup {
+public:
+    explicit FaceLookup(const PageTextStyle& style)
+        : m_style(style)
+    {
+    }
+    const GlyphAdvances& operator()(int level, bool bold, bool italic, double size);
+
+private:
+    const PageTextStyle& m_style;
+    std::array<const GlyphAdvances*, 7 * 4> m_levels {};
+    struct Sized {
+        int key = 0;
+        double size = 0;
+        const GlyphAdvances* face = nullptr;
+    };
+    std::vector<Sized> m_sized;
 };
 
 class PageTextLayout {
@@ -139,6 +163,8 @@ private:
         uint8_t level = 0;
         bool bold = false;
         bool italic = false;
+        // A share of the body's size the book sets it in; 0 for its level's.
+        double size = 0;
         // The picture this character stands for, or -1.
         int32_t picture = -1;
         // The shaped stretch it belongs to (counted from 1; 0: none), and then its share of

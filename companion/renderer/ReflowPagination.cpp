@@ -118,8 +118,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     const auto& emphasis = styles.emphasis;
     const auto& paragraphs = styles.paragraphs;
     const auto& pictures = styles.pictures;
-    // The faces of the levels and emphasis met, looked up once each.
-    std::array<const GlyphAdvances*, 7 * 4> faces {};
+    // The faces of the levels, emphasis and sizes met, looked up once each.
+    FaceLookup faces(style);
     auto heading = headings.begin();
     auto emphasized = emphasis.begin();
     // The face of the word starting at `offset` (offsets only grow).
@@ -131,10 +131,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         int level = heading != headings.end() && heading->start <= offset ? std::clamp(heading->level, 1, 6) : 0;
         bool inEmphasis = emphasized != emphasis.end() && emphasized->start <= offset;
         bool bold = inEmphasis && emphasized->bold, italic = inEmphasis && emphasized->italic;
-        auto& face = faces[level * 4 + (bold ? 2 : 0) + (italic ? 1 : 0)];
-        if (!face)
-            face = &style.faceOf(level, bold, italic);
-        return *face;
+        return faces(level, bold, italic, inEmphasis ? emphasized->size : 0);
     };
     auto picture = pictures.begin();
     // The picture standing at `offset`, if one does.
@@ -315,6 +312,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         }
         if (!lineHasContent)
             beginLine(wordStart, face);
+        else
+            growLine(style.lineHeightOf(face));
         if (wordWidth <= width - x - gap) {
             growLine(wordHeight);
             x += gap + wordWidth;

@@ -1,5 +1,7 @@
 #include "companion/renderer/TextFaces.h"
 
+#include "companion/books/XhtmlStyle.h"
+
 #include "platform/base/Bundle.h"
 #include "platform/ui/TextMetrics.h"
 
@@ -511,8 +513,7 @@ std::optional<std::string> textFaceFile(TextFace face)
 
 double headingSize(int level, double bodySize)
 {
-    static constexpr double factors[] = { 2.0, 1.5, 1.17, 1.0, 0.83, 0.67 };
-    return bodySize * factors[std::clamp(level, 1, 6) - 1];
+    return bodySize * headingScale(level);
 }
 
 } // namespace companion

@@ -89,6 +89,36 @@ std::string_view breaksAround(std::string_view text, size_t at)
     return text.substr(from, to - from);
 }
 
+// The text [from, to) as an excerpt reads it: a picture standing in it (the object
+// replacement character) as its alternative text, set apart by spaces, or as a space when it
+// has none; never as the character itself, which no face draws as anything a reader knows.
+std::string withPicturesRead(std::string_view text, size_t from, size_t to, const std::vector<EPUBPicture>* pictures)
+{
+    static constexpr std::string_view replacement = "\xEF\xBF\xBC";
+    std::string read;
+    read.reserve(to - from);
+    size_t at = from;
+    while (at < to) {
+        size_t found = text.substr(0, to).find(replacement, at);
+        if (found == std::string_view::npos)
+            found = to;
+        read.append(text.substr(at, found - at));
+        if (found >= to)
+            break;
+        read += ' ';
+        if (pictures) {
+            auto picture = std::lower_bound(pictures->begin(), pictures->end(), found,
+                [](const EPUBPicture& one, size_t offset) { return one.offset < offset; });
+            if (picture != pictures->end() && picture->offset == found && !picture->alt.empty()) {
+                read += picture->alt;
+                read += ' ';
+            }
+        }
+        at = found + replacement.size();
+    }
+    return read;
+}
+
 bool isDecimal(const std::string& text)
 {
     return !text.empty() && text.size() < 19 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -298,14 +328,21 @@ std::shared_ptr<TextSearchResult> BookTextSearchController::makeResult(const std
             }
         }
     }
-    std::string before = oneLine(std::string_view(text).substr(start, hit.match.start - start));
-    std::string match = oneLine(std::string_view(text).substr(hit.match.start, hit.match.end - hit.match.start));
-    std::string after = oneLine(std::string_view(text).substr(hit.match.end, end - hit.match.end));
+    // The window as it reads, pictures and all; the hit's offsets stay those of the text.
+    std::shared_ptr<const EPUBChapterContent> content = unit.chapter ? unit.chapter->content() : nullptr;
+    const std::vector<EPUBPicture>* pictures = content ? &content->pictures : nullptr;
+    const std::string shownBefore = withPicturesRead(text, start, hit.match.start, pictures);
+    const std::string shownMatch = withPicturesRead(text, hit.match.start, hit.match.end, pictures);
+    const std::string window = shownBefore + shownMatch + withPicturesRead(text, hit.match.end, end, pictures);
+    const size_t matchStart = shownBefore.size(), matchEnd = matchStart + shownMatch.size();
+    std::string before = oneLine(std::string_view(window).substr(0, matchStart));
+    std::string match = oneLine(shownMatch);
+    std::string after = oneLine(std::string_view(window).substr(matchEnd));
     // oneLine drops edge breaks; put back what stands between the words and the hit.
-    if (!before.empty() && hit.match.start > start && isBreak(text[hit.match.start - 1]))
-        before += joinerFor(breaksAround(text, hit.match.start - 1), before.back());
-    if (!after.empty() && isBreak(text[hit.match.end]))
-        after.insert(0, joinerFor(breaksAround(text, hit.match.end), match.empty() ? char(0) : match.back()));
+    if (!before.empty() && matchStart > 0 && isBreak(window[matchStart - 1]))
+        before += joinerFor(breaksAround(window, matchStart - 1), before.back());
+    if (!after.empty() && matchEnd < window.size() && isBreak(window[matchEnd]))
+        after.insert(0, joinerFor(breaksAround(window, matchEnd), match.empty() ? char(0) : match.back()));
     // A window cut out of a longer text says so at the cut, so two hits of one passage read
     // as two excerpts of it.
     if (start > 0)

@@ -5,9 +5,10 @@
 // faces that have their letters, a picture in the spine shown through its fallback (and the
 // contents entry naming it), a fixed-layout picture book whose pages pair on a turned
 // tablet (and a fixed book's plates around a flowing chapter, and pages made for one
-// orientation shown on a tablet held the other way), a flowing book opening on a fixed plate,
-// a search hit far into a chapter, and a book whose manifest and contents name what they
-// should not.
+// orientation shown on a tablet held the other way), a book setting its own type sizes,
+// direction and picture shapes (and a search row reading a picture by its alt text), a
+// flowing book opening on a fixed plate, a search hit far into a chapter, and a book whose
+// manifest and contents name what they should not.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -17,6 +18,7 @@
 #include "LectoroSDKWithReader/reader/chrome/PlayerActionTags.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
+#include "LectoroSDKWithReader/search/SearchResultCell.h"
 #include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Button.h"
@@ -33,6 +35,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <map>
 #include <memory>
 
 namespace lectoro::journeys {
@@ -177,6 +180,100 @@ TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, AuthoredBookJourney, everyHeldDevice(), heldDeviceName);
+
+// A book that sets its own type: a heading and a lead paragraph in the sizes its sheet gives
+// (against the reader's size), a paragraph it sets right to left, a square picture it asks to
+// be drawn wide and flat, and a word beside a picture that the search lists with the
+// picture's alt text where the picture stands.
+class AuthoredTypeJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "css", "type.css", "text/css",
+                       "h1 { font-size: 1.4em } .lead { font-size: x-large } .small { font-size: 70% } .rtl { direction: rtl }" },
+        { "one", "one.xhtml", "application/xhtml+xml",
+            xhtmlChapter(R"(<h1>Harbour Log</h1><p class="lead">The lead line, set large.</p>)"
+                         R"(<p>Ordinary text with a <span class="small">small aside</span> in it.</p>)"
+                         R"(<p dir="rtl">Set from the right: &#x05E9;&#x05DC;&#x05D5;&#x05DD;</p>)"
+                         R"(<p class="rtl">Ruled right too.</p>)"
+                         R"(<p><img src="flag.png" width="240" height="60" alt="a long pennant"/></p>)"
+                         R"(<p>The <img src="gull.png" alt="gull"/> pennant flies over the pier.</p>)",
+                R"(<link rel="stylesheet" href="type.css"/>)") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/flag.png", 80, 80, 0.8, 0.1, 0.1);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/gull.png", 20, 20, 0.3, 0.3, 0.3);
+
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    picture("held");
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    auto shownPage = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shownPage);
+    const auto* layout = shownPage->layout.get();
+    const auto& style = layout->style();
+    const double bodySize = style.fontSize;
+    std::map<std::string, companion::PageTextLayout::Run> runs;
+    for (const auto& run : layout->runs())
+        runs.emplace(layout->text().substr(run.byteStart, run.byteEnd - run.byteStart), run);
+    ASSERT_TRUE(runs.contains("Harbour") && runs.contains("lead") && runs.contains("small") && runs.contains("Ordinary"));
+    EXPECT_NEAR(runs.at("Harbour").face->pointSize(), bodySize * 1.4, 0.3);
+    EXPECT_NEAR(runs.at("lead").face->pointSize(), bodySize * 1.5, 0.3);
+    EXPECT_NEAR(runs.at("small").face->pointSize(), bodySize * 0.7, 0.3);
+    EXPECT_NEAR(runs.at("Ordinary").face->pointSize(), bodySize, 0.01);
+    // The paragraphs set right to left end at the right margin.
+    const double columnWidth = style.columnWidth > 0 ? style.columnWidth : layout->pageSize().width;
+    const double right = columnWidth - style.insets.right + style.columnLefts[0];
+    ASSERT_TRUE(runs.contains("Ruled") && runs.contains("too"));
+    EXPECT_NEAR(runs.at("too").rect.maxX(), right, 1);
+    EXPECT_GT(runs.at("Ruled").rect.minX(), style.insets.left + style.columnLefts[0] + 20);
+    // The square flag drawn wide and flat, filled to its ends.
+    const auto boxes = layout->pictureBoxes();
+    ASSERT_FALSE(boxes.empty());
+    const ui::Rect flag = boxes.front().rect;
+    EXPECT_NEAR(flag.size.width / flag.size.height, 4, 0.1);
+    const ui::Size pageSize = layout->pageSize();
+    const ui::Size onView = renderer->pageView(0)->bounds().size;
+    auto toView = [&](ui::Point point) {
+        return ui::Point { point.x * onView.width / pageSize.width, point.y * onView.height / pageSize.height };
+    };
+    if (flag.maxY() < pageSize.height - style.insets.bottom) {
+        for (ui::Point point : { ui::Point { flag.minX() + 4, flag.midY() }, ui::Point { flag.maxX() - 4, flag.midY() } })
+            EXPECT_EQ(companiontest::paintedAt(*renderer, 0, toView(point)), (std::array<int, 3> { 204, 25, 25 }));
+    }
+
+    // The search finds the pennant of the text (not the flag's alt text); its row reads the
+    // gull beside it by its alt text.
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
+    auto panel = reader->search().searchTextView();
+    ASSERT_TRUE(panel && panel->window());
+    ASSERT_TRUE(uitest::type(*panel->searchBar(), "pennant"));
+    panel->searchBar()->simulateReturn();
+    settle();
+    picture("search-rows");
+    auto table = panel->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+    auto cell = std::dynamic_pointer_cast<SearchResultCell>(table->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(cell);
+    const std::string snippet = cell->contentLabel()->text();
+    EXPECT_NE(snippet.find("The gull pennant flies"), std::string::npos) << snippet;
+    EXPECT_EQ(snippet.find("\xEF\xBF\xBC"), std::string::npos) << snippet;
+    ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
+    settle();
+    picture("search-hit-shown");
+    auto picked = reader->search().searchResult();
+    ASSERT_TRUE(picked);
+    auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
+    ASSERT_TRUE(epub && !epub->chapters.empty());
+    EXPECT_EQ(epub->chapters[0]->content()->text.substr(picked->textOffset, picked->textLength), "pennant");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, AuthoredTypeJourney, everyHeldDevice(), heldDeviceName);
 
 // A flowing book that opens on a fixed plate (its spine item lays it out pre-paginated): the
 // plate at its own size with its picture, then the chapter flowing in the reader's type.

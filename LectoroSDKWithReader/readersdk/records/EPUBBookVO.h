@@ -48,6 +48,9 @@ struct EPUBHeading {
 };
 
 enum class EPUBAlignment : uint8_t { Start, Center, End, Justify };
+// Which way a paragraph reads, where the book says (dir, CSS direction); Auto: as its first
+// letter that has a direction.
+enum class EPUBTextDirection : uint8_t { Auto, LeftToRight, RightToLeft };
 enum class EPUBPageSpread : uint8_t { Auto, Left, Right, Center };
 
 // Text the book sets bold or italic (b, strong, i, em, or its CSS): a byte range.
@@ -56,12 +59,15 @@ struct EPUBEmphasis {
     size_t end = 0;
     bool bold = false;
     bool italic = false;
+    // The size the book sets the text in, as a share of the reader's body size; 0 for the
+    // size of its level (the body's, or its heading's).
+    double size = 0;
     bool operator==(const EPUBEmphasis&) const = default;
 };
 
 // How a paragraph (the text from `start`, a byte offset at a line's start, to the next
 // paragraph) is set, where the book's CSS sets it apart from the default: aligned at the
-// start, no indent, no page break.
+// start, no indent, no page break, read the way its letters run.
 struct EPUBParagraphStyle {
     size_t start = 0;
     EPUBAlignment alignment = EPUBAlignment::Start;
@@ -69,6 +75,7 @@ struct EPUBParagraphStyle {
     double indent = 0;
     // The paragraph starts a page.
     bool breakBefore = false;
+    EPUBTextDirection direction = EPUBTextDirection::Auto;
     bool operator==(const EPUBParagraphStyle&) const = default;
 };
 

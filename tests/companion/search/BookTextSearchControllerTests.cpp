@@ -1,7 +1,9 @@
 #include "companion/search/BookTextSearchController.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/MiniEpub.h"
 #include "companion/SampleBooks.h"
+#include "companion/books/XhtmlText.h"
 
 #include "platform/base/Strings.h"
 
@@ -248,4 +250,38 @@ TEST(BookTextSearch, NextAndPreviousPagesReachPastUnscannedChapters)
     ASSERT_FALSE(next.empty());
     EXPECT_EQ(next.front()->pageNumber, 1);
     EXPECT_TRUE(search.getNextSearchResultForText("harbour", lastHref, std::nullopt).empty());
+}
+
+TEST(BookTextSearch, APictureInAnExcerptReadsAsItsAltTextOrNotAtAll)
+{
+    auto extracted = companion::extractXhtmlText(companiontest::xhtmlChapter(
+        R"(<p>The river <img src="heron.png" alt="a heron"/> bends here.</p>)"
+        R"(<p>Another river <img src="plain.png"/> runs by.</p>)"
+        R"(<p><img src="gate.png" alt="gate"/>river<img src="mark.png"/>side.</p>)"
+        R"(<p><img src="flag.png" alt="a long river"/></p><p>The end.</p>)"));
+    ASSERT_EQ(extracted.pictures.size(), 5u);
+    EPUBChapterContent content;
+    content.text = extracted.text;
+    content.pictures = extracted.pictures;
+    auto chapter = std::make_shared<EPUBChapterVO>();
+    chapter->href = "text/one.xhtml";
+    chapter->setContent(std::move(content));
+    auto book = std::make_shared<EPUBBookVO>();
+    book->chapters.push_back(chapter);
+
+    BookTextSearchController search(book, "river");
+    auto results = search.getSearchResultForText("river", 0, 10);
+    ASSERT_EQ(results.size(), 3u);
+    const char* expected[] = { "river a heron bends here", "river runs by", "gate river side. a long river. The end" };
+    for (size_t index = 0; index < results.size(); ++index) {
+        const auto& result = *results[index];
+        const std::string shown = result.searchResultAttributedString.string();
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(shown.find("\xEF\xBF\xBC"), std::string::npos) << "no placeholder glyph";
+        EXPECT_NE(shown.find(expected[index]), std::string::npos);
+        EXPECT_EQ(hitText(result), "river");
+        // The hit still names where the word lies in the chapter's text.
+        EXPECT_EQ(extracted.text.substr(result.textOffset, result.textLength), "river");
+    }
+    EXPECT_EQ(results[0]->textOffset, extracted.text.find("river"));
 }

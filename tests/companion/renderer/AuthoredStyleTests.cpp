@@ -1,0 +1,249 @@
+// What a hand-made book's CSS and markup set that a reflowable page shows as written: font
+// sizes (against the reader's chosen size), the direction a paragraph reads in, and a picture
+// given both a width and a height drawn at that shape.
+
+#include "companion/books/XhtmlText.h"
+#include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowPagination.h"
+#include "companion/renderer/TextFaces.h"
+
+#include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
+#include "platform/ui/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using companion::testing::TemporaryFolder;
+using companiontest::xhtmlChapter;
+
+companion::PageTextStyle styleOf(const companion::XhtmlText& extracted, double fontSize)
+{
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    companion::PageTextStyle style = layout.textStyle(extracted.headings);
+    style.fontSize = fontSize;
+    style.lineHeight = std::ceil(fontSize * 1.2);
+    style.emphasis = extracted.emphasis;
+    style.paragraphs = extracted.paragraphs;
+    style.pictures = extracted.pictures;
+    return style;
+}
+
+// The runs of a page by the text they draw (the first of each).
+std::map<std::string, companion::PageTextLayout::Run> runsByText(const companion::PageTextLayout& page)
+{
+    std::map<std::string, companion::PageTextLayout::Run> runs;
+    for (const auto& run : page.runs())
+        runs.emplace(page.text().substr(run.byteStart, run.byteEnd - run.byteStart), run);
+    return runs;
+}
+
+int64_t unitsBefore(const std::string& text, size_t byte)
+{
+    return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
+}
+
+// Where a word of the page is drawn.
+ui::Rect wordRect(const companion::PageTextLayout& page, const std::string& word)
+{
+    const size_t at = page.text().find(word);
+    EXPECT_NE(at, std::string::npos) << word;
+    return page.rectForRange({ unitsBefore(page.text(), at), unitsBefore(page.text(), at + word.size()) });
+}
+
+TEST(AuthoredStyle, FontSizesAreSetAgainstTheReadersSize)
+{
+    struct Case {
+        const char* markup;
+        const char* word;
+        // The size as a share of the reader's body size.
+        double share;
+    };
+    const Case cases[] = {
+        { R"(<p style="font-size: 1.5em">Ems</p>)", "Ems", 1.5 },
+        { R"(<p style="font-size: 75%">Percent</p>)", "Percent", 0.75 },
+        { R"(<p>Body <span style="font-size: 24px">Pixels</span></p>)", "Pixels", 1.5 },
+        { R"(<p style="font-size: 9pt">Points</p>)", "Points", 0.75 },
+        { R"(<p style="font-size: x-large">Keyword</p>)", "Keyword", 1.5 },
+        { R"(<p class="small">Rule</p>)", "Rule", 0.8125 },
+        { R"(<div style="font-size: 2em"><p style="font-size: smaller">Nested</p></div>)", "Nested", 2 / 1.2 },
+        { R"(<p style="font-size: 50%">Half <span style="font-size: larger">larger</span></p>)", "larger", 0.6 },
+        { R"(<h1 style="font-size: 1.2em">Heading</h1>)", "Heading", 1.2 },
+        { R"(<h2>Default</h2>)", "Default", 1.5 },
+        { R"(<h2><span style="font-size: 50%">Inside</span></h2>)", "Inside", 0.75 },
+        { R"(<p style="font-size: 2rem">Root</p>)", "Root", 1.25 },
+        { R"(<p>Plain text</p>)", "Plain", 1 },
+    };
+    const std::string head = "<style>html { font-size: 62.5% } body { font-size: 1.6em } .small { font-size: small }</style>";
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.markup);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(testCase.markup, head));
+        // The reader's size scales what the book sets: at its default and at its largest.
+        for (double readerSize : { 18.0, 30.0 }) {
+            companion::PageTextLayout page(extracted.text, { 600, 800 }, styleOf(extracted, readerSize));
+            auto runs = runsByText(page);
+            ASSERT_TRUE(runs.contains(testCase.word));
+            const auto& run = runs.at(testCase.word);
+            EXPECT_NEAR(run.face->pointSize(), readerSize * testCase.share, 0.26) << "at " << readerSize;
+            // Its line is as tall as the size needs.
+            EXPECT_GE(run.rect.size.height, std::floor(std::ceil(readerSize * 1.2) * testCase.share));
+        }
+    }
+}
+
+TEST(AuthoredStyle, TextSetLargerKeepsEveryPageInsideItsMargins)
+{
+    // Paragraphs alternating large and small, and a large word in the middle of small text:
+    // each page laid out on its own holds its lines between its margins, and the pages cut
+    // hold every line the layout sets.
+    std::string body;
+    for (int paragraph = 0; paragraph < 40; ++paragraph) {
+        body += paragraph % 2 ? R"(<p style="font-size: xx-large">Grand words of a paragraph set large to fill lines</p>)"
+                              : R"(<p style="font-size: 0.7em">Small words then <span style="font-size: 3em">HUGE</span> and small again after it</p>)";
+    }
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    lectoro::EPUBChapterContent content;
+    content.headings = extracted.headings;
+    content.emphasis = extracted.emphasis;
+    content.paragraphs = extracted.paragraphs;
+    auto pages = companion::paginateText(extracted.text, layout, content);
+    auto plainPages = companion::paginateText(extracted.text, layout);
+    EXPECT_GT(pages.count(), plainPages.count()) << "large text takes more pages";
+    companion::PageTextStyle style = layout.textStyle(extracted.headings);
+    style.emphasis = extracted.emphasis;
+    style.paragraphs = extracted.paragraphs;
+    for (size_t index = 0; index < pages.count(); ++index) {
+        auto [start, end] = pages.range(index);
+        companion::PageTextLayout page(
+            extracted.text.substr(start, end - start), layout.pageSize, style.forRange(start, end, extracted.text));
+        for (const auto& run : page.runs())
+            EXPECT_LE(run.rect.maxY(), layout.pageSize.height - layout.insets.bottom + 0.5) << "page " << index;
+    }
+}
+
+TEST(AuthoredStyle, AParagraphReadsInTheDirectionTheBookGivesIt)
+{
+    struct Case {
+        const char* name;
+        std::string document;
+        // The paragraph's first word, and whether it is set from the right margin.
+        const char* word;
+        bool fromTheRight;
+        // A word read before it (or none): to its right in a paragraph read from the right.
+        const char* readsBefore = nullptr;
+    };
+    const std::string rightToLeftBook = R"(<?xml version="1.0" encoding="UTF-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" dir="rtl"><head><title>t</title></head><body>)";
+    const Case cases[] = {
+        { "dir=rtl in a left-to-right book", xhtmlChapter(R"(<p>Opening line.</p><p dir="rtl">Hello world, שלום</p>)"), "שלום",
+            true, "Hello" },
+        { "CSS direction in a left-to-right book",
+            xhtmlChapter(R"(<p style="direction: rtl">Latin words set right</p>)"), "Latin", true },
+        { "a class rule", xhtmlChapter(R"(<p class="r">Ruled right</p>)", "<style>.r { direction: rtl }</style>"), "Ruled", true },
+        { "a paragraph of a right-to-left book", rightToLeftBook + "<p>Inherited words</p></body></html>", "Inherited", true },
+        { "dir=ltr in a right-to-left book", rightToLeftBook + R"(<p dir="ltr">שלום and hello</p></body></html>)", "and",
+            false, "שלום" },
+        { "dir=auto keeps its letters' way", xhtmlChapter(R"(<div dir="rtl"><p dir="auto">Auto words</p></div>)"), "Auto",
+            false },
+        { "no direction set", xhtmlChapter(R"(<p>Left as ever</p>)"), "Left", false },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(testCase.document);
+        auto style = styleOf(extracted, 18);
+        companion::PageTextLayout page(extracted.text, { 600, 800 }, style);
+        const std::string& text = extracted.text;
+        const size_t at = text.find(testCase.word);
+        ASSERT_NE(at, std::string::npos);
+        const size_t paragraphStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const size_t paragraphEnd = std::min(text.size(), text.find('\n', at));
+        const auto lines = page.lineRectsForRange({ unitsBefore(text, paragraphStart), unitsBefore(text, paragraphEnd) });
+        ASSERT_EQ(lines.size(), 1u);
+        const double left = style.insets.left, right = 600 - style.insets.right;
+        if (testCase.fromTheRight) {
+            EXPECT_NEAR(lines.front().maxX(), right, 1);
+            EXPECT_GT(lines.front().minX(), left + 50);
+        } else {
+            EXPECT_NEAR(lines.front().minX(), left, 1);
+        }
+        if (testCase.readsBefore) {
+            // The word read first is the one further along the paragraph's own way.
+            const ui::Rect first = wordRect(page, testCase.readsBefore), then = wordRect(page, testCase.word);
+            if (testCase.fromTheRight)
+                EXPECT_GT(first.minX(), then.maxX());
+            else
+                EXPECT_LT(first.maxX(), then.minX());
+        }
+    }
+}
+
+class TypeSettingOwner : public lectoro::RendererViewControllerDelegate {};
+
+TEST(AuthoredStyle, APictureGivenAWidthAndAHeightTakesThatShape)
+{
+    struct Case {
+        const char* name;
+        const char* img;
+        // The box the book asks for (before any scaling down), or 0 for the column's width.
+        double width, height;
+    };
+    // A square picture, asked to be drawn wide and flat, or tall and thin.
+    const Case cases[] = {
+        { "attributes", R"(<img src="square.png" width="300" height="100" alt="flat"/>)", 300, 100 },
+        { "CSS", R"(<img src="square.png" style="width: 5em; height: 15em" alt="tall"/>)", 80, 240 },
+        { "CSS over attributes", R"(<img src="square.png" width="50" height="50" style="width: 240px; height: 120px" alt="wide"/>)",
+            240, 120 },
+        { "a share of the column and a height", R"(<img src="square.png" style="width: 100%; height: 90px" alt="band"/>)", 0,
+            90 },
+        { "wider than the page: scaled down whole", R"(<img src="square.png" width="2000" height="500" alt="wide"/>)", 2000,
+            500 },
+        { "a largest width beside the size", R"(<img src="square.png" width="300" height="100" style="max-width: 100%"/>)",
+            300, 100 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        companiontest::MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+            xhtmlChapter(std::string("<p>Above.</p><p>") + testCase.img + "</p>") } };
+        book.spine = { "one" };
+        companiontest::writeMiniEpub(folder.path(), book);
+        companiontest::writeColourPicture(folder.path() / "OEBPS/square.png", 64, 64, 0, 0, 1);
+
+        ui::EnvironmentScope environment;
+        const ui::Size screen { 768, 1024 };
+        ui::Environment::current().setScreenSize(screen);
+        auto owner = std::make_shared<TypeSettingOwner>();
+        auto renderer = companion::BookRenderer::create(folder.string(), owner);
+        renderer->view()->setFrame({ {}, screen });
+        base::RunLoop::main().runUntilIdle();
+        const auto* layout = renderer->textLayoutForPage(0);
+        ASSERT_TRUE(layout);
+        ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+        const ui::Rect box = layout->pictureBoxes().front().rect;
+        const auto& style = layout->style();
+        const double column = layout->pageSize().width - style.insets.left - style.insets.right;
+        const double width = testCase.width > 0 ? testCase.width : column;
+        const double scale = std::min(1.0, column / width);
+        EXPECT_NEAR(box.size.width, std::floor(width * scale), 1);
+        EXPECT_NEAR(box.size.height, std::floor(testCase.height * scale), 1);
+        // Filled to its edges: no bands of the page either side of a fitted square.
+        const std::array<int, 3> blue { 0, 0, 255 };
+        for (ui::Point point : { box.center(), ui::Point { box.minX() + 3, box.midY() }, ui::Point { box.maxX() - 3, box.midY() },
+                 ui::Point { box.midX(), box.minY() + 3 }, ui::Point { box.midX(), box.maxY() - 3 } })
+            EXPECT_EQ(companiontest::paintedAt(*renderer, 0, point), blue) << point.x << "," << point.y;
+    }
+}
+
+} // namespace
