@@ -464,6 +464,9 @@ private:
     bool isFixedChapter(const PageEntry&) const;
     // A fixed-layout EPUB page's own size (its viewport); absent when it names none.
     std::optional<ui::Size> viewportOf(const PageEntry&) const;
+    // A fixed page as its own CSS lays it out at its viewport, made once; null when it names
+    // no viewport or the engine cannot set it (FixedPageLayout.h).
+    std::shared_ptr<const FixedPagePlacement> fixedPlacementOf(const PageEntry&) const;
     std::optional<size_t> indexOfPageNumber(int64_t) const;
     std::optional<size_t> indexForTarget(const std::string&) const;
     // Where to open: a page book's owner names its printed page label (display number),
@@ -615,6 +618,7 @@ private:
 
     std::optional<RendererSelection> m_selection;
     mutable std::map<int64_t, std::unique_ptr<PageTextLayout>> m_textLayouts;
+    mutable std::map<int64_t, std::shared_ptr<const FixedPagePlacement>> m_fixedPlacements;
     std::shared_ptr<ui::View> m_highlightView;
     std::shared_ptr<RendererPenCanvas> m_penCanvas;
     std::shared_ptr<lectoro::SDKTextAnnotationVO> m_editingTextAnnotation;

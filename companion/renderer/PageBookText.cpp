@@ -31,7 +31,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
 {
     const std::string& text = layout.text();
     for (const auto& run : layout.runs()) {
-        print::TextStyle style { run.face->font(), ink, ui::TextAlignment::Left, false };
+        print::TextStyle style { run.face->font(), run.color.value_or(ink), ui::TextAlignment::Left, false };
         // The face's line box centred in the layout's line, as the canvas sets one line.
         double lineHeight = ui::TextMetrics::lineHeight(style.font);
         ui::Point origin { run.rect.origin.x, run.rect.origin.y + (run.rect.size.height - lineHeight) / 2 };

@@ -1,6 +1,7 @@
 #include "companion/renderer/PagePainter.h"
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/PageBookText.h"
 #include "companion/renderer/RendererSupport.h"
 #include "companion/renderer/TextFaces.h"
@@ -260,6 +261,20 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     bool imageDrawn = image && canvas.drawImage(*image, sheet, ui::ContentMode::ScaleToFill);
     if (!imageDrawn)
         canvas.fillRect(sheet, paper.paper);
+    // A fixed page's own backgrounds, as its CSS sets them.
+    if (const auto& placed = layout->style().placement) {
+        for (const auto& fill : placed->fills) {
+            if (fill.color)
+                canvas.fillRect(fill.rect, *fill.color);
+            auto decoded = fill.picture && pictures ? pictures->find(*fill.picture) : std::nullopt;
+            if (decoded && decoded->picture) {
+                canvas.save();
+                canvas.clipToRect(fill.rect);
+                canvas.drawPicture(*decoded->picture, fill.pictureRect, ui::ContentMode::ScaleToFill);
+                canvas.restore();
+            }
+        }
+    }
 
     // The chapter's pictures where the layout put them, as far as they are decoded: one
     // still decoding is a blank box, one that cannot be drawn leaves its alternative text in
@@ -269,7 +284,9 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         auto decoded = pictures ? pictures->find(picture) : std::nullopt;
         if (!picture.name.empty() && (!decoded || decoded->state == PagePictures::State::Decoding))
             continue;
-        if (decoded && decoded->picture && canvas.drawPicture(*decoded->picture, box.rect, ui::ContentMode::ScaleAspectFit))
+        // A fixed page's CSS gives the picture's box, which it fills as a browser does.
+        const auto mode = layout->style().placement ? ui::ContentMode::ScaleToFill : ui::ContentMode::ScaleAspectFit;
+        if (decoded && decoded->picture && canvas.drawPicture(*decoded->picture, box.rect, mode))
             continue;
         canvas.strokeRectInside(box.rect, paper.ink.withAlpha(0.35), 1);
         if (!picture.alt.empty()) {
