@@ -281,8 +281,9 @@ private:
             placed.bold = font->bold;
             placed.italic = font->italic;
         }
+        // Only a colour the page's CSS sets: else the reading mode's ink, as on other pages.
         auto ink = m_host.inkAt.find({ box.x, box.y });
-        if (ink != m_host.inkAt.end())
+        if (ink != m_host.inkAt.end() && element.get_style_property("color", true, nullptr))
             placed.color = colorOf(ink->second);
         m_placement.words.push_back(placed);
         m_cursor = placed.byteEnd;

@@ -259,7 +259,9 @@ TEST_P(PlacedPageJourney, ShowsAFixedPageAsItsCssPlacesIt)
     ASSERT_TRUE(layout);
     const size_t title = layout->text().find("Harbour");
     ASSERT_NE(title, std::string::npos);
-    const ui::Rect placed = layout->rectForRange({ static_cast<int64_t>(title), static_cast<int64_t>(title + 7) });
+    // Ranges count UTF-16 units; the picture before the title is one, three bytes.
+    const auto start = static_cast<int64_t>(base::utf16Length(std::string_view(layout->text()).substr(0, title)));
+    const ui::Rect placed = layout->rectForRange({ start, start + 7 });
     EXPECT_NEAR(placed.minX(), 300, 1);
     EXPECT_NEAR(placed.minY(), 505, 10);
 }

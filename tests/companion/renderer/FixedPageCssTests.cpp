@@ -121,6 +121,15 @@ TEST(FixedPageCss, PositionedTextBackgroundAndPictureSizeAreAsAuthored)
     EXPECT_EQ(lights.minY(), title.minY());
     EXPECT_GT(lights.minX(), title.maxX());
 
+    // The title in the colour its CSS sets; a word without one in the reading mode's ink.
+    for (const auto& run : layout->runs()) {
+        const std::string word = layout->text().substr(run.byteStart, run.byteEnd - run.byteStart);
+        if (word == "Harbour")
+            EXPECT_EQ(run.color, ui::Color::white());
+        if (word == "Opening")
+            EXPECT_FALSE(run.color);
+    }
+
     // The picture takes the box its CSS gives it, not its file's 20 by 20.
     ASSERT_EQ(layout->pictureBoxes().size(), 1u);
     EXPECT_EQ(layout->pictureBoxes().front().rect, (ui::Rect { { 50, 100 }, { 200, 100 } }));
