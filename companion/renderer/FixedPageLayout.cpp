@@ -328,12 +328,42 @@ bool holdsLetters(std::string_view text)
     return false;
 }
 
+// The engine lays a page out by recursion over its elements: a page nested deeper than any
+// design needs (a hostile file's thousands of levels) or larger than a page's markup is is
+// left to the renderer's own layout, which walks its text without recursion.
+constexpr size_t deepestNesting = 256;
+constexpr size_t largestDocument = 2 * 1024 * 1024;
+
+bool fitsTheEngine(std::string_view document)
+{
+    if (document.size() > largestDocument)
+        return false;
+    size_t depth = 0;
+    for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at + 1)) {
+        if (at + 1 >= document.size())
+            break;
+        const char next = document[at + 1];
+        if (next == '/') {
+            depth -= depth > 0 ? 1 : 0;
+            continue;
+        }
+        if (next == '!' || next == '?')
+            continue;
+        size_t close = document.find('>', at);
+        if (close == std::string_view::npos)
+            break;
+        if (document[close - 1] != '/' && ++depth > deepestNesting)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<FixedPagePlacement> layOutFixedPage(
     const lectoro::EPUBFixedPageSource& source, const lectoro::EPUBChapterContent& content, const ui::Size& viewport)
 {
-    if (viewport.width <= 0 || viewport.height <= 0 || source.document.empty())
+    if (viewport.width <= 0 || viewport.height <= 0 || source.document.empty() || !fitsTheEngine(source.document))
         return std::nullopt;
     static const std::shared_ptr<litehtml::context> context = [] {
         auto made = std::make_shared<litehtml::context>();

@@ -3,6 +3,7 @@
 // the marks on a placed word (a highlight, a search hit) lying on its glyphs.
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/PagePainter.h"
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
@@ -187,6 +188,37 @@ TEST(FixedPageCss, AHighlightAndASearchHitOnAPlacedWordLieOnItsGlyphs)
     EXPECT_NE(paintedOnPage(*shown.renderer, inHarbour), pageBlue) << "the highlight covers the word";
     EXPECT_NE(paintedOnPage(*shown.renderer, inLights), pageBlue) << "the search hit covers the word";
     EXPECT_EQ(paintedOnPage(*shown.renderer, beside), pageBlue) << "nothing is marked beside the title";
+}
+
+TEST(FixedPageCss, APageTheEngineCannotTakeKeepsTheRenderersOwnLayout)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string text;
+    };
+    std::string nested;
+    for (int level = 0; level < 5000; ++level)
+        nested += "<div>";
+    nested += "deep";
+    for (int level = 0; level < 5000; ++level)
+        nested += "</div>";
+    const std::vector<Case> cases {
+        { "nested thousands of levels deep", nested, "deep" },
+        { "a drawing the engine does not read",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="800"><image width="600" height="800" href="p.png"/></svg>)",
+            "\xEF\xBF\xBC" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        lectoro::EPUBFixedPageSource source;
+        source.document = companiontest::xhtmlChapter(testCase.body);
+        lectoro::EPUBChapterContent content;
+        content.text = testCase.text;
+        if (testCase.text == "\xEF\xBF\xBC")
+            content.pictures.push_back({});
+        EXPECT_FALSE(companion::layOutFixedPage(source, content, { 600, 800 }));
+    }
 }
 
 } // namespace fixedpagecss
