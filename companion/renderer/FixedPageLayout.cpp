@@ -130,7 +130,14 @@ public:
     int text_width(const char* text, litehtml::uint_ptr handle) override
     {
         const Font* font = fontOf(handle);
-        return font ? static_cast<int>(std::ceil(font->face->widthOf(text))) : 0;
+        if (!font)
+            return 0;
+        // The engine counts whole pixels: a word is given room for all of its glyphs (they
+        // are never narrowed), a space its nearest width, so the gaps between words are
+        // about what the face makes them.
+        const double width = font->face->widthOf(text);
+        const bool space = std::string_view(text).find_first_not_of(' ') == std::string_view::npos;
+        return static_cast<int>(space ? std::round(width) : std::ceil(width));
     }
     void draw_text(litehtml::uint_ptr, const char*, litehtml::uint_ptr, litehtml::web_color color,
         const litehtml::position& at) override
