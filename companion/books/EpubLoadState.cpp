@@ -6,6 +6,7 @@
 #include "platform/media/StillImage.h"
 
 #include <optional>
+#include <vector>
 #include <string_view>
 #include <utility>
 
@@ -72,41 +73,109 @@ base::Result<std::string> EpubLoadState::readLocked(const std::string& path)
     return content;
 }
 
-XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath)
+XhtmlPictureFile EpubLoadState::pictureAt(const std::string& bookPath)
+{
+    XhtmlPictureFile file;
+    // Its header only, by the one path rule: the pixels are decoded when its page is
+    // shown, off the main thread.
+    auto picture = media::probeStillImageInFolder(folder, bookPath);
+    if (!picture.ok()) {
+        const auto& error = picture.error();
+        const bool nowhere = (error.domain == media::avFoundationErrorDomain && error.code == media::errorUnsafePath)
+            || (error.domain == media::urlErrorDomain && error.code == media::urlErrorFileDoesNotExist);
+        if (nowhere)
+            return file;
+    }
+    file.folder = folder;
+    file.name = bookPath;
+    if (picture.ok()) {
+        file.width = picture.value().width;
+        file.height = picture.value().height;
+    }
+    return file;
+}
+
+XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath, lectoro::EPUBFixedPageSource* kept)
 {
     XhtmlResources resources;
     std::string directory = directoryOf(chapterPath);
-    resources.styleSheet = [this, directory](std::string_view href) -> std::optional<std::string> {
+    resources.styleSheet = [this, directory, kept](std::string_view href) -> std::optional<std::string> {
         auto resolved = resolveBookPath(directory, href);
         if (!resolved)
             return std::nullopt;
         auto css = readLocked(*resolved);
-        return css.ok() ? std::optional<std::string>(std::move(css.value())) : std::nullopt;
+        if (!css.ok())
+            return std::nullopt;
+        if (kept)
+            kept->styleSheets[*resolved] = css.value();
+        return std::optional<std::string>(std::move(css.value()));
     };
-    resources.picture = [this, directory](std::string_view href) {
-        XhtmlPictureFile file;
+    resources.picture = [this, directory, kept](std::string_view href) {
         auto resolved = resolveBookPath(directory, href);
         if (!resolved)
-            return file;
-        // Its header only, by the one path rule: the pixels are decoded when its page is
-        // shown, off the main thread.
-        auto picture = media::probeStillImageInFolder(folder, *resolved);
-        if (!picture.ok()) {
-            const auto& error = picture.error();
-            const bool nowhere = (error.domain == media::avFoundationErrorDomain && error.code == media::errorUnsafePath)
-                || (error.domain == media::urlErrorDomain && error.code == media::urlErrorFileDoesNotExist);
-            if (nowhere)
-                return file;
-        }
-        file.folder = folder;
-        file.name = *resolved;
-        if (picture.ok()) {
-            file.width = picture.value().width;
-            file.height = picture.value().height;
-        }
+            return XhtmlPictureFile {};
+        auto file = pictureAt(*resolved);
+        if (kept)
+            keepPicture(*kept, *resolved, file);
         return file;
     };
     return resources;
+}
+
+void EpubLoadState::keepPicture(lectoro::EPUBFixedPageSource& kept, const std::string& bookPath, const XhtmlPictureFile& file)
+{
+    if (file.name.empty())
+        return;
+    lectoro::EPUBPicture picture;
+    picture.folder = file.folder;
+    picture.name = file.name;
+    picture.pixelWidth = file.width;
+    picture.pixelHeight = file.height;
+    kept.pictures[bookPath] = std::move(picture);
+}
+
+namespace {
+
+// The files a style sheet names with url(…): backgrounds, as written.
+std::vector<std::string> urlsInStyle(std::string_view css)
+{
+    std::vector<std::string> urls;
+    for (size_t at = css.find("url("); at != std::string_view::npos; at = css.find("url(", at + 4)) {
+        size_t end = css.find(')', at + 4);
+        if (end == std::string_view::npos)
+            break;
+        std::string_view inside = css.substr(at + 4, end - at - 4);
+        while (!inside.empty() && (inside.front() == ' ' || inside.front() == '"' || inside.front() == '\''))
+            inside.remove_prefix(1);
+        while (!inside.empty() && (inside.back() == ' ' || inside.back() == '"' || inside.back() == '\''))
+            inside.remove_suffix(1);
+        if (!inside.empty() && inside.substr(0, 5) != "data:")
+            urls.emplace_back(inside);
+    }
+    return urls;
+}
+
+} // namespace
+
+void EpubLoadState::keepBackgrounds(lectoro::EPUBFixedPageSource& kept)
+{
+    // The page's own style (its <style> and style attributes) names files from the chapter's
+    // folder, a linked sheet from its own.
+    constexpr size_t maxBackgrounds = 64;
+    std::vector<std::pair<std::string, std::string>> named;
+    for (auto& url : urlsInStyle(kept.document))
+        named.emplace_back(kept.directory, std::move(url));
+    for (const auto& [path, css] : kept.styleSheets) {
+        for (auto& url : urlsInStyle(css))
+            named.emplace_back(directoryOf(path), std::move(url));
+    }
+    for (const auto& [directory, href] : named) {
+        if (kept.pictures.size() >= maxBackgrounds)
+            break;
+        auto resolved = resolveBookPath(directory, href);
+        if (resolved && !kept.pictures.contains(*resolved))
+            keepPicture(kept, *resolved, pictureAt(*resolved));
+    }
 }
 
 EpubLoadState::Parsed EpubLoadState::parseLocked(const std::string& path)
@@ -118,7 +187,9 @@ EpubLoadState::Parsed EpubLoadState::parseLocked(const std::string& path)
     // either, and shows nothing.
     if (!isMarkupText(content.value()))
         return makeBookError(BookError::Malformed, "The chapter " + path + " is not a text document");
-    auto extracted = extractXhtmlText(content.value(), resourcesOf(path));
+    // A page that may be laid out at its own size keeps its markup and what it names.
+    auto kept = std::make_shared<lectoro::EPUBFixedPageSource>();
+    auto extracted = extractXhtmlText(content.value(), resourcesOf(path, kept.get()));
     ++counters.chaptersParsed;
     if (extracted.topLevelBlocks > budget.maxBlocksPerChapter)
         return makeBookError(BookError::TooLarge,
@@ -136,6 +207,12 @@ EpubLoadState::Parsed EpubLoadState::parseLocked(const std::string& path)
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;
     parsed->bodyMargin = extracted.bodyMargin;
+    if (extracted.viewportWidth > 0 && extracted.viewportHeight > 0) {
+        kept->document = std::move(content.value());
+        kept->directory = directoryOf(path);
+        keepBackgrounds(*kept);
+        parsed->fixedSource = std::move(kept);
+    }
     return std::shared_ptr<const EPUBChapterContent>(std::move(parsed));
 }
 

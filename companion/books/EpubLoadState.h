@@ -42,7 +42,13 @@ private:
     base::Result<std::string> readLocked(const std::string& path);
     // What a chapter names, found inside the book: style sheets read within the budget,
     // pictures' sizes probed from their headers (never decoded here).
-    XhtmlResources resourcesOf(const std::string& chapterPath);
+    // A fixed page's source (`kept`, when given) keeps the sheets and pictures as read.
+    XhtmlResources resourcesOf(const std::string& chapterPath, lectoro::EPUBFixedPageSource* kept = nullptr);
+    // A picture's file found by its path in the book, its header probed.
+    XhtmlPictureFile pictureAt(const std::string& bookPath);
+    static void keepPicture(lectoro::EPUBFixedPageSource&, const std::string& bookPath, const XhtmlPictureFile&);
+    // The pictures a fixed page's style names as backgrounds, found and probed.
+    void keepBackgrounds(lectoro::EPUBFixedPageSource&);
     Parsed parseLocked(const std::string& path);
 
     std::mutex m_mutex;

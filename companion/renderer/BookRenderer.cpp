@@ -13,6 +13,7 @@
 #include "companion/books/BookLoader.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/ChapterPositions.h"
+#include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/RendererPenCanvas.h"
 #include "companion/renderer/RendererSupport.h"
 #include "platform/base/Json.h"
@@ -244,6 +245,24 @@ std::optional<ui::Size> BookRenderer::viewportOf(const PageEntry& entry) const
     if (!content || content->viewportWidth <= 0 || content->viewportHeight <= 0)
         return std::nullopt;
     return ui::Size { content->viewportWidth, content->viewportHeight };
+}
+
+std::shared_ptr<const FixedPagePlacement> BookRenderer::fixedPlacementOf(const PageEntry& entry) const
+{
+    auto viewport = viewportOf(entry);
+    if (!viewport)
+        return nullptr;
+    auto known = m_fixedPlacements.find(entry.number);
+    if (known != m_fixedPlacements.end())
+        return known->second;
+    auto content = entry.chapter->content();
+    std::shared_ptr<const FixedPagePlacement> placed;
+    if (content && content->fixedSource) {
+        if (auto laidOut = layOutFixedPage(*content->fixedSource, *content, *viewport))
+            placed = std::make_shared<const FixedPagePlacement>(std::move(*laidOut));
+    }
+    m_fixedPlacements.emplace(entry.number, placed);
+    return placed;
 }
 
 std::optional<size_t> BookRenderer::indexOfPageNumber(int64_t number) const
@@ -517,7 +536,15 @@ void BookRenderer::requestPicturesOnScreen()
         if (!entry.chapter || !view || !entry.chapter->isContentLoaded())
             continue;
         auto content = entry.chapter->content();
-        if (content->pictures.empty())
+        // A fixed page's backgrounds are pictures of its own too.
+        std::vector<lectoro::EPUBPicture> wanted;
+        if (auto placed = fixedPlacementOf(entry)) {
+            for (const auto& fill : placed->fills) {
+                if (fill.picture)
+                    wanted.push_back(*fill.picture);
+            }
+        }
+        if (content->pictures.empty() && wanted.empty())
             continue;
         // A flowing chapter's page shows part of its text; a fixed page, or a scrolled
         // column, all of it.
@@ -532,8 +559,10 @@ void BookRenderer::requestPicturesOnScreen()
         const ui::Size size = view->bounds().size;
         const ui::Size pixels { size.width * scale, size.height * scale };
         for (const auto& picture : content->pictures) {
-            if (picture.offset < from || picture.offset >= to)
-                continue;
+            if (picture.offset >= from && picture.offset < to)
+                wanted.push_back(picture);
+        }
+        for (const auto& picture : wanted) {
             shown.insert(PagePictures::key(picture));
             m_pictures->request(picture, pixels, [this, owner] {
                 if (owner.expired() || m_cleared)
@@ -652,6 +681,7 @@ void BookRenderer::clearObjects()
     m_pageViews.clear();
     m_overlays.clear();
     m_textLayouts.clear();
+    m_fixedPlacements.clear();
     m_pages.clear();
     m_activeStart = 0;
     m_activeCount = 0;

@@ -471,6 +471,9 @@ private:
     bool isFixedChapter(const PageEntry&) const;
     // A fixed-layout EPUB page's own size (its viewport); absent when it names none.
     std::optional<ui::Size> viewportOf(const PageEntry&) const;
+    // A fixed page as its own CSS lays it out at its viewport, made once; null when it names
+    // no viewport or the engine cannot set it (FixedPageLayout.h).
+    std::shared_ptr<const FixedPagePlacement> fixedPlacementOf(const PageEntry&) const;
     std::optional<size_t> indexOfPageNumber(int64_t) const;
     std::optional<size_t> indexForTarget(const std::string&) const;
     // The chapter a position's spine step and id name (ChapterPositions.h): the chapter at
@@ -627,6 +630,7 @@ private:
 
     std::optional<RendererSelection> m_selection;
     mutable std::map<int64_t, std::unique_ptr<PageTextLayout>> m_textLayouts;
+    mutable std::map<int64_t, std::shared_ptr<const FixedPagePlacement>> m_fixedPlacements;
     std::shared_ptr<ui::View> m_highlightView;
     std::shared_ptr<RendererPenCanvas> m_penCanvas;
     std::shared_ptr<lectoro::SDKTextAnnotationVO> m_editingTextAnnotation;

@@ -98,6 +98,7 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
     if (viewportOf(entry)) {
         double margin = content ? std::clamp(content->bodyMargin, 0.0, 200.0) : 8.0;
         style.insets = { margin, margin, margin, margin };
+        style.placement = fixedPlacementOf(entry);
     }
     if (content) {
         style.headings = content->headings;

@@ -1,6 +1,7 @@
 #include "companion/renderer/PagePainter.h"
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/PageBookText.h"
 #include "companion/renderer/RendererSupport.h"
 #include "companion/renderer/TextFaces.h"
@@ -267,6 +268,20 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     bool imageDrawn = image && canvas.drawImage(*image, sheet, ui::ContentMode::ScaleToFill);
     if (!imageDrawn)
         canvas.fillRect(sheet, paper.paper);
+    // A fixed page's own backgrounds, as its CSS sets them.
+    if (const auto& placed = layout->style().placement) {
+        for (const auto& fill : placed->fills) {
+            if (fill.color)
+                canvas.fillRect(fill.rect, *fill.color);
+            auto decoded = fill.picture && pictures ? pictures->find(*fill.picture) : std::nullopt;
+            if (decoded && decoded->picture) {
+                canvas.save();
+                canvas.clipToRect(fill.rect);
+                canvas.drawPicture(*decoded->picture, fill.pictureRect, ui::ContentMode::ScaleToFill);
+                canvas.restore();
+            }
+        }
+    }
 
     // The chapter's pictures where the layout put them, as far as they are decoded: one
     // still decoding is a blank box, one that cannot be drawn leaves its alternative text in
@@ -276,9 +291,11 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         auto decoded = pictures ? pictures->find(picture) : std::nullopt;
         if (!picture.name.empty() && (!decoded || decoded->state == PagePictures::State::Decoding))
             continue;
-        // A book that gives both a width and a height has the picture take that shape.
-        const auto fit = PageTextStyle::pictureTakesAskedShape(picture) ? ui::ContentMode::ScaleToFill
-                                                                        : ui::ContentMode::ScaleAspectFit;
+        // A fixed page's CSS gives the picture's box, which it fills as a browser does; a
+        // flowing book that gives both a width and a height has the picture take that shape.
+        const auto fit = layout->style().placement || PageTextStyle::pictureTakesAskedShape(picture)
+            ? ui::ContentMode::ScaleToFill
+            : ui::ContentMode::ScaleAspectFit;
         if (decoded && decoded->picture && canvas.drawPicture(*decoded->picture, box.rect, fit))
             continue;
         canvas.strokeRectInside(box.rect, paper.ink.withAlpha(0.35), 1);

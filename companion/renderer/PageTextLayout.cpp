@@ -183,6 +183,12 @@ PageTextLayout::PageTextLayout(std::string text, const ui::Size& pageSize, PageT
     , m_style(std::move(style))
 {
     splitIntoClusters();
+    if (m_style.placement) {
+        facePlacedWords();
+        shapeStretches();
+        placeWords();
+        return;
+    }
     shapeStretches();
     layOut();
 }
@@ -304,6 +310,8 @@ void PageTextLayout::shapeStretches()
 
 const GlyphAdvances& PageTextLayout::faceOfCluster(const Cluster& cluster) const
 {
+    if (cluster.placedFace)
+        return *cluster.placedFace;
     return m_style.faceOf(cluster.level, cluster.bold, cluster.italic, cluster.size);
 }
 
@@ -684,7 +692,11 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
             open = false;
             continue;
         }
-        const GlyphAdvances* levelFace = &faces(cluster.level, cluster.bold, cluster.italic, cluster.size);
+        const GlyphAdvances* levelFace
+            = cluster.placedFace ? cluster.placedFace : &faces(cluster.level, cluster.bold, cluster.italic, cluster.size);
+        std::optional<ui::Color> color;
+        if (cluster.placedWord >= 0)
+            color = m_style.placement->words[static_cast<size_t>(cluster.placedWord)].color;
         // A letter the face lacks is drawn in the face that has it, as a run of its own.
         const GlyphAdvances* face = levelFace;
         if (static_cast<unsigned char>(m_text[cluster.byteStart]) >= 0x80) {
@@ -705,7 +717,7 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
                     continue;
                 }
             }
-            runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, true });
+            runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, true, color });
             open = true;
             stretchOfRun = cluster.stretch;
             previousRunsRightToLeft = true;
@@ -716,12 +728,12 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
         // order put it; the rest a run of characters at a time, left to right.
         if (open && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
             && runs.back().byteEnd == cluster.byteStart && cluster.direction != 2 && !previousRunsRightToLeft
-            && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01) {
+            && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01 && runs.back().color == color) {
             runs.back().byteEnd = cluster.byteEnd;
             runs.back().rect = runs.back().rect.unionWith(cluster.rect);
             continue;
         }
-        runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face });
+        runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, false, color });
         open = true;
         previousRunsRightToLeft = cluster.direction == 2;
     }

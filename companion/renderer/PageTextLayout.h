@@ -12,10 +12,12 @@
 // split. Offsets are UTF-16 units into the page text, as the highlight records keep them.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,7 @@ struct TextRange {
 };
 
 class GlyphAdvances;
+struct FixedPagePlacement;
 
 // Whether a line may end between two letters with no space between them: next to a CJK
 // ideograph or kana, which need no spaces to break, except before a mark that closes
@@ -61,6 +64,9 @@ struct PageTextStyle {
     size_t secondColumnAt = std::string::npos;
     double columnWidth = 0;
     std::array<double, 2> columnLefts { 0, 0 };
+    // A fixed page its own CSS laid out (FixedPageLayout.h): each word and picture is where
+    // it put them, in its face and size, and nothing is wrapped or aligned here.
+    std::shared_ptr<const FixedPagePlacement> placement;
 
     double paragraphSpacing() const;
     double lineHeightOf(const GlyphAdvances&) const;
@@ -137,6 +143,8 @@ public:
         // Letters of a script that is shaped (TextShaping.h): the painter draws the run's
         // shaped glyphs, which fill the room the layout measured for them.
         bool shaped = false;
+        // The colour the page's CSS gives the word; absent: the reading mode's ink.
+        std::optional<ui::Color> color;
     };
     std::vector<Run> runs() const;
     // Where the pictures are drawn: the picture (an index into the style's pictures) and
@@ -171,6 +179,9 @@ private:
         // the stretch's shaped advance.
         uint32_t stretch = 0;
         double shapedAdvance = 0;
+        // A placed page's word this character belongs to (-1: none) and its face.
+        int32_t placedWord = -1;
+        const GlyphAdvances* placedFace = nullptr;
         ui::Rect rect;
     };
     struct Word {
@@ -183,6 +194,10 @@ private:
     // characters.
     void shapeStretches();
     void layOut();
+    // The faces of a placed page's words, then their characters where the placement put the
+    // words (PageTextStyle::placement).
+    void facePlacedWords();
+    void placeWords();
     // Moves the line of clusters [first, end) to its place for an alignment (as the style's
     // textAlignment counts them).
     void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment);

@@ -7,8 +7,8 @@
 // tablet (and a fixed book's plates around a flowing chapter, and pages made for one
 // orientation shown on a tablet held the other way), a book setting its own type sizes,
 // direction and picture shapes (and a search row reading a picture by its alt text), a
-// flowing book opening on a fixed plate, a search hit far into a chapter, and a book whose
-// manifest and contents name what they should not.
+// flowing book opening on a fixed plate, a fixed page placed by its CSS, a search hit far
+// into a chapter, and a book whose manifest and contents name what they should not.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -27,6 +27,7 @@
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PagePainter.h"
 #include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/PlacedPageBook.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/renderer/TextFaces.h"
 #include "companion/store/TemporaryFolder.h"
@@ -329,6 +330,42 @@ TEST_P(MixedLayoutJourney, OpensOnAFixedPlateThenFlows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, MixedLayoutJourney, everyHeldDevice(), heldDeviceName);
+
+// A fixed page designed by its CSS, held every way: its blue ground, its picture at the size
+// the CSS sets and its title where the CSS places it, the page scaled whole into the view.
+class PlacedPageJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(PlacedPageJourney, ShowsAFixedPageAsItsCssPlacesIt)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::writePlacedPageBook(folder.path());
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    picture("placed-page");
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    ASSERT_EQ(renderer->getActivePages().size(), 1u);
+    const ui::Size shown = renderer->pageView(0)->bounds().size;
+    EXPECT_NEAR(shown.width / shown.height, 0.75, 0.01);
+    const double scale = shown.width / 600;
+    auto at = [&](double x, double y) { return companiontest::paintedAt(*renderer, 0, { x * scale, y * scale }); };
+    EXPECT_EQ(at(5, 790), (std::array<int, 3> { 0x33, 0x66, 0xCC })) << "the page's own ground";
+    EXPECT_EQ(at(150, 150), (std::array<int, 3> { 255, 0, 0 })) << "the picture in its set box";
+    EXPECT_EQ(at(240, 190), (std::array<int, 3> { 255, 0, 0 })) << "the picture in its set box";
+    const auto* layout = renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const size_t title = layout->text().find("Harbour");
+    ASSERT_NE(title, std::string::npos);
+    // Ranges count UTF-16 units; the picture before the title is one, three bytes.
+    const auto start = static_cast<int64_t>(base::utf16Length(std::string_view(layout->text()).substr(0, title)));
+    const ui::Rect placed = layout->rectForRange({ start, start + 7 });
+    EXPECT_NEAR(placed.minX(), 300, 1);
+    EXPECT_NEAR(placed.minY(), 505, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, PlacedPageJourney, everyHeldDevice(), heldDeviceName);
 
 // A word the search finds on the first page of a long chapter and again far into it: the hit
 // picked from the list comes on screen on its own page, marked in the selected colour; the

@@ -99,6 +99,20 @@ struct EPUBPicture {
     int pixelHeight = 0;
 };
 
+// A fixed-layout page's own markup and the files it names, kept to lay the page out with its
+// CSS at its viewport. Every file is found when the chapter is read, inside the book and
+// within its budget; what is not here is never read.
+struct EPUBFixedPageSource {
+    std::string document;
+    // The chapter file's folder in the book ("" at its root, else ending in '/').
+    std::string directory;
+    // The linked style sheets' text, by their path in the book.
+    std::unordered_map<std::string, std::string> styleSheets;
+    // The pictures the page or its CSS names (img, backgrounds), by their path in the book:
+    // folder, name and pixel size as EPUBPicture keeps them.
+    std::unordered_map<std::string, EPUBPicture> pictures;
+};
+
 // What a chapter file holds for reading: its plain text (for search), where its element ids
 // start in that text (a byte offset), and the number of blocks directly under <body> (one
 // reading position each).
@@ -121,6 +135,8 @@ struct EPUBChapterContent {
     double viewportHeight = 0;
     // The body's margin in CSS pixels, which a fixed-layout page keeps round its content.
     double bodyMargin = 8;
+    // Present when the page names a viewport: what its own CSS lays out (FixedPageLayout.h).
+    std::shared_ptr<const EPUBFixedPageSource> fixedSource;
 };
 
 class EPUBChapterVO {

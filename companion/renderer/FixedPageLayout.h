@@ -1,0 +1,61 @@
+#pragma once
+
+// A fixed-layout page laid out by its own HTML and CSS at its viewport, by an HTML engine
+// (litehtml) that asks us for everything it cannot know: the faces and their metrics are
+// ours (TextFaces.h, the CSS's size, weight and slant), and a picture's size is the one its
+// header gave when the chapter was read (EPUBFixedPageSource: the one path rule and the
+// still-picture limits; a file the source does not hold is never opened). So positioned
+// text, the body's size and margins, backgrounds and pictures' set sizes land as authored.
+//
+// What comes out is in CSS pixels of the viewport, the page's own points: each word the
+// engine set, as a byte range of the chapter's text (XhtmlText's, which search, selection,
+// highlights, narration and positions count in), each picture's box by its index in the
+// chapter's pictures, and the fills (colours and background pictures) under them. A word
+// the engine sets that the text does not hold (generated or hidden content) is left out;
+// text the engine does not set is left without a place.
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace companion {
+
+struct FixedPagePlacement {
+    struct Word {
+        size_t byteStart = 0;
+        size_t byteEnd = 0;
+        ui::Rect rect;
+        double fontSize = 16;
+        bool bold = false;
+        bool italic = false;
+        std::optional<ui::Color> color;
+    };
+    struct Picture {
+        size_t index = 0;
+        ui::Rect rect;
+    };
+    // A box's background: its colour over `rect`, then its picture (when it names one the
+    // source holds) at `pictureRect`, clipped to `rect`.
+    struct Fill {
+        ui::Rect rect;
+        std::optional<ui::Color> color;
+        std::optional<lectoro::EPUBPicture> picture;
+        ui::Rect pictureRect;
+    };
+    ui::Size size;
+    std::vector<Word> words;
+    std::vector<Picture> pictures;
+    std::vector<Fill> fills;
+};
+
+// The page laid out at `viewport`; absent when the engine leaves part of what the text shows
+// unplaced (a page drawn in SVG, which it does not read): the page is then set by the
+// renderer's own layout.
+std::optional<FixedPagePlacement> layOutFixedPage(
+    const lectoro::EPUBFixedPageSource&, const lectoro::EPUBChapterContent&, const ui::Size& viewport);
+
+} // namespace companion
