@@ -322,8 +322,9 @@ double LayoutSolver::objectiveCoefficient(const Objective& objective, Symbol sym
 
 void LayoutSolver::addToObjective(Objective& objective, Symbol symbol, double coefficient)
 {
-    if (symbol >= objective.coefficients.size()) {
-        objective.coefficients.resize(std::max<size_t>(m_kinds.size(), symbol + 1), 0.0);
+    if (symbol >= objective.coefficients.size()) [[unlikely]] {
+        // By doubling: the symbols of new relations come one by one.
+        objective.coefficients.resize(std::max<size_t>({ m_kinds.size(), symbol + 1, 2 * objective.coefficients.size() }), 0.0);
         objective.inNegative.resize(objective.coefficients.size(), 0);
     }
     double& value = objective.coefficients[symbol];
