@@ -192,7 +192,8 @@ void LayoutSolver::cancelStandIns()
         for (const auto& term : definition.terms)
             m_reached[term.first] = mark;
         for (Symbol basic : m_standInUsers) {
-            if (!isBasic(basic))
+            // A row deferred while an edit is made was not written into.
+            if (!isBasic(basic) || m_deferredAt[basic] != notDeferred)
                 continue;
             Row& target = rowFor(basic);
             if (target.coefficientFor(standIn) == 0)

@@ -128,12 +128,11 @@ private:
         double constant = 0; // the expression's constant
         double markerCoefficient = 1; // the marker's coefficient in the row as made
     };
-    // The objective, sparse, with the symbols that would improve it when entering kept in
-    // order for Bland's rule (markers of required equalities and their stand-ins are fixed at
-    // zero: never candidates, though their terms stay for the removal that frees one).
-    // Coefficients by symbol, dense (0 where it holds none): a stay's error entering writes a
-    // view's whole row into it, hundreds of terms in a long list, and a hash per term cost more
-    // than the merge of the rows.
+    // The objective, with the symbols that would improve it when entering kept in order for
+    // Bland's rule (markers of required equalities and their stand-ins are fixed at zero: never
+    // candidates, though their terms stay for the removal that frees one). Coefficients by
+    // symbol, 0 where it holds none: a stay's error entering writes a view's whole row into it,
+    // hundreds of terms in a long list, and a hash per term cost more than the merge of the rows.
     struct Objective {
         double constant = 0;
         std::vector<double> coefficients;
