@@ -175,6 +175,39 @@ void LayoutSolver::writeOutStandIns(Row& row)
     m_writtenStandIns.clear();
 }
 
+// The rows the new row was written into (m_standInUsers) that hold one of its stand-ins beside
+// a symbol of that stand-in's definition take the definition instead, so the two cancel.
+void LayoutSolver::cancelStandIns()
+{
+    for (Symbol standIn : m_writtenStandIns) {
+        if (!m_definitions.count(standIn))
+            continue;
+        if (++m_reachedMark == 0) {
+            std::fill(m_reached.begin(), m_reached.end(), 0);
+            m_reachedMark = 1;
+        }
+        const uint32_t mark = m_reachedMark;
+        Row definition;
+        definition.terms = m_definitions.at(standIn);
+        for (const auto& term : definition.terms)
+            m_reached[term.first] = mark;
+        for (Symbol basic : m_standInUsers) {
+            // A row deferred while an edit is made was not written into.
+            if (!isBasic(basic) || m_deferredAt[basic] != notDeferred)
+                continue;
+            Row& target = rowFor(basic);
+            if (target.coefficientFor(standIn) == 0)
+                continue;
+            bool met = std::any_of(target.terms.begin(), target.terms.end(),
+                [&](const Entry& term) { return m_reached[term.first] == mark; });
+            if (met)
+                mergeInto(basic, target, standIn, definition);
+        }
+    }
+    m_writtenStandIns.clear();
+    m_standInUsers.clear();
+}
+
 bool LayoutSolver::allDummies(const Row& row) const
 {
     return std::all_of(row.terms.begin(), row.terms.end(),
@@ -243,8 +276,11 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
     std::vector<Symbol> users = column(artificial);
     for (Symbol basic : users)
         mergeInto(basic, rowFor(basic), artificial, Row {});
-    m_objective.coefficients.erase(artificial);
-    m_objective.negative.erase(artificial);
+    if (m_objective.holds(artificial)) {
+        m_objective.coefficients[artificial] = 0;
+        m_objective.inNegative[artificial] = 0;
+        m_objective.negative.erase(artificial);
+    }
     return success;
 }
 
@@ -289,15 +325,20 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             viaDual = !nearZero(row.constant);
         }
     }
-    // A stand-in pays where the subject is a variable no row names yet (a chain's next link):
-    // the new row is written nowhere. Solved for a symbol that rows already hold, the row would
-    // be written into them, and into the very rows whose markers the stand-in replaced: there
-    // the markers and their stand-in sit side by side, zero together but never cancelled, and
-    // every later pivot carries them on (a container pinned after its rows had placed their
-    // left edges held every row's markers twice over, and so did each row depending on it).
-    if (!m_writtenStandIns.empty()
-        && (subject == noSymbol || kindOf(subject) != Kind::External || m_columns[subject].live > 0))
+    // A stand-in pays where the subject is a variable (a chain's next link): the new row keeps
+    // it. Written into the rows that hold the subject, it may meet there the very markers it
+    // replaced, side by side, zero together but never cancelled, and every later pivot would
+    // carry both on (a container pinned after its rows had placed their left edges held every
+    // row's markers twice over): those rows, and only those, write it out after the
+    // substitution, which cancels them. Writing it out in the new row instead gave a list whose
+    // tops were placed before its heights all the markers above each row in each row.
+    if (!m_writtenStandIns.empty() && (subject == noSymbol || kindOf(subject) != Kind::External))
         writeOutStandIns(row);
+    m_standInUsers.clear();
+    if (!m_writtenStandIns.empty()) {
+        const auto& users = column(subject);
+        m_standInUsers.assign(users.begin(), users.end());
+    }
     if (subject == noSymbol) {
         if (!addWithArtificialVariable(std::move(row))) {
             m_infeasible.clear();
@@ -311,6 +352,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         row.solveFor(subject);
         substitute(subject, row);
         setBasic(subject, std::move(row));
+        if (!m_standInUsers.empty())
+            cancelStandIns();
         if (viaDual)
             dualOptimize();
     }

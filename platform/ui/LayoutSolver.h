@@ -128,13 +128,18 @@ private:
         double constant = 0; // the expression's constant
         double markerCoefficient = 1; // the marker's coefficient in the row as made
     };
-    // The objective, sparse, with the symbols that would improve it when entering kept in
-    // order for Bland's rule (markers of required equalities and their stand-ins are fixed at
-    // zero: never candidates, though their terms stay for the removal that frees one).
+    // The objective, with the symbols that would improve it when entering kept in order for
+    // Bland's rule (markers of required equalities and their stand-ins are fixed at zero: never
+    // candidates, though their terms stay for the removal that frees one). Coefficients by
+    // symbol, 0 where it holds none: a stay's error entering writes a view's whole row into it,
+    // hundreds of terms in a long list, and a hash per term cost more than the merge of the rows.
     struct Objective {
         double constant = 0;
-        std::unordered_map<Symbol, double> coefficients;
+        std::vector<double> coefficients;
+        std::vector<uint8_t> inNegative;
         std::set<Symbol> negative;
+        double at(Symbol s) const { return s < coefficients.size() ? coefficients[s] : 0.0; }
+        bool holds(Symbol s) const { return at(s) != 0; }
     };
     struct EditEntry {
         ConstraintId constraint = 0;
@@ -164,6 +169,7 @@ private:
     Symbol chooseSubject(const Row&, const Tag&) const;
     Symbol dualSubject(const Row&) const;
     void writeOutStandIns(Row&);
+    void cancelStandIns();
     Symbol standInFor(Symbol basic);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
     bool addWithArtificialVariable(Row&&);
@@ -251,6 +257,7 @@ private:
     std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
     std::vector<Symbol> m_standInOwner;
     std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
+    std::vector<Symbol> m_standInUsers; // the rows a new row with stand-ins is written into
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
     std::vector<Entry> m_mergeBuffer;
     std::vector<Symbol> m_infeasible;

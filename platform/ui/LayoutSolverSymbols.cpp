@@ -74,7 +74,7 @@ bool LayoutSolver::isFree(Symbol symbol) const
     const Column& column = m_columns[symbol];
     return !m_held[symbol] && m_rowOf[symbol] < 0 && column.live == 0 && m_deferredAt[symbol] == notDeferred
         && m_standIn[symbol] == noSymbol && m_standInOwner[symbol] == noSymbol
-        && !m_objective.coefficients.count(symbol) && !m_definitions.count(symbol) && !m_definedIn.count(symbol);
+        && !m_objective.holds(symbol) && !m_definitions.count(symbol) && !m_definedIn.count(symbol);
 }
 
 // A stand-in no row holds, none names and whose row has let it go stands for nothing: its
@@ -83,7 +83,7 @@ bool LayoutSolver::dropStandIn(Symbol standIn)
 {
     auto defined = m_definitions.find(standIn);
     if (defined == m_definitions.end() || m_columns[standIn].live != 0 || m_definedIn.count(standIn)
-        || m_objective.coefficients.count(standIn))
+        || m_objective.holds(standIn))
         return false;
     if (Symbol owner = m_standInOwner[standIn]; owner != noSymbol && m_standIn[owner] == standIn)
         return false;

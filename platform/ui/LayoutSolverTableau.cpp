@@ -317,24 +317,32 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
 
 double LayoutSolver::objectiveCoefficient(const Objective& objective, Symbol symbol) const
 {
-    auto it = objective.coefficients.find(symbol);
-    return it == objective.coefficients.end() ? 0.0 : it->second;
+    return objective.at(symbol);
 }
 
 void LayoutSolver::addToObjective(Objective& objective, Symbol symbol, double coefficient)
 {
-    auto it = objective.coefficients.try_emplace(symbol, 0.0).first;
-    it->second += coefficient;
+    if (symbol >= objective.coefficients.size()) [[unlikely]] {
+        // By doubling: the symbols of new relations come one by one.
+        objective.coefficients.resize(std::max<size_t>({ m_kinds.size(), symbol + 1, 2 * objective.coefficients.size() }), 0.0);
+        objective.inNegative.resize(objective.coefficients.size(), 0);
+    }
+    double& value = objective.coefficients[symbol];
+    value += coefficient;
     // Markers of required equalities (and their stand-ins) stay at zero
     // and never enter; the objective still carries them, for the removal that frees one.
-    if (nearZero(it->second)) {
-        objective.coefficients.erase(it);
-        objective.negative.erase(symbol);
-    } else if (it->second < -epsilon && kindOf(symbol) != Kind::Dummy) {
+    bool negative = false;
+    if (nearZero(value))
+        value = 0;
+    else
+        negative = value < -epsilon && kindOf(symbol) != Kind::Dummy;
+    if (negative == static_cast<bool>(objective.inNegative[symbol]))
+        return;
+    objective.inNegative[symbol] = negative;
+    if (negative)
         objective.negative.insert(symbol);
-    } else {
+    else
         objective.negative.erase(symbol);
-    }
 }
 
 void LayoutSolver::addToObjective(Objective& objective, const Row& row, double coefficient)
@@ -346,12 +354,14 @@ void LayoutSolver::addToObjective(Objective& objective, const Row& row, double c
 
 void LayoutSolver::substituteInObjective(Objective& objective, Symbol symbol, const Row& row)
 {
-    auto it = objective.coefficients.find(symbol);
-    if (it == objective.coefficients.end())
+    if (!objective.holds(symbol))
         return;
-    double c = it->second;
-    objective.coefficients.erase(it);
-    objective.negative.erase(symbol);
+    double c = objective.coefficients[symbol];
+    objective.coefficients[symbol] = 0;
+    if (objective.inNegative[symbol]) {
+        objective.inNegative[symbol] = 0;
+        objective.negative.erase(symbol);
+    }
     addToObjective(objective, row, c);
 }
 
