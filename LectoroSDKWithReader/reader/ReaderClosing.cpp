@@ -50,6 +50,7 @@ void ReaderViewController::didTapOnBackButton()
 void ReaderViewController::didBookLoadingFailedWithError(RendererViewController&, const base::Error& error)
 {
     auto protect = shared_from_this();
+    m_openingReserve.reset();
     m_bookLoadingError = error;
     LectoroDebugLog::logWithType(
         1, "ReaderViewController", "The book cannot be loaded", error.localizedDescription());

@@ -319,6 +319,15 @@ void ReaderViewController::didLoadPageWithPageNumber(
 
     nameChapterOfPage(pageNumber, display);
     auto book = m_context.currentBook;
+    if (m_openingReserve) {
+        // The open ends with the step that reported this page; what is left of its memory
+        // goes back after it.
+        auto weak = weakSelf();
+        base::RunLoop::main().post(lifetimeToken(), [weak] {
+            if (auto self = weak.lock())
+                self->m_openingReserve.reset();
+        });
+    }
 
     if (m_context.activeMode == ReaderActiveModeTeacherReview) {
         // Review draws the learner's layers and nothing of the reader's own.

@@ -75,6 +75,9 @@ namespace {
 constexpr double rendererEmbeddingDelay = 0.5;
 constexpr const char* sharedUGCColor = "#8fd5e1";
 constexpr double reflowableVerticalMargin = 30;
+// About what an open's store, screen and first page take on this thread, a book's own
+// records apart (its read asks for its own).
+constexpr size_t openingReserveBytes = 1024 * 1024;
 
 // What the first reader screen of a process reads from its resources, and every later one
 // finds parsed: the default theme and the string tables of the bars, their accessibility
@@ -227,6 +230,7 @@ void ReaderViewController::initialize(const std::string& bookPath, int64_t bookI
     std::optional<base::Value> additionalInfo, const std::string& baseURL, const std::string& clientID,
     std::shared_ptr<MVReaderSettingModel> settings, const std::string& bookVersion)
 {
+    m_openingReserve.emplace(openingReserveBytes);
     initializeLocalizationBundle();
     prepareSharedResources();
     registerIconFont();

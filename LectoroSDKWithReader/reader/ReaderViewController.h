@@ -13,6 +13,7 @@
 #include "LectoroSDKWithReader/readersdk/LectoroDataSyncingManagerDelegate.h"
 #include "LectoroSDKWithReader/readersdk/PlayerActionDelegate.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewControllerDelegate.h"
+#include "platform/base/FreshMemory.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ViewController.h"
@@ -480,6 +481,11 @@ private:
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     bool m_cleared = false;
     bool m_toldStoreFailure = false;
+    // From the reader's creation to its first page (or the book's failure): the store, the
+    // screen and the book make tens of thousands of small blocks on this thread, and memory
+    // the process has not touched costs a fault per page on its first write. They are cut
+    // from pages asked for at once instead.
+    std::optional<base::FreshHeapReserve> m_openingReserve;
     std::optional<base::Error> m_bookLoadingError;
     std::shared_ptr<ui::View> m_activityBox;
     // Requests sent again after a token renewal and not answered yet, by operation.

@@ -3,11 +3,15 @@
 #include "companion/books/BookBudget.h"
 #include "companion/books/BookErrors.h"
 
+#include "platform/base/Dispatch.h"
 #include "platform/base/InsideFolder.h"
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -157,7 +161,7 @@ BookFiles::BookFiles(std::string bookFolder)
 {
 }
 
-std::optional<BookFiles::Seen> BookFiles::regularFileInWalkedFolder(const std::string& bookRelativePath)
+std::optional<std::pair<int, std::string>> BookFiles::walkedFolderOf(const std::string& bookRelativePath)
 {
     auto slash = bookRelativePath.rfind('/');
     std::string directory = slash == std::string::npos ? std::string() : bookRelativePath.substr(0, slash);
@@ -169,26 +173,63 @@ std::optional<BookFiles::Seen> BookFiles::regularFileInWalkedFolder(const std::s
         if (auto opened = base::openFolderInsideFolder(m_folder, directory, base::FolderName::Plain))
             folder->second = std::move(*opened);
     }
-    Seen seen { folder->second.get(), std::move(leaf), {} };
-    if (!folder->second || ::fstatat(seen.folder, seen.leaf.c_str(), &seen.status, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISREG(seen.status.st_mode))
+    if (!folder->second)
+        return std::nullopt;
+    return std::pair { folder->second.get(), std::move(leaf) };
+}
+
+std::optional<BookFiles::Seen> BookFiles::regularFileInWalkedFolder(const std::string& bookRelativePath)
+{
+    auto walked = walkedFolderOf(bookRelativePath);
+    if (!walked)
+        return std::nullopt;
+    Seen seen { walked->first, std::move(walked->second), {} };
+    if (::fstatat(seen.folder, seen.leaf.c_str(), &seen.status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.status.st_mode))
         return std::nullopt;
     return seen;
 }
 
+namespace {
+
+// `leaf` in the open `folder` when it is a regular file, not a link: looked at by name first
+// (nothing else is ever opened), then opened as the walk's last step opens it (no link
+// followed, never blocking) and held to be the file looked at.
+base::FileDescriptor openRegularFileIn(int folder, const char* leaf, const struct stat& seen, uint64_t* size)
+{
+    base::FileDescriptor file(::openat(folder, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_dev != seen.st_dev
+        || status.st_ino != seen.st_ino)
+        return {};
+    *size = static_cast<uint64_t>(status.st_size);
+    return file;
+}
+
+// Fills `bytes` from the file's start as far as it goes; how many were read.
+size_t readStart(int fd, char* bytes, size_t count)
+{
+    size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = ::pread(fd, bytes + filled, count - filled, static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    return filled;
+}
+
+} // namespace
+
 base::Result<base::FolderFile> BookFiles::open(const std::string& bookRelativePath)
 {
     // A regular file, not a link, in a folder walked before: looked at there, and opened as
-    // the walk's last step opens it (no link followed, never blocking), so a file that cannot
-    // be read is refused here as before.
+    // the walk's last step opens it, so a file that cannot be read is refused here as before.
     if (auto seen = regularFileInWalkedFolder(bookRelativePath)) {
-        base::FileDescriptor file(
-            ::openat(seen->folder, seen->leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat status {};
-        if (file && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)
-            && status.st_dev == seen->status.st_dev && status.st_ino == seen->status.st_ino)
-            return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath),
-                static_cast<uint64_t>(status.st_size) };
+        uint64_t size = 0;
+        if (auto file = openRegularFileIn(seen->folder, seen->leaf.c_str(), seen->status, &size))
+            return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath), size };
     }
     // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
     // which also names the reason.
@@ -214,18 +255,68 @@ base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, s
     if (fileSize)
         *fileSize = static_cast<size_t>(file->size);
     std::string bytes(static_cast<size_t>(std::min<uint64_t>(file->size, maxBytes)), '\0');
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t got = ::pread(
-            file->descriptor.get(), bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    bytes.resize(filled);
+    bytes.resize(readStart(file->descriptor.get(), bytes.data(), bytes.size()));
     return bytes;
+}
+
+std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
+    const std::vector<std::string>& bookRelativePaths, size_t maxBytes, const std::function<bool(std::string_view)>& judge)
+{
+    struct Work {
+        std::vector<std::pair<int, std::string>> files; // folder -1: left for head()
+        std::vector<std::optional<Judged>> answers;
+        size_t maxBytes = 0;
+        std::function<bool(std::string_view)> judge;
+        std::atomic<size_t> next { 0 };
+        std::mutex mutex;
+        std::condition_variable allDone;
+        size_t done = 0;
+
+        // Takes files until none is left; any number of threads at once.
+        void run()
+        {
+            std::string bytes;
+            size_t finished = 0;
+            for (size_t index; (index = next.fetch_add(1)) < files.size(); ++finished) {
+                const auto& [folder, leaf] = files[index];
+                struct stat seen {};
+                if (folder < 0 || ::fstatat(folder, leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+                    continue;
+                uint64_t size = 0;
+                auto file = openRegularFileIn(folder, leaf.c_str(), seen, &size);
+                if (!file)
+                    continue;
+                bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, maxBytes)));
+                bytes.resize(readStart(file.get(), bytes.data(), bytes.size()));
+                answers[index] = Judged { static_cast<size_t>(size), judge(bytes) };
+            }
+            if (finished == 0)
+                return;
+            std::lock_guard lock(mutex);
+            done += finished;
+            if (done == files.size())
+                allDone.notify_all();
+        }
+    };
+    auto work = std::make_shared<Work>();
+    work->files.reserve(bookRelativePaths.size());
+    for (const auto& path : bookRelativePaths)
+        work->files.push_back(walkedFolderOf(path).value_or(std::pair { -1, std::string() }));
+    work->answers.resize(bookRelativePaths.size());
+    work->maxBytes = maxBytes;
+    work->judge = judge;
+    // A helper for every so many files, a few at most: each costs a worker's wake-up (or
+    // start); this thread takes its share and whatever the helpers have not reached yet.
+    constexpr size_t filesPerHelper = 48;
+    constexpr size_t mostHelpers = 3;
+    size_t helpers = std::min(mostHelpers, bookRelativePaths.size() / filesPerHelper);
+    for (size_t helper = 0; helper < helpers; ++helper)
+        base::globalQueue().async([work] { work->run(); });
+    work->run();
+    std::unique_lock lock(work->mutex);
+    // The folders' descriptors stay open until every file taken has been read.
+    work->allDone.wait(lock, [&] { return work->done == work->files.size(); });
+    return std::move(work->answers);
 }
 
 base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes)

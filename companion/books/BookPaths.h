@@ -9,10 +9,12 @@
 #include "platform/base/InsideFolder.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -60,6 +62,19 @@ public:
     // can be told without reading all of it. `fileSize`, when given, takes the whole file's size.
     base::Result<std::string> head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize = nullptr);
 
+    // What `judge` tells of each file's first bytes (at most `maxBytes`), with the file's
+    // size, for many files at once: a file is looked at, opened and read as head() does, on
+    // this thread and on the worker pool's together, so that a book's hundreds of chapters
+    // do not take their five system calls each one after the other. `judge` runs on any of
+    // those threads. Nothing for a file that needs the whole walk or cannot be read there;
+    // head() then answers for it, with the reason.
+    struct Judged {
+        size_t size = 0;
+        bool verdict = false;
+    };
+    std::vector<std::optional<Judged>> judgeHeads(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
+        const std::function<bool(std::string_view)>& judge);
+
 private:
     // A regular file (not a link) named in a folder walked before, as that folder's descriptor
     // sees it; nothing when the name or its folder needs the whole walk.
@@ -69,6 +84,9 @@ private:
         struct stat status;
     };
     std::optional<Seen> regularFileInWalkedFolder(const std::string& bookRelativePath);
+    // The folder walked before (walked now if new) and the name in it; nothing when the name
+    // or its folder needs the whole walk.
+    std::optional<std::pair<int, std::string>> walkedFolderOf(const std::string& bookRelativePath);
     // The file opened through the folder walked before when it can be, else by the whole walk.
     base::Result<base::FolderFile> open(const std::string& bookRelativePath);
 

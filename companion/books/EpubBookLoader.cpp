@@ -29,6 +29,28 @@ bool EpubReader::showsAsChapter(const ManifestItem& item)
     return known->second;
 }
 
+void EpubReader::lookAtSpineFiles(const pugi::xml_node& spine, size_t maxSpineItems)
+{
+    // The files the spine names that claim to be documents, each once: their first bytes
+    // are read together, several at a time, for showsAsChapter() below.
+    std::vector<std::string> paths;
+    std::unordered_set<std::string_view> listed;
+    for (auto itemref : children(spine, "itemref")) {
+        if (paths.size() == maxSpineItems)
+            break;
+        auto found = m_manifestIndex.find(itemref.attribute("idref").value());
+        if (found == m_manifestIndex.end())
+            continue;
+        const ManifestItem& item = m_manifest[found->second];
+        if (item.local() && isContentDocument(item.mediaType, item.path) && !m_markupFiles.count(item.path)
+            && listed.insert(item.path).second)
+            paths.push_back(item.path);
+    }
+    if (paths.size() < 2)
+        return;
+    m_state->lookAtChapterFiles(paths);
+}
+
 std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id)
 {
     std::unordered_set<std::string> seen;
@@ -228,6 +250,7 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
     m_ncxID = spine.attribute("toc").value();
     m_book->setRightToLeft(std::string_view(spine.attribute("page-progression-direction").value()) == "rtl");
     const size_t maxSpineItems = m_state->budget.maxSpineItems;
+    lookAtSpineFiles(spine, maxSpineItems);
     // Every itemref counts in a position's spine step, the ones left out too.
     size_t spinePosition = 0;
     for (auto itemref : children(spine, "itemref")) {

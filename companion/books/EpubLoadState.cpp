@@ -36,11 +36,30 @@ base::Result<size_t> EpubLoadState::fileSize(const std::string& path)
     return m_files.fileSize(path);
 }
 
+namespace {
+
+// Every picture, sound and archive format says what it is within its first bytes.
+constexpr size_t sniffedBytes = 4096;
+
+} // namespace
+
+void EpubLoadState::lookAtChapterFiles(const std::vector<std::string>& paths)
+{
+    std::lock_guard lock(m_mutex);
+    auto judged = m_files.judgeHeads(paths, sniffedBytes, [](std::string_view head) { return isMarkupText(head); });
+    for (size_t index = 0; index < paths.size(); ++index) {
+        if (!judged[index])
+            continue;
+        m_sniffedSizes.emplace(paths[index], judged[index]->size);
+        m_markup.emplace(paths[index], judged[index]->verdict);
+    }
+}
+
 bool EpubLoadState::opensAsMarkup(const std::string& path)
 {
-    // Every picture, sound and archive format says what it is within its first bytes.
-    constexpr size_t sniffedBytes = 4096;
     std::lock_guard lock(m_mutex);
+    if (auto known = m_markup.find(path); known != m_markup.end())
+        return known->second;
     size_t size = 0;
     auto head = m_files.head(path, sniffedBytes, &size);
     if (!head.ok())

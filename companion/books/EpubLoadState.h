@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace companion {
 
@@ -32,6 +33,9 @@ public:
     // (isMarkupText); a file that cannot be read is left for reading it to refuse. Not
     // counted against the budget: the bytes are read again, and counted, if it is a chapter.
     bool opensAsMarkup(const std::string& path);
+    // opensAsMarkup() for many files at once, their answers kept for it: a book's chapter
+    // files are looked at together, several at a time.
+    void lookAtChapterFiles(const std::vector<std::string>& paths);
     Parsed parseChapter(const std::string& path);
 
     const std::string folder;
@@ -55,6 +59,8 @@ private:
     BookFiles m_files;
     // The sizes of the files opensAsMarkup() opened, by path.
     std::unordered_map<std::string, size_t> m_sniffedSizes;
+    // What lookAtChapterFiles() told of each, by path.
+    std::unordered_map<std::string, bool> m_markup;
     std::unordered_map<std::string, Parsed> m_parsed;
 };
 

@@ -103,6 +103,7 @@ private:
     // The manifest id of the content document shown for a spine item: the item itself, or
     // the first content document along its fallback chain; absent when there is none.
     std::optional<std::string> contentDocumentFor(const std::string& id);
+    void lookAtSpineFiles(const pugi::xml_node& spine, size_t maxSpineItems);
     void noteSkippedSpineItem(const std::string& id);
     // Logs and keeps one line about a spine item left out; `unsafe` when it leads out of the
     // book (or is on the web).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -748,16 +749,26 @@ bool isMarkupText(std::string_view bytes)
     std::string_view text = decoded ? std::string_view(*decoded) : bytes;
     if (startsWith(text, utf8ByteOrderMark))
         text.remove_prefix(utf8ByteOrderMark.size());
+    // Counted without a branch a byte, in blocks small enough for a byte's count (a book's
+    // every chapter is looked at as it opens), so that the loop runs over many bytes at once.
+    // A NUL is no text's.
+    size_t nuls = 0;
     size_t controls = 0;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte == 0)
-            return false;
-        if (byte < 0x20 && !isSpace(byte))
-            ++controls;
+    constexpr size_t block = 128;
+    for (size_t start = 0; start < text.size(); start += block) {
+        const size_t end = std::min(text.size(), start + block);
+        unsigned char blockNuls = 0;
+        unsigned char blockControls = 0;
+        for (size_t at = start; at < end; ++at) {
+            auto byte = static_cast<unsigned char>(text[at]);
+            blockNuls += byte == 0;
+            blockControls += (byte < 0x20) & (byte != '\t') & (byte != '\n') & (byte != '\r') & (byte != '\f');
+        }
+        nuls += blockNuls;
+        controls += blockControls;
     }
     // Text may hold a stray control character; a binary file is full of them.
-    if (controls * 100 > text.size())
+    if (nuls || controls * 100 > text.size())
         return false;
     size_t first = 0;
     while (first < text.size() && isSpace(static_cast<unsigned char>(text[first])))

@@ -46,11 +46,26 @@ FreshHeapReserve::FreshHeapReserve(size_t bytes)
         return;
     std::vector<void*> pieces;
     pieces.reserve(bytes / reservePiece);
+    // The allocator grows its heap by more than a piece and marks the end of each piece it
+    // cuts with the rest's size, on the page after it: cut one by one, every piece would
+    // fault a page in before any could be asked for. Where the heap grows at the program
+    // break (the main thread's), each growth is asked for as soon as it is made, and the
+    // pieces that follow are cut from pages already there.
+    char* askedFrom = nullptr;
+    char* asked = nullptr;
     for (size_t made = 0; made < bytes; made += reservePiece) {
         void* piece = std::malloc(reservePiece);
         if (!piece)
             break;
         pieces.push_back(piece);
+        auto* start = std::max(static_cast<char*>(piece), asked);
+        auto* end = static_cast<char*>(::sbrk(0));
+        if (end > start && static_cast<size_t>(end - start) <= bytes + reservePiece * 4) {
+            prefaultPages(start, static_cast<size_t>(end - start));
+            if (!askedFrom)
+                askedFrom = start;
+            asked = end;
+        }
     }
     if (pieces.empty())
         return;
@@ -62,7 +77,10 @@ FreshHeapReserve::FreshHeapReserve(size_t bytes)
         while (last + 1 < byAddress.size()
             && static_cast<char*>(byAddress[last + 1]) - static_cast<char*>(byAddress[last]) <= static_cast<ptrdiff_t>(reservePiece + 64))
             ++last;
-        prefaultPages(byAddress[first], static_cast<size_t>(static_cast<char*>(byAddress[last]) - static_cast<char*>(byAddress[first])) + reservePiece);
+        auto* runStart = static_cast<char*>(byAddress[first]);
+        auto* runEnd = static_cast<char*>(byAddress[last]) + reservePiece;
+        if (!(askedFrom && runStart >= askedFrom && runEnd <= asked))
+            prefaultPages(runStart, static_cast<size_t>(runEnd - runStart));
         first = last + 1;
     }
     // The highest piece is kept: it keeps the others, once freed, from joining the heap's

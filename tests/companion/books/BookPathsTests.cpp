@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,56 @@ TEST_F(BookFilesTest, EveryFileIsAnsweredAsTheWholeWalkAnswersIt)
     EXPECT_EQ(files.fileSize("OEBPS/late.xhtml").value(), 4u);
     fs::remove(path("book/OEBPS/ch1.xhtml"));
     EXPECT_FALSE(files.fileSize("OEBPS/ch1.xhtml").ok());
+}
+
+// Many files judged at once (on the worker pool as well): every answer given is head()'s,
+// the same size and what the judge says of the same first bytes; a file head() refuses, or
+// reaches only by the whole walk (a link, a pipe, a folder, a file outside), gets none.
+TEST_F(BookFilesTest, FilesJudgedTogetherAreAnsweredAsOneByOne)
+{
+    write("book/OEBPS/long.xhtml", std::string(100, 'x') + "<tail>");
+    const std::pair<const char*, bool> names[] = {
+        { "OEBPS/ch1.xhtml", true },
+        { "OEBPS/text/ch2.xhtml", true },
+        { "top.xhtml", true },
+        { "OEBPS/long.xhtml", true },
+        { "OEBPS/alias.xhtml", false },
+        { "OEBPS/out.xhtml", false },
+        { "OEBPS/out/secret.xhtml", false },
+        { "OEBPS/missing.xhtml", false },
+        { "missing/ch1.xhtml", false },
+        { "OEBPS/folder.xhtml", false },
+        { "OEBPS/pipe.xhtml", false },
+        { "OEBPS/ch1.xhtml/x", false },
+        { "OEBPS", false },
+    };
+    // Enough files that helpers take some of them.
+    std::vector<std::string> paths;
+    for (int round = 0; round < 20; ++round) {
+        for (const auto& [name, answered] : names)
+            paths.push_back(name);
+    }
+    constexpr size_t maxBytes = 8;
+    auto judge = [](std::string_view head) { return head.size() <= maxBytes && head.find('a') != std::string_view::npos; };
+    companion::BookFiles files(path("book"));
+    auto judged = files.judgeHeads(paths, maxBytes, judge);
+    ASSERT_EQ(judged.size(), paths.size());
+    for (size_t index = 0; index < paths.size(); ++index) {
+        SCOPED_TRACE(paths[index]);
+        bool answered = names[index % std::size(names)].second;
+        ASSERT_EQ(judged[index].has_value(), answered);
+        if (!answered)
+            continue;
+        size_t size = 0;
+        auto head = files.head(paths[index], maxBytes, &size);
+        ASSERT_TRUE(head.ok());
+        EXPECT_EQ(judged[index]->size, size);
+        EXPECT_EQ(judged[index]->verdict, judge(head.value()));
+    }
+    EXPECT_TRUE(judged[0]->verdict); // "chapter " holds an a
+    EXPECT_FALSE(judged[1]->verdict);
+    EXPECT_FALSE(judged[3]->verdict); // only its first 8 bytes are looked at, not "<tail>"
+    EXPECT_EQ(judged[3]->size, 106u);
 }
 
 } // namespace

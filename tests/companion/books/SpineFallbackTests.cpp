@@ -5,6 +5,7 @@
 // are not listed.
 
 #include "companion/books/EpubBookLoader.h"
+#include "companion/books/XhtmlText.h"
 
 #include "companion/MiniEpub.h"
 #include "companion/store/TemporaryFolder.h"
@@ -39,6 +40,33 @@ std::vector<std::string> chapterHrefs(const companion::EpubBook& book)
     for (const auto& chapter : book.chapters)
         hrefs.push_back(chapter->href);
     return hrefs;
+}
+
+// What a file's first bytes say: markup, after white space or a byte order mark, with at most
+// one control character in a hundred; a NUL anywhere (past the first block of bytes counted
+// together too) makes it binary.
+TEST(SpineFallbacks, AFileIsMarkupByItsFirstBytes)
+{
+    const std::string controlsAtOnePercent = "<p>" + std::string(195, 'a') + "\x01\x01"; // 2 in 200
+    const std::pair<std::string, bool> cases[] = {
+        { "<html/>", true },
+        { " \t\r\n\f<p>text</p>", true },
+        { "\xEF\xBB\xBF<html/>", true },
+        { "text <p>", false },
+        { "", false },
+        { "   ", false },
+        { std::string("<p>\0</p>", 8), false },
+        { "<p>" + std::string(300, 'a') + std::string(1, '\0') + "</p>", false },
+        { controlsAtOnePercent, true },
+        { controlsAtOnePercent + "\x02", false }, // 3 in 201
+        { pictureBytes, false },
+        { photographBytes, false },
+        { utf16Chapter(), true },
+    };
+    for (const auto& [bytes, markup] : cases) {
+        SCOPED_TRACE(bytes.substr(0, 20));
+        EXPECT_EQ(companion::isMarkupText(bytes), markup);
+    }
 }
 
 TEST(SpineFallbacks, AnItemThatIsNoDocumentShowsItsFallbackOrIsLeftOut)
