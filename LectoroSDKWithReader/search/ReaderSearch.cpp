@@ -488,9 +488,16 @@ void ReaderSearch::didSelectSearchText(const std::shared_ptr<TextSearchResult>& 
             markSearchHitsOnLoadedPage(base::integerValue(hit->pageIndex));
         return;
     }
+    // The same holds for a fixed page already shown.
+    const std::string fileIndex = getFileIndexForHREF(hit->href);
+    auto shown = getActivePageIDs();
+    bool onScreen = std::find(shown.begin(), shown.end(), fileIndex) != shown.end();
     m_context.renderer->navigateToPageNumber(hit->href);
-    if (!isReflowableEpub())
+    if (!isReflowableEpub()) {
+        if (onScreen)
+            markSearchHitsOnLoadedPage(base::integerValue(fileIndex));
         return;
+    }
     std::string paragraph = paragraphOf(*hit);
     std::string word = hit->searchedWord.value_or("");
     if (word.empty())

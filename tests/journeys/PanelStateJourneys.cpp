@@ -350,6 +350,12 @@ TEST_P(PhoneSearchJourney, ListsTheHitsOfAPageBookOrAFixedLayoutBook)
     settle();
     picture("phone-search-hit-shown");
     ASSERT_TRUE(reader->search().searchResult());
+    // The picked hit is marked on the page shown, even when that page was on screen already.
+    auto renderer = rendererOf(*reader);
+    bool marked = false;
+    for (const auto& page : renderer->getActivePages())
+        marked = marked || !renderer->overlayForPage(GetParam() == SampleBook::PageBook ? page.pageID : page.fileIndex).searchMarks.empty();
+    EXPECT_TRUE(marked) << "the hit is marked";
     ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
     expectReading(*reader);
 }
