@@ -355,4 +355,15 @@ std::string budgetExceededDescription(const std::string& what, size_t amount, co
         + std::to_string(limit) + " (" + limitName + ")";
 }
 
+std::optional<base::Error> bookFolderRefusal(const std::string& bookFolder)
+{
+    std::error_code error;
+    if (!bookFolder.empty() && std::filesystem::is_directory(bookFolder, error))
+        return std::nullopt;
+    // A book handed over as one file (a zipped book, say) is no folder to read.
+    if (!bookFolder.empty() && std::filesystem::exists(bookFolder, error))
+        return makeBookError(BookError::MissingFolder, "The book path \"" + bookFolder + "\" is not a folder");
+    return makeBookError(BookError::MissingFolder, "The book folder \"" + bookFolder + "\" does not exist");
+}
+
 } // namespace companion

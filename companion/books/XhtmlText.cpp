@@ -82,6 +82,82 @@ ElementKind classify(const char* name)
     return { isBlockElement(local), isSkippedElement(local), headingLevel(local) };
 }
 
+// A length an SVG's width or height attribute gives: a number of CSS pixels ("120",
+// "120px"), or a percentage ("100%"); nothing for anything else.
+struct SvgLength {
+    double value = 0;
+    bool percent = false;
+};
+
+std::optional<SvgLength> svgLength(std::string_view text)
+{
+    while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || !std::isfinite(value) || value <= 0 || value > 100000)
+        return std::nullopt;
+    std::string_view unit(end, static_cast<size_t>(text.data() + text.size() - end));
+    if (unit.empty() || unit == "px")
+        return SvgLength { value, false };
+    if (unit == "%")
+        return SvgLength { value, true };
+    return std::nullopt;
+}
+
+// The width and height of an SVG's viewBox ("0 0 1200 1800"); nothing for one that is not
+// four numbers with a size of reason.
+std::optional<std::pair<double, double>> viewBoxSize(std::string_view box)
+{
+    double values[4] = {};
+    const char* at = box.data();
+    const char* end = box.data() + box.size();
+    for (double& value : values) {
+        while (at < end && (isSpace(static_cast<unsigned char>(*at)) || *at == ','))
+            ++at;
+        auto parsed = std::from_chars(at, end, value);
+        if (parsed.ec != std::errc())
+            return std::nullopt;
+        at = parsed.ptr;
+    }
+    if (values[2] > 0 && values[3] > 0 && values[2] <= 100000 && values[3] <= 100000)
+        return std::pair { values[2], values[3] };
+    return std::nullopt;
+}
+
+// The box an svg element in a page takes, as EPUBPicture sizes a picture: its CSS, else its
+// width and height attributes, a missing side from the viewBox's shape. A height in percent
+// is of a page whose height is the text's own, so it counts as none. All 0 when the svg
+// gives no size.
+struct SvgBox {
+    double width = 0;
+    double height = 0;
+    double widthPercent = 0;
+    bool given() const { return width > 0 || height > 0 || widthPercent > 0; }
+};
+
+SvgBox svgBoxOf(const pugi::xml_node& svg, const CssStyle& css)
+{
+    SvgBox box;
+    if (css.width)
+        box.width = *css.width;
+    else if (css.widthPercent)
+        box.widthPercent = *css.widthPercent;
+    else if (auto width = svgLength(svg.attribute("width").value()))
+        (width->percent ? box.widthPercent : box.width) = width->value;
+    if (css.height)
+        box.height = *css.height;
+    else if (auto height = svgLength(svg.attribute("height").value()); height && !height->percent)
+        box.height = height->value;
+    if (auto shape = viewBoxSize(svg.attribute("viewBox").value())) {
+        if (box.width > 0 && box.height <= 0)
+            box.height = box.width * shape->second / shape->first;
+        else if (box.height > 0 && box.width <= 0 && box.widthPercent <= 0)
+            box.width = box.height * shape->first / shape->second;
+    }
+    return box;
+}
+
 class TextBuilder {
 public:
     void appendText(std::string_view text)
@@ -243,6 +319,8 @@ private:
                 appendPicture(child, local, css);
                 return false;
             }
+            if (local == "svg")
+                m_svgBoxes.push_back(svgBoxOf(child, css));
             Inherited inherited = m_styles.back();
             if (local == "b" || local == "strong" || local == "th")
                 inherited.bold = true;
@@ -272,6 +350,11 @@ private:
 
     void leave(const pugi::xml_node& element)
     {
+        if (!m_svgBoxes.empty()) {
+            char buffer[longestKnownName];
+            if (lowercaseLocalName(element.name(), buffer) == "svg")
+                m_svgBoxes.pop_back();
+        }
         if (m_styles.size() > 1) {
             if (m_styles.back().breakAfter)
                 m_pendingPageBreak = true;
@@ -439,6 +522,13 @@ private:
                 picture.height *= *css.maxWidth / picture.width;
             picture.width = *css.maxWidth;
         }
+        // An svg's image is drawn in the svg's box, whatever size it names in the drawing's
+        // own units.
+        if (local == "image" && !m_svgBoxes.empty() && m_svgBoxes.back().given()) {
+            picture.width = m_svgBoxes.back().width;
+            picture.height = m_svgBoxes.back().height;
+            picture.widthPercent = m_svgBoxes.back().widthPercent;
+        }
         if (m_resources && m_resources->picture && !href.empty()) {
             XhtmlPictureFile file = m_resources->picture(href);
             picture.folder = std::move(file.folder);
@@ -454,6 +544,8 @@ private:
 
     const StyleSheet* m_sheet = nullptr;
     const XhtmlResources* m_resources = nullptr;
+    // The svg elements around the one being read, innermost last.
+    std::vector<SvgBox> m_svgBoxes;
     std::vector<Inherited> m_styles;
     // The elements around the one being read, outermost first, when a rule looks at them.
     std::vector<CssElement> m_ancestors;
@@ -625,14 +717,8 @@ namespace {
 // A number in a viewport's or an SVG's size ("1200", "1200px"); 0 for anything else.
 double sizeNumber(std::string_view text)
 {
-    while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || !std::isfinite(value) || value <= 0 || value > 100000)
-        return 0;
-    std::string_view unit(end, static_cast<size_t>(text.data() + text.size() - end));
-    return unit.empty() || unit == "px" ? value : 0;
+    auto length = svgLength(text);
+    return length && !length->percent ? length->value : 0;
 }
 
 // The size a fixed-layout page names: <meta name="viewport" content="width=…, height=…">, or
@@ -645,21 +731,7 @@ std::pair<double, double> viewportOf(const pugi::xml_document& document)
         double width = sizeNumber(root.attribute("width").value()), height = sizeNumber(root.attribute("height").value());
         if (width > 0 && height > 0)
             return { width, height };
-        std::string_view box = root.attribute("viewBox").value();
-        double values[4] = {};
-        const char* at = box.data();
-        const char* end = box.data() + box.size();
-        for (double& value : values) {
-            while (at < end && (isSpace(static_cast<unsigned char>(*at)) || *at == ','))
-                ++at;
-            auto parsed = std::from_chars(at, end, value);
-            if (parsed.ec != std::errc())
-                return { 0, 0 };
-            at = parsed.ptr;
-        }
-        if (values[2] > 0 && values[3] > 0 && values[2] <= 100000 && values[3] <= 100000)
-            return { values[2], values[3] };
-        return { 0, 0 };
+        return viewBoxSize(root.attribute("viewBox").value()).value_or(std::pair { 0.0, 0.0 });
     }
     std::pair<double, double> size { 0, 0 };
     walkXmlTree(root, [&](const pugi::xml_node& node, size_t) {
@@ -741,7 +813,61 @@ std::optional<std::string> utf16DocumentAsUtf8(std::string_view bytes)
 
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// The characters windows-1252 gives bytes 0x80 to 0x9F (the rest are Latin-1's own code
+// points). Books labelled ISO-8859-1 are read with it too, as browsers read them: their
+// makers wrote curly quotes and dashes there, not control characters.
+constexpr char16_t windows1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+
+// Where the encoding an XML declaration names lies in the document; empty without one.
+std::string_view declaredEncoding(std::string_view bytes)
+{
+    if (!startsWith(bytes, "<?xml"))
+        return {};
+    size_t close = bytes.substr(0, 256).find("?>");
+    if (close == std::string_view::npos)
+        return {};
+    std::string_view declaration = bytes.substr(0, close);
+    size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return {};
+    at += 8;
+    while (at < declaration.size() && (isSpace(static_cast<unsigned char>(declaration[at])) || declaration[at] == '='))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    size_t end = declaration.find(declaration[at], at + 1);
+    if (end == std::string_view::npos)
+        return {};
+    return declaration.substr(at + 1, end - at - 1);
+}
+
 } // namespace
+
+std::optional<std::string> declaredLatin1AsUtf8(std::string_view bytes)
+{
+    std::string_view encoding = declaredEncoding(bytes);
+    std::string label;
+    for (char c : encoding)
+        label += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (label != "iso-8859-1" && label != "latin1" && label != "windows-1252" && label != "cp1252")
+        return std::nullopt;
+    // The declaration says UTF-8 once the bytes are, so the text is never decoded twice.
+    const size_t labelStart = static_cast<size_t>(encoding.data() - bytes.data());
+    std::string decoded;
+    decoded.reserve(bytes.size() + bytes.size() / 8);
+    decoded.append(bytes.substr(0, labelStart));
+    decoded += "UTF-8";
+    for (char c : bytes.substr(labelStart + encoding.size())) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            decoded += c;
+        else
+            base::appendUtf8(decoded, byte < 0xA0 ? windows1252High[byte - 0x80] : byte);
+    }
+    return decoded;
+}
 
 bool isMarkupText(std::string_view bytes)
 {
@@ -779,6 +905,8 @@ bool isMarkupText(std::string_view bytes)
 XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resources)
 {
     auto decoded = utf16DocumentAsUtf8(bytes);
+    if (!decoded)
+        decoded = declaredLatin1AsUtf8(bytes);
     std::string_view document = decoded ? std::string_view(*decoded) : bytes;
     if (startsWith(document, utf8ByteOrderMark))
         document.remove_prefix(utf8ByteOrderMark.size());

@@ -67,6 +67,10 @@ inline constexpr std::string_view pictureCharacter = "\xEF\xBF\xBC";
 
 XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& = {});
 
+// A document whose XML declaration names ISO-8859-1 or windows-1252, in UTF-8 (its
+// declaration saying so); nothing for a document in any other encoding.
+std::optional<std::string> declaredLatin1AsUtf8(std::string_view bytes);
+
 // Whether a file's bytes (all of them, or the first few thousand) can be a markup document to
 // lay out as text: after a byte order mark and white space they open with "<", and they hold
 // no NUL and hardly any other control byte. A picture, a sound or an archive the manifest

@@ -1,6 +1,7 @@
 #include "companion/books/BookErrors.h"
 #include "companion/books/BookLoader.h"
 #include "companion/books/BookPaths.h"
+#include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlText.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
@@ -90,10 +91,17 @@ TEST(BookLoaderFailures, MissingFoldersAreRefused)
 {
     TemporaryFolder folder;
     writeFile(folder.path() / "file", "x");
-    for (const std::string& path : { (folder.path() / "absent").string(), (folder.path() / "file").string(), std::string() }) {
+    const std::pair<std::string, const char*> cases[] = { { (folder.path() / "absent").string(), "does not exist" },
+        { (folder.path() / "file").string(), "is not a folder" }, { std::string(), "does not exist" } };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
         auto book = companion::loadBook(path);
         ASSERT_FALSE(book.ok());
         EXPECT_EQ(book.error().code, static_cast<int64_t>(BookError::MissingFolder));
+        EXPECT_NE(book.error().localizedDescription().find(reason), std::string::npos) << book.error().localizedDescription();
+        auto epub = companion::loadEpubBook(path);
+        ASSERT_FALSE(epub.ok());
+        EXPECT_NE(epub.error().localizedDescription().find(reason), std::string::npos) << epub.error().localizedDescription();
     }
 }
 
