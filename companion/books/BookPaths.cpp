@@ -53,8 +53,10 @@ base::Error refusalError(const std::string& bookRelativePath, base::FolderRefusa
     case base::FolderRefusal::Outside:
         return makeBookError(BookError::UnsafePath, "The book file " + bookRelativePath + " lies outside the book folder");
     case base::FolderRefusal::Missing:
-    case base::FolderRefusal::NotAFile:
         return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " is missing");
+    case base::FolderRefusal::NotAFile:
+        // A folder (or a device) where the book names a file.
+        return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " is not a file");
     case base::FolderRefusal::Unreadable:
         break;
     }

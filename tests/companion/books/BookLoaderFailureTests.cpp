@@ -105,6 +105,18 @@ TEST(BookLoaderFailures, MissingFoldersAreRefused)
     }
 }
 
+// A book whose package path names a folder says so, not that the file is missing.
+TEST(BookLoaderFailures, APackageThatIsAFolderIsRefusedAsNoFile)
+{
+    TemporaryFolder folder;
+    layOut(folder.path(), { { "META-INF/container.xml", container }, { "OPS/book.opf/chapter.xhtml", chapter } });
+    auto book = companion::loadBook(folder.string());
+    ASSERT_FALSE(book.ok());
+    EXPECT_EQ(book.error().code, static_cast<int64_t>(BookError::Malformed));
+    EXPECT_NE(book.error().localizedDescription().find("OPS/book.opf is not a file"), std::string::npos)
+        << book.error().localizedDescription();
+}
+
 TEST(BookLoaderFailures, PathsLeavingTheBookFolderAreRefused)
 {
     auto manifestWith = [](const std::string& href) {
