@@ -1,8 +1,8 @@
 // Spine items that are not documents a reader shows (a picture, JSON, or such a file the
 // manifest calls XHTML) are replaced by the first document along their manifest fallback
 // chain, or left out of the reading order; their bytes are never laid out as text. Contents
-// entries labelled by a picture take its alternative text; entries leading out of the book
-// are not listed.
+// entries labelled by a picture take its alternative text; entries leading out of the book,
+// or to a spine item left out, are not listed.
 
 #include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlText.h"
