@@ -1,6 +1,7 @@
 #include "companion/books/BookLoader.h"
 
 #include "companion/books/BookErrors.h"
+#include "companion/books/BookPaths.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/books/PageBookLoader.h"
 
@@ -14,8 +15,8 @@ base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadBook(const std::string
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (bookFolder.empty() || !fs::is_directory(bookFolder, error))
-        return makeBookError(BookError::MissingFolder, "The book folder \"" + bookFolder + "\" does not exist");
+    if (auto refusal = bookFolderRefusal(bookFolder))
+        return *refusal;
     if (fs::exists(fs::path(bookFolder) / pageBookDescriptorPath, error)) {
         auto book = loadPageBook(bookFolder, budget);
         if (!book.ok())

@@ -53,8 +53,10 @@ base::Error refusalError(const std::string& bookRelativePath, base::FolderRefusa
     case base::FolderRefusal::Outside:
         return makeBookError(BookError::UnsafePath, "The book file " + bookRelativePath + " lies outside the book folder");
     case base::FolderRefusal::Missing:
-    case base::FolderRefusal::NotAFile:
         return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " is missing");
+    case base::FolderRefusal::NotAFile:
+        // A folder (or a device) where the book names a file.
+        return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " is not a file");
     case base::FolderRefusal::Unreadable:
         break;
     }
@@ -353,6 +355,17 @@ std::string budgetExceededDescription(const std::string& what, size_t amount, co
 {
     return what + " passes the book budget: " + std::to_string(amount) + " " + unit + ", over the limit of "
         + std::to_string(limit) + " (" + limitName + ")";
+}
+
+std::optional<base::Error> bookFolderRefusal(const std::string& bookFolder)
+{
+    std::error_code error;
+    if (!bookFolder.empty() && std::filesystem::is_directory(bookFolder, error))
+        return std::nullopt;
+    // A book handed over as one file (a zipped book, say) is no folder to read.
+    if (!bookFolder.empty() && std::filesystem::exists(bookFolder, error))
+        return makeBookError(BookError::MissingFolder, "The book path \"" + bookFolder + "\" is not a folder");
+    return makeBookError(BookError::MissingFolder, "The book folder \"" + bookFolder + "\" does not exist");
 }
 
 } // namespace companion

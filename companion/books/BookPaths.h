@@ -98,4 +98,8 @@ private:
 // The absolute path of a book-relative path.
 std::string absoluteBookPath(const std::string& bookFolder, const std::string& bookRelativePath);
 
+// Why a path given as a book's folder cannot be opened as one (it is missing, or a file);
+// nothing for a folder.
+std::optional<base::Error> bookFolderRefusal(const std::string& bookFolder);
+
 } // namespace companion

@@ -72,7 +72,16 @@ std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id)
 
 void EpubReader::noteSkippedSpineItem(const std::string& id)
 {
-    const ManifestItem& item = m_manifest[m_manifestIndex.at(id)];
+    auto found = m_manifestIndex.find(id);
+    if (found == m_manifestIndex.end()) {
+        // A slip of the book's maker: the rest of the spine still reads.
+        noteSkipped("the spine names " + base::validUtf8BySequence(id) + ", which the manifest lacks; left out of the reading order",
+            false);
+        return;
+    }
+    const ManifestItem& item = m_manifest[found->second];
+    if (item.local())
+        m_skippedPaths.insert(item.path);
     std::string line;
     if (item.outside) {
         line = "the spine item " + item.id + " (" + item.path + ") leads outside the book folder; left out of the reading order";
@@ -261,8 +270,10 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
                 budgetExceededDescription("The spine", count, "items", maxSpineItems, "maxSpineItems"));
         }
         std::string idref = itemref.attribute("idref").value();
-        if (!m_manifestIndex.count(idref))
-            return malformed("the spine names " + idref + ", which the manifest lacks");
+        if (!m_manifestIndex.count(idref)) {
+            noteSkippedSpineItem(idref);
+            continue;
+        }
         bool linear = std::string(itemref.attribute("linear").value()) != "no";
         std::string properties = itemref.attribute("properties").value();
         auto spread = lectoro::EPUBPageSpread::Auto;
@@ -319,6 +330,7 @@ base::Result<void> EpubReader::readChapters()
             if (!size.ok() && size.error().domain == bookErrorDomain && size.error().code == static_cast<int64_t>(BookError::UnsafePath)) {
                 // A link on its way out of the book: the item alone is left out.
                 distinct.erase(item.path);
+                m_skippedPaths.insert(item.path);
                 noteSkipped("the spine item " + item.id + " (" + item.path + ") is linked outside the book folder; left out of the reading order", true);
                 continue;
             }
@@ -442,9 +454,8 @@ base::Result<std::shared_ptr<EpubBook>> EpubReader::read()
 
 base::Result<std::shared_ptr<EpubBook>> loadEpubBook(const std::string& bookFolder, const BookBudget& budget)
 {
-    std::error_code error;
-    if (bookFolder.empty() || !std::filesystem::is_directory(bookFolder, error))
-        return makeBookError(BookError::MissingFolder, "The book folder " + bookFolder + " does not exist");
+    if (auto refusal = bookFolderRefusal(bookFolder))
+        return *refusal;
     return epub_detail::EpubReader(bookFolder, budget).read();
 }
 

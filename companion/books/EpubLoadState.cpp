@@ -202,6 +202,9 @@ EpubLoadState::Parsed EpubLoadState::parseLocked(const std::string& path)
     auto content = readLocked(path);
     if (!content.ok())
         return content.error();
+    // Read once in its declared encoding, for its text and for a fixed page's layout alike.
+    if (auto decoded = declaredLatin1AsUtf8(content.value()))
+        content.value() = std::move(*decoded);
     // Its first bytes opened as markup when the book was read; binary further on is no text
     // either, and shows nothing.
     if (!isMarkupText(content.value()))

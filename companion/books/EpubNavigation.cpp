@@ -30,18 +30,23 @@ int32_t resourceLinkType(std::string_view typeId)
 }
 
 // A contents entry whose link leads out of the book folder (or to the web) is not listed: no
-// tap may reach past the book. The entries nested under it keep their places.
-void keepEntry(std::vector<lectoro::EPUBTOCEntryVO>& entries, lectoro::EPUBTOCEntryVO entry, bool leadsOut)
+// tap may reach past the book. Nor is one leading to a spine item left out of the reading
+// order: a tap on it would go nowhere. The entries nested under it keep their places.
+// `notListedBecause` is empty for an entry that is listed.
+void keepEntry(std::vector<lectoro::EPUBTOCEntryVO>& entries, lectoro::EPUBTOCEntryVO entry, std::string_view notListedBecause)
 {
-    if (!leadsOut) {
+    if (notListedBecause.empty()) {
         entries.push_back(std::move(entry));
         return;
     }
-    std::fprintf(stderr, "epub: the contents entry \"%s\" leads out of the book; not listed\n",
-        entry.tocLabel.c_str());
+    std::fprintf(stderr, "epub: the contents entry \"%s\" %.*s; not listed\n", entry.tocLabel.c_str(),
+        static_cast<int>(notListedBecause.size()), notListedBecause.data());
     for (auto& nested : entry.subEntries)
         entries.push_back(std::move(nested));
 }
+
+constexpr std::string_view leadsOutOfTheBook = "leads out of the book";
+constexpr std::string_view leadsToALeftOutItem = "leads to a spine item left out of the reading order";
 
 } // namespace
 
@@ -65,20 +70,22 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             auto anchor = child(item, "a");
             auto label = anchor ? anchor : child(item, "span");
             entry.tocLabel = labelText(label);
-            bool leadsOut = false;
+            std::string_view notListedBecause;
             if (anchor) {
                 std::string href = anchor.attribute("href").value();
                 if (auto target = navigationTarget(navDirectory, href))
                     entry.src = *target;
-                else
-                    leadsOut = !href.empty();
+                else if (!href.empty())
+                    notListedBecause = leadsOutOfTheBook;
+                if (leadsToSkippedItem(navDirectory, href))
+                    notListedBecause = leadsToALeftOutItem;
             }
             if (auto nested = child(item, "ol")) {
                 ++depth;
                 entry.subEntries = readList(nested);
                 --depth;
             }
-            keepEntry(entries, std::move(entry), leadsOut);
+            keepEntry(entries, std::move(entry), notListedBecause);
         }
         return entries;
     };
@@ -116,6 +123,14 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             }
         }
     }
+}
+
+bool EpubReader::leadsToSkippedItem(const std::string& baseDirectory, const std::string& href) const
+{
+    if (m_skippedPaths.empty() || href.empty())
+        return false;
+    auto resolved = resolveBookPath(baseDirectory, splitHref(href).path);
+    return resolved && m_skippedPaths.contains(*resolved) && fileIndexOf(relativeTo(m_packageDirectory, *resolved)) < 0;
 }
 
 void EpubReader::readResource(const std::string& navDirectory, const pugi::xml_node& anchor)
@@ -170,7 +185,10 @@ void EpubReader::readNcx(const ManifestItem& item)
             ++depth;
             entry.subEntries = readPoints(point);
             --depth;
-            keepEntry(entries, std::move(entry), !target && !href.empty());
+            std::string_view notListedBecause = !target && !href.empty() ? leadsOutOfTheBook
+                : leadsToSkippedItem(ncxDirectory, href)                 ? leadsToALeftOutItem
+                                                                         : std::string_view();
+            keepEntry(entries, std::move(entry), notListedBecause);
         }
         return entries;
     };

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,8 @@ private:
     // entry naming a spine item shown through its fallback leads to the fallback's document.
     std::optional<std::string> navigationTarget(const std::string& baseDirectory, const std::string& href) const;
     int64_t fileIndexOf(const std::string& packageRelativeHref) const;
+    // Whether a link names a spine item left out of the reading order, which no chapter is.
+    bool leadsToSkippedItem(const std::string& baseDirectory, const std::string& href) const;
     // The manifest id of the content document shown for a spine item: the item itself, or
     // the first content document along its fallback chain; absent when there is none.
     std::optional<std::string> contentDocumentFor(const std::string& id);
@@ -144,6 +147,8 @@ private:
     std::unordered_map<std::string, bool> m_markupFiles;
     // Spine items left out because they lead out of the book.
     size_t m_unsafeSkips = 0;
+    // The files of the book (their paths from its folder) of spine items left out.
+    std::unordered_set<std::string> m_skippedPaths;
     std::string m_ncxID;
     std::vector<EPUBGuideVO> m_packageGuide;
     // Overlays read so far, by overlay and chapter path: a chapter the spine names twice is

@@ -74,6 +74,9 @@ std::string nodeText(const pugi::xml_node& node)
         space = false;
         collapsed += c;
     }
+    // A title or label in another encoding's bytes reaches the host as text it can show.
+    if (!base::isValidUtf8(collapsed))
+        return base::validUtf8BySequence(collapsed);
     return collapsed;
 }
 
@@ -88,7 +91,7 @@ std::string labelText(const pugi::xml_node& label)
         if (node.type() != pugi::node_element)
             return false;
         if (xmlLocalName(node.name()) == "img") {
-            std::string alt = base::trimWhitespaceAndNewlines(std::string(node.attribute("alt").value()));
+            std::string alt = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(std::string(node.attribute("alt").value())));
             if (!alt.empty())
                 text += (text.empty() ? "" : " ") + alt;
         }

@@ -429,9 +429,8 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBook(const std::string& bookFol
 
 base::Result<std::shared_ptr<PXBookVO>> loadPageBook(const std::string& bookFolder, const BookBudget& budget)
 {
-    std::error_code error;
-    if (bookFolder.empty() || !std::filesystem::is_directory(bookFolder, error))
-        return makeBookError(BookError::MissingFolder, "The book folder " + bookFolder + " does not exist");
+    if (auto refusal = bookFolderRefusal(bookFolder))
+        return *refusal;
     auto descriptor = readBookFile(bookFolder, pageBookDescriptorPath, std::min(budget.maxFileBytes, budget.maxBytesRead));
     if (!descriptor.ok())
         return descriptor.error();

@@ -82,6 +82,82 @@ ElementKind classify(const char* name)
     return { isBlockElement(local), isSkippedElement(local), headingLevel(local) };
 }
 
+// A length an SVG's width or height attribute gives: a number of CSS pixels ("120",
+// "120px"), or a percentage ("100%"); nothing for anything else.
+struct SvgLength {
+    double value = 0;
+    bool percent = false;
+};
+
+std::optional<SvgLength> svgLength(std::string_view text)
+{
+    while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || !std::isfinite(value) || value <= 0 || value > 100000)
+        return std::nullopt;
+    std::string_view unit(end, static_cast<size_t>(text.data() + text.size() - end));
+    if (unit.empty() || unit == "px")
+        return SvgLength { value, false };
+    if (unit == "%")
+        return SvgLength { value, true };
+    return std::nullopt;
+}
+
+// The width and height of an SVG's viewBox ("0 0 1200 1800"); nothing for one that is not
+// four numbers with a size of reason.
+std::optional<std::pair<double, double>> viewBoxSize(std::string_view box)
+{
+    double values[4] = {};
+    const char* at = box.data();
+    const char* end = box.data() + box.size();
+    for (double& value : values) {
+        while (at < end && (isSpace(static_cast<unsigned char>(*at)) || *at == ','))
+            ++at;
+        auto parsed = std::from_chars(at, end, value);
+        if (parsed.ec != std::errc())
+            return std::nullopt;
+        at = parsed.ptr;
+    }
+    if (values[2] > 0 && values[3] > 0 && values[2] <= 100000 && values[3] <= 100000)
+        return std::pair { values[2], values[3] };
+    return std::nullopt;
+}
+
+// The box an svg element in a page takes, as EPUBPicture sizes a picture: its CSS, else its
+// width and height attributes, a missing side from the viewBox's shape. A height in percent
+// is of a page whose height is the text's own, so it counts as none. All 0 when the svg
+// gives no size.
+struct SvgBox {
+    double width = 0;
+    double height = 0;
+    double widthPercent = 0;
+    bool given() const { return width > 0 || height > 0 || widthPercent > 0; }
+};
+
+SvgBox svgBoxOf(const pugi::xml_node& svg, const CssStyle& css)
+{
+    SvgBox box;
+    if (css.width)
+        box.width = *css.width;
+    else if (css.widthPercent)
+        box.widthPercent = *css.widthPercent;
+    else if (auto width = svgLength(svg.attribute("width").value()))
+        (width->percent ? box.widthPercent : box.width) = width->value;
+    if (css.height)
+        box.height = *css.height;
+    else if (auto height = svgLength(svg.attribute("height").value()); height && !height->percent)
+        box.height = height->value;
+    if (auto shape = viewBoxSize(svg.attribute("viewBox").value())) {
+        if (box.width > 0 && box.height <= 0)
+            box.height = box.width * shape->second / shape->first;
+        else if (box.height > 0 && box.width <= 0 && box.widthPercent <= 0)
+            box.width = box.height * shape->first / shape->second;
+    }
+    return box;
+}
+
 class TextBuilder {
 public:
     void appendText(std::string_view text)
@@ -243,6 +319,8 @@ private:
                 appendPicture(child, local, css);
                 return false;
             }
+            if (local == "svg")
+                m_svgBoxes.push_back(svgBoxOf(child, css));
             Inherited inherited = m_styles.back();
             if (local == "b" || local == "strong" || local == "th")
                 inherited.bold = true;
@@ -272,6 +350,11 @@ private:
 
     void leave(const pugi::xml_node& element)
     {
+        if (!m_svgBoxes.empty()) {
+            char buffer[longestKnownName];
+            if (lowercaseLocalName(element.name(), buffer) == "svg")
+                m_svgBoxes.pop_back();
+        }
         if (m_styles.size() > 1) {
             if (m_styles.back().breakAfter)
                 m_pendingPageBreak = true;
@@ -439,6 +522,13 @@ private:
                 picture.height *= *css.maxWidth / picture.width;
             picture.width = *css.maxWidth;
         }
+        // An svg's image is drawn in the svg's box, whatever size it names in the drawing's
+        // own units.
+        if (local == "image" && !m_svgBoxes.empty() && m_svgBoxes.back().given()) {
+            picture.width = m_svgBoxes.back().width;
+            picture.height = m_svgBoxes.back().height;
+            picture.widthPercent = m_svgBoxes.back().widthPercent;
+        }
         if (m_resources && m_resources->picture && !href.empty()) {
             XhtmlPictureFile file = m_resources->picture(href);
             picture.folder = std::move(file.folder);
@@ -454,6 +544,8 @@ private:
 
     const StyleSheet* m_sheet = nullptr;
     const XhtmlResources* m_resources = nullptr;
+    // The svg elements around the one being read, innermost last.
+    std::vector<SvgBox> m_svgBoxes;
     std::vector<Inherited> m_styles;
     // The elements around the one being read, outermost first, when a rule looks at them.
     std::vector<CssElement> m_ancestors;
@@ -625,14 +717,8 @@ namespace {
 // A number in a viewport's or an SVG's size ("1200", "1200px"); 0 for anything else.
 double sizeNumber(std::string_view text)
 {
-    while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || !std::isfinite(value) || value <= 0 || value > 100000)
-        return 0;
-    std::string_view unit(end, static_cast<size_t>(text.data() + text.size() - end));
-    return unit.empty() || unit == "px" ? value : 0;
+    auto length = svgLength(text);
+    return length && !length->percent ? length->value : 0;
 }
 
 // The size a fixed-layout page names: <meta name="viewport" content="width=…, height=…">, or
@@ -645,21 +731,7 @@ std::pair<double, double> viewportOf(const pugi::xml_document& document)
         double width = sizeNumber(root.attribute("width").value()), height = sizeNumber(root.attribute("height").value());
         if (width > 0 && height > 0)
             return { width, height };
-        std::string_view box = root.attribute("viewBox").value();
-        double values[4] = {};
-        const char* at = box.data();
-        const char* end = box.data() + box.size();
-        for (double& value : values) {
-            while (at < end && (isSpace(static_cast<unsigned char>(*at)) || *at == ','))
-                ++at;
-            auto parsed = std::from_chars(at, end, value);
-            if (parsed.ec != std::errc())
-                return { 0, 0 };
-            at = parsed.ptr;
-        }
-        if (values[2] > 0 && values[3] > 0 && values[2] <= 100000 && values[3] <= 100000)
-            return { values[2], values[3] };
-        return { 0, 0 };
+        return viewBoxSize(root.attribute("viewBox").value()).value_or(std::pair { 0.0, 0.0 });
     }
     std::pair<double, double> size { 0, 0 };
     walkXmlTree(root, [&](const pugi::xml_node& node, size_t) {
@@ -715,73 +787,10 @@ StyleSheet styleSheetOf(const pugi::xml_document& document, const XhtmlResources
 
 } // namespace
 
-namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// A document written in UTF-16 (it says so with its byte order mark) in UTF-8, without the
-// mark; nothing for any other document.
-std::optional<std::string> utf16DocumentAsUtf8(std::string_view bytes)
-{
-    const bool little = startsWith(bytes, "\xFF\xFE");
-    if (!little && !startsWith(bytes, "\xFE\xFF"))
-        return std::nullopt;
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
-        auto first = static_cast<unsigned char>(bytes[at]),
-             second = static_cast<unsigned char>(bytes[at + 1]);
-        units.push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
-    }
-    return base::utf16ToUtf8(units);
-}
-
-constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
-
-} // namespace
-
-bool isMarkupText(std::string_view bytes)
-{
-    auto decoded = utf16DocumentAsUtf8(bytes);
-    std::string_view text = decoded ? std::string_view(*decoded) : bytes;
-    if (startsWith(text, utf8ByteOrderMark))
-        text.remove_prefix(utf8ByteOrderMark.size());
-    // Counted without a branch a byte, in blocks small enough for a byte's count (a book's
-    // every chapter is looked at as it opens), so that the loop runs over many bytes at once.
-    // A NUL is no text's.
-    size_t nuls = 0;
-    size_t controls = 0;
-    constexpr size_t block = 128;
-    for (size_t start = 0; start < text.size(); start += block) {
-        const size_t end = std::min(text.size(), start + block);
-        unsigned char blockNuls = 0;
-        unsigned char blockControls = 0;
-        for (size_t at = start; at < end; ++at) {
-            auto byte = static_cast<unsigned char>(text[at]);
-            blockNuls += byte == 0;
-            blockControls += (byte < 0x20) & (byte != '\t') & (byte != '\n') & (byte != '\r') & (byte != '\f');
-        }
-        nuls += blockNuls;
-        controls += blockControls;
-    }
-    // Text may hold a stray control character; a binary file is full of them.
-    if (nuls || controls * 100 > text.size())
-        return false;
-    size_t first = 0;
-    while (first < text.size() && isSpace(static_cast<unsigned char>(text[first])))
-        ++first;
-    return first < text.size() && text[first] == '<';
-}
-
 XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resources)
 {
-    auto decoded = utf16DocumentAsUtf8(bytes);
-    std::string_view document = decoded ? std::string_view(*decoded) : bytes;
-    if (startsWith(document, utf8ByteOrderMark))
-        document.remove_prefix(utf8ByteOrderMark.size());
+    std::optional<std::string> decoded;
+    std::string_view document = xhtmlDocumentText(bytes, decoded);
     std::string source = replaceHtmlEntities(document);
     pugi::xml_document parsed;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;

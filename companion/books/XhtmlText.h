@@ -6,9 +6,11 @@
 // are repaired as far as cheaply possible and, failing that, read by stripping tags.
 // What the chapter's CSS sets (XhtmlStyle.h) is kept beside the text: emphasis, paragraph
 // alignment, indents and page breaks; elements with display: none (or `hidden`) leave no
-// text. Pictures (img, SVG image) stand in the text as one character each. The text is
-// always valid UTF-8: a byte that starts no valid sequence becomes U+FFFD where it is read,
-// so layout, painting, search and positions all see the same characters.
+// text. Pictures (img, SVG image) stand in the text as one character each; an SVG image takes
+// the box of the svg element around it (its CSS, width and height, viewBox). The text is
+// always valid UTF-8: a chapter in UTF-16, or declared ISO-8859-1 or windows-1252, is
+// decoded first, and a byte that starts no valid sequence becomes U+FFFD where it is read, so
+// layout, painting, search and positions all see the same characters.
 // An SVG document is a drawing: its pictures come through, its own text (labels set into the
 // drawing) is not laid out as prose.
 
@@ -66,6 +68,15 @@ struct XhtmlResources {
 inline constexpr std::string_view pictureCharacter = "\xEF\xBF\xBC";
 
 XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& = {});
+
+// A document whose XML declaration names ISO-8859-1 or windows-1252, in UTF-8 (its
+// declaration saying so); nothing for a document in any other encoding.
+std::optional<std::string> declaredLatin1AsUtf8(std::string_view bytes);
+
+// A chapter's bytes as UTF-8 markup without a byte order mark: a document written in UTF-16,
+// or declared ISO-8859-1 or windows-1252, is decoded into `decoded`, which the answer then
+// views; any other is answered as it stands.
+std::string_view xhtmlDocumentText(std::string_view bytes, std::optional<std::string>& decoded);
 
 // Whether a file's bytes (all of them, or the first few thousand) can be a markup document to
 // lay out as text: after a byte order mark and white space they open with "<", and they hold

@@ -459,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(Holdings, SearchedBookJourney, everyHeldDevice(), heldD
 // A book that names files it should not as chapters and contents: a photograph the manifest
 // calls XHTML opening the spine, a spine item and a contents entry climbing out of the book
 // folder, an entry naming its data. The book opens on its first real chapter, the contents list only what lies in the
-// book, and the entry naming the data closes the panel and leaves the page as it was.
+// book and is no spine item left out (the photograph), and the entry naming the data closes the panel and leaves the
+// page as it was.
 TEST_F(Journey, AHostileBooksContentsLeadNowhereOutsideIt)
 {
     companion::testing::TemporaryFolder folder;
@@ -495,7 +496,7 @@ TEST_F(Journey, AHostileBooksContentsLeadNowhereOutsideIt)
     std::vector<std::string> titles;
     for (const auto& row : toc->model().dataArray())
         titles.push_back(row->title);
-    EXPECT_EQ(titles, (std::vector<std::string> { "Shore", "The data", "The photograph", "Cliffs" }));
+    EXPECT_EQ(titles, (std::vector<std::string> { "Shore", "The data", "Cliffs" }));
 
     const std::string before = pageOnScreen(*reader);
     toc->view()->layoutIfNeeded();

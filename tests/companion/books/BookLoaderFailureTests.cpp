@@ -1,6 +1,7 @@
 #include "companion/books/BookErrors.h"
 #include "companion/books/BookLoader.h"
 #include "companion/books/BookPaths.h"
+#include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlText.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
@@ -90,11 +91,30 @@ TEST(BookLoaderFailures, MissingFoldersAreRefused)
 {
     TemporaryFolder folder;
     writeFile(folder.path() / "file", "x");
-    for (const std::string& path : { (folder.path() / "absent").string(), (folder.path() / "file").string(), std::string() }) {
+    const std::pair<std::string, const char*> cases[] = { { (folder.path() / "absent").string(), "does not exist" },
+        { (folder.path() / "file").string(), "is not a folder" }, { std::string(), "does not exist" } };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
         auto book = companion::loadBook(path);
         ASSERT_FALSE(book.ok());
         EXPECT_EQ(book.error().code, static_cast<int64_t>(BookError::MissingFolder));
+        EXPECT_NE(book.error().localizedDescription().find(reason), std::string::npos) << book.error().localizedDescription();
+        auto epub = companion::loadEpubBook(path);
+        ASSERT_FALSE(epub.ok());
+        EXPECT_NE(epub.error().localizedDescription().find(reason), std::string::npos) << epub.error().localizedDescription();
     }
+}
+
+// A book whose package path names a folder says so, not that the file is missing.
+TEST(BookLoaderFailures, APackageThatIsAFolderIsRefusedAsNoFile)
+{
+    TemporaryFolder folder;
+    layOut(folder.path(), { { "META-INF/container.xml", container }, { "OPS/book.opf/chapter.xhtml", chapter } });
+    auto book = companion::loadBook(folder.string());
+    ASSERT_FALSE(book.ok());
+    EXPECT_EQ(book.error().code, static_cast<int64_t>(BookError::Malformed));
+    EXPECT_NE(book.error().localizedDescription().find("OPS/book.opf is not a file"), std::string::npos)
+        << book.error().localizedDescription();
 }
 
 TEST(BookLoaderFailures, PathsLeavingTheBookFolderAreRefused)

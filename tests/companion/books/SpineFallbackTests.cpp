@@ -1,8 +1,8 @@
 // Spine items that are not documents a reader shows (a picture, JSON, or such a file the
 // manifest calls XHTML) are replaced by the first document along their manifest fallback
 // chain, or left out of the reading order; their bytes are never laid out as text. Contents
-// entries labelled by a picture take its alternative text; entries leading out of the book
-// are not listed.
+// entries labelled by a picture take its alternative text; entries leading out of the book,
+// or to a spine item left out, are not listed.
 
 #include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlText.h"
@@ -11,6 +11,9 @@
 #include "companion/store/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -226,6 +229,88 @@ TEST(ContentsEntries, AnEntryLeadingOutOfTheBookIsNotListed)
         { "The data", "data.json" } };
     EXPECT_EQ(listed, expected);
     EXPECT_FALSE(loaded.value()->chapterForHref("data.json"));
+}
+
+// An entry naming a spine item left out of the reading order (data with no fallback, a
+// photograph called XHTML) leads nowhere a reader could go: it is not listed, as one leading
+// out of the book is not, and what is nested under it keeps its place.
+TEST(ContentsEntries, AnEntryNamingASpineItemLeftOutIsNotListed)
+{
+    TemporaryFolder folder;
+    MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") },
+        { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Second.</p>") },
+        { "data", "data.json", "application/json", "{}" },
+        { "photo", "photo.xhtml", "application/xhtml+xml", photographBytes } };
+    book.spine = { "one", "data", "photo", "two" };
+    book.contents = R"(<li><a href="one.xhtml">One</a></li>)"
+                    R"(<li><a href="data.json">The data</a></li>)"
+                    R"(<li><a href="photo.xhtml#top">The photograph</a><ol><li><a href="two.xhtml">Two</a></li></ol></li>)";
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const auto& entry : loaded.value()->toc)
+        listed.emplace_back(entry.tocLabel, entry.src);
+    const std::vector<std::pair<std::string, std::string>> expected { { "One", "one.xhtml" }, { "Two", "two.xhtml" } };
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(loaded.value()->skippedSpineItems().size(), 2u);
+}
+
+// A spine entry naming an id the manifest lacks is left out alone, with the other items that
+// cannot be shown; a book left with nothing is refused saying why.
+TEST(SpineFallbacks, AnItemrefTheManifestLacksIsLeftOutAlone)
+{
+    for (const bool withChapters : { true, false }) {
+        SCOPED_TRACE(withChapters ? "beside chapters" : "alone");
+        TemporaryFolder folder;
+        MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") },
+            { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Second.</p>") } };
+        book.spine = withChapters ? std::vector<std::string> { "one", "nosuch", "two" } : std::vector<std::string> { "nosuch" };
+        companiontest::writeMiniEpub(folder.path(), book);
+        auto loaded = companion::loadEpubBook(folder.string());
+        if (!withChapters) {
+            ASSERT_FALSE(loaded.ok());
+            EXPECT_NE(loaded.error().localizedDescription().find("nosuch"), std::string::npos)
+                << loaded.error().localizedDescription();
+            continue;
+        }
+        ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+        const auto& epub = *loaded.value();
+        EXPECT_EQ(chapterHrefs(epub), (std::vector<std::string> { "one.xhtml", "two.xhtml" }));
+        // Positions count every itemref, the one left out too.
+        EXPECT_EQ(epub.chapters[1]->spinePosition, 2u);
+        ASSERT_EQ(epub.skippedSpineItems().size(), 1u);
+        EXPECT_NE(epub.skippedSpineItems().front().find("nosuch"), std::string::npos) << epub.skippedSpineItems().front();
+    }
+}
+
+// Bytes of another encoding in the package's title or a contents label reach the host as
+// valid UTF-8: each broken sequence one U+FFFD.
+TEST(ContentsLabels, BrokenBytesInTitlesAndLabelsAreMadeValid)
+{
+    TemporaryFolder folder;
+    MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") } };
+    book.spine = { "one" };
+    book.contents = "<li><a href=\"one.xhtml\">Caf\xE9 \xE2\x82 end</a></li>";
+    companiontest::writeMiniEpub(folder.path(), book);
+    const auto packagePath = folder.path() / "OEBPS/package.opf";
+    std::ifstream in(packagePath, std::ios::binary);
+    std::string package((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    package.replace(package.find("A Small Book"), 12, "Ti\xE9tle\xFF\xC3");
+    companiontest::writeFile(packagePath, package);
+
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    const std::string replacement = "\xEF\xBF\xBD";
+    const auto& epub = *loaded.value();
+    EXPECT_EQ(epub.title, "Ti" + replacement + "tle" + replacement + replacement);
+    EXPECT_EQ(epub.meta.title, epub.title);
+    ASSERT_EQ(epub.toc.size(), 1u);
+    EXPECT_EQ(epub.toc.front().tocLabel, "Caf" + replacement + " " + replacement + " end");
+    EXPECT_EQ(epub.chapters.front()->title, epub.toc.front().tocLabel);
 }
 
 } // namespace

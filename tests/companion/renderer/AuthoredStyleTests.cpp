@@ -190,14 +190,52 @@ TEST(AuthoredStyle, AParagraphReadsInTheDirectionTheBookGivesIt)
 
 class TypeSettingOwner : public lectoro::RendererViewControllerDelegate {};
 
+struct Case {
+    const char* name;
+    const char* img;
+    // The box the book asks for (before any scaling down), or 0 for the column's width.
+    double width, height;
+};
+
+// A chapter whose one picture (a blue square, 64 pixels a side) is drawn in a box `width` by
+// `height` (0 wide for the column's width), scaled down whole to the column, filled to its
+// edges.
+void expectSquareDrawnAt(const std::string& body, double width, double height)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Above.</p>" + body) } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/square.png", 64, 64, 0, 0, 1);
+
+    ui::EnvironmentScope environment;
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    auto owner = std::make_shared<TypeSettingOwner>();
+    auto renderer = companion::BookRenderer::create(folder.string(), owner);
+    renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    const auto* layout = renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+    const ui::Rect box = layout->pictureBoxes().front().rect;
+    const auto& style = layout->style();
+    const double column = layout->pageSize().width - style.insets.left - style.insets.right;
+    if (width <= 0)
+        width = column;
+    const double scale = std::min(1.0, column / width);
+    EXPECT_NEAR(box.size.width, std::floor(width * scale), 1);
+    EXPECT_NEAR(box.size.height, std::floor(height * scale), 1);
+    // Filled to its edges: no bands of the page either side of a fitted square.
+    const std::array<int, 3> blue { 0, 0, 255 };
+    for (ui::Point point : { box.center(), ui::Point { box.minX() + 3, box.midY() }, ui::Point { box.maxX() - 3, box.midY() },
+             ui::Point { box.midX(), box.minY() + 3 }, ui::Point { box.midX(), box.maxY() - 3 } })
+        EXPECT_EQ(companiontest::paintedAt(*renderer, 0, point), blue) << point.x << "," << point.y;
+}
+
 TEST(AuthoredStyle, APictureGivenAWidthAndAHeightTakesThatShape)
 {
-    struct Case {
-        const char* name;
-        const char* img;
-        // The box the book asks for (before any scaling down), or 0 for the column's width.
-        double width, height;
-    };
     // A square picture, asked to be drawn wide and flat, or tall and thin.
     const Case cases[] = {
         { "attributes", R"(<img src="square.png" width="300" height="100" alt="flat"/>)", 300, 100 },
@@ -213,36 +251,34 @@ TEST(AuthoredStyle, APictureGivenAWidthAndAHeightTakesThatShape)
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        TemporaryFolder folder;
-        companiontest::MiniEpub book;
-        book.items = { { "one", "one.xhtml", "application/xhtml+xml",
-            xhtmlChapter(std::string("<p>Above.</p><p>") + testCase.img + "</p>") } };
-        book.spine = { "one" };
-        companiontest::writeMiniEpub(folder.path(), book);
-        companiontest::writeColourPicture(folder.path() / "OEBPS/square.png", 64, 64, 0, 0, 1);
+        expectSquareDrawnAt(std::string("<p>") + testCase.img + "</p>", testCase.width, testCase.height);
+    }
+}
 
-        ui::EnvironmentScope environment;
-        const ui::Size screen { 768, 1024 };
-        ui::Environment::current().setScreenSize(screen);
-        auto owner = std::make_shared<TypeSettingOwner>();
-        auto renderer = companion::BookRenderer::create(folder.string(), owner);
-        renderer->view()->setFrame({ {}, screen });
-        base::RunLoop::main().runUntilIdle();
-        const auto* layout = renderer->textLayoutForPage(0);
-        ASSERT_TRUE(layout);
-        ASSERT_EQ(layout->pictureBoxes().size(), 1u);
-        const ui::Rect box = layout->pictureBoxes().front().rect;
-        const auto& style = layout->style();
-        const double column = layout->pageSize().width - style.insets.left - style.insets.right;
-        const double width = testCase.width > 0 ? testCase.width : column;
-        const double scale = std::min(1.0, column / width);
-        EXPECT_NEAR(box.size.width, std::floor(width * scale), 1);
-        EXPECT_NEAR(box.size.height, std::floor(testCase.height * scale), 1);
-        // Filled to its edges: no bands of the page either side of a fitted square.
-        const std::array<int, 3> blue { 0, 0, 255 };
-        for (ui::Point point : { box.center(), ui::Point { box.minX() + 3, box.midY() }, ui::Point { box.maxX() - 3, box.midY() },
-                 ui::Point { box.midX(), box.minY() + 3 }, ui::Point { box.midX(), box.maxY() - 3 } })
-            EXPECT_EQ(companiontest::paintedAt(*renderer, 0, point), blue) << point.x << "," << point.y;
+// An svg element holding a picture gives it the svg's own box (its CSS, then its width and
+// height, the viewBox lending the shape a missing one lacks), whatever size the image inside
+// names in the drawing's units; too big for the page, it is scaled down whole.
+TEST(AuthoredStyle, ASvgGivesThePictureItHoldsItsOwnSize)
+{
+    const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
+    const Case cases[] = {
+        { "width and height, a larger viewBox",
+            R"(width="100" height="50" viewBox="0 0 200 100"><image width="200" height="100" xlink:href="square.png"/></svg>)",
+            100, 50 },
+        { "CSS", R"(style="width: 80px; height: 40px" viewBox="0 0 200 100"><image width="200" height="100" xlink:href="square.png"/></svg>)",
+            80, 40 },
+        { "smaller than the image, no viewBox",
+            R"(width="50" height="50"><image width="300" height="300" xlink:href="square.png"/></svg>)", 50, 50 },
+        { "a width, the height from the viewBox",
+            R"(width="150px" viewBox="0 0 200 100"><image width="200" height="100" xlink:href="square.png"/></svg>)", 150, 75 },
+        { "wider than the page", R"(width="3000" height="300"><image width="30" height="30" xlink:href="square.png"/></svg>)",
+            3000, 300 },
+        { "a share of the column", R"(width="100%" height="40"><image width="30" height="30" xlink:href="square.png"/></svg>)",
+            0, 40 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        expectSquareDrawnAt(std::string("<div>") + svg + testCase.img + "</div>", testCase.width, testCase.height);
     }
 }
 

@@ -2,6 +2,7 @@
 // shown, page breaks, and pictures (inline and block) painted where the layout put them; an
 // SVG document as a drawing; bytes of another encoding as replacement characters.
 
+#include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PagePainter.h"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -506,6 +508,47 @@ TEST(BookStyle, BytesOfAnotherEncodingAreReadAsReplacementCharacters)
     Painted painted = paintPage(*renderer, 0);
     ASSERT_GT(painted.width, 0);
     EXPECT_EQ(painted.status, CAIRO_STATUS_SUCCESS) << cairo_status_to_string(painted.status);
+}
+
+// A chapter that declares itself ISO-8859-1 or windows-1252 is read in that encoding: its
+// accented letters and typographic quotes come through as themselves. A chapter declaring
+// any other encoding is read as UTF-8, each stray byte a U+FFFD.
+TEST(BookStyle, AChapterDeclaredLatin1IsReadInItsEncoding)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::string words = "Caf\xE9 na\xEFve \xC5ngstr\xF6m \x93quoted\x94";
+    auto declared = [&](const std::string& encoding, const std::string& quote) {
+        return "<?xml version=\"1.0\" encoding=" + quote + encoding + quote
+            + "?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body><p>" + words
+            + "</p><p><img src=\"x.png\" alt=\"\xE9t\xE9\"/></p></body></html>";
+    };
+    const std::string read = "Caf\xC3\xA9 na\xC3\xAFve \xC3\x85ngstr\xC3\xB6m \xE2\x80\x9Cquoted\xE2\x80\x9D";
+    const std::tuple<const char*, std::string, std::string> cases[] = {
+        { "ISO-8859-1", declared("ISO-8859-1", "\""), read },
+        { "windows-1252, single quotes, lower case", declared("windows-1252", "'"), read },
+        { "another encoding", declared("Shift_JIS", "\""),
+            "Caf" + replacement + " na" + replacement + "ve " + replacement + "ngstr" + replacement + "m " + replacement
+                + "quoted" + replacement },
+    };
+    for (const auto& [name, chapter, expected] : cases) {
+        SCOPED_TRACE(name);
+        auto extracted = companion::extractXhtmlText(chapter);
+        EXPECT_EQ(extracted.text.substr(0, extracted.text.find('\n')), expected);
+        ASSERT_EQ(extracted.pictures.size(), 1u);
+        EXPECT_TRUE(base::isValidUtf8(extracted.pictures.front().alt));
+    }
+
+    // Through the book: the chapter's text as search and positions see it.
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", declared("iso-8859-1", "\"") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    auto content = loaded.value()->chapters.front()->content();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->text.substr(0, content->text.find('\n')), read);
 }
 
 } // namespace
