@@ -642,6 +642,33 @@ void Canvas::drawLines(const std::vector<std::string>& lines, const TextStyle& s
     }
 }
 
+namespace {
+
+// One run's part of a line of attributed text, in the run's style.
+struct StyledPiece {
+    std::string text;
+    TextStyle style;
+    double y;
+    double width;
+};
+
+// The line's pieces as they stand on the screen from left to right, each cut where the
+// reading way changes inside it.
+std::vector<StyledPiece> inReadingOrder(const std::vector<StyledPiece>& pieces)
+{
+    std::vector<std::string> texts;
+    for (const auto& piece : pieces)
+        texts.push_back(piece.text);
+    std::vector<StyledPiece> ordered;
+    for (auto& [index, text] : faces::piecesInReadingOrder(texts)) {
+        ordered.push_back(pieces[index]);
+        ordered.back().text = std::move(text);
+    }
+    return ordered;
+}
+
+} // namespace
+
 void Canvas::drawAttributedLines(const base::AttributedString& text, const std::vector<ui::TextMetrics::TextLine>& lines,
     const TextStyle& style, const ui::Rect& rect)
 {
@@ -650,20 +677,14 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
     auto runs = text.runs();
     double top = rect.origin.y;
     for (const auto& line : lines) {
-        struct Piece {
-            std::string text;
-            TextStyle style;
-            double y;
-            double width;
-        };
-        std::vector<Piece> pieces;
+        std::vector<StyledPiece> pieces;
         double width = 0;
         for (const auto& run : runs) {
             size_t start = std::max(run.range.location, line.range.location);
             size_t end = std::min(run.range.end(), line.range.end());
             if (start >= end)
                 continue;
-            Piece piece { text.substring({ start, end - start }).string(), style, 0, 0 };
+            StyledPiece piece { text.substring({ start, end - start }).string(), style, 0, 0 };
             piece.style.alignment = ui::TextAlignment::Left;
             if (run.attributes.font)
                 piece.style.font = ui::fontFromAttr(*run.attributes.font, style.font);
@@ -673,9 +694,12 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
             // common bottom, lifted by its baseline offset.
             double offset = run.attributes.baselineOffset.value_or(0);
             piece.y = top + line.unshiftedBottom - offset - ui::TextMetrics::lineHeight(piece.style.font);
+            pieces.push_back(std::move(piece));
+        }
+        pieces = inReadingOrder(pieces);
+        for (auto& piece : pieces) {
             piece.width = faceWidth(piece.text, piece.style.font);
             width += piece.width;
-            pieces.push_back(std::move(piece));
         }
         // The runs share one narrowing when the face sets the line wider than its room.
         double narrowing = width > room && width > 0 ? room / width : 1;

@@ -3,6 +3,7 @@
 #include "platform/print/PrintTestSupport.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
@@ -371,6 +372,70 @@ TEST_F(ViewPainterTest, AttributedRunsKeepTheirColoursAndBaselineOffsets)
     // Apart by the difference of their offsets, the lowered run 9 points below the raised.
     EXPECT_NEAR(redMoved.first - blueMoved.first, 9, 1.5);
     EXPECT_NEAR((redMoved.second - redMoved.first), (redFlat.second - redFlat.first), 1);
+}
+
+// A row of mixed Hebrew and English with coloured words (a search row's hits) reads in order
+// as one line: the English words stand where the sentence puts them, a space on each side.
+TEST_F(ViewPainterTest, AttributedRunsOfMixedWaysStandInReadingOrderWithTheirSpaces)
+{
+    const std::string first = "\u05D0\u05D1\u05D2 ";
+    const std::string second = " \u05D3\u05D4\u05D5 ";
+    base::AttributedString text(first + "zebra" + second + "xyz");
+    const size_t red = base::utf16Length(first);
+    const size_t blue = red + 5 + base::utf16Length(second);
+    text.addForegroundColor({ 0, base::utf16Length(text.string()) }, ui::colorAttr(ui::Color::black()));
+    text.addForegroundColor({ red, 5 }, ui::colorAttr(ui::Color::red()));
+    text.addForegroundColor({ blue, 3 }, ui::colorAttr(ui::Color::blue()));
+    auto root = ui::View::create({ { 0, 0 }, { 400, 40 } });
+    root->setBackgroundColor(ui::Color::white());
+    auto label = ui::Label::create();
+    label->setFont(ui::Font::systemFont(20));
+    label->setAttributedText(text);
+    label->setFrame({ { 0, 0 }, { 400, 40 } });
+    root->addSubview(label);
+    std::string path = m_folder.file("mixed-ways.png");
+    ASSERT_TRUE(writePNG(*root, path));
+    PngImage png(path);
+    ASSERT_TRUE(png.ok());
+    // Columns holding ink of the colour (black: dark in every channel).
+    auto columns = [&](auto isInk) {
+        std::vector<int> found;
+        for (int x = 0; x < png.width(); ++x) {
+            for (int y = 0; y < png.height(); ++y) {
+                if (isInk(png.pixel(x, y))) {
+                    found.push_back(x);
+                    break;
+                }
+            }
+        }
+        return found;
+    };
+    auto redInk = columns([](const ui::Color& c) { return c.redComponent() > 0.6 && c.greenComponent() < 0.4 && c.blueComponent() < 0.4; });
+    auto blueInk = columns([](const ui::Color& c) { return c.blueComponent() > 0.6 && c.redComponent() < 0.4 && c.greenComponent() < 0.4; });
+    auto blackInk = columns([](const ui::Color& c) { return c.redComponent() < 0.3 && c.greenComponent() < 0.3 && c.blueComponent() < 0.3; });
+    ASSERT_FALSE(redInk.empty());
+    ASSERT_FALSE(blueInk.empty());
+    ASSERT_FALSE(blackInk.empty());
+    // The row starts in Hebrew, so it reads from the right: "xyz" (last) stands leftmost and
+    // the Hebrew word the row starts with rightmost, "zebra" between the Hebrew words.
+    EXPECT_LT(blueInk.back(), redInk.front());
+    EXPECT_LT(blueInk.back(), blackInk.front() + 1);
+    EXPECT_GT(blackInk.back(), redInk.back());
+    // A space apart from the Hebrew on each side: the gap to the nearest black ink is more
+    // than a glyph's side bearings.
+    const double space = systemFaceExtents(" ", 20).x_advance;
+    int left = -1;
+    int right = -1;
+    for (int x : blackInk) {
+        if (x < redInk.front())
+            left = x;
+        if (x > redInk.back() && right < 0)
+            right = x;
+    }
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    EXPECT_GT(redInk.front() - left, space * 0.75);
+    EXPECT_GT(right - redInk.back(), space * 0.75);
 }
 
 TEST_F(ViewPainterTest, ImagesAndAHostHookDrawIntoTheirViews)
