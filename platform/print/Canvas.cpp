@@ -709,9 +709,10 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
         cairo.cairo_scale(m_cr, narrowing, 1);
         double at = 0;
         for (const auto& piece : pieces) {
-            // A run goes on where the one before it ended.
-            drawLine(piece.text, piece.style, { at, piece.y });
-            at += piece.width;
+            // A run goes on where the one before it was drawn to: the face's advances are
+            // fitted to the pixels at the scale the line is drawn at, which the narrowing
+            // changes, so a width measured before it would let a run eat the space before it.
+            at += drawLine(piece.text, piece.style, { at, piece.y });
         }
         cairo.cairo_restore(m_cr);
         top += line.height;

@@ -438,6 +438,60 @@ TEST_F(ViewPainterTest, AttributedRunsOfMixedWaysStandInReadingOrderWithTheirSpa
     EXPECT_GT(right - redInk.back(), space * 0.75);
 }
 
+// A row narrowed into its label (a search row on a phone) keeps the space before a coloured
+// word: each run goes on where the one before it was drawn to, at the picture's scale.
+TEST_F(ViewPainterTest, ANarrowedRowKeepsTheSpaceBeforeAColouredWord)
+{
+    const std::string before = "The gull flies over the pier and the harbour wall, out past the boats to the open sea a long ";
+    base::AttributedString text(before + "pennant" + " flies.");
+    text.addForegroundColor({ 0, base::utf16Length(text.string()) }, ui::colorAttr(ui::Color::black()));
+    text.addForegroundColor({ base::utf16Length(before), 7 }, ui::colorAttr(ui::Color::blue()));
+    // The reader's rows are set in a face registered from a file.
+    const std::string file = m_folder.file("Row-Regular.ttf");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf", file);
+    ASSERT_TRUE(ui::FontRegistry::shared().registerFontFile(file));
+    const double size = 14;
+    const ui::Font face("Row-Regular", size);
+    cairo_surface_t* measuring = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(measuring);
+    const double faceWidth = Canvas(cr).faceWidth(text.string(), face);
+    cairo_destroy(cr);
+    cairo_surface_destroy(measuring);
+    const double narrowing = 0.93;
+    auto root = ui::View::create({ { 0, 0 }, { faceWidth * narrowing, 30 } });
+    root->setBackgroundColor(ui::Color::white());
+    auto label = ui::Label::create();
+    label->setFont(face);
+    label->setNumberOfLines(1);
+    label->setAttributedText(text);
+    label->setFrame(root->bounds());
+    root->addSubview(label);
+    std::string path = m_folder.file("narrowed-row.png");
+    ImageOptions options;
+    options.scale = 2;
+    ASSERT_TRUE(writePNG(*root, path, options));
+    PngImage png(path);
+    ASSERT_TRUE(png.ok());
+    int blue = -1;
+    int black = -1;
+    for (int x = 0; x < png.width() && blue < 0; ++x) {
+        for (int y = 0; y < png.height(); ++y) {
+            ui::Color c = png.pixel(x, y);
+            if (c.blueComponent() > 0.6 && c.redComponent() < 0.4 && c.greenComponent() < 0.4) {
+                blue = x;
+                break;
+            }
+            if (c.redComponent() < 0.4 && c.greenComponent() < 0.4 && c.blueComponent() < 0.4)
+                black = x;
+        }
+    }
+    ASSERT_GE(blue, 0);
+    ASSERT_GE(black, 0);
+    const double space = systemFaceExtents(" ", size).x_advance * narrowing * 2;
+    EXPECT_GT(blue - black, space * 0.9) << "the space before the coloured word is " << blue - black << " pixels";
+    ui::FontRegistry::shared().resetForTesting();
+}
+
 TEST_F(ViewPainterTest, ImagesAndAHostHookDrawIntoTheirViews)
 {
     auto root = ui::View::create({ { 0, 0 }, { 100, 100 } });
