@@ -707,6 +707,15 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
         cairo.cairo_save(m_cr);
         cairo.cairo_translate(m_cr, x, 0);
         cairo.cairo_scale(m_cr, narrowing, 1);
+        if (narrowing < 1) {
+            // Narrowed, the face's advances fit other pixels: the line is narrowed once more
+            // by what it measures at its own scale, so it stays in its room.
+            double narrowed = 0;
+            for (const auto& piece : pieces)
+                narrowed += faceWidth(piece.text, piece.style.font);
+            if (narrowed * narrowing > room && narrowed > 0)
+                cairo.cairo_scale(m_cr, room / (narrowed * narrowing), 1);
+        }
         double at = 0;
         for (const auto& piece : pieces) {
             // A run goes on where the one before it was drawn to: the face's advances are
