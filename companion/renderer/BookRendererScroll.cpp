@@ -7,6 +7,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/ReaderFontSettingsVO.h"
 #include "companion/renderer/ChapterPositions.h"
+#include "companion/renderer/PagePainter.h"
 #include "companion/renderer/ReflowScroll.h"
 #include "platform/base/Strings.h"
 
@@ -63,6 +64,9 @@ void BookRenderer::applyStoredLayout(const std::shared_ptr<lectoro::ReaderFontSe
 std::shared_ptr<ui::View> BookRenderer::pageContainer(int64_t pageNumber, size_t slot, size_t slots, ui::Rect& frame)
 {
     ui::Rect area = view()->bounds();
+    // A fixed page scaled to fit leaves a border of the screen uncovered; the screen is opaque
+    // there, whatever the host keeps under the reader.
+    view()->setBackgroundColor(readingPaper(m_settings.readerMode));
     if (!isScrollMode()) {
         double width = slots ? area.size.width / static_cast<double>(slots) : area.size.width;
         frame = ui::Rect { { width * static_cast<double>(slot), 0 }, { width, area.size.height } };

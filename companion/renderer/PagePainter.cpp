@@ -108,6 +108,11 @@ void drawProtractor(print::Canvas& canvas, const ui::Rect& frame, double rotatio
 
 } // namespace
 
+ui::Color readingPaper(int64_t readerMode)
+{
+    return paperOf(readerMode).paper;
+}
+
 struct PagePainter::Page {
     const ui::View* view = nullptr;
     ui::Size size;

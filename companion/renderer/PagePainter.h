@@ -14,6 +14,7 @@
 
 #include "platform/ui/Color.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ class ViewController;
 namespace companion {
 
 class BookRenderer;
+
+// The paper of a reading mode (1 sepia, 2 night, anything else day): what pages are set on and
+// what the reading screen shows where no page covers it.
+ui::Color readingPaper(int64_t readerMode);
 
 class PagePainter {
 public:

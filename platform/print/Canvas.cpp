@@ -642,6 +642,33 @@ void Canvas::drawLines(const std::vector<std::string>& lines, const TextStyle& s
     }
 }
 
+namespace {
+
+// One run's part of a line of attributed text, in the run's style.
+struct StyledPiece {
+    std::string text;
+    TextStyle style;
+    double y;
+    double width;
+};
+
+// The line's pieces as they stand on the screen from left to right, each cut where the
+// reading way changes inside it.
+std::vector<StyledPiece> inReadingOrder(const std::vector<StyledPiece>& pieces)
+{
+    std::vector<std::string> texts;
+    for (const auto& piece : pieces)
+        texts.push_back(piece.text);
+    std::vector<StyledPiece> ordered;
+    for (auto& [index, text] : faces::piecesInReadingOrder(texts)) {
+        ordered.push_back(pieces[index]);
+        ordered.back().text = std::move(text);
+    }
+    return ordered;
+}
+
+} // namespace
+
 void Canvas::drawAttributedLines(const base::AttributedString& text, const std::vector<ui::TextMetrics::TextLine>& lines,
     const TextStyle& style, const ui::Rect& rect)
 {
@@ -650,20 +677,14 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
     auto runs = text.runs();
     double top = rect.origin.y;
     for (const auto& line : lines) {
-        struct Piece {
-            std::string text;
-            TextStyle style;
-            double y;
-            double width;
-        };
-        std::vector<Piece> pieces;
+        std::vector<StyledPiece> pieces;
         double width = 0;
         for (const auto& run : runs) {
             size_t start = std::max(run.range.location, line.range.location);
             size_t end = std::min(run.range.end(), line.range.end());
             if (start >= end)
                 continue;
-            Piece piece { text.substring({ start, end - start }).string(), style, 0, 0 };
+            StyledPiece piece { text.substring({ start, end - start }).string(), style, 0, 0 };
             piece.style.alignment = ui::TextAlignment::Left;
             if (run.attributes.font)
                 piece.style.font = ui::fontFromAttr(*run.attributes.font, style.font);
@@ -673,9 +694,12 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
             // common bottom, lifted by its baseline offset.
             double offset = run.attributes.baselineOffset.value_or(0);
             piece.y = top + line.unshiftedBottom - offset - ui::TextMetrics::lineHeight(piece.style.font);
+            pieces.push_back(std::move(piece));
+        }
+        pieces = inReadingOrder(pieces);
+        for (auto& piece : pieces) {
             piece.width = faceWidth(piece.text, piece.style.font);
             width += piece.width;
-            pieces.push_back(std::move(piece));
         }
         // The runs share one narrowing when the face sets the line wider than its room.
         double narrowing = width > room && width > 0 ? room / width : 1;
@@ -683,11 +707,21 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
         cairo.cairo_save(m_cr);
         cairo.cairo_translate(m_cr, x, 0);
         cairo.cairo_scale(m_cr, narrowing, 1);
+        if (narrowing < 1) {
+            // Narrowed, the face's advances fit other pixels: the line is narrowed once more
+            // by what it measures at its own scale, so it stays in its room.
+            double narrowed = 0;
+            for (const auto& piece : pieces)
+                narrowed += faceWidth(piece.text, piece.style.font);
+            if (narrowed * narrowing > room && narrowed > 0)
+                cairo.cairo_scale(m_cr, room / (narrowed * narrowing), 1);
+        }
         double at = 0;
         for (const auto& piece : pieces) {
-            // A run goes on where the one before it ended.
-            drawLine(piece.text, piece.style, { at, piece.y });
-            at += piece.width;
+            // A run goes on where the one before it was drawn to: the face's advances are
+            // fitted to the pixels at the scale the line is drawn at, which the narrowing
+            // changes, so a width measured before it would let a run eat the space before it.
+            at += drawLine(piece.text, piece.style, { at, piece.y });
         }
         cairo.cairo_restore(m_cr);
         top += line.height;

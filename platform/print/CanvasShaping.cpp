@@ -131,6 +131,32 @@ std::optional<ShapedPiece> shapePiece(cairo_t* cr, const FaceRun& run, const ui:
     return piece;
 }
 
+// The runs' letters with their levels; the line reads from the side its first strong letter
+// starts on.
+std::vector<Letter> leveledLetters(const std::vector<FaceRun>& runs)
+{
+    std::vector<Letter> letters;
+    std::optional<bool> rightToLeft;
+    for (size_t run = 0; run < runs.size(); ++run) {
+        const std::string& text = runs[run].text;
+        for (size_t offset = 0; offset < text.size();) {
+            size_t at = offset;
+            char32_t letter = base::decodeUtf8(text, offset);
+            if (offset == at)
+                break;
+            ReadingWay way = base::readingWayOf(letter);
+            // A mark goes the way of its letter.
+            if (base::isCombiningMark(letter) && !letters.empty())
+                way = letters.back().way;
+            if (!rightToLeft && (way == ReadingWay::LeftToRight || way == ReadingWay::RightToLeft))
+                rightToLeft = way == ReadingWay::RightToLeft;
+            letters.push_back({ run, at, offset - at, way });
+        }
+    }
+    assignLevels(letters, rightToLeft.value_or(false));
+    return letters;
+}
+
 } // namespace
 
 bool lineNeedsShaping(const std::string& utf8)
@@ -151,25 +177,7 @@ std::vector<ShapedPiece> shapedLine(cairo_t* cr, const std::vector<FaceRun>& run
     const HarfBuzz* hb = harfBuzz();
     if (!hb)
         return {};
-    std::vector<Letter> letters;
-    std::optional<bool> rightToLeft;
-    for (size_t run = 0; run < runs.size(); ++run) {
-        const std::string& text = runs[run].text;
-        for (size_t offset = 0; offset < text.size();) {
-            size_t at = offset;
-            char32_t letter = base::decodeUtf8(text, offset);
-            if (offset == at)
-                break;
-            ReadingWay way = base::readingWayOf(letter);
-            // A mark goes the way of its letter.
-            if (base::isCombiningMark(letter) && !letters.empty())
-                way = letters.back().way;
-            if (!rightToLeft && (way == ReadingWay::LeftToRight || way == ReadingWay::RightToLeft))
-                rightToLeft = way == ReadingWay::RightToLeft;
-            letters.push_back({ run, at, offset - at, way });
-        }
-    }
-    assignLevels(letters, rightToLeft.value_or(false));
+    std::vector<Letter> letters = leveledLetters(runs);
 
     // Pieces: the letters of one run at one level, in the text's order.
     struct Cut {
@@ -193,24 +201,79 @@ std::vector<ShapedPiece> shapedLine(cairo_t* cr, const std::vector<FaceRun>& run
         levels.push_back(cut.level);
     }
     selectFont(cr, font);
+    std::vector<ShapedPiece> ordered;
+    ordered.reserve(pieces.size());
+    for (size_t index : visualOrder(levels))
+        ordered.push_back(std::move(pieces[index]));
+    return ordered;
+}
+
+std::vector<LetterLevel> lineLevels(const std::string& utf8)
+{
+    std::vector<LetterLevel> levels;
+    for (const auto& letter : leveledLetters({ { utf8, nullptr } }))
+        levels.push_back({ letter.offset, letter.length, letter.level });
+    return levels;
+}
+
+std::vector<size_t> visualOrder(const std::vector<int>& levels)
+{
+    std::vector<size_t> order(levels.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::vector<int> standing = levels;
     // From the highest level down to the lowest odd one, every stretch at that level or above
     // is turned round (rule L2).
-    int highest = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
+    int highest = standing.empty() ? 0 : *std::max_element(standing.begin(), standing.end());
     for (int level = highest; level >= 1; --level) {
-        for (size_t i = 0; i < levels.size();) {
-            if (levels[i] < level) {
+        for (size_t i = 0; i < standing.size();) {
+            if (standing[i] < level) {
                 ++i;
                 continue;
             }
             size_t end = i;
-            while (end < levels.size() && levels[end] >= level)
+            while (end < standing.size() && standing[end] >= level)
                 ++end;
-            std::reverse(pieces.begin() + static_cast<std::ptrdiff_t>(i), pieces.begin() + static_cast<std::ptrdiff_t>(end));
-            std::reverse(levels.begin() + static_cast<std::ptrdiff_t>(i), levels.begin() + static_cast<std::ptrdiff_t>(end));
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(end));
+            std::reverse(standing.begin() + static_cast<std::ptrdiff_t>(i), standing.begin() + static_cast<std::ptrdiff_t>(end));
             i = end;
         }
     }
-    return pieces;
+    return order;
+}
+
+std::vector<std::pair<size_t, std::string>> piecesInReadingOrder(const std::vector<std::string>& pieces)
+{
+    std::string line;
+    std::vector<size_t> starts;
+    for (const auto& piece : pieces) {
+        starts.push_back(line.size());
+        line += piece;
+    }
+    std::vector<std::pair<size_t, std::string>> cuts;
+    if (!lineNeedsShaping(line)) {
+        for (size_t i = 0; i < pieces.size(); ++i)
+            cuts.emplace_back(i, pieces[i]);
+        return cuts;
+    }
+    std::vector<int> levels;
+    size_t at = 0;
+    for (const auto& letter : lineLevels(line)) {
+        while (at + 1 < pieces.size() && letter.offset >= starts[at + 1])
+            ++at;
+        std::string text = line.substr(letter.offset, letter.length);
+        if (!cuts.empty() && cuts.back().first == at && levels.back() == letter.level) {
+            cuts.back().second += text;
+            continue;
+        }
+        cuts.emplace_back(at, std::move(text));
+        levels.push_back(letter.level);
+    }
+    std::vector<std::pair<size_t, std::string>> ordered;
+    ordered.reserve(cuts.size());
+    for (size_t index : visualOrder(levels))
+        ordered.push_back(std::move(cuts[index]));
+    return ordered;
 }
 
 double piecesAdvance(const std::vector<ShapedPiece>& pieces)

@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace print::faces {
@@ -30,6 +31,25 @@ struct ShapedPiece {
 // The line's runs shaped and in reading order; empty when HarfBuzz or a run's face cannot
 // be had (the line is then set letter by letter, as before).
 std::vector<ShapedPiece> shapedLine(cairo_t*, const std::vector<FaceRun>&, const ui::Font&);
+
+// The level of each letter of a line (its bytes), as the line's shaping gives it: even reads
+// left to right, odd right to left.
+struct LetterLevel {
+    size_t offset = 0;
+    size_t length = 0;
+    int level = 0;
+};
+std::vector<LetterLevel> lineLevels(const std::string& utf8);
+
+// The order stretches at these levels, in the text's order, stand in on the screen from left
+// to right: the indices of the stretches.
+std::vector<size_t> visualOrder(const std::vector<int>& levels);
+
+// A line drawn in pieces of different styles (`pieces`, in the text's order), ordered as one
+// line: each piece cut where the reading way changes inside it, and the cuts as they stand on
+// the screen from left to right, each with the index of the piece it comes from. A run of one
+// colour inside a sentence of the other way keeps its place in the sentence.
+std::vector<std::pair<size_t, std::string>> piecesInReadingOrder(const std::vector<std::string>& pieces);
 
 double piecesAdvance(const std::vector<ShapedPiece>&);
 

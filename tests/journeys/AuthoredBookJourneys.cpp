@@ -12,6 +12,7 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 
 #include "LectoroSDKWithReader/contents/TOCCells.h"
 #include "LectoroSDKWithReader/contents/TOCViewController.h"
@@ -678,6 +679,52 @@ TEST_F(Journey, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
     const ui::Rect tall = renderer->pageView(2)->frame();
     EXPECT_NEAR(tall.midX(), renderer->view()->bounds().size.width / 2, 1);
     EXPECT_NEAR(tall.size.height, renderer->view()->bounds().size.height, 1);
+}
+
+// The reading screen is opaque whatever the host keeps under the launcher (its shelf after a
+// book was closed): around a fixed page scaled to fit, the reader shows its paper.
+TEST_F(Journey, AFixedPageScaledToFitStandsOnThePaperNotOnTheHostsViews)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    addPlate(book, folder.path(), "p0", "", { 600, 800 }, { 0.1, 0.6, 0.1 });
+    addPlate(book, folder.path(), "p1", "", { 600, 800 }, { 0.1, 0.4, 0.8 });
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto window = ui::Environment::current().keyWindow();
+    ASSERT_TRUE(window);
+    auto shelf = ui::View::create(window->bounds());
+    shelf->setBackgroundColor(ui::Color::fromRGB255(0xFF, 0x00, 0xFF));
+    window->insertSubview(shelf, 0);
+
+    auto reader = openFolder(folder.string(), ui::UserInterfaceIdiom::Phone);
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    shelf->setFrame(window->bounds());
+    settle();
+    picture("fixed-page-over-a-coloured-host");
+    auto page = renderer->pageView(0);
+    ASSERT_TRUE(page && page->window());
+    const ui::Rect shown = renderer->view()->convertRectTo(renderer->view()->bounds(), window.get());
+    const ui::Rect plate = page->convertRectTo(page->bounds(), window.get());
+    // The border above and below the page (a 3:4 page on a taller screen).
+    std::vector<ui::Point> around;
+    ASSERT_TRUE(plate.minY() - shown.minY() > 8 || shown.maxY() - plate.maxY() > 8);
+    for (double x : { shown.minX() + 4, shown.midX(), shown.maxX() - 4 }) {
+        // Just off the page's edges: further out the bars may stand over the border.
+        if (plate.minY() - shown.minY() > 8)
+            around.push_back({ x, plate.minY() - 4 });
+        if (shown.maxY() - plate.maxY() > 8)
+            around.push_back({ x, plate.maxY() + 4 });
+    }
+    auto colours = windowPixelsAt(around);
+    for (size_t i = 0; i < around.size(); ++i) {
+        ASSERT_TRUE(colours[i]) << around[i].x << "," << around[i].y;
+        EXPECT_FALSE(colours[i]->redComponent() > 0.9 && colours[i]->greenComponent() < 0.1 && colours[i]->blueComponent() > 0.9)
+            << "the host's view shows through at " << around[i].x << "," << around[i].y;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace print::faces {
@@ -100,6 +101,32 @@ TEST_F(CanvasShapingTest, ArabicLettersTakeTheFormsTheirNeighboursAsk)
     EXPECT_NE(drawn[0], isolated);
     EXPECT_NE(drawn[1], isolated);
     EXPECT_NE(drawn[0], drawn[1]);
+}
+
+// A line of attributed text drawn piece by piece (a highlighted word in a search row) reads as
+// one line: its pieces cut where the reading way changes and put in reading order together.
+TEST(PiecesInReadingOrder, APieceKeepsItsPlaceInASentenceOfTheOtherWay)
+{
+    using Cuts = std::vector<std::pair<size_t, std::string>>;
+    struct Case {
+        std::vector<std::string> pieces;
+        Cuts drawn; // left to right on the screen, with the piece each comes from
+    };
+    const Case cases[] = {
+        // Left-to-right text is left as it is.
+        { { "a long ", "pennant", " flies" }, { { 0, "a long " }, { 1, "pennant" }, { 2, " flies" } } },
+        // A Hebrew piece and the Hebrew after it in the next piece turn round together.
+        { { "see ", "\u05D0\u05D1", " \u05D2\u05D3 now" },
+            { { 0, "see " }, { 2, " \u05D2\u05D3" }, { 1, "\u05D0\u05D1" }, { 2, " now" } } },
+        // A row that starts in Hebrew reads from the right; its English hits stand inside it,
+        // the spaces beside them kept, and the English after it goes to the left.
+        { { "\u05D0\u05D1 ", "zebra", " \u05D2\u05D3. Second ", "zebra", "." },
+            { { 4, "." }, { 2, "Second " }, { 3, "zebra" }, { 2, " \u05D2\u05D3. " }, { 1, "zebra" }, { 0, "\u05D0\u05D1 " } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pieces.front());
+        EXPECT_EQ(piecesInReadingOrder(c.pieces), c.drawn);
+    }
 }
 
 } // namespace

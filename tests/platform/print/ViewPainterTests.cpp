@@ -3,6 +3,7 @@
 #include "platform/print/PrintTestSupport.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
@@ -371,6 +372,124 @@ TEST_F(ViewPainterTest, AttributedRunsKeepTheirColoursAndBaselineOffsets)
     // Apart by the difference of their offsets, the lowered run 9 points below the raised.
     EXPECT_NEAR(redMoved.first - blueMoved.first, 9, 1.5);
     EXPECT_NEAR((redMoved.second - redMoved.first), (redFlat.second - redFlat.first), 1);
+}
+
+// A row of mixed Hebrew and English with coloured words (a search row's hits) reads in order
+// as one line: the English words stand where the sentence puts them, a space on each side.
+TEST_F(ViewPainterTest, AttributedRunsOfMixedWaysStandInReadingOrderWithTheirSpaces)
+{
+    const std::string first = "\u05D0\u05D1\u05D2 ";
+    const std::string second = " \u05D3\u05D4\u05D5 ";
+    base::AttributedString text(first + "zebra" + second + "xyz");
+    const size_t red = base::utf16Length(first);
+    const size_t blue = red + 5 + base::utf16Length(second);
+    text.addForegroundColor({ 0, base::utf16Length(text.string()) }, ui::colorAttr(ui::Color::black()));
+    text.addForegroundColor({ red, 5 }, ui::colorAttr(ui::Color::red()));
+    text.addForegroundColor({ blue, 3 }, ui::colorAttr(ui::Color::blue()));
+    auto root = ui::View::create({ { 0, 0 }, { 400, 40 } });
+    root->setBackgroundColor(ui::Color::white());
+    auto label = ui::Label::create();
+    label->setFont(ui::Font::systemFont(20));
+    label->setAttributedText(text);
+    label->setFrame({ { 0, 0 }, { 400, 40 } });
+    root->addSubview(label);
+    std::string path = m_folder.file("mixed-ways.png");
+    ASSERT_TRUE(writePNG(*root, path));
+    PngImage png(path);
+    ASSERT_TRUE(png.ok());
+    // Columns holding ink of the colour (black: dark in every channel).
+    auto columns = [&](auto isInk) {
+        std::vector<int> found;
+        for (int x = 0; x < png.width(); ++x) {
+            for (int y = 0; y < png.height(); ++y) {
+                if (isInk(png.pixel(x, y))) {
+                    found.push_back(x);
+                    break;
+                }
+            }
+        }
+        return found;
+    };
+    auto redInk = columns([](const ui::Color& c) { return c.redComponent() > 0.6 && c.greenComponent() < 0.4 && c.blueComponent() < 0.4; });
+    auto blueInk = columns([](const ui::Color& c) { return c.blueComponent() > 0.6 && c.redComponent() < 0.4 && c.greenComponent() < 0.4; });
+    auto blackInk = columns([](const ui::Color& c) { return c.redComponent() < 0.3 && c.greenComponent() < 0.3 && c.blueComponent() < 0.3; });
+    ASSERT_FALSE(redInk.empty());
+    ASSERT_FALSE(blueInk.empty());
+    ASSERT_FALSE(blackInk.empty());
+    // The row starts in Hebrew, so it reads from the right: "xyz" (last) stands leftmost and
+    // the Hebrew word the row starts with rightmost, "zebra" between the Hebrew words.
+    EXPECT_LT(blueInk.back(), redInk.front());
+    EXPECT_LT(blueInk.back(), blackInk.front() + 1);
+    EXPECT_GT(blackInk.back(), redInk.back());
+    // A space apart from the Hebrew on each side: the gap to the nearest black ink is more
+    // than a glyph's side bearings.
+    const double space = systemFaceExtents(" ", 20).x_advance;
+    int left = -1;
+    int right = -1;
+    for (int x : blackInk) {
+        if (x < redInk.front())
+            left = x;
+        if (x > redInk.back() && right < 0)
+            right = x;
+    }
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    EXPECT_GT(redInk.front() - left, space * 0.75);
+    EXPECT_GT(right - redInk.back(), space * 0.75);
+}
+
+// A row narrowed into its label (a search row on a phone) keeps the space before a coloured
+// word: each run goes on where the one before it was drawn to, at the picture's scale.
+TEST_F(ViewPainterTest, ANarrowedRowKeepsTheSpaceBeforeAColouredWord)
+{
+    const std::string before = "The gull flies over the pier and the harbour wall, out past the boats to the open sea a long ";
+    base::AttributedString text(before + "pennant" + " flies.");
+    text.addForegroundColor({ 0, base::utf16Length(text.string()) }, ui::colorAttr(ui::Color::black()));
+    text.addForegroundColor({ base::utf16Length(before), 7 }, ui::colorAttr(ui::Color::blue()));
+    // The reader's rows are set in a face registered from a file.
+    const std::string file = m_folder.file("Row-Regular.ttf");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf", file);
+    ASSERT_TRUE(ui::FontRegistry::shared().registerFontFile(file));
+    const double size = 14;
+    const ui::Font face("Row-Regular", size);
+    cairo_surface_t* measuring = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(measuring);
+    const double faceWidth = Canvas(cr).faceWidth(text.string(), face);
+    cairo_destroy(cr);
+    cairo_surface_destroy(measuring);
+    const double narrowing = 0.93;
+    auto root = ui::View::create({ { 0, 0 }, { faceWidth * narrowing, 30 } });
+    root->setBackgroundColor(ui::Color::white());
+    auto label = ui::Label::create();
+    label->setFont(face);
+    label->setNumberOfLines(1);
+    label->setAttributedText(text);
+    label->setFrame(root->bounds());
+    root->addSubview(label);
+    std::string path = m_folder.file("narrowed-row.png");
+    ImageOptions options;
+    options.scale = 2;
+    ASSERT_TRUE(writePNG(*root, path, options));
+    PngImage png(path);
+    ASSERT_TRUE(png.ok());
+    int blue = -1;
+    int black = -1;
+    for (int x = 0; x < png.width() && blue < 0; ++x) {
+        for (int y = 0; y < png.height(); ++y) {
+            ui::Color c = png.pixel(x, y);
+            if (c.blueComponent() > 0.6 && c.redComponent() < 0.4 && c.greenComponent() < 0.4) {
+                blue = x;
+                break;
+            }
+            if (c.redComponent() < 0.4 && c.greenComponent() < 0.4 && c.blueComponent() < 0.4)
+                black = x;
+        }
+    }
+    ASSERT_GE(blue, 0);
+    ASSERT_GE(black, 0);
+    const double space = systemFaceExtents(" ", size).x_advance * narrowing * 2;
+    EXPECT_GT(blue - black, space * 0.9) << "the space before the coloured word is " << blue - black << " pixels";
+    ui::FontRegistry::shared().resetForTesting();
 }
 
 TEST_F(ViewPainterTest, ImagesAndAHostHookDrawIntoTheirViews)
