@@ -59,6 +59,13 @@ std::vector<std::shared_ptr<lectoro::MarkupView>> placedIcons(const companion::B
     return icons;
 }
 
+// A multi-link group's list stands on its page and nothing moves.
+bool multiLinkListShown(lectoro::ReaderInteractiveContent& interactive)
+{
+    auto list = interactive.multiLinkController();
+    return list && list->isViewLoaded() && list->view()->window() && screenIsStill();
+}
+
 // What a markup opened, closed as a reader closes it before the next: the alert answered, the
 // web player's and the document viewer's Close tapped, the pop-over and any presented player
 // put away.
@@ -100,6 +107,7 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
         video->tapDone();
     players.removeInlineLocalPlayer();
     players.removePreLoaderView();
+    interactive.removeMultiLinkPopOver();
     interactive.didSelectActionToCloseDropDown();
     interactive.removePopOverForActiveMode();
     loop.runUntil(screenIsStill, demoStepTimeout);
@@ -162,13 +170,20 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
             loop.runUntilIdle();
             ++taps;
             if (icon->linkID == 0) {
+                // The group's list of links, pictured once it stands on the page, then closed.
+                (void)waitFor(out, "page " + std::to_string(pageID) + " multi-link list",
+                    [&] { return multiLinkListShown(interactive); });
                 out << "  multi-link group: " << describe(actions) << '\n';
                 auto list = interactive.multiLinkController();
                 auto members = list ? list->multiLinkArray() : std::vector<std::shared_ptr<lectoro::PXLinkVO>> {};
+                closeWhatTheMarkupOpened(*reader);
                 for (const auto& member : members) {
                     closeWhatTheMarkupOpened(*reader);
-                    actions.clear();
+                    // Each member is picked from the list as a reader picks it: the list is
+                    // opened again and its row chosen once it shows.
                     icon->sendActions(ui::ControlEvent::TouchUpInside);
+                    if (!loop.runUntil([&] { return multiLinkListShown(interactive); }, demoStepTimeout))
+                        out << "    the multi-link list did not open again\n";
                     actions.clear();
                     interactive.didSelectLinkVo(member);
                     loop.runUntilIdle();
