@@ -115,16 +115,24 @@ void closeWhatTheMarkupOpened(lectoro::ReaderViewController& reader)
 
 // The screen a tap on a markup leads to, once it has settled, pictured under the markup's name:
 // a video's player once its first picture is drawn (or it said it cannot draw one), an audio
-// player once it shows the recording's length.
+// player once it shows the recording's length, a document viewer once its PDF's pages are drawn.
 void pictureMarkup(std::ostream& out, lectoro::ReaderViewController& reader, int64_t pageID, int64_t linkID)
 {
     auto& players = reader.interactiveContent().players();
+    auto documentDrawing = [&] {
+        for (const auto& child : reader.childViewControllers()) {
+            auto viewer = std::dynamic_pointer_cast<lectoro::LectoroDocumentPlayer>(child);
+            if (viewer && viewer->loadingIndicator() && viewer->loadingIndicator()->isAnimating())
+                return true;
+        }
+        return false;
+    };
     (void)waitFor(out, "page " + std::to_string(pageID) + " link " + std::to_string(linkID), [&] {
         const auto& video = players.currentVideoPlayer();
         auto shown = video ? video->videoViewOnScreen() : nullptr;
         const auto& audio = players.audioPlayer();
         const bool audioReading = audio && audio->controls() && audio->isPlaying() && !audio->controls()->showsLength();
-        return screenIsStill() && !(shown && shown->isLoading()) && !audioReading;
+        return screenIsStill() && !(shown && shown->isLoading()) && !audioReading && !documentDrawing();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/SharedLibrary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -67,6 +68,16 @@ const FontconfigLibrary* loadFontconfig()
         return functions;
     }();
     return fontconfig ? &*fontconfig : nullptr;
+}
+
+cairo_status_t readPngBytes(void* closure, unsigned char* into, unsigned int length)
+{
+    auto* bytes = static_cast<PngBytes*>(closure);
+    if (bytes->rest.size() < length)
+        return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(bytes->rest.data(), length, into);
+    bytes->rest.remove_prefix(length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 } // namespace print::detail

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <string_view>
 
 namespace print::detail {
 
@@ -59,6 +60,13 @@ const CairoLibrary* loadCairo(std::string* error = nullptr);
 const CairoLibrary& cairoLibrary();
 // Fontconfig (which Cairo maps already), loaded on the first call; null when it cannot be.
 const FontconfigLibrary* loadFontconfig();
+
+// PNG bytes held in memory, read by cairo_image_surface_create_from_png_stream with
+// readPngBytes; a read past their end is an error, so a file cut short gives no surface.
+struct PngBytes {
+    std::string_view rest;
+};
+cairo_status_t readPngBytes(void* closure, unsigned char* into, unsigned int length);
 
 // The painting code's calls read as Cairo's own, through the table: `cairo.cairo_fill(cr)`.
 struct CairoCalls {

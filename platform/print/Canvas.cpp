@@ -91,20 +91,6 @@ void addBezierPath(cairo_t* cr, const ui::BezierPath& path)
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
 
-struct PngStream {
-    std::string_view rest;
-};
-
-cairo_status_t readPngStream(void* closure, unsigned char* into, unsigned int length)
-{
-    auto* stream = static_cast<PngStream*>(closure);
-    if (stream->rest.size() < length)
-        return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(stream->rest.data(), length, into);
-    stream->rest.remove_prefix(length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 SurfacePtr checked(cairo_surface_t* surface)
 {
     SurfacePtr owned(surface, detail::cairoLibrary().cairo_surface_destroy);
@@ -120,8 +106,8 @@ SurfacePtr checked(cairo_surface_t* surface)
 SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
 {
     if (file.format == media::StillImageFormat::Png) {
-        PngStream stream { file.bytes };
-        return checked(cairo.cairo_image_surface_create_from_png_stream(&readPngStream, &stream));
+        detail::PngBytes bytes { file.bytes };
+        return checked(cairo.cairo_image_surface_create_from_png_stream(&detail::readPngBytes, &bytes));
     }
     const int halvings = media::jpegHalvingsFor(file.width, file.height, shownPixels.width, shownPixels.height);
     // Decoded straight into a surface that owns its pixels (a PDF keeps the surface it was

@@ -13,6 +13,7 @@
 #include "companion/service/ServiceAnswer.h"
 #include "companion/service/Transport.h"
 #include "companion/testing/FakeService.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/Json.h"
 #include "platform/base/Timer.h"
 #include "platform/testing/ScriptedWebPage.h"
@@ -238,7 +239,9 @@ TEST_F(AnswersTest, TheDocumentViewerDrawsPagesAndTextsAndSaysWhyOthersAreNotSho
         { "notes.html", "<html><body><h1>Notes</h1></body></html>", "<html><body><h1>Notes</h1></body></html>", nullptr },
         { "notes.txt", "Rivers <carry> water.\r\nDown hill.\n\n \nThe delta & the sea.",
             "<p>Rivers &lt;carry&gt; water. Down hill.</p><p>The delta &amp; the sea.</p>", nullptr },
-        { "notes.pdf", "%PDF-1.4", "", "MARKUP_NOT_SUPPORTED" },
+        { "notes.doc", "PK", "", "MARKUP_NOT_SUPPORTED" },
+        // A PDF is drawn in the background; one cut short says so once that is done.
+        { "notes.pdf", "%PDF-1.4", "", "PDF_CANNOT_BE_SHOWN" },
         { "gone.html", std::nullopt, "", "RESOURCE_NOT_FOUND" },
     };
     auto& players = m_content->players();
@@ -250,6 +253,8 @@ TEST_F(AnswersTest, TheDocumentViewerDrawsPagesAndTextsAndSaysWhyOthersAreNotSho
         m_context.activeMode = ReaderActiveModeLinkAction;
         players.documentPlayer(base::URL::fileURL(path.string()));
         base::RunLoop::main().runUntilIdle();
+        base::waitForBackgroundWork();
+        base::RunLoop::main().runUntilIdle();
         std::shared_ptr<LectoroDocumentPlayer> viewer;
         for (const auto& child : m_reader.controller->childViewControllers())
             if (auto found = std::dynamic_pointer_cast<LectoroDocumentPlayer>(child))
@@ -259,7 +264,9 @@ TEST_F(AnswersTest, TheDocumentViewerDrawsPagesAndTextsAndSaysWhyOthersAreNotSho
         if (c.messageKey) {
             EXPECT_FALSE(viewer->webView());
             ASSERT_TRUE(viewer->messageLabel());
-            EXPECT_EQ(viewer->messageLabel()->text(), LocalizationHelper::localizedStringWithKey(c.messageKey));
+            // The message, and for a PDF the reason on a line of its own.
+            EXPECT_EQ(viewer->messageLabel()->text().rfind(LocalizationHelper::localizedStringWithKey(c.messageKey), 0), 0u)
+                << viewer->messageLabel()->text();
         } else {
             ASSERT_TRUE(viewer->webView());
             EXPECT_FALSE(viewer->messageLabel());

@@ -1,7 +1,7 @@
 // The players that draw a page or a document over the sample page book, on a phone and a
 // tablet, upright and turned: a web activity's and a SCORM package's page is loaded and
-// painted in the web player; a document link's document is painted in the document viewer,
-// or, when it is a kind the device cannot draw (a PDF), named with a message saying so. Each
+// painted in the web player; a document link's document is painted in the document viewer (a
+// PDF page by page), or, when it cannot be drawn, named with a message saying so. Each
 // goes with its Close, after which the page takes a tap again. No layout pass while these
 // screens show reports a conflict.
 
@@ -17,6 +17,7 @@
 #include "LectoroSDKWithReader/readersdk/widgets/LectoroScormWebPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/LectoroWebPlayer.h"
 #include "LectoroSDKWithReader/readersdk/widgets/players/LectoroMarkupPlayers.h"
+#include "platform/base/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -114,6 +115,21 @@ protected:
         return viewer;
     }
 
+    // A copy of the sample book, changed by `edit` (given its folder), opened on the delta's page.
+    std::shared_ptr<ReaderViewController> openCopyOnDeltaPage(const std::function<void(const std::filesystem::path&)>& edit)
+    {
+        namespace fs = std::filesystem;
+        const fs::path book = fs::canonical(m_storage) / "pagebook";
+        fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
+        edit(book);
+        auto reader = openFolder(book.string(), GetParam().idiom);
+        if (!reader || !reader->currentBook())
+            return nullptr;
+        turn(GetParam().orientation);
+        goTo(*reader, deltaPage);
+        return reader;
+    }
+
     void closeViewerAndRead(ReaderViewController& reader, LectoroDocumentPlayer& viewer)
     {
         ASSERT_TRUE(tapAndSettle(*viewer.closeButton()));
@@ -151,48 +167,84 @@ TEST_P(WebPlayerJourney, AScormActivityLoadsItsPackageInTheScormPlayerAndClosesW
     expectReading(*reader);
 }
 
-// The device draws no PDF: the viewer names the document and says it cannot be shown,
-// rather than leaving an empty screen.
-TEST_P(WebPlayerJourney, APdfDocumentsViewerNamesItAndSaysItCannotBeShownThenClosesToThePage)
+// The book's PDF is drawn page by page, each page as wide as the viewer, in a scroll view under
+// its name; a spinner stands in its place while it is drawn.
+TEST_P(WebPlayerJourney, APdfDocumentsPagesAreShownAsWideAsTheViewerThenItClosesToThePage)
 {
     auto reader = openOnPage(deltaPage);
     ASSERT_TRUE(reader);
     ASSERT_TRUE(openQuiz(*reader));
     auto viewer = documentViewerShown(*reader, "delta-quiz.pdf");
     ASSERT_TRUE(viewer);
-    ASSERT_TRUE(viewer->messageLabel());
+    ASSERT_TRUE(viewer->loadingIndicator());
+    for (int turn = 0; turn < 50 && viewer->pageViews().empty() && !viewer->messageLabel(); ++turn) {
+        base::waitForBackgroundWork();
+        settle();
+    }
+    EXPECT_FALSE(viewer->messageLabel()) << paintedText(viewer->view());
     EXPECT_FALSE(viewer->webView());
-    const std::string painted = paintedText(viewer->view());
-    EXPECT_NE(painted.find("delta-quiz.pdf"), std::string::npos) << painted;
-    EXPECT_NE(painted.find(localized("MARKUP_NOT_SUPPORTED")), std::string::npos) << painted;
+    EXPECT_FALSE(viewer->loadingIndicator()->isAnimating());
+    ASSERT_TRUE(viewer->pagesView());
+    ASSERT_FALSE(viewer->pageViews().empty());
+    const auto& first = viewer->pageViews().front();
+    ASSERT_TRUE(first->image() && first->image()->pixels());
+    const ui::Rect shown = uitest::visibleRectInWindow(*first);
+    EXPECT_FALSE(shown.isEmpty()) << "the first page is off screen";
+    // As wide as the viewer, in the page's own shape.
+    EXPECT_NEAR(first->bounds().width(), viewer->pagesView()->bounds().width(), 0.5);
+    const ui::Size page = first->image()->size();
+    EXPECT_NEAR(first->bounds().height(), first->bounds().width() * page.height / page.width, 0.5);
+    EXPECT_GE(viewer->pagesView()->contentSize().height, first->bounds().height());
     picture("pdf-document");
+    closeViewerAndRead(*reader, *viewer);
+}
+
+// A damaged PDF in a copy of the book: the viewer names it and says it cannot be shown, rather
+// than leaving an empty screen or a spinner that never stops.
+TEST_P(WebPlayerJourney, ADamagedPdfIsNamedWithAMessageSayingItCannotBeShown)
+{
+    auto reader = openCopyOnDeltaPage([](const std::filesystem::path& book) {
+        std::ofstream(book / "assets/media/delta-quiz.pdf", std::ios::trunc) << "%PDF-1.4\nnot a document\n";
+    });
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(openQuiz(*reader));
+    auto viewer = documentViewerShown(*reader, "delta-quiz.pdf");
+    ASSERT_TRUE(viewer);
+    for (int turn = 0; turn < 50 && !viewer->messageLabel(); ++turn) {
+        base::waitForBackgroundWork();
+        settle();
+    }
+    ASSERT_TRUE(viewer->messageLabel());
+    EXPECT_TRUE(viewer->pageViews().empty());
+    EXPECT_FALSE(viewer->loadingIndicator()->isAnimating());
+    const std::string painted = paintedText(viewer->view());
+    EXPECT_NE(painted.find(localized("PDF_CANNOT_BE_SHOWN")), std::string::npos) << painted;
+    picture("pdf-damaged");
     closeViewerAndRead(*reader, *viewer);
 }
 
 // A copy of the sample book whose quiz is a page of the book's own: the viewer paints it.
 TEST_P(WebPlayerJourney, AnHtmlDocumentIsPaintedInTheViewerThenClosesToThePage)
 {
-    namespace fs = std::filesystem;
-    const fs::path book = fs::canonical(m_storage) / "pagebook";
-    fs::copy(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", book, fs::copy_options::recursive);
-    std::ofstream(book / "assets/media/delta-quiz.html")
-        << "<html><head><title>Delta quiz</title></head><body><h1>Delta quiz</h1>"
-           "<p>Where does the river meet the sea?</p></body></html>";
-    const fs::path xml = book / "assets/xml-bin/eBook.xml";
-    std::string text;
-    {
-        std::ifstream in(xml);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::string pdf = "assets/media/delta-quiz.pdf";
-    ASSERT_NE(text.find(pdf), std::string::npos);
-    text.replace(text.find(pdf), pdf.size(), "assets/media/delta-quiz.html");
-    std::ofstream(xml, std::ios::trunc) << text;
-
-    auto reader = openFolder(book.string(), GetParam().idiom);
-    ASSERT_TRUE(reader && reader->currentBook());
-    turn(GetParam().orientation);
-    goTo(*reader, deltaPage);
+    bool named = false;
+    auto reader = openCopyOnDeltaPage([&](const std::filesystem::path& book) {
+        std::ofstream(book / "assets/media/delta-quiz.html")
+            << "<html><head><title>Delta quiz</title></head><body><h1>Delta quiz</h1>"
+               "<p>Where does the river meet the sea?</p></body></html>";
+        const std::filesystem::path xml = book / "assets/xml-bin/eBook.xml";
+        std::string text;
+        {
+            std::ifstream in(xml);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string pdf = "assets/media/delta-quiz.pdf";
+        named = text.find(pdf) != std::string::npos;
+        if (named)
+            text.replace(text.find(pdf), pdf.size(), "assets/media/delta-quiz.html");
+        std::ofstream(xml, std::ios::trunc) << text;
+    });
+    ASSERT_TRUE(named) << "the book names no delta-quiz.pdf";
+    ASSERT_TRUE(reader);
     ASSERT_TRUE(openQuiz(*reader));
     auto viewer = documentViewerShown(*reader, "delta-quiz.html");
     ASSERT_TRUE(viewer);

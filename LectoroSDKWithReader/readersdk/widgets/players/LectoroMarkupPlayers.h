@@ -7,10 +7,12 @@
 #include "platform/base/Error.h"
 #include "platform/base/URL.h"
 #include "platform/base/Value.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 #include <functional>
@@ -270,8 +272,10 @@ public:
 
 // A document over the reader: its name beside Close along the top, and under them the
 // document itself. An HTML page or a plain-text file is drawn by the web view (its loading
-// and failure shown there); a document of another kind (a PDF, an office file) or one that
-// is not there is named with a message saying it cannot be shown here.
+// and failure shown there); a PDF's first pages are drawn in the background (a spinner
+// meanwhile) and shown one under the other, each as wide as the viewer, in a scroll view; a
+// document of another kind (an office file), one that is not there or a PDF that cannot be
+// drawn is named with a message saying why it cannot be shown here.
 class LectoroDocumentPlayer : public ui::ViewController {
 public:
     static void setIsExternalResource(bool);
@@ -299,6 +303,11 @@ public:
     const std::shared_ptr<ui::Button>& closeButton() const { return m_closeButton; }
     const std::shared_ptr<web::WebView>& webView() const { return m_webView; }
     const std::shared_ptr<ui::Label>& messageLabel() const { return m_messageLabel; }
+    // A PDF's: the scroll view of its pages, their pictures once drawn, and the spinner shown
+    // until then.
+    const std::shared_ptr<ui::ScrollView>& pagesView() const { return m_pagesView; }
+    const std::vector<std::shared_ptr<ui::ImageView>>& pageViews() const { return m_pageViews; }
+    const std::shared_ptr<ui::ActivityIndicatorView>& loadingIndicator() const { return m_loading; }
 
 protected:
     explicit LectoroDocumentPlayer(base::URL url);
@@ -307,6 +316,10 @@ private:
     // Puts the document in the web view, or says why it cannot be shown.
     void showDocument(ui::View& area);
     void showMessage(ui::View& area, const std::string& message);
+    void viewDidLayoutSubviews() override;
+    void showPdf(ui::View& area);
+    void showPdfPages(std::vector<ui::ImagePtr> pages);
+    void layOutPdfPages();
 
     base::URL m_url;
     bool m_external = false;
@@ -316,6 +329,11 @@ private:
     std::shared_ptr<ui::Button> m_closeButton;
     std::shared_ptr<web::WebView> m_webView;
     std::shared_ptr<ui::Label> m_messageLabel;
+    std::shared_ptr<ui::View> m_area;
+    std::shared_ptr<ui::ScrollView> m_pagesView;
+    std::vector<std::shared_ptr<ui::ImageView>> m_pageViews;
+    std::shared_ptr<ui::ActivityIndicatorView> m_loading;
+    bool m_pdfRequested = false;
 };
 
 } // namespace lectoro

@@ -9,7 +9,9 @@
 #include "platform/base/Strings.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
+#include "platform/print/PdfPages.h"
 #include "platform/ui/Constraint.h"
+#include "platform/ui/Environment.h"
 #include "platform/ui/Font.h"
 #include "platform/web/WebView.h"
 
@@ -110,7 +112,7 @@ std::string pageOfText(std::string_view text, const std::string& title)
     return html + "</body></html>";
 }
 
-enum class DocumentKind { Page, Text, Other };
+enum class DocumentKind { Page, Text, Pdf, Other };
 
 DocumentKind kindOf(const base::URL& url)
 {
@@ -119,6 +121,8 @@ DocumentKind kindOf(const base::URL& url)
         return DocumentKind::Page;
     if (extension == "txt" || extension == "text")
         return DocumentKind::Text;
+    if (extension == "pdf" && url.isFileURL())
+        return DocumentKind::Pdf;
     // A web address without a file's extension is a page the server makes.
     if (!url.isFileURL() && extension.empty())
         return DocumentKind::Page;
@@ -283,6 +287,10 @@ void LectoroDocumentPlayer::showDocument(ui::View& area)
         showMessage(area, LocalizationHelper::localizedStringWithKey("RESOURCE_NOT_FOUND"));
         return;
     }
+    if (kind == DocumentKind::Pdf) {
+        showPdf(area);
+        return;
+    }
     m_webView = web::WebView::create(area.bounds());
     m_webView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     area.addSubview(m_webView);
@@ -324,6 +332,81 @@ void LectoroDocumentPlayer::showMessage(ui::View& area, const std::string& messa
         m_messageLabel->leadingAnchor().constraintEqualTo(area.leadingAnchor(), 24),
         m_messageLabel->trailingAnchor().constraintEqualTo(area.trailingAnchor(), -24),
     });
+}
+
+// The pages are drawn once the viewer's width is known (its first layout), as wide as it then;
+// a later turn of the device scales them.
+void LectoroDocumentPlayer::showPdf(ui::View& area)
+{
+    m_area = area.shared_from_this();
+    m_loading = ui::ActivityIndicatorView::create(ui::ActivityIndicatorStyle::Large);
+    m_loading->setColor(ui::Color::fromWhite(0.4));
+    m_loading->setTranslatesAutoresizingMaskIntoConstraints(false);
+    area.addSubview(m_loading);
+    ui::Constraint::activate({
+        m_loading->centerXAnchor().constraintEqualTo(area.centerXAnchor()),
+        m_loading->centerYAnchor().constraintEqualTo(area.centerYAnchor()),
+    });
+    m_loading->startAnimating();
+}
+
+void LectoroDocumentPlayer::viewDidLayoutSubviews()
+{
+    ViewController::viewDidLayoutSubviews();
+    if (!m_area)
+        return;
+    if (!m_pdfRequested && m_area->bounds().width() > 0) {
+        m_pdfRequested = true;
+        std::weak_ptr<LectoroDocumentPlayer> weak = std::static_pointer_cast<LectoroDocumentPlayer>(shared_from_this());
+        print::renderPdfPagesInBackground(m_url.path(), m_area->bounds().width(), ui::Environment::current().screenScale(),
+            weak, [weak](base::Result<std::vector<ui::ImagePtr>> pages) {
+                auto self = weak.lock();
+                if (!self || !self->m_area)
+                    return;
+                self->m_loading->stopAnimating();
+                if (!pages.ok()) {
+                    self->showMessage(*self->m_area, LocalizationHelper::localizedStringWithKey("PDF_CANNOT_BE_SHOWN")
+                            + "\n" + pages.error().localizedDescription());
+                    return;
+                }
+                self->showPdfPages(std::move(pages.value()));
+            });
+    }
+    layOutPdfPages();
+}
+
+void LectoroDocumentPlayer::showPdfPages(std::vector<ui::ImagePtr> pages)
+{
+    m_pagesView = ui::ScrollView::create(m_area->bounds());
+    m_pagesView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    m_pagesView->setBackgroundColor(ui::Color::fromWhite(0.9));
+    m_area->addSubview(m_pagesView);
+    for (auto& page : pages) {
+        auto pageView = ui::ImageView::create(std::move(page));
+        pageView->setContentMode(ui::ContentMode::ScaleToFill);
+        pageView->setBackgroundColor(ui::Color::white());
+        m_pagesView->addSubview(pageView);
+        m_pageViews.push_back(std::move(pageView));
+    }
+    layOutPdfPages();
+}
+
+// Each page as wide as the viewer, its height by its shape, a thin gap between pages.
+void LectoroDocumentPlayer::layOutPdfPages()
+{
+    if (!m_pagesView)
+        return;
+    constexpr double gap = 8;
+    const double width = m_area->bounds().width();
+    m_pagesView->setFrame(m_area->bounds());
+    double y = 0;
+    for (const auto& pageView : m_pageViews) {
+        const ui::Size size = pageView->image() ? pageView->image()->size() : ui::Size {};
+        const double height = size.width > 0 ? width * size.height / size.width : 0;
+        pageView->setFrame(ui::Rect(0, y, width, height));
+        y += height + gap;
+    }
+    m_pagesView->setContentSize(ui::Size(width, std::max(0.0, y - gap)));
 }
 
 void LectoroDocumentPlayer::tapClose()
