@@ -528,6 +528,8 @@ private:
     void placeHighlight(const std::shared_ptr<lectoro::SDKHighlightVO>&);
     // Puts the note icons of a page's highlights on its page view again.
     void drawNoteIcons(int64_t pageNumber);
+    ui::Rect noteIconAfterText(int64_t pageNumber, const ui::Rect& textOnPage) const;
+    std::optional<ui::Rect> contextualNoteIconPlace(int64_t pageNumber, const lectoro::SDKHighlightVO& note);
     bool selectOnPage(int64_t pageNumber, TextRange);
     PageTextStyle textStyleOf(const PageEntry&) const;
     ui::Rect pageRectToView(int64_t pageNumber, const ui::Rect&) const;

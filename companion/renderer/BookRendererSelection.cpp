@@ -249,23 +249,41 @@ std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::makeHighlightFromSelectio
     record->backgroundColor = backgroundColor;
     record->status = lectoro::UGCStatusNew;
     record->isSynced = false;
-    // Should the highlight become a contextual note, its icon stands just after the text,
-    // inside the page as its view shows it (where a sticky note's tap puts one).
-    ui::Size page = pageSize(m_selection->pageNumber);
+    // Should the highlight become a contextual note, its icon stands just after the text.
+    record->noteRect = noteIconAfterText(m_selection->pageNumber, m_selection->rectOnPage);
+    return record;
+}
+
+ui::Rect BookRenderer::noteIconAfterText(int64_t pageNumber, const ui::Rect& textOnPage) const
+{
+    // Inside the page as its view shows it now (where a sticky note's tap puts one).
+    ui::Size page = pageSize(pageNumber);
     ui::Size size = page;
-    ui::Rect selected = m_selection->rectOnPage;
-    if (auto container = pageView(m_selection->pageNumber); container && page.width > 0 && page.height > 0) {
+    ui::Rect text = textOnPage;
+    if (auto container = pageView(pageNumber); container && page.width > 0 && page.height > 0) {
         size = container->bounds().size;
         double scaleX = size.width / page.width;
         double scaleY = size.height / page.height;
-        selected = ui::Rect { { selected.origin.x * scaleX, selected.origin.y * scaleY },
-            { selected.size.width * scaleX, selected.size.height * scaleY } };
+        text = ui::Rect { { text.origin.x * scaleX, text.origin.y * scaleY },
+            { text.size.width * scaleX, text.size.height * scaleY } };
     }
-    double x = std::min(
-        selected.origin.x + selected.size.width + noteIconGap, std::max(0.0, size.width - noteIconSide));
-    double y = std::clamp(selected.origin.y, 0.0, std::max(0.0, size.height - noteIconSide));
-    record->noteRect = ui::Rect { { x, y }, { noteIconSide, noteIconSide } };
-    return record;
+    double x = std::min(text.origin.x + text.size.width + noteIconGap, std::max(0.0, size.width - noteIconSide));
+    double y = std::clamp(text.origin.y, 0.0, std::max(0.0, size.height - noteIconSide));
+    return ui::Rect { { x, y }, { noteIconSide, noteIconSide } };
+}
+
+std::optional<ui::Rect> BookRenderer::contextualNoteIconPlace(int64_t pageNumber, const lectoro::SDKHighlightVO& note)
+{
+    if (note.isStickyNote || note.endIndex <= note.startIndex)
+        return std::nullopt;
+    auto shown = shownPageLayout(pageNumber);
+    if (!shown)
+        return std::nullopt;
+    TextRange local = shown->layout->snappedToCharacters(
+        { note.startIndex - shown->unitStart, note.endIndex - shown->unitStart });
+    if (local.isEmpty())
+        return std::nullopt;
+    return noteIconAfterText(pageNumber, shown->layout->rectForRange(local));
 }
 
 void BookRenderer::drawNoteIcons(int64_t pageNumber)
@@ -299,8 +317,15 @@ void BookRenderer::drawNoteIcons(int64_t pageNumber)
                    label && !label->highlightVO()) {
             label->setHighlightVO(record);
         }
-        // The icon keeps the size its maker gave it, at the note's place.
+        // The icon keeps the size its maker gave it, at the note's place. A contextual note's
+        // place is wherever its text stands on this screen: the stored one was measured on the
+        // screen that made the note, which may have been turned or another device altogether.
         ui::Rect frame = record->noteRect;
+        if (auto place = contextualNoteIconPlace(pageNumber, *record)) {
+            // Taps find the icon where it is drawn.
+            record->noteRect.origin = place->origin;
+            frame = *place;
+        }
         ui::Rect iconFrame = icon->frame();
         if (iconFrame.size.width > 0 && iconFrame.size.height > 0)
             frame.size = iconFrame.size;

@@ -206,8 +206,9 @@ protected:
         auto reader = m_launcher->reader();
         if (!reader)
             return nullptr;
-        // A book opened again in the same journey keeps the first opening's pictures.
-        const std::string again = m_openings++ ? "-again" : "";
+        // A book opened again in the same journey keeps the earlier openings' pictures.
+        const int opening = m_openings++;
+        const std::string again = opening == 0 ? "" : opening == 1 ? "-again" : "-again-" + std::to_string(opening);
         picture("opened" + again);
         if (m_keepHelpShown)
             return reader;

@@ -1,6 +1,7 @@
 // A classmate's notes waiting in My Data: Ada shares two notes with Bo, and Bo finds both
 // waiting among his received notes at once; he declines one, its row goes, the other still
-// waits, and the service lists Bo among those who declined Ada's note.
+// waits, and the service lists Bo among those who declined Ada's note. Opened again, the book
+// still leaves the declined note off the page and off the list.
 
 #include "journeys/MyDataJourneySupport.h"
 
@@ -125,6 +126,36 @@ TEST_P(ReceivedShareJourney, SeveralReceivedNotesWaitTogetherAndADeclinedOneLeav
             drawn += highlight->ugcID == declined ? 100 : 1;
     EXPECT_EQ(drawn, 1u) << "the declined note is drawn no more";
     picture("received-declined-page");
+
+    // The answer outlives the book: opened again, with the store's copy and the service's
+    // answer both read afresh, the declined note stays away and the other still waits.
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    ASSERT_FALSE(m_launcher->reader()) << "the book closes";
+    reader.reset();
+    myData.reset();
+    rows.clear();
+    reader = openHeld(theClass());
+    ASSERT_TRUE(reader);
+    renderer = rendererOf(*reader);
+    bool keptDrawn = false;
+    bool declinedDrawn = false;
+    for (const auto& page : renderer->getActivePages())
+        for (const auto& highlight : renderer->overlayForPage(page.pageID).highlights) {
+            keptDrawn |= highlight->ugcID == kept;
+            declinedDrawn |= highlight->ugcID == declined;
+        }
+    EXPECT_FALSE(declinedDrawn) << "the declined note is not drawn after the book opens again";
+    EXPECT_TRUE(keptDrawn) << "the note still waiting is drawn after the book opens again";
+    picture("reopened-page");
+
+    myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    ASSERT_TRUE(tapAndSettle(*myData->notificationButton()));
+    rows = waitingRows();
+    ASSERT_EQ(rows.size(), 1u) << "only the note still waiting is listed after the book opens again";
+    EXPECT_EQ(rows.front()->ugcId, kept);
+    picture("reopened-received");
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ReceivedShareJourney, everyHeldDevice(), heldDeviceName);

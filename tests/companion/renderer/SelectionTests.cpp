@@ -203,6 +203,36 @@ TEST_F(SelectionTest, NotesShowAnIconOnThePage)
     EXPECT_TRUE(renderer->overlayForPage(103).noteIcons.empty());
 }
 
+TEST_F(SelectionTest, ANoteMadeOnAnotherScreenShowsItsIconAfterItsTextHere)
+{
+    auto renderer = open(samplePath("sample-pagebook"));
+    renderer->navigateToPageNumber("103");
+    ASSERT_TRUE(renderer->selectWords(103, 3, 5));
+    auto here = renderer->getHighlightForSelectedTextWithTextColor("#FFFF00", "#FFFF00");
+    ASSERT_TRUE(here);
+    const ui::Rect afterText = here->noteRect;
+
+    // The same note as it arrives from a device that measured its page at another size: a
+    // sticky note keeps the place it was put, a contextual one follows its text.
+    auto received = std::make_shared<lectoro::SDKHighlightVO>(*here);
+    received->noteText = "Why do the drops rise?";
+    received->noteRect.origin = { afterText.origin.x / 2, afterText.origin.y + 200 };
+    auto sticky = renderer->getHighlightVOForStickyNoteWithDefaultPosition();
+    ASSERT_TRUE(sticky);
+    const ui::Rect stickyPlace = sticky->noteRect;
+    renderer->drawHighlights({ received, sticky }, 103);
+    auto overlay = renderer->overlayForPage(103);
+    ASSERT_EQ(overlay.noteIcons.size(), 2u);
+    for (const auto& icon : overlay.noteIcons) {
+        if (icon.highlight == received)
+            EXPECT_EQ(icon.view->frame().origin, afterText.origin) << "just after its words on this page";
+        else
+            EXPECT_EQ(icon.view->frame().origin, stickyPlace.origin) << "where it was put";
+    }
+    renderer->tapPoint(103, centre(afterText));
+    EXPECT_EQ(delegate->linesStartingWith("noteTap").size(), 1u) << "a tap finds the icon where it is drawn";
+}
+
 TEST_F(SelectionTest, TextBoxRecordsCarryTheirPage)
 {
     auto renderer = open(samplePath("sample-pagebook"));
