@@ -1,5 +1,6 @@
 #include "companion/renderer/PageTextLayout.h"
 
+#include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/TextFaces.h"
 #include "companion/renderer/TextShaping.h"
 

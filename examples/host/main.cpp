@@ -54,6 +54,7 @@
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Environment.h"
 
 #include <cstdio>
