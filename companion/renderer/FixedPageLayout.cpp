@@ -3,6 +3,8 @@
 #include "companion/books/BookPaths.h"
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/TextFaces.h"
+#include "platform/base/Scripts.h"
+#include "platform/base/Strings.h"
 #include "platform/ui/TextMetrics.h"
 
 #include <litehtml.h>
@@ -365,12 +367,35 @@ bool fitsTheEngine(std::string_view document)
     return true;
 }
 
+// Whether the text needs what the engine lacks: right-to-left order, shaping, or line breaks
+// between letters (scripts written without spaces).
+bool needsTheReadersOwnLayout(std::string_view text)
+{
+    for (size_t offset = 0; offset < text.size();) {
+        size_t at = offset;
+        char32_t letter = base::decodeUtf8(text, offset);
+        if (offset == at)
+            break;
+        if (letter < 0x0590)
+            continue;
+        if (base::readingWayOf(letter) == base::ReadingWay::RightToLeft || base::needsShaping(letter))
+            return true;
+        const bool unspaced = (letter >= 0x0E00 && letter <= 0x0EFF) || (letter >= 0x2E80 && letter <= 0x9FFF)
+            || (letter >= 0xAC00 && letter <= 0xD7AF) || (letter >= 0xF900 && letter <= 0xFAFF)
+            || (letter >= 0xFF00 && letter <= 0xFFEF) || (letter >= 0x20000 && letter <= 0x3FFFF);
+        if (unspaced)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<FixedPagePlacement> layOutFixedPage(
     const lectoro::EPUBFixedPageSource& source, const lectoro::EPUBChapterContent& content, const ui::Size& viewport)
 {
-    if (viewport.width <= 0 || viewport.height <= 0 || source.document.empty() || !fitsTheEngine(source.document))
+    if (viewport.width <= 0 || viewport.height <= 0 || source.document.empty() || !fitsTheEngine(source.document)
+        || needsTheReadersOwnLayout(content.text))
         return std::nullopt;
     static const std::shared_ptr<litehtml::context> context = [] {
         auto made = std::make_shared<litehtml::context>();

@@ -208,6 +208,12 @@ TEST(FixedPageCss, APageTheEngineCannotTakeKeepsTheRenderersOwnLayout)
         { "a drawing the engine does not read",
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="800"><image width="600" height="800" href="p.png"/></svg>)",
             "\xEF\xBF\xBC" },
+        // The engine breaks lines only at spaces and has no right-to-left order: such text
+        // keeps the layout that reads it rightly.
+        { "Hebrew placed text", R"(<p style="position:absolute;top:40px;left:40px">שלום עולם</p>)",
+            "שלום עולם" },
+        { "Japanese placed text", R"(<p style="position:absolute;top:40px;left:40px">潮だまりの生き物</p>)",
+            "潮だまりの生き物" },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
