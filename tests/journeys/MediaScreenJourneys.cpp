@@ -15,6 +15,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include <chrono>
+#include <thread>
+
 namespace lectoro::journeys {
 namespace {
 
@@ -103,7 +106,12 @@ TEST_P(MediaScreens, TheSleepTimerIsSetFromTheTopBarAndCountsDownOnThePlayer)
     auto endOfChapter = buttonOnScreen("MediaSleepOption", "End of chapter");
     ASSERT_TRUE(endOfChapter);
     ASSERT_TRUE(uitest::tap(*endOfChapter));
-    base::RunLoop::main().runUntilIdle();
+    // The chapter's rest is asked of the player, which answers from its own thread: on a busy
+    // machine the answer comes after the main loop has gone idle once.
+    for (int wait = 0; wait < 500 && !onScreen("MediaSleepOption").empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        base::RunLoop::main().runUntilIdle();
+    }
     EXPECT_TRUE(onScreen("MediaSleepOption").empty()) << "a choice closes the sleep choices";
     left = player->sleepTimeLabel();
     ASSERT_TRUE(left && left->window()) << "the time left shows";
