@@ -66,18 +66,7 @@ Rgb paintedOnPage(companion::BookRenderer& renderer, ui::Point onPage)
 // How many pixels inside a rectangle of the page (in page points) are painted near white.
 int whiteInside(companion::BookRenderer& renderer, const ui::Rect& onPage)
 {
-    auto view = renderer.pageView(0);
-    const ui::Size size = view->bounds().size;
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width) + 1, static_cast<int>(size.height) + 1),
-        &cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
-    {
-        print::Canvas canvas(context.get());
-        companion::PagePainter painter(renderer);
-        EXPECT_TRUE(painter.paint(*view, canvas));
-    }
-    cairo_surface_flush(surface.get());
+    auto surface = companiontest::paintedPage(renderer, 0);
     const int stride = cairo_image_surface_get_stride(surface.get());
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     int white = 0;

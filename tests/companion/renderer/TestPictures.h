@@ -28,17 +28,15 @@ inline void writeColourPicture(const std::filesystem::path& path, int width, int
     ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
 }
 
-// The red, green and blue (0-255) the page painter gives a point of the page's view: once
-// the page's pictures are decoded, as a picture of the screen shows it, or (`settled` false)
-// as it is painted now.
-inline std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point, bool settled = true)
+using PaintedSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// The page's view as the page painter paints it, one pixel a point and one more pixel each
+// way (so a point on the far edge is still read).
+inline PaintedSurface paintedPage(companion::BookRenderer& renderer, int64_t page)
 {
-    if (settled)
-        renderer.pictures()->waitForDecoding();
     auto view = renderer.pageView(page);
     const ui::Size size = view->bounds().size;
-    // One more pixel each way, so a point on the far edge is still read.
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+    PaintedSurface surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width) + 1, static_cast<int>(size.height) + 1),
         &cairo_surface_destroy);
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
@@ -48,6 +46,17 @@ inline std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t p
         EXPECT_TRUE(painter.paint(*view, canvas));
     }
     cairo_surface_flush(surface.get());
+    return surface;
+}
+
+// The red, green and blue (0-255) the page painter gives a point of the page's view: once
+// the page's pictures are decoded, as a picture of the screen shows it, or (`settled` false)
+// as it is painted now.
+inline std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t page, ui::Point point, bool settled = true)
+{
+    if (settled)
+        renderer.pictures()->waitForDecoding();
+    auto surface = paintedPage(renderer, page);
     const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
         + static_cast<int>(point.y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(point.x) * 4;
     return { pixel[2], pixel[1], pixel[0] };
