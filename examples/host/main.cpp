@@ -53,6 +53,7 @@
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Environment.h"
@@ -422,6 +423,11 @@ int main(int argc, char** argv)
         printUsage(std::cout);
         return 0;
     }
+#ifdef LECTORO_HOST_BUNDLE_DIR
+    // The host's own bundle, beside the executable, where it ships the reader's icon font.
+    if (std::error_code error; std::filesystem::is_directory(LECTORO_HOST_BUNDLE_DIR, error))
+        base::Bundle::setMainBundlePath(LECTORO_HOST_BUNDLE_DIR);
+#endif
     auto request = [&](const std::string& storagePath) {
         return host::DemoRequest { options.bookPath, storagePath, options.demoValue, options.translateTo, std::cout };
     };

@@ -3,6 +3,7 @@
 #include "platform/print/WebPagePainter.h"
 #include "platform/web/WebView.h"
 
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -292,6 +293,26 @@ void paintProgress(const ui::ProgressView& progress, Canvas& canvas)
     canvas.restore();
 }
 
+// A spinning indicator as the device draws it at one moment: twelve spokes round its centre,
+// the leading one solid and the others fading behind it, so a picture shows that work is going on.
+void paintActivityIndicator(const ui::ActivityIndicatorView& indicator, Canvas& canvas)
+{
+    ui::Rect bounds = indicator.bounds();
+    double radius = std::min(bounds.size.width, bounds.size.height) / 2;
+    if (radius <= 0)
+        return;
+    constexpr int spokes = 12;
+    double width = radius * 0.18;
+    ui::Rect spoke { { -width / 2, -radius }, { width, radius * 0.5 } };
+    ui::Point centre { bounds.midX(), bounds.midY() };
+    ui::Color colour = indicator.color();
+    for (int i = 0; i < spokes; ++i) {
+        auto path = ui::BezierPath::roundedRect(spoke, width / 2);
+        path.apply(ui::AffineTransform::translation(centre.x, centre.y).rotated(2 * M_PI * i / spokes));
+        canvas.fillPath(path, colour.withAlpha(colour.alpha() * (1.0 - 0.75 * i / spokes)));
+    }
+}
+
 // Page dots, centred, one every 16 points (the control's own size per page).
 void paintPageControl(const ui::PageControl& control, Canvas& canvas)
 {
@@ -541,6 +562,8 @@ void ViewPainter::paintViewContent(const ui::View& view, Canvas& canvas) const
         paintSwitch(*toggle, canvas);
     } else if (auto progress = dynamic_cast<const ui::ProgressView*>(&view)) {
         paintProgress(*progress, canvas);
+    } else if (auto spinner = dynamic_cast<const ui::ActivityIndicatorView*>(&view)) {
+        paintActivityIndicator(*spinner, canvas);
     } else if (auto dots = dynamic_cast<const ui::PageControl*>(&view)) {
         paintPageControl(*dots, canvas);
     } else if (auto segments = dynamic_cast<const ui::SegmentedControl*>(&view)) {
