@@ -234,6 +234,19 @@ void ReaderInteractiveContent::loadMultiLinkMarkup(const PXLinkVO& group)
     if (m_multiLinkController)
         removeMultiLinkPopOver();
     auto icon = group.iconView.lock();
+    // A member that is itself a group (picked from the list) has an icon no page shows: its
+    // list opens at the icon the page shows for their shared anchor.
+    if (!icon || !icon->superview()) {
+        const int64_t page = base::Value(group.pageID).integerValue();
+        for (const auto& placed : m_multiLinksArray) {
+            auto placedIcon = placed ? placed->iconView.lock() : nullptr;
+            if (placedIcon && placedIcon->superview() && base::Value(placed->pageID).integerValue() == page
+                && sameMultiLinkAnchor(*placed, group)) {
+                icon = placedIcon;
+                break;
+            }
+        }
+    }
     ui::Rect iconFrame = icon ? icon->frame() : ui::Rect {};
     ui::Rect frame = multiLinkListFrame(group, iconFrame, members.size());
     // The anchor is in the book's page units; the icon is where the page is shown now, so the

@@ -59,11 +59,13 @@ std::vector<std::shared_ptr<lectoro::MarkupView>> placedIcons(const companion::B
     return icons;
 }
 
-// A multi-link group's list stands on its page and nothing moves.
+// A multi-link group's list stands on its page, wholly, and nothing moves.
 bool multiLinkListShown(lectoro::ReaderInteractiveContent& interactive)
 {
     auto list = interactive.multiLinkController();
-    return list && list->isViewLoaded() && list->view()->window() && screenIsStill();
+    auto view = list && list->isViewLoaded() ? list->view() : nullptr;
+    auto page = view ? view->superview() : nullptr;
+    return page && view->window() && page->bounds().contains(view->frame()) && screenIsStill();
 }
 
 // What a markup opened, closed as a reader closes it before the next: the alert answered, the
@@ -195,7 +197,13 @@ int runMarkupDemo(std::ostream& out, const std::string& bookPath)
                     actions.clear();
                     interactive.didSelectLinkVo(member);
                     loop.runUntilIdle();
-                    pictureMarkup(out, *reader, pageID, member->linkID);
+                    // A member that is itself a group opens the list again, pictured once it
+                    // stands on the page.
+                    if (member->linkType == 1)
+                        (void)waitFor(out, "page " + std::to_string(pageID) + " link " + std::to_string(member->linkID),
+                            [&] { return multiLinkListShown(interactive); });
+                    else
+                        pictureMarkup(out, *reader, pageID, member->linkID);
                     ++taps;
                     out << "    link " << member->linkID << " (type " << member->linkType
                         << "): " << describe(actions) << '\n';

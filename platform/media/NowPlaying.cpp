@@ -1,6 +1,20 @@
 #include "platform/media/NowPlaying.h"
 
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Thread.h"
+
 namespace media {
+
+void announceNowPlayingStateChange()
+{
+    auto post = [] { base::NotificationCenter::defaultCenter().post(nowPlayingStateDidChangeNotification); };
+    // What shows the state draws on the main thread.
+    if (base::isMainThread())
+        post();
+    else
+        base::RunLoop::main().post(post);
+}
 
 void NowPlayingInfo::remove(const std::string& key)
 {
@@ -19,24 +33,44 @@ void NowPlayingInfoCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info)
 {
     m_info = std::move(info);
     ++m_publishCount;
+    announceNowPlayingStateChange();
 }
 
 void NowPlayingInfoCenter::reset()
 {
     m_info.reset();
     m_publishCount = 0;
+    announceNowPlayingStateChange();
+}
+
+void RemoteCommand::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    announceNowPlayingStateChange();
 }
 
 RemoteCommand::TargetId RemoteCommand::addTarget(Handler handler)
 {
     TargetId id = m_nextId++;
     m_targets.emplace(id, std::move(handler));
+    announceNowPlayingStateChange();
     return id;
 }
 
 void RemoteCommand::removeTarget(TargetId id)
 {
-    m_targets.erase(id);
+    if (m_targets.erase(id))
+        announceNowPlayingStateChange();
+}
+
+void RemoteCommand::removeAllTargets()
+{
+    if (m_targets.empty())
+        return;
+    m_targets.clear();
+    announceNowPlayingStateChange();
 }
 
 RemoteCommandHandlerStatus RemoteCommand::fire(const RemoteCommandEvent& event) const

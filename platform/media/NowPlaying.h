@@ -29,6 +29,13 @@ inline constexpr const char* nowPlayingInfoPropertyElapsedPlaybackTime = "MPNowP
 inline constexpr const char* nowPlayingInfoPropertyPlaybackRate = "MPNowPlayingInfoPropertyPlaybackRate";
 inline constexpr const char* nowPlayingInfoPropertyDefaultPlaybackRate = "MPNowPlayingInfoPropertyDefaultPlaybackRate";
 
+// Posted on the default notification centre, on the main thread, when what the system shows
+// of the now-playing item may have changed: a publication, a command enabled, disabled or
+// given or losing handlers, the app's audio starting or stopping (no object).
+inline constexpr const char* nowPlayingStateDidChangeNotification = "LectoroNowPlayingStateDidChange";
+// Posts it now on the main thread, else on the main run loop.
+void announceNowPlayingStateChange();
+
 class MediaItemArtwork {
 public:
     using RequestHandler = std::function<ui::ImagePtr(const ui::Size&)>;
@@ -112,10 +119,10 @@ public:
     using TargetId = uint64_t;
 
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled);
     TargetId addTarget(Handler);
     void removeTarget(TargetId);
-    void removeAllTargets() { m_targets.clear(); }
+    void removeAllTargets();
     size_t targetCount() const { return m_targets.size(); }
 
     // The user pressed the button: each handler runs in the order added, and the last

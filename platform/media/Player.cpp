@@ -1,8 +1,10 @@
 #include "platform/media/Player.h"
 
 #include "platform/media/AudioSession.h"
+#include "platform/media/NowPlaying.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace media {
@@ -23,6 +25,8 @@ base::Value errorInfo(const base::Error& error)
     return info;
 }
 
+std::atomic<int> playersPlaying { 0 };
+
 } // namespace
 
 Player::Player() = default;
@@ -36,8 +40,23 @@ std::shared_ptr<Player> Player::create(std::shared_ptr<PlayerItem> item)
     return player;
 }
 
+int Player::playingCount()
+{
+    return playersPlaying.load();
+}
+
+void Player::countAsPlaying(bool playing)
+{
+    if (playing == m_countedAsPlaying)
+        return;
+    m_countedAsPlaying = playing;
+    playersPlaying += playing ? 1 : -1;
+    announceNowPlayingStateChange();
+}
+
 Player::~Player()
 {
+    countAsPlaying(false);
     auto& loop = base::RunLoop::main();
     loop.cancel(m_endTask);
     for (auto& [id, observer] : m_observers)
@@ -108,6 +127,7 @@ void Player::setRate(double rate)
 void Player::applyRate(double rate)
 {
     m_rate = rate;
+    countAsPlaying(rate > 0);
     bool ready = m_item && m_item->status() == PlayerItem::Status::ReadyToPlay;
     m_timeline.setRate(ready ? rate : 0);
     reschedule();

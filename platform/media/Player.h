@@ -68,6 +68,9 @@ public:
     double defaultRate() const { return m_defaultRate; }
     void setDefaultRate(double rate) { m_defaultRate = rate > 0 ? rate : 1; }
     TimeControlStatus timeControlStatus() const { return m_timeControlStatus; }
+    // How many players of the process are asked to play (rate above 0): what the system
+    // hears of the app's audio. A change announces the now-playing state.
+    static int playingCount();
 
     double currentTime() const { return m_timeline.position(); }
     // What play went through of the current item, in order: the positions a listener heard
@@ -98,6 +101,7 @@ private:
     void itemFailedToPlay(PlayerItem&, const base::Error&);
     void applyRate(double rate);
     void updateTimeControlStatus();
+    void countAsPlaying(bool);
     void reschedule();
     void scheduleTick(TimeObserverId);
     void postTicks();
@@ -120,6 +124,7 @@ private:
     bool m_muted = false;
     double m_volume = 1;
     TimeControlStatus m_timeControlStatus = TimeControlStatus::Paused;
+    bool m_countedAsPlaying = false;
     base::RunLoop::TaskId m_endTask = 0;
     uint64_t m_seekGeneration = 0;
     std::map<TimeObserverId, TimeObserver> m_observers;

@@ -241,7 +241,15 @@ TEST_F(MarkupEndToEndTests, AMultiLinkGroupOpensItsListAndARowReachesThatLinksAc
         EXPECT_EQ(m_actions[1].operation, r.operation);
         if (std::string_view(r.operation) != "loadMultiLinkMarkup") {
             EXPECT_FALSE(m_reader->interactiveContent().multiLinkController());
+            continue;
         }
+        // The list opened again stands where the first did: at the group's icon, on the page.
+        auto again = m_reader->interactiveContent().multiLinkController();
+        ASSERT_TRUE(again && again != list);
+        auto view = again->view();
+        ASSERT_TRUE(view->window() && view->superview() == group->superview());
+        EXPECT_TRUE(view->superview()->bounds().contains(view->frame()));
+        EXPECT_EQ(view->frame(), list->view()->frame());
     }
 
     // The lone member's group lists it alone; picking it opens the assessment document.

@@ -127,9 +127,9 @@ TEST_F(MediaBookJourney, TheAudioBooksPlayerBarBookmarksPlaysSkipsChangesChapter
 }
 
 // What the lock screen shows while an audio book plays: its title, the chapter, the time, the
-// length, the rate and the cover, published where the system reads them (the platform has no
-// lock screen of its own to draw). Its keys drive the player as the bar's own do, and leaving
-// the book empties it.
+// length, the rate and the cover, published where the system reads them (the lock screen itself,
+// drawn and tapped, is MediaScreens' journey). Its commands drive the player as the bar's own
+// keys do, and leaving the book empties it.
 TEST_F(MediaBookJourney, TheLockScreenShowsTheAudioBookPlayingAndItsKeysDriveThePlayer)
 {
     auto reader = openAudioBook();

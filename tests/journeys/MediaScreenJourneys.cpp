@@ -1,5 +1,5 @@
 // The media screens a person reaches beyond the player bars, on a phone and a tablet, upright
-// and turned: the sleep timer and its countdown, the bookmarks tab, the video's settings with
+// and turned: the lock screen's keys over a playing audio book, the sleep timer and its countdown, the bookmarks tab, the video's settings with
 // a subtitle and a quality picked from them, the video in full screen, a streamed book played
 // while its download is under way and then opened offline, and read-aloud's reading modes,
 // narration bar and speed list.
@@ -12,8 +12,11 @@
 #include "LectoroSDKWithReader/media/readaloud/MVSpeedSelectionOptionsView.h"
 #include "LectoroSDKWithReader/reader/chrome/PlayerActionTopBar.h"
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
+#include "platform/media/NowPlaying.h"
+#include "platform/media/NowPlayingPanel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
 
 #include <chrono>
 #include <thread>
@@ -70,6 +73,75 @@ protected:
 
     std::optional<testing::LayoutConflictLog> m_conflicts;
 };
+
+// The lock screen over a playing audio book shows what the reader publishes, with the system's
+// keys as the reader's commands allow them; its keys reach the reader's own handlers, the
+// player and the lock screen both follow, and once the book is closed nothing plays there.
+TEST_P(MediaScreens, TheLockScreenShowsTheAudioBookAndItsKeysDriveThePlayer)
+{
+    auto reader = openAudioBook();
+    ASSERT_TRUE(reader);
+    holdTheDevice();
+    // The chapter's sound and the cover loaded, a moment in.
+    base::waitForBackgroundWork();
+    base::RunLoop::main().runUntilIdle();
+    base::RunLoop::main().advanceBy(1.5);
+    auto& model = *reader->mediaBookModel();
+    ASSERT_EQ(model.mediaCurrentState, CurrentState::Playing);
+    ASSERT_EQ(chapterOf(*reader), "The Lighthouse");
+
+    auto panel = media::NowPlayingPanel::present();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->showsNowPlaying());
+    EXPECT_EQ(panel->titleLabel()->text(), "The Keeper of the Light");
+    EXPECT_EQ(panel->albumTitleLabel()->text(), "The Lighthouse");
+    EXPECT_FALSE(panel->artworkView()->isHidden()) << "the book's cover shows";
+    EXPECT_FALSE(panel->progressView()->isHidden());
+    EXPECT_EQ(panel->rateLabel()->text(), "1\u00D7");
+    EXPECT_TRUE(panel->showsPause()) << "the book plays";
+    EXPECT_FALSE(panel->previousButton()->isEnabled()) << "the first chapter has none before it";
+    for (const auto& key : { panel->playPauseButton(), panel->nextButton() })
+        EXPECT_TRUE(key->isEnabled() && uitest::isTouchable(*key)) << key->accessibilityIdentifier();
+    picture("lock-screen");
+
+    // Pause from the lock screen: the player pauses, and both show play.
+    ASSERT_TRUE(uitest::tap(*panel->playPauseButton()));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(model.mediaCurrentState, CurrentState::Paused);
+    EXPECT_FALSE(panel->showsPause());
+    EXPECT_EQ(panel->playPauseButton()->accessibilityLabel(), "Play");
+    picture("lock-screen-paused");
+
+    // On to the next chapter: the player moves there, the lock screen names it and offers
+    // the chapter before.
+    ASSERT_TRUE(uitest::tap(*panel->nextButton()));
+    base::waitForBackgroundWork();
+    base::RunLoop::main().advanceBy(1);
+    EXPECT_EQ(chapterOf(*reader), "The Storm");
+    EXPECT_EQ(panel->albumTitleLabel()->text(), "The Storm");
+    EXPECT_TRUE(panel->previousButton()->isEnabled());
+    const bool last = model.indexOfChapter(model.currentChapter) == model.mediaBookAllChaptersArray.size() - 1;
+    EXPECT_EQ(panel->nextButton()->isEnabled(), !last);
+    EXPECT_EQ(panel->showsPause(), model.mediaCurrentState == CurrentState::Playing);
+    picture("lock-screen-next-chapter");
+    panel->dismiss();
+    expectPlayKeysShow(model.mediaCurrentState == CurrentState::Playing);
+
+    // Closed: the lock screen has nothing playing and no key to press.
+    auto back = onScreen("BackToBookShelfButton");
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_TRUE(tapAndSettle(*back.front()));
+    EXPECT_FALSE(m_launcher->audioBookController());
+    panel = media::NowPlayingPanel::present();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->showsNowPlaying());
+    EXPECT_EQ(panel->titleLabel()->text(), "Not Playing");
+    for (const auto& key : { panel->previousButton(), panel->playPauseButton(), panel->nextButton() })
+        EXPECT_FALSE(key->isEnabled()) << key->accessibilityIdentifier();
+    picture("lock-screen-nothing-playing");
+    panel->dismiss();
+    expectNoConflicts();
+}
 
 TEST_P(MediaScreens, TheSleepTimerIsSetFromTheTopBarAndCountsDownOnThePlayer)
 {

@@ -63,6 +63,8 @@ const Step steps[] = {
     { "download", "the-player-to-close", "the-downloaded-book-to-open" },
     { "markups", "page-102", "page-101-link-1012" },
     { "markups", "page-107", "page-106-link-1063" },
+    // A member of the group's own type opens the group's list again, standing on the page.
+    { "markups", "page-108-link-1081", "page-108" },
     { "markups", "page-109", "page-108-link-1084" },
     { "markups", "the-close-and-its-sync", "page-112-link-1121" },
     { "review", "the-more-bar", "page-106" },
