@@ -84,7 +84,11 @@ public:
             cell->linkIcon()->setText(glyph);
             cell->linkIcon()->setTextColor(icon->currentTitleColor());
             cell->linkIcon()->setBackgroundColor(icon->backgroundColor());
-            if (auto font = ui::Font::fromName(IconFontConstants::getFontForCharacter(glyph), 0.35 * icon->frame().size.height))
+            // The member's icon is sized for the page at its full zoom while the circle follows
+            // the page as shown: on a small screen the glyph would outgrow its circle and show
+            // only a clipped corner, so it is kept within the circle.
+            double size = std::min(0.35 * icon->frame().size.height, 0.8 * cell->iconWidth());
+            if (auto font = ui::Font::fromName(IconFontConstants::getFontForCharacter(glyph), size))
                 cell->linkIcon()->setFont(*font);
         }
         cell->linkName()->setText(link->type);

@@ -15,6 +15,8 @@
 #include "companion/renderer/RendererPenCanvas.h"
 #include "companion/renderer/RendererSupport.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Presentation.h"
 
 #include <algorithm>
 
@@ -617,7 +619,18 @@ void BookRenderer::addMultiLinkController(
 {
     if (!isOnScreen(pageNo) || !controller)
         return;
-    // The list stands on the page where its owner framed it, beside the group's icon.
+    if (ui::Environment::current().isPad()) {
+        // On a tablet the list is a pop-over at the group's icon, which a tap beside it closes.
+        controller->setModalPresentationStyle(ui::ModalPresentationStyle::Popover);
+        controller->setPreferredContentSize(controller->view()->frame().size);
+        if (auto* popover = controller->popoverPresentationController(); popover && sourceView) {
+            popover->setSourceView(sourceView);
+            popover->setSourceRect(sourceView->bounds());
+        }
+        presentViewController(std::move(controller), false);
+        return;
+    }
+    // On a phone the list stands on the page where its owner framed it, beside the group's icon.
     place(controller->view(), pageNo);
     m_overlays[pageNo].multiLinkControllers.push_back({ std::move(controller), std::move(sourceView) });
 }

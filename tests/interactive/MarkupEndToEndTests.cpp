@@ -29,6 +29,8 @@
 #include "companion/store/SqliteDatabaseManager.h"
 #include "platform/testing/ScriptedWebPage.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Presentation.h"
 
 namespace lectoro {
 namespace {
@@ -243,13 +245,21 @@ TEST_F(MarkupEndToEndTests, AMultiLinkGroupOpensItsListAndARowReachesThatLinksAc
             EXPECT_FALSE(m_reader->interactiveContent().multiLinkController());
             continue;
         }
-        // The list opened again stands where the first did: at the group's icon, on the page.
+        // The list opened again stands where the first did: at the group's icon (on a tablet a
+        // pop-over from it, on a phone on the page beside it).
         auto again = m_reader->interactiveContent().multiLinkController();
         ASSERT_TRUE(again && again != list);
         auto view = again->view();
-        ASSERT_TRUE(view->window() && view->superview() == group->superview());
-        EXPECT_TRUE(view->superview()->bounds().contains(view->frame()));
-        EXPECT_EQ(view->frame(), list->view()->frame());
+        ASSERT_TRUE(view->window());
+        if (ui::Environment::current().isPad()) {
+            ASSERT_TRUE(again->popoverPresentationController());
+            EXPECT_EQ(again->popoverPresentationController()->sourceView(), group);
+            EXPECT_TRUE(again->presentingViewController());
+        } else {
+            ASSERT_EQ(view->superview(), group->superview());
+            EXPECT_TRUE(view->superview()->bounds().contains(view->frame()));
+            EXPECT_EQ(view->frame(), list->view()->frame());
+        }
     }
 
     // The lone member's group lists it alone; picking it opens the assessment document.

@@ -204,12 +204,21 @@ TEST_P(InteractiveScreenJourney, TheMultiLinkListOpensAtItsIconAndItsImageRowOpe
     auto list = reader->interactiveContent().multiLinkController();
     ASSERT_TRUE(list);
     auto table = list->tableView();
-    ASSERT_TRUE(table->window()) << "the list is not on the page";
-    auto page = rendererOf(*reader)->pageView(108);
-    ASSERT_TRUE(page);
-    ui::Rect inPage = table->convertRectTo(table->bounds(), page.get());
-    EXPECT_TRUE(page->bounds().contains(inPage)) << "the list runs off its page";
-    expectClearOfScreenSides(*table, "the list");
+    ASSERT_TRUE(table->window()) << "the list is not shown";
+    const bool phone = GetParam().idiom == ui::UserInterfaceIdiom::Phone;
+    if (phone) {
+        // On a phone the list stands on the page, beside its icon.
+        auto page = rendererOf(*reader)->pageView(108);
+        ASSERT_TRUE(page);
+        ui::Rect inPage = table->convertRectTo(table->bounds(), page.get());
+        EXPECT_TRUE(page->bounds().contains(inPage)) << "the list runs off its page";
+        expectClearOfScreenSides(*table, "the list");
+    } else {
+        // On a tablet it is a pop-over at the icon.
+        EXPECT_TRUE(list->presentingViewController()) << "the list is not a pop-over";
+        const ui::Rect shown = uitest::visibleRectInWindow(*table);
+        EXPECT_TRUE(table->window()->bounds().contains(shown)) << "the list runs off the screen";
+    }
     std::vector<std::string> rows;
     for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
         auto cell = std::dynamic_pointer_cast<MultiLinkCell>(table->cellForRowAtIndexPath(ui::IndexPath(0, row)));
@@ -222,6 +231,20 @@ TEST_P(InteractiveScreenJourney, TheMultiLinkListOpensAtItsIconAndItsImageRowOpe
     }
     EXPECT_EQ(rows, (std::vector<std::string> { "Image", "Image", "Document" }));
     picture("multi-link-list");
+
+    // A tap beside the list closes it; its icon opens it again.
+    if (phone)
+        ASSERT_TRUE(testing::tapPage(*reader));
+    else
+        ASSERT_TRUE(uitest::tapOutsidePopover(list));
+    settle();
+    EXPECT_FALSE(table->window()) << "a tap beside the list left it open";
+    picture("multi-link-list-closed");
+    ASSERT_TRUE(tapMarkupOf(*reader, 108, 0));
+    list = reader->interactiveContent().multiLinkController();
+    ASSERT_TRUE(list);
+    table = list->tableView();
+    ASSERT_TRUE(table->window()) << "the icon did not open the list again";
 
     // The delta map's row.
     ASSERT_TRUE(uitest::tapRow(*table, ui::IndexPath(0, 1)));
