@@ -17,18 +17,23 @@ namespace companion {
 namespace {
 
 // The page engine module, opened on the first fixed-layout page that needs it and kept for
-// the life of the process; null when it cannot be had (each such page is then set by the
-// reader's own layout, and why is said once).
+// the life of the process: the one built beside the library, else one the loader finds by
+// its name (a library installed elsewhere, its module with it). Null when neither can be had:
+// each such page is then set by the reader's own layout, and why is said once.
 pageengine::LayOutFunction pageEngine()
 {
     static const pageengine::LayOutFunction entry = []() -> pageengine::LayOutFunction {
         pageengine::LayOutFunction found = nullptr;
         std::string error;
-        if (!base::openSharedLibrary(LECTORO_PAGE_ENGINE_MODULE, { { LECTORO_PAGE_ENGINE_ENTRY, &found } }, error)) {
-            std::fprintf(stderr, "renderer: fixed-layout pages are set without their own CSS (%s)\n", error.c_str());
-            return nullptr;
+        for (const char* module : { LECTORO_PAGE_ENGINE_MODULE, LECTORO_PAGE_ENGINE_NAME }) {
+            std::string reason;
+            if (base::openSharedLibrary(module, { { LECTORO_PAGE_ENGINE_ENTRY, &found } }, reason))
+                return found;
+            if (error.empty())
+                error = reason;
         }
-        return found;
+        std::fprintf(stderr, "renderer: fixed-layout pages are set without their own CSS (%s)\n", error.c_str());
+        return nullptr;
     }();
     return entry;
 }
