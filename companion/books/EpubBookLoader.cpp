@@ -274,28 +274,29 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
             noteSkippedSpineItem(idref);
             continue;
         }
-        bool linear = std::string(itemref.attribute("linear").value()) != "no";
-        std::string properties = itemref.attribute("properties").value();
-        auto spread = lectoro::EPUBPageSpread::Auto;
-        if (hasToken(properties, "page-spread-left") || hasToken(properties, "rendition:page-spread-left"))
-            spread = lectoro::EPUBPageSpread::Left;
-        else if (hasToken(properties, "page-spread-right") || hasToken(properties, "rendition:page-spread-right"))
-            spread = lectoro::EPUBPageSpread::Right;
-        else if (hasToken(properties, "rendition:page-spread-center") || hasToken(properties, "page-spread-center"))
-            spread = lectoro::EPUBPageSpread::Center;
-        std::optional<int> layout;
-        if (hasToken(properties, "rendition:layout-pre-paginated"))
-            layout = 1;
-        else if (hasToken(properties, "rendition:layout-reflowable"))
-            layout = 0;
-        SpineItem entry { {}, linear, spread, layout, position, {}, {} };
-        for (std::string_view value : { "none", "landscape", "portrait", "both", "auto" }) {
-            if (hasToken(properties, "rendition:spread-" + std::string(value)))
-                entry.spreads = value;
-        }
-        for (std::string_view value : { "landscape", "portrait", "auto" }) {
-            if (hasToken(properties, "rendition:orientation-" + std::string(value)))
-                entry.orientation = value;
+        bool linear = std::string_view(itemref.attribute("linear").value()) != "no";
+        // Most itemrefs name no properties: none of the look-ups below can then match.
+        const std::string_view properties = itemref.attribute("properties").value();
+        SpineItem entry { {}, linear, lectoro::EPUBPageSpread::Auto, std::nullopt, position, {}, {} };
+        if (!properties.empty()) {
+            if (hasToken(properties, "page-spread-left") || hasToken(properties, "rendition:page-spread-left"))
+                entry.spread = lectoro::EPUBPageSpread::Left;
+            else if (hasToken(properties, "page-spread-right") || hasToken(properties, "rendition:page-spread-right"))
+                entry.spread = lectoro::EPUBPageSpread::Right;
+            else if (hasToken(properties, "rendition:page-spread-center") || hasToken(properties, "page-spread-center"))
+                entry.spread = lectoro::EPUBPageSpread::Center;
+            if (hasToken(properties, "rendition:layout-pre-paginated"))
+                entry.layout = 1;
+            else if (hasToken(properties, "rendition:layout-reflowable"))
+                entry.layout = 0;
+            for (std::string_view value : { "none", "landscape", "portrait", "both", "auto" }) {
+                if (hasToken(properties, "rendition:spread-" + std::string(value)))
+                    entry.spreads = value;
+            }
+            for (std::string_view value : { "landscape", "portrait", "auto" }) {
+                if (hasToken(properties, "rendition:orientation-" + std::string(value)))
+                    entry.orientation = value;
+            }
         }
         if (auto shown = contentDocumentFor(idref)) {
             if (*shown != idref)

@@ -149,7 +149,11 @@ void BookRenderer::loadBookIfNeeded()
         }
         m_pageIndex.reserve(m_pages.size());
         for (size_t index = 0; index < m_pages.size(); ++index)
-            m_pageIndex.emplace(m_pages[index].number, index);
+            m_pageIndex.emplace_back(m_pages[index].number, index);
+        // A book's pages come in order of their numbers, as a rule: then nothing moves.
+        auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(m_pageIndex.begin(), m_pageIndex.end(), byNumber))
+            std::stable_sort(m_pageIndex.begin(), m_pageIndex.end(), byNumber);
         if (m_pages.empty()) {
             m_loadError = makeBookError(BookError::Malformed, "The book at " + bookPath() + " has no pages");
             m_book = nullptr;
@@ -267,8 +271,9 @@ std::shared_ptr<const FixedPagePlacement> BookRenderer::fixedPlacementOf(const P
 
 std::optional<size_t> BookRenderer::indexOfPageNumber(int64_t number) const
 {
-    auto found = m_pageIndex.find(number);
-    if (found == m_pageIndex.end())
+    auto found = std::lower_bound(m_pageIndex.begin(), m_pageIndex.end(), number,
+        [](const auto& entry, int64_t wanted) { return entry.first < wanted; });
+    if (found == m_pageIndex.end() || found->first != number)
         return std::nullopt;
     return found->second;
 }

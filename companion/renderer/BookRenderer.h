@@ -608,7 +608,10 @@ private:
     std::shared_ptr<lectoro::LectoroBookVO> m_readAhead;
 
     std::vector<PageEntry> m_pages;
-    std::unordered_map<int64_t, size_t> m_pageIndex;
+    // Each page's number and its place in m_pages, by number (the first place of a number
+    // named twice): one block, where a map of the thousands of a page book's numbers made a
+    // node each while its first page waited.
+    std::vector<std::pair<int64_t, size_t>> m_pageIndex;
     size_t m_activeStart = 0;
     size_t m_activeCount = 0;
     Spread m_activeSpread;

@@ -1,7 +1,8 @@
 #pragma once
 
 // A fixed-layout page laid out by its own HTML and CSS at its viewport, by an HTML engine
-// (litehtml) that asks us for everything it cannot know: the faces and their metrics are
+// (litehtml, in a module opened on the first such page: PageEngine.h) that asks us for
+// everything it cannot know: the faces and their metrics are
 // ours (TextFaces.h, the CSS's size, weight and slant), and a picture's size is the one its
 // header gave when the chapter was read (EPUBFixedPageSource: the one path rule and the
 // still-picture limits; a file the source does not hold is never opened). So positioned

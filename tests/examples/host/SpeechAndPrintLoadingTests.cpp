@@ -1,6 +1,6 @@
-// The example host reading a page book maps neither the speech engine, Cairo nor the HTML
-// parser: they are opened when speech, painting or a web page is first asked for, not at
-// start-up.
+// The example host reading a page book maps neither the speech engine, Cairo, the HTML
+// parser nor the fixed-page engine: they are opened when speech, painting, a web page or a
+// fixed-layout page is first asked for, not at start-up.
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ HostRun runHostReadingThePageBook()
     return run;
 }
 
-TEST(HostLibraryLoadingTests, APageBookReaderMapsNeitherTheSpeechEngineCairoNorTheHtmlParser)
+TEST(HostLibraryLoadingTests, APageBookReaderMapsNeitherTheSpeechEngineCairoTheHtmlParserNorThePageEngine)
 {
     auto run = runHostReadingThePageBook();
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
@@ -59,6 +59,9 @@ TEST(HostLibraryLoadingTests, APageBookReaderMapsNeitherTheSpeechEngineCairoNorT
     // The maps do list the host's own libraries.
     EXPECT_NE(run.maps.find("libsqlite3"), std::string::npos);
     EXPECT_EQ(run.maps.find("libespeak-ng"), std::string::npos);
+    EXPECT_EQ(run.maps.find("lectoro_page_engine"), std::string::npos);
+    EXPECT_EQ(run.maps.find("liblitehtml"), std::string::npos);
+    EXPECT_EQ(run.maps.find("libgumbo"), std::string::npos);
     // The media layer's codec libraries link Cairo and libxml2 themselves: while they are
     // mapped, so are those.
     if (run.maps.find("libavcodec") == std::string::npos) {

@@ -1,0 +1,111 @@
+#pragma once
+
+// What passes between the reader and the page engine, the module that lays a fixed-layout
+// page out by its own HTML and CSS (renderer/engine/, linking litehtml and gumbo). Only a
+// fixed-layout page with a viewport needs it, so the module is opened on the first such page
+// (FixedPageLayout.cpp) and a process reading anything else never maps the HTML engine nor
+// pays for its relocation at start-up.
+//
+// The module links nothing of ours: whatever it needs of the reader (faces and their widths,
+// the pictures and style sheets the page's source holds) it asks through PageEngineHost, and
+// what it answers is plain numbers, which the reader turns into a FixedPagePlacement. Both
+// sides are built together from this header; the entry's name carries the interface's
+// version, so a module of another build is not taken for this one.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace companion::pageengine {
+
+struct Box {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+struct Rgba {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t alpha = 0; // 0: no colour
+};
+
+// A face the reader made for the engine, at a size in CSS pixels.
+struct Face {
+    const void* handle = nullptr;
+    double lineHeight = 0;
+};
+
+// A picture the page's source holds: the reader's own record of it, and its pixel size.
+struct Picture {
+    const void* handle = nullptr;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+class PageEngineHost {
+public:
+    virtual ~PageEngineHost() = default;
+    virtual Face face(bool bold, bool italic, int size) = 0;
+    virtual double widthOf(const void* face, std::string_view utf8) = 0;
+    // The picture a src or url() names from the document or style sheet at `baseUrl` ("" for
+    // the page itself); its handle is null when the source does not hold it.
+    virtual Picture picture(std::string_view source, std::string_view baseUrl) = 0;
+    // The style sheet an @import or a link names: its text and its path in the book, which
+    // its own references start from. False when the source does not hold it.
+    virtual bool styleSheet(std::string_view url, std::string_view baseUrl, std::string& text, std::string& path) = 0;
+};
+
+struct Request {
+    // The page's markup, ending in a NUL as the engine reads it.
+    const char* document = nullptr;
+    double viewportWidth = 0;
+    double viewportHeight = 0;
+    // The chapter's text (XhtmlText's), which the words are found in, and where each of its
+    // pictures' characters stands in it.
+    std::string_view text;
+    std::span<const size_t> pictureOffsets;
+    PageEngineHost* host = nullptr;
+};
+
+struct Word {
+    size_t byteStart = 0;
+    size_t byteEnd = 0;
+    Box box;
+    int fontSize = 16;
+    bool bold = false;
+    bool italic = false;
+    Rgba color;
+};
+
+struct PlacedPicture {
+    size_t index = 0;
+    Box box;
+};
+
+struct Fill {
+    Box box;
+    Rgba color;
+    const void* picture = nullptr; // a Picture's handle
+    Box pictureBox;
+};
+
+struct Answer {
+    std::vector<Word> words;
+    std::vector<PlacedPicture> pictures;
+    std::vector<Fill> fills;
+};
+
+// False when the engine could not read the document.
+using LayOutFunction = bool (*)(const Request&, Answer&);
+
+} // namespace companion::pageengine
+
+// The module's one entry, looked up by this name.
+#define LECTORO_PAGE_ENGINE_ENTRY "lectoro_page_engine_lay_out_v1"
+extern "C" bool lectoro_page_engine_lay_out_v1(const companion::pageengine::Request&, companion::pageengine::Answer&);
