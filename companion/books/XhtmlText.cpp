@@ -267,6 +267,8 @@ public:
         m_result.anchors.shrink_to_fit();
         m_result.emphasis.shrink_to_fit();
         m_result.paragraphs.shrink_to_fit();
+        m_result.colors.shrink_to_fit();
+        m_result.boxes.shrink_to_fit();
         return std::move(m_result);
     }
 
@@ -322,6 +324,7 @@ private:
             if (local == "svg")
                 m_svgBoxes.push_back(svgBoxOf(child, css));
             Inherited inherited = m_styles.back();
+            inherited.ownsBox = false;
             if (local == "b" || local == "strong" || local == "th")
                 inherited.bold = true;
             if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
@@ -340,6 +343,8 @@ private:
                 ++m_result.topLevelBlocks;
                 m_result.blockStarts.push_back(nextOffset());
             }
+            if (!m_styles.empty())
+                openBox();
         }
         if (auto id = child.attribute("id"); id && *id.value())
             anchor(id.value());
@@ -356,6 +361,8 @@ private:
                 m_svgBoxes.pop_back();
         }
         if (m_styles.size() > 1) {
+            if (m_styles.back().ownsBox)
+                closeBox();
             if (m_styles.back().breakAfter)
                 m_pendingPageBreak = true;
             m_styles.pop_back();
@@ -381,6 +388,11 @@ private:
         double fontScale = 1;
         int level = 0;
         lectoro::EPUBTextDirection direction = lectoro::EPUBTextDirection::Auto;
+        // The text's colour where the book sets one (0xRRGGBBAA).
+        std::optional<uint32_t> color;
+        // The element's own box, as the book draws it, is the last of m_openBoxes.
+        bool ownsBox = false;
+        lectoro::EPUBBlockBox box;
     };
 
     // The size and direction an element gives its text: its own font size (a heading's
@@ -430,9 +442,66 @@ private:
             inherited.alignment = *css.textAlign;
         if (css.textIndent)
             inherited.indent = *css.textIndent;
+        // A colour no one could see would hide the text: it keeps the one around it.
+        if (css.color && (*css.color & 0xFF) != 0)
+            inherited.color = *css.color;
+        inherited.box = boxOf(css, inherited.color);
         if (css.breakBefore.value_or(false))
             m_pendingPageBreak = true;
         inherited.breakAfter = css.breakAfter.value_or(false);
+    }
+
+    // The box the element's CSS draws round its block; all zero for none.
+    static lectoro::EPUBBlockBox boxOf(const CssStyle& css, std::optional<uint32_t> textColor)
+    {
+        lectoro::EPUBBlockBox box;
+        auto side = [](const std::optional<double>& length) { return std::clamp(length.value_or(0.0), 0.0, 400.0); };
+        for (size_t at = 0; at < 4; ++at) {
+            if (css.borderDrawn[at].value_or(false)) {
+                box.border[at] = side(css.borderWidth[at] ? css.borderWidth[at] : 3.0);
+                // 0 stands for the text's ink: a border the book makes transparent keeps its room.
+                uint32_t color = css.borderColor[at].value_or(textColor.value_or(0));
+                box.borderColor[at] = css.borderColor[at] && color == 0 ? 0xFFFFFF00 : color;
+            }
+            box.padding[at] = side(css.padding[at]);
+            box.margin[at] = side(css.margins[at]);
+        }
+        box.background = css.backgroundColor.value_or(0);
+        if ((box.background & 0xFF) == 0)
+            box.background = 0;
+        return box;
+    }
+
+    static bool drawsBox(const lectoro::EPUBBlockBox& box)
+    {
+        auto any = [](const std::array<double, 4>& sides) {
+            return std::any_of(sides.begin(), sides.end(), [](double length) { return length > 0; });
+        };
+        return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin);
+    }
+
+    // A block's box starts where its text will.
+    void openBox()
+    {
+        Inherited& style = m_styles.back();
+        if (!drawsBox(style.box))
+            return;
+        style.ownsBox = true;
+        style.box.start = nextOffset();
+        m_result.boxes.push_back(style.box);
+        m_openBoxes.push_back(m_result.boxes.size() - 1);
+    }
+
+    // ... and ends after its last character; a block without text draws none, and neither
+    // do those it held, which closed before it.
+    void closeBox()
+    {
+        size_t index = m_openBoxes.back();
+        m_openBoxes.pop_back();
+        auto& box = m_result.boxes[index];
+        box.end = m_result.text.size();
+        if (box.end <= box.start)
+            m_result.boxes.erase(m_result.boxes.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
     static CssElement cssElementOf(const pugi::xml_node& element)
@@ -458,6 +527,7 @@ private:
     {
         if (m_styles.empty())
             return;
+        noteColor(before);
         const Inherited& style = m_styles.back();
         const std::string& text = m_result.text;
         while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
@@ -474,6 +544,22 @@ private:
             return;
         }
         emphasis.push_back({ before, text.size(), style.bold, style.italic, size });
+    }
+
+    void noteColor(size_t before)
+    {
+        const auto& color = m_styles.back().color;
+        const std::string& text = m_result.text;
+        while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
+            ++before;
+        if (!color || before >= text.size())
+            return;
+        auto& colors = m_result.colors;
+        if (!colors.empty() && colors.back().rgba == *color && colors.back().end + 1 >= before) {
+            colors.back().end = text.size();
+            return;
+        }
+        colors.push_back({ before, text.size(), *color });
     }
 
     // The style an element has: the sheet's rules, then its own style attribute.
@@ -547,6 +633,8 @@ private:
     // The svg elements around the one being read, innermost last.
     std::vector<SvgBox> m_svgBoxes;
     std::vector<Inherited> m_styles;
+    // The boxes of the blocks around the text being read (indices into the result's), innermost last.
+    std::vector<size_t> m_openBoxes;
     // The elements around the one being read, outermost first, when a rule looks at them.
     std::vector<CssElement> m_ancestors;
     bool m_keepAncestors = false;
