@@ -11,10 +11,7 @@ double BlockBoxRoom::edge(size_t index, bool top, bool withMargin) const
 {
     const auto& box = m_boxes[index];
     const size_t side = top ? 0 : 2;
-    double room = box.border[side] + box.padding[side];
-    if (withMargin)
-        room += std::max(0.0, box.margin[side] - m_spacing);
-    return room;
+    return box.border[side] + box.padding[side] + (withMargin ? box.margin[side] : 0);
 }
 
 double BlockBoxRoom::side(size_t index, size_t which, bool withMargin) const
@@ -31,21 +28,37 @@ BlockBoxRoom::Frame BlockBoxRoom::paragraphAt(size_t offset)
             m_open.push_back(m_next);
     }
     Frame frame;
+    // The outermost box starting here lets its margin meet the one under the paragraph
+    // before, and both meet the paragraph spacing; those inside it keep theirs whole.
+    double meeting = m_marginBelow;
+    bool outermost = true;
     for (size_t index : m_open) {
         frame.left += side(index, 3);
         frame.right += side(index, 1);
-        if (m_boxes[index].start == offset && !m_boxes[index].openAbove)
-            frame.above += edge(index, true, true);
+        if (m_boxes[index].start != offset || m_boxes[index].openAbove)
+            continue;
+        if (outermost)
+            meeting = std::max(meeting, m_boxes[index].margin[0]);
+        frame.above += edge(index, true, !outermost);
+        outermost = false;
     }
+    frame.above += std::max(0.0, meeting - m_spacing);
+    m_marginBelow = 0;
     return frame;
 }
 
-double BlockBoxRoom::below(size_t end) const
+double BlockBoxRoom::below(size_t end)
 {
     double room = 0;
+    bool outermost = true;
+    m_marginBelow = 0;
     for (size_t index : m_open) {
-        if (m_boxes[index].end == end && !m_boxes[index].openBelow)
-            room += edge(index, false, true);
+        if (m_boxes[index].end != end || m_boxes[index].openBelow)
+            continue;
+        if (outermost)
+            m_marginBelow = m_boxes[index].margin[2];
+        room += edge(index, false, !outermost);
+        outermost = false;
     }
     return room;
 }

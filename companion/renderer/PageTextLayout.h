@@ -101,10 +101,10 @@ struct PageTextStyle {
 
 // The room the boxes of a book's blocks (EPUBBlockBox) take round the lines of each paragraph,
 // met paragraph by paragraph as the text goes on, so that the layout and the pagination give
-// the same room. A box's margin, border and padding sit beside each line it holds; over its
-// first paragraph and under its last lie its border and padding and the part of its margin
-// beyond the paragraph spacing the page sets anyway (the two margins meet in it, as a
-// browser lets neighbouring margins meet).
+// the same room. A box's margin, border and padding sit beside each line it holds, and over
+// its first paragraph and under its last. As a browser lets neighbouring margins meet, the
+// margin between two paragraphs is the larger of the outermost box's ending over it and the
+// one's starting under it, and the paragraph spacing the page sets anyway counts in it.
 class BlockBoxRoom {
 public:
     BlockBoxRoom(const std::vector<lectoro::EPUBBlockBox>& boxes, double paragraphSpacing)
@@ -126,8 +126,9 @@ public:
     {
         return std::max(full / 4, full - lineLeft(full, frame) - frame.right);
     }
-    // The room under the paragraph met last, whose text ends at `end` (its line break).
-    double below(size_t end) const;
+    // The room under the paragraph met last, whose text ends at `end` (its line break); the
+    // margin of the outermost box ending there waits for the next paragraph's.
+    double below(size_t end);
     // What box `index` sets over (`top`) or under its content of its own: border, padding and
     // margin (`withMargin`).
     double edge(size_t index, bool top, bool withMargin) const;
@@ -138,6 +139,7 @@ private:
     const std::vector<lectoro::EPUBBlockBox>& m_boxes;
     double m_spacing = 0;
     size_t m_next = 0;
+    double m_marginBelow = 0;
     // The boxes holding the paragraph met last, outermost first.
     std::vector<size_t> m_open;
 };
