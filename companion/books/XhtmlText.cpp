@@ -224,6 +224,9 @@ public:
         CssStyle css;
         for (auto node = outer.rbegin(); node != outer.rend(); ++node) {
             css = cssOf(*node, xmlLocalName(node->name()));
+            // The page's own colour, under text the book may colour to stand on it.
+            if (css.backgroundColor && (*css.backgroundColor & 0xFF) != 0)
+                m_result.pageBackground = *css.backgroundColor;
             inherit(inherited, css);
             inheritText(inherited, css, *node, 0);
             // What a rem is: the outermost element's size.

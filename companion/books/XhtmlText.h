@@ -43,6 +43,7 @@ struct XhtmlText {
     std::vector<lectoro::EPUBPicture> pictures;
     std::vector<lectoro::EPUBTextColor> colors;
     std::vector<lectoro::EPUBBlockBox> boxes;
+    uint32_t pageBackground = 0;
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;
     double viewportHeight = 0;

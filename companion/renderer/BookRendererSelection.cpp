@@ -107,6 +107,7 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
         style.pictures = content->pictures;
         style.colors = content->colors;
         style.boxes = content->boxes;
+        style.pageBackground = content->pageBackground;
     }
     return style;
 }

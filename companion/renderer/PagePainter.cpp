@@ -238,6 +238,9 @@ std::vector<PagePainter::Words> PagePainter::words() const
         if (!page->layout)
             continue;
         Words shown { page->view, {}, page->paper.ink, page->paper.paper };
+        const uint32_t ownPaper = page->layout->style().placement ? 0 : page->layout->style().pageBackground;
+        if (page->bookColors && ownPaper)
+            shown.paper = colorOfRgba(ownPaper);
         ui::Rect bounds = page->view->bounds();
         double sx = page->size.width > 0 ? bounds.size.width / page->size.width : 1;
         double sy = page->size.height > 0 ? bounds.size.height / page->size.height : 1;
@@ -305,6 +308,9 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     bool imageDrawn = image && canvas.drawImage(*image, sheet, ui::ContentMode::ScaleToFill);
     if (!imageDrawn)
         canvas.fillRect(sheet, paper.paper);
+    // A flowing chapter's own paper, which text the book colours stands on.
+    if (!imageDrawn && bookColors && layout->style().pageBackground && !layout->style().placement)
+        canvas.fillRect(sheet, colorOfRgba(layout->style().pageBackground));
     // A fixed page's own backgrounds, as its CSS sets them.
     if (const auto& placed = layout->style().placement) {
         for (const auto& fill : placed->fills) {

@@ -70,6 +70,8 @@ struct PageTextStyle {
     // The boxes the book draws round blocks: their margin, border and padding take room
     // beside and above and below their paragraphs' lines (BlockBoxRoom).
     std::vector<lectoro::EPUBBlockBox> boxes;
+    // The background the book's body sets (0xRRGGBBAA; 0 for none).
+    uint32_t pageBackground = 0;
     // Two pages side by side (ReflowSpread.h): the text from byte `secondColumnAt` on is set
     // in a second column, from its top again. Each column is `columnWidth` wide (0: the
     // page's width) with the insets inside it, and starts `columnLefts` from the page's left.

@@ -161,6 +161,8 @@ struct EPUBChapterContent {
     std::vector<EPUBPicture> pictures;
     std::vector<EPUBTextColor> colors;
     std::vector<EPUBBlockBox> boxes;
+    // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
+    uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS
     // pixels; 0 when the page names none.
     double viewportWidth = 0;

@@ -142,14 +142,15 @@ TEST(BlockBoxes, PagesCutHoldTheLinesTheirLayoutSetsInsideTheBoxes)
 
 class BoxOwner : public lectoro::RendererViewControllerDelegate {};
 
-// A bordered, padded, coloured block on a painted page, in the day's paper and in night's.
+// A bordered, padded, coloured block on a page whose body sets its background, painted on the
+// day's paper and on night's.
 TEST(BlockBoxes, ThePageDrawsTheBoxRoundItsWordsAndTheWordsInTheirColour)
 {
     TemporaryFolder folder;
     companiontest::MiniEpub book;
     book.items = { { "one", "one.xhtml", "application/xhtml+xml",
         xhtmlChapter(R"(<p>Above the box.</p><div class="box"><p>Boxed words</p></div><p>Below.</p>)",
-            "<style>.box { color: #0000ff; background-color: #ffff00; border: 6px solid #ff0000; padding: 20px; margin: 0 30px }</style>") } };
+            "<style>body { background-color: #f0f0ff } .box { color: #0000ff; background-color: #ffff00; border: 6px solid #ff0000; padding: 20px; margin: 0 30px }</style>") } };
     book.spine = { "one" };
     companiontest::writeMiniEpub(folder.path(), book);
 
@@ -192,7 +193,7 @@ TEST(BlockBoxes, ThePageDrawsTheBoxRoundItsWordsAndTheWordsInTheirColour)
     EXPECT_EQ(at(onBorder), red);
     EXPECT_EQ(at(onTopBorder), red);
     EXPECT_EQ(at(inPadding), yellow);
-    EXPECT_EQ(at(outside), (RGB { 255, 255, 255 }));
+    EXPECT_EQ(at(outside), (RGB { 240, 240, 255 })) << "the body's background";
     // The glyphs in the text's colour: the darkest pixel among the words is blue.
     auto darkest = [&](const ui::Rect& rect) {
         RGB found { 255, 255, 255 };
@@ -230,6 +231,7 @@ TEST(BlockBoxes, ThePageDrawsTheBoxRoundItsWordsAndTheWordsInTheirColour)
     // and its border, in the ink.
     renderer->setReaderMode(2);
     EXPECT_NE(companiontest::paintedAt(*renderer, 0, inPadding), yellow);
+    EXPECT_NE(companiontest::paintedAt(*renderer, 0, outside), (RGB { 240, 240, 255 }));
     const RGB nightBorder = companiontest::paintedAt(*renderer, 0, onBorder);
     EXPECT_GT(nightBorder[0], 200);
     EXPECT_GT(nightBorder[2], 200) << "drawn in the night's light ink";
