@@ -226,6 +226,9 @@ EpubLoadState::Parsed EpubLoadState::parseLocked(const std::string& path)
     parsed->emphasis = std::move(extracted.emphasis);
     parsed->paragraphs = std::move(extracted.paragraphs);
     parsed->pictures = std::move(extracted.pictures);
+    parsed->colors = std::move(extracted.colors);
+    parsed->boxes = std::move(extracted.boxes);
+    parsed->pageBackground = extracted.pageBackground;
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;
     parsed->bodyMargin = extracted.bodyMargin;

@@ -1,5 +1,7 @@
 #include "companion/books/XhtmlStyle.h"
 
+#include "companion/books/XhtmlBoxStyle.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -24,29 +26,6 @@ std::string lowercase(std::string_view text)
     for (char& c : result)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return result;
-}
-
-// A length in CSS pixels (an em is 16); absent for what is no length. `percent` takes a
-// percentage when given.
-std::optional<double> lengthOf(std::string_view value, double emSize, std::optional<double>* percent = nullptr)
-{
-    value = trimmed(value);
-    double number = 0;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || !std::isfinite(number))
-        return std::nullopt;
-    std::string unit = lowercase(trimmed(std::string_view(end, static_cast<size_t>(value.data() + value.size() - end))));
-    if (unit.empty() || unit == "px")
-        return number;
-    if (unit == "em" || unit == "rem")
-        return number * emSize;
-    if (unit == "pt")
-        return number * 4 / 3;
-    if (unit == "%" && percent) {
-        *percent = number;
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 std::optional<CssFontSize> fontSizeOf(std::string_view value)
@@ -143,6 +122,7 @@ void CssStyle::merge(const CssStyle& over)
         height = over.height;
     if (over.margin)
         margin = over.margin;
+    mergeBoxStyle(*this, over);
 }
 
 CssStyle parseCssDeclarations(std::string_view declarations)
@@ -153,6 +133,8 @@ CssStyle parseCssDeclarations(std::string_view declarations)
         std::string value = lowercase(rawValue);
         if (auto important = value.find("!important"); important != std::string::npos)
             value = std::string(trimmed(std::string_view(value).substr(0, important)));
+        if (property != "margin" && readBoxDeclaration(style, property, value))
+            return;
         if (property == "text-align") {
             if (value == "center")
                 style.textAlign = lectoro::EPUBAlignment::Center;
@@ -169,7 +151,7 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             std::from_chars(value.data(), value.data() + value.size(), weight);
             style.bold = value == "bold" || value == "bolder" || weight >= 600;
         } else if (property == "text-indent") {
-            if (auto length = lengthOf(value, 16))
+            if (auto length = cssLength(value))
                 style.textIndent = *length / 16;
         } else if (property == "display") {
             style.display = value;
@@ -188,15 +170,16 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             std::optional<double> percent;
             auto& length = property == "width" ? style.width : style.maxWidth;
             auto& share = property == "width" ? style.widthPercent : style.maxWidthPercent;
-            if (auto read = lengthOf(value, 16, &percent); read && *read > 0)
+            if (auto read = cssLength(value, &percent); read && *read > 0)
                 length = *read;
             else if (percent && *percent > 0)
                 share = std::min(100.0, *percent);
         } else if (property == "margin") {
-            if (auto length = lengthOf(value, 16); length && *length >= 0)
+            if (auto length = cssLength(value); length && *length >= 0)
                 style.margin = *length;
+            readBoxDeclaration(style, property, value);
         } else if (property == "height") {
-            if (auto length = lengthOf(value, 16); length && *length > 0)
+            if (auto length = cssLength(value); length && *length > 0)
                 style.height = *length;
         }
     });

@@ -1,7 +1,8 @@
 #pragma once
 
 // The part of a chapter's CSS the page honours: alignment, emphasis, font sizes, direction,
-// first-line indents, elements not shown, page breaks and picture sizes. Rules come from the chapter's style
+// first-line indents, elements not shown, page breaks, picture sizes, text colour and a
+// block's box (background colour, solid borders, padding and margins). Rules come from the chapter's style
 // sheets and <style> elements; a rule applies when its selector is a chain of compounds of an
 // element name, classes and an id ("p", ".note", "p.note#first", "*"), each inside the one
 // before it ("div.poem p") or directly inside it ("blockquote > p"). Selectors with sibling
@@ -10,7 +11,9 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,6 +52,18 @@ struct CssStyle {
     std::optional<double> height;
     // The margin all round (one value of the shorthand), in CSS pixels.
     std::optional<double> margin;
+    // Colours as 0xRRGGBBAA; a background of 0 is none (transparent).
+    std::optional<uint32_t> color;
+    std::optional<uint32_t> backgroundColor;
+    // Each side, in the order top, right, bottom, left; lengths in CSS pixels. A border is
+    // drawn where its style is one that draws (every such style is drawn solid); its colour
+    // is the text's when the book names none.
+    using Sides = std::array<std::optional<double>, 4>;
+    Sides borderWidth;
+    std::array<std::optional<bool>, 4> borderDrawn;
+    std::array<std::optional<uint32_t>, 4> borderColor;
+    Sides padding;
+    Sides margins;
     std::optional<double> widthPercent;
     // The most a picture may take (max-width), in CSS pixels or a percentage of the column.
     std::optional<double> maxWidth;
@@ -62,6 +77,10 @@ struct CssStyle {
 // `separators` ("a: 1; b: 2", or a viewport's "width=600, height=800" with '='), both trimmed.
 void forEachProperty(std::string_view list, std::string_view separators, char assign,
     const std::function<void(std::string_view name, std::string_view value)>& each);
+
+// A CSS colour (#rgb, #rrggbb and their alpha forms, rgb()/rgba(), a named colour,
+// transparent) as 0xRRGGBBAA; nothing for what is none of these (currentcolor included).
+std::optional<uint32_t> cssColor(std::string_view);
 
 // The declarations of a rule or a style attribute ("text-align: center; font-style: italic").
 CssStyle parseCssDeclarations(std::string_view);

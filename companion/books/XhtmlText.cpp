@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
 #include "companion/books/XmlTree.h"
 #include "platform/base/Strings.h"
@@ -224,6 +225,9 @@ public:
         CssStyle css;
         for (auto node = outer.rbegin(); node != outer.rend(); ++node) {
             css = cssOf(*node, xmlLocalName(node->name()));
+            // The page's own colour, under text the book may colour to stand on it.
+            if (css.backgroundColor && (*css.backgroundColor & 0xFF) != 0)
+                m_result.pageBackground = *css.backgroundColor;
             inherit(inherited, css);
             inheritText(inherited, css, *node, 0);
             // What a rem is: the outermost element's size.
@@ -267,6 +271,8 @@ public:
         m_result.anchors.shrink_to_fit();
         m_result.emphasis.shrink_to_fit();
         m_result.paragraphs.shrink_to_fit();
+        m_result.colors.shrink_to_fit();
+        m_result.boxes.shrink_to_fit();
         return std::move(m_result);
     }
 
@@ -322,6 +328,7 @@ private:
             if (local == "svg")
                 m_svgBoxes.push_back(svgBoxOf(child, css));
             Inherited inherited = m_styles.back();
+            inherited.ownsBox = false;
             if (local == "b" || local == "strong" || local == "th")
                 inherited.bold = true;
             if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
@@ -340,6 +347,8 @@ private:
                 ++m_result.topLevelBlocks;
                 m_result.blockStarts.push_back(nextOffset());
             }
+            if (!m_styles.empty())
+                openBox();
         }
         if (auto id = child.attribute("id"); id && *id.value())
             anchor(id.value());
@@ -356,6 +365,8 @@ private:
                 m_svgBoxes.pop_back();
         }
         if (m_styles.size() > 1) {
+            if (m_styles.back().ownsBox)
+                closeBox();
             if (m_styles.back().breakAfter)
                 m_pendingPageBreak = true;
             m_styles.pop_back();
@@ -381,6 +392,11 @@ private:
         double fontScale = 1;
         int level = 0;
         lectoro::EPUBTextDirection direction = lectoro::EPUBTextDirection::Auto;
+        // The text's colour where the book sets one (0xRRGGBBAA).
+        std::optional<uint32_t> color;
+        // The element's own box, as the book draws it, is the last of m_openBoxes.
+        bool ownsBox = false;
+        lectoro::EPUBBlockBox box;
     };
 
     // The size and direction an element gives its text: its own font size (a heading's
@@ -430,9 +446,66 @@ private:
             inherited.alignment = *css.textAlign;
         if (css.textIndent)
             inherited.indent = *css.textIndent;
+        // A colour no one could see would hide the text: it keeps the one around it.
+        if (css.color && (*css.color & 0xFF) != 0)
+            inherited.color = *css.color;
+        inherited.box = boxOf(css, inherited.color);
         if (css.breakBefore.value_or(false))
             m_pendingPageBreak = true;
         inherited.breakAfter = css.breakAfter.value_or(false);
+    }
+
+    // The box the element's CSS draws round its block; all zero for none.
+    static lectoro::EPUBBlockBox boxOf(const CssStyle& css, std::optional<uint32_t> textColor)
+    {
+        lectoro::EPUBBlockBox box;
+        auto side = [](const std::optional<double>& length) { return std::clamp(length.value_or(0.0), 0.0, 400.0); };
+        for (size_t at = 0; at < 4; ++at) {
+            if (css.borderDrawn[at].value_or(false)) {
+                box.border[at] = side(css.borderWidth[at] ? css.borderWidth[at] : 3.0);
+                // 0 stands for the text's ink: a border the book makes transparent keeps its room.
+                uint32_t color = css.borderColor[at].value_or(textColor.value_or(0));
+                box.borderColor[at] = css.borderColor[at] && color == 0 ? 0xFFFFFF00 : color;
+            }
+            box.padding[at] = side(css.padding[at]);
+            box.margin[at] = side(css.margins[at]);
+        }
+        box.background = css.backgroundColor.value_or(0);
+        if ((box.background & 0xFF) == 0)
+            box.background = 0;
+        return box;
+    }
+
+    static bool drawsBox(const lectoro::EPUBBlockBox& box)
+    {
+        auto any = [](const std::array<double, 4>& sides) {
+            return std::any_of(sides.begin(), sides.end(), [](double length) { return length > 0; });
+        };
+        return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin);
+    }
+
+    // A block's box starts where its text will.
+    void openBox()
+    {
+        Inherited& style = m_styles.back();
+        if (!drawsBox(style.box))
+            return;
+        style.ownsBox = true;
+        style.box.start = nextOffset();
+        m_result.boxes.push_back(style.box);
+        m_openBoxes.push_back(m_result.boxes.size() - 1);
+    }
+
+    // ... and ends after its last character; a block without text draws none, and neither
+    // do those it held, which closed before it.
+    void closeBox()
+    {
+        size_t index = m_openBoxes.back();
+        m_openBoxes.pop_back();
+        auto& box = m_result.boxes[index];
+        box.end = m_result.text.size();
+        if (box.end <= box.start)
+            m_result.boxes.erase(m_result.boxes.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
     static CssElement cssElementOf(const pugi::xml_node& element)
@@ -458,6 +531,7 @@ private:
     {
         if (m_styles.empty())
             return;
+        noteColor(before);
         const Inherited& style = m_styles.back();
         const std::string& text = m_result.text;
         while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
@@ -474,6 +548,22 @@ private:
             return;
         }
         emphasis.push_back({ before, text.size(), style.bold, style.italic, size });
+    }
+
+    void noteColor(size_t before)
+    {
+        const auto& color = m_styles.back().color;
+        const std::string& text = m_result.text;
+        while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
+            ++before;
+        if (!color || before >= text.size())
+            return;
+        auto& colors = m_result.colors;
+        if (!colors.empty() && colors.back().rgba == *color && colors.back().end + 1 >= before) {
+            colors.back().end = text.size();
+            return;
+        }
+        colors.push_back({ before, text.size(), *color });
     }
 
     // The style an element has: the sheet's rules, then its own style attribute.
@@ -547,6 +637,8 @@ private:
     // The svg elements around the one being read, innermost last.
     std::vector<SvgBox> m_svgBoxes;
     std::vector<Inherited> m_styles;
+    // The boxes of the blocks around the text being read (indices into the result's), innermost last.
+    std::vector<size_t> m_openBoxes;
     // The elements around the one being read, outermost first, when a rule looks at them.
     std::vector<CssElement> m_ancestors;
     bool m_keepAncestors = false;
@@ -583,91 +675,6 @@ pugi::xml_node findBody(const pugi::xml_document& document)
         node = node.next_sibling();
     }
     return document.document_element();
-}
-
-// HTML's named entities that XML does not know; XML would keep them as literal text.
-std::string replaceHtmlEntities(std::string_view document)
-{
-    static constexpr std::pair<std::string_view, std::string_view> entities[] = { { "&nbsp;", "\xC2\xA0" },
-        { "&mdash;", "\xE2\x80\x94" }, { "&ndash;", "\xE2\x80\x93" }, { "&hellip;", "\xE2\x80\xA6" },
-        { "&copy;", "\xC2\xA9" }, { "&rsquo;", "\xE2\x80\x99" }, { "&lsquo;", "\xE2\x80\x98" },
-        { "&ldquo;", "\xE2\x80\x9C" }, { "&rdquo;", "\xE2\x80\x9D" } };
-    std::string result;
-    result.reserve(document.size());
-    size_t index = 0;
-    while (index < document.size()) {
-        size_t ampersand = document.find('&', index);
-        if (ampersand == std::string_view::npos) {
-            result.append(document.substr(index));
-            break;
-        }
-        result.append(document.substr(index, ampersand - index));
-        index = ampersand;
-        bool replaced = false;
-        for (auto [entity, utf8] : entities) {
-            if (document.substr(index, entity.size()) == entity) {
-                result += utf8;
-                index += entity.size();
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            result += document[index++];
-    }
-    return result;
-}
-
-bool isVoidElement(std::string_view name)
-{
-    static constexpr const char* voids[] = { "br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "source" };
-    for (const char* candidate : voids) {
-        if (name == candidate)
-            return true;
-    }
-    return false;
-}
-
-std::string tagName(std::string_view tag, size_t from)
-{
-    std::string name;
-    for (size_t at = from; at < tag.size() && std::isalnum(static_cast<unsigned char>(tag[at])); ++at)
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(tag[at])));
-    return name;
-}
-
-// HTML void elements written without a closing slash are the common reason a chapter fails
-// to parse: close them, and drop stray end tags of void elements.
-std::string closeVoidElements(std::string_view document)
-{
-    std::string repaired;
-    repaired.reserve(document.size() + 64);
-    size_t index = 0;
-    while (index < document.size()) {
-        auto open = document.find('<', index);
-        repaired += document.substr(index, open == std::string_view::npos ? std::string_view::npos : open - index);
-        if (open == std::string_view::npos)
-            break;
-        auto end = document.find('>', open);
-        if (end == std::string_view::npos) {
-            repaired += document.substr(open);
-            break;
-        }
-        std::string_view tag = document.substr(open, end - open + 1);
-        index = end + 1;
-        if (tag.size() > 2 && tag[1] == '/') {
-            if (!isVoidElement(tagName(tag, 2)))
-                repaired += tag;
-            continue;
-        }
-        if (isVoidElement(tagName(tag, 1)) && tag[tag.size() - 2] != '/') {
-            repaired += tag.substr(0, tag.size() - 1);
-            repaired += "/>";
-            continue;
-        }
-        repaired += tag;
-    }
-    return repaired;
 }
 
 // The last resort: drop tags, keep text, treat closing block tags as line breaks.

@@ -5,7 +5,8 @@
 // starts in it. Chapters that are not well-formed XML (HTML habits such as <br> or &nbsp;)
 // are repaired as far as cheaply possible and, failing that, read by stripping tags.
 // What the chapter's CSS sets (XhtmlStyle.h) is kept beside the text: emphasis, paragraph
-// alignment, indents and page breaks; elements with display: none (or `hidden`) leave no
+// alignment, indents, page breaks, text colours and the boxes blocks draw (background,
+// border, padding, margin); elements with display: none (or `hidden`) leave no
 // text. Pictures (img, SVG image) stand in the text as one character each; an SVG image takes
 // the box of the svg element around it (its CSS, width and height, viewBox). The text is
 // always valid UTF-8: a chapter in UTF-16, or declared ISO-8859-1 or windows-1252, is
@@ -40,6 +41,9 @@ struct XhtmlText {
     std::vector<lectoro::EPUBEmphasis> emphasis;
     std::vector<lectoro::EPUBParagraphStyle> paragraphs;
     std::vector<lectoro::EPUBPicture> pictures;
+    std::vector<lectoro::EPUBTextColor> colors;
+    std::vector<lectoro::EPUBBlockBox> boxes;
+    uint32_t pageBackground = 0;
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;
     double viewportHeight = 0;

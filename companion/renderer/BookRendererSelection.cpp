@@ -105,6 +105,9 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
         style.emphasis = content->emphasis;
         style.paragraphs = content->paragraphs;
         style.pictures = content->pictures;
+        style.colors = content->colors;
+        style.boxes = content->boxes;
+        style.pageBackground = content->pageBackground;
     }
     return style;
 }

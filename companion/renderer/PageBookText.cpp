@@ -30,7 +30,7 @@ bool pageImageShowsText(const lectoro::PXPageVO& page)
     return page.textLayer.has_value() && !page.src.empty();
 }
 
-void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const ui::Color& ink)
+void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const ui::Color& ink, bool bookColors)
 {
     const std::string& text = layout.text();
     const auto runs = layout.runs();
@@ -42,7 +42,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         height = std::max(height, ui::TextMetrics::lineHeight(run.face->font()));
     }
     for (const auto& run : runs) {
-        print::TextStyle style { run.face->font(), run.color.value_or(ink), ui::TextAlignment::Left, false };
+        print::TextStyle style { run.face->font(), bookColors ? run.color.value_or(ink) : ink, ui::TextAlignment::Left, false };
         // The tallest face's line box centred in the layout's line, as the canvas sets one
         // line; a smaller face lowered by its ascent's share of the difference (about three
         // quarters of a line box lie above the baseline).

@@ -27,6 +27,8 @@ bool pageImageShowsText(const lectoro::PXPageVO&);
 // The layout's words, each in its face where the layout set it and in no more room than the
 // layout gave it (a face wider than the metric would run into the next word): what the
 // painter shows of a page's text and what a page image is drawn from.
-void drawLayoutText(const PageTextLayout&, print::Canvas&, const ui::Color& ink);
+// `bookColors`: words the book colours are drawn in their colour, the rest in `ink`; else
+// every word is in `ink`.
+void drawLayoutText(const PageTextLayout&, print::Canvas&, const ui::Color& ink, bool bookColors = true);
 
 } // namespace companion

@@ -137,6 +137,10 @@ struct PagePainter::Page {
     // Where the shown text starts in the chapter's text, in bytes.
     size_t byteOffset = 0;
     Paper paper;
+    // Whether the book's own colours show: on the day's paper, which is the book's own page;
+    // sepia and night are the reader's paper and ink, set over the book's. A fixed page is
+    // shown as its CSS draws it in any mode.
+    bool bookColors = true;
     // The protractors standing on the page, in page points; `open` is the one being turned.
     struct Protractor {
         ui::Rect frame;
@@ -147,6 +151,8 @@ struct PagePainter::Page {
 
     TextRange local(int64_t start, int64_t end) const { return { start - unitOffset, end - unitOffset }; }
     void draw(print::Canvas&) const;
+    // The boxes a flowing chapter's blocks draw: background, then border.
+    void drawBlockBoxes(print::Canvas&) const;
     void fillRange(print::Canvas&, TextRange, const ui::Color&) const;
     // A mark laid on the page's words: over a page image that carries them it darkens what
     // is under it, so the printed words stay as dark as they were.
@@ -192,6 +198,7 @@ PagePainter::PagePainter(BookRenderer& renderer)
         else
             page->selectedHitBytes = renderer.selectedSearchHitBytes(number);
         page->paper = paperOf(renderer.settings().readerMode);
+        page->bookColors = renderer.settings().readerMode == 0 || (page->layout && page->layout->style().placement);
         if (pageBook) {
             for (const auto& record : renderer.protractorsOnPage(number)) {
                 if (record && !record->frame.isEmpty())
@@ -231,6 +238,9 @@ std::vector<PagePainter::Words> PagePainter::words() const
         if (!page->layout)
             continue;
         Words shown { page->view, {}, page->paper.ink, page->paper.paper };
+        const uint32_t ownPaper = page->layout->style().placement ? 0 : page->layout->style().pageBackground;
+        if (page->bookColors && ownPaper)
+            shown.paper = colorOfRgba(ownPaper);
         ui::Rect bounds = page->view->bounds();
         double sx = page->size.width > 0 ? bounds.size.width / page->size.width : 1;
         double sy = page->size.height > 0 ? bounds.size.height / page->size.height : 1;
@@ -264,6 +274,31 @@ void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const 
         markText(canvas, line, color);
 }
 
+void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
+{
+    const auto& boxes = layout->style().boxes;
+    for (const auto& drawn : layout->blockBoxes()) {
+        const auto& box = boxes[drawn.box];
+        const ui::Rect& rect = drawn.rect;
+        if (box.background && bookColors)
+            canvas.fillRect(rect, colorOfRgba(box.background));
+        // Each side inside the box's edge, top and bottom across the corners; a side cut at
+        // a column's edge is drawn on neither part.
+        const ui::Rect sides[4] = {
+            { rect.origin, { rect.size.width, box.border[0] } },
+            { { rect.maxX() - box.border[1], rect.minY() }, { box.border[1], rect.size.height } },
+            { { rect.minX(), rect.maxY() - box.border[2] }, { rect.size.width, box.border[2] } },
+            { rect.origin, { box.border[3], rect.size.height } },
+        };
+        for (size_t side = 0; side < 4; ++side) {
+            if (box.border[side] <= 0 || (side == 0 && !drawn.top) || (side == 2 && !drawn.bottom))
+                continue;
+            uint32_t color = box.borderColor[side];
+            canvas.fillRect(sides[side], color && bookColors ? colorOfRgba(color) : paper.ink);
+        }
+    }
+}
+
 void PagePainter::Page::draw(print::Canvas& canvas) const
 {
     const ui::Rect sheet { { 0, 0 }, size };
@@ -273,6 +308,9 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     bool imageDrawn = image && canvas.drawImage(*image, sheet, ui::ContentMode::ScaleToFill);
     if (!imageDrawn)
         canvas.fillRect(sheet, paper.paper);
+    // A flowing chapter's own paper, which text the book colours stands on.
+    if (!imageDrawn && bookColors && layout->style().pageBackground && !layout->style().placement)
+        canvas.fillRect(sheet, colorOfRgba(layout->style().pageBackground));
     // A fixed page's own backgrounds, as its CSS sets them.
     if (const auto& placed = layout->style().placement) {
         for (const auto& fill : placed->fills) {
@@ -287,6 +325,8 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             }
         }
     }
+
+    drawBlockBoxes(canvas);
 
     // The chapter's pictures where the layout put them, as far as they are decoded: one
     // still decoding is a blank box, one that cannot be drawn leaves its alternative text in
@@ -382,7 +422,7 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     }
 
     if (!(imageDrawn && imageShowsText))
-        drawLayoutText(*layout, canvas, paper.ink);
+        drawLayoutText(*layout, canvas, paper.ink, bookColors);
 
     // Pen ink.
     for (const auto& drawing : overlay.penDrawings) {

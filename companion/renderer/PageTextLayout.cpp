@@ -167,6 +167,24 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         if (goesOn)
             style.paragraphs.push_back({ 0, paragraph.alignment, 0, false, paragraph.direction });
     }
+    style.colors.clear();
+    for (const auto& run : colors) {
+        size_t from = std::max(run.start, start);
+        size_t to = std::min(run.end, end);
+        if (from < to)
+            style.colors.push_back({ from - start, to - start, run.rgba });
+    }
+    style.boxes.clear();
+    for (const auto& box : boxes) {
+        if (box.end <= start || box.start >= end)
+            continue;
+        auto cut = box;
+        cut.openAbove = box.openAbove || box.start < start;
+        cut.openBelow = box.openBelow || box.end > end;
+        cut.start = std::max(box.start, start) - start;
+        cut.end = std::min(box.end, end) - start;
+        style.boxes.push_back(cut);
+    }
     style.pictures.clear();
     for (const auto& picture : pictures) {
         if (picture.offset >= start && picture.offset < end) {
@@ -240,7 +258,12 @@ void PageTextLayout::splitIntoClusters()
     }
     auto emphasis = m_style.emphasis.begin();
     auto picture = m_style.pictures.begin();
+    auto color = m_style.colors.begin();
     for (auto& cluster : m_clusters) {
+        while (color != m_style.colors.end() && color->end <= cluster.byteStart)
+            ++color;
+        if (color != m_style.colors.end() && color->start <= cluster.byteStart)
+            cluster.color = color->rgba;
         while (emphasis != m_style.emphasis.end() && emphasis->end <= cluster.byteStart)
             ++emphasis;
         if (emphasis != m_style.emphasis.end() && emphasis->start <= cluster.byteStart) {
@@ -318,9 +341,15 @@ const GlyphAdvances& PageTextLayout::faceOfCluster(const Cluster& cluster) const
 
 void PageTextLayout::layOut()
 {
-    double left = m_style.insets.left + m_style.columnLefts[0];
+    double columnLeft = m_style.insets.left + m_style.columnLefts[0];
     const double columnWidth = m_style.columnWidth > 0 ? m_style.columnWidth : m_pageSize.width;
-    const double width = std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right);
+    const double fullWidth = std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right);
+    // The paragraph's lines, inside the boxes that hold it.
+    BlockBoxRoom room(m_style.boxes, m_style.paragraphSpacing());
+    BlockBoxRoom::Frame frame;
+    double left = columnLeft;
+    double width = fullWidth;
+    size_t paragraphFirst = 0;
     bool inSecondColumn = false;
     const double columnHeight = m_pageSize.height - m_style.insets.top - m_style.insets.bottom;
     // The faces looked up once per level, emphasis and size, not once per character.
@@ -347,12 +376,18 @@ void PageTextLayout::layOut()
     lectoro::EPUBParagraphStyle rightToLeftStyle;
     bool rightToLeft = false;
     // The style of the paragraph whose first character is the cluster.
+    double y = m_style.insets.top;
     auto beginParagraph = [&](size_t index) {
         current = &plain;
         rightToLeft = false;
         if (index >= m_clusters.size())
             return;
         size_t at = m_clusters[index].byteStart;
+        paragraphFirst = index;
+        frame = room.paragraphAt(at);
+        left = columnLeft + BlockBoxRoom::lineLeft(fullWidth, frame);
+        width = BlockBoxRoom::lineWidth(fullWidth, frame);
+        y += frame.above;
         while (paragraph != m_style.paragraphs.end() && paragraph->start < at)
             ++paragraph;
         if (paragraph != m_style.paragraphs.end() && paragraph->start == at)
@@ -370,7 +405,6 @@ void PageTextLayout::layOut()
     };
 
     double x = 0;
-    double y = m_style.insets.top;
     // A line is as high as the face of its first word (or its tallest picture); until then,
     // the body's.
     double lineHeight = m_style.lineHeight;
@@ -438,14 +472,15 @@ void PageTextLayout::layOut()
                 finishLine(index, false);
                 x = 0;
             }
-            left = m_style.insets.left + m_style.columnLefts[1];
-            y = m_style.insets.top;
+            columnLeft = m_style.insets.left + m_style.columnLefts[1];
+            left = columnLeft + BlockBoxRoom::lineLeft(fullWidth, frame);
+            y = m_style.insets.top + (index == paragraphFirst ? frame.above : 0);
             lineHeight = m_style.lineHeight;
             lineHasWord = false;
         }
         if (cluster.isNewline) {
             cluster.rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
-            newLine(m_style.paragraphSpacing(), index + 1, true);
+            newLine(m_style.paragraphSpacing() + room.below(cluster.byteStart), index + 1, true);
             ++index;
             beginParagraph(index);
             x = indentOfLine();
@@ -698,6 +733,8 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
         std::optional<ui::Color> color;
         if (cluster.placedWord >= 0)
             color = m_style.placement->words[static_cast<size_t>(cluster.placedWord)].color;
+        else if (cluster.color)
+            color = colorOfRgba(cluster.color);
         // A letter the face lacks is drawn in the face that has it, as a run of its own.
         const GlyphAdvances* face = levelFace;
         if (static_cast<unsigned char>(m_text[cluster.byteStart]) >= 0x80) {

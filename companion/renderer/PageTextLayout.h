@@ -15,6 +15,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,13 @@ struct TextRange {
 };
 
 class GlyphAdvances;
+
+// A book's colour as the records keep it, 0xRRGGBBAA.
+inline ui::Color colorOfRgba(uint32_t rgba)
+{
+    return ui::Color::fromRGB255(static_cast<int>(rgba >> 24), static_cast<int>(rgba >> 16 & 0xFF),
+        static_cast<int>(rgba >> 8 & 0xFF), static_cast<double>(rgba & 0xFF) / 255);
+}
 struct FixedPagePlacement;
 
 // Whether a line may end between two letters with no space between them: next to a CJK
@@ -58,6 +66,12 @@ struct PageTextStyle {
     std::vector<lectoro::EPUBEmphasis> emphasis;
     std::vector<lectoro::EPUBParagraphStyle> paragraphs;
     std::vector<lectoro::EPUBPicture> pictures;
+    std::vector<lectoro::EPUBTextColor> colors;
+    // The boxes the book draws round blocks: their margin, border and padding take room
+    // beside and above and below their paragraphs' lines (BlockBoxRoom).
+    std::vector<lectoro::EPUBBlockBox> boxes;
+    // The background the book's body sets (0xRRGGBBAA; 0 for none).
+    uint32_t pageBackground = 0;
     // Two pages side by side (ReflowSpread.h): the text from byte `secondColumnAt` on is set
     // in a second column, from its top again. Each column is `columnWidth` wide (0: the
     // page's width) with the insets inside it, and starts `columnLefts` from the page's left.
@@ -85,6 +99,51 @@ struct PageTextStyle {
     // before the range keeps its alignment, not its first line's indent or its page break
     // (`text`, the whole text, tells whether it ended before the range).
     PageTextStyle forRange(size_t start, size_t end, std::string_view text = {}) const;
+};
+
+// The room the boxes of a book's blocks (EPUBBlockBox) take round the lines of each paragraph,
+// met paragraph by paragraph as the text goes on, so that the layout and the pagination give
+// the same room. A box's margin, border and padding sit beside each line it holds, and over
+// its first paragraph and under its last. As a browser lets neighbouring margins meet, the
+// margin between two paragraphs is the larger of the outermost box's ending over it and the
+// one's starting under it, and the paragraph spacing the page sets anyway counts in it.
+class BlockBoxRoom {
+public:
+    BlockBoxRoom(const std::vector<lectoro::EPUBBlockBox>& boxes, double paragraphSpacing)
+        : m_boxes(boxes)
+        , m_spacing(paragraphSpacing)
+    {
+    }
+    struct Frame {
+        double left = 0;
+        double right = 0;
+        double above = 0;
+    };
+    // The paragraph whose first byte is at `offset` (offsets only grow).
+    Frame paragraphAt(size_t offset);
+    // Where a paragraph's lines start and how wide they are in a column `full` wide: a
+    // quarter of the column at least, whatever the book's boxes take.
+    static double lineLeft(double full, const Frame& frame) { return std::min(frame.left, full * 0.75); }
+    static double lineWidth(double full, const Frame& frame)
+    {
+        return std::max(full / 4, full - lineLeft(full, frame) - frame.right);
+    }
+    // The room under the paragraph met last, whose text ends at `end` (its line break); the
+    // margin of the outermost box ending there waits for the next paragraph's.
+    double below(size_t end);
+    // What box `index` sets over (`top`) or under its content of its own: border, padding and
+    // margin (`withMargin`).
+    double edge(size_t index, bool top, bool withMargin) const;
+    // The box's margin, border and padding beside its content on one side (1 right, 3 left).
+    double side(size_t index, size_t which, bool withMargin = true) const;
+
+private:
+    const std::vector<lectoro::EPUBBlockBox>& m_boxes;
+    double m_spacing = 0;
+    size_t m_next = 0;
+    double m_marginBelow = 0;
+    // The boxes holding the paragraph met last, outermost first.
+    std::vector<size_t> m_open;
 };
 
 // The faces a layout or a pagination meets, each looked up once: a chapter sets few.
@@ -154,6 +213,16 @@ public:
         ui::Rect rect;
     };
     std::vector<PictureBox> pictureBoxes() const;
+    // Where the boxes of the book's blocks are drawn (BlockBoxRoom): the box (an index into
+    // the style's boxes) and its border's outer edge on the page, one for each column it is
+    // in; `top` and `bottom` tell whether its edge there is its own or a cut at the column's.
+    struct BlockBox {
+        size_t box = 0;
+        ui::Rect rect;
+        bool top = true;
+        bool bottom = true;
+    };
+    std::vector<BlockBox> blockBoxes() const;
     const PageTextStyle& style() const { return m_style; }
 
 private:
@@ -173,6 +242,8 @@ private:
         bool italic = false;
         // A share of the body's size the book sets it in; 0 for its level's.
         double size = 0;
+        // The colour the book sets it in (0xRRGGBBAA), 0 for none.
+        uint32_t color = 0;
         // The picture this character stands for, or -1.
         int32_t picture = -1;
         // The shaped stretch it belongs to (counted from 1; 0: none), and then its share of

@@ -111,7 +111,18 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     if (layout.continuous)
         return ChapterPages({ 0 }, text.size());
     const PageTextStyle style = layout.textStyle();
-    const double width = layout.lineWidth();
+    const double columnWidth = layout.lineWidth();
+    // The lines of the paragraph being filled, inside the boxes that hold it.
+    double width = columnWidth;
+    BlockBoxRoom room(styles.boxes, style.paragraphSpacing());
+    // The room over the next line, the first of a box, and over the line being filled.
+    double pendingAbove = 0;
+    double lineAbove = 0;
+    auto beginParagraph = [&](size_t offset) {
+        auto frame = room.paragraphAt(offset);
+        width = BlockBoxRoom::lineWidth(columnWidth, frame);
+        pendingAbove = frame.above;
+    };
     const double pageHeight = std::max(layout.lineHeight, layout.pageSize.height - layout.insets.top - layout.insets.bottom);
     const double paragraphSpacing = style.paragraphSpacing();
     const auto& headings = styles.headings;
@@ -175,9 +186,12 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     // page when it does not fit under the lines before it.
     auto beginLine = [&](size_t offset, const GlyphAdvances& face) {
         lineHeight = style.lineHeightOf(face);
-        if (pageHasContent && y + lineHeight > pageHeight + 0.001)
+        if (pageHasContent && y + pendingAbove + lineHeight > pageHeight + 0.001)
             newPageAt(offset);
         linesAbove = y > 0;
+        y += pendingAbove;
+        lineAbove = pendingAbove;
+        pendingAbove = 0;
         lineStart = offset;
         pageHasContent = true;
         lineHasContent = true;
@@ -187,8 +201,10 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (height <= lineHeight)
             return;
         lineHeight = height;
-        if (linesAbove && y + lineHeight > pageHeight + 0.001)
+        if (linesAbove && y + lineHeight > pageHeight + 0.001) {
             newPageAt(lineStart);
+            y = lineAbove;
+        }
     };
     // The shaped advances of the word being placed, by the offset of each character of its
     // shaped stretches (TextShaping.h), as the layout measures them.
@@ -224,6 +240,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         return length > 0 ? static_cast<char32_t>(codePoint) : 0xFFFD;
     };
 
+    beginParagraph(0);
     size_t at = 0;
     // Whether white space comes before the next word (text written without spaces breaks
     // with none).
@@ -231,10 +248,11 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     while (at < text.size()) {
         char c = text[at];
         if (c == '\n') {
+            endLine(paragraphSpacing + room.below(at));
             ++at;
+            beginParagraph(at);
             while (at < text.size() && isBreakByte(text[at]) && text[at] != '\n')
                 ++at;
-            endLine(paragraphSpacing);
             paragraphStarts = true;
             continue;
         }

@@ -24,6 +24,9 @@ double scrollColumnHeight(std::string_view text, const ReflowLayout& layout, con
     style.emphasis = styles.emphasis;
     style.paragraphs = styles.paragraphs;
     style.pictures = styles.pictures;
+    style.colors = styles.colors;
+    style.boxes = styles.boxes;
+    style.pageBackground = styles.pageBackground;
     PageTextLayout column(std::string(text), ui::Size { layout.pageSize.width, unboundedHeight }, std::move(style));
     ui::Rect ink = column.rectForRange({ 0, column.utf16Length() });
     if (ink.isEmpty())

@@ -1,5 +1,7 @@
 #include "companion/search/BookTextSearchController.h"
 
+#include "companion/search/ReadText.h"
+
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
 
@@ -21,7 +23,7 @@ bool isContinuationByte(char c)
 }
 
 // `count` characters before `offset`, never splitting one.
-size_t stepBack(const std::string& text, size_t offset, size_t count)
+size_t stepBack(std::string_view text, size_t offset, size_t count)
 {
     while (offset > 0 && count > 0) {
         --offset;
@@ -32,7 +34,7 @@ size_t stepBack(const std::string& text, size_t offset, size_t count)
     return offset;
 }
 
-size_t stepForward(const std::string& text, size_t offset, size_t count)
+size_t stepForward(std::string_view text, size_t offset, size_t count)
 {
     while (offset < text.size() && count > 0) {
         ++offset;
@@ -87,36 +89,6 @@ std::string_view breaksAround(std::string_view text, size_t at)
     while (to < text.size() && isBreak(text[to]))
         ++to;
     return text.substr(from, to - from);
-}
-
-// The text [from, to) as an excerpt reads it: a picture standing in it (the object
-// replacement character) as its alternative text, set apart by spaces, or as a space when it
-// has none; never as the character itself, which no face draws as anything a reader knows.
-std::string withPicturesRead(std::string_view text, size_t from, size_t to, const std::vector<EPUBPicture>* pictures)
-{
-    static constexpr std::string_view replacement = "\xEF\xBF\xBC";
-    std::string read;
-    read.reserve(to - from);
-    size_t at = from;
-    while (at < to) {
-        size_t found = text.substr(0, to).find(replacement, at);
-        if (found == std::string_view::npos)
-            found = to;
-        read.append(text.substr(at, found - at));
-        if (found >= to)
-            break;
-        read += ' ';
-        if (pictures) {
-            auto picture = std::lower_bound(pictures->begin(), pictures->end(), found,
-                [](const EPUBPicture& one, size_t offset) { return one.offset < offset; });
-            if (picture != pictures->end() && picture->offset == found && !picture->alt.empty()) {
-                read += picture->alt;
-                read += ' ';
-            }
-        }
-        at = found + replacement.size();
-    }
-    return read;
 }
 
 bool isDecimal(const std::string& text)
@@ -199,13 +171,24 @@ public:
         return unit.chapter->content()->text;
     }
 
-    const FoldedText& folded(size_t index)
+    // The unit's text as it reads, pictures by their alt text, and that folded for matching.
+    struct Searched {
+        ReadText read;
+        FoldedText folded;
+    };
+    const Searched& searched(size_t index)
     {
         std::lock_guard lock(m_mutex);
-        auto& folded = m_folded[index];
-        if (!folded)
-            folded = std::make_unique<FoldedText>(foldForSearch(text(index)));
-        return *folded;
+        auto& searched = m_folded[index];
+        if (!searched) {
+            const Unit& unit = m_units[index];
+            static const std::vector<EPUBPicture> none;
+            std::shared_ptr<const EPUBChapterContent> content = unit.chapter ? unit.chapter->content() : nullptr;
+            ReadText read(text(index), content ? content->pictures : none);
+            FoldedText folded = foldForSearch(read.text());
+            searched = std::make_unique<Searched>(Searched { std::move(read), std::move(folded) });
+        }
+        return *searched;
     }
 
     std::optional<size_t> unitNamed(const std::string& pageIndex) const
@@ -225,7 +208,7 @@ public:
         size_t total = 0;
         for (const auto& folded : m_folded) {
             if (folded)
-                total += folded->memoryBytes();
+                total += folded->folded.memoryBytes() + folded->read.memoryBytes();
         }
         return total;
     }
@@ -235,7 +218,7 @@ private:
     std::unordered_map<std::string, size_t> m_byPageIndex;
     std::unordered_map<int64_t, size_t> m_byNumber;
     std::mutex m_mutex;
-    std::vector<std::unique_ptr<FoldedText>> m_folded;
+    std::vector<std::unique_ptr<Searched>> m_folded;
 };
 
 BookTextSearchController::BookTextSearchController(std::shared_ptr<LectoroBookVO> book, std::string searchText, int searchType)
@@ -284,8 +267,11 @@ template <typename Enough> void BookTextSearchController::scanUntil(WordHits& hi
     size_t units = m_index ? m_index->size() : 0;
     while (hits.scannedUnits < units && !enough()) {
         size_t unit = hits.scannedUnits;
-        for (const auto& match : findFolded(m_index->folded(unit), hits.needle))
-            hits.hits.push_back({ unit, match });
+        const auto& searched = m_index->searched(unit);
+        for (const auto& match : findFolded(searched.folded, hits.needle)) {
+            TextMatch inText { searched.read.sourceStart(match.start), searched.read.sourceEnd(match.end) };
+            hits.hits.push_back({ unit, inText, match });
+        }
         ++hits.scannedUnits;
     }
 }
@@ -311,33 +297,31 @@ std::shared_ptr<TextSearchResult> BookTextSearchController::makeResult(const std
     const std::optional<ui::Font>& font) const
 {
     const Index::Unit& unit = m_index->unit(hit.unit);
-    const std::string& text = m_index->text(hit.unit);
-    size_t start = stepBack(text, hit.match.start, snippetContext);
-    size_t end = stepForward(text, hit.match.end, snippetContext);
+    // The excerpt is cut from the text as it reads, pictures and all; the hit's offsets stay
+    // those of the text.
+    const std::string_view text = m_index->searched(hit.unit).read.text();
+    size_t start = stepBack(text, hit.read.start, snippetContext);
+    size_t end = stepForward(text, hit.read.end, snippetContext);
     // Whole words at the edges of the window.
     if (start > 0) {
-        auto space = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(hit.match.start), isBreak);
-        if (space != text.begin() + static_cast<std::ptrdiff_t>(hit.match.start))
+        auto space = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(hit.read.start), isBreak);
+        if (space != text.begin() + static_cast<std::ptrdiff_t>(hit.read.start))
             start = static_cast<size_t>(space - text.begin()) + 1;
     }
     if (end < text.size()) {
-        for (size_t at = end; at > hit.match.end; --at) {
+        for (size_t at = end; at > hit.read.end; --at) {
             if (isBreak(text[at - 1])) {
                 end = at - 1;
                 break;
             }
         }
     }
-    // The window as it reads, pictures and all; the hit's offsets stay those of the text.
-    std::shared_ptr<const EPUBChapterContent> content = unit.chapter ? unit.chapter->content() : nullptr;
-    const std::vector<EPUBPicture>* pictures = content ? &content->pictures : nullptr;
-    const std::string shownBefore = withPicturesRead(text, start, hit.match.start, pictures);
-    const std::string shownMatch = withPicturesRead(text, hit.match.start, hit.match.end, pictures);
-    const std::string window = shownBefore + shownMatch + withPicturesRead(text, hit.match.end, end, pictures);
-    const size_t matchStart = shownBefore.size(), matchEnd = matchStart + shownMatch.size();
-    std::string before = oneLine(std::string_view(window).substr(0, matchStart));
+    const std::string_view window = text.substr(start, end - start);
+    const std::string_view shownMatch = text.substr(hit.read.start, hit.read.end - hit.read.start);
+    const size_t matchStart = hit.read.start - start, matchEnd = hit.read.end - start;
+    std::string before = oneLine(window.substr(0, matchStart));
     std::string match = oneLine(shownMatch);
-    std::string after = oneLine(std::string_view(window).substr(matchEnd));
+    std::string after = oneLine(window.substr(matchEnd));
     // oneLine drops edge breaks; put back what stands between the words and the hit.
     if (!before.empty() && matchStart > 0 && isBreak(window[matchStart - 1]))
         before += joinerFor(breaksAround(window, matchStart - 1), before.back());

@@ -51,7 +51,10 @@ public:
 private:
     struct Hit {
         size_t unit = 0;
+        // In the unit's text, and in the text as it reads (ReadText.h), where a word of a
+        // picture's alt text is found.
         TextMatch match;
+        TextMatch read;
     };
     using Results = std::vector<std::shared_ptr<lectoro::TextSearchResult>>;
     // A folded word's hits in the units scanned so far, and the results made for them (per

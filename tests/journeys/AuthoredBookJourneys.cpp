@@ -249,8 +249,9 @@ TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
             EXPECT_EQ(companiontest::paintedAt(*renderer, 0, toView(point)), (std::array<int, 3> { 204, 25, 25 }));
     }
 
-    // The search finds the pennant of the text (not the flag's alt text); its row reads the
-    // gull beside it by its alt text.
+    // The search finds the pennant of the flag's alt text, then the one of the text: the
+    // first row reads the alt text with the hit marked in it, the second the gull beside the
+    // word by its alt text.
     ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
     auto panel = reader->search().searchTextView();
     ASSERT_TRUE(panel && panel->window());
@@ -259,20 +260,39 @@ TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
     settle();
     picture("search-rows");
     auto table = panel->tableView();
-    ASSERT_EQ(table->numberOfRowsInSection(0), 1);
-    auto cell = std::dynamic_pointer_cast<SearchResultCell>(table->cellForRowAtIndexPath({ 0, 0 }));
-    ASSERT_TRUE(cell);
-    const std::string snippet = cell->contentLabel()->text();
-    EXPECT_NE(snippet.find("The gull pennant flies"), std::string::npos) << snippet;
-    EXPECT_EQ(snippet.find("\xEF\xBF\xBC"), std::string::npos) << snippet;
+    ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+    auto snippetOf = [&](int row) {
+        auto cell = std::dynamic_pointer_cast<SearchResultCell>(table->cellForRowAtIndexPath({ 0, row }));
+        EXPECT_TRUE(cell);
+        return cell ? cell->contentLabel()->text() : std::string();
+    };
+    for (const auto& [row, shown] : { std::pair { 0, "a long pennant" }, std::pair { 1, "The gull pennant flies" } }) {
+        const std::string snippet = snippetOf(row);
+        EXPECT_NE(snippet.find(shown), std::string::npos) << snippet;
+        EXPECT_EQ(snippet.find("\xEF\xBF\xBC"), std::string::npos) << snippet;
+    }
     ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
     settle();
     picture("search-hit-shown");
     auto picked = reader->search().searchResult();
     ASSERT_TRUE(picked);
+    const std::string excerpt = picked->searchResultAttributedString.string();
+    // The hit marked (its range counts UTF-16 units) is the word in the alt text.
+    const size_t word = excerpt.find("long pennant") + 5;
+    ASSERT_LT(word, excerpt.size()) << excerpt;
+    EXPECT_EQ(picked->hitRange.location, base::utf16Length(std::string_view(excerpt).substr(0, word))) << excerpt;
+    EXPECT_EQ(picked->hitRange.length, 7u);
     auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
     ASSERT_TRUE(epub && !epub->chapters.empty());
-    EXPECT_EQ(epub->chapters[0]->content()->text.substr(picked->textOffset, picked->textLength), "pennant");
+    // The hit names the flag in the chapter's text, and the page it opens marks the flag.
+    const auto& content = *epub->chapters[0]->content();
+    EXPECT_EQ(content.text.substr(picked->textOffset, picked->textLength), "\xEF\xBF\xBC");
+    auto hitPage = renderer->shownPageLayout(0);
+    ASSERT_TRUE(hitPage);
+    const auto hitBoxes = hitPage->layout->pictureBoxes();
+    ASSERT_FALSE(hitBoxes.empty());
+    const ui::Rect markedFlag = hitBoxes.front().rect;
+    EXPECT_NE(companiontest::paintedAt(*renderer, 0, toView(markedFlag.center())), (std::array<int, 3> { 204, 25, 25 }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, AuthoredTypeJourney, everyHeldDevice(), heldDeviceName);

@@ -11,6 +11,7 @@
 
 #include "platform/base/Error.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,35 @@ struct EPUBParagraphStyle {
     bool operator==(const EPUBParagraphStyle&) const = default;
 };
 
+// Text the book sets in a colour of its own (CSS color): a byte range and the colour as
+// 0xRRGGBBAA.
+struct EPUBTextColor {
+    size_t start = 0;
+    size_t end = 0;
+    uint32_t rgba = 0;
+    bool operator==(const EPUBTextColor&) const = default;
+};
+
+// A block the book draws a box round (its background, border, padding or margin): the byte
+// range of its text, from the start of its first paragraph to the end of its last. Boxes
+// nest as the elements do, an outer one listed before those it holds. Lengths are CSS
+// pixels, each side in the order top, right, bottom, left; a colour is 0xRRGGBBAA, 0 for
+// none.
+struct EPUBBlockBox {
+    size_t start = 0;
+    size_t end = 0;
+    uint32_t background = 0;
+    std::array<double, 4> border {};
+    std::array<uint32_t, 4> borderColor {};
+    std::array<double, 4> padding {};
+    std::array<double, 4> margin {};
+    // A box cut at a page's edge (PageTextStyle::forRange): its top (bottom) lies on an
+    // earlier (later) page, where its edge and the room over (under) it are set.
+    bool openAbove = false;
+    bool openBelow = false;
+    bool operator==(const EPUBBlockBox&) const = default;
+};
+
 // A picture a chapter shows (img, or SVG image): it stands in the text as one object
 // replacement character (U+FFFC) at `offset`.
 struct EPUBPicture {
@@ -129,6 +159,10 @@ struct EPUBChapterContent {
     std::vector<EPUBEmphasis> emphasis;
     std::vector<EPUBParagraphStyle> paragraphs;
     std::vector<EPUBPicture> pictures;
+    std::vector<EPUBTextColor> colors;
+    std::vector<EPUBBlockBox> boxes;
+    // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
+    uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS
     // pixels; 0 when the page names none.
     double viewportWidth = 0;

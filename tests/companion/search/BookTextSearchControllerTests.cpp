@@ -271,17 +271,25 @@ TEST(BookTextSearch, APictureInAnExcerptReadsAsItsAltTextOrNotAtAll)
 
     BookTextSearchController search(book, "river");
     auto results = search.getSearchResultForText("river", 0, 10);
-    ASSERT_EQ(results.size(), 3u);
-    const char* expected[] = { "river a heron bends here", "river runs by", "gate river side. a long river. The end" };
+    // The last is found in the flag's alt text: it names the picture in the chapter's text,
+    // and its excerpt reads the alt text with the hit marked in it.
+    const std::string picture = "\xEF\xBF\xBC";
+    struct Case {
+        const char* shown;
+        std::string inText;
+    } expected[] = { { "river a heron bends here", "river" }, { "river runs by", "river" },
+        { "gate river side. a long river. The end", "river" }, { "side. a long river. The end", picture } };
+    ASSERT_EQ(results.size(), std::size(expected));
     for (size_t index = 0; index < results.size(); ++index) {
         const auto& result = *results[index];
         const std::string shown = result.searchResultAttributedString.string();
         SCOPED_TRACE(shown);
-        EXPECT_EQ(shown.find("\xEF\xBF\xBC"), std::string::npos) << "no placeholder glyph";
-        EXPECT_NE(shown.find(expected[index]), std::string::npos);
+        EXPECT_EQ(shown.find(picture), std::string::npos) << "no placeholder glyph";
+        EXPECT_NE(shown.find(expected[index].shown), std::string::npos);
         EXPECT_EQ(hitText(result), "river");
         // The hit still names where the word lies in the chapter's text.
-        EXPECT_EQ(extracted.text.substr(result.textOffset, result.textLength), "river");
+        EXPECT_EQ(extracted.text.substr(result.textOffset, result.textLength), expected[index].inText);
     }
     EXPECT_EQ(results[0]->textOffset, extracted.text.find("river"));
+    EXPECT_EQ(results[3]->textOffset, extracted.pictures[4].offset);
 }

@@ -1,0 +1,339 @@
+// The colours and box sides of a chapter's CSS: text and background colours, borders, padding
+// and margins, each side read from its own property or a shorthand of one to four values.
+
+#include "companion/books/XhtmlBoxStyle.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace companion {
+
+namespace {
+
+uint32_t rgba(double red, double green, double blue, double alpha = 1)
+{
+    auto channel = [](double value) { return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0, 255.0))); };
+    return channel(red) << 24 | channel(green) << 16 | channel(blue) << 8 | channel(alpha * 255);
+}
+
+std::optional<uint32_t> hexColor(std::string_view digits)
+{
+    uint32_t value = 0;
+    for (char digit : digits) {
+        if (!std::isxdigit(static_cast<unsigned char>(digit)))
+            return std::nullopt;
+    }
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    auto twice = [](uint32_t nibble) { return nibble << 4 | nibble; };
+    switch (digits.size()) {
+    case 3:
+        return twice(value >> 8 & 0xF) << 24 | twice(value >> 4 & 0xF) << 16 | twice(value & 0xF) << 8 | 0xFF;
+    case 4:
+        return twice(value >> 12 & 0xF) << 24 | twice(value >> 8 & 0xF) << 16 | twice(value >> 4 & 0xF) << 8
+            | twice(value & 0xF);
+    case 6:
+        return value << 8 | 0xFF;
+    case 8:
+        return value;
+    default:
+        return std::nullopt;
+    }
+}
+
+// rgb(1, 2, 3), rgba(1 2 3 / 50%), with numbers or percentages.
+std::optional<uint32_t> functionalColor(std::string_view value)
+{
+    size_t open = value.find('(');
+    if (open == std::string_view::npos || value.back() != ')')
+        return std::nullopt;
+    std::string_view name = value.substr(0, open);
+    if (name != "rgb" && name != "rgba")
+        return std::nullopt;
+    std::string_view inside = value.substr(open + 1, value.size() - open - 2);
+    double parts[4] = { 0, 0, 0, 1 };
+    size_t count = 0;
+    size_t at = 0;
+    while (at < inside.size() && count < 4) {
+        while (at < inside.size() && (std::isspace(static_cast<unsigned char>(inside[at])) || inside[at] == ',' || inside[at] == '/'))
+            ++at;
+        if (at >= inside.size())
+            break;
+        double number = 0;
+        auto [end, error] = std::from_chars(inside.data() + at, inside.data() + inside.size(), number);
+        if (error != std::errc() || !std::isfinite(number))
+            return std::nullopt;
+        at = static_cast<size_t>(end - inside.data());
+        bool percent = at < inside.size() && inside[at] == '%';
+        if (percent) {
+            ++at;
+            number = count < 3 ? number * 2.55 : number / 100;
+        }
+        parts[count++] = number;
+    }
+    if (count < 3)
+        return std::nullopt;
+    return rgba(parts[0], parts[1], parts[2], std::clamp(parts[3], 0.0, 1.0));
+}
+
+std::optional<double> boxLength(std::string_view value, bool borderWidth)
+{
+    if (borderWidth) {
+        if (value == "thin")
+            return 1;
+        if (value == "medium")
+            return 3;
+        if (value == "thick")
+            return 5;
+    }
+    if (auto length = cssLength(value); length && *length >= 0)
+        return std::min(*length, 400.0);
+    return std::nullopt;
+}
+
+bool isBorderStyle(std::string_view value)
+{
+    static constexpr std::string_view styles[] = { "none", "hidden", "solid", "dotted", "dashed", "double", "groove",
+        "ridge", "inset", "outset" };
+    return std::find(std::begin(styles), std::end(styles), value) != std::end(styles);
+}
+
+// The values of a shorthand, apart by white space (not inside parentheses).
+std::vector<std::string_view> valuesOf(std::string_view list)
+{
+    std::vector<std::string_view> values;
+    size_t at = 0;
+    while (at < list.size() && values.size() < 8) {
+        while (at < list.size() && std::isspace(static_cast<unsigned char>(list[at])))
+            ++at;
+        size_t end = at;
+        int depth = 0;
+        while (end < list.size() && (depth > 0 || !std::isspace(static_cast<unsigned char>(list[end])))) {
+            depth += list[end] == '(' ? 1 : list[end] == ')' ? -1 : 0;
+            ++end;
+        }
+        if (end > at)
+            values.push_back(list.substr(at, end - at));
+        at = end;
+    }
+    return values;
+}
+
+// The sides one to four values give, as CSS spreads them: all; top and bottom, left and
+// right; top, left and right, bottom; each.
+template <class T, class Read>
+void setSides(std::array<std::optional<T>, 4>& sides, std::string_view list, Read&& read)
+{
+    auto values = valuesOf(list);
+    if (values.empty() || values.size() > 4)
+        return;
+    std::array<std::optional<T>, 4> read4;
+    for (size_t index = 0; index < values.size(); ++index) {
+        read4[index] = read(values[index]);
+        if (!read4[index])
+            return;
+    }
+    static constexpr size_t from[4][4] = { { 0, 0, 0, 0 }, { 0, 1, 0, 1 }, { 0, 1, 2, 1 }, { 0, 1, 2, 3 } };
+    for (size_t side = 0; side < 4; ++side)
+        sides[side] = read4[from[values.size() - 1][side]];
+}
+
+// A side's index from a property's suffix ("-top", "-right"…); 4 for none.
+size_t sideOf(std::string_view suffix)
+{
+    static constexpr std::string_view names[] = { "-top", "-right", "-bottom", "-left" };
+    for (size_t side = 0; side < 4; ++side) {
+        if (suffix == names[side])
+            return side;
+    }
+    return 4;
+}
+
+// A border shorthand's width, style and colour, in any order, on the sides given.
+void setBorder(CssStyle& style, std::string_view value, size_t firstSide, size_t lastSide)
+{
+    std::optional<double> width;
+    std::optional<bool> drawn;
+    std::optional<uint32_t> color;
+    for (auto part : valuesOf(value)) {
+        if (isBorderStyle(part))
+            drawn = part != "none" && part != "hidden";
+        else if (auto length = boxLength(part, true))
+            width = length;
+        else if (auto read = cssColor(part))
+            color = read;
+        else if (part != "currentcolor")
+            return;
+    }
+    // A shorthand resets what it leaves out: a medium width, no style, the text's colour.
+    for (size_t side = firstSide; side <= lastSide; ++side) {
+        style.borderWidth[side] = width.value_or(3);
+        style.borderDrawn[side] = drawn.value_or(false);
+        style.borderColor[side] = color;
+    }
+}
+
+} // namespace
+
+std::optional<double> cssLength(std::string_view value, std::optional<double>* percent)
+{
+    double number = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || !std::isfinite(number))
+        return std::nullopt;
+    std::string unit(end, static_cast<size_t>(value.data() + value.size() - end));
+    while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back())))
+        unit.pop_back();
+    for (char& c : unit)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (unit.empty() || unit == "px")
+        return number;
+    if (unit == "em" || unit == "rem")
+        return number * 16;
+    if (unit == "pt")
+        return number * 4 / 3;
+    if (unit == "%" && percent) {
+        *percent = number;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<uint32_t> cssColor(std::string_view value)
+{
+    if (value.empty())
+        return std::nullopt;
+    if (value.front() == '#')
+        return hexColor(value.substr(1));
+    if (value == "transparent")
+        return 0u;
+    if (value.find('(') != std::string_view::npos)
+        return functionalColor(value);
+    static constexpr std::pair<std::string_view, uint32_t> named[] = { { "black", 0x000000 }, { "silver", 0xC0C0C0 },
+        { "gray", 0x808080 }, { "grey", 0x808080 }, { "white", 0xFFFFFF }, { "maroon", 0x800000 }, { "red", 0xFF0000 },
+        { "purple", 0x800080 }, { "fuchsia", 0xFF00FF }, { "magenta", 0xFF00FF }, { "green", 0x008000 },
+        { "lime", 0x00FF00 }, { "olive", 0x808000 }, { "yellow", 0xFFFF00 }, { "navy", 0x000080 }, { "blue", 0x0000FF },
+        { "teal", 0x008080 }, { "aqua", 0x00FFFF }, { "cyan", 0x00FFFF }, { "orange", 0xFFA500 },
+        { "brown", 0xA52A2A }, { "darkred", 0x8B0000 }, { "darkblue", 0x00008B }, { "darkgreen", 0x006400 },
+        { "darkgray", 0xA9A9A9 }, { "darkgrey", 0xA9A9A9 }, { "lightgray", 0xD3D3D3 }, { "lightgrey", 0xD3D3D3 },
+        { "dimgray", 0x696969 }, { "dimgrey", 0x696969 }, { "gainsboro", 0xDCDCDC }, { "whitesmoke", 0xF5F5F5 },
+        { "ivory", 0xFFFFF0 }, { "beige", 0xF5F5DC }, { "linen", 0xFAF0E6 }, { "wheat", 0xF5DEB3 },
+        { "lightyellow", 0xFFFFE0 }, { "lightblue", 0xADD8E6 }, { "steelblue", 0x4682B4 }, { "indigo", 0x4B0082 },
+        { "crimson", 0xDC143C }, { "gold", 0xFFD700 }, { "pink", 0xFFC0CB }, { "tan", 0xD2B48C } };
+    for (auto [name, rgb] : named) {
+        if (value == name)
+            return rgb << 8 | 0xFF;
+    }
+    return std::nullopt;
+}
+
+bool readBoxDeclaration(CssStyle& style, std::string_view property, std::string_view value)
+{
+    if (property == "color") {
+        if (auto color = cssColor(value))
+            style.color = color;
+        return true;
+    }
+    if (property == "background-color") {
+        if (auto color = cssColor(value))
+            style.backgroundColor = color;
+        return true;
+    }
+    if (property == "background") {
+        // The shorthand's colour, where it names one; a picture or gradient alone sets none.
+        style.backgroundColor = 0u;
+        for (auto part : valuesOf(value)) {
+            if (auto color = cssColor(part))
+                style.backgroundColor = color;
+        }
+        return true;
+    }
+    for (auto [prefix, sides] : { std::pair { std::string_view("padding"), &style.padding },
+             std::pair { std::string_view("margin"), &style.margins } }) {
+        if (property.substr(0, prefix.size()) != prefix)
+            continue;
+        std::string_view suffix = property.substr(prefix.size());
+        auto read = [&](std::string_view part) -> std::optional<double> {
+            if (part == "auto")
+                return 0.0;
+            return boxLength(part, false);
+        };
+        if (suffix.empty())
+            setSides(*sides, value, read);
+        else if (size_t side = sideOf(suffix); side < 4)
+            (*sides)[side] = read(value);
+        else
+            return false;
+        return true;
+    }
+    if (property.substr(0, 6) != "border")
+        return false;
+    std::string_view rest = property.substr(6);
+    if (rest.empty()) {
+        setBorder(style, value, 0, 3);
+        return true;
+    }
+    if (size_t side = sideOf(rest); side < 4) {
+        setBorder(style, value, side, side);
+        return true;
+    }
+    // border-width, border-top-width, border-style, border-left-color…
+    size_t side = 4;
+    for (size_t candidate = 0; candidate < 4; ++candidate) {
+        static constexpr std::string_view names[] = { "-top", "-right", "-bottom", "-left" };
+        if (rest.substr(0, names[candidate].size()) == names[candidate]) {
+            side = candidate;
+            rest = rest.substr(names[candidate].size());
+        }
+    }
+    auto apply = [&](auto& sides, auto&& read) {
+        if (side < 4) {
+            if (auto parsed = read(value))
+                sides[side] = parsed;
+        } else {
+            setSides(sides, value, read);
+        }
+    };
+    if (rest == "-width") {
+        apply(style.borderWidth, [](std::string_view part) { return boxLength(part, true); });
+    } else if (rest == "-style") {
+        apply(style.borderDrawn, [](std::string_view part) -> std::optional<bool> {
+            if (!isBorderStyle(part))
+                return std::nullopt;
+            return part != "none" && part != "hidden";
+        });
+    } else if (rest == "-color") {
+        apply(style.borderColor, [](std::string_view part) { return cssColor(part); });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void mergeBoxStyle(CssStyle& into, const CssStyle& over)
+{
+    if (over.color)
+        into.color = over.color;
+    if (over.backgroundColor)
+        into.backgroundColor = over.backgroundColor;
+    for (size_t side = 0; side < 4; ++side) {
+        if (over.borderWidth[side])
+            into.borderWidth[side] = over.borderWidth[side];
+        if (over.borderDrawn[side])
+            into.borderDrawn[side] = over.borderDrawn[side];
+        if (over.borderColor[side])
+            into.borderColor[side] = over.borderColor[side];
+        if (over.padding[side])
+            into.padding[side] = over.padding[side];
+        if (over.margins[side])
+            into.margins[side] = over.margins[side];
+    }
+}
+
+} // namespace companion

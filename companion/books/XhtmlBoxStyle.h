@@ -1,0 +1,23 @@
+#pragma once
+
+// The colour and box declarations of a chapter's CSS (XhtmlStyle.h reads the rest).
+
+#include "companion/books/XhtmlStyle.h"
+
+#include <optional>
+#include <string_view>
+
+namespace companion {
+
+// A length in CSS pixels (an em is 16); nothing for what is no length. `percent` takes a
+// percentage when given.
+std::optional<double> cssLength(std::string_view value, std::optional<double>* percent = nullptr);
+
+// Reads one declaration (property and value in lower case) when it is a colour, a
+// background, a border, padding or a margin: true when it was one of these.
+bool readBoxDeclaration(CssStyle&, std::string_view property, std::string_view value);
+
+// The colour and box declarations of `over` replace those of `into` where it sets them.
+void mergeBoxStyle(CssStyle& into, const CssStyle& over);
+
+} // namespace companion

@@ -1,0 +1,138 @@
+// The boxes a book draws round its blocks: the room they take round the lines (which the
+// layout and the pagination both ask for) and where the painter draws them.
+
+#include "companion/renderer/PageTextLayout.h"
+
+#include <algorithm>
+
+namespace companion {
+
+double BlockBoxRoom::edge(size_t index, bool top, bool withMargin) const
+{
+    const auto& box = m_boxes[index];
+    const size_t side = top ? 0 : 2;
+    return box.border[side] + box.padding[side] + (withMargin ? box.margin[side] : 0);
+}
+
+double BlockBoxRoom::side(size_t index, size_t which, bool withMargin) const
+{
+    const auto& box = m_boxes[index];
+    return box.border[which] + box.padding[which] + (withMargin ? box.margin[which] : 0);
+}
+
+BlockBoxRoom::Frame BlockBoxRoom::paragraphAt(size_t offset)
+{
+    std::erase_if(m_open, [&](size_t index) { return m_boxes[index].end <= offset; });
+    for (; m_next < m_boxes.size() && m_boxes[m_next].start <= offset; ++m_next) {
+        if (m_boxes[m_next].end > offset)
+            m_open.push_back(m_next);
+    }
+    Frame frame;
+    // The outermost box starting here lets its margin meet the one under the paragraph
+    // before, and both meet the paragraph spacing; those inside it keep theirs whole.
+    double meeting = m_marginBelow;
+    bool outermost = true;
+    for (size_t index : m_open) {
+        frame.left += side(index, 3);
+        frame.right += side(index, 1);
+        if (m_boxes[index].start != offset || m_boxes[index].openAbove)
+            continue;
+        if (outermost)
+            meeting = std::max(meeting, m_boxes[index].margin[0]);
+        frame.above += edge(index, true, !outermost);
+        outermost = false;
+    }
+    frame.above += std::max(0.0, meeting - m_spacing);
+    m_marginBelow = 0;
+    return frame;
+}
+
+double BlockBoxRoom::below(size_t end)
+{
+    double room = 0;
+    bool outermost = true;
+    m_marginBelow = 0;
+    for (size_t index : m_open) {
+        if (m_boxes[index].end != end || m_boxes[index].openBelow)
+            continue;
+        if (outermost)
+            m_marginBelow = m_boxes[index].margin[2];
+        room += edge(index, false, !outermost);
+        outermost = false;
+    }
+    return room;
+}
+
+std::vector<PageTextLayout::BlockBox> PageTextLayout::blockBoxes() const
+{
+    std::vector<BlockBox> drawn;
+    const auto& boxes = m_style.boxes;
+    if (boxes.empty() || m_style.placement)
+        return drawn;
+    const BlockBoxRoom room(boxes, m_style.paragraphSpacing());
+    const double columnWidth = m_style.columnWidth > 0 ? m_style.columnWidth : m_pageSize.width;
+    const double fullWidth = std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right);
+    for (size_t index = 0; index < boxes.size(); ++index) {
+        const auto& box = boxes[index];
+        // Beside the lines: what the boxes around it take, then its own margin.
+        BlockBoxRoom::Frame outside;
+        for (size_t around = 0; around < index; ++around) {
+            if (boxes[around].start <= box.start && box.end <= boxes[around].end) {
+                outside.left += room.side(around, 3);
+                outside.right += room.side(around, 1);
+            }
+        }
+        outside.left += box.margin[3];
+        outside.right += box.margin[1];
+        // Over its first line and under its last: its own border and padding, and the room
+        // of the boxes inside it that start (end) with it.
+        double above = room.edge(index, true, false), below = room.edge(index, false, false);
+        for (size_t inside = index + 1; inside < boxes.size() && boxes[inside].start < box.end; ++inside) {
+            if (boxes[inside].start == box.start && !boxes[inside].openAbove)
+                above += room.edge(inside, true, true);
+            if (boxes[inside].end == box.end && !boxes[inside].openBelow)
+                below += room.edge(inside, false, true);
+        }
+        auto cluster = std::lower_bound(m_clusters.begin(), m_clusters.end(), box.start,
+            [](const Cluster& candidate, size_t offset) { return candidate.byteStart < offset; });
+        // One rectangle in each column the box's lines are in.
+        std::vector<BlockBox> parts;
+        int column = -1;
+        double top = 0, bottom = 0;
+        auto close = [&]() {
+            if (column < 0)
+                return;
+            const double columnLeft = m_style.insets.left + m_style.columnLefts[static_cast<size_t>(column)];
+            const double left = std::min(outside.left, fullWidth * 0.75);
+            const double width = std::max(0.0, fullWidth - left - outside.right);
+            parts.push_back({ index, ui::Rect { { columnLeft + left, top }, { width, bottom - top } }, false, false });
+        };
+        for (; cluster != m_clusters.end() && cluster->byteStart < box.end; ++cluster) {
+            int in = cluster->byteStart >= m_style.secondColumnAt ? 1 : 0;
+            if (in != column) {
+                close();
+                column = in;
+                top = cluster->rect.minY();
+                bottom = cluster->rect.maxY();
+            }
+            top = std::min(top, cluster->rect.minY());
+            bottom = std::max(bottom, cluster->rect.maxY());
+        }
+        close();
+        if (parts.empty())
+            continue;
+        if (!box.openAbove) {
+            parts.front().top = true;
+            parts.front().rect.origin.y -= above;
+            parts.front().rect.size.height += above;
+        }
+        if (!box.openBelow) {
+            parts.back().bottom = true;
+            parts.back().rect.size.height += below;
+        }
+        drawn.insert(drawn.end(), parts.begin(), parts.end());
+    }
+    return drawn;
+}
+
+} // namespace companion

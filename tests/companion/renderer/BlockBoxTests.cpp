@@ -1,0 +1,240 @@
+// A flowing chapter's colours and block boxes as its CSS writes them: the text's colour, a
+// block's background, border, padding and margin read from the sheet, the room they take on
+// the page (the same in the layout and in the pages cut), and the painted page.
+
+#include "companion/books/XhtmlText.h"
+#include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowPagination.h"
+
+#include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
+#include "platform/ui/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using companion::testing::TemporaryFolder;
+using companiontest::xhtmlChapter;
+using Sides = std::array<double, 4>;
+
+TEST(BlockBoxes, TheSheetGivesTheTextItsColourAndABlockItsBox)
+{
+    struct Case {
+        const char* name;
+        std::string markup;
+        std::string head = {};
+        // The box read (none when `boxes` is 0), and the colour of the word "word".
+        size_t boxes = 1;
+        uint32_t background = 0;
+        Sides border {};
+        uint32_t borderColor = 0;
+        Sides padding {};
+        Sides margin {};
+        uint32_t wordColor = 0;
+    };
+    const Case cases[] = {
+        { "the border shorthand, padding and a background", R"x(<div style="border: 2px solid #c00; padding: 4px 8px; background-color: rgb(255, 255, 0)"><p>a word</p></div>)x",
+            {}, 1, 0xFFFF00FF, { 2, 2, 2, 2 }, 0xCC0000FF, { 4, 8, 4, 8 } },
+        { "longhands from a rule, the border in the text's colour", R"(<p class="note">a word</p>)",
+            "<style>.note { color: navy; border-style: solid; border-width: 1px 3px; padding-left: 1em; margin: 0 10px 0 20px }</style>",
+            1, 0, { 1, 3, 1, 3 }, 0x000080FF, { 0, 0, 0, 16 }, { 0, 10, 0, 20 }, 0x000080FF },
+        { "one side's border, a named colour", R"(<blockquote style="border-left: thick double green">a word</blockquote>)", {}, 1, 0,
+            { 0, 0, 0, 5 }, 0x008000FF },
+        { "a border without a style draws none", R"(<p style="border-width: 4px; border-color: red">a word</p>)", {}, 0 },
+        { "the colour is inherited, a span's own wins", R"(<div style="color: #0a0"><p>some <span style="color: #123456">word</span></p></div>)",
+            {}, 0, 0, {}, 0, {}, {}, 0x123456FF },
+        { "the colour passes to the block's text", R"x(<div style="color: rgba(0, 0, 255, 0.5)"><p>a word</p></div>)x", {}, 0, 0, {},
+            0, {}, {}, 0x0000FF80 },
+        { "the background shorthand's colour", R"x(<p style="background: #eee url(paper.png) repeat">a word</p>)x", {}, 1, 0xEEEEEEFF },
+        { "an empty block draws no box", R"(<p>a word</p><div style="border: 1px solid"></div>)", {}, 0 },
+        { "a colour not read keeps the text's", R"(<p style="color: bogus">a word</p>)", {}, 0 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(testCase.markup, testCase.head));
+        ASSERT_EQ(extracted.boxes.size(), testCase.boxes);
+        if (testCase.boxes) {
+            const auto& box = extracted.boxes.front();
+            EXPECT_EQ(extracted.text.substr(box.start, box.end - box.start), "a word");
+            EXPECT_EQ(box.background, testCase.background);
+            for (size_t side = 0; side < 4; ++side) {
+                EXPECT_EQ(box.border[side], testCase.border[side]) << side;
+                EXPECT_EQ(box.padding[side], testCase.padding[side]) << side;
+                EXPECT_EQ(box.margin[side], testCase.margin[side]) << side;
+                if (box.border[side] > 0)
+                    EXPECT_EQ(box.borderColor[side], testCase.borderColor) << side;
+            }
+        }
+        const size_t word = extracted.text.find("word");
+        uint32_t color = 0;
+        for (const auto& run : extracted.colors) {
+            if (run.start <= word && word < run.end)
+                color = run.rgba;
+        }
+        EXPECT_EQ(color, testCase.wordColor);
+    }
+}
+
+// The boxes of a chapter of many boxed paragraphs, cut into pages: each page laid out on its
+// own sets every line where the whole chapter's layout put it relative to the page's first,
+// so the pages cut hold the lines the page shows, boxes and all.
+TEST(BlockBoxes, PagesCutHoldTheLinesTheirLayoutSetsInsideTheBoxes)
+{
+    std::string body;
+    for (int paragraph = 0; paragraph < 30; ++paragraph) {
+        body += paragraph % 3 == 0
+            ? R"(<div class="box"><p>Words of a boxed paragraph long enough to wrap over several lines of the page here</p><p>And its second paragraph</p></div>)"
+            : R"(<p>Plain words between the boxes that run on for a line or two of the page</p>)";
+    }
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(
+        body, "<style>.box { border: 3px solid #333; padding: 14px 30px; margin: 24px 10px; background: #ddf }</style>"));
+    ASSERT_EQ(extracted.boxes.size(), 10u);
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    lectoro::EPUBChapterContent content;
+    content.boxes = extracted.boxes;
+    auto pages = companion::paginateText(extracted.text, layout, content);
+    auto plainPages = companion::paginateText(extracted.text, layout);
+    EXPECT_GT(pages.count(), plainPages.count()) << "the boxes take room";
+    companion::PageTextStyle style = layout.textStyle();
+    style.boxes = extracted.boxes;
+    const double bottom = layout.pageSize.height - layout.insets.bottom;
+    const double columnLeft = layout.insets.left, columnRight = layout.pageSize.width - layout.insets.right;
+    size_t boxesDrawn = 0;
+    for (size_t index = 0; index < pages.count(); ++index) {
+        SCOPED_TRACE("page " + std::to_string(index));
+        auto [start, end] = pages.range(index);
+        companion::PageTextLayout page(
+            extracted.text.substr(start, end - start), layout.pageSize, style.forRange(start, end, extracted.text));
+        for (const auto& run : page.runs())
+            EXPECT_LE(run.rect.maxY(), bottom + 0.5);
+        for (const auto& drawn : page.blockBoxes()) {
+            ++boxesDrawn;
+            // Inside the column, round its words, which keep clear of its border and padding.
+            EXPECT_NEAR(drawn.rect.minX(), columnLeft + 10, 0.01);
+            EXPECT_NEAR(drawn.rect.maxX(), columnRight - 10, 0.01);
+            const auto& box = page.style().boxes[drawn.box];
+            for (const auto& run : page.runs()) {
+                if (run.byteStart < box.start || run.byteStart >= box.end)
+                    continue;
+                EXPECT_GE(run.rect.minX(), drawn.rect.minX() + 33 - 0.01);
+                EXPECT_LE(run.rect.maxX(), drawn.rect.maxX() - 33 + 0.01);
+                EXPECT_GE(run.rect.minY(), drawn.rect.minY() + (drawn.top ? 17 : 0) - 0.01);
+                EXPECT_LE(run.rect.maxY(), drawn.rect.maxY() - (drawn.bottom ? 17 : 0) + 0.01);
+            }
+            // A box cut by the page is open there: its edge is on the page before or after.
+            EXPECT_EQ(drawn.top, !box.openAbove);
+            EXPECT_EQ(drawn.bottom, !box.openBelow);
+        }
+    }
+    EXPECT_GT(boxesDrawn, extracted.boxes.size()) << "a box split over two pages is drawn on both";
+}
+
+class BoxOwner : public lectoro::RendererViewControllerDelegate {};
+
+// A bordered, padded, coloured block on a page whose body sets its background, painted on the
+// day's paper and on night's.
+TEST(BlockBoxes, ThePageDrawsTheBoxRoundItsWordsAndTheWordsInTheirColour)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>Above the box.</p><div class="box"><p>Boxed words</p></div><p>Below.</p>)",
+            "<style>body { background-color: #f0f0ff } .box { color: #0000ff; background-color: #ffff00; border: 6px solid #ff0000; padding: 20px; margin: 0 30px }</style>") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    ui::EnvironmentScope environment;
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    auto owner = std::make_shared<BoxOwner>();
+    auto renderer = companion::BookRenderer::create(folder.string(), owner);
+    renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown && shown->layout);
+    const auto& layout = *shown->layout;
+    ASSERT_EQ(renderer->pageView(0)->bounds().size, layout.pageSize()) << "painted one pixel a point";
+    const auto boxes = layout.blockBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const ui::Rect box = boxes.front().rect;
+    const std::string& text = layout.text();
+    const size_t boxed = text.find("Boxed words");
+    const auto units = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte))); };
+    const companion::TextRange words { units(boxed), units(boxed + 11) };
+    const ui::Rect wordsRect = layout.rectForRange(words);
+    // The padding and border move the words in from the box's edge.
+    EXPECT_NEAR(wordsRect.minX(), box.minX() + 26, 0.5);
+    EXPECT_NEAR(wordsRect.minY(), box.minY() + 26, 0.5);
+    EXPECT_NEAR(box.minX(), layout.style().insets.left + 30, 0.5);
+
+    using RGB = std::array<int, 3>;
+    const RGB red { 255, 0, 0 }, yellow { 255, 255, 0 };
+    const ui::Point onBorder { box.minX() + 3, box.midY() }, onTopBorder { box.midX(), box.minY() + 3 },
+        inPadding { box.minX() + 14, box.midY() }, outside { box.minX() - 8, box.midY() };
+    auto surface = companiontest::paintedPage(*renderer, 0);
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    auto pixel = [&](double x, double y) {
+        const unsigned char* bytes = data + static_cast<int>(y) * stride + static_cast<int>(x) * 4;
+        return RGB { bytes[2], bytes[1], bytes[0] };
+    };
+    auto at = [&](ui::Point point) { return pixel(point.x, point.y); };
+    EXPECT_EQ(at(onBorder), red);
+    EXPECT_EQ(at(onTopBorder), red);
+    EXPECT_EQ(at(inPadding), yellow);
+    EXPECT_EQ(at(outside), (RGB { 240, 240, 255 })) << "the body's background";
+    // The glyphs in the text's colour: the darkest pixel among the words is blue.
+    auto darkest = [&](const ui::Rect& rect) {
+        RGB found { 255, 255, 255 };
+        for (double y = rect.minY(); y < rect.maxY(); ++y) {
+            for (double x = rect.minX(); x < rect.maxX(); ++x) {
+                RGB here = pixel(x, y);
+                if (here[0] + here[1] + here[2] < found[0] + found[1] + found[2])
+                    found = here;
+            }
+        }
+        return found;
+    };
+    const RGB glyph = darkest(wordsRect);
+    EXPECT_LT(glyph[0], 80);
+    EXPECT_LT(glyph[1], 80);
+    EXPECT_GT(glyph[2], 150);
+
+    // A highlight across the boxed words lands on them: its rectangles are the words' lines,
+    // and the yellow under them changes while the border beside them keeps its red.
+    auto highlight = std::make_shared<lectoro::SDKHighlightVO>();
+    highlight->pageIdentifier = "0";
+    highlight->startIndex = shown->unitStart + words.start;
+    highlight->endIndex = shown->unitStart + words.end;
+    highlight->backgroundColor = "#00FFFF";
+    renderer->drawHighlights({ highlight }, 0);
+    const auto marked = layout.lineRectsForRange(words);
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_TRUE(marked.front().contains(wordsRect.center()));
+    const ui::Point inWords { wordsRect.minX() + 1, wordsRect.minY() + 1 };
+    ASSERT_EQ(at(inWords), yellow);
+    EXPECT_NE(companiontest::paintedAt(*renderer, 0, inWords), yellow);
+    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, onBorder), red);
+
+    // Night: the reader's paper and ink win over the book's colours; the box keeps its room
+    // and its border, in the ink.
+    renderer->setReaderMode(2);
+    EXPECT_NE(companiontest::paintedAt(*renderer, 0, inPadding), yellow);
+    EXPECT_NE(companiontest::paintedAt(*renderer, 0, outside), (RGB { 240, 240, 255 }));
+    const RGB nightBorder = companiontest::paintedAt(*renderer, 0, onBorder);
+    EXPECT_GT(nightBorder[0], 200);
+    EXPECT_GT(nightBorder[2], 200) << "drawn in the night's light ink";
+}
+
+} // namespace
