@@ -4,6 +4,8 @@
 //   solved, its anchor first (0) or last (1).
 // - SolveGrid/<views>/<order>: a grid of views with inequalities and optional relations added
 //   to a new solver and solved, in the order made (0), reversed (1) or shuffled (2).
+// - SolveListMixed/<rows>: a list with wishes, least heights and faint stays, in the order the
+//   layout engine adds them (bench_layout's ListFromScratchMixed without the views).
 // - AddEditVariable/<views>: on a solved grid, the container's width made an edit variable
 //   (and taken away again, untimed).
 // - MoveEdit/<views>: on a solved grid with the container's width edited, one suggestion
@@ -105,6 +107,12 @@ BENCHMARK(SolveGrid)
     ->ArgsProduct({ { 100, 300, 500, 1000 }, { 0, 1, 2 } })
     ->ArgNames({ "views", "order" })
     ->Unit(benchmark::kMillisecond);
+
+void SolveListMixed(benchmark::State& state)
+{
+    solveFromScratch(state, solverbench::listMixed(static_cast<int>(state.range(0))));
+}
+BENCHMARK(SolveListMixed)->Arg(100)->Arg(333)->Arg(500)->Arg(1000)->ArgName("rows")->Unit(benchmark::kMillisecond);
 
 void AddEditVariable(benchmark::State& state)
 {

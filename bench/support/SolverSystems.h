@@ -12,6 +12,13 @@
 //   right stays inside the container (required); rows stack with heights at least 20 and
 //   preferably 44. The container's width is held at 1,024 just below required (a window's size),
 //   so the views' wishes, however many, cannot widen it.
+// - A mixed list, as the layout engine hands it over (bench_layout's ListFromScratchMixed): rows
+//   stacked under each other in a container pinned at 768 × 1,024, each the container's width
+//   less 8 a side, its top 2 below the row above (the first at the container's top), its height
+//   a wish (750) over a least height of 12 and its width a faint wish (250) for 900. The engine
+//   adds the required equalities first, rows from the last up, then the wishes and least heights
+//   from the first row down, then a faint stay (priority 0) on each row's top and height at 0,
+//   where a new view's frame is (its left and width are decided by required relations alone).
 
 #include <algorithm>
 #include <cstdint>
@@ -122,6 +129,42 @@ inline System grid(int views, Order order)
     }
     system.variables = next;
     reorder(system, order);
+    return system;
+}
+
+inline System listMixed(int rows)
+{
+    System system;
+    system.name = "list-mixed-" + std::to_string(rows);
+    // The container's x, y, width and height, then each row's.
+    const uint32_t containerWidth = 2;
+    auto x = [](int row) { return static_cast<uint32_t>(4 + 4 * row); };
+    auto y = [&](int row) { return x(row) + 1; };
+    auto w = [&](int row) { return x(row) + 2; };
+    auto h = [&](int row) { return x(row) + 3; };
+    system.variables = static_cast<uint32_t>(4 + 4 * rows);
+    auto& r = system.relations;
+    r.push_back({ { { 0, 1.0 } }, 0, Relation::Equal, 1000 });
+    r.push_back({ { { 1, 1.0 } }, 0, Relation::Equal, 1000 });
+    r.push_back({ { { containerWidth, 1.0 } }, -768, Relation::Equal, 1000 });
+    r.push_back({ { { 3, 1.0 } }, -1024, Relation::Equal, 1000 });
+    for (int row = rows - 1; row >= 0; --row) {
+        if (row > 0)
+            r.push_back({ { { y(row), 1.0 }, { y(row - 1), -1.0 }, { h(row - 1), -1.0 } }, -2, Relation::Equal, 1000 });
+        else
+            r.push_back({ { { y(row), 1.0 } }, 0, Relation::Equal, 1000 });
+        r.push_back({ { { containerWidth, -1.0 }, { x(row), 1.0 }, { w(row), 1.0 } }, 8, Relation::Equal, 1000 });
+        r.push_back({ { { x(row), 1.0 } }, -8, Relation::Equal, 1000 });
+    }
+    for (int row = 0; row < rows; ++row) {
+        r.push_back({ { { w(row), 1.0 } }, -900, Relation::Equal, 250 });
+        r.push_back({ { { h(row), 1.0 } }, -12, Relation::GreaterOrEqual, 1000 });
+        r.push_back({ { { h(row), 1.0 } }, -(20.0 + row % 7), Relation::Equal, 750 });
+    }
+    for (int row = rows - 1; row >= 0; --row) {
+        r.push_back({ { { y(row), 1.0 } }, 0, Relation::Equal, 0 });
+        r.push_back({ { { h(row), 1.0 } }, 0, Relation::Equal, 0 });
+    }
     return system;
 }
 

@@ -39,6 +39,8 @@ std::vector<std::string> names()
     for (int views : { 100, 300, 500, 1000 })
         for (auto order : { solverbench::Order::AsMade, solverbench::Order::Reversed, solverbench::Order::Shuffled })
             all.push_back(solverbench::grid(views, order).name);
+    for (int rows : { 100, 333, 500, 1000 })
+        all.push_back(solverbench::listMixed(rows).name);
     return all;
 }
 
@@ -52,6 +54,9 @@ bool find(const std::string& name, solverbench::System& found)
         for (auto order : { solverbench::Order::AsMade, solverbench::Order::Reversed, solverbench::Order::Shuffled })
             if (auto system = solverbench::grid(views, order); system.name == name)
                 return found = system, true;
+    for (int rows : { 100, 333, 500, 1000 })
+        if (auto system = solverbench::listMixed(rows); system.name == name)
+            return found = system, true;
     return false;
 }
 

@@ -42,29 +42,23 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
             continue;
         }
         Symbol standIn = standInFor(symbol);
+        const Row& source = rowFor(symbol);
+        if (standIn != noSymbol)
+            m_writtenStandIns.push_back(standIn);
+        if (row.terms.empty()) {
+            // The first term (most relations have one) is written straight into the row: a view's
+            // row in a long list is hundreds of terms, each copy of it a pass over them.
+            writeScaled(row, source, term.coefficient, standIn);
+            continue;
+        }
         if (standIn == noSymbol) {
-            row.insert(rowFor(symbol), term.coefficient, m_mergeBuffer);
+            row.insert(source, term.coefficient, m_mergeBuffer);
             continue;
         }
         // Its row with the markers replaced by their stand-in.
-        const Row& source = rowFor(symbol);
         Row written;
-        written.constant = source.constant;
-        written.terms.reserve(source.terms.size());
-        bool placed = false;
-        for (const auto& [s, c] : source.terms) {
-            if (kindOf(s) == Kind::Dummy)
-                continue;
-            if (!placed && standIn < s) {
-                written.terms.push_back({ standIn, 1.0 });
-                placed = true;
-            }
-            written.terms.push_back({ s, c });
-        }
-        if (!placed)
-            written.terms.push_back({ standIn, 1.0 });
+        writeScaled(written, source, 1.0, standIn);
         row.insert(written, term.coefficient, m_mergeBuffer);
-        m_writtenStandIns.push_back(standIn);
     }
     bool required = weight <= 0;
     if (relation != Relation::Equal) {
@@ -96,6 +90,28 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
     if (row.constant < 0)
         row.negate();
     return row;
+}
+
+// An empty row := coefficient × source, the source's markers written as `standIn` (if any), with
+// room for the marker and error the new row takes.
+void LayoutSolver::writeScaled(Row& row, const Row& source, double coefficient, Symbol standIn) const
+{
+    row.constant += source.constant * coefficient;
+    row.terms.reserve(source.terms.size() + 3);
+    const bool markers = standIn != noSymbol;
+    bool placed = !markers;
+    for (const auto& [s, c] : source.terms) {
+        if (markers && kindOf(s) == Kind::Dummy)
+            continue;
+        if (!placed && standIn < s) {
+            row.terms.push_back({ standIn, coefficient });
+            placed = true;
+        }
+        if (double scaled = c * coefficient; !nearZero(scaled))
+            row.terms.push_back({ s, scaled });
+    }
+    if (!placed)
+        row.terms.push_back({ standIn, coefficient });
 }
 
 LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag) const

@@ -165,6 +165,7 @@ private:
 
     std::optional<ConstraintId> addWeighted(const Expression&, Relation, double weight);
     Row makeRow(const Expression&, Relation, double weight, Tag&);
+    void writeScaled(Row&, const Row& source, double coefficient, Symbol standIn) const;
     void shiftMarker(Symbol marker, double delta);
     Symbol chooseSubject(const Row&, const Tag&) const;
     Symbol dualSubject(const Row&) const;

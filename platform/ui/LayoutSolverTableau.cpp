@@ -57,6 +57,11 @@ void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector
             ++j;
         }
     }
+    // Room for the marker and error a new row takes next, which would otherwise copy it again.
+    if (terms.capacity() < k) {
+        terms.clear();
+        terms.reserve(k + 3);
+    }
     terms.assign(out, out + k);
 }
 
@@ -277,8 +282,16 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
     if (markersChange)
         m_standIn[basic] = noSymbol;
     const size_t size = kept + static_cast<size_t>(out - first);
-    if (target.terms.capacity() < size)
+    if (target.terms.capacity() < size) {
         target.terms.reserve(size + size / 2);
+    } else if (target.terms.capacity() > 4 * size + 32) [[unlikely]] {
+        // A row that was long (a chain's free end, before the rows below it were placed) and is
+        // short again lets its buffer go: a tableau of such rows held several times its terms.
+        std::vector<Entry> shorter;
+        shorter.reserve(size + size / 2);
+        shorter.assign(target.terms.begin(), target.terms.begin() + static_cast<std::ptrdiff_t>(kept));
+        target.terms.swap(shorter);
+    }
     target.terms.resize(size);
     std::copy(first, out, target.terms.begin() + static_cast<std::ptrdiff_t>(kept));
 }
