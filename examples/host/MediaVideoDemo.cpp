@@ -92,6 +92,14 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
         << "\"\n";
     bool ok = playing;
 
+    // The clip lasts six seconds, and at its end the player asks the host for the next media
+    // by itself: paused, it cannot end under the steps that follow, however long they take.
+    video->button("MediaPlayPauseButton")->sendActions(ui::ControlEvent::TouchUpInside);
+    const bool paused = reader->mediaBookModel()->mediaCurrentState == lectoro::CurrentState::Paused;
+    out << "Pause tapped: paused " << videoDemoYesNo(paused) << '\n';
+    ok = ok && paused;
+    (void)waitFor(out, "the video paused", screenIsStill);
+
     video->button("MediaVideoMuteButton")->sendActions(ui::ControlEvent::TouchUpInside);
     out << "Mute tapped: player muted " << videoDemoYesNo(reader->mediaBookPlayer()->isMuted()) << '\n';
     ok = ok && reader->mediaBookPlayer()->isMuted();
