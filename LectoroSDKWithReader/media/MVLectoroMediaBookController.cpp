@@ -1,6 +1,8 @@
 #include "LectoroSDKWithReader/media/MVLectoroMediaBookController.h"
 
 #include "LectoroSDKWithReader/foundation/AlertView.h"
+#include "LectoroSDKWithReader/foundation/FontManager.h"
+#include "LectoroSDKWithReader/foundation/MVFontManagerHelper.h"
 #include "LectoroSDKWithReader/foundation/MVLanguageBundle.h"
 #include "LectoroSDKWithReader/foundation/MVReaderServiceConstants.h"
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
@@ -15,6 +17,7 @@
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKBookClassInfoVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
+#include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
@@ -59,6 +62,10 @@ MVLectoroMediaBookController::~MVLectoroMediaBookController()
 void MVLectoroMediaBookController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
+    // A host may open media books without ever opening the reader, which registers the icon
+    // font the player's controls are drawn with: without it they show as letters.
+    FontManager::vtx_registerFontWithFilenameString(
+        MVLectoroFontManager::getFontName(), MVFontManagerHelper::getInstance().getFontBundle());
     if (!m_analytics)
         m_analytics = std::make_shared<MVLectoroAnalyticsHandler>();
 }

@@ -1,5 +1,6 @@
 // The media-book player driven as a listener would: the player view's buttons, the
-// bookmark panel and the top bar's sleep timer, in real time on the host's run loop.
+// bookmark panel and the top bar's sleep timer, in real time on the host's run loop, the
+// player shown in the host's window (and pictured at each step with --pictures).
 
 #include "MediaPlayerDemo.h"
 
@@ -13,7 +14,8 @@
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
 #include "platform/media/NowPlaying.h"
-
+#include "platform/ui/Environment.h"
+#include "platform/ui/Label.h"
 
 namespace host {
 
@@ -56,16 +58,25 @@ int runMediaPlayerDemo(std::ostream& out, const std::string& folder)
     auto host = std::make_shared<MediaDemoHost>();
     auto controller = lectoro::MVLectoroMediaBookController::create();
     controller->setDelegate(host);
+    // A phone's screen, the player filling it.
+    ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Phone);
+    ui::Environment::current().setScreenSize({ 390, 844 });
     controller->view()->setFrame(ui::Rect(0, 0, 390, 844));
     auto user = lectoro::LectoroUser::create();
     user->userID = "1";
     user->userToken = "host-token";
     controller->launchMediaReader(folder, mediaBookFolderId(folder), "", "", "https://lectoro.invalid", "lectoro-host", user,
         std::make_shared<lectoro::MVReaderSettingModel>(), true, std::nullopt, "1");
-    controller->beginAppearanceTransition(true, false);
-    controller->endAppearanceTransition();
+    setDemoScreen(controller);
     auto reader = controller->mediaReader();
-    if (!reader || !reader->audioPlayerVC() || !waitFor(out, "the book to play", [&] { return mediaDemoPlaying(*reader); })) {
+    // The player on screen naming the chapter that plays.
+    auto opened = [&] {
+        auto player = reader->audioPlayerVC();
+        return mediaDemoPlaying(*reader) && player->viewIfLoaded() && player->viewIfLoaded()->window()
+            && !player->isLoaderShown() && !mediaDemoChapter(*reader).empty()
+            && player->chapterLabel()->text() == mediaDemoChapter(*reader) && screenIsStill();
+    };
+    if (!reader || !reader->audioPlayerVC() || !waitFor(out, "the book to play", opened)) {
         out << "The media book cannot be played\n";
         return 3;
     }
@@ -74,6 +85,7 @@ int runMediaPlayerDemo(std::ostream& out, const std::string& folder)
 
     mediaDemoTap(*reader, "MediaPlayPauseButton");
     bool paused = !mediaDemoPlaying(*reader);
+    (void)waitFor(out, "the player paused", [&] { return !mediaDemoPlaying(*reader) && screenIsStill(); });
     mediaDemoTap(*reader, "MediaPlayPauseButton");
     bool resumed = mediaDemoPlaying(*reader);
     ok = ok && paused && resumed;
@@ -86,15 +98,19 @@ int runMediaPlayerDemo(std::ostream& out, const std::string& folder)
     out << "Skipped 15 s in \"" << chapter << "\": from " << before << " s to " << mediaDemoTime(*reader) << " s (the chapter is "
         << length << " s long)\n";
     ok = ok && mediaDemoTime(*reader) == std::min<int64_t>(before + 15, length);
+    (void)waitFor(out, "the player skipped 15 s", screenIsStill);
 
     // A bookmark needs a time past the start: playback goes on into the next chapter's first second.
     (void)waitFor(out, "a second into the next chapter",
         [&] { return mediaDemoChapter(*reader) != chapter && mediaDemoTime(*reader) > 0; });
     mediaDemoTap(*reader, "MediaBookmarkButton");
     auto panel = reader->bookmarkController();
-    if (panel)
+    if (panel && waitFor(out, "the bookmark panel", [&] { return isShown(panel) && screenIsStill(); }))
         panel->tapConfirm();
     ok = ok && panel && reader->bookmarks().size() == 1;
+    // The panel gone, the bookmark's mark on the seek bar.
+    (void)waitFor(out, "the bookmark added",
+        [&] { return !reader->bookmarkController() && !reader->bookmarks().empty() && screenIsStill(); });
     if (!reader->bookmarks().empty()) {
         const auto& meta = reader->bookmarks().front()->metaData;
         out << "Bookmark added at " << meta["CurrentTime"].intValue() << " s in \"" << meta["ChapterName"].description()
@@ -108,10 +124,16 @@ int runMediaPlayerDemo(std::ostream& out, const std::string& folder)
     out << "Rewound 15 s: at " << mediaDemoTime(*reader) << " s of \"" << mediaDemoChapter(*reader) << "\"\n";
     if (reader->sleepButton())
         reader->sleepButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    if (auto sleepPanel = reader->sleepTimerVC())
+    auto sleepPanel = reader->sleepTimerVC();
+    if (sleepPanel && waitFor(out, "the sleep timer choices", [&] { return isShown(sleepPanel) && screenIsStill(); }))
         sleepPanel->chooseCustomTime(2);
     auto label = reader->audioPlayerVC()->sleepTimeLabel();
     out << "Sleep timer set: " << (label ? label->text() : std::string("(none)")) << '\n';
+    // The choices gone and the time left on the player, counting down.
+    (void)waitFor(out, "the sleep timer set", [&] {
+        auto shown = reader->audioPlayerVC()->sleepTimeLabel();
+        return !reader->sleepTimerVC() && shown && shown->window() && reader->isSleepTimerRunning() && screenIsStill();
+    });
     bool slept = waitFor(out, "the sleep timer to run out", [&] { return !reader->isSleepTimerRunning(); });
     ok = ok && slept && !mediaDemoPlaying(*reader);
     out << "Sleep timer ran out: " << (mediaDemoPlaying(*reader) ? "still playing" : "paused") << " at " << mediaDemoTime(*reader)
@@ -119,6 +141,10 @@ int runMediaPlayerDemo(std::ostream& out, const std::string& folder)
 
     if (reader->backButton())
         reader->backButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    // The host takes the player away when it hears the back, and shows its shelf again.
+    if (!host->backFolio.empty())
+        setDemoScreen(ui::ViewController::create(), "Bookshelf\n\nThe audio book is closed.");
+    (void)waitFor(out, "the player closed", [&] { return !controller->viewIfLoaded()->window() && screenIsStill(); });
     const auto& info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
     ok = ok && !host->backFolio.empty() && info && info->empty();
     out << "Back: last page folio " << host->backFolio << "; lock screen cleared: " << (info && info->empty() ? "yes" : "no") << '\n';

@@ -1,4 +1,5 @@
-// The video controls, the settings pop-over and next media, played in real time.
+// The video controls, the settings pop-over and next media, played in real time, the player
+// shown in the host's window (and pictured at each step with --pictures).
 
 #include "MediaVideoDemo.h"
 
@@ -11,6 +12,7 @@
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookPanels.h"
 #include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookPlayerViews.h"
+#include "platform/ui/Environment.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>
@@ -55,6 +57,12 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
     auto host = std::make_shared<VideoDemoHost>(out);
     auto controller = lectoro::MVLectoroMediaBookController::create();
     controller->setDelegate(host);
+    // A tablet held sideways, the player filling it.
+    auto& environment = ui::Environment::current();
+    environment.setIdiom(ui::UserInterfaceIdiom::Pad);
+    environment.setScreenSize({ 1024, 768 });
+    environment.setInterfaceOrientation(ui::Orientation::LandscapeLeft);
+    environment.setDeviceOrientation(ui::Orientation::LandscapeLeft);
     controller->view()->setFrame(ui::Rect(0, 0, 1024, 768));
     auto user = lectoro::LectoroUser::create();
     user->userID = "1";
@@ -63,16 +71,20 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
     controller->setNextPreviousMediaArray({ 9101, 9102, 9103 });
     controller->launchMediaReader(folder, 9102, "", "", "https://lectoro.invalid", "lectoro-host", user,
         std::make_shared<lectoro::MVReaderSettingModel>(), false, std::nullopt, "1");
-    controller->beginAppearanceTransition(true, false);
-    controller->endAppearanceTransition();
+    setDemoScreen(controller);
     auto reader = controller->mediaReader();
     auto video = reader ? reader->videoPlayerView() : nullptr;
     if (!video || !reader->mediaBookPlayer()) {
         out << "The video book cannot be played\n";
         return 3;
     }
-    bool playing = waitFor(
-        out, "the video to play", [&] { return reader->mediaBookModel()->mediaCurrentState == lectoro::CurrentState::Playing; });
+    // A second in (the opening frame is black), the chapter named over the picture.
+    bool playing = waitFor(out, "the video to play", [&] {
+        const auto& model = *reader->mediaBookModel();
+        return model.mediaCurrentState == lectoro::CurrentState::Playing && model.currentChapter && model.currentTime >= 1
+            && video->viewIfLoaded() && video->viewIfLoaded()->window()
+            && video->chapterLabel()->text() == model.currentChapter->chapterTitle.value_or("") && screenIsStill();
+    });
     out << "Video playing: " << videoDemoYesNo(playing) << ", chapter \""
         << (reader->mediaBookModel()->currentChapter
                    ? reader->mediaBookModel()->currentChapter->chapterTitle.value_or("")
@@ -80,9 +92,18 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
         << "\"\n";
     bool ok = playing;
 
+    // The clip lasts six seconds, and at its end the player asks the host for the next media
+    // by itself: paused, it cannot end under the steps that follow, however long they take.
+    video->button("MediaPlayPauseButton")->sendActions(ui::ControlEvent::TouchUpInside);
+    const bool paused = reader->mediaBookModel()->mediaCurrentState == lectoro::CurrentState::Paused;
+    out << "Pause tapped: paused " << videoDemoYesNo(paused) << '\n';
+    ok = ok && paused;
+    (void)waitFor(out, "the video paused", screenIsStill);
+
     video->button("MediaVideoMuteButton")->sendActions(ui::ControlEvent::TouchUpInside);
     out << "Mute tapped: player muted " << videoDemoYesNo(reader->mediaBookPlayer()->isMuted()) << '\n';
     ok = ok && reader->mediaBookPlayer()->isMuted();
+    (void)waitFor(out, "the video muted", screenIsStill);
 
     video->button("MediaVideoMoreOptionsButton")->sendActions(ui::ControlEvent::TouchUpInside);
     auto settings = reader->popOverViewController();
@@ -91,6 +112,7 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
         return 4;
     }
     out << "Settings pop-over: " << videoDemoJoin(settings->model().itemsTitles) << '\n';
+    (void)waitFor(out, "the settings pop-over", [&] { return isShown(settings) && screenIsStill(); });
     auto subtitles = std::find(settings->model().itemsTitles.begin(), settings->model().itemsTitles.end(),
         reader->settingsEntries().titles.back());
     settings->tapItem(static_cast<size_t>(subtitles - settings->model().itemsTitles.begin()));
@@ -101,6 +123,7 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
     }
     out << "\"" << values->model().popOverTitle << "\" lists: " << videoDemoJoin(values->model().itemsTitles)
         << '\n';
+    (void)waitFor(out, "the subtitle list", [&] { return isShown(values) && screenIsStill(); });
     values->tapItem(0);
     auto notice = std::dynamic_pointer_cast<ui::Label>(
         reader->view()->viewWithAccessibilityIdentifier("MediaSubtitleNotice"));
@@ -108,6 +131,10 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
     out << "Picked \"" << values->model().itemsTitles.front() << "\": player subtitle "
         << chosen.value_or("(none)") << ", notice \"" << (notice ? notice->text() : std::string()) << "\"\n";
     ok = ok && chosen == values->model().itemsTitles.front() && notice;
+    // The list gone, the subtitle over the picture with its notice.
+    (void)waitFor(out, "the subtitle on", [&] {
+        return !reader->popOverViewController() && notice && notice->window() && screenIsStill();
+    });
     // The notice stays up a moment on purpose, then goes.
     bool noticeGone = waitFor(
         out, "the subtitle notice to go", [&] { return !reader->view()->viewWithAccessibilityIdentifier("MediaSubtitleNotice"); });
@@ -119,6 +146,7 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
     out << "Next media: host told " << host->nexts
         << " time(s); subtitles off, controls hidden, speed 1.0: " << videoDemoYesNo(reset) << '\n';
     ok = ok && noticeGone && host->nexts == 1 && reset;
+    (void)waitFor(out, "the next media", screenIsStill);
     reader->closePlayer();
     out << "Media video demo: " << (ok ? "done" : "FAILED") << '\n';
     return ok ? 0 : 4;

@@ -6,13 +6,14 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
+#include "platform/ui/Slider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace media {
 
@@ -22,6 +23,10 @@ constexpr double padding = 16;
 constexpr double artworkSide = 56;
 constexpr double keySide = 44;
 constexpr double cardWidestWidth = 420;
+// The scrubber's bar, its knob, and the height a finger has to catch it.
+constexpr double barThickness = 4;
+constexpr double knobSide = 12;
+constexpr double scrubberHeight = 28;
 
 const ui::Color cardColour = ui::Color::fromRGBA(0.11, 0.11, 0.13);
 const ui::Color secondaryText = ui::Color::fromWhite(0.72);
@@ -134,6 +139,33 @@ bool answers(const RemoteCommand& command)
     return command.isEnabled() && command.targetCount() > 0;
 }
 
+// The lock screen's bar: thicker than a plain slider's track, edge to edge of its frame, with
+// a small knob while it can be dragged and none while it cannot.
+class ScrubBar final : public ui::Slider {
+public:
+    static std::shared_ptr<ScrubBar> make()
+    {
+        std::shared_ptr<ScrubBar> bar(new ScrubBar());
+        ui::BezierPath knob = ui::BezierPath::ovalIn({ { 0, 0 }, { knobSide, knobSide } });
+        bar->setThumbImage(ui::Image::drawn({ knobSide, knobSide }, 1, false, { ui::ImageFill { knob, ui::Color::white() } }));
+        // A sliver that draws nothing, so the filled part ends at the time itself.
+        bar->setThumbImage(ui::Image::drawn({ 1, knobSide }, 1, false, {}), ui::ControlState::Disabled);
+        return bar;
+    }
+
+    ui::Rect trackRect(const ui::Rect& bounds) const override
+    {
+        const ui::Rect b = bounds.standardized();
+        return { b.minX(), b.midY() - barThickness / 2, b.width(), barThickness };
+    }
+
+private:
+    ScrubBar()
+        : Slider({})
+    {
+    }
+};
+
 } // namespace
 
 std::shared_ptr<NowPlayingPanel> NowPlayingPanel::create(const ui::Rect& frame)
@@ -192,10 +224,11 @@ void NowPlayingPanel::build()
     m_artwork->setContentMode(ui::ContentMode::ScaleAspectFit);
     m_title = makeLabel(ui::Font::systemFont(17, ui::FontWeight::Semibold), ui::Color::white(), "NowPlayingTitle");
     m_albumTitle = makeLabel(ui::Font::systemFont(15), secondaryText, "NowPlayingAlbumTitle");
-    m_progress = ui::ProgressView::create();
-    m_progress->setAccessibilityIdentifier("NowPlayingProgress");
-    m_progress->setProgressTintColor(ui::Color::white());
-    m_progress->setTrackTintColor(ui::Color::fromWhite(0.35));
+    m_scrubber = ScrubBar::make();
+    m_scrubber->setAccessibilityIdentifier("NowPlayingScrubber");
+    m_scrubber->setAccessibilityLabel("Playback position");
+    m_scrubber->setMinimumTrackTintColor(ui::Color::white());
+    m_scrubber->setMaximumTrackTintColor(ui::Color::fromWhite(0.35));
     m_elapsed = makeLabel(ui::Font::systemFont(12), secondaryText, "NowPlayingElapsedTime");
     m_remaining = makeLabel(ui::Font::systemFont(12), secondaryText, "NowPlayingRemainingTime");
     m_remaining->setTextAlignment(ui::TextAlignment::Right);
@@ -205,7 +238,7 @@ void NowPlayingPanel::build()
     m_playPause = makeKey(Key::Play, "NowPlayingPlayPauseButton", "Play");
     m_next = makeKey(Key::Next, "NowPlayingNextTrackButton", "Next track");
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>> { m_artwork, m_title,
-             m_albumTitle, m_progress, m_elapsed, m_remaining, m_rate, m_previous, m_playPause, m_next })
+             m_albumTitle, m_scrubber, m_elapsed, m_remaining, m_rate, m_previous, m_playPause, m_next })
         m_card->addSubview(view);
 
     m_previous->addTarget(ui::ControlEvent::TouchUpInside,
@@ -215,6 +248,18 @@ void NowPlayingPanel::build()
     m_playPause->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto panel = weak.lock())
             panel->playPauseTapped();
+    });
+    m_scrubber->addTarget(ui::ControlEvent::TouchDown | ui::ControlEvent::ValueChanged, [weak](ui::Control&) {
+        if (auto panel = weak.lock())
+            panel->scrubMoved();
+    });
+    m_scrubber->addTarget(ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside, [weak](ui::Control&) {
+        if (auto panel = weak.lock())
+            panel->scrubEnded(true);
+    });
+    m_scrubber->addTarget(ui::ControlEvent::TouchCancel, [weak](ui::Control&) {
+        if (auto panel = weak.lock())
+            panel->scrubEnded(false);
     });
     m_changes = base::NotificationCenter::defaultCenter().addObserver(nowPlayingStateDidChangeNotification, nullptr,
         [weak](const base::Notification&) {
@@ -232,6 +277,31 @@ void NowPlayingPanel::playPauseTapped()
         commands.pauseCommand().fire();
     else
         commands.playCommand().fire();
+}
+
+void NowPlayingPanel::scrubMoved()
+{
+    m_scrubbing = true;
+    showTimes(m_scrubber->value(), m_scrubber->maximumValue());
+}
+
+void NowPlayingPanel::scrubEnded(bool send)
+{
+    if (!std::exchange(m_scrubbing, false))
+        return;
+    const double position = m_scrubber->value();
+    // The handlers may publish the new time at once; the bar shows whatever stands after them.
+    auto keepAlive = shared_from_this();
+    if (send)
+        RemoteCommandCenter::shared().changePlaybackPositionCommand().fireChange(position);
+    reload();
+}
+
+void NowPlayingPanel::showTimes(double position, double duration)
+{
+    m_elapsed->setText(clockTime(position));
+    m_remaining->setText(duration > 0 ? "-" + clockTime(duration - position) : std::string());
+    m_scrubber->setAccessibilityValue(duration > 0 ? clockTime(position) + " of " + clockTime(duration) : clockTime(position));
 }
 
 void NowPlayingPanel::reload()
@@ -257,12 +327,17 @@ void NowPlayingPanel::reload()
     auto duration = m_showsItem ? number(*published, mediaItemPropertyPlaybackDuration) : std::nullopt;
     const bool timed = duration && *duration > 0;
     const double position = std::clamp(elapsed.value_or(0), 0.0, timed ? *duration : std::max(0.0, elapsed.value_or(0)));
-    m_progress->setHidden(!timed);
-    m_progress->setProgress(timed ? position / *duration : 0);
+    m_scrubber->setHidden(!timed);
+    m_scrubber->setEnabled(timed && answers(commands.changePlaybackPositionCommand()));
     m_elapsed->setHidden(!timed && !elapsed);
-    m_elapsed->setText(clockTime(position));
     m_remaining->setHidden(!timed);
-    m_remaining->setText(timed ? "-" + clockTime(*duration - position) : std::string());
+    // Under a finger the bar and the times stay where the finger holds them.
+    if (!m_scrubbing || !timed) {
+        m_scrubbing = false;
+        m_scrubber->setMaximumValue(timed ? *duration : 1);
+        m_scrubber->setValue(timed ? position : 0);
+        showTimes(position, timed ? *duration : 0);
+    }
     auto rate = m_showsItem ? number(*published, nowPlayingInfoPropertyPlaybackRate) : std::nullopt;
     m_rate->setHidden(!rate || *rate <= 0);
     m_rate->setText(rate && *rate > 0 ? rateText(*rate) : std::string());
@@ -285,7 +360,7 @@ void NowPlayingPanel::layoutSubviews()
     const double inner = width - 2 * padding;
     // The cover and the titles, the bar and its times, then the keys with the rate beside them.
     const double barTop = padding + artworkSide + 14;
-    const double timesTop = barTop + 8;
+    const double timesTop = barTop + barThickness / 2 + scrubberHeight / 2 + 2;
     const double keysTop = timesTop + 20;
     const double height = keysTop + keySide + padding;
     const double free = bounds.height() - safe.top - safe.bottom - height;
@@ -302,7 +377,7 @@ void NowPlayingPanel::layoutSubviews()
     const double titleTop = m_albumTitle->isHidden() ? padding + (artworkSide - 22) / 2 : padding + 6;
     m_title->setFrame({ { textLeft, titleTop }, { textWidth, 22 } });
     m_albumTitle->setFrame({ { textLeft, titleTop + 24 }, { textWidth, 20 } });
-    m_progress->setFrame({ { padding, barTop }, { inner, 4 } });
+    m_scrubber->setFrame({ { padding, barTop + barThickness / 2 - scrubberHeight / 2 }, { inner, scrubberHeight } });
     m_elapsed->setFrame({ { padding, timesTop }, { inner / 2, 16 } });
     m_remaining->setFrame({ { padding + inner / 2, timesTop }, { inner / 2, 16 } });
     const double centre = width / 2;

@@ -6,7 +6,10 @@
 // The panel shows the cover (when one is published), the title and the album title, the
 // elapsed and the remaining time with a bar, the rate, and previous / play-pause / next keys.
 // A key is enabled while its command is enabled and has a handler; a tap sends the command
-// to its handlers as the system does. Play-pause shows pause while the app's audio plays
+// to its handlers as the system does. The bar is a scrubber on the same terms with the
+// change-of-playback-position command: while a finger drags it the times follow the finger
+// (and publications do not move it), and where the finger lifts is the position the command
+// carries; a cancelled drag sends nothing and the bar shows the published time again. Play-pause shows pause while the app's audio plays
 // (Player::playingCount) and sends pause then, play otherwise. With nothing published (or
 // an empty information) it says nothing plays.
 //
@@ -23,7 +26,7 @@ namespace ui {
 class Button;
 class ImageView;
 class Label;
-class ProgressView;
+class Slider;
 }
 
 namespace media {
@@ -50,7 +53,10 @@ public:
     const std::shared_ptr<ui::ImageView>& artworkView() const { return m_artwork; }
     const std::shared_ptr<ui::Label>& titleLabel() const { return m_title; }
     const std::shared_ptr<ui::Label>& albumTitleLabel() const { return m_albumTitle; }
-    const std::shared_ptr<ui::ProgressView>& progressView() const { return m_progress; }
+    // From zero to the published length, at the elapsed time; hidden without a length.
+    const std::shared_ptr<ui::Slider>& scrubber() const { return m_scrubber; }
+    // A finger is on the scrubber.
+    bool isScrubbing() const { return m_scrubbing; }
     const std::shared_ptr<ui::Label>& elapsedLabel() const { return m_elapsed; }
     const std::shared_ptr<ui::Label>& remainingLabel() const { return m_remaining; }
     const std::shared_ptr<ui::Label>& rateLabel() const { return m_rate; }
@@ -66,12 +72,15 @@ protected:
 private:
     void build();
     void playPauseTapped();
+    void showTimes(double position, double duration);
+    void scrubMoved();
+    void scrubEnded(bool send);
 
     std::shared_ptr<ui::View> m_card;
     std::shared_ptr<ui::ImageView> m_artwork;
     std::shared_ptr<ui::Label> m_title;
     std::shared_ptr<ui::Label> m_albumTitle;
-    std::shared_ptr<ui::ProgressView> m_progress;
+    std::shared_ptr<ui::Slider> m_scrubber;
     std::shared_ptr<ui::Label> m_elapsed;
     std::shared_ptr<ui::Label> m_remaining;
     std::shared_ptr<ui::Label> m_rate;
@@ -80,6 +89,7 @@ private:
     std::shared_ptr<ui::Button> m_next;
     bool m_showsItem = false;
     bool m_showsPause = false;
+    bool m_scrubbing = false;
     base::ObserverToken m_changes;
 };
 

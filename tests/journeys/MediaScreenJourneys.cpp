@@ -12,13 +12,15 @@
 #include "LectoroSDKWithReader/media/readaloud/MVSpeedSelectionOptionsView.h"
 #include "LectoroSDKWithReader/reader/chrome/PlayerActionTopBar.h"
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
+#include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookPanel.h"
 #include "platform/media/NowPlaying.h"
 #include "platform/media/NowPlayingPanel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
+#include "platform/ui/Slider.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace lectoro::journeys {
@@ -96,7 +98,8 @@ TEST_P(MediaScreens, TheLockScreenShowsTheAudioBookAndItsKeysDriveThePlayer)
     EXPECT_EQ(panel->titleLabel()->text(), "The Keeper of the Light");
     EXPECT_EQ(panel->albumTitleLabel()->text(), "The Lighthouse");
     EXPECT_FALSE(panel->artworkView()->isHidden()) << "the book's cover shows";
-    EXPECT_FALSE(panel->progressView()->isHidden());
+    EXPECT_FALSE(panel->scrubber()->isHidden());
+    EXPECT_TRUE(panel->scrubber()->isEnabled() && uitest::isTouchable(*panel->scrubber())) << "the book takes a new position";
     EXPECT_EQ(panel->rateLabel()->text(), "1\u00D7");
     EXPECT_TRUE(panel->showsPause()) << "the book plays";
     EXPECT_FALSE(panel->previousButton()->isEnabled()) << "the first chapter has none before it";
@@ -111,6 +114,30 @@ TEST_P(MediaScreens, TheLockScreenShowsTheAudioBookAndItsKeysDriveThePlayer)
     EXPECT_FALSE(panel->showsPause());
     EXPECT_EQ(panel->playPauseButton()->accessibilityLabel(), "Play");
     picture("lock-screen-paused");
+
+    // A drag along the lock screen's bar: the player goes to the time the finger lifted at,
+    // and its own bar and time show it, as the lock screen does.
+    const double length = panel->scrubber()->maximumValue();
+    ASSERT_EQ(length, static_cast<double>(model.currentChapter->avAssetTotalTime));
+    ASSERT_GT(length, 4);
+    const double lifted = std::floor(length * 0.6) + 0.4;
+    const auto chosen = static_cast<int64_t>(lifted);
+    ASSERT_NE(model.currentTime, chosen);
+    ASSERT_TRUE(uitest::setSliderValue(*panel->scrubber(), lifted));
+    base::waitForBackgroundWork();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(model.currentTime, chosen);
+    EXPECT_EQ(chapterOf(*reader), "The Lighthouse");
+    auto player = reader->audioPlayerVC();
+    ASSERT_TRUE(player);
+    EXPECT_DOUBLE_EQ(player->seekBar()->value(), static_cast<double>(chosen));
+    EXPECT_EQ(player->elapsedLabel()->text(), mediaTimeText(chosen));
+    EXPECT_DOUBLE_EQ(panel->scrubber()->value(), static_cast<double>(chosen)) << "the lock screen follows the player";
+    picture("lock-screen-scrubbed");
+    panel->dismiss();
+    picture("player-after-scrub");
+    panel = media::NowPlayingPanel::present();
+    ASSERT_TRUE(panel);
 
     // On to the next chapter: the player moves there, the lock screen names it and offers
     // the chapter before.

@@ -1,9 +1,11 @@
 #include "media/MediaBookTestSupport.h"
 
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
+#include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookPlayerViews.h"
 #include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookTOCController.h"
 #include "platform/base/Json.h"
+#include "platform/ui/Font.h"
 
 using namespace mediatest;
 using namespace lectoro;
@@ -37,6 +39,9 @@ TEST_F(MediaTest, SampleAudioBookPlaysIntoItsSecondChapterAndReportsIt)
     EXPECT_EQ(reader->audioPlayerVC(), audioView);
     EXPECT_TRUE(reader->tocController());
     EXPECT_TRUE(reader->playerTopBar());
+    // Opened without the reader ever opening in this process: the player's controls still
+    // find the icon font they are drawn with.
+    EXPECT_TRUE(ui::FontRegistry::shared().isRegistered(MVLectoroFontManager::getFontName()));
 
     advance(0.5);
     EXPECT_TRUE(m_controller->isMediaLoaded());

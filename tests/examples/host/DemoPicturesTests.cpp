@@ -75,6 +75,19 @@ const Step steps[] = {
     { "review", "the-report-s-mail-screen", "the-report-s-choice-screen" },
     { "review", "the-service-s-answer-to-the-saved-review", "the-page" },
     { "review", "the-close-and-its-sync", "the-reader-back-from-review" },
+    { "mediaplayer", "the-player-paused", "the-book-to-play" },
+    { "mediaplayer", "the-player-skipped-15-s", "the-player-paused" },
+    { "mediaplayer", "the-bookmark-panel", "a-second-into-the-next-chapter" },
+    { "mediaplayer", "the-bookmark-added", "the-bookmark-panel" },
+    { "mediaplayer", "the-sleep-timer-choices", "the-bookmark-added" },
+    { "mediaplayer", "the-sleep-timer-set", "the-sleep-timer-choices" },
+    { "mediaplayer", "the-player-closed", "the-sleep-timer-to-run-out" },
+    { "mediavideo", "the-video-paused", "the-video-to-play" },
+    { "mediavideo", "the-video-muted", "the-video-paused" },
+    { "mediavideo", "the-settings-pop-over", "the-video-muted" },
+    { "mediavideo", "the-subtitle-list", "the-settings-pop-over" },
+    { "mediavideo", "the-subtitle-on", "the-subtitle-list" },
+    { "mediavideo", "the-next-media", "the-subtitle-notice-to-go" },
 };
 
 // Each demo runs once for every check on its pictures.
@@ -119,6 +132,16 @@ const PaintedView paintedViews[] = {
     // The test pattern's magenta bar.
     { "markups", "page-107-link-1071", "the inline video's picture", "#FD00FF", 2000 },
     { "markups", "page-110-link-1102", "the audio player's progress track", "#727272", 1200 },
+    // The player fills the phone's window in its dark colour, over the host's white screen.
+    { "mediaplayer", "the-book-to-play", "the player", "#22272E", 400000 },
+    { "mediaplayer", "the-bookmark-panel", "the bookmark panel", "#FFFFFF", 120000 },
+    { "mediaplayer", "the-sleep-timer-choices", "the sleep timer's choices", "#FFFFFF", 250000 },
+    { "mediaplayer", "the-player-closed", "the host's screen, the player gone", "#FFFFFF", 1200000 },
+    // A second in, past the video's black opening frame.
+    { "mediavideo", "the-video-to-play", "the video's picture", "#FD00FF", 20000 },
+    { "mediavideo", "the-settings-pop-over", "the settings pop-over", "#FFFFFF", 100000 },
+    { "mediavideo", "the-subtitle-list", "the subtitle list", "#FFFFFF", 150000 },
+    { "mediavideo", "the-subtitle-on", "the subtitle notice", "#313131", 30000 },
 };
 
 // The pixels of the picture within a step of the colour in each channel.

@@ -6,7 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
+#include "platform/ui/Slider.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,8 @@ TEST_F(NowPlayingPanelTest, showsWhatIsPublishedAndFollowsEachPublication)
     EXPECT_EQ(panel->albumTitleLabel()->text(), "The Storm");
     EXPECT_EQ(panel->elapsedLabel()->text(), "1:02");
     EXPECT_EQ(panel->remainingLabel()->text(), "-0:03");
-    EXPECT_NEAR(panel->progressView()->progress(), 62.0 / 65.0, 1e-9);
+    EXPECT_DOUBLE_EQ(panel->scrubber()->value(), 62);
+    EXPECT_DOUBLE_EQ(panel->scrubber()->maximumValue(), 65);
     EXPECT_EQ(panel->rateLabel()->text(), "1.5\u00D7");
     EXPECT_EQ(panel->artworkView()->image(), cover);
     EXPECT_FALSE(panel->artworkView()->isHidden());
@@ -86,14 +87,15 @@ TEST_F(NowPlayingPanelTest, showsWhatIsPublishedAndFollowsEachPublication)
     EXPECT_TRUE(panel->artworkView()->isHidden());
     EXPECT_EQ(panel->elapsedLabel()->text(), "1:00:00") << "the bar stops at the end";
     EXPECT_EQ(panel->remainingLabel()->text(), "-0:00");
-    EXPECT_DOUBLE_EQ(panel->progressView()->progress(), 1.0);
+    EXPECT_DOUBLE_EQ(panel->scrubber()->value(), 3600);
+    EXPECT_DOUBLE_EQ(panel->scrubber()->maximumValue(), 3600);
 
     // No length: no bar and nothing remaining; no rate: none shown.
     info = chapterInfo();
     info.remove(media::mediaItemPropertyPlaybackDuration);
     info.remove(media::nowPlayingInfoPropertyPlaybackRate);
     NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
-    EXPECT_TRUE(panel->progressView()->isHidden());
+    EXPECT_TRUE(panel->scrubber()->isHidden());
     EXPECT_TRUE(panel->remainingLabel()->isHidden());
     EXPECT_FALSE(panel->elapsedLabel()->isHidden());
     EXPECT_TRUE(panel->rateLabel()->isHidden());
@@ -103,7 +105,7 @@ TEST_F(NowPlayingPanelTest, showsWhatIsPublishedAndFollowsEachPublication)
     EXPECT_FALSE(panel->showsNowPlaying());
     EXPECT_EQ(panel->titleLabel()->text(), "Not Playing");
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>> { panel->albumTitleLabel(),
-             panel->progressView(), panel->remainingLabel(), panel->rateLabel(), panel->artworkView() })
+             panel->scrubber(), panel->remainingLabel(), panel->rateLabel(), panel->artworkView() })
         EXPECT_TRUE(view->isHidden()) << view->accessibilityIdentifier();
     for (const auto& key : { panel->previousButton(), panel->playPauseButton(), panel->nextButton() })
         EXPECT_FALSE(key->isEnabled()) << key->accessibilityIdentifier();
@@ -156,6 +158,84 @@ TEST_F(NowPlayingPanelTest, keysAreEnabledByTheirCommandsAndSendThemToTheHandler
     EXPECT_TRUE(panel->showsPause());
     player.reset();
     EXPECT_FALSE(panel->showsPause());
+}
+
+// The bar can be dragged only when the change-of-position command would be heard.
+TEST_F(NowPlayingPanelTest, theScrubberIsEnabledByTheChangePositionCommand)
+{
+    auto panel = NowPlayingPanel::create({ 0, 0, 375, 667 });
+    auto& command = RemoteCommandCenter::shared().changePlaybackPositionCommand();
+    NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(chapterInfo());
+    EXPECT_FALSE(panel->scrubber()->isEnabled()) << "no handler";
+    auto target = command.addTarget([](const media::RemoteCommandEvent&) { return Status::Success; });
+    EXPECT_TRUE(panel->scrubber()->isEnabled());
+    command.setEnabled(false);
+    EXPECT_FALSE(panel->scrubber()->isEnabled()) << "turned off by the app";
+    command.setEnabled(true);
+    EXPECT_TRUE(panel->scrubber()->isEnabled());
+    auto info = chapterInfo();
+    info.remove(media::mediaItemPropertyPlaybackDuration);
+    NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
+    EXPECT_FALSE(panel->scrubber()->isEnabled()) << "nothing to scrub along without a length";
+    NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(chapterInfo());
+    command.removeTarget(target);
+    EXPECT_FALSE(panel->scrubber()->isEnabled()) << "its handler gone";
+}
+
+// A drag shows the time under the finger, holds against publications meanwhile, and on
+// release sends the position to every handler; a cancelled drag sends nothing.
+TEST_F(NowPlayingPanelTest, aDragOnTheScrubberSendsThePositionWhereTheFingerLifts)
+{
+    auto panel = NowPlayingPanel::create({ 0, 0, 375, 667 });
+    std::vector<double> heard;
+    auto& command = RemoteCommandCenter::shared().changePlaybackPositionCommand();
+    for (int handler = 0; handler < 2; ++handler) {
+        command.addTarget([&heard](const media::RemoteCommandEvent& event) {
+            auto change = dynamic_cast<const media::ChangePlaybackPositionCommandEvent*>(&event);
+            heard.push_back(change ? change->positionTime() : -1);
+            return Status::Success;
+        });
+    }
+    NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(chapterInfo());
+    auto& bar = *panel->scrubber();
+    ASSERT_TRUE(bar.isEnabled());
+
+    // Mid-drag: a publication of the playing time does not pull the bar from the finger.
+    bar.sendActions(ui::ControlEvent::TouchDown);
+    bar.setValue(20.5);
+    bar.sendActions(ui::ControlEvent::ValueChanged);
+    EXPECT_TRUE(panel->isScrubbing());
+    EXPECT_EQ(panel->elapsedLabel()->text(), "0:20");
+    EXPECT_EQ(panel->remainingLabel()->text(), "-0:44");
+    EXPECT_EQ(bar.accessibilityValue(), "0:20 of 1:05");
+    auto info = chapterInfo();
+    info.set(media::nowPlayingInfoPropertyElapsedPlaybackTime, int64_t { 63 });
+    NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
+    EXPECT_DOUBLE_EQ(bar.value(), 20.5);
+    EXPECT_EQ(panel->elapsedLabel()->text(), "0:20");
+    EXPECT_TRUE(heard.empty()) << "nothing is sent before the finger lifts";
+    bar.sendActions(ui::ControlEvent::TouchUpOutside);
+    EXPECT_EQ(heard, (std::vector<double> { 20.5, 20.5 }));
+    EXPECT_FALSE(panel->isScrubbing());
+    // The handlers here publish nothing: the bar shows what stands published.
+    EXPECT_DOUBLE_EQ(bar.value(), 63);
+
+    // Cancelled: nothing is sent and the published time shows again.
+    heard.clear();
+    ASSERT_TRUE(bar.simulateSlideCancelled({ 10 }));
+    EXPECT_TRUE(heard.empty());
+    EXPECT_DOUBLE_EQ(bar.value(), 63);
+    EXPECT_EQ(panel->elapsedLabel()->text(), "1:03");
+
+    // A whole drag, as a finger makes it.
+    ASSERT_TRUE(bar.simulateSlide({ 30, 40 }));
+    EXPECT_EQ(heard, (std::vector<double> { 40, 40 }));
+
+    // Disabled, the bar takes no drag at all.
+    command.setEnabled(false);
+    heard.clear();
+    EXPECT_FALSE(bar.simulateSlide({ 5 }));
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(NowPlayingPanelTest, theCardStaysWithinTheScreenOnEveryDeviceHolding)
