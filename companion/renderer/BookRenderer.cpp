@@ -16,6 +16,7 @@
 #include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/RendererPenCanvas.h"
 #include "companion/renderer/RendererSupport.h"
+#include "companion/renderer/ReflowSpread.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
@@ -557,8 +558,13 @@ void BookRenderer::requestPicturesOnScreen()
         size_t to = content->text.size();
         if (index == m_activeStart && isReflowable() && !isScrollMode() && !isFixedChapter(entry)) {
             auto found = m_reflow.chapters.find(entry.number);
-            if (found != m_reflow.chapters.end() && found->second)
-                std::tie(from, to) = found->second->range(m_reflow.page);
+            if (found != m_reflow.chapters.end() && found->second) {
+                const auto& pages = *found->second;
+                std::tie(from, to) = pages.range(m_reflow.page);
+                // Two pages side by side: the second column's pictures are on screen too.
+                if (reflowSpreadShown(m_reflow.page, pages.count(), m_reflow.layout.twoPages) > 1)
+                    to = pages.range(m_reflow.page + 1).second;
+            }
         }
         // Never decoded larger than the page can show it on this screen.
         const ui::Size size = view->bounds().size;

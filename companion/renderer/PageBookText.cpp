@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace companion {
 
@@ -34,11 +35,16 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
 {
     const std::string& text = layout.text();
     const auto runs = layout.runs();
-    // The tallest face of each line (by its top): text set smaller beside it stands on the
-    // same baseline rather than in the middle of the line.
-    std::map<double, double> tallest;
+    // The tallest face of each line (by its column and top): text set smaller beside it
+    // stands on the same baseline rather than in the middle of the line. A heading in one
+    // column leaves the line level with it in the other column alone.
+    const size_t secondColumnAt = layout.style().secondColumnAt;
+    auto lineOf = [secondColumnAt](const PageTextLayout::Run& run) {
+        return std::pair { run.byteStart >= secondColumnAt, run.rect.origin.y };
+    };
+    std::map<std::pair<bool, double>, double> tallest;
     for (const auto& run : runs) {
-        double& height = tallest[run.rect.origin.y];
+        double& height = tallest[lineOf(run)];
         height = std::max(height, ui::TextMetrics::lineHeight(run.face->font()));
     }
     for (const auto& run : runs) {
@@ -47,7 +53,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         // line; a smaller face lowered by its ascent's share of the difference (about three
         // quarters of a line box lie above the baseline).
         double lineHeight = ui::TextMetrics::lineHeight(style.font);
-        double lineBox = tallest[run.rect.origin.y];
+        double lineBox = tallest[lineOf(run)];
         ui::Point origin { run.rect.origin.x,
             run.rect.origin.y + (run.rect.size.height - lineBox) / 2 + (lineBox - lineHeight) * 0.75 };
         const std::string piece = text.substr(run.byteStart, run.byteEnd - run.byteStart);

@@ -1,21 +1,29 @@
 // A reflowable book on a turned tablet: two pages of a chapter side by side, turned together,
-// counted in single pages.
+// counted in single pages, each column drawn as it is laid out.
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PageBookText.h"
+#include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/ReflowSpread.h"
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/MiniEpub.h"
 #include "companion/SampleBooks.h"
 #include "companion/renderer/RecordingRendererDelegate.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
+#include "platform/print/Canvas.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +79,62 @@ TEST(ReflowSpread, PagesPairFromTheChaptersFirstAndTheLastMayStandAlone)
     EXPECT_EQ(companion::reflowSpreadShown(2, 4, false), 1u);
 }
 
+// A heading at the top of the left-hand page leaves the right-hand page's first line where
+// the layout put it: each column's lines are sized by their own text, so the right-hand
+// page is drawn exactly as it is beside a left-hand page set in the body's size.
+TEST(ReflowSpread, AHeadingInTheLeftColumnLeavesTheRightColumnsLinesWhereTheyAreLaidOut)
+{
+    const ui::Size page { 1024, 768 };
+    const std::string left = "Chapter One\n";
+    const std::string text = left + "The right-hand page opens with this line and runs on below it.\nAnother line.";
+    auto layoutWith = [&](std::vector<lectoro::EPUBHeading> headings) {
+        companion::PageTextStyle style;
+        style.headings = std::move(headings);
+        style.columnWidth = companion::reflowSpreadPageWidth(page.width);
+        style.columnLefts = companion::reflowSpreadColumnLefts(page.width, false);
+        style.secondColumnAt = left.size();
+        return companion::PageTextLayout(text, page, style);
+    };
+    const auto headed = layoutWith({ { 0, left.size() - 1, 1 } });
+    const auto plain = layoutWith({});
+    // The right-hand page's text, drawn at one pixel a point, as alpha bytes row by row.
+    const double rightLeft = companion::reflowSpreadColumnLefts(page.width, false)[1];
+    auto rightColumn = [&](const companion::PageTextLayout& layout) {
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(page.width), static_cast<int>(page.height)),
+            &cairo_surface_destroy);
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
+        {
+            print::Canvas canvas(context.get());
+            companion::drawLayoutText(layout, canvas, ui::Color::black());
+        }
+        cairo_surface_flush(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        std::vector<unsigned char> alpha;
+        size_t ink = 0;
+        for (int y = 0; y < static_cast<int>(page.height); ++y) {
+            for (int x = static_cast<int>(rightLeft); x < static_cast<int>(page.width); ++x) {
+                alpha.push_back(data[y * stride + x * 4 + 3]);
+                ink += alpha.back() > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 100u) << "the right-hand page has text";
+        return alpha;
+    };
+    // The layouts agree on the right-hand page; the painter must too.
+    auto firstRight = [&](const companion::PageTextLayout& layout) {
+        for (const auto& run : layout.runs()) {
+            if (run.byteStart >= left.size())
+                return run.rect;
+        }
+        return ui::Rect {};
+    };
+    ASSERT_EQ(firstRight(headed), firstRight(plain));
+    ASSERT_EQ(firstRight(headed).minY(), headed.runs().front().rect.minY()) << "the heading stands level with it";
+    EXPECT_TRUE(rightColumn(headed) == rightColumn(plain)) << "the right-hand page is drawn the same beside a heading";
+}
+
 class ReflowSpreadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -90,9 +154,9 @@ protected:
         }
     }
 
-    void open()
+    void open(const std::string& book = companiontest::samplePath("sample-long-epub"))
     {
-        renderer = companion::BookRenderer::create(companiontest::samplePath("sample-long-epub"), delegate);
+        renderer = companion::BookRenderer::create(book, delegate);
         renderer->view()->setFrame({ {}, ui::Environment::current().screenBounds().size });
         base::RunLoop::main().runUntilIdle();
         settle();
@@ -225,6 +289,32 @@ TEST_F(ReflowSpreadTest, APlaceOnTheRightHandPageIsSelectableAndFoundAgainAfterA
     EXPECT_GT(shown->textEnd, right->textStart);
     EXPECT_EQ(renderer->getCurrentCFI(), cfi);
     EXPECT_EQ(heard().find(','), std::string::npos) << "one page upright: " << heard();
+}
+
+// Every picture on screen is painted, the right-hand page's as well as the left's.
+TEST_F(ReflowSpreadTest, APictureOnTheRightHandPageIsPainted)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        companiontest::xhtmlChapter("<h1>Left</h1><p>Words on the left-hand page.</p>"
+                                    "<p style=\"page-break-before: always\">The right-hand page.</p>"
+                                    "<p><img src=\"red.png\" width=\"200\" height=\"100\" alt=\"red\"/></p>") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/red.png", 40, 20, 1, 0, 0);
+    open(folder.string());
+    ASSERT_TRUE(renderer->reflowLayout().twoPages);
+    ASSERT_EQ(renderer->reflowPage(0, 0)->count, 2u) << "the picture's page beside the heading's";
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown);
+    const auto boxes = shown->layout->pictureBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const ui::Rect box = boxes.front().rect;
+    EXPECT_GT(box.minX(), companion::reflowSpreadColumnLefts(1024, false)[1]) << "on the right-hand page";
+    const std::array<int, 3> red { 255, 0, 0 };
+    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, box.center()), red);
+    renderer.reset();
 }
 
 } // namespace
