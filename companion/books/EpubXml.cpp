@@ -53,13 +53,30 @@ void collectDescendants(const pugi::xml_node& node, std::string_view name, std::
     });
 }
 
-std::string nodeText(const pugi::xml_node& node)
+namespace {
+
+// The text of a node and the alternative texts of the pictures among it, each where it stands,
+// its white space collapsed as a reader sees it.
+std::string collectedText(const pugi::xml_node& node, bool withPictures)
 {
     std::string result;
+    bool afterPicture = false;
     walkXmlTree(node, [&](const pugi::xml_node& part, size_t) {
-        if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata)
+        if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata) {
             result += part.value();
-        return part.type() == pugi::node_element;
+            afterPicture = false;
+        }
+        if (part.type() != pugi::node_element)
+            return false;
+        if (withPictures && xmlLocalName(part.name()) == "img") {
+            // Pictures side by side read as separate words.
+            std::string alt = base::trimWhitespaceAndNewlines(std::string(part.attribute("alt").value()));
+            if (!alt.empty()) {
+                result += (afterPicture ? " " : "") + alt;
+                afterPicture = true;
+            }
+        }
+        return true;
     });
     // Collapse the white space of the markup.
     std::string collapsed;
@@ -80,24 +97,18 @@ std::string nodeText(const pugi::xml_node& node)
     return collapsed;
 }
 
-// A contents label: its text, or where it has none (a picture as the label) its pictures'
-// alternative texts.
+} // namespace
+
+std::string nodeText(const pugi::xml_node& node)
+{
+    return collectedText(node, false);
+}
+
+// A contents label: its text, with a picture in it (the whole label, or a word of it) read as
+// its alternative text where it stands.
 std::string labelText(const pugi::xml_node& label)
 {
-    std::string text = nodeText(label);
-    if (!text.empty())
-        return text;
-    walkXmlTree(label, [&](const pugi::xml_node& node, size_t) {
-        if (node.type() != pugi::node_element)
-            return false;
-        if (xmlLocalName(node.name()) == "img") {
-            std::string alt = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(std::string(node.attribute("alt").value())));
-            if (!alt.empty())
-                text += (text.empty() ? "" : " ") + alt;
-        }
-        return true;
-    });
-    return text;
+    return collectedText(label, true);
 }
 
 bool hasToken(std::string_view list, std::string_view token)

@@ -51,6 +51,22 @@ std::optional<ui::Color> colorOf(const std::string& hex)
     return lectoro::UIColorExpanded::colorWithHexString(hex);
 }
 
+// How light a colour looks, and how far apart two colours are in it (1 alike, 21 black on white).
+double luminance(const ui::Color& color)
+{
+    auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redComponent()) + 0.7152 * linear(color.greenComponent())
+        + 0.0722 * linear(color.blueComponent());
+}
+
+double contrastRatio(const ui::Color& one, const ui::Color& other)
+{
+    const double a = luminance(one), b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 // A mark laid over text keeps the text readable: an opaque colour is let through at a third.
 ui::Color translucent(const ui::Color& color)
 {
@@ -157,6 +173,10 @@ struct PagePainter::Page {
     // A mark laid on the page's words: over a page image that carries them it darkens what
     // is under it, so the printed words stay as dark as they were.
     void markText(print::Canvas&, const ui::Rect&, const ui::Color&) const;
+    // A book's own colours (light words on a dark page, words on a coloured block) can leave
+    // highlighted words with no contrast against the highlight: there they are drawn again
+    // in the reader's ink, as on a page without colours.
+    void drawHighlightedWordsInInk(print::Canvas&) const;
 };
 
 PagePainter::PagePainter(BookRenderer& renderer)
@@ -274,6 +294,31 @@ void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const 
         markText(canvas, line, color);
 }
 
+void PagePainter::Page::drawHighlightedWordsInInk(print::Canvas& canvas) const
+{
+    if (!bookColors || layout->style().placement)
+        return;
+    const auto runs = layout->runs();
+    for (const auto& highlight : overlay.highlights) {
+        if (!highlight || highlight->isStickyNote || highlight->endIndex <= highlight->startIndex)
+            continue;
+        auto color = colorOf(highlight->backgroundColor.str());
+        if (!color)
+            continue;
+        for (const auto& line : layout->lineRectsForRange(local(highlight->startIndex, highlight->endIndex))) {
+            const bool faint = std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
+                return run.color && run.rect.intersects(line) && contrastRatio(*run.color, *color) < 3;
+            });
+            if (!faint)
+                continue;
+            canvas.save();
+            canvas.clipToRect(line);
+            drawLayoutText(*layout, canvas, paper.ink, false);
+            canvas.restore();
+        }
+    }
+}
+
 void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
 {
     const auto& boxes = layout->style().boxes;
@@ -378,6 +423,22 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         auto unitsBefore = [&](size_t byte) {
             return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
         };
+        // A wash alone is lost on a picture of about its shade: the picture whose alt text
+        // holds the chosen hit is framed as well, in the hit colour within the chosen one, so
+        // the frame shows against the paper and against the picture alike.
+        auto markChosen = [&](TextRange range) {
+            fillRange(canvas, range, translucent(*selectedColor));
+            for (const auto& line : layout->lineRectsForRange(range)) {
+                for (const auto& box : layout->pictureBoxes()) {
+                    const ui::Rect shared = box.rect.intersection(line);
+                    if (shared.size.width < 1 || shared.size.height < 1)
+                        continue;
+                    const double width = std::clamp(std::min(box.rect.size.width, box.rect.size.height) / 8, 1.0, 2.0);
+                    canvas.strokeRectInside(box.rect, selectedColor->withAlpha(1), width);
+                    canvas.strokeRectInside(box.rect.insetBy(width, width), hitColor.withAlpha(1), width);
+                }
+            }
+        };
         bool chosenDrawn = false;
         size_t hit = 0;
         for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + word.size()), ++hit) {
@@ -386,12 +447,15 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             bool chosen = selectedColor
                 && ((chosenBytes && chosenBytes->first == at) || (selectedHit && *selectedHit == hit));
             chosenDrawn = chosenDrawn || chosen;
-            fillRange(canvas, { start, end }, chosen ? translucent(*selectedColor) : hitColor);
+            if (chosen)
+                markChosen({ start, end });
+            else
+                fillRange(canvas, { start, end }, hitColor);
         }
-        // A hit the search matched in another form (another case or accent) than the word.
+        // A hit the search matched in another form (another case or accent) than the word, or
+        // in a picture's alt text, which the page's text holds as one character.
         if (chosenBytes && !chosenDrawn)
-            fillRange(canvas, { unitsBefore(chosenBytes->first), unitsBefore(chosenBytes->second) },
-                translucent(*selectedColor));
+            markChosen({ unitsBefore(chosenBytes->first), unitsBefore(chosenBytes->second) });
     }
     // Highlights, in their colour under the words.
     for (const auto& highlight : overlay.highlights) {
@@ -421,8 +485,10 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             markText(canvas, rect, translucent(*color));
     }
 
-    if (!(imageDrawn && imageShowsText))
+    if (!(imageDrawn && imageShowsText)) {
         drawLayoutText(*layout, canvas, paper.ink, bookColors);
+        drawHighlightedWordsInInk(canvas);
+    }
 
     // Pen ink.
     for (const auto& drawing : overlay.penDrawings) {

@@ -293,6 +293,9 @@ TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
     ASSERT_FALSE(hitBoxes.empty());
     const ui::Rect markedFlag = hitBoxes.front().rect;
     EXPECT_NE(companiontest::paintedAt(*renderer, 0, toView(markedFlag.center())), (std::array<int, 3> { 204, 25, 25 }));
+    // Framed too, so the flag stands out as the hit whatever its own colour.
+    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, toView({ markedFlag.minX() + 1, markedFlag.midY() })),
+        (std::array<int, 3> { 117, 117, 117 }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, AuthoredTypeJourney, everyHeldDevice(), heldDeviceName);

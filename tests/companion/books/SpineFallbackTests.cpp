@@ -184,22 +184,30 @@ TEST(SpineFallbacks, ABookOfPicturesAloneIsRefusedWithItsReason)
         << loaded.error().localizedDescription();
 }
 
-TEST(ContentsLabels, AnEntryLabelledByAPictureTakesItsAlternativeText)
+// A picture in a label reads as its alternative text where it stands, whether it is the whole
+// label or a word of it; a picture without one (an ornament) adds nothing.
+TEST(ContentsLabels, APictureInALabelReadsAsItsAlternativeTextWhereItStands)
 {
-    TemporaryFolder folder;
-    MiniEpub book;
-    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") },
-        { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Second.</p>") } };
-    book.spine = { "one", "two" };
-    book.contents = R"(<li><a href="one.xhtml"><img src="title.png" alt="Chapter One: The Shore"/></a></li>)"
-                    R"(<li><a href="two.xhtml">Written <img src="x.png" alt="ignored"/> label</a></li>)";
-    companiontest::writeMiniEpub(folder.path(), book);
-    auto loaded = companion::loadEpubBook(folder.string());
-    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
-    const auto& toc = loaded.value()->toc;
-    ASSERT_EQ(toc.size(), 2u);
-    EXPECT_EQ(toc[0].tocLabel, "Chapter One: The Shore");
-    EXPECT_EQ(toc[1].tocLabel, "Written label");
+    const std::pair<std::string, std::string> cases[] = {
+        { R"(<img src="title.png" alt="Chapter One: The Shore"/>)", "Chapter One: The Shore" },
+        { R"(<span>Chapter </span><img src="one.png" alt="One"/>)", "Chapter One" },
+        { R"(<img src="n.png" alt=" Two "/><span>: the harbour</span>)", "Two: the harbour" },
+        { R"(Written <img src="x.png" alt=""/> label)", "Written label" },
+        { R"(<img src="a.png" alt="Part"/><img src="b.png" alt="III"/>)", "Part III" },
+    };
+    for (const auto& [label, expected] : cases) {
+        TemporaryFolder folder;
+        MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") } };
+        book.spine = { "one" };
+        book.contents = R"(<li><a href="one.xhtml">)" + label + "</a></li>";
+        companiontest::writeMiniEpub(folder.path(), book);
+        auto loaded = companion::loadEpubBook(folder.string());
+        ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+        const auto& toc = loaded.value()->toc;
+        ASSERT_EQ(toc.size(), 1u) << label;
+        EXPECT_EQ(toc[0].tocLabel, expected) << label;
+    }
 }
 
 // An entry whose link leads out of the book folder is not listed, so no tap can reach past

@@ -1,6 +1,7 @@
 // What a hand-made book's CSS and markup set that a reflowable page shows as written: font
 // sizes (against the reader's chosen size), the direction a paragraph reads in, and a picture
-// given both a width and a height drawn at that shape.
+// given both a width and a height drawn at that shape, and marked when a search picks it by
+// its alt text.
 
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/BookRenderer.h"
@@ -9,6 +10,7 @@
 #include "companion/renderer/TextFaces.h"
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/TextSearchController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/TestPictures.h"
@@ -280,6 +282,47 @@ TEST(AuthoredStyle, ASvgGivesThePictureItHoldsItsOwnSize)
         SCOPED_TRACE(testCase.name);
         expectSquareDrawnAt(std::string("<div>") + svg + testCase.img + "</div>", testCase.width, testCase.height);
     }
+}
+
+// A picked search hit found in a picture's alt text marks the picture where a reader sees it,
+// even a picture of about the shade of the wash every hit gets: it is framed in the chosen
+// hit's colour round the hit colour.
+TEST(AuthoredStyle, APickedHitInAPicturesAltTextFramesThePicture)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>Above.</p><p><img src="grey.png" width="200" height="100" alt="a gull alone"/></p>)") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/grey.png", 40, 20, 120 / 255.0, 120 / 255.0, 120 / 255.0);
+
+    ui::EnvironmentScope environment;
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    auto owner = std::make_shared<TypeSettingOwner>();
+    auto renderer = companion::BookRenderer::create(folder.string(), owner);
+    renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    const auto* layout = renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+    const ui::Rect box = layout->pictureBoxes().front().rect;
+    auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
+    ASSERT_TRUE(epub && !epub->chapters.empty());
+    const std::string& text = epub->chapters[0]->content()->text;
+    auto hit = std::make_shared<lectoro::TextSearchResult>();
+    hit->searchedWord = "gull";
+    hit->textOffset = text.find("\xEF\xBF\xBC");
+    ASSERT_NE(hit->textOffset, std::string::npos);
+    hit->textLength = 3;
+    renderer->highlightText("gull", 0, std::string("#BBA3D0"), "#757575", { hit }, hit);
+
+    const std::array<int, 3> chosen { 117, 117, 117 }, hitColour { 187, 163, 208 };
+    for (ui::Point edge : { ui::Point { box.minX() + 1, box.midY() }, ui::Point { box.midX(), box.maxY() - 1 } })
+        EXPECT_EQ(companiontest::paintedAt(*renderer, 0, edge), chosen) << edge.x << "," << edge.y;
+    for (ui::Point inner : { ui::Point { box.minX() + 3, box.midY() }, ui::Point { box.maxX() - 3, box.midY() } })
+        EXPECT_EQ(companiontest::paintedAt(*renderer, 0, inner), hitColour) << inner.x << "," << inner.y;
 }
 
 } // namespace

@@ -237,4 +237,69 @@ TEST(BlockBoxes, ThePageDrawsTheBoxRoundItsWordsAndTheWordsInTheirColour)
     EXPECT_GT(nightBorder[2], 200) << "drawn in the night's light ink";
 }
 
+// A highlight on words the book colours keeps them readable: words of about the highlight's
+// shade (light words on a dark page, on a block) are drawn in the day's ink on it; words that
+// stand out from it keep the book's colour.
+TEST(BlockBoxes, HighlightedWordsTheBookColoursStayReadable)
+{
+    using RGB = std::array<int, 3>;
+    struct Case {
+        const char* name;
+        std::string style;
+        // The darkest pixel among the highlighted words, each channel within 60.
+        RGB glyph;
+    };
+    const Case cases[] = {
+        { "light words on a dark page", "body { background: #101820; color: #f0f0f0 }", { 0, 0, 0 } },
+        { "pale words on a dark block", ".box { background: #203040; color: #fff8d0 }", { 0, 0, 0 } },
+        { "blue words keep their colour", ".box { color: #0000ff }", { 0, 0, 255 } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        companiontest::MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+            xhtmlChapter(R"(<p>Above.</p><div class="box"><p>Marked words</p></div>)", "<style>" + testCase.style + "</style>") } };
+        book.spine = { "one" };
+        companiontest::writeMiniEpub(folder.path(), book);
+
+        ui::EnvironmentScope environment;
+        const ui::Size screen { 768, 1024 };
+        ui::Environment::current().setScreenSize(screen);
+        auto owner = std::make_shared<BoxOwner>();
+        auto renderer = companion::BookRenderer::create(folder.string(), owner);
+        renderer->view()->setFrame({ {}, screen });
+        base::RunLoop::main().runUntilIdle();
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown && shown->layout);
+        const auto& layout = *shown->layout;
+        const std::string& text = layout.text();
+        const size_t marked = text.find("Marked words");
+        ASSERT_NE(marked, std::string::npos);
+        const auto units = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte))); };
+        const companion::TextRange words { units(marked), units(marked + 12) };
+        auto highlight = std::make_shared<lectoro::SDKHighlightVO>();
+        highlight->pageIdentifier = "0";
+        highlight->startIndex = shown->unitStart + words.start;
+        highlight->endIndex = shown->unitStart + words.end;
+        highlight->backgroundColor = "#FFE08A";
+        renderer->drawHighlights({ highlight }, 0);
+
+        auto surface = companiontest::paintedPage(*renderer, 0);
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        const ui::Rect rect = layout.rectForRange(words);
+        RGB darkest { 255, 255, 255 };
+        for (int y = static_cast<int>(rect.minY()); y < static_cast<int>(rect.maxY()); ++y) {
+            for (int x = static_cast<int>(rect.minX()); x < static_cast<int>(rect.maxX()); ++x) {
+                const unsigned char* bytes = data + y * stride + x * 4;
+                if (bytes[0] + bytes[1] + bytes[2] < darkest[0] + darkest[1] + darkest[2])
+                    darkest = { bytes[2], bytes[1], bytes[0] };
+            }
+        }
+        for (size_t channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(darkest[channel], testCase.glyph[channel], 60) << channel;
+    }
+}
+
 } // namespace
