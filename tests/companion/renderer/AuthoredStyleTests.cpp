@@ -212,12 +212,8 @@ void expectSquareDrawnAt(const std::string& body, double width, double height)
     companiontest::writeColourPicture(folder.path() / "OEBPS/square.png", 64, 64, 0, 0, 1);
 
     ui::EnvironmentScope environment;
-    const ui::Size screen { 768, 1024 };
-    ui::Environment::current().setScreenSize(screen);
     auto owner = std::make_shared<TypeSettingOwner>();
-    auto renderer = companion::BookRenderer::create(folder.string(), owner);
-    renderer->view()->setFrame({ {}, screen });
-    base::RunLoop::main().runUntilIdle();
+    auto renderer = companiontest::openOnScreen(folder.path(), owner);
     const auto* layout = renderer->textLayoutForPage(0);
     ASSERT_TRUE(layout);
     ASSERT_EQ(layout->pictureBoxes().size(), 1u);
@@ -298,12 +294,8 @@ TEST(AuthoredStyle, APickedHitInAPicturesAltTextFramesThePicture)
     companiontest::writeColourPicture(folder.path() / "OEBPS/grey.png", 40, 20, 120 / 255.0, 120 / 255.0, 120 / 255.0);
 
     ui::EnvironmentScope environment;
-    const ui::Size screen { 768, 1024 };
-    ui::Environment::current().setScreenSize(screen);
     auto owner = std::make_shared<TypeSettingOwner>();
-    auto renderer = companion::BookRenderer::create(folder.string(), owner);
-    renderer->view()->setFrame({ {}, screen });
-    base::RunLoop::main().runUntilIdle();
+    auto renderer = companiontest::openOnScreen(folder.path(), owner);
     const auto* layout = renderer->textLayoutForPage(0);
     ASSERT_TRUE(layout);
     ASSERT_EQ(layout->pictureBoxes().size(), 1u);

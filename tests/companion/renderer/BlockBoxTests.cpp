@@ -155,12 +155,8 @@ TEST(BlockBoxes, ThePageDrawsTheBoxRoundItsWordsAndTheWordsInTheirColour)
     companiontest::writeMiniEpub(folder.path(), book);
 
     ui::EnvironmentScope environment;
-    const ui::Size screen { 768, 1024 };
-    ui::Environment::current().setScreenSize(screen);
     auto owner = std::make_shared<BoxOwner>();
-    auto renderer = companion::BookRenderer::create(folder.string(), owner);
-    renderer->view()->setFrame({ {}, screen });
-    base::RunLoop::main().runUntilIdle();
+    auto renderer = companiontest::openOnScreen(folder.path(), owner);
     auto shown = renderer->shownPageLayout(0);
     ASSERT_TRUE(shown && shown->layout);
     const auto& layout = *shown->layout;
@@ -264,12 +260,8 @@ TEST(BlockBoxes, HighlightedWordsTheBookColoursStayReadable)
         companiontest::writeMiniEpub(folder.path(), book);
 
         ui::EnvironmentScope environment;
-        const ui::Size screen { 768, 1024 };
-        ui::Environment::current().setScreenSize(screen);
         auto owner = std::make_shared<BoxOwner>();
-        auto renderer = companion::BookRenderer::create(folder.string(), owner);
-        renderer->view()->setFrame({ {}, screen });
-        base::RunLoop::main().runUntilIdle();
+        auto renderer = companiontest::openOnScreen(folder.path(), owner);
         auto shown = renderer->shownPageLayout(0);
         ASSERT_TRUE(shown && shown->layout);
         const auto& layout = *shown->layout;

@@ -5,7 +5,9 @@
 
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PagePainter.h"
+#include "platform/base/RunLoop.h"
 #include "platform/print/Canvas.h"
+#include "platform/ui/Environment.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -26,6 +28,18 @@ inline void writeColourPicture(const std::filesystem::path& path, int width, int
     cairo_paint(context);
     cairo_destroy(context);
     ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
+}
+
+// A renderer opened on the book at `folder`, its view filling a screen of `screen` (set as the
+// environment's screen first, so the book is laid out for it), once its first pages are laid out.
+inline std::shared_ptr<companion::BookRenderer> openOnScreen(const std::filesystem::path& folder,
+    std::weak_ptr<lectoro::RendererViewControllerDelegate> owner, ui::Size screen = { 768, 1024 })
+{
+    ui::Environment::current().setScreenSize(screen);
+    auto renderer = companion::BookRenderer::create(folder.string(), std::move(owner));
+    renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    return renderer;
 }
 
 using PaintedSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
