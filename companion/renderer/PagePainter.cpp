@@ -51,22 +51,6 @@ std::optional<ui::Color> colorOf(const std::string& hex)
     return lectoro::UIColorExpanded::colorWithHexString(hex);
 }
 
-// How light a colour looks, and how far apart two colours are in it (1 alike, 21 black on white).
-double luminance(const ui::Color& color)
-{
-    auto linear = [](double channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.redComponent()) + 0.7152 * linear(color.greenComponent())
-        + 0.0722 * linear(color.blueComponent());
-}
-
-double contrastRatio(const ui::Color& one, const ui::Color& other)
-{
-    const double a = luminance(one), b = luminance(other);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
 // A mark laid over text keeps the text readable: an opaque colour is let through at a third.
 ui::Color translucent(const ui::Color& color)
 {
@@ -307,7 +291,7 @@ void PagePainter::Page::drawHighlightedWordsInInk(print::Canvas& canvas) const
             continue;
         for (const auto& line : layout->lineRectsForRange(local(highlight->startIndex, highlight->endIndex))) {
             const bool faint = std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
-                return run.color && run.rect.intersects(line) && contrastRatio(*run.color, *color) < 3;
+                return run.color && run.rect.intersects(line) && ui::contrastRatio(*run.color, *color) < 3;
             });
             if (!faint)
                 continue;

@@ -289,17 +289,6 @@ void checkTextFits(const ui::Label& label, std::vector<ScreenFinding>& findings)
     }
 }
 
-double linearChannel(double value)
-{
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const ui::Color& color)
-{
-    return 0.2126 * linearChannel(color.redComponent()) + 0.7152 * linearChannel(color.greenComponent())
-        + 0.0722 * linearChannel(color.blueComponent());
-}
-
 ui::Color over(const ui::Color& top, double alpha, const ui::Color& under)
 {
     auto mix = [&](double a, double b) { return a * alpha + b * (1 - alpha); };
@@ -341,13 +330,6 @@ std::optional<ui::Color> groundAt(const std::vector<Seen>& seen, size_t upTo, ui
             under.reset();
     }
     return under;
-}
-
-double contrastRatio(const ui::Color& text, const ui::Color& ground)
-{
-    double lighter = std::max(luminance(text), luminance(ground));
-    double darker = std::min(luminance(text), luminance(ground));
-    return (lighter + 0.05) / (darker + 0.05);
 }
 
 std::string contrastDetail(double ratio, double needed, const ui::Color& text, const ui::Color& under)

@@ -42,7 +42,7 @@ std::string ownName(const ui::View&);
 std::string nameOf(const ui::View&);
 std::string rectDescription(const ui::Rect&);
 ui::Color over(const ui::Color& top, double alpha, const ui::Color& under);
-double contrastRatio(const ui::Color& text, const ui::Color& ground);
+using ui::contrastRatio;
 std::string contrastDetail(double ratio, double needed, const ui::Color& text, const ui::Color& under);
 // The colour drawn at the point by the views up to `upTo` (included), composited bottom up
 // over `base`; none where a picture or a gradient is under it.

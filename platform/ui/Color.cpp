@@ -48,6 +48,20 @@ Color Color::systemBlue()
     return fromRGB255(0, 122, 255);
 }
 
+double Color::relativeLuminance() const
+{
+    auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(m_red) + 0.7152 * linear(m_green) + 0.0722 * linear(m_blue);
+}
+
+double contrastRatio(const Color& one, const Color& other)
+{
+    const double a = one.relativeLuminance(), b = other.relativeLuminance();
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 Color Color::withAlpha(double alpha) const
 {
     Color color = *this;

@@ -39,6 +39,8 @@ public:
 
     Color withAlpha(double alpha) const;
     bool isClear() const { return m_alpha <= 0; }
+    // How light the colour looks (0 black, 1 white), its opacity left out.
+    double relativeLuminance() const;
 
     // "#RRGGBBAA", components rounded to 0...255.
     std::string toDebugString() const;
@@ -49,6 +51,9 @@ private:
     double m_blue = 0;
     double m_alpha = 0;
 };
+
+// How far apart two opaque colours stand for the eye: 1 alike, 21 black on white.
+double contrastRatio(const Color&, const Color&);
 
 // Equal when every component is within 1e-6: a colour read back equals the one written.
 bool operator==(const Color&, const Color&);

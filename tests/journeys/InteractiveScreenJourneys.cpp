@@ -54,17 +54,6 @@ namespace {
 
 using interactive::InteractiveScreenJourney;
 
-// The contrast ratio of two opaque colours (1 to 21), as legibility rules measure it.
-double contrastBetween(const ui::Color& a, const ui::Color& b)
-{
-    auto linear = [](double channel) { return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4); };
-    auto luminance = [&](const ui::Color& c) {
-        return 0.2126 * linear(c.redComponent()) + 0.7152 * linear(c.greenComponent()) + 0.0722 * linear(c.blueComponent());
-    };
-    double lighter = std::max(luminance(a), luminance(b)), darker = std::min(luminance(a), luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
 // A pop-up at a markup keeps a finger's breadth from the screen's sides: one run to the edge
 // of a page shown edge to edge reads as cut off.
 void expectClearOfScreenSides(ui::View& popUp, const char* what)
@@ -123,7 +112,7 @@ TEST_P(InteractiveScreenJourney, TheGlossaryEntryShowsItsTermAndMediaAndClosesBe
     auto drawn = windowPixelAt({ line.midX(), line.midY() });
     auto page = windowPixelAt({ box.midX(), box.minY() - 4 });
     ASSERT_TRUE(drawn && page);
-    EXPECT_GE(contrastBetween(*drawn, *page), 3.0) << "the underline " << drawn->toDebugString() << " fades into the page "
+    EXPECT_GE(ui::contrastRatio(*drawn, *page), 3.0) << "the underline " << drawn->toDebugString() << " fades into the page "
                                                  << page->toDebugString();
     picture("glossary-word");
     ASSERT_TRUE(tapMarkupOf(*reader, 103, 1031));

@@ -47,3 +47,15 @@ TEST(ColorTest, WithAlphaKeepsTheHueAndEqualityIsTolerant)
 
 } // namespace
 } // namespace ui
+
+TEST(ColorTest, ContrastRatioGoesFromOneForAlikeToTwentyOneForBlackOnWhite)
+{
+    EXPECT_NEAR(ui::contrastRatio(ui::Color::black(), ui::Color::white()), 21.0, 1e-9);
+    EXPECT_NEAR(ui::contrastRatio(ui::Color::white(), ui::Color::black()), 21.0, 1e-9);
+    EXPECT_NEAR(ui::contrastRatio(ui::Color::gray(), ui::Color::gray()), 1.0, 1e-9);
+    // Opacity is left out: a see-through black stands as far from white as black does.
+    EXPECT_NEAR(ui::contrastRatio(ui::Color::black().withAlpha(0.2), ui::Color::white()), 21.0, 1e-9);
+    // Yellow on white is faint, navy on white strong.
+    EXPECT_LT(ui::contrastRatio(ui::Color::fromRGBA(1, 1, 0), ui::Color::white()), 1.2);
+    EXPECT_GT(ui::contrastRatio(ui::Color::fromRGBA(0, 0, 0.5), ui::Color::white()), 14.0);
+}
