@@ -1,5 +1,6 @@
-// Reads the input as a picture a book names: its header inspected, and a JPEG decoded, whole or
-// reduced by halves (the input's length picks how many).
+// Reads the input as a picture a book names: its header inspected (a JPEG's markers, a PNG's
+// header, an SVG drawing's root), and a JPEG decoded, whole or reduced by halves (the input's
+// length picks how many).
 //
 // Either may fail, never crash or read past the input. A picture that decodes keeps its
 // promises: the size its header declared (halved, rounded up, for 8-bit samples; sides swapped when its camera
@@ -26,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (orientation < 1 || orientation > 8)
         std::abort();
     auto file = media::inspectStillImage(std::string(bytes), limits);
+    // A drawing's declared size is what it is rendered at: within the limits, never empty.
+    if (file.ok() && file->format == media::StillImageFormat::Svg
+        && (file->width < 1 || file->height < 1 || file->width > limits.maxImageSide || file->height > limits.maxImageSide
+            || int64_t { file->width } * file->height > limits.maxImagePixels || file->bytes != bytes))
+        std::abort();
     const int halvings = static_cast<int>(size % 4);
     auto image = media::decodeJpeg(bytes, limits, halvings);
     if (!image.ok())

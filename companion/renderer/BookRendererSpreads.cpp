@@ -33,8 +33,18 @@ bool BookRenderer::mayShareScreen(size_t index, bool turned) const
     // The device is not locked to the orientation a page is made for: the page is shown as
     // it asks where it can. One made for portrait stands alone, whole, on a turned screen;
     // one made for landscape, upright, is shown alone, whole, scaled to the width.
-    if (turned)
-        return chapter.orientation != "portrait";
+    if (turned) {
+        if (chapter.orientation == "portrait")
+            return false;
+        // Two wide pages side by side each take under half the screen; one alone fills it.
+        // They pair only when the book asks for spreads in landscape or is made for it.
+        const bool asked = chapter.spread == "both" || chapter.spread == "landscape" || chapter.orientation == "landscape";
+        if (!asked) {
+            if (auto viewport = viewportOf(entry); viewport && viewport->width > viewport->height)
+                return false;
+        }
+        return true;
+    }
     return chapter.orientation != "landscape" && (chapter.spread == "both" || chapter.spread == "portrait");
 }
 

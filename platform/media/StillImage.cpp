@@ -6,9 +6,11 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaFile.h"
 #include "platform/media/StillImageJpeg.h"
+#include "platform/media/StillImageSvg.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <optional>
 #include <unistd.h>
 #include <array>
@@ -224,6 +226,19 @@ base::Result<JpegMarkers> walkJpeg(std::string_view bytes, bool toTheEnd, const 
     }
 }
 
+// A PNG or SVG file of the size its header declares, once the size is held to the limits.
+base::Result<StillImageFile> sizedFile(StillImageFormat format, uint64_t width, uint64_t height, std::string bytes, const AssetLimits& limits)
+{
+    if (auto fits = checkSize(width, height, limits); !fits.ok())
+        return fits.error();
+    StillImageFile file;
+    file.format = format;
+    file.width = static_cast<int>(width);
+    file.height = static_cast<int>(height);
+    file.bytes = std::move(bytes);
+    return file;
+}
+
 base::Result<StillImageFile> inspectPng(std::string bytes, const AssetLimits& limits)
 {
     // The signature, then the header chunk: its length (13), "IHDR", width and height.
@@ -231,16 +246,18 @@ base::Result<StillImageFile> inspectPng(std::string bytes, const AssetLimits& li
         return cutShort();
     if (bigEndian(bytes, 8, 4) != 13 || std::string_view(bytes).substr(12, 4) != "IHDR")
         return damaged("no header chunk");
-    const uint32_t width = bigEndian(bytes, 16, 4);
-    const uint32_t height = bigEndian(bytes, 20, 4);
-    if (auto fits = checkSize(width, height, limits); !fits.ok())
-        return fits.error();
-    StillImageFile file;
-    file.format = StillImageFormat::Png;
-    file.width = static_cast<int>(width);
-    file.height = static_cast<int>(height);
-    file.bytes = std::move(bytes);
-    return file;
+    return sizedFile(StillImageFormat::Png, bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4), std::move(bytes), limits);
+}
+
+// A drawing's declared size, rounded up to whole pixels, is held to the limits as any
+// picture's: it is the size the drawing is rendered at unless it is shown smaller.
+base::Result<StillImageFile> inspectSvg(std::string bytes, const AssetLimits& limits)
+{
+    auto declared = detail::svgSize(bytes);
+    if (!declared.ok())
+        return declared.error();
+    const auto side = [](double length) { return static_cast<uint64_t>(std::max(1.0, std::ceil(length))); };
+    return sizedFile(StillImageFormat::Svg, side(declared->width), side(declared->height), std::move(bytes), limits);
 }
 
 // The JPEG decoder scales its 8x8 blocks down to 4x4, 2x2 or 1x1 at most.
@@ -252,6 +269,8 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
 {
     if (std::string_view(bytes).substr(0, pngSignature.size()) == pngSignature)
         return inspectPng(std::move(bytes), limits);
+    if (detail::looksLikeSvg(bytes))
+        return inspectSvg(std::move(bytes), limits);
     auto markers = walkJpeg(bytes, false, limits);
     if (!markers.ok())
         return markers.error();
@@ -468,6 +487,8 @@ base::Result<void> checkStillImage(const std::string& path, const AssetLimits& l
     auto file = readStillImage(path, limits);
     if (!file.ok())
         return file.error();
+    if (file->format == StillImageFormat::Svg)
+        return mediaError(errorFileFormatNotRecognized, "An SVG drawing is not checked ahead of its drawing: " + path, path);
     auto whole = file->format == StillImageFormat::Png
         ? walkPngChunks(file->bytes)
         : decodeJpegInto(

@@ -1,12 +1,13 @@
 #pragma once
 
-// Pictures a book names (JPEG and PNG files), read for painting. Every file is hostile: it is
+// Pictures a book names (JPEG, PNG and SVG files), read for painting. Every file is hostile: it is
 // read through the layer's own open (a regular file, up to maxBytesReadPerFile), its declared
 // size is checked against maxImageSide and maxImagePixels before a pixel is allocated, and a
 // JPEG is decoded only when its markers are whole from the start of the image to its end, so a
 // truncated or damaged file gives an error, never half a picture.
 //
-// PNG pixels are left to the painter's own PNG reader; JPEGs are decoded here into ARGB: YCbCr
+// PNG pixels are left to the painter's own PNG reader, and an SVG drawing to the painter's SVG
+// renderer, which is given its bytes and nothing else (StillImageSvg.h reads its size here); JPEGs are decoded here into ARGB: YCbCr
 // and grey, RGB, and Adobe CMYK and YCCK (ink turned into RGB from its stored, inverted values).
 // 8-bit pictures, nearly all there are, are decoded by libjpeg (StillImageJpeg.cpp), linked, so
 // showing a picture never loads FFmpeg and the codec libraries it brings; any damage libjpeg
@@ -28,7 +29,7 @@
 
 namespace media {
 
-enum class StillImageFormat { Jpeg, Png };
+enum class StillImageFormat { Jpeg, Png, Svg };
 
 // A picture file's bytes, its format and the size in pixels it shows at: the size its header
 // declares, sides swapped when its orientation turns it a quarter.
@@ -51,7 +52,7 @@ struct StillImage {
 };
 
 // The format and declared size of a picture's bytes, checked against the limits. Errors:
-// errorFileFormatNotRecognized for bytes that are neither JPEG nor PNG, errorFileFailedToParse
+// errorFileFormatNotRecognized for bytes that are not JPEG, PNG or SVG, errorFileFailedToParse
 // for a header that is cut short, damaged or declares a size past a limit (the error names it).
 base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLimits& = {});
 
@@ -76,7 +77,8 @@ base::Result<StillImageFile> probeStillImageInFolder(
 // does, then a JPEG decoded (at an eighth of its size, so a photograph costs little) and a
 // PNG's chunks walked to its end chunk, each within the file and matching its checksum.
 // Errors as readStillImage()'s and decodeJpeg()'s; errorFileFailedToParse for a PNG cut short
-// or damaged.
+// or damaged; errorFileFormatNotRecognized for an SVG drawing, which only its renderer can
+// tell whole.
 base::Result<void> checkStillImage(const std::string& path, const AssetLimits& = {});
 
 // A JPEG's pixels, upright. Errors: errorFileFailedToParse for a file cut short or damaged

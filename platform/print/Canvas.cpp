@@ -3,6 +3,7 @@
 #include "platform/base/Strings.h"
 
 #include "platform/media/StillImage.h"
+#include "platform/print/SvgPicture.h"
 #include "platform/print/CairoLibrary.h"
 #include "platform/print/CanvasFaces.h"
 #include "platform/print/CanvasShaping.h"
@@ -105,6 +106,19 @@ SurfacePtr checked(cairo_surface_t* surface)
 // damaged.
 SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
 {
+    if (file.format == media::StillImageFormat::Svg) {
+        // A drawing has no pixels of its own: it is rendered as large as it is shown (as
+        // declared when that is not known), within the pixels any picture may hold.
+        const media::AssetLimits limits;
+        double width = shownPixels.width > 0 ? std::ceil(shownPixels.width) : file.width;
+        double height = shownPixels.height > 0 ? std::ceil(shownPixels.height) : file.height;
+        const double side = limits.maxImageSide;
+        double fit = std::min({ 1.0, side / width, side / height,
+            std::sqrt(static_cast<double>(limits.maxImagePixels) / (width * height)) });
+        width = std::max(1.0, std::floor(width * fit));
+        height = std::max(1.0, std::floor(height * fit));
+        return checked(detail::renderSvg(file.bytes, static_cast<int>(width), static_cast<int>(height)));
+    }
     if (file.format == media::StillImageFormat::Png) {
         detail::PngBytes bytes { file.bytes };
         return checked(cairo.cairo_image_surface_create_from_png_stream(&detail::readPngBytes, &bytes));

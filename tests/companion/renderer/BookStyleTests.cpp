@@ -395,6 +395,18 @@ TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
                 std::filesystem::resize_file(picture, 60);
             } },
         { "no picture at all", [](const auto& picture, const auto&) { companiontest::writeFile(picture, "not a picture"); } },
+        { "a drawing larger than any picture may be",
+            [](const auto& picture, const auto&) {
+                companiontest::writeFile(picture,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="50000">)"
+                    R"(<rect width="100000" height="50000" fill="#0000ff"/></svg>)");
+            } },
+        { "a drawing whose markup is broken",
+            [](const auto& picture, const auto&) {
+                companiontest::writeFile(picture,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                    R"(<rect width="200" height="100" fill="#0000ff"></svg>)");
+            } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -426,6 +438,70 @@ TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
         EXPECT_GT(ink, 20u) << "its alternative text";
         EXPECT_EQ(blue, 0u) << "nothing of the picture";
     }
+}
+
+std::string svgDrawing(const std::string& size, const std::string& inside)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )" + size + ">" + inside
+        + "</svg>";
+}
+
+// SVG pictures, named by an img or by an svg element's image, are drawn at the size the layout
+// gives them; what a drawing names outside itself is never drawn.
+TEST(BookStyle, SvgPicturesAreDrawnWhereTheLayoutPutThemAndNothingTheyNameOutsideThem)
+{
+    TemporaryFolder folder, elsewhere;
+    const std::filesystem::path outside = elsewhere.path() / "secret.png";
+    companiontest::writeColourPicture(outside, 200, 100, 0, 0, 1);
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>A mark <img src="mark.svg" alt="a green mark"/> in a line.</p>)"
+                     R"(<p><svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200")"
+                     R"( height="80"><image width="200" height="80" xlink:href="band.svg"/></svg></p>)"
+                     R"(<p><img src="reaching.svg" alt="reaching out"/></p>)") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    // Drawn from a viewBox a tenth of its size: a picture rendered at its own pixels and
+    // scaled up would blur the edge between the two halves.
+    companiontest::writeFile(folder.path() / "OEBPS/mark.svg",
+        svgDrawing(R"(width="120" height="60" viewBox="0 0 12 6")",
+            R"(<rect width="6" height="6" fill="#00ff00"/><rect x="6" width="6" height="6" fill="#ff0000"/>)"));
+    companiontest::writeFile(folder.path() / "OEBPS/band.svg",
+        svgDrawing(R"(viewBox="0 0 20 8")", R"(<rect width="20" height="8" fill="#ff00ff"/>)"));
+    // Every way a drawing may name a file outside the book: each draws nothing.
+    const std::string secret = "file://" + outside.string();
+    companiontest::writeFile(folder.path() / "OEBPS/reaching.svg",
+        svgDrawing(R"(width="200" height="100")",
+            R"(<image width="200" height="100" xlink:href=")" + secret + R"("/>)"
+                + R"(<image width="200" height="100" xlink:href="../../)" + elsewhere.path().filename().string()
+                + R"(/secret.png"/><use xlink:href=")" + secret + R"(#x"/>)"
+                + R"(<rect width="200" height="100" fill="url(')" + secret + R"x(#p')"/>)x"
+                + R"(<style>@import url(")" + secret + R"x(");</style>)x"));
+
+    ui::EnvironmentScope environment;
+    auto [owner, renderer] = openOnTablet(folder);
+    ASSERT_FALSE(renderer->getActivePages().empty());
+    const auto* layout = renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const auto boxes = layout->pictureBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    const ui::Rect mark = boxes[0].rect, band = boxes[1].rect, reaching = boxes[2].rect;
+    EXPECT_EQ(mark.size, (ui::Size { 120, 60 })) << "the size its root declares";
+    EXPECT_EQ(band.size, (ui::Size { 200, 80 })) << "the size the image element gives it";
+    EXPECT_EQ(reaching.size, (ui::Size { 200, 100 }));
+
+    renderer->pictures()->waitForDecoding();
+    Painted painted = paintPage(*renderer, 0);
+    ASSERT_GT(painted.width, 0);
+    EXPECT_EQ(painted.at({ mark.minX() + 3, mark.midY() }), (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(painted.at({ mark.midX() - 2, mark.midY() }), (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(painted.at({ mark.midX() + 2, mark.midY() }), (std::array<int, 3> { 255, 0, 0 }));
+    EXPECT_EQ(painted.at(band.center()), (std::array<int, 3> { 255, 0, 255 }));
+    size_t blue = 0;
+    for (double x = reaching.minX(); x < reaching.maxX(); x += 2)
+        for (double y = reaching.minY(); y < reaching.maxY(); y += 2)
+            blue += painted.at({ x, y })[2] > 128 && painted.at({ x, y })[0] < 128 ? 1 : 0;
+    EXPECT_EQ(blue, 0u) << "nothing of the file outside the book";
 }
 
 // An SVG document in the spine is a drawing: it shows as a page with its pictures, as an svg

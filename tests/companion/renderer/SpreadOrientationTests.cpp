@@ -194,6 +194,19 @@ TEST_F(SpreadOrientation, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
         { "a landscape book turned pairs its pages",
             R"(<meta property="rendition:orientation">landscape</meta>)",
             { { "a", "", 1200, 800 }, { "b", "", 1200, 800 } }, true, { "0L 1R" } },
+        // Paired, each would take about 40 % of the screen.
+        { "wide pages turned, spreads left to the reader: one at a time", "",
+            { { "a", "", 1800, 1200 }, { "b", "", 1800, 1200 } }, true, { "0C", "1C" } },
+        { "wide pages turned, spreads asked for upright only: one at a time",
+            R"(<meta property="rendition:spread">portrait</meta>)",
+            { { "a", "", 1800, 1200 }, { "b", "", 1800, 1200 } }, true, { "0C", "1C" } },
+        { "wide pages turned in a book asking for spreads", R"(<meta property="rendition:spread">both</meta>)",
+            { { "a", "", 1800, 1200 }, { "b", "", 1800, 1200 } }, true, { "0L 1R" } },
+        { "wide pages turned asking for spreads in landscape", "",
+            { { "a", "rendition:spread-landscape", 1800, 1200 }, { "b", "rendition:spread-landscape", 1800, 1200 } }, true,
+            { "0L 1R" } },
+        { "a wide page among tall ones turned stands alone", "",
+            { { "p0" }, { "p1" }, { "wide", "", 1800, 1200 }, { "p3" }, { "p4" } }, true, { "0L 1R", "2C", "3L 4R" } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -218,6 +231,12 @@ TEST_F(SpreadOrientation, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
     EXPECT_NEAR(portrait.size.height, 768, 1);
     EXPECT_NEAR(portrait.size.width, 576, 1);
     EXPECT_NEAR(portrait.midX(), 512, 1);
+    // A wide page alone on a turned tablet fills its width: 1800 by 1200 into 1024 by 768.
+    auto widePages = writeBook({ { "a", "", 1800, 1200 }, { "b", "", 1800, 1200 } }, "");
+    auto wideTurned = open(*widePages, true);
+    const ui::Rect filling = wideTurned->pageView(0)->frame();
+    EXPECT_NEAR(filling.size.width, 1024, 1);
+    EXPECT_NEAR(filling.size.height, 1024.0 * 1200 / 1800, 1);
 }
 
 } // namespace

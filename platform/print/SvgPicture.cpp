@@ -1,0 +1,76 @@
+#include "platform/print/SvgPicture.h"
+
+#include "platform/base/SharedLibrary.h"
+#include "platform/print/CairoLibrary.h"
+
+#include <librsvg/rsvg.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace print::detail {
+
+namespace {
+
+struct RsvgLibrary {
+    decltype(&::rsvg_handle_new_from_data) rsvg_handle_new_from_data = nullptr;
+    decltype(&::rsvg_handle_render_document) rsvg_handle_render_document = nullptr;
+    decltype(&::g_object_unref) g_object_unref = nullptr;
+    decltype(&::g_error_free) g_error_free = nullptr;
+};
+
+const RsvgLibrary* rsvgLibrary()
+{
+    static const std::optional<RsvgLibrary> loaded = []() -> std::optional<RsvgLibrary> {
+        RsvgLibrary functions;
+        std::string error;
+        // librsvg maps GObject and GLib itself; they are looked up by their own names.
+        if (!base::openSharedLibrary("librsvg-2.so.2",
+                { { "rsvg_handle_new_from_data", &functions.rsvg_handle_new_from_data },
+                    { "rsvg_handle_render_document", &functions.rsvg_handle_render_document } },
+                error)
+            || !base::openSharedLibrary("libgobject-2.0.so.0", { { "g_object_unref", &functions.g_object_unref } }, error)
+            || !base::openSharedLibrary("libglib-2.0.so.0", { { "g_error_free", &functions.g_error_free } }, error))
+            return std::nullopt;
+        return functions;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+} // namespace
+
+cairo_surface_t* renderSvg(std::string_view bytes, int width, int height)
+{
+    const RsvgLibrary* rsvg = rsvgLibrary();
+    const CairoLibrary* cairo = loadCairo();
+    if (!rsvg || !cairo || width <= 0 || height <= 0)
+        return nullptr;
+    GError* error = nullptr;
+    // No base file: see the top of SvgPicture.h.
+    RsvgHandle* handle = rsvg->rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
+    if (!handle) {
+        if (error)
+            rsvg->g_error_free(error);
+        return nullptr;
+    }
+    std::unique_ptr<RsvgHandle, void (*)(RsvgHandle*)> ownedHandle(
+        handle, [](RsvgHandle* h) { rsvgLibrary()->g_object_unref(h); });
+    std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> surface(
+        cairo->cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo->cairo_surface_destroy);
+    if (cairo->cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> context(cairo->cairo_create(surface.get()), cairo->cairo_destroy);
+    const RsvgRectangle viewport { 0, 0, static_cast<double>(width), static_cast<double>(height) };
+    const bool drawn = rsvg->rsvg_handle_render_document(handle, context.get(), &viewport, &error);
+    if (error)
+        rsvg->g_error_free(error);
+    if (!drawn || cairo->cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    context.reset();
+    cairo->cairo_surface_flush(surface.get());
+    return surface.release();
+}
+
+} // namespace print::detail
