@@ -53,7 +53,8 @@ void writeStyledBook(const std::filesystem::path& root)
             "@charset \"utf-8\"; h1 { text-align: center; font-style: italic } .note { display: none } "
             "body { text-align: justify } div.verse p { text-align: center; font-style: italic }" },
         { "one", "one.xhtml", "application/xhtml+xml",
-            xhtmlChapter(R"(<h1>Tide Pools</h1><p>A small crab <img src="crab.png" alt="crab"/> hides under the weed, )"
+            xhtmlChapter(R"(<h1>Tide Pools</h1><p>A small crab <img src="crab.png" alt="crab"/> hides under the weed )"
+                         R"(by a starfish <img src="star.svg" alt="starfish"/>, )"
                          R"(waiting for the tide to turn and the water to rise again over the rocks of the shore.</p>)"
                          R"(<div class="verse"><p>The sea comes in,</p><p>the sea goes out.</p></div>)"
                          R"(<p class="note">An editor's note no reader sees.</p>)"
@@ -74,6 +75,9 @@ void writeStyledBook(const std::filesystem::path& root)
     companiontest::writeColourPicture(root / "OEBPS/crab.png", 30, 20, 0.9, 0.2, 0.1);
     companiontest::writeColourPicture(root / "OEBPS/pool.png", 1600, 900, 0.1, 0.4, 0.8);
     companiontest::writeColourPicture(root / "OEBPS/plate.png", 400, 300, 0.5, 0.5, 0.5);
+    companiontest::writeFile(root / "OEBPS/star.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="28" height="28" viewBox="0 0 100 100">)"
+        R"(<polygon points="50,2 62,38 98,38 68,60 80,96 50,74 20,96 32,60 2,38 38,38" fill="#e8731c"/></svg>)");
 }
 
 class AuthoredBookJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
@@ -672,6 +676,10 @@ TEST_F(Journey, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
     addPlate(book, folder.path(), "p1", "", { 600, 800 }, { 0.1, 0.6, 0.1 });
     addPlate(book, folder.path(), "tall", "rendition:orientation-portrait", { 600, 900 }, { 0.9, 0.6, 0.1 });
     addPlate(book, folder.path(), "wide", "rendition:orientation-landscape", { 1200, 800 }, { 0.1, 0.4, 0.8 });
+    // Wide pages of a book that leaves spreads to the reader: paired, each would take under
+    // half the turned screen.
+    addPlate(book, folder.path(), "broad", "", { 1800, 1200 }, { 0.5, 0.2, 0.6 });
+    addPlate(book, folder.path(), "broader", "", { 1800, 1200 }, { 0.2, 0.6, 0.6 });
     companiontest::writeMiniEpub(folder.path(), book);
 
     auto reader = openFolder(folder.string(), ui::UserInterfaceIdiom::Pad);
@@ -702,6 +710,16 @@ TEST_F(Journey, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
     const ui::Rect tall = renderer->pageView(2)->frame();
     EXPECT_NEAR(tall.midX(), renderer->view()->bounds().size.width / 2, 1);
     EXPECT_NEAR(tall.size.height, renderer->view()->bounds().size.height, 1);
+
+    renderer->navigateToPageNumber("4");
+    settle();
+    picture("turned-wide-page");
+    active = renderer->getActivePages();
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0].fileIndex, 4);
+    const ui::Rect broad = renderer->pageView(4)->frame();
+    EXPECT_NEAR(broad.size.width, renderer->view()->bounds().size.width, 1);
+    EXPECT_NEAR(broad.size.width / broad.size.height, 1.5, 0.01);
 }
 
 // The reading screen is opaque whatever the host keeps under the launcher (its shelf after a
