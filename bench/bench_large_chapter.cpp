@@ -6,11 +6,12 @@
 // chapter's size: how many times its size the opening holds at once.
 
 #include "BenchBooks.h"
+#include "BenchReader.h"
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
-#include "LectoroSDKWithReader/reader/ReadingSession.h"
 #include "LectoroSDKWithReader/readersdk/CompanionFramework.h"
+#include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
@@ -113,15 +114,14 @@ void BM_OpenLargeChapterInReader(benchmark::State& state)
             std::make_shared<lectoro::MVReaderSettingModel>(), "1.0");
         reader->view();
         base::RunLoop::main().advanceBy(0.5);
+        // The measuring the first page started, and what its end starts in turn.
         base::waitForBackgroundWork();
         base::RunLoop::main().runUntilIdle();
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
-        reader->readingSession().stopAnalyticsScheduledTimer();
-        reader->uninitializeReader();
-        reader.reset();
-        base::waitForBackgroundWork();
-        base::RunLoop::main().reset();
+        auto renderer = reader->rendererView();
+        if (!renderer || renderer->getActivePages().empty())
+            state.SkipWithError("the chapter was not shown");
+        renderer.reset();
+        benchbooks::closeReader(reader);
     }
     const double peak = peakResidentMB() - before;
     state.counters["chapter_MB"] = static_cast<double>(written) / (1 << 20);

@@ -19,6 +19,7 @@
 //   ReadingScreenOneConstant: one constant of the reader's view moved.
 
 #include "BenchBooks.h"
+#include "BenchReader.h"
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
@@ -154,16 +155,7 @@ struct Reader {
         reader->moveTopAndBottomOnScreenWithIsAnimate(false);
         window->layoutIfNeeded();
     }
-    ~Reader()
-    {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
-        reader->readingSession().stopAnalyticsScheduledTimer();
-        reader->uninitializeReader();
-        reader.reset();
-        base::waitForBackgroundWork();
-        base::RunLoop::main().reset();
-    }
+    ~Reader() { benchbooks::closeReader(reader); }
     ui::EnvironmentScope environment;
     benchbooks::ScratchFolder book { "lectoro-bench-layout-book" };
     benchbooks::ScratchFolder store { "lectoro-bench-layout-store" };

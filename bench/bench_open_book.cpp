@@ -15,6 +15,8 @@
 // (a large buffer's, the page book's records) as well as those faulted in one by one; the
 // first kind cost less each, so the count alone does not show that saving.
 
+#include "BenchReader.h"
+
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 #include "LectoroSDKWithReader/reader/ReadingSession.h"
@@ -92,16 +94,7 @@ std::shared_ptr<lectoro::ReaderViewController> openToFirstPage(const std::string
     return reader;
 }
 
-void closeReader(std::shared_ptr<lectoro::ReaderViewController>& reader)
-{
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
-    reader->readingSession().stopAnalyticsScheduledTimer();
-    reader->uninitializeReader();
-    reader.reset();
-    base::waitForBackgroundWork();
-    base::RunLoop::main().reset();
-}
+using benchbooks::closeReader;
 
 void setUpProcess(const std::string& storageRoot = {})
 {
