@@ -81,7 +81,7 @@ struct CssStyle {
 void forEachProperty(std::string_view list, std::string_view separators, char assign,
     const std::function<void(std::string_view name, std::string_view value)>& each);
 
-// A CSS colour (#rgb, #rrggbb and their alpha forms, rgb()/rgba(), a named colour,
+// A CSS colour (#rgb, #rrggbb and their alpha forms, rgb()/rgba(), hsl()/hsla(), a named colour,
 // transparent) as 0xRRGGBBAA; nothing for what is none of these (currentcolor included).
 std::optional<uint32_t> cssColor(std::string_view);
 

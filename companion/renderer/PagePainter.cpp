@@ -185,8 +185,8 @@ struct PagePainter::Page {
     void drawBlockBoxes(print::Canvas&) const;
     void fillRange(print::Canvas&, TextRange, const ui::Color&) const;
     // The colour a line's words stand on: the paper, the book's page and the backgrounds of
-    // the boxes round it as they are drawn.
-    ui::Color groundUnder(const ui::Rect&) const;
+    // the boxes round it as they are drawn (`drawn`, the layout's block boxes).
+    ui::Color groundUnder(const ui::Rect&, const std::vector<PageTextLayout::BlockBox>& drawn) const;
     // A highlight of about the colour of what it is laid on would not show: those of its
     // lines are framed in a darker shade of its colour.
     void frameLostMark(print::Canvas&, TextRange, const ui::Color&) const;
@@ -314,7 +314,7 @@ void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const 
         markText(canvas, line, color);
 }
 
-ui::Color PagePainter::Page::groundUnder(const ui::Rect& line) const
+ui::Color PagePainter::Page::groundUnder(const ui::Rect& line, const std::vector<PageTextLayout::BlockBox>& drawnBoxes) const
 {
     ui::Color ground = paper.paper.withAlpha(1);
     if (!bookColors || layout->style().placement)
@@ -322,7 +322,7 @@ ui::Color PagePainter::Page::groundUnder(const ui::Rect& line) const
     if (uint32_t own = layout->style().pageBackground)
         ground = laidOver(colorOfRgba(own), ground);
     const auto& boxes = layout->style().boxes;
-    for (const auto& drawn : layout->blockBoxes()) {
+    for (const auto& drawn : drawnBoxes) {
         if (boxes[drawn.box].background && drawn.rect.contains(line.center()))
             ground = laidOver(colorOfRgba(boxes[drawn.box].background), ground);
     }
@@ -334,8 +334,9 @@ void PagePainter::Page::frameLostMark(print::Canvas& canvas, TextRange range, co
     // Over a page's picture the ground is the picture's, which is not known here.
     if (imageShowsText)
         return;
+    const auto drawnBoxes = layout->blockBoxes();
     for (const auto& line : layout->lineRectsForRange(range)) {
-        const ui::Color ground = groundUnder(line);
+        const ui::Color ground = groundUnder(line, drawnBoxes);
         if (markIsLost(color, ground))
             canvas.strokeRectInside(line, darkerShade(color, ground), std::clamp(line.size.height / 12, 1.0, 2.0));
     }
@@ -392,8 +393,8 @@ void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
                 canvas.fillRect(sides[side], ink);
                 continue;
             }
-            // Dashes three times as long as the border is wide, dots as long: stroked down the
-            // middle of the side, so they fill its width.
+            // Dashes three times as long as the border is wide with gaps of two, dots square
+            // with gaps of one: stroked down the middle of the side, so they fill its width.
             const ui::Rect& band = sides[side];
             const double width = border[side];
             const bool across = side == 0 || side == 2;
