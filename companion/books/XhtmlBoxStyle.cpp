@@ -4,6 +4,7 @@
 #include "companion/books/XhtmlBoxStyle.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -47,39 +48,114 @@ std::optional<uint32_t> hexColor(std::string_view digits)
     }
 }
 
-// rgb(1, 2, 3), rgba(1 2 3 / 50%), with numbers or percentages.
+// The red, green and blue (0...255) of a hue (degrees), saturation and lightness (0...1).
+std::array<double, 3> rgbOfHsl(double hue, double saturation, double lightness)
+{
+    hue = std::fmod(hue, 360);
+    if (hue < 0)
+        hue += 360;
+    saturation = std::clamp(saturation, 0.0, 1.0);
+    lightness = std::clamp(lightness, 0.0, 1.0);
+    auto channel = [&](double shift) {
+        const double k = std::fmod(shift + hue / 30, 12);
+        const double a = saturation * std::min(lightness, 1 - lightness);
+        return 255 * (lightness - a * std::max(-1.0, std::min({ k - 3, 9 - k, 1.0 })));
+    };
+    return { channel(0), channel(8), channel(4) };
+}
+
+// A hue's angle in degrees: a bare number is one, as are deg; grad, rad and turn are turned
+// into them.
+std::optional<double> hueDegrees(double number, std::string_view unit)
+{
+    if (unit.empty() || unit == "deg")
+        return number;
+    if (unit == "grad")
+        return number * 0.9;
+    if (unit == "rad")
+        return number * 180 / 3.14159265358979323846;
+    if (unit == "turn")
+        return number * 360;
+    return std::nullopt;
+}
+
+// rgb(1, 2, 3), rgba(1 2 3 / 50%), with numbers or percentages; hsl(120, 100%, 50%),
+// hsla(120deg 100% 25% / 0.5), the hue in degrees (or another angle), saturation and
+// lightness as percentages.
 std::optional<uint32_t> functionalColor(std::string_view value)
 {
     size_t open = value.find('(');
     if (open == std::string_view::npos || value.back() != ')')
         return std::nullopt;
     std::string_view name = value.substr(0, open);
-    if (name != "rgb" && name != "rgba")
+    const bool hsl = name == "hsl" || name == "hsla";
+    if (!hsl && name != "rgb" && name != "rgba")
         return std::nullopt;
     std::string_view inside = value.substr(open + 1, value.size() - open - 2);
-    double parts[4] = { 0, 0, 0, 1 };
+    struct Part {
+        double number = 0;
+        std::string_view unit;
+    };
+    Part parts[4];
     size_t count = 0;
     size_t at = 0;
-    while (at < inside.size() && count < 4) {
+    while (at < inside.size()) {
         while (at < inside.size() && (std::isspace(static_cast<unsigned char>(inside[at])) || inside[at] == ',' || inside[at] == '/'))
             ++at;
         if (at >= inside.size())
             break;
+        if (count == 4)
+            return std::nullopt;
         double number = 0;
+        // A leading "+" is allowed by CSS, not by from_chars.
+        if (inside[at] == '+')
+            ++at;
         auto [end, error] = std::from_chars(inside.data() + at, inside.data() + inside.size(), number);
         if (error != std::errc() || !std::isfinite(number))
             return std::nullopt;
         at = static_cast<size_t>(end - inside.data());
-        bool percent = at < inside.size() && inside[at] == '%';
-        if (percent) {
-            ++at;
-            number = count < 3 ? number * 2.55 : number / 100;
-        }
-        parts[count++] = number;
+        size_t unitEnd = at;
+        while (unitEnd < inside.size() && (std::isalpha(static_cast<unsigned char>(inside[unitEnd])) || inside[unitEnd] == '%'))
+            ++unitEnd;
+        parts[count++] = { number, inside.substr(at, unitEnd - at) };
+        at = unitEnd;
     }
     if (count < 3)
         return std::nullopt;
-    return rgba(parts[0], parts[1], parts[2], std::clamp(parts[3], 0.0, 1.0));
+    double alpha = 1;
+    if (count == 4) {
+        if (parts[3].unit == "%")
+            alpha = parts[3].number / 100;
+        else if (parts[3].unit.empty())
+            alpha = parts[3].number;
+        else
+            return std::nullopt;
+    }
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (hsl) {
+        auto hue = hueDegrees(parts[0].number, parts[0].unit);
+        // Saturation and lightness are percentages; a bare number counts as one.
+        auto share = [](const Part& part) -> std::optional<double> {
+            if (part.unit == "%" || part.unit.empty())
+                return part.number / 100;
+            return std::nullopt;
+        };
+        auto saturation = share(parts[1]), lightness = share(parts[2]);
+        if (!hue || !saturation || !lightness)
+            return std::nullopt;
+        auto [red, green, blue] = rgbOfHsl(*hue, *saturation, *lightness);
+        return rgba(red, green, blue, alpha);
+    }
+    double channels[3];
+    for (size_t index = 0; index < 3; ++index) {
+        if (parts[index].unit == "%")
+            channels[index] = parts[index].number * 2.55;
+        else if (parts[index].unit.empty())
+            channels[index] = parts[index].number;
+        else
+            return std::nullopt;
+    }
+    return rgba(channels[0], channels[1], channels[2], alpha);
 }
 
 std::optional<double> boxLength(std::string_view value, bool borderWidth)
@@ -97,11 +173,18 @@ std::optional<double> boxLength(std::string_view value, bool borderWidth)
     return std::nullopt;
 }
 
-bool isBorderStyle(std::string_view value)
+std::optional<CssBorderStyle> borderStyleOf(std::string_view value)
 {
-    static constexpr std::string_view styles[] = { "none", "hidden", "solid", "dotted", "dashed", "double", "groove",
-        "ridge", "inset", "outset" };
-    return std::find(std::begin(styles), std::end(styles), value) != std::end(styles);
+    if (value == "none" || value == "hidden")
+        return CssBorderStyle::None;
+    if (value == "dashed")
+        return CssBorderStyle::Dashed;
+    if (value == "dotted")
+        return CssBorderStyle::Dotted;
+    static constexpr std::string_view lines[] = { "solid", "double", "groove", "ridge", "inset", "outset" };
+    if (std::find(std::begin(lines), std::end(lines), value) != std::end(lines))
+        return CssBorderStyle::Solid;
+    return std::nullopt;
 }
 
 // The values of a shorthand, apart by white space (not inside parentheses).
@@ -159,11 +242,11 @@ size_t sideOf(std::string_view suffix)
 void setBorder(CssStyle& style, std::string_view value, size_t firstSide, size_t lastSide)
 {
     std::optional<double> width;
-    std::optional<bool> drawn;
+    std::optional<CssBorderStyle> drawn;
     std::optional<uint32_t> color;
     for (auto part : valuesOf(value)) {
-        if (isBorderStyle(part))
-            drawn = part != "none" && part != "hidden";
+        if (auto lineStyle = borderStyleOf(part))
+            drawn = lineStyle;
         else if (auto length = boxLength(part, true))
             width = length;
         else if (auto read = cssColor(part))
@@ -174,7 +257,7 @@ void setBorder(CssStyle& style, std::string_view value, size_t firstSide, size_t
     // A shorthand resets what it leaves out: a medium width, no style, the text's colour.
     for (size_t side = firstSide; side <= lastSide; ++side) {
         style.borderWidth[side] = width.value_or(3);
-        style.borderDrawn[side] = drawn.value_or(false);
+        style.borderStyle[side] = drawn.value_or(CssBorderStyle::None);
         style.borderColor[side] = color;
     }
 }
@@ -303,11 +386,7 @@ bool readBoxDeclaration(CssStyle& style, std::string_view property, std::string_
     if (rest == "-width") {
         apply(style.borderWidth, [](std::string_view part) { return boxLength(part, true); });
     } else if (rest == "-style") {
-        apply(style.borderDrawn, [](std::string_view part) -> std::optional<bool> {
-            if (!isBorderStyle(part))
-                return std::nullopt;
-            return part != "none" && part != "hidden";
-        });
+        apply(style.borderStyle, [](std::string_view part) { return borderStyleOf(part); });
     } else if (rest == "-color") {
         apply(style.borderColor, [](std::string_view part) { return cssColor(part); });
     } else {
@@ -325,8 +404,8 @@ void mergeBoxStyle(CssStyle& into, const CssStyle& over)
     for (size_t side = 0; side < 4; ++side) {
         if (over.borderWidth[side])
             into.borderWidth[side] = over.borderWidth[side];
-        if (over.borderDrawn[side])
-            into.borderDrawn[side] = over.borderDrawn[side];
+        if (over.borderStyle[side])
+            into.borderStyle[side] = over.borderStyle[side];
         if (over.borderColor[side])
             into.borderColor[side] = over.borderColor[side];
         if (over.padding[side])

@@ -2,7 +2,9 @@
 
 #include "companion/books/XhtmlRepair.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace companion {
 
@@ -24,6 +26,32 @@ std::string tagName(std::string_view tag, size_t from)
     for (size_t at = from; at < tag.size() && std::isalnum(static_cast<unsigned char>(tag[at])); ++at)
         name += static_cast<char>(std::tolower(static_cast<unsigned char>(tag[at])));
     return name;
+}
+
+// The length of a numeric character reference at the start of `text` ("&#65;", "&#x41;") that
+// names no character a text may hold (NUL, half a surrogate pair, past U+10FFFF, or a number
+// too long to read); 0 for any other text.
+size_t badNumericReference(std::string_view text)
+{
+    if (text.size() < 4 || text[0] != '&' || text[1] != '#')
+        return 0;
+    const bool hex = text[2] == 'x' || text[2] == 'X';
+    size_t at = hex ? 3 : 2;
+    const size_t first = at;
+    uint64_t value = 0;
+    for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
+        const char digit = text[at];
+        if (!hex && !std::isdigit(static_cast<unsigned char>(digit)))
+            return 0;
+        const uint64_t number = std::isdigit(static_cast<unsigned char>(digit))
+            ? static_cast<uint64_t>(digit - '0')
+            : static_cast<uint64_t>(std::tolower(static_cast<unsigned char>(digit)) - 'a' + 10);
+        value = std::min<uint64_t>(value * (hex ? 16 : 10) + number, 0x110000);
+    }
+    if (at == first || at >= text.size() || text[at] != ';')
+        return 0;
+    const bool names = value != 0 && (value < 0xD800 || value > 0xDFFF) && value <= 0x10FFFF;
+    return names ? 0 : at + 1;
 }
 
 } // namespace
@@ -54,6 +82,13 @@ std::string replaceHtmlEntities(std::string_view document)
                 replaced = true;
                 break;
             }
+        }
+        // A number naming no character reads as U+FFFD, as in a browser; the XML reader would
+        // end the text at a NUL, or write bytes no UTF-8 reader takes.
+        if (size_t length = replaced ? 0 : badNumericReference(document.substr(index)); length > 0) {
+            result += "\xEF\xBF\xBD";
+            index += length;
+            replaced = true;
         }
         if (!replaced)
             result += document[index++];

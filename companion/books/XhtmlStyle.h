@@ -35,6 +35,9 @@ struct CssFontSize {
 // The share of the body's size a heading is set in, by level (1 to 6), when its book sets none.
 double headingScale(int level);
 
+// A border side's style as a sheet names it: none (or hidden), or how it is drawn.
+enum class CssBorderStyle : uint8_t { None, Solid, Dashed, Dotted };
+
 struct CssStyle {
     std::optional<lectoro::EPUBAlignment> textAlign;
     std::optional<bool> italic;
@@ -56,11 +59,11 @@ struct CssStyle {
     std::optional<uint32_t> color;
     std::optional<uint32_t> backgroundColor;
     // Each side, in the order top, right, bottom, left; lengths in CSS pixels. A border is
-    // drawn where its style is one that draws (every such style is drawn solid); its colour
-    // is the text's when the book names none.
+    // drawn where its style is one that draws (none and hidden draw none); its colour is the
+    // text's when the book names none.
     using Sides = std::array<std::optional<double>, 4>;
     Sides borderWidth;
-    std::array<std::optional<bool>, 4> borderDrawn;
+    std::array<std::optional<CssBorderStyle>, 4> borderStyle;
     std::array<std::optional<uint32_t>, 4> borderColor;
     Sides padding;
     Sides margins;
@@ -78,7 +81,7 @@ struct CssStyle {
 void forEachProperty(std::string_view list, std::string_view separators, char assign,
     const std::function<void(std::string_view name, std::string_view value)>& each);
 
-// A CSS colour (#rgb, #rrggbb and their alpha forms, rgb()/rgba(), a named colour,
+// A CSS colour (#rgb, #rrggbb and their alpha forms, rgb()/rgba(), hsl()/hsla(), a named colour,
 // transparent) as 0xRRGGBBAA; nothing for what is none of these (currentcolor included).
 std::optional<uint32_t> cssColor(std::string_view);
 

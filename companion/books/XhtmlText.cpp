@@ -461,8 +461,12 @@ private:
         lectoro::EPUBBlockBox box;
         auto side = [](const std::optional<double>& length) { return std::clamp(length.value_or(0.0), 0.0, 400.0); };
         for (size_t at = 0; at < 4; ++at) {
-            if (css.borderDrawn[at].value_or(false)) {
+            const auto lineStyle = css.borderStyle[at].value_or(CssBorderStyle::None);
+            if (lineStyle != CssBorderStyle::None) {
                 box.border[at] = side(css.borderWidth[at] ? css.borderWidth[at] : 3.0);
+                box.borderStyle[at] = lineStyle == CssBorderStyle::Dashed ? lectoro::EPUBBorderStyle::Dashed
+                    : lineStyle == CssBorderStyle::Dotted                 ? lectoro::EPUBBorderStyle::Dotted
+                                                                          : lectoro::EPUBBorderStyle::Solid;
                 // 0 stands for the text's ink: a border the book makes transparent keeps its room.
                 uint32_t color = css.borderColor[at].value_or(textColor.value_or(0));
                 box.borderColor[at] = css.borderColor[at] && color == 0 ? 0xFFFFFF00 : color;

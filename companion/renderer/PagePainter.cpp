@@ -14,6 +14,7 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKProtractorVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKTextAnnotationVO.h"
 #include "platform/base/Strings.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/ViewController.h"
 
@@ -49,6 +50,35 @@ std::optional<ui::Color> colorOf(const std::string& hex)
     if (hex.empty())
         return std::nullopt;
     return lectoro::UIColorExpanded::colorWithHexString(hex);
+}
+
+// A colour laid over an opaque one, as the eye sees the two.
+ui::Color laidOver(const ui::Color& top, const ui::Color& under)
+{
+    const double alpha = top.alpha();
+    auto mix = [&](double above, double below) { return above * alpha + below * (1 - alpha); };
+    return ui::Color::fromRGBA(mix(top.redComponent(), under.redComponent()), mix(top.greenComponent(), under.greenComponent()),
+        mix(top.blueComponent(), under.blueComponent()));
+}
+
+// Whether a mark of `mark` on `ground` can hardly be told from it: about as light, and about
+// the same hue (a yellow mark on white paper differs little in lightness, much in hue).
+bool markIsLost(const ui::Color& mark, const ui::Color& ground)
+{
+    const ui::Color shown = laidOver(mark, ground);
+    const double apart = std::max({ std::abs(shown.redComponent() - ground.redComponent()),
+        std::abs(shown.greenComponent() - ground.greenComponent()), std::abs(shown.blueComponent() - ground.blueComponent()) });
+    return ui::contrastRatio(shown, ground) < 1.25 && apart < 0.2;
+}
+
+// The mark's colour darkened until it stands out from the ground.
+ui::Color darkerShade(const ui::Color& mark, const ui::Color& ground)
+{
+    ui::Color shade = mark.withAlpha(1);
+    for (double keep = 0.9; keep > 0 && ui::contrastRatio(shade, ground) < 3; keep -= 0.1) {
+        shade = ui::Color::fromRGBA(mark.redComponent() * keep, mark.greenComponent() * keep, mark.blueComponent() * keep);
+    }
+    return shade;
 }
 
 // A mark laid over text keeps the text readable: an opaque colour is let through at a third.
@@ -154,6 +184,12 @@ struct PagePainter::Page {
     // The boxes a flowing chapter's blocks draw: background, then border.
     void drawBlockBoxes(print::Canvas&) const;
     void fillRange(print::Canvas&, TextRange, const ui::Color&) const;
+    // The colour a line's words stand on: the paper, the book's page and the backgrounds of
+    // the boxes round it as they are drawn (`drawn`, the layout's block boxes).
+    ui::Color groundUnder(const ui::Rect&, const std::vector<PageTextLayout::BlockBox>& drawn) const;
+    // A highlight of about the colour of what it is laid on would not show: those of its
+    // lines are framed in a darker shade of its colour.
+    void frameLostMark(print::Canvas&, TextRange, const ui::Color&) const;
     // A mark laid on the page's words: over a page image that carries them it darkens what
     // is under it, so the printed words stay as dark as they were.
     void markText(print::Canvas&, const ui::Rect&, const ui::Color&) const;
@@ -278,6 +314,34 @@ void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const 
         markText(canvas, line, color);
 }
 
+ui::Color PagePainter::Page::groundUnder(const ui::Rect& line, const std::vector<PageTextLayout::BlockBox>& drawnBoxes) const
+{
+    ui::Color ground = paper.paper.withAlpha(1);
+    if (!bookColors || layout->style().placement)
+        return ground;
+    if (uint32_t own = layout->style().pageBackground)
+        ground = laidOver(colorOfRgba(own), ground);
+    const auto& boxes = layout->style().boxes;
+    for (const auto& drawn : drawnBoxes) {
+        if (boxes[drawn.box].background && drawn.rect.contains(line.center()))
+            ground = laidOver(colorOfRgba(boxes[drawn.box].background), ground);
+    }
+    return ground;
+}
+
+void PagePainter::Page::frameLostMark(print::Canvas& canvas, TextRange range, const ui::Color& color) const
+{
+    // Over a page's picture the ground is the picture's, which is not known here.
+    if (imageShowsText)
+        return;
+    const auto drawnBoxes = layout->blockBoxes();
+    for (const auto& line : layout->lineRectsForRange(range)) {
+        const ui::Color ground = groundUnder(line, drawnBoxes);
+        if (markIsLost(color, ground))
+            canvas.strokeRectInside(line, darkerShade(color, ground), std::clamp(line.size.height / 12, 1.0, 2.0));
+    }
+}
+
 void PagePainter::Page::drawHighlightedWordsInInk(print::Canvas& canvas) const
 {
     if (!bookColors || layout->style().placement)
@@ -313,17 +377,32 @@ void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
             canvas.fillRect(rect, colorOfRgba(box.background));
         // Each side inside the box's edge, top and bottom across the corners; a side cut at
         // a column's edge is drawn on neither part.
+        const auto& border = drawn.border;
         const ui::Rect sides[4] = {
-            { rect.origin, { rect.size.width, box.border[0] } },
-            { { rect.maxX() - box.border[1], rect.minY() }, { box.border[1], rect.size.height } },
-            { { rect.minX(), rect.maxY() - box.border[2] }, { rect.size.width, box.border[2] } },
-            { rect.origin, { box.border[3], rect.size.height } },
+            { rect.origin, { rect.size.width, border[0] } },
+            { { rect.maxX() - border[1], rect.minY() }, { border[1], rect.size.height } },
+            { { rect.minX(), rect.maxY() - border[2] }, { rect.size.width, border[2] } },
+            { rect.origin, { border[3], rect.size.height } },
         };
         for (size_t side = 0; side < 4; ++side) {
-            if (box.border[side] <= 0 || (side == 0 && !drawn.top) || (side == 2 && !drawn.bottom))
+            if (border[side] <= 0 || (side == 0 && !drawn.top) || (side == 2 && !drawn.bottom))
                 continue;
             uint32_t color = box.borderColor[side];
-            canvas.fillRect(sides[side], color && bookColors ? colorOfRgba(color) : paper.ink);
+            const ui::Color ink = color && bookColors ? colorOfRgba(color) : paper.ink;
+            if (box.borderStyle[side] == lectoro::EPUBBorderStyle::Solid) {
+                canvas.fillRect(sides[side], ink);
+                continue;
+            }
+            // Dashes three times as long as the border is wide with gaps of two, dots square
+            // with gaps of one: stroked down the middle of the side, so they fill its width.
+            const ui::Rect& band = sides[side];
+            const double width = border[side];
+            const bool across = side == 0 || side == 2;
+            ui::BezierPath line;
+            line.moveTo(across ? ui::Point { band.minX(), band.midY() } : ui::Point { band.midX(), band.minY() });
+            line.lineTo(across ? ui::Point { band.maxX(), band.midY() } : ui::Point { band.midX(), band.maxY() });
+            const bool dotted = box.borderStyle[side] == lectoro::EPUBBorderStyle::Dotted;
+            canvas.strokePath(line, ink, width, dotted ? std::vector { width, width } : std::vector { 3 * width, 2 * width });
         }
     }
 }
@@ -446,8 +525,10 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         if (!highlight || highlight->isStickyNote || highlight->endIndex <= highlight->startIndex)
             continue;
         auto color = colorOf(highlight->backgroundColor.str());
-        if (color)
+        if (color) {
             fillRange(canvas, local(highlight->startIndex, highlight->endIndex), *color);
+            frameLostMark(canvas, local(highlight->startIndex, highlight->endIndex), *color);
+        }
         // A note's passage is underlined in the note's colour as well.
         if (highlight->isNote()) {
             for (auto line : layout->lineRectsForRange(local(highlight->startIndex, highlight->endIndex))) {

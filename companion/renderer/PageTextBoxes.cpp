@@ -4,8 +4,60 @@
 #include "companion/renderer/PageTextLayout.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 namespace companion {
+
+void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height)
+{
+    const double besideRoom = std::max(0.0, width / 2), edgeRoom = std::max(0.0, height / 4);
+    // The boxes holding the one met, outermost first, with what they and those round them
+    // take: beside the lines, over the text of those starting with them, under the text of
+    // those ending with them.
+    struct Holding {
+        size_t start = 0;
+        size_t end = 0;
+        bool openAbove = false;
+        bool openBelow = false;
+        double beside = 0;
+        double above = 0;
+        double below = 0;
+    };
+    std::vector<Holding> holding;
+    auto shrink = [](double asked, double left, std::initializer_list<double*> lengths) {
+        if (asked <= left || asked <= 0)
+            return;
+        const double share = left / asked;
+        for (double* length : lengths)
+            *length *= share;
+    };
+    for (auto& box : boxes) {
+        while (!holding.empty() && !(holding.back().start <= box.start && box.end <= holding.back().end))
+            holding.pop_back();
+        const Holding* parent = holding.empty() ? nullptr : &holding.back();
+        Holding own { box.start, box.end, box.openAbove, box.openBelow };
+        own.beside = parent ? parent->beside : 0;
+        shrink(box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3],
+            besideRoom - own.beside,
+            { &box.margin[1], &box.border[1], &box.padding[1], &box.margin[3], &box.border[3], &box.padding[3] });
+        own.beside += box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3];
+        // An edge cut at a page's is not set there: it takes no room over (under) the text.
+        if (!box.openAbove) {
+            own.above = parent && parent->start == box.start && !parent->openAbove ? parent->above : 0;
+            shrink(box.margin[0] + box.border[0] + box.padding[0], edgeRoom - own.above,
+                { &box.margin[0], &box.border[0], &box.padding[0] });
+            own.above += box.margin[0] + box.border[0] + box.padding[0];
+        }
+        if (!box.openBelow) {
+            own.below = parent && parent->end == box.end && !parent->openBelow ? parent->below : 0;
+            shrink(box.margin[2] + box.border[2] + box.padding[2], edgeRoom - own.below,
+                { &box.margin[2], &box.border[2], &box.padding[2] });
+            own.below += box.margin[2] + box.border[2] + box.padding[2];
+        }
+        holding.push_back(own);
+    }
+}
 
 double BlockBoxRoom::edge(size_t index, bool top, bool withMargin) const
 {
@@ -105,7 +157,8 @@ std::vector<PageTextLayout::BlockBox> PageTextLayout::blockBoxes() const
             const double columnLeft = m_style.insets.left + m_style.columnLefts[static_cast<size_t>(column)];
             const double left = std::min(outside.left, fullWidth * 0.75);
             const double width = std::max(0.0, fullWidth - left - outside.right);
-            parts.push_back({ index, ui::Rect { { columnLeft + left, top }, { width, bottom - top } }, false, false });
+            parts.push_back({ index, ui::Rect { { columnLeft + left, top }, { width, bottom - top } }, false, false,
+                { 0, box.border[1], 0, box.border[3] } });
         };
         for (; cluster != m_clusters.end() && cluster->byteStart < box.end; ++cluster) {
             int in = cluster->byteStart >= m_style.secondColumnAt ? 1 : 0;
@@ -121,13 +174,20 @@ std::vector<PageTextLayout::BlockBox> PageTextLayout::blockBoxes() const
         close();
         if (parts.empty())
             continue;
+        // The edges stay inside the page's margins: what the room over the first line or
+        // under the last would take past them is left out, the lines never.
+        const double areaTop = m_style.insets.top, areaBottom = m_pageSize.height - m_style.insets.bottom;
+        above = std::min(above, std::max(0.0, parts.front().rect.minY() - areaTop));
+        below = std::min(below, std::max(0.0, areaBottom - parts.back().rect.maxY()));
         if (!box.openAbove) {
             parts.front().top = true;
+            parts.front().border[0] = std::min(box.border[0], above);
             parts.front().rect.origin.y -= above;
             parts.front().rect.size.height += above;
         }
         if (!box.openBelow) {
             parts.back().bottom = true;
+            parts.back().border[2] = std::min(box.border[2], below);
             parts.back().rect.size.height += below;
         }
         drawn.insert(drawn.end(), parts.begin(), parts.end());

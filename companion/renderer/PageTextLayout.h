@@ -146,6 +146,14 @@ private:
     std::vector<size_t> m_open;
 };
 
+// A book's boxes brought within a column `width` wide and `height` high, whatever its sheet
+// sets: the boxes round a line take half the width beside it at most, and those starting
+// (ending) together a quarter of the height over (under) their text, so every line keeps
+// room to be read and fits on a page. Where a box asks for more than is left, its margin,
+// border and padding on those sides shrink alike; the layout and the pagination fit them
+// alike, so both give each line the same room.
+void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height);
+
 // The faces a layout or a pagination meets, each looked up once: a chapter sets few.
 class FaceLookup {
 public:
@@ -216,11 +224,14 @@ public:
     // Where the boxes of the book's blocks are drawn (BlockBoxRoom): the box (an index into
     // the style's boxes) and its border's outer edge on the page, one for each column it is
     // in; `top` and `bottom` tell whether its edge there is its own or a cut at the column's.
+    // `border` is how wide each side is drawn: the box's own, the top and bottom within the
+    // room the page's margins leave them, so they never cover its words.
     struct BlockBox {
         size_t box = 0;
         ui::Rect rect;
         bool top = true;
         bool bottom = true;
+        std::array<double, 4> border {};
     };
     std::vector<BlockBox> blockBoxes() const;
     const PageTextStyle& style() const { return m_style; }

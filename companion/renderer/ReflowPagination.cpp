@@ -112,9 +112,13 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         return ChapterPages({ 0 }, text.size());
     const PageTextStyle style = layout.textStyle();
     const double columnWidth = layout.lineWidth();
-    // The lines of the paragraph being filled, inside the boxes that hold it.
+    const double pageHeight = std::max(layout.lineHeight, layout.pageSize.height - layout.insets.top - layout.insets.bottom);
+    // The lines of the paragraph being filled, inside the boxes that hold it, as the page's
+    // layout fits them.
     double width = columnWidth;
-    BlockBoxRoom room(styles.boxes, style.paragraphSpacing());
+    std::vector<lectoro::EPUBBlockBox> boxes = styles.boxes;
+    fitBlockBoxes(boxes, columnWidth, pageHeight);
+    BlockBoxRoom room(boxes, style.paragraphSpacing());
     // The room over the next line, the first of a box, and over the line being filled.
     double pendingAbove = 0;
     double lineAbove = 0;
@@ -123,7 +127,6 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         width = BlockBoxRoom::lineWidth(columnWidth, frame);
         pendingAbove = frame.above;
     };
-    const double pageHeight = std::max(layout.lineHeight, layout.pageSize.height - layout.insets.top - layout.insets.bottom);
     const double paragraphSpacing = style.paragraphSpacing();
     const auto& headings = styles.headings;
     const auto& emphasis = styles.emphasis;

@@ -89,6 +89,10 @@ struct EPUBTextColor {
     bool operator==(const EPUBTextColor&) const = default;
 };
 
+// How a block's border side is drawn: one line, dashes or dots. The other styles a sheet
+// can name (double, groove…) are drawn as one line.
+enum class EPUBBorderStyle : uint8_t { Solid, Dashed, Dotted };
+
 // A block the book draws a box round (its background, border, padding or margin): the byte
 // range of its text, from the start of its first paragraph to the end of its last. Boxes
 // nest as the elements do, an outer one listed before those it holds. Lengths are CSS
@@ -100,6 +104,7 @@ struct EPUBBlockBox {
     uint32_t background = 0;
     std::array<double, 4> border {};
     std::array<uint32_t, 4> borderColor {};
+    std::array<EPUBBorderStyle, 4> borderStyle {};
     std::array<double, 4> padding {};
     std::array<double, 4> margin {};
     // A box cut at a page's edge (PageTextStyle::forRange): its top (bottom) lies on an

@@ -2,6 +2,7 @@
 // block's background, border, padding and margin read from the sheet, the room they take on
 // the page (the same in the layout and in the pages cut), and the painted page.
 
+#include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PageTextLayout.h"
@@ -20,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,7 @@ TEST(BlockBoxes, TheSheetGivesTheTextItsColourAndABlockItsBox)
         Sides padding {};
         Sides margin {};
         uint32_t wordColor = 0;
+        lectoro::EPUBBorderStyle lineStyle = lectoro::EPUBBorderStyle::Solid;
     };
     const Case cases[] = {
         { "the border shorthand, padding and a background", R"x(<div style="border: 2px solid #c00; padding: 4px 8px; background-color: rgb(255, 255, 0)"><p>a word</p></div>)x",
@@ -59,6 +64,14 @@ TEST(BlockBoxes, TheSheetGivesTheTextItsColourAndABlockItsBox)
         { "the background shorthand's colour", R"x(<p style="background: #eee url(paper.png) repeat">a word</p>)x", {}, 1, 0xEEEEEEFF },
         { "an empty block draws no box", R"(<p>a word</p><div style="border: 1px solid"></div>)", {}, 0 },
         { "a colour not read keeps the text's", R"(<p style="color: bogus">a word</p>)", {}, 0 },
+        { "hsl colours, a dashed border",
+            R"x(<div style="border: 2px dashed hsl(0, 100%, 50%); background-color: hsla(240deg 100% 50% / 0.5); color: hsl(120 100% 25%)"><p>a word</p></div>)x",
+            {}, 1, 0x0000FF80, { 2, 2, 2, 2 }, 0xFF0000FF, {}, {}, 0x008000FF, lectoro::EPUBBorderStyle::Dashed },
+        { "a dotted side in a hue of another angle", R"x(<p style="border-left: 4px dotted hsl(0.5turn, 100%, 50%)">a word</p>)x", {},
+            1, 0, { 0, 0, 0, 4 }, 0x00FFFFFF, {}, {}, 0, lectoro::EPUBBorderStyle::Dotted },
+        { "a dotted style from its own property", R"(<p style="border: 1px solid red; border-style: dotted">a word</p>)", {}, 1, 0,
+            { 1, 1, 1, 1 }, 0xFF0000FF, {}, {}, 0, lectoro::EPUBBorderStyle::Dotted },
+        { "an hsl colour short of a part keeps the text's", R"x(<p style="color: hsl(120, 100%)">a word</p>)x", {}, 0 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -72,8 +85,10 @@ TEST(BlockBoxes, TheSheetGivesTheTextItsColourAndABlockItsBox)
                 EXPECT_EQ(box.border[side], testCase.border[side]) << side;
                 EXPECT_EQ(box.padding[side], testCase.padding[side]) << side;
                 EXPECT_EQ(box.margin[side], testCase.margin[side]) << side;
-                if (box.border[side] > 0)
+                if (box.border[side] > 0) {
                     EXPECT_EQ(box.borderColor[side], testCase.borderColor) << side;
+                    EXPECT_EQ(box.borderStyle[side], testCase.lineStyle) << side;
+                }
             }
         }
         const size_t word = extracted.text.find("word");
@@ -83,6 +98,39 @@ TEST(BlockBoxes, TheSheetGivesTheTextItsColourAndABlockItsBox)
                 color = run.rgba;
         }
         EXPECT_EQ(color, testCase.wordColor);
+    }
+}
+
+// hsl() as a browser reads it: the hue an angle (a bare number in degrees, or deg, grad, rad,
+// turn, turning round), saturation and lightness percentages held to 0...100, alpha a number
+// or a percentage; with commas or without, hsla() the same.
+TEST(BlockBoxes, HslColoursAreReadAsABrowserReadsThem)
+{
+    const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+        { "hsl(0, 100%, 50%)", 0xFF0000FF },
+        { "hsl(120deg 100% 50%)", 0x00FF00FF },
+        { "hsl(-120, 100%, 50%)", 0x0000FFFF },
+        { "hsl(480, 100%, 50%)", 0x00FF00FF },
+        { "hsl(200grad, 100%, 50%)", 0x00FFFFFF },
+        { "hsl(3.14159rad 100% 50%)", 0x00FFFFFF },
+        { "hsl(30, 100%, 50%)", 0xFF8000FF },
+        { "hsl(0, 0%, 50%)", 0x808080FF },
+        { "hsl(0, 150%, 120%)", 0xFFFFFFFF },
+        { "hsla(60, 100%, 50%, 0.25)", 0xFFFF0040 },
+        { "hsl(60 100% 50% / 50%)", 0xFFFF0080 },
+        { "hsla(60, 100%, 50%, 2)", 0xFFFF00FF },
+        { "hsl(60 100% 50)", 0xFFFF00FF },
+        { "hsl(60px, 100%, 50%)", std::nullopt },
+        { "hsl(60, 100%)", std::nullopt },
+        { "hsl(60, 100%, 50%, 1, 1)", std::nullopt },
+        { "hsl(a, b, c)", std::nullopt },
+        { "rgb(255, 0, 0)", 0xFF0000FF },
+        { "rgba(0 0 255 / 25%)", 0x0000FF40 },
+        { "rgb(10em, 0, 0)", std::nullopt },
+    };
+    for (const auto& [written, read] : cases) {
+        SCOPED_TRACE(written);
+        EXPECT_EQ(companion::cssColor(written), read);
     }
 }
 
@@ -140,7 +188,212 @@ TEST(BlockBoxes, PagesCutHoldTheLinesTheirLayoutSetsInsideTheBoxes)
     EXPECT_GT(boxesDrawn, extracted.boxes.size()) << "a box split over two pages is drawn on both";
 }
 
+// Boxes no page can hold (a border wider than the page, padding taller than it, a hundred and
+// twenty boxes one in another) are brought within the page's margins: every word of the
+// chapter is on a page, inside the margins, on a line half the column wide at least, and the
+// boxes are drawn inside the margins too.
+TEST(BlockBoxes, BoxesNoPageCanHoldAreBroughtWithinItsMargins)
+{
+    std::string nested;
+    for (int depth = 0; depth < 120; ++depth)
+        nested += R"(<div style="margin: 6px; padding: 6px; border: 1px solid">)";
+    nested += "<p>The deepest words of the chapter</p>";
+    for (int depth = 0; depth < 120; ++depth)
+        nested += "</div>";
+    struct Case {
+        std::string name;
+        std::string body;
+    };
+    std::vector<Case> cases = {
+        { "a border wider than the page", R"(<p>Before.</p><div style="border: 500px solid red"><p>Words inside a huge border</p></div><p>After.</p>)" },
+        { "padding taller than the page", R"(<div style="padding: 390px 10px"><p>Padded words</p><p>and more of them</p></div><p>After.</p>)" },
+        { "a margin on one side", R"(<p style="margin-left: 400px; border-right: 400px solid">Pushed to the right</p>)" },
+        { "a hundred and twenty boxes", "<p>Before.</p>" + nested + "<p>After.</p>" },
+    };
+    // The huge border met at each height of the page, down to its foot.
+    std::string lines;
+    for (int before = 1; before < 18; ++before) {
+        lines += "<p>Line.</p>";
+        cases.push_back({ "a huge border under " + std::to_string(before) + " lines",
+            lines + R"(<div style="border: 500px solid"><p>Words in the border</p></div>)" });
+    }
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(testCase.body));
+        ASSERT_FALSE(extracted.boxes.empty());
+        auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 320, 480 });
+        lectoro::EPUBChapterContent content;
+        content.boxes = extracted.boxes;
+        auto pages = companion::paginateText(extracted.text, layout, content);
+        companion::PageTextStyle style = layout.textStyle();
+        style.boxes = extracted.boxes;
+        const double left = layout.insets.left, right = layout.pageSize.width - layout.insets.right;
+        const double top = layout.insets.top, bottom = layout.pageSize.height - layout.insets.bottom;
+        std::string shown;
+        for (size_t index = 0; index < pages.count(); ++index) {
+            auto [start, end] = pages.range(index);
+            companion::PageTextLayout page(
+                extracted.text.substr(start, end - start), layout.pageSize, style.forRange(start, end, extracted.text));
+            double lineTop = -1;
+            for (const auto& run : page.runs()) {
+                shown += page.text().substr(run.byteStart, run.byteEnd - run.byteStart) + " ";
+                if (run.rect.minY() != lineTop)
+                    EXPECT_LE(run.rect.minX(), left + (right - left) / 2 + 0.01) << "the line keeps half the column";
+                lineTop = run.rect.minY();
+                EXPECT_GE(run.rect.minX(), left - 0.01);
+                EXPECT_LE(run.rect.maxX(), right + 0.01);
+                EXPECT_GE(run.rect.minY(), top - 0.01);
+                EXPECT_LE(run.rect.maxY(), bottom + 0.01) << page.text().substr(run.byteStart, run.byteEnd - run.byteStart);
+            }
+            for (const auto& drawn : page.blockBoxes()) {
+                EXPECT_GE(drawn.rect.minX(), left - 0.01);
+                EXPECT_LE(drawn.rect.maxX(), right + 0.01);
+                EXPECT_GE(drawn.rect.minY(), top - 0.01);
+                EXPECT_LE(drawn.rect.maxY(), bottom + 0.01);
+                // Its border, as drawn, covers none of its words.
+                const auto& box = page.style().boxes[drawn.box];
+                for (const auto& run : page.runs()) {
+                    if (run.byteStart < box.start || run.byteStart >= box.end)
+                        continue;
+                    EXPECT_GE(run.rect.minX(), drawn.rect.minX() + drawn.border[3] - 0.01);
+                    EXPECT_LE(run.rect.maxX(), drawn.rect.maxX() - drawn.border[1] + 0.01);
+                    EXPECT_GE(run.rect.minY(), drawn.rect.minY() + drawn.border[0] - 0.01);
+                    EXPECT_LE(run.rect.maxY(), drawn.rect.maxY() - drawn.border[2] + 0.01);
+                }
+            }
+        }
+        std::string words;
+        for (char c : extracted.text)
+            words += c == '\n' ? ' ' : c;
+        std::string collapsed;
+        for (size_t at = 0; at < words.size(); ++at) {
+            if (words[at] != ' ' || (!collapsed.empty() && collapsed.back() != ' '))
+                collapsed += words[at];
+        }
+        EXPECT_EQ(shown, collapsed + " ") << "every word is on a page";
+    }
+}
+
 class BoxOwner : public lectoro::RendererViewControllerDelegate {};
+
+// A book of one chapter, opened on a screen of `screen`.
+std::shared_ptr<companion::BookRenderer> openChapter(const TemporaryFolder& folder,
+    std::weak_ptr<lectoro::RendererViewControllerDelegate> owner, const std::string& body, const std::string& head,
+    ui::Size screen = { 768, 1024 })
+{
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter(body, head) } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    return companiontest::openOnScreen(folder.path(), std::move(owner), screen);
+}
+
+// A dashed or dotted border is drawn in dashes or dots of its colour, with the page showing
+// between them; a huge border is drawn inside the page's margins, which keep the paper.
+TEST(BlockBoxes, DashedAndDottedBordersShowGapsAndHugeOnesKeepToTheMargins)
+{
+    using RGB = std::array<int, 3>;
+    const RGB red { 255, 0, 0 };
+    struct Case {
+        const char* name;
+        const char* border;
+        // The longest stretch of red along the top border, at least and at most, in pixels.
+        int shortest;
+        int longest;
+    };
+    const Case cases[] = {
+        { "dashed", "6px dashed #ff0000", 14, 22 },
+        { "dotted", "6px dotted #ff0000", 4, 8 },
+        { "solid", "6px solid #ff0000", 200, 10000 },
+        { "huge", "500px solid #ff0000", 100, 10000 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        ui::EnvironmentScope environment;
+        auto owner = std::make_shared<BoxOwner>();
+        auto renderer = openChapter(folder, owner, R"(<p>Above.</p><div class="box"><p>Boxed words</p></div><p>Below.</p>)",
+            std::string("<style>.box { border: ") + testCase.border + " }</style>", { 390, 844 });
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown && shown->layout);
+        const auto& layout = *shown->layout;
+        const auto boxes = layout.blockBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const ui::Rect box = boxes.front().rect;
+        const auto& border = layout.style().boxes[boxes.front().box].border;
+        auto surface = companiontest::paintedPage(*renderer, 0);
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        auto pixel = [&](double x, double y) {
+            const unsigned char* bytes = data + static_cast<int>(y) * stride + static_cast<int>(x) * 4;
+            return RGB { bytes[2], bytes[1], bytes[0] };
+        };
+        int longest = 0, stretch = 0, gaps = 0;
+        for (double x = box.minX() + border[3]; x < box.maxX() - border[1]; ++x) {
+            const bool inRed = pixel(x, box.minY() + border[0] / 2) == red;
+            gaps += !inRed && stretch > 0;
+            stretch = inRed ? stretch + 1 : 0;
+            longest = std::max(longest, stretch);
+        }
+        EXPECT_GE(longest, testCase.shortest);
+        EXPECT_LE(longest, testCase.longest);
+        EXPECT_EQ(gaps > 2, testCase.longest < 100) << "the page shows between dashes and dots";
+        // The margins round the text keep the paper.
+        const auto& insets = layout.style().insets;
+        EXPECT_EQ(pixel(insets.left / 2, box.midY()), (RGB { 255, 255, 255 }));
+        EXPECT_EQ(pixel(layout.pageSize().width - insets.right / 2, box.midY()), (RGB { 255, 255, 255 }));
+        EXPECT_GE(box.minX(), insets.left);
+    }
+}
+
+// A highlight of about the colour of the block it lies on is framed in a darker shade of its
+// colour, so it still shows; one that stands out from the block is left as it is.
+TEST(BlockBoxes, AHighlightOfTheBlocksOwnColourIsFramed)
+{
+    using RGB = std::array<int, 3>;
+    struct Case {
+        const char* name;
+        const char* background;
+        const char* highlight;
+        bool framed;
+    };
+    const Case cases[] = {
+        { "yellow on a yellow block", "#ffff00", "#FFFF00", true },
+        { "pale yellow on a yellow block", "#ffff00", "#FFF820", true },
+        { "yellow on white paper", "#ffffff", "#FFFF00", false },
+        { "blue on a yellow block", "#ffff00", "#80C0FF", false },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        ui::EnvironmentScope environment;
+        auto owner = std::make_shared<BoxOwner>();
+        auto renderer = openChapter(folder, owner, R"(<p>Above.</p><div class="box"><p>Marked words</p></div>)",
+            std::string("<style>.box { padding: 20px; background-color: ") + testCase.background + " }</style>");
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown && shown->layout);
+        const auto& layout = *shown->layout;
+        const std::string& text = layout.text();
+        const size_t marked = text.find("Marked words");
+        const auto units = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte))); };
+        const companion::TextRange words { units(marked), units(marked + 12) };
+        auto highlight = std::make_shared<lectoro::SDKHighlightVO>();
+        highlight->pageIdentifier = "0";
+        highlight->startIndex = shown->unitStart + words.start;
+        highlight->endIndex = shown->unitStart + words.end;
+        highlight->backgroundColor = testCase.highlight;
+        renderer->drawHighlights({ highlight }, 0);
+        const auto lines = layout.lineRectsForRange(words);
+        ASSERT_EQ(lines.size(), 1u);
+        // The line's top edge, above its letters.
+        const RGB edge = companiontest::paintedAt(*renderer, 0, { lines.front().midX(), lines.front().minY() + 1 });
+        const int lightness = edge[0] + edge[1] + edge[2];
+        if (testCase.framed)
+            EXPECT_LT(lightness, 450) << edge[0] << " " << edge[1] << " " << edge[2];
+        else
+            EXPECT_GT(lightness, 450) << edge[0] << " " << edge[1] << " " << edge[2];
+    }
+}
 
 // A bordered, padded, coloured block on a page whose body sets its background, painted on the
 // day's paper and on night's.

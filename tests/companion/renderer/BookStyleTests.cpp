@@ -586,6 +586,34 @@ TEST(BookStyle, BytesOfAnotherEncodingAreReadAsReplacementCharacters)
     EXPECT_EQ(painted.status, CAIRO_STATUS_SUCCESS) << cairo_status_to_string(painted.status);
 }
 
+// A character reference that names no character keeps the text after it, as a browser reads
+// it: one that is no reference at all stays as it was written, a number naming no character
+// is read as U+FFFD.
+TEST(BookStyle, ABadCharacterReferenceKeepsTheTextAfterIt)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<const char*, std::string> cases[] = {
+        { "&#xZZZ;", "&#xZZZ;" },
+        { "&#99999999;", replacement },
+        { "&#99999999999999999999;", replacement },
+        { "&#x110000;", replacement },
+        { "&#0;", replacement },
+        { "&#x0;", replacement },
+        { "&#xDFFF;", replacement },
+        { "&bogus;", "&bogus;" },
+        { "&#;", "&#;" },
+        { "&#65;", "A" },
+    };
+    for (const auto& [reference, shown] : cases) {
+        SCOPED_TRACE(reference);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(
+            std::string("<p>before ") + reference + R"( after <em>and more</em></p><p title="x)" + reference + R"(">Next</p>)"));
+        EXPECT_EQ(extracted.text, "before " + shown + " after and more\nNext");
+        EXPECT_TRUE(base::isValidUtf8(extracted.text));
+        EXPECT_EQ(extracted.emphasis.size(), 1u) << "the markup after it is read as markup";
+    }
+}
+
 // A chapter that declares itself ISO-8859-1 or windows-1252 is read in that encoding: its
 // accented letters and typographic quotes come through as themselves. A chapter declaring
 // any other encoding is read as UTF-8, each stray byte a U+FFFD.
