@@ -4,7 +4,9 @@
 #include "platform/print/CairoLibrary.h"
 
 #include <librsvg/rsvg.h>
+#include <pugixml.hpp>
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,13 +41,66 @@ const RsvgLibrary* rsvgLibrary()
     return loaded ? &*loaded : nullptr;
 }
 
+bool isDataAddress(std::string_view value)
+{
+    while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ')
+        value.remove_prefix(1);
+    constexpr std::string_view scheme = "data:";
+    if (value.size() < scheme.size())
+        return false;
+    for (size_t at = 0; at < scheme.size(); ++at) {
+        if (static_cast<char>(std::tolower(static_cast<unsigned char>(value[at]))) != scheme[at])
+            return false;
+    }
+    return true;
+}
+
+// An attribute's name without its prefix ("xlink:href" is "href").
+std::string_view localName(const char* name)
+{
+    std::string_view full(name);
+    auto colon = full.rfind(':');
+    return colon == std::string_view::npos ? full : full.substr(colon + 1);
+}
+
 } // namespace
+
+bool svgIsSelfContained(std::string_view bytes)
+{
+    // Checked on the text as written too: a declaration the parser below reads past still
+    // reaches librsvg's.
+    if (bytes.find("<!ENTITY") != std::string_view::npos)
+        return false;
+    pugi::xml_document document;
+    // Character references are read (so "&#100;ata:" is seen as "data:"), the doctype is kept.
+    if (!document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype))
+        return false;
+    for (auto node = document.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_doctype && std::string_view(node.value()).find("ENTITY") != std::string_view::npos)
+            return false;
+    }
+    struct DataAddressFinder : pugi::xml_tree_walker {
+        bool found = false;
+        bool for_each(pugi::xml_node& node) override
+        {
+            for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+                if (localName(attribute.name()) == "href" && isDataAddress(attribute.value())) {
+                    found = true;
+                    return false;
+                }
+            }
+            return true;
+        }
+    } finder;
+    document.traverse(finder);
+    return !finder.found;
+}
 
 cairo_surface_t* renderSvg(std::string_view bytes, int width, int height)
 {
     const RsvgLibrary* rsvg = rsvgLibrary();
     const CairoLibrary* cairo = loadCairo();
-    if (!rsvg || !cairo || width <= 0 || height <= 0)
+    if (!rsvg || !cairo || width <= 0 || height <= 0 || !svgIsSelfContained(bytes))
         return nullptr;
     GError* error = nullptr;
     // No base file: see the top of SvgPicture.h.

@@ -5,8 +5,11 @@
 //
 // A drawing is rendered from its bytes alone, with no file or address to resolve names
 // against: librsvg then loads nothing a drawing names outside itself (other files, the
-// network), so a reference to one draws nothing of it. Only data: addresses, which hold what
-// they show, are drawn.
+// network), so a reference to one draws nothing of it. A picture held in a data: address
+// would be decoded by librsvg's own loaders, past the limits every other picture is held to
+// (a few bytes can claim a picture of gigabytes), and an entity declared in the drawing could
+// spell such an address where no check sees it: a drawing that holds either is not drawn, and
+// its book shows the alt text as for any picture that cannot be drawn.
 
 #include <string_view>
 
@@ -18,5 +21,8 @@ namespace print::detail {
 // new ARGB32 surface the caller owns; null when the bytes are not a drawing librsvg reads,
 // its drawing fails, or librsvg cannot be loaded.
 _cairo_surface* renderSvg(std::string_view bytes, int width, int height);
+
+// Whether the drawing names no picture in a data: address and declares no entity (see above).
+bool svgIsSelfContained(std::string_view bytes);
 
 } // namespace print::detail

@@ -407,6 +407,21 @@ TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
                     R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
                     R"(<rect width="200" height="100" fill="#0000ff"></svg>)");
             } },
+        // librsvg would decode these itself, past the limits every picture is held to.
+        { "a drawing holding a picture in a data: address, its letters written as references",
+            [](const auto& picture, const auto&) {
+                companiontest::writeFile(picture,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="100">)"
+                    R"(<rect width="200" height="100" fill="#0000ff"/>)"
+                    R"(<image width="10" height="10" xlink:href=" &#68;ata:image/png;base64,iVBORw0KGgo="/></svg>)");
+            } },
+        { "a drawing declaring an entity",
+            [](const auto& picture, const auto&) {
+                companiontest::writeFile(picture,
+                    R"(<!DOCTYPE svg [<!ENTITY d "data">]>)"
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                    R"(<rect width="200" height="100" fill="#0000ff"/></svg>)");
+            } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
