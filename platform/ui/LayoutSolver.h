@@ -172,6 +172,8 @@ private:
     void writeOutStandIns(Row&);
     void cancelStandIns();
     Symbol standInFor(Symbol basic);
+    Symbol makeStandIn(const Row&, Symbol owner);
+    void cancelStandIn(Symbol standIn, const std::vector<Symbol>& users);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
     bool addWithArtificialVariable(Row&&);
     bool allDummies(const Row&) const;
