@@ -100,8 +100,10 @@ private:
     using Symbol = uint32_t;
     static constexpr Symbol noSymbol = UINT32_MAX;
 
-    // A term of a row: a pair that copies as plain bytes (merges copy rows by the block).
-    struct Entry {
+    // A term of a row: a pair that copies as plain bytes (merges copy rows by the block), and
+    // packed: a long list's tableau is millions of terms, and most of a solve from scratch went
+    // to touching fresh memory for them, a quarter of it padding.
+    struct [[gnu::packed]] Entry {
         Symbol first;
         double second;
     };
