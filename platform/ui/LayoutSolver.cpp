@@ -313,7 +313,10 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
 {
     settleDeferred();
     collectSymbols();
-    return addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
+    m_pivotStandIns = true;
+    auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
+    m_pivotStandIns = false;
+    return id;
 }
 
 std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expression& expression, Relation relation,

@@ -278,6 +278,7 @@ private:
     std::vector<Symbol> m_deferredRows;
     std::vector<std::vector<Entry>> m_deferred; // the symbols entered since
     bool m_optimal = true; // false after a removal, until the next optimisation
+    bool m_pivotStandIns = false; // whether pivots write the leaving row's markers as a stand-in
 
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol
     std::vector<double> m_values;

@@ -535,10 +535,11 @@ void LayoutSolver::pivot(Symbol leaving, Symbol entering)
     // row that holds the entering symbol, and the next pivot brings them on again with its own:
     // a grid whose container was held last, after its views, ended with a hundred markers in
     // every row. They are written as one stand-in instead, as a new relation writes the rows it
-    // names. Not while an edit moves: a drag adds no relation, and nothing would collect the
-    // stand-ins of its pivots once their rows had moved on.
+    // names. Only while a relation is added, which collects the stand-ins no row holds any more:
+    // the pivots of a moved edit or constant would leave theirs to pile up for as long as
+    // nothing is added, each one more for a moved marker to follow.
     Symbol standIn = noSymbol;
-    if (!m_deferExternal && column(entering).size() >= 2)
+    if (m_pivotStandIns && column(entering).size() >= 2)
         standIn = makeStandIn(row, entering);
     if (standIn == noSymbol) {
         substitute(entering, row);
