@@ -537,9 +537,12 @@ void LayoutSolver::pivot(Symbol leaving, Symbol entering)
     // every row. They are written as one stand-in instead, as a new relation writes the rows it
     // names. Only while a relation is added, which collects the stand-ins no row holds any more:
     // the pivots of a moved edit or constant would leave theirs to pile up for as long as
-    // nothing is added, each one more for a moved marker to follow.
+    // nothing is added, each one more for a moved marker to follow. Nor in the search for a
+    // feasible place: its objective, made for the search at the size of the symbols there are,
+    // was copied to a larger one for each symbol made during it (a tenth more time for a grid
+    // added in order, which gained nothing by it).
     Symbol standIn = noSymbol;
-    if (m_pivotStandIns && column(entering).size() >= 2)
+    if (m_pivotStandIns && !m_artificial && column(entering).size() >= 2)
         standIn = makeStandIn(row, entering);
     if (standIn == noSymbol) {
         substitute(entering, row);
