@@ -236,7 +236,16 @@ LayoutSolver::Symbol LayoutSolver::standInFor(Symbol basic)
 {
     if (m_standIn[basic] != noSymbol)
         return m_standIn[basic];
-    const Row& row = rowFor(basic);
+    Symbol standIn = makeStandIn(rowFor(basic), basic);
+    if (standIn != noSymbol)
+        m_standIn[basic] = standIn;
+    return standIn;
+}
+
+// A stand-in for the markers of `row`, which `owner`'s row is or is about to be; noSymbol for
+// fewer than two.
+LayoutSolver::Symbol LayoutSolver::makeStandIn(const Row& row, Symbol owner)
+{
     size_t markers = 0;
     for (const auto& term : row.terms)
         markers += kindOf(term.first) == Kind::Dummy;
@@ -245,14 +254,13 @@ LayoutSolver::Symbol LayoutSolver::standInFor(Symbol basic)
     Symbol standIn = newSymbol(Kind::Dummy);
     auto& definition = m_definitions[standIn];
     definition.reserve(markers);
-    for (const auto& term : rowFor(basic).terms) {
+    for (const auto& term : row.terms) {
         if (kindOf(term.first) == Kind::Dummy) {
             definition.push_back(term);
             m_definedIn[term.first].push_back(standIn);
         }
     }
-    m_standIn[basic] = standIn;
-    m_standInOwner[standIn] = basic;
+    m_standInOwner[standIn] = owner;
     return standIn;
 }
 
@@ -305,7 +313,10 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
 {
     settleDeferred();
     collectSymbols();
-    return addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
+    m_pivotStandIns = true;
+    auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
+    m_pivotStandIns = false;
+    return id;
 }
 
 std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expression& expression, Relation relation,

@@ -100,8 +100,10 @@ private:
     using Symbol = uint32_t;
     static constexpr Symbol noSymbol = UINT32_MAX;
 
-    // A term of a row: a pair that copies as plain bytes (merges copy rows by the block).
-    struct Entry {
+    // A term of a row: a pair that copies as plain bytes (merges copy rows by the block), and
+    // packed: a long list's tableau is millions of terms, and most of a solve from scratch went
+    // to touching fresh memory for them, a quarter of it padding.
+    struct [[gnu::packed]] Entry {
         Symbol first;
         double second;
     };
@@ -172,6 +174,8 @@ private:
     void writeOutStandIns(Row&);
     void cancelStandIns();
     Symbol standInFor(Symbol basic);
+    Symbol makeStandIn(const Row&, Symbol owner);
+    void cancelStandIn(Symbol standIn, const std::vector<Symbol>& users);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
     bool addWithArtificialVariable(Row&&);
     bool allDummies(const Row&) const;
@@ -274,6 +278,7 @@ private:
     std::vector<Symbol> m_deferredRows;
     std::vector<std::vector<Entry>> m_deferred; // the symbols entered since
     bool m_optimal = true; // false after a removal, until the next optimisation
+    bool m_pivotStandIns = false; // whether pivots write the leaving row's markers as a stand-in
 
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol
     std::vector<double> m_values;

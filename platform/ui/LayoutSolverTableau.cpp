@@ -531,8 +531,72 @@ void LayoutSolver::pivot(Symbol leaving, Symbol entering)
 {
     Row row = takeRow(leaving);
     row.solveFor(leaving, entering);
-    substitute(entering, row);
+    // The leaving row brings the markers of the required equalities it was made of into every
+    // row that holds the entering symbol, and the next pivot brings them on again with its own:
+    // a grid whose container was held last, after its views, ended with a hundred markers in
+    // every row. They are written as one stand-in instead, as a new relation writes the rows it
+    // names. Only while a relation is added, which collects the stand-ins no row holds any more:
+    // the pivots of a moved edit or constant would leave theirs to pile up for as long as
+    // nothing is added, each one more for a moved marker to follow. Nor in the search for a
+    // feasible place: its objective, made for the search at the size of the symbols there are,
+    // was copied to a larger one for each symbol made during it (a tenth more time for a grid
+    // added in order, which gained nothing by it).
+    Symbol standIn = noSymbol;
+    if (m_pivotStandIns && !m_artificial && column(entering).size() >= 2)
+        standIn = makeStandIn(row, entering);
+    if (standIn == noSymbol) {
+        substitute(entering, row);
+        setBasic(entering, std::move(row));
+        return;
+    }
+    const std::vector<Symbol> users = column(entering);
+    Row written;
+    writeScaled(written, row, 1.0, standIn);
+    substitute(entering, written);
     setBasic(entering, std::move(row));
+    m_standIn[entering] = standIn;
+    cancelStandIn(standIn, users);
+}
+
+// The rows of `users` that now hold `standIn` beside most of the markers it stands for take its
+// definition instead, which cancels what it can: the two side by side are zero together, but
+// each later pivot would carry both on. A row that holds fewer keeps the stand-in: written out,
+// the markers it does not hold would join it.
+void LayoutSolver::cancelStandIn(Symbol standIn, const std::vector<Symbol>& users)
+{
+    if (++m_reachedMark == 0) {
+        std::fill(m_reached.begin(), m_reached.end(), 0);
+        m_reachedMark = 1;
+    }
+    const uint32_t mark = m_reachedMark;
+    for (Symbol basic : users)
+        m_reached[basic] = mark;
+    // Through the markers' columns, short where stand-ins keep them so, rather than the users'
+    // rows, which can be long.
+    const auto& markers = m_definitions.at(standIn);
+    std::vector<std::pair<Symbol, size_t>> met;
+    for (const auto& [marker, coefficient] : markers) {
+        for (Symbol basic : column(marker)) {
+            if (m_reached[basic] == mark)
+                met.push_back({ basic, 0 });
+        }
+    }
+    if (met.empty())
+        return;
+    std::sort(met.begin(), met.end());
+    Row definition;
+    definition.terms = markers;
+    for (size_t i = 0; i < met.size();) {
+        const Symbol basic = met[i].first;
+        size_t held = 0;
+        for (; i < met.size() && met[i].first == basic; ++i)
+            ++held;
+        if (2 * held < definition.terms.size() || !isBasic(basic) || m_deferredAt[basic] != notDeferred)
+            continue;
+        Row& target = rowFor(basic);
+        if (target.coefficientFor(standIn) != 0)
+            mergeInto(basic, target, standIn, definition);
+    }
 }
 
 } // namespace ui

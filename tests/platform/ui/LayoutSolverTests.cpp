@@ -601,6 +601,39 @@ TEST(LayoutSolverTest, RelationsRemovedAfterTheContainerMovedLeaveWhatAFreshSolv
     }
 }
 
+// A grid added with its container last (so the adding pivots carry many rows' markers), then
+// turned for long: a row's end moved in and out and the container's edit moved. Nothing is
+// added, so the tableau makes no symbol on the way, and the grid ends where a fresh solve of
+// the last row end and width puts it.
+TEST(LayoutSolverTest, AGridTurnedForLongWithoutNewRelationsKeepsItsSymbolsAndItsPlace)
+{
+    Grid grid(4, 5);
+    std::vector<size_t> reversed(grid.relations.size());
+    for (size_t i = 0; i < reversed.size(); ++i)
+        reversed[i] = reversed.size() - 1 - i;
+    const auto rowEnd = static_cast<size_t>(std::find_if(grid.relations.begin(), grid.relations.end(),
+        [](const auto& r) { return r.relation == Relation::LessOrEqual; }) - grid.relations.begin());
+    LayoutSolver solver;
+    const auto ids = grid.addInOrder(solver, reversed);
+    solver.updateValues();
+    const size_t symbols = solver.symbolCount();
+    const double insets[] = { 8, 300, 40, 700, 120 };
+    const double widths[] = { 1024, 320, 2048, 150 };
+    double inset = 8, width = 1024;
+    for (int step = 0; step < 200; ++step) {
+        inset = insets[step % std::size(insets)];
+        width = widths[step % std::size(widths)];
+        ASSERT_TRUE(solver.changeConstant(ids[rowEnd], inset));
+        solver.suggestValue(grid.container, width);
+        solver.updateValues();
+        ASSERT_EQ(solver.symbolCount(), symbols) << "step " << step;
+    }
+    grid.relations[rowEnd].expression.constant = inset;
+    const auto want = grid.solve(reversed, { width });
+    for (size_t v = 0; v < grid.variables; ++v)
+        EXPECT_NEAR(solver.value(static_cast<LayoutSolver::Variable>(v)), want[v], 1e-6) << "variable " << v;
+}
+
 // A panel scrolled for long drops and makes the same relations over and over, and the
 // variables of its views with them: the tableau stays the size of what is alive, and right.
 TEST(LayoutSolverTest, RelationsAndVariablesMadeAgainTenThousandTimesKeepTheTableauTheirSize)
