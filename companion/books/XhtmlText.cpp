@@ -2,6 +2,7 @@
 
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
+#include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XmlTree.h"
 #include "platform/base/Strings.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -81,82 +81,6 @@ ElementKind classify(const char* name)
     char buffer[longestKnownName];
     std::string_view local = lowercaseLocalName(name, buffer);
     return { isBlockElement(local), isSkippedElement(local), headingLevel(local) };
-}
-
-// A length an SVG's width or height attribute gives: a number of CSS pixels ("120",
-// "120px"), or a percentage ("100%"); nothing for anything else.
-struct SvgLength {
-    double value = 0;
-    bool percent = false;
-};
-
-std::optional<SvgLength> svgLength(std::string_view text)
-{
-    while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || !std::isfinite(value) || value <= 0 || value > 100000)
-        return std::nullopt;
-    std::string_view unit(end, static_cast<size_t>(text.data() + text.size() - end));
-    if (unit.empty() || unit == "px")
-        return SvgLength { value, false };
-    if (unit == "%")
-        return SvgLength { value, true };
-    return std::nullopt;
-}
-
-// The width and height of an SVG's viewBox ("0 0 1200 1800"); nothing for one that is not
-// four numbers with a size of reason.
-std::optional<std::pair<double, double>> viewBoxSize(std::string_view box)
-{
-    double values[4] = {};
-    const char* at = box.data();
-    const char* end = box.data() + box.size();
-    for (double& value : values) {
-        while (at < end && (isSpace(static_cast<unsigned char>(*at)) || *at == ','))
-            ++at;
-        auto parsed = std::from_chars(at, end, value);
-        if (parsed.ec != std::errc())
-            return std::nullopt;
-        at = parsed.ptr;
-    }
-    if (values[2] > 0 && values[3] > 0 && values[2] <= 100000 && values[3] <= 100000)
-        return std::pair { values[2], values[3] };
-    return std::nullopt;
-}
-
-// The box an svg element in a page takes, as EPUBPicture sizes a picture: its CSS, else its
-// width and height attributes, a missing side from the viewBox's shape. A height in percent
-// is of a page whose height is the text's own, so it counts as none. All 0 when the svg
-// gives no size.
-struct SvgBox {
-    double width = 0;
-    double height = 0;
-    double widthPercent = 0;
-    bool given() const { return width > 0 || height > 0 || widthPercent > 0; }
-};
-
-SvgBox svgBoxOf(const pugi::xml_node& svg, const CssStyle& css)
-{
-    SvgBox box;
-    if (css.width)
-        box.width = *css.width;
-    else if (css.widthPercent)
-        box.widthPercent = *css.widthPercent;
-    else if (auto width = svgLength(svg.attribute("width").value()))
-        (width->percent ? box.widthPercent : box.width) = width->value;
-    if (css.height)
-        box.height = *css.height;
-    else if (auto height = svgLength(svg.attribute("height").value()); height && !height->percent)
-        box.height = height->value;
-    if (auto shape = viewBoxSize(svg.attribute("viewBox").value())) {
-        if (box.width > 0 && box.height <= 0)
-            box.height = box.width * shape->second / shape->first;
-        else if (box.height > 0 && box.width <= 0 && box.widthPercent <= 0)
-            box.width = box.height * shape->first / shape->second;
-    }
-    return box;
 }
 
 class TextBuilder {
@@ -724,13 +648,6 @@ XhtmlText stripTags(std::string_view document)
 } // namespace
 
 namespace {
-
-// A number in a viewport's or an SVG's size ("1200", "1200px"); 0 for anything else.
-double sizeNumber(std::string_view text)
-{
-    auto length = svgLength(text);
-    return length && !length->percent ? length->value : 0;
-}
 
 // The size a fixed-layout page names: <meta name="viewport" content="width=…, height=…">, or
 // an SVG document's width and height (else its viewBox).
