@@ -26,6 +26,8 @@ constexpr size_t reservePiece = 64 * 1024;
 // Past this a reserve is not worth its memory: a hostile book's sizes are not trusted.
 constexpr size_t largestReserve = 16 * 1024 * 1024;
 
+constexpr size_t hugePage = size_t { 2 } << 20;
+
 } // namespace
 
 void prefaultPages(void* start, size_t bytes)
@@ -95,6 +97,37 @@ FreshHeapReserve::FreshHeapReserve(size_t bytes)
 FreshHeapReserve::~FreshHeapReserve()
 {
     std::free(m_fence);
+}
+
+FreshBlock::FreshBlock(size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    // Rounded up to whole huge pages, and one more, so the block can start on a huge page's
+    // boundary: the system backs only whole, aligned huge pages with one.
+    const bool huge = bytes >= hugePage;
+    const size_t rounded = huge ? (bytes + hugePage - 1) & ~(hugePage - 1) : bytes;
+    const size_t mapped = huge ? rounded + hugePage : bytes;
+    void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return;
+    m_mapping = mapping;
+    m_mapped = mapped;
+    auto address = reinterpret_cast<uintptr_t>(mapping);
+    if (huge) {
+        address = (address + hugePage - 1) & ~(hugePage - 1);
+#ifdef MADV_HUGEPAGE
+        // Advice only: without huge pages the memory is the same, faulted in smaller pages.
+        ::madvise(reinterpret_cast<void*>(address), rounded, MADV_HUGEPAGE);
+#endif
+    }
+    m_data = reinterpret_cast<unsigned char*>(address);
+}
+
+FreshBlock::~FreshBlock()
+{
+    if (m_mapping)
+        ::munmap(m_mapping, m_mapped);
 }
 
 } // namespace base
