@@ -619,7 +619,8 @@ base::Result<void> renderPNG(const ui::Size& size, const std::string& path, cons
     if (!detail::loadCairo(&unavailable))
         return base::Error::make(imageErrorDomain, errorCannotWrite, "Pictures cannot be painted: " + unavailable);
 
-    const int stride = cairo.cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    // Cairo's rows of 32-bit pixels, each row a whole number of them.
+    const int stride = width * 4;
     base::FreshBlock pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
     if (!pixels.data())
         return base::Error::make(imageErrorDomain, errorCannotWrite, "There is no memory for the picture.");
