@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,6 +30,16 @@ constexpr size_t reservePiece = 64 * 1024;
 constexpr size_t largestReserve = 16 * 1024 * 1024;
 
 constexpr size_t hugePage = size_t { 2 } << 20;
+
+// The last block given back, kept for the next that fits in it.
+struct SpareBlock {
+    void* mapping = nullptr;
+    size_t mapped = 0;
+    size_t usable = 0;
+    unsigned char* data = nullptr;
+};
+std::mutex spareLock;
+SpareBlock spare;
 
 } // namespace
 
@@ -103,6 +116,20 @@ FreshBlock::FreshBlock(size_t bytes)
 {
     if (bytes == 0)
         return;
+    {
+        std::lock_guard lock(spareLock);
+        if (spare.mapping && spare.usable >= bytes) {
+            m_mapping = std::exchange(spare.mapping, nullptr);
+            m_mapped = spare.mapped;
+            m_usable = spare.usable;
+            m_data = spare.data;
+        }
+    }
+    if (m_mapping) {
+        // Its pages are present already: clearing them is a fraction of what new ones cost.
+        std::memset(m_data, 0, bytes);
+        return;
+    }
     // Rounded up to whole huge pages, and one more, so the block can start on a huge page's
     // boundary: the system backs only whole, aligned huge pages with one.
     const bool huge = bytes >= hugePage;
@@ -113,6 +140,7 @@ FreshBlock::FreshBlock(size_t bytes)
         return;
     m_mapping = mapping;
     m_mapped = mapped;
+    m_usable = rounded;
     auto address = reinterpret_cast<uintptr_t>(mapping);
     if (huge) {
         address = (address + hugePage - 1) & ~(hugePage - 1);
@@ -126,6 +154,18 @@ FreshBlock::FreshBlock(size_t bytes)
 
 FreshBlock::~FreshBlock()
 {
+    if (!m_mapping)
+        return;
+    {
+        // The larger of this block and the one kept already is kept.
+        std::lock_guard lock(spareLock);
+        if (!spare.mapping || spare.usable < m_usable) {
+            std::swap(spare.mapping, m_mapping);
+            std::swap(spare.mapped, m_mapped);
+            std::swap(spare.usable, m_usable);
+            std::swap(spare.data, m_data);
+        }
+    }
     if (m_mapping)
         ::munmap(m_mapping, m_mapped);
 }

@@ -10,7 +10,7 @@ namespace {
 
 // A block is as long as asked, zeroed throughout (a picture painted into it starts clear),
 // and writable to its last byte: sizes below, at and past a huge page, and one not a whole
-// number of pages.
+// number of pages, which fits in the block before it and so is that block written over.
 TEST(FreshBlock, IsZeroedAndWritableToItsEnd)
 {
     for (size_t bytes : { size_t { 4096 }, size_t { 2 } << 20, size_t { 12'582'912 }, size_t { 3'000'001 } }) {
