@@ -107,22 +107,26 @@ std::vector<ui::Rect> BookRenderer::rectsForTextOnPage(int64_t pageNo, int64_t s
 
 std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64_t pageNumber)
 {
-    const PageTextLayout* whole = textLayoutForPage(pageNumber);
-    if (!whole)
+    const PageEntry* entry = entryForNumber(pageNumber);
+    if (!entry)
         return std::nullopt;
     ShownPageLayout shown;
     auto reflow = currentReflowPage();
     // A fixed page in a flowing book is its one page at its own size, never a spread's column.
-    const PageEntry* entry = entryForNumber(pageNumber);
-    if (!reflow || reflow->chapter != pageNumber || (entry && isFixedChapter(*entry))) {
+    if (!reflow || reflow->chapter != pageNumber || isFixedChapter(*entry)) {
+        const PageTextLayout* whole = textLayoutForPage(pageNumber);
+        if (!whole)
+            return std::nullopt;
         // A copy: the renderer lays the page out again when the view or the settings change.
         shown.layout = std::make_shared<const PageTextLayout>(*whole);
         return shown;
     }
-    const std::string& text = whole->text();
+    // Only the page's stretch of its chapter is set: setting the whole chapter to show one
+    // page of it would cost as much as the chapter is long.
+    const std::string& text = textOf(*entry);
     const size_t end = std::min(reflow->textEnd, text.size());
     const size_t start = std::min(reflow->textStart, end);
-    PageTextStyle style = whole->style().forRange(start, end, text);
+    PageTextStyle style = textStyleOf(*entry).forRange(start, end, text);
     // Two pages side by side: each is set in its own column, as narrow as pagination cut it,
     // a chapter's last page alone in the first.
     if (m_reflow.layout.twoPages) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,6 +28,18 @@ constexpr size_t fewestPages = 4;
 constexpr size_t reservePiece = 64 * 1024;
 // Past this a reserve is not worth its memory: a hostile book's sizes are not trusted.
 constexpr size_t largestReserve = 16 * 1024 * 1024;
+
+constexpr size_t hugePage = size_t { 2 } << 20;
+
+// The last block given back, kept for the next that fits in it.
+struct SpareBlock {
+    void* mapping = nullptr;
+    size_t mapped = 0;
+    size_t usable = 0;
+    unsigned char* data = nullptr;
+};
+std::mutex spareLock;
+SpareBlock spare;
 
 } // namespace
 
@@ -95,6 +110,64 @@ FreshHeapReserve::FreshHeapReserve(size_t bytes)
 FreshHeapReserve::~FreshHeapReserve()
 {
     std::free(m_fence);
+}
+
+FreshBlock::FreshBlock(size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    {
+        std::lock_guard lock(spareLock);
+        if (spare.mapping && spare.usable >= bytes) {
+            m_mapping = std::exchange(spare.mapping, nullptr);
+            m_mapped = spare.mapped;
+            m_usable = spare.usable;
+            m_data = spare.data;
+        }
+    }
+    if (m_mapping) {
+        // Its pages are present already: clearing them is a fraction of what new ones cost.
+        std::memset(m_data, 0, bytes);
+        return;
+    }
+    // Rounded up to whole huge pages, and one more, so the block can start on a huge page's
+    // boundary: the system backs only whole, aligned huge pages with one.
+    const bool huge = bytes >= hugePage;
+    const size_t rounded = huge ? (bytes + hugePage - 1) & ~(hugePage - 1) : bytes;
+    const size_t mapped = huge ? rounded + hugePage : bytes;
+    void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return;
+    m_mapping = mapping;
+    m_mapped = mapped;
+    m_usable = rounded;
+    auto address = reinterpret_cast<uintptr_t>(mapping);
+    if (huge) {
+        address = (address + hugePage - 1) & ~(hugePage - 1);
+#ifdef MADV_HUGEPAGE
+        // Advice only: without huge pages the memory is the same, faulted in smaller pages.
+        ::madvise(reinterpret_cast<void*>(address), rounded, MADV_HUGEPAGE);
+#endif
+    }
+    m_data = reinterpret_cast<unsigned char*>(address);
+}
+
+FreshBlock::~FreshBlock()
+{
+    if (!m_mapping)
+        return;
+    {
+        // The larger of this block and the one kept already is kept.
+        std::lock_guard lock(spareLock);
+        if (!spare.mapping || spare.usable < m_usable) {
+            std::swap(spare.mapping, m_mapping);
+            std::swap(spare.mapped, m_mapped);
+            std::swap(spare.usable, m_usable);
+            std::swap(spare.data, m_data);
+        }
+    }
+    if (m_mapping)
+        ::munmap(m_mapping, m_mapped);
 }
 
 } // namespace base

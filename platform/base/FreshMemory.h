@@ -60,4 +60,26 @@ private:
     void* m_fence = nullptr;
 };
 
+// A large block of its own for memory written whole at once (a painted picture, megabytes
+// of which every pixel is filled first), asked for in huge pages where the system has them:
+// a few faults instead of one for every 4 KB. It comes zeroed, as fresh memory does. The
+// last block given back is kept (as the allocator keeps a large block freed) and cleared
+// for the next that fits in it: a picture after pictures pays for no new memory.
+class FreshBlock {
+public:
+    // Null data() when the memory cannot be had.
+    explicit FreshBlock(size_t bytes);
+    ~FreshBlock();
+    FreshBlock(const FreshBlock&) = delete;
+    FreshBlock& operator=(const FreshBlock&) = delete;
+
+    unsigned char* data() const { return m_data; }
+
+private:
+    void* m_mapping = nullptr;
+    size_t m_mapped = 0;
+    size_t m_usable = 0;
+    unsigned char* m_data = nullptr;
+};
+
 } // namespace base

@@ -17,7 +17,7 @@ namespace print::detail {
 #define LECTORO_CAIRO_FUNCTIONS(X)                                                                                   \
     X(cairo_arc) X(cairo_arc_negative) X(cairo_clip) X(cairo_close_path) X(cairo_create) X(cairo_curve_to)             \
     X(cairo_destroy) X(cairo_fill) X(cairo_font_extents) X(cairo_get_current_point) X(cairo_get_source)                \
-    X(cairo_has_current_point) X(cairo_image_surface_create)                    \
+    X(cairo_has_current_point) X(cairo_image_surface_create) X(cairo_image_surface_create_for_data)                    \
     X(cairo_image_surface_create_from_png_stream) X(cairo_surface_mark_dirty)                    \
     X(cairo_get_target) X(cairo_surface_get_type) X(cairo_user_to_device_distance)                    \
     X(cairo_image_surface_get_height) X(cairo_image_surface_get_width) X(cairo_image_surface_get_data)        \

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace print::detail {
@@ -43,15 +44,45 @@ void appendBigEndian(std::string& out, uint32_t value)
     out.append(bytes, 4);
 }
 
-void appendChunk(const Zlib& z, std::string& out, const char type[4], const std::string& data)
-{
-    appendBigEndian(out, static_cast<uint32_t>(data.size()));
-    size_t start = out.size();
-    out.append(type, 4);
-    out += data;
-    auto crc = z.crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(out.size() - start));
-    appendBigEndian(out, static_cast<uint32_t>(crc));
-}
+// The file a picture goes into, a chunk at a time; a failed write is remembered, not retried.
+class ChunkFile {
+public:
+    ChunkFile(const Zlib& z, const std::string& path)
+        : m_z(z)
+        , m_file(std::fopen(path.c_str(), "wb"), &std::fclose)
+    {
+    }
+
+    bool opened() const { return m_file != nullptr; }
+
+    void write(std::string_view bytes)
+    {
+        m_ok = m_ok && std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) == bytes.size();
+    }
+
+    void writeChunk(const char type[4], std::string_view data)
+    {
+        std::string head;
+        appendBigEndian(head, static_cast<uint32_t>(data.size()));
+        head.append(type, 4);
+        write(head);
+        write(data);
+        uLong crc = m_z.crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+        // (zlib reads a null buffer as a request for the starting value.)
+        if (!data.empty())
+            crc = m_z.crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        std::string tail;
+        appendBigEndian(tail, static_cast<uint32_t>(crc));
+        write(tail);
+    }
+
+    bool finish() { return m_ok && std::fflush(m_file.get()) == 0; }
+
+private:
+    const Zlib& m_z;
+    std::unique_ptr<FILE, int (*)(FILE*)> m_file;
+    bool m_ok = true;
+};
 
 // The channels a premultiplied pixel stands for, back at full strength.
 inline uint8_t unpremultiply(uint32_t channel, uint32_t alpha)
@@ -87,11 +118,16 @@ void convertRow(const uint32_t* row, int width, bool withAlpha, uint8_t* out)
 // zlib's own run-length mode on it, for files a little larger; any inflater reads it.
 class RunDeflater {
 public:
-    // `expected`: about the stream's size, reserved so a large picture's is not copied as it grows.
-    RunDeflater(const Zlib& z, size_t expected)
+    // The stream goes out to `file` as IDAT chunks of about `chunkBytes` each, through one
+    // buffer: a picture's megabytes of compressed data are never held, so never paged in.
+    RunDeflater(const Zlib& z, ChunkFile& file, size_t chunkBytes)
         : m_z(z)
+        , m_file(file)
+        , m_chunkBytes(chunkBytes)
     {
-        m_out.reserve(expected);
+        // A row's codes take at most nine bits a byte (the widest literal), so the row that
+        // fills a chunk fits in the room kept beside it, even the widest picture's.
+        m_out.reserve(chunkBytes * 2);
         m_out.push_back('\x78');
         m_out.push_back('\x01');
         putBits(1, 1); // the last block
@@ -115,6 +151,7 @@ public:
             i += run;
         }
         sum(bytes + summedTo, count - summedTo);
+        drainIfFull();
     }
 
     // A filtered row that repeats the one above: its filter byte and then only zeros.
@@ -124,9 +161,10 @@ public:
         add(first, 2);
         putRepeats(0, zeros - 1);
         sumZeros(zeros - 1);
+        drainIfFull();
     }
 
-    std::string finish()
+    void finish()
     {
         putBits(0, 7); // the end of the block: code 256, seven zero bits
         if (m_bitCount % 8 > 0)
@@ -135,7 +173,8 @@ public:
         uint32_t adler = (m_s2 << 16) | m_s1;
         for (int shift = 24; shift >= 0; shift -= 8)
             m_out.push_back(static_cast<char>(adler >> shift));
-        return std::move(m_out);
+        m_file.writeChunk("IDAT", m_out);
+        m_out.clear();
     }
 
 private:
@@ -209,6 +248,15 @@ private:
 
     void putCode(const Code& code) { putBits(code.bits, code.length); }
 
+    // Whole bytes out as a chunk once there are enough; the bits of a byte not yet whole stay.
+    void drainIfFull()
+    {
+        if (m_out.size() < m_chunkBytes)
+            return;
+        m_file.writeChunk("IDAT", m_out);
+        m_out.clear();
+    }
+
     // `count` more of the byte just written: back-references, with literals for a tail too
     // short for one.
     void putRepeats(uint8_t value, size_t count)
@@ -268,6 +316,8 @@ private:
     }
 
     const Zlib& m_z;
+    ChunkFile& m_file;
+    size_t m_chunkBytes;
     std::string m_out;
     uint64_t m_bits = 0;
     int m_bitCount = 0;
@@ -300,8 +350,19 @@ base::Result<void> writePremultipliedARGB(const uint8_t* pixels, int width, int 
     const size_t channels = opaque ? 3 : 4;
     const size_t rowBytes = static_cast<size_t>(width) * channels;
 
-    // A screen's picture compresses to about a sixth of its pixels' bytes.
-    RunDeflater deflater(*z, rowBytes * static_cast<size_t>(height) / 6 + 1024);
+    ChunkFile file(*z, path);
+    if (!file.opened())
+        return base::Error::make(imageErrorDomain, errorCannotWrite, "Could not write \"" + path + "\".");
+    std::string header;
+    appendBigEndian(header, static_cast<uint32_t>(width));
+    appendBigEndian(header, static_cast<uint32_t>(height));
+    // 8 bits a channel, truecolour (with alpha or without), deflate, adaptive filtering, no interlace.
+    const char rest[5] = { 8, static_cast<char>(opaque ? 2 : 6), 0, 0, 0 };
+    header.append(rest, 5);
+    file.write(std::string_view("\x89PNG\r\n\x1a\n", 8));
+    file.writeChunk("IHDR", header);
+
+    RunDeflater deflater(*z, file, 128 * 1024);
     // The rows go out filtered "up" (each byte's difference to the byte above): a screen's
     // rows repeat much of the one above, which leaves long runs of zeros.
     std::vector<uint8_t> previous(rowBytes, 0);
@@ -322,28 +383,9 @@ base::Result<void> writePremultipliedARGB(const uint8_t* pixels, int width, int 
         previous.swap(current);
         deflater.add(filtered.data(), filtered.size());
     }
-    std::string compressed = deflater.finish();
-
-    std::string header;
-    appendBigEndian(header, static_cast<uint32_t>(width));
-    appendBigEndian(header, static_cast<uint32_t>(height));
-    // 8 bits a channel, truecolour (with alpha or without), deflate, adaptive filtering, no interlace.
-    const char rest[5] = { 8, static_cast<char>(opaque ? 2 : 6), 0, 0, 0 };
-    header.append(rest, 5);
-    // The picture data is written where it was compressed, not copied into a file image.
-    std::string head("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(*z, head, "IHDR", header);
-    appendBigEndian(head, static_cast<uint32_t>(compressed.size()));
-    head.append("IDAT", 4);
-    uLong crc = z->crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4);
-    crc = z->crc32(crc, reinterpret_cast<const Bytef*>(compressed.data()), static_cast<uInt>(compressed.size()));
-    std::string tail;
-    appendBigEndian(tail, static_cast<uint32_t>(crc));
-    appendChunk(*z, tail, "IEND", {});
-
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    auto write = [&](const std::string& bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size(); };
-    if (!file || !write(head) || !write(compressed) || !write(tail) || std::fflush(file.get()) != 0)
+    deflater.finish();
+    file.writeChunk("IEND", {});
+    if (!file.finish())
         return base::Error::make(imageErrorDomain, errorCannotWrite, "Could not write \"" + path + "\".");
     return {};
 }

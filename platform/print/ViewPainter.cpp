@@ -17,6 +17,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
+#include "platform/base/FreshMemory.h"
 #include "platform/print/CairoLibrary.h"
 #include "platform/print/PngWriter.h"
 
@@ -618,8 +619,15 @@ base::Result<void> renderPNG(const ui::Size& size, const std::string& path, cons
     if (!detail::loadCairo(&unavailable))
         return base::Error::make(imageErrorDomain, errorCannotWrite, "Pictures cannot be painted: " + unavailable);
 
+    // Cairo's rows of 32-bit pixels, each row a whole number of them.
+    const int stride = width * 4;
+    base::FreshBlock pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
+    if (!pixels.data())
+        return base::Error::make(imageErrorDomain, errorCannotWrite, "There is no memory for the picture.");
+    // Destroyed before the memory it paints into.
     std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> surface(
-        cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), detail::cairoLibrary().cairo_surface_destroy);
+        cairo.cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, width, height, stride),
+        detail::cairoLibrary().cairo_surface_destroy);
     std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), detail::cairoLibrary().cairo_destroy);
     Canvas canvas(cr.get());
     canvas.scale(scale, scale);

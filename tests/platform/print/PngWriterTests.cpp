@@ -1,11 +1,16 @@
 #include "PrintTestSupport.h"
 
+#include "platform/print/PngWriter.h"
 #include "platform/print/ViewPainter.h"
 #include "platform/ui/View.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <array>
 #include <cmath>
+#include <csetjmp>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -50,6 +55,118 @@ TEST(PngWriter, PicturesReadBackWithTheirColoursAndTransparency)
             << picture.pixel(10, 5).toDebugString();
     }
     std::filesystem::remove(path);
+}
+
+// A PNG as libpng reads it with every chunk's checksum checked, to the end chunk: 8-bit rows
+// of RGB or RGBA as the file says.
+struct DecodedPng {
+    std::string error;
+    int width = 0;
+    int height = 0;
+    bool withAlpha = false;
+    std::vector<std::vector<uint8_t>> rows;
+};
+
+DecodedPng readStrictly(const std::string& path)
+{
+    DecodedPng decoded;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        decoded.error = "no file";
+        return decoded;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoded.error,
+        [](png_structp failing, png_const_charp message) {
+            *static_cast<std::string*>(png_get_error_ptr(failing)) = message;
+            png_longjmp(failing, 1);
+        },
+        nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_infop end = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, &end);
+        if (decoded.error.empty())
+            decoded.error = "unreadable";
+        return decoded;
+    }
+    png_init_io(png, file.get());
+    png_read_info(png, info);
+    decoded.width = static_cast<int>(png_get_image_width(png, info));
+    decoded.height = static_cast<int>(png_get_image_height(png, info));
+    decoded.withAlpha = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB_ALPHA;
+    decoded.rows.assign(decoded.height, std::vector<uint8_t>(png_get_rowbytes(png, info)));
+    std::vector<png_bytep> rows;
+    for (auto& row : decoded.rows)
+        rows.push_back(row.data());
+    png_read_image(png, rows.data());
+    png_read_end(png, end);
+    png_destroy_read_struct(&png, &info, &end);
+    return decoded;
+}
+
+// Pixels written straight from memory as a painted surface holds them (premultiplied) come
+// back the same through an independent reader: every pixel, opaque pictures as RGB and
+// others as RGBA. The picture mixes noise (enough compressed data for several IDAT chunks),
+// rows repeated from the one above, and long runs of one value.
+TEST(PngWriter, EveryPixelSurvivesAStrictReader)
+{
+    const int width = 300;
+    const int height = 400;
+    auto path = std::filesystem::temp_directory_path() / ("lectoro-png-strict-" + std::to_string(::getpid()) + ".png");
+    for (bool opaque : { true, false }) {
+        SCOPED_TRACE(opaque ? "opaque" : "with transparency");
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+        uint32_t seed = 12345;
+        auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = pixels.data() + static_cast<size_t>(y) * width;
+            if (y % 7 == 3) {
+                std::memcpy(row, row - width, width * sizeof(uint32_t));
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                uint32_t random = next() >> 8;
+                uint32_t alpha = opaque ? 255 : std::array<uint32_t, 4> { 0, 255, 128, random & 0xFF }[(random >> 8) & 3];
+                if (x > width / 2 && y % 2 == 0)
+                    random = 0x00402010; // a run of one colour across half the row
+                auto premultiplied = [&](uint32_t channel) { return (channel * alpha + 127) / 255; };
+                row[x] = alpha << 24 | premultiplied((random >> 16) & 0xFF) << 16 | premultiplied((random >> 8) & 0xFF) << 8
+                    | premultiplied(random & 0xFF);
+            }
+        }
+        ASSERT_TRUE(detail::writePremultipliedARGB(
+            reinterpret_cast<const uint8_t*>(pixels.data()), width, height, width * 4, path.string()));
+        DecodedPng decoded = readStrictly(path.string());
+        ASSERT_EQ(decoded.error, "");
+        ASSERT_EQ(decoded.width, width);
+        ASSERT_EQ(decoded.height, height);
+        EXPECT_EQ(decoded.withAlpha, !opaque);
+        const int channels = opaque ? 3 : 4;
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* read = decoded.rows[y].data() + x * channels;
+                uint32_t alpha = opaque ? 255 : read[3];
+                // Premultiplied again, the colour read is the one painted.
+                auto again = [&](uint8_t channel) { return (channel * alpha + 127) / 255; };
+                uint32_t pixel = alpha << 24 | again(read[0]) << 16 | again(read[1]) << 8 | again(read[2]);
+                if (pixel != pixels[static_cast<size_t>(y) * width + x] && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " read, "
+                                  << pixels[static_cast<size_t>(y) * width + x] << " painted";
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(PngWriter, AFileThatCannotBeMadeIsAnError)
+{
+    const uint32_t pixel = 0xFF336699;
+    auto written = detail::writePremultipliedARGB(reinterpret_cast<const uint8_t*>(&pixel), 1, 1, 4,
+        (std::filesystem::temp_directory_path() / "lectoro-no-such-folder" / "picture.png").string());
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().localizedDescription().find("picture.png"), std::string::npos);
 }
 
 } // namespace
