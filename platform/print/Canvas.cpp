@@ -108,10 +108,19 @@ SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownP
 {
     if (file.format == media::StillImageFormat::Svg) {
         // A drawing has no pixels of its own: it is rendered as large as it is shown (as
-        // declared when that is not known), within the pixels any picture may hold.
+        // declared when that is not known), in its own shape (the surface is drawn into the
+        // picture's box, which stretches it only where the book does), within the pixels any
+        // picture may hold.
         const media::AssetLimits limits;
-        double width = shownPixels.width > 0 ? std::ceil(shownPixels.width) : file.width;
-        double height = shownPixels.height > 0 ? std::ceil(shownPixels.height) : file.height;
+        double width = file.width, height = file.height;
+        if (shownPixels.width > 0 && shownPixels.height > 0 && width > 0 && height > 0) {
+            const double scale = std::min(shownPixels.width / width, shownPixels.height / height);
+            width = std::ceil(width * scale);
+            height = std::ceil(height * scale);
+        } else if (shownPixels.width > 0 && shownPixels.height > 0) {
+            width = std::ceil(shownPixels.width);
+            height = std::ceil(shownPixels.height);
+        }
         const double side = limits.maxImageSide;
         double fit = std::min({ 1.0, side / width, side / height,
             std::sqrt(static_cast<double>(limits.maxImagePixels) / (width * height)) });

@@ -511,6 +511,10 @@ TEST(BookStyle, SvgPicturesAreDrawnWhereTheLayoutPutThemAndNothingTheyNameOutsid
     EXPECT_EQ(painted.at({ mark.minX() + 3, mark.midY() }), (std::array<int, 3> { 0, 255, 0 }));
     EXPECT_EQ(painted.at({ mark.midX() - 2, mark.midY() }), (std::array<int, 3> { 0, 255, 0 }));
     EXPECT_EQ(painted.at({ mark.midX() + 2, mark.midY() }), (std::array<int, 3> { 255, 0, 0 }));
+    // Drawn in its own shape, filling its box: not fitted into the page's shape and squeezed.
+    EXPECT_EQ(painted.at({ mark.minX() + 3, mark.minY() + 2 }), (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(painted.at({ mark.minX() + 3, mark.maxY() - 2 }), (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(painted.at({ band.midX(), band.minY() + 2 }), (std::array<int, 3> { 255, 0, 255 }));
     EXPECT_EQ(painted.at(band.center()), (std::array<int, 3> { 255, 0, 255 }));
     size_t blue = 0;
     for (double x = reaching.minX(); x < reaching.maxX(); x += 2)
