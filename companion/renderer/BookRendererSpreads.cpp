@@ -37,8 +37,9 @@ bool BookRenderer::mayShareScreen(size_t index, bool turned) const
         if (chapter.orientation == "portrait")
             return false;
         // Two wide pages side by side each take under half the screen; one alone fills it.
-        // They pair only when the book asks for spreads in landscape or is made for it.
-        const bool asked = chapter.spread == "both" || chapter.spread == "landscape" || chapter.orientation == "landscape";
+        // They pair only when the book asks for spreads in landscape (a book made for
+        // landscape asks for the screen turned, not for its pages in pairs).
+        const bool asked = chapter.spread == "both" || chapter.spread == "landscape";
         if (!asked) {
             if (auto viewport = viewportOf(entry); viewport && viewport->width > viewport->height)
                 return false;

@@ -191,8 +191,11 @@ TEST_F(SpreadOrientation, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
         { "a landscape book upright, a page at a time",
             R"(<meta property="rendition:orientation">landscape</meta><meta property="rendition:spread">both</meta>)",
             { { "a", "", 1200, 800 }, { "b", "", 1200, 800 } }, false, { "0C", "1C" } },
-        { "a landscape book turned pairs its pages",
+        { "a landscape book turned shows its wide pages one at a time",
             R"(<meta property="rendition:orientation">landscape</meta>)",
+            { { "a", "", 1200, 800 }, { "b", "", 1200, 800 } }, true, { "0C", "1C" } },
+        { "a landscape book asking for spreads turned pairs its pages",
+            R"(<meta property="rendition:orientation">landscape</meta><meta property="rendition:spread">landscape</meta>)",
             { { "a", "", 1200, 800 }, { "b", "", 1200, 800 } }, true, { "0L 1R" } },
         // Paired, each would take about 40 % of the screen.
         { "wide pages turned, spreads left to the reader: one at a time", "",
