@@ -249,7 +249,7 @@ endfunction()
 # sanitized build carries the settings its sanitizer needs for our tests, so that a test
 # program run by hand, the host a test starts and CTest run anywhere (with or without the
 # presets) behave alike: the leak checker's suppressions (tests/lsan.supp) and, under the
-# thread sanitizer, stopping at the first report.
+# thread sanitizer, stopping at the first report and its suppressions (tests/tsan.supp).
 function(lectoro_add_sanitizer_defaults)
   set(defaults "")
   if(LECTORO_SANITIZE)
@@ -262,9 +262,15 @@ function(lectoro_add_sanitizer_defaults)
       "const char* __lsan_default_suppressions() { return \"${suppressions}\\n\"; }\n")
   endif()
   if(LECTORO_SANITIZE_THREAD)
+    set(tsan_supp_file ${PROJECT_SOURCE_DIR}/tests/tsan.supp)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tsan_supp_file})
+    file(STRINGS ${tsan_supp_file} tsan_lines REGEX "^[^#]")
+    list(JOIN tsan_lines "\\n" tsan_suppressions)
     string(APPEND defaults
       "const char* __tsan_default_options();\n"
-      "const char* __tsan_default_options() { return \"halt_on_error=1:second_deadlock_stack=1\"; }\n")
+      "const char* __tsan_default_options() { return \"halt_on_error=1:second_deadlock_stack=1\"; }\n"
+      "const char* __tsan_default_suppressions();\n"
+      "const char* __tsan_default_suppressions() { return \"${tsan_suppressions}\\n\"; }\n")
   endif()
   if(NOT defaults)
     return()
