@@ -546,6 +546,8 @@ private:
             picture.width = m_svgBoxes.back().width;
             picture.height = m_svgBoxes.back().height;
             picture.widthPercent = m_svgBoxes.back().widthPercent;
+            std::string_view aspect = element.attribute("preserveAspectRatio").value();
+            picture.keepsShape = base::trimWhitespace(aspect).rfind("none", 0) != 0;
         }
         if (m_resources && m_resources->picture && !href.empty()) {
             XhtmlPictureFile file = m_resources->picture(href);

@@ -445,10 +445,10 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         if (!picture.name.empty() && (!decoded || decoded->state == PagePictures::State::Decoding))
             continue;
         // A fixed page's CSS gives the picture's box, which it fills as a browser does; a
-        // flowing book that gives both a width and a height has the picture take that shape.
-        const auto fit = layout->style().placement || PageTextStyle::pictureTakesAskedShape(picture)
-            ? ui::ContentMode::ScaleToFill
-            : ui::ContentMode::ScaleAspectFit;
+        // flowing book that gives both a width and a height has the picture take that shape,
+        // except a drawing's picture, which keeps its own within the drawing's box.
+        const bool fills = layout->style().placement || PageTextStyle::pictureTakesAskedShape(picture);
+        const auto fit = fills && !picture.keepsShape ? ui::ContentMode::ScaleToFill : ui::ContentMode::ScaleAspectFit;
         if (decoded && decoded->picture && canvas.drawPicture(*decoded->picture, box.rect, fit))
             continue;
         canvas.strokeRectInside(box.rect, paper.ink.withAlpha(0.35), 1);

@@ -132,6 +132,9 @@ struct EPUBPicture {
     // stands in).
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // Drawn in its own shape within the box the book gives (an svg's image, as a drawing
+    // places it unless its preserveAspectRatio is "none") instead of filling it.
+    bool keepsShape = false;
 };
 
 // A fixed-layout page's own markup and the files it names, kept to lay the page out with its

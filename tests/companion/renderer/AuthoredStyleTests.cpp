@@ -201,8 +201,8 @@ struct Case {
 
 // A chapter whose one picture (a blue square, 64 pixels a side) is drawn in a box `width` by
 // `height` (0 wide for the column's width), scaled down whole to the column, filled to its
-// edges.
-void expectSquareDrawnAt(const std::string& body, double width, double height)
+// edges, or (`fills` false) kept square in the box's middle.
+void expectSquareDrawnAt(const std::string& body, double width, double height, bool fills = true)
 {
     TemporaryFolder folder;
     companiontest::MiniEpub book;
@@ -225,11 +225,19 @@ void expectSquareDrawnAt(const std::string& body, double width, double height)
     const double scale = std::min(1.0, column / width);
     EXPECT_NEAR(box.size.width, std::floor(width * scale), 1);
     EXPECT_NEAR(box.size.height, std::floor(height * scale), 1);
-    // Filled to its edges: no bands of the page either side of a fitted square.
     const std::array<int, 3> blue { 0, 0, 255 };
-    for (ui::Point point : { box.center(), ui::Point { box.minX() + 3, box.midY() }, ui::Point { box.maxX() - 3, box.midY() },
-             ui::Point { box.midX(), box.minY() + 3 }, ui::Point { box.midX(), box.maxY() - 3 } })
+    const std::array<int, 3> paper { 255, 255, 255 };
+    // Filled: no bands of the page either side of a fitted square. Kept square: the bands
+    // are there, the square between them.
+    const double side = fills ? 0 : std::min(box.size.width, box.size.height);
+    const ui::Rect drawn = fills ? box : ui::Rect(box.midX() - side / 2, box.midY() - side / 2, side, side);
+    for (ui::Point point : { drawn.center(), ui::Point { drawn.minX() + 3, drawn.midY() }, ui::Point { drawn.maxX() - 3, drawn.midY() },
+             ui::Point { drawn.midX(), drawn.minY() + 3 }, ui::Point { drawn.midX(), drawn.maxY() - 3 } })
         EXPECT_EQ(companiontest::paintedAt(*renderer, 0, point), blue) << point.x << "," << point.y;
+    if (!fills && box.size.width > box.size.height + 6)
+        EXPECT_EQ(companiontest::paintedAt(*renderer, 0, { box.minX() + 2, box.midY() }), paper);
+    if (!fills && box.size.height > box.size.width + 6)
+        EXPECT_EQ(companiontest::paintedAt(*renderer, 0, { box.midX(), box.minY() + 2 }), paper);
 }
 
 TEST(AuthoredStyle, APictureGivenAWidthAndAHeightTakesThatShape)
@@ -255,7 +263,8 @@ TEST(AuthoredStyle, APictureGivenAWidthAndAHeightTakesThatShape)
 
 // An svg element holding a picture gives it the svg's own box (its CSS, then its width and
 // height, the viewBox lending the shape a missing one lacks), whatever size the image inside
-// names in the drawing's units; too big for the page, it is scaled down whole.
+// names in the drawing's units; too big for the page, it is scaled down whole. The picture
+// keeps its own shape in the middle of that box, as a drawing places a picture.
 TEST(AuthoredStyle, ASvgGivesThePictureItHoldsItsOwnSize)
 {
     const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
@@ -276,7 +285,7 @@ TEST(AuthoredStyle, ASvgGivesThePictureItHoldsItsOwnSize)
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        expectSquareDrawnAt(std::string("<div>") + svg + testCase.img + "</div>", testCase.width, testCase.height);
+        expectSquareDrawnAt(std::string("<div>") + svg + testCase.img + "</div>", testCase.width, testCase.height, false);
     }
 }
 

@@ -473,7 +473,9 @@ TEST(BookStyle, SvgPicturesAreDrawnWhereTheLayoutPutThemAndNothingTheyNameOutsid
         xhtmlChapter(R"(<p>A mark <img src="mark.svg" alt="a green mark"/> in a line.</p>)"
                      R"(<p><svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200")"
                      R"( height="80"><image width="200" height="80" xlink:href="band.svg"/></svg></p>)"
-                     R"(<p><img src="reaching.svg" alt="reaching out"/></p>)") } };
+                     R"(<p><img src="reaching.svg" alt="reaching out"/></p>)"
+                     R"(<p><svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200")"
+                     R"( height="200"><image width="200" height="100" xlink:href="wide.svg"/></svg></p>)") } };
     book.spine = { "one" };
     companiontest::writeMiniEpub(folder.path(), book);
     // Drawn from a viewBox a tenth of its size: a picture rendered at its own pixels and
@@ -483,6 +485,8 @@ TEST(BookStyle, SvgPicturesAreDrawnWhereTheLayoutPutThemAndNothingTheyNameOutsid
             R"(<rect width="6" height="6" fill="#00ff00"/><rect x="6" width="6" height="6" fill="#ff0000"/>)"));
     companiontest::writeFile(folder.path() / "OEBPS/band.svg",
         svgDrawing(R"(viewBox="0 0 20 8")", R"(<rect width="20" height="8" fill="#ff00ff"/>)"));
+    companiontest::writeFile(folder.path() / "OEBPS/wide.svg",
+        svgDrawing(R"(width="200" height="100")", R"(<rect width="200" height="100" fill="#0000ff"/>)"));
     // Every way a drawing may name a file outside the book: each draws nothing.
     const std::string secret = "file://" + outside.string();
     companiontest::writeFile(folder.path() / "OEBPS/reaching.svg",
@@ -499,8 +503,8 @@ TEST(BookStyle, SvgPicturesAreDrawnWhereTheLayoutPutThemAndNothingTheyNameOutsid
     const auto* layout = renderer->textLayoutForPage(0);
     ASSERT_TRUE(layout);
     const auto boxes = layout->pictureBoxes();
-    ASSERT_EQ(boxes.size(), 3u);
-    const ui::Rect mark = boxes[0].rect, band = boxes[1].rect, reaching = boxes[2].rect;
+    ASSERT_EQ(boxes.size(), 4u);
+    const ui::Rect mark = boxes[0].rect, band = boxes[1].rect, reaching = boxes[2].rect, square = boxes[3].rect;
     EXPECT_EQ(mark.size, (ui::Size { 120, 60 })) << "the size its root declares";
     EXPECT_EQ(band.size, (ui::Size { 200, 80 })) << "the size the image element gives it";
     EXPECT_EQ(reaching.size, (ui::Size { 200, 100 }));
@@ -521,6 +525,11 @@ TEST(BookStyle, SvgPicturesAreDrawnWhereTheLayoutPutThemAndNothingTheyNameOutsid
         for (double y = reaching.minY(); y < reaching.maxY(); y += 2)
             blue += painted.at({ x, y })[2] > 128 && painted.at({ x, y })[0] < 128 ? 1 : 0;
     EXPECT_EQ(blue, 0u) << "nothing of the file outside the book";
+    // A wide picture in a square drawing keeps its shape, in the middle of the drawing's box.
+    EXPECT_EQ(square.size, (ui::Size { 200, 200 }));
+    EXPECT_EQ(painted.at(square.center()), (std::array<int, 3> { 0, 0, 255 }));
+    EXPECT_EQ(painted.at({ square.midX(), square.minY() + 20 }), (std::array<int, 3> { 255, 255, 255 }));
+    EXPECT_EQ(painted.at({ square.midX(), square.maxY() - 20 }), (std::array<int, 3> { 255, 255, 255 }));
 }
 
 // An SVG document in the spine is a drawing: it shows as a page with its pictures, as an svg
