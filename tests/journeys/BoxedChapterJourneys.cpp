@@ -22,7 +22,25 @@ namespace {
 
 using companiontest::xhtmlChapter;
 
-class BoxedChapterJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+class BoxedChapterJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    // Writes the book, opens it on the held device and answers its renderer once the book is
+    // loaded (null if it is not).
+    std::shared_ptr<companion::BookRenderer> openHeld(const companion::testing::TemporaryFolder& folder,
+        const companiontest::MiniEpub& book)
+    {
+        companiontest::writeMiniEpub(folder.path(), book);
+        m_reader = openFolder(folder.string(), GetParam().idiom);
+        if (!m_reader)
+            return nullptr;
+        holdAs(GetParam().orientation);
+        settle();
+        auto renderer = rendererOf(*m_reader);
+        return renderer && renderer->isBookLoaded() ? renderer : nullptr;
+    }
+
+    std::shared_ptr<ReaderViewController> m_reader;
+};
 
 TEST_P(BoxedChapterJourney, ShowsTheNoteInItsBoxAndColours)
 {
@@ -38,15 +56,9 @@ TEST_P(BoxedChapterJourney, ShowsTheNoteInItsBoxAndColours)
                          R"(<p>Visitors sign the log at the harbour office before they sail.</p>)",
                 R"(<link rel="stylesheet" href="box.css"/>)") } };
     book.spine = { "one" };
-    companiontest::writeMiniEpub(folder.path(), book);
-
-    auto reader = openFolder(folder.string(), GetParam().idiom);
-    ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-    settle();
+    auto renderer = openHeld(folder, book);
+    ASSERT_TRUE(renderer);
     picture("held");
-    auto renderer = rendererOf(*reader);
-    ASSERT_TRUE(renderer && renderer->isBookLoaded());
     auto shown = renderer->shownPageLayout(0);
     ASSERT_TRUE(shown);
     const auto& layout = *shown->layout;
@@ -102,14 +114,8 @@ TEST_P(BoxedChapterJourney, KeepsOddBoxesInsideThePage)
             ".warn { background-color: hsl(60, 100%, 50%); padding: 8px } .huge { border: 500px solid hsl(120, 40%, 40%) } "
             ".deep { margin: 3px; padding: 3px; border: 1px solid #999 }</style>") } };
     book.spine = { "one" };
-    companiontest::writeMiniEpub(folder.path(), book);
-
-    auto reader = openFolder(folder.string(), GetParam().idiom);
-    ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-    settle();
-    auto renderer = rendererOf(*reader);
-    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    auto renderer = openHeld(folder, book);
+    ASSERT_TRUE(renderer);
     auto shown = renderer->shownPageLayout(0);
     ASSERT_TRUE(shown);
     const std::string& text = shown->layout->text();
