@@ -5,9 +5,12 @@ apart). Each run is a new process with a new store, as a first launch is.
 
     bench/host_start.py [--host build/release/examples/host/lectoro-host] [--book FOLDER] [--runs 15]
 
-Reads the host's --timings lines ("Main began at …", "First page shown at …", on the
-monotonic clock, which this script reads too). Exec to main is the dynamic loader's work
-(every library the host links, and theirs); main to the first page is the reader's.
+Reads the host's --timings lines ("Main began at …", "First page shown at …", "Screen settled
+at …", on the monotonic clock, which this script reads too). Exec to main is the dynamic
+loader's work (every library the host links, and theirs); main to the first page is the
+reader's. The first page is timed as the task that shows it ends; the settled screen once the
+tasks the open set going have run too (the in-process service's answers to the first fetch,
+the page's marks), which come in their own time.
 """
 
 import argparse
@@ -26,16 +29,18 @@ def run_once(host, book):
     started = time.monotonic_ns() / 1e6
     process = subprocess.Popen([host, "--timings", "--pages", "0", "--book", book],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    main_began = first_page = None
+    main_began = first_page = settled = None
     for line in process.stdout:
         if line.startswith("Main began at "):
             main_began = float(line.split()[3])
         elif line.startswith("First page shown at "):
             first_page = float(line.split()[4])
+        elif line.startswith("Screen settled at "):
+            settled = float(line.split()[3])
     process.wait()
-    if main_began is None or first_page is None:
+    if main_began is None or first_page is None or settled is None:
         sys.exit(f"the host printed no timings (exit {process.returncode}); is it built with --timings?")
-    return main_began - started, first_page - started
+    return main_began - started, first_page - started, settled - started
 
 
 def summary(values):
@@ -51,16 +56,19 @@ def main():
     options = parser.parse_args()
 
     run_once(options.host, options.book)  # the files into the system's cache
-    to_main, to_page = [], []
+    to_main, to_page, to_settled = [], [], []
     for _ in range(options.runs):
-        a, b = run_once(options.host, options.book)
+        a, b, c = run_once(options.host, options.book)
         to_main.append(a)
         to_page.append(b)
+        to_settled.append(c)
+    beyond = lambda values: [v - EMBEDDING_DELAY_MS for v in values]
     print(f"book: {options.book} ({options.runs} runs)")
-    print(f"exec to main:                         {summary(to_main)}")
-    print(f"exec to first page:                   {summary(to_page)}")
-    print(f"exec to first page less the 0.5 s delay: {summary([v - EMBEDDING_DELAY_MS for v in to_page])}")
-    print(f"main to first page less the 0.5 s delay: {summary([p - m - EMBEDDING_DELAY_MS for m, p in zip(to_main, to_page)])}")
+    print(f"exec to main:                              {summary(to_main)}")
+    print(f"exec to first page:                        {summary(to_page)}")
+    print(f"exec to first page less the 0.5 s delay:   {summary(beyond(to_page))}")
+    print(f"main to first page less the 0.5 s delay:   {summary([p - m for m, p in zip(to_main, beyond(to_page))])}")
+    print(f"exec to settled screen less the 0.5 s delay: {summary(beyond(to_settled))}")
 
 
 if __name__ == "__main__":

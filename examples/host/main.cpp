@@ -349,18 +349,39 @@ private:
     std::shared_ptr<lectoro::ReaderViewController> loaded()
     {
         auto reader = m_launcher->reader();
+        auto shown = [&] {
+            auto renderer = reader->rendererView();
+            return renderer && !renderer->getActivePages().empty();
+        };
         // A book that does not load says why (or that it did not load in time) in run().
-        base::RunLoop::main().runUntil([&] { return reader->currentBook() || reader->bookLoadingError(); }, loadTimeout);
+        // The loop looks between tasks, so the first page is timed as the task showing it ends.
+        base::RunLoop::main().runUntil(
+            [&] {
+                if (shown())
+                    noteTime(m_firstPageTimed, "First page shown");
+                return reader->currentBook() || reader->bookLoadingError();
+            },
+            loadTimeout);
         if (reader->currentBook()) {
             // The first pages follow; the renderer opens them at the stored position.
-            (void)host::waitFor(std::cout, "the first page", [&] { return !reader->rendererView()->getActivePages().empty(); });
-            if (m_options.timings && !m_firstPageShown && !reader->rendererView()->getActivePages().empty()) {
-                m_firstPageShown = true;
-                std::printf("First page shown at %.3f ms (monotonic)\n", monotonicMilliseconds());
-                std::fflush(stdout);
+            (void)host::waitFor(std::cout, "the first page", shown);
+            if (shown()) {
+                noteTime(m_firstPageTimed, "First page shown");
+                // What the open set going (the service's answers, the page's marks) done too.
+                noteTime(m_settledTimed, "Screen settled");
             }
         }
         return reader;
+    }
+
+    // Once per run, for bench/host_start.py.
+    void noteTime(bool& noted, const char* what)
+    {
+        if (!m_options.timings || noted)
+            return;
+        noted = true;
+        std::printf("%s at %.3f ms (monotonic)\n", what, monotonicMilliseconds());
+        std::fflush(stdout);
     }
 
     void close(lectoro::ReaderViewController& reader) { (void)host::closeReaderAndWait(reader, *m_listener, std::cout); }
@@ -371,7 +392,8 @@ private:
     std::shared_ptr<lectoro::LectoroUser> m_user;
     std::shared_ptr<lectoro::LectoroServiceConfiguration> m_configuration;
     std::shared_ptr<lectoro::MVReaderSettingModel> m_settings;
-    bool m_firstPageShown = false;
+    bool m_firstPageTimed = false;
+    bool m_settledTimed = false;
 };
 
 // A folder of its own for the store, removed when the run ends (unless the user named it).

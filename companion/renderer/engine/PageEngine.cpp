@@ -318,14 +318,8 @@ void collectImageBoxes(const litehtml::element::ptr& element, std::vector<liteht
         collectImageBoxes(element->get_child(static_cast<int>(index)), boxes);
 }
 
-} // namespace
-
-} // namespace companion::pageengine
-
-extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_out_v1(
-    const companion::pageengine::Request& request, companion::pageengine::Answer& answer)
+bool layOut(const Request& request, Answer& answer)
 {
-    using namespace companion::pageengine;
     static const std::shared_ptr<litehtml::context> context = [] {
         auto made = std::make_shared<litehtml::context>();
         made->load_master_stylesheet(defaultStyle);
@@ -344,4 +338,22 @@ extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_o
     mapper.walk(laidOut->root());
     answer.fills = std::move(host.fills);
     return true;
+}
+
+} // namespace
+
+} // namespace companion::pageengine
+
+// Nothing thrown inside the engine may cross this entry: the module and its caller need not
+// share one C++ runtime (a program may link its own), so neither could unwind the other's
+// frames. A page the engine could not lay out is a page it could not read.
+extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_out_v1(
+    const companion::pageengine::Request& request, companion::pageengine::Answer& answer)
+{
+    try {
+        return companion::pageengine::layOut(request, answer);
+    } catch (...) {
+        answer = {};
+        return false;
+    }
 }
