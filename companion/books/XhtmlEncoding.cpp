@@ -4,6 +4,8 @@
 
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/HtmlCharacters.h"
+
 #include "platform/base/Strings.h"
 
 #include <algorithm>
@@ -43,13 +45,6 @@ std::optional<std::string> utf16DocumentAsUtf8(std::string_view bytes)
 }
 
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// The characters windows-1252 gives bytes 0x80 to 0x9F (the rest are Latin-1's own code
-// points). Books labelled ISO-8859-1 are read with it too, as browsers read them: their
-// makers wrote curly quotes and dashes there, not control characters.
-constexpr char16_t windows1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
 
 // Where the encoding an XML declaration names lies in the document; empty without one.
 std::string_view declaredEncoding(std::string_view bytes)
@@ -95,7 +90,9 @@ std::optional<std::string> declaredLatin1AsUtf8(std::string_view bytes)
         if (byte < 0x80)
             decoded += c;
         else
-            base::appendUtf8(decoded, byte < 0xA0 ? windows1252High[byte - 0x80] : byte);
+            // Books labelled ISO-8859-1 are read as windows-1252 too, as browsers read them:
+            // their makers wrote curly quotes and dashes at 0x80 to 0x9F, not control characters.
+            base::appendUtf8(decoded, windows1252Character(byte));
     }
     return decoded;
 }

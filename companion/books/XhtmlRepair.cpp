@@ -2,9 +2,15 @@
 
 #include "companion/books/XhtmlRepair.h"
 
+#include "companion/books/HtmlCharacters.h"
+
+#include "platform/base/Strings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace companion {
 
@@ -28,13 +34,16 @@ std::string tagName(std::string_view tag, size_t from)
     return name;
 }
 
-// The length of a numeric character reference at the start of `text` ("&#65;", "&#x41;") that
-// names no character a text may hold (NUL, half a surrogate pair, past U+10FFFF, or a number
-// too long to read); 0 for any other text.
-size_t badNumericReference(std::string_view text)
+// A numeric character reference at the start of `text` ("&#65;", "&#x41;"): its length and
+// the number it holds (0x110000 for any number past Unicode); nothing for any other text.
+struct NumericReference {
+    size_t length = 0;
+    uint64_t value = 0;
+};
+std::optional<NumericReference> numericReference(std::string_view text)
 {
-    if (text.size() < 4 || text[0] != '&' || text[1] != '#')
-        return 0;
+    if (text.size() < 4 || text[1] != '#')
+        return std::nullopt;
     const bool hex = text[2] == 'x' || text[2] == 'X';
     size_t at = hex ? 3 : 2;
     const size_t first = at;
@@ -42,27 +51,52 @@ size_t badNumericReference(std::string_view text)
     for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
         const char digit = text[at];
         if (!hex && !std::isdigit(static_cast<unsigned char>(digit)))
-            return 0;
+            return std::nullopt;
         const uint64_t number = std::isdigit(static_cast<unsigned char>(digit))
             ? static_cast<uint64_t>(digit - '0')
             : static_cast<uint64_t>(std::tolower(static_cast<unsigned char>(digit)) - 'a' + 10);
         value = std::min<uint64_t>(value * (hex ? 16 : 10) + number, 0x110000);
     }
     if (at == first || at >= text.size() || text[at] != ';')
-        return 0;
-    const bool names = value != 0 && (value < 0xD800 || value > 0xDFFF) && value <= 0x10FFFF;
-    return names ? 0 : at + 1;
+        return std::nullopt;
+    return NumericReference { at + 1, value };
+}
+
+// The character a reference at the start of `text` stands for where a browser reads it
+// otherwise than the XML reader would, and the reference's length; nothing where the XML
+// reader's reading stands (XML's own five names, most numbers) or the text is no reference.
+std::optional<std::pair<char32_t, size_t>> browserReading(std::string_view text)
+{
+    if (auto number = numericReference(text)) {
+        // A number naming no character is U+FFFD: the XML reader would end the text at a
+        // NUL, or write bytes no UTF-8 reader takes.
+        if (number->value == 0 || (number->value >= 0xD800 && number->value <= 0xDFFF) || number->value > 0x10FFFF)
+            return std::pair { base::replacementCharacter, number->length };
+        // 0x80 to 0x9F are read as windows-1252 ("&#150;" is an en dash), as pages written
+        // in that encoding meant them.
+        const auto code = static_cast<char32_t>(number->value);
+        if (char32_t shown = windows1252Character(code); shown != code)
+            return std::pair { shown, number->length };
+        return std::nullopt;
+    }
+    // The longest name is eight letters ("thetasym").
+    const size_t semicolon = text.substr(0, 10).find(';');
+    if (semicolon == std::string_view::npos || semicolon < 2)
+        return std::nullopt;
+    const std::string_view name = text.substr(1, semicolon - 1);
+    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+        return std::nullopt;
+    if (auto character = namedCharacter(name))
+        return std::pair { *character, semicolon + 1 };
+    return std::nullopt;
 }
 
 } // namespace
 
-// HTML's named entities that XML does not know; XML would keep them as literal text.
+// HTML's named references that XML does not know, and numbers a browser reads otherwise: as
+// the characters a browser shows. XML would keep a name it does not know as its letters.
 std::string replaceHtmlEntities(std::string_view document)
 {
-    static constexpr std::pair<std::string_view, std::string_view> entities[] = { { "&nbsp;", "\xC2\xA0" },
-        { "&mdash;", "\xE2\x80\x94" }, { "&ndash;", "\xE2\x80\x93" }, { "&hellip;", "\xE2\x80\xA6" },
-        { "&copy;", "\xC2\xA9" }, { "&rsquo;", "\xE2\x80\x99" }, { "&lsquo;", "\xE2\x80\x98" },
-        { "&ldquo;", "\xE2\x80\x9C" }, { "&rdquo;", "\xE2\x80\x9D" } };
     std::string result;
     result.reserve(document.size());
     size_t index = 0;
@@ -74,24 +108,12 @@ std::string replaceHtmlEntities(std::string_view document)
         }
         result.append(document.substr(index, ampersand - index));
         index = ampersand;
-        bool replaced = false;
-        for (auto [entity, utf8] : entities) {
-            if (document.substr(index, entity.size()) == entity) {
-                result += utf8;
-                index += entity.size();
-                replaced = true;
-                break;
-            }
-        }
-        // A number naming no character reads as U+FFFD, as in a browser; the XML reader would
-        // end the text at a NUL, or write bytes no UTF-8 reader takes.
-        if (size_t length = replaced ? 0 : badNumericReference(document.substr(index)); length > 0) {
-            result += "\xEF\xBF\xBD";
-            index += length;
-            replaced = true;
-        }
-        if (!replaced)
+        if (auto reading = browserReading(document.substr(index))) {
+            base::appendUtf8(result, reading->first);
+            index += reading->second;
+        } else {
             result += document[index++];
+        }
     }
     return result;
 }

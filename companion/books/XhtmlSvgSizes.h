@@ -3,6 +3,8 @@
 // The sizes an SVG drawing in a chapter names: its root's width and height, its viewBox's
 // shape, and the box an svg element takes in a page, as a picture is sized.
 
+#include "platform/media/SvgLengths.h"
+
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -15,12 +17,9 @@ namespace companion {
 
 struct CssStyle;
 
-// A length an SVG's width or height attribute gives: a number of CSS pixels ("120",
-// "120px"), or a percentage ("100%"); nothing for anything else.
-struct SvgLength {
-    double value = 0;
-    bool percent = false;
-};
+// A length an SVG's width or height attribute gives (media::svgLength: CSS pixels or a
+// percentage), above 0 and of a size of reason; nothing for anything else.
+using media::SvgLength;
 std::optional<SvgLength> svgLength(std::string_view text);
 
 // The width and height of an SVG's viewBox ("0 0 1200 1800"); nothing for one that is not
@@ -38,6 +37,8 @@ struct SvgBox {
     double width = 0;
     double height = 0;
     double widthPercent = 0;
+    // With a width in percent, the viewBox's height over its width; 0 otherwise.
+    double heightPerWidth = 0;
     bool given() const { return width > 0 || height > 0 || widthPercent > 0; }
 };
 SvgBox svgBoxOf(const pugi::xml_node& svg, const CssStyle& css);

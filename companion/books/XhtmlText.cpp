@@ -546,6 +546,7 @@ private:
             picture.width = m_svgBoxes.back().width;
             picture.height = m_svgBoxes.back().height;
             picture.widthPercent = m_svgBoxes.back().widthPercent;
+            picture.heightPerWidth = m_svgBoxes.back().heightPerWidth;
             std::string_view aspect = element.attribute("preserveAspectRatio").value();
             picture.keepsShape = base::trimWhitespace(aspect).rfind("none", 0) != 0;
         }

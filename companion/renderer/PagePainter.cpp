@@ -393,16 +393,25 @@ void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
                 canvas.fillRect(sides[side], ink);
                 continue;
             }
-            // Dashes three times as long as the border is wide with gaps of two, dots square
-            // with gaps of one: stroked down the middle of the side, so they fill its width.
+            // Dashes three times as long as the border is wide with gaps of about two, dots
+            // square with gaps of about one: stroked down the middle of the side, so they fill
+            // its width, and spaced so that the side starts and ends in a whole one, which
+            // the corner's shares with the side across: no part of a dot or dash at a corner.
             const ui::Rect& band = sides[side];
             const double width = border[side];
             const bool across = side == 0 || side == 2;
+            const double length = across ? band.size.width : band.size.height;
+            const bool dotted = box.borderStyle[side] == lectoro::EPUBBorderStyle::Dotted;
+            const double dash = dotted ? width : 3 * width, gap = dotted ? width : 2 * width;
+            const double count = std::round((length + gap) / (dash + gap));
+            if (count < 2 || length <= 2 * dash) {
+                canvas.fillRect(band, ink);
+                continue;
+            }
             ui::BezierPath line;
             line.moveTo(across ? ui::Point { band.minX(), band.midY() } : ui::Point { band.midX(), band.minY() });
             line.lineTo(across ? ui::Point { band.maxX(), band.midY() } : ui::Point { band.midX(), band.maxY() });
-            const bool dotted = box.borderStyle[side] == lectoro::EPUBBorderStyle::Dotted;
-            canvas.strokePath(line, ink, width, dotted ? std::vector { width, width } : std::vector { 3 * width, 2 * width });
+            canvas.strokePath(line, ink, width, { dash, (length - count * dash) / (count - 1) });
         }
     }
 }

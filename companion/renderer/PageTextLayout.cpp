@@ -105,7 +105,9 @@ ui::Size PageTextStyle::pictureSize(const lectoro::EPUBPicture& picture, double 
         width = picture.width;
     else if (picture.height > 0)
         width = picture.height / ratio;
-    double height = pictureTakesAskedShape(picture) ? picture.height : width * ratio;
+    double height = !pictureTakesAskedShape(picture) ? width * ratio
+        : picture.heightPerWidth > 0                 ? width * picture.heightPerWidth
+                                                     : picture.height;
     // Scaled down whole, never stretched past the column or the page.
     double scale = std::min({ 1.0, columnWidth / width, columnHeight / height });
     return { std::max(1.0, std::floor(width * scale)), std::max(1.0, std::floor(height * scale)) };
@@ -113,7 +115,8 @@ ui::Size PageTextStyle::pictureSize(const lectoro::EPUBPicture& picture, double 
 
 bool PageTextStyle::pictureTakesAskedShape(const lectoro::EPUBPicture& picture)
 {
-    return picture.height > 0 && (picture.width > 0 || picture.widthPercent > 0);
+    return (picture.height > 0 && (picture.width > 0 || picture.widthPercent > 0))
+        || (picture.widthPercent > 0 && picture.heightPerWidth > 0);
 }
 
 const GlyphAdvances& FaceLookup::operator()(int level, bool bold, bool italic, double size)

@@ -91,8 +91,9 @@ struct PageTextStyle {
     // scaled down whole to fit the column and the page's height between its margins; a
     // picture that cannot be read takes a line of its `alt` text.
     ui::Size pictureSize(const lectoro::EPUBPicture&, double columnWidth, double columnHeight) const;
-    // Whether the book gives a picture both its width and its height, so that it is drawn
-    // at that shape, stretched if it must be, rather than its own.
+    // Whether the book gives a picture both its width and its height (or a share of the
+    // column's width and a shape), so that it is drawn at that shape, stretched if it must
+    // be, rather than its own.
     static bool pictureTakesAskedShape(const lectoro::EPUBPicture&);
     // The style of the text's bytes [start, end) taken on their own: headings, emphasis,
     // paragraphs and pictures clipped and moved to the range's start. A paragraph begun

@@ -2,11 +2,9 @@
 
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImageJpeg.h"
+#include "platform/media/SvgLengths.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <optional>
-#include <string>
 #include <utility>
 
 namespace media::detail {
@@ -15,14 +13,9 @@ namespace {
 
 constexpr std::string_view utf8Mark { "\xEF\xBB\xBF", 3 };
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 size_t skipSpace(std::string_view text, size_t at)
 {
-    while (at < text.size() && isSpace(text[at]))
+    while (at < text.size() && isSvgSpace(text[at]))
         ++at;
     return at;
 }
@@ -31,45 +24,10 @@ size_t skipSpace(std::string_view text, size_t at)
 // (it is the page's, not the drawing's), a negative, or what does not read as a length.
 std::optional<double> lengthInPixels(std::string_view value)
 {
-    size_t at = skipSpace(value, 0);
-    size_t end = value.size();
-    while (end > at && isSpace(value[end - 1]))
-        --end;
-    std::string text(value.substr(at, end - at));
-    if (text.empty())
+    auto length = svgLength(value);
+    if (!length || length->percent)
         return std::nullopt;
-    char* unitStart = nullptr;
-    const double number = std::strtod(text.c_str(), &unitStart);
-    if (unitStart == text.c_str() || !std::isfinite(number) || number < 0)
-        return std::nullopt;
-    const std::string_view unit(unitStart);
-    static const std::pair<std::string_view, double> units[] = { { "", 1 }, { "px", 1 }, { "pt", 96.0 / 72 },
-        { "pc", 16 }, { "in", 96 }, { "cm", 96 / 2.54 }, { "mm", 96 / 25.4 }, { "em", 16 }, { "ex", 8 } };
-    for (const auto& [name, pixels] : units) {
-        if (unit == name)
-            return number * pixels;
-    }
-    return std::nullopt;
-}
-
-// The width and height of a viewBox ("x y width height", spaces or commas between).
-std::optional<std::pair<double, double>> viewBoxSize(std::string_view value)
-{
-    std::string text(value);
-    double numbers[4];
-    const char* at = text.c_str();
-    for (double& number : numbers) {
-        while (*at && (isSpace(*at) || *at == ','))
-            ++at;
-        char* end = nullptr;
-        number = std::strtod(at, &end);
-        if (end == at || !std::isfinite(number))
-            return std::nullopt;
-        at = end;
-    }
-    if (numbers[2] <= 0 || numbers[3] <= 0)
-        return std::nullopt;
-    return std::pair { numbers[2], numbers[3] };
+    return length->value;
 }
 
 // Past what starts a document before its root: a declaration, processing instructions,
@@ -133,7 +91,7 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
         return cutShort();
     // The root's name, with or without a prefix, then its attributes up to the tag's end.
     size_t nameEnd = at + 1;
-    while (nameEnd < bytes.size() && !isSpace(bytes[nameEnd]) && bytes[nameEnd] != '>' && bytes[nameEnd] != '/')
+    while (nameEnd < bytes.size() && !isSvgSpace(bytes[nameEnd]) && bytes[nameEnd] != '>' && bytes[nameEnd] != '/')
         ++nameEnd;
     if (nameEnd >= bytes.size())
         return cutShort();
@@ -155,7 +113,7 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
         if (equals == std::string_view::npos)
             return cutShort();
         std::string_view attribute = bytes.substr(at, equals - at);
-        while (!attribute.empty() && isSpace(attribute.back()))
+        while (!attribute.empty() && isSvgSpace(attribute.back()))
             attribute.remove_suffix(1);
         const size_t open = skipSpace(bytes, equals + 1);
         if (open >= bytes.size())
@@ -171,9 +129,12 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
         else if (attribute == "height")
             height = lengthInPixels(value);
         else if (attribute == "viewBox")
-            viewBox = viewBoxSize(value);
+            viewBox = svgViewBoxSize(value);
         at = close + 1;
     }
+    // A side of 0 turns the drawing's rendering off: there is nothing to show but its alt.
+    if ((width && *width == 0) || (height && *height == 0))
+        return damaged("its root has a width or height of 0");
     // As a browser sizes a drawing it is given alone: the size written, a missing side from the
     // viewBox's proportions, the viewBox itself, and 300 by 150 failing everything.
     SvgSize size { 300, 150 };

@@ -22,8 +22,8 @@ bool looksLikeSvg(std::string_view bytes);
 // The size, in CSS pixels, the root svg element declares: its width and height (in absolute
 // units or none), a missing one from its viewBox, else 300 by 150. Errors:
 // errorFileFormatNotRecognized for a root that is not svg, errorFileFailedToParse for bytes
-// that end before the root's start tag does (so a reader of the first bytes reads more) or a
-// damaged tag.
+// that end before the root's start tag does (so a reader of the first bytes reads more), a
+// damaged tag, or a width or height of 0 (the drawing shows nothing).
 base::Result<SvgSize> svgSize(std::string_view bytes);
 
 } // namespace media::detail

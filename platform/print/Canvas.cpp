@@ -1,28 +1,22 @@
+// The canvas's shapes and pictures: paths, fills, strokes, gradients, and pictures decoded
+// from their files (drawings rendered by SvgPicture.cpp) drawn into their place. Its text is
+// in CanvasText.cpp.
+
 #include "platform/print/Canvas.h"
 
-#include "platform/base/Strings.h"
-
 #include "platform/media/StillImage.h"
-#include "platform/print/SvgPicture.h"
 #include "platform/print/CairoLibrary.h"
-#include "platform/print/CanvasFaces.h"
-#include "platform/print/CanvasShaping.h"
+#include "platform/print/SvgPicture.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace print {
-
-using namespace faces;
 
 namespace {
 
@@ -101,33 +95,13 @@ SurfacePtr checked(cairo_surface_t* surface)
 }
 
 // A picture file's pixels as a surface, shown at `shownPixels` (output pixels; empty to keep
-// it whole). PNGs go through Cairo's reader; JPEGs through the media layer's decoder, reduced
+// it whole). Drawings are rendered at that size (SvgPicture.h); PNGs go through Cairo's reader; JPEGs through the media layer's decoder, reduced
 // by halves while they stay at least as large as shown. No surface for a file cut short or
 // damaged.
 SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
 {
-    if (file.format == media::StillImageFormat::Svg) {
-        // A drawing has no pixels of its own: it is rendered as large as it is shown (as
-        // declared when that is not known), in its own shape (the surface is drawn into the
-        // picture's box, which stretches it only where the book does), within the pixels any
-        // picture may hold.
-        const media::AssetLimits limits;
-        double width = file.width, height = file.height;
-        if (shownPixels.width > 0 && shownPixels.height > 0 && width > 0 && height > 0) {
-            const double scale = std::min(shownPixels.width / width, shownPixels.height / height);
-            width = std::ceil(width * scale);
-            height = std::ceil(height * scale);
-        } else if (shownPixels.width > 0 && shownPixels.height > 0) {
-            width = std::ceil(shownPixels.width);
-            height = std::ceil(shownPixels.height);
-        }
-        const double side = limits.maxImageSide;
-        double fit = std::min({ 1.0, side / width, side / height,
-            std::sqrt(static_cast<double>(limits.maxImagePixels) / (width * height)) });
-        width = std::max(1.0, std::floor(width * fit));
-        height = std::max(1.0, std::floor(height * fit));
-        return checked(detail::renderSvg(file.bytes, static_cast<int>(width), static_cast<int>(height)));
-    }
+    if (file.format == media::StillImageFormat::Svg)
+        return checked(detail::renderSvgPicture(file, shownPixels));
     if (file.format == media::StillImageFormat::Png) {
         detail::PngBytes bytes { file.bytes };
         return checked(cairo.cairo_image_surface_create_from_png_stream(&detail::readPngBytes, &bytes));
@@ -473,352 +447,6 @@ ui::Size DecodedPicture::pixelSize() const
     if (!m_surface)
         return {};
     return { double(cairo.cairo_image_surface_get_width(m_surface)), double(cairo.cairo_image_surface_get_height(m_surface)) };
-}
-
-double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
-{
-    if (utf8.empty())
-        return 0;
-    cairo.cairo_save(m_cr);
-    std::string shown = utf8;
-    std::replace(shown.begin(), shown.end(), '\t', ' ');
-    auto runs = faceRuns(m_cr, shown);
-    std::vector<faces::ShapedPiece> pieces;
-    if (faces::lineNeedsShaping(shown))
-        pieces = faces::shapedLine(m_cr, runs, font);
-    double advance = pieces.empty() ? runsAdvance(m_cr, runs, font) : faces::piecesAdvance(pieces);
-    cairo.cairo_restore(m_cr);
-    return advance;
-}
-
-// Selects the style's font and colour for a line whose top is `top`, and answers its
-// baseline: the face's ascent and descent centred in the metric's line.
-static double beginLine(cairo_t* cr, const TextStyle& style, double top)
-{
-    selectFont(cr, style.font);
-    setColor(cr, style.color);
-    cairo_font_extents_t extents;
-    cairo.cairo_font_extents(cr, &extents);
-    double lineHeight = ui::TextMetrics::lineHeight(style.font);
-    return top + (lineHeight - (extents.ascent + extents.descent)) / 2 + extents.ascent;
-}
-
-// Moves the line's start to `left`, and answers the width it is drawn at: a face wider than
-// the metric would run the line past its view, so the line keeps its height and is narrowed
-// instead, as a condensed cut of the face.
-static double placeLine(cairo_t* cr, double left, double drawn, double maxWidth)
-{
-    cairo.cairo_translate(cr, left, 0);
-    if (maxWidth >= 0 && drawn > maxWidth && drawn > 0) {
-        cairo.cairo_scale(cr, maxWidth / drawn, 1);
-        return maxWidth;
-    }
-    return drawn;
-}
-
-double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin, double maxWidth)
-{
-    if (utf8.empty())
-        return 0;
-    cairo.cairo_save(m_cr);
-    double baseline = beginLine(m_cr, style, origin.y);
-
-    // The line is set in the face's own advances from the metric's origin (a word keeps its
-    // face's shape and spacing instead of being fitted to the metric's word widths); the
-    // letters the face lacks in the fallback face, as a system's font cascade sets them.
-    std::string shown = utf8;
-    std::replace(shown.begin(), shown.end(), '\t', ' ');
-    auto runs = faceRuns(m_cr, shown);
-    // A line in a joining script, or one that reads right to left, is shaped and put in
-    // reading order; any other is set letter by letter in its faces.
-    std::vector<faces::ShapedPiece> pieces;
-    if (faces::lineNeedsShaping(shown))
-        pieces = faces::shapedLine(m_cr, runs, style.font);
-    double drawn = pieces.empty() ? runsAdvance(m_cr, runs, style.font) : faces::piecesAdvance(pieces);
-    drawn = placeLine(m_cr, origin.x, drawn, maxWidth);
-    if (!style.color.isClear() && !pieces.empty()) {
-        double pen = 0;
-        for (auto& piece : pieces) {
-            selectRunFace(m_cr, { {}, piece.face }, style.font);
-            for (auto& glyph : piece.glyphs) {
-                glyph.x += pen;
-                glyph.y += baseline;
-            }
-            cairo.cairo_show_glyphs(m_cr, piece.glyphs.data(), static_cast<int>(piece.glyphs.size()));
-            pen += piece.advance;
-        }
-    } else if (!style.color.isClear()) {
-        cairo.cairo_move_to(m_cr, 0, baseline);
-        for (const auto& run : runs) {
-            // Each run goes on from where the one before left the current point.
-            selectRunFace(m_cr, run, style.font);
-            cairo.cairo_show_text(m_cr, run.text.c_str());
-        }
-    }
-    cairo.cairo_restore(m_cr);
-    return drawn;
-}
-
-double Canvas::drawGlyphs(const std::vector<PlacedGlyph>& glyphs, const TextStyle& style, ui::Point origin, double maxWidth)
-{
-    if (glyphs.empty())
-        return 0;
-    cairo.cairo_save(m_cr);
-    double baseline = beginLine(m_cr, style, origin.y);
-    std::vector<cairo_glyph_t> placed;
-    placed.reserve(glyphs.size());
-    double pen = 0;
-    for (const auto& glyph : glyphs) {
-        placed.push_back({ glyph.glyph, pen + glyph.xOffset, baseline - glyph.yOffset });
-        pen += glyph.advance;
-    }
-    double drawn = placeLine(m_cr, origin.x, pen, maxWidth);
-    if (!style.color.isClear())
-        cairo.cairo_show_glyphs(m_cr, placed.data(), static_cast<int>(placed.size()));
-    cairo.cairo_restore(m_cr);
-    return drawn;
-}
-
-std::vector<char32_t> codePointsWithoutGlyph(const std::string& utf8, const ui::Font& font)
-{
-    std::vector<char32_t> missing;
-    if (!detail::loadCairo())
-        return missing;
-    SurfacePtr surface(cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), detail::cairoLibrary().cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), detail::cairoLibrary().cairo_destroy);
-    selectFont(cr.get(), font);
-    // Asked of the faces drawLine sets each run in, so a letter counts as missing only when
-    // neither the font's face nor the fallback found for it draws it.
-    for (const auto& run : faceRuns(cr.get(), utf8)) {
-        selectRunFace(cr.get(), run, font);
-        for (size_t offset = 0; offset < run.text.size();) {
-            size_t start = offset;
-            char32_t codePoint = base::decodeUtf8(run.text, offset);
-            if (offset <= start)
-                break;
-            if (drawsNoGlyph(codePoint) || std::find(missing.begin(), missing.end(), codePoint) != missing.end())
-                continue;
-            if (lacksGlyph(cr.get(), run.text.substr(start, offset - start)))
-                missing.push_back(codePoint);
-        }
-    }
-    return missing;
-}
-
-namespace {
-
-ui::TextAlignment resolved(const TextStyle& style)
-{
-    if (style.alignment == ui::TextAlignment::Natural || style.alignment == ui::TextAlignment::Justified)
-        return style.rightToLeft ? ui::TextAlignment::Right : ui::TextAlignment::Left;
-    return style.alignment;
-}
-
-// Where a line of the width starts in the rectangle.
-double alignedX(ui::TextAlignment alignment, const ui::Rect& rect, double width)
-{
-    if (alignment == ui::TextAlignment::Center)
-        return rect.origin.x + (rect.size.width - width) / 2;
-    if (alignment == ui::TextAlignment::Right)
-        return rect.origin.x + rect.size.width - width;
-    return rect.origin.x;
-}
-
-// The room a line has in the rectangle: its width, or no limit for a rectangle without one.
-double roomIn(const ui::Rect& rect)
-{
-    return rect.size.width > 0 ? rect.size.width : std::numeric_limits<double>::infinity();
-}
-
-} // namespace
-
-double alignedLineStart(const TextStyle& style, const ui::Rect& rect, double lineWidth)
-{
-    return alignedX(resolved(style), rect, lineWidth);
-}
-
-void Canvas::drawLines(const std::vector<std::string>& lines, const TextStyle& style, const ui::Rect& rect)
-{
-    double lineHeight = ui::TextMetrics::lineHeight(style.font);
-    double y = rect.origin.y;
-    ui::TextAlignment alignment = resolved(style);
-    double room = roomIn(rect);
-    for (const auto& line : lines) {
-        // Aligned by the width the face draws, so a centred line sits in the middle.
-        double width = std::min(faceWidth(line, style.font), room);
-        drawLine(line, style, { alignedX(alignment, rect, width), y }, room);
-        y += lineHeight;
-    }
-}
-
-namespace {
-
-// One run's part of a line of attributed text, in the run's style.
-struct StyledPiece {
-    std::string text;
-    TextStyle style;
-    double y;
-    double width;
-};
-
-// The line's pieces as they stand on the screen from left to right, each cut where the
-// reading way changes inside it.
-std::vector<StyledPiece> inReadingOrder(const std::vector<StyledPiece>& pieces)
-{
-    std::vector<std::string> texts;
-    for (const auto& piece : pieces)
-        texts.push_back(piece.text);
-    std::vector<StyledPiece> ordered;
-    for (auto& [index, text] : faces::piecesInReadingOrder(texts)) {
-        ordered.push_back(pieces[index]);
-        ordered.back().text = std::move(text);
-    }
-    return ordered;
-}
-
-} // namespace
-
-void Canvas::drawAttributedLines(const base::AttributedString& text, const std::vector<ui::TextMetrics::TextLine>& lines,
-    const TextStyle& style, const ui::Rect& rect)
-{
-    ui::TextAlignment alignment = resolved(style);
-    double room = roomIn(rect);
-    auto runs = text.runs();
-    double top = rect.origin.y;
-    for (const auto& line : lines) {
-        std::vector<StyledPiece> pieces;
-        double width = 0;
-        for (const auto& run : runs) {
-            size_t start = std::max(run.range.location, line.range.location);
-            size_t end = std::min(run.range.end(), line.range.end());
-            if (start >= end)
-                continue;
-            StyledPiece piece { text.substring({ start, end - start }).string(), style, 0, 0 };
-            piece.style.alignment = ui::TextAlignment::Left;
-            if (run.attributes.font)
-                piece.style.font = ui::fontFromAttr(*run.attributes.font, style.font);
-            if (run.attributes.foregroundColor)
-                piece.style.color = ui::colorFromAttr(*run.attributes.foregroundColor);
-            // Each piece sits in a box of its own line height standing on the line's
-            // common bottom, lifted by its baseline offset.
-            double offset = run.attributes.baselineOffset.value_or(0);
-            piece.y = top + line.unshiftedBottom - offset - ui::TextMetrics::lineHeight(piece.style.font);
-            pieces.push_back(std::move(piece));
-        }
-        pieces = inReadingOrder(pieces);
-        for (auto& piece : pieces) {
-            piece.width = faceWidth(piece.text, piece.style.font);
-            width += piece.width;
-        }
-        // The runs share one narrowing when the face sets the line wider than its room.
-        double narrowing = width > room && width > 0 ? room / width : 1;
-        double x = alignedX(alignment, rect, width * narrowing);
-        cairo.cairo_save(m_cr);
-        cairo.cairo_translate(m_cr, x, 0);
-        cairo.cairo_scale(m_cr, narrowing, 1);
-        if (narrowing < 1) {
-            // Narrowed, the face's advances fit other pixels: the line is narrowed once more
-            // by what it measures at its own scale, so it stays in its room.
-            double narrowed = 0;
-            for (const auto& piece : pieces)
-                narrowed += faceWidth(piece.text, piece.style.font);
-            if (narrowed * narrowing > room && narrowed > 0)
-                cairo.cairo_scale(m_cr, room / (narrowed * narrowing), 1);
-        }
-        double at = 0;
-        for (const auto& piece : pieces) {
-            // A run goes on where the one before it was drawn to: the face's advances are
-            // fitted to the pixels at the scale the line is drawn at, which the narrowing
-            // changes, so a width measured before it would let a run eat the space before it.
-            at += drawLine(piece.text, piece.style, { at, piece.y });
-        }
-        cairo.cairo_restore(m_cr);
-        top += line.height;
-    }
-}
-
-void Canvas::drawText(const std::string& utf8, const TextStyle& style, const ui::Rect& rect)
-{
-    auto lines = ui::TextMetrics::wrapLines(utf8, style.font, rect.size.width);
-    double lineHeight = ui::TextMetrics::lineHeight(style.font);
-    if (lineHeight > 0) {
-        size_t fitting = static_cast<size_t>(std::max(0.0, std::floor(rect.size.height / lineHeight)));
-        if (lines.size() > fitting)
-            lines.resize(fitting);
-    }
-    drawLines(lines, style, rect);
-}
-
-void Canvas::drawRotatedText(const std::string& utf8, const TextStyle& style, ui::Point center, double radians)
-{
-    double width = faceWidth(utf8, style.font);
-    double height = ui::TextMetrics::lineHeight(style.font);
-    cairo.cairo_save(m_cr);
-    cairo.cairo_translate(m_cr, center.x, center.y);
-    cairo.cairo_rotate(m_cr, radians);
-    drawLine(utf8, style, { -width / 2, -height / 2 });
-    cairo.cairo_restore(m_cr);
-}
-
-std::optional<std::string> fontFileFor(const ui::Font& font)
-{
-    auto file = ui::FontRegistry::shared().fileOfFace(font.name());
-    if (!file)
-        return std::nullopt;
-    // A weight or slant the face does not have is left to the system's closest face, which
-    // can give it.
-    bool italic = false;
-    ui::FontWeight weight = ui::fontWeightFromFaceName(font.name(), &italic);
-    if (weight != font.weight() || italic != font.isItalic())
-        return std::nullopt;
-    return file;
-}
-
-namespace {
-
-const std::string ellipsis = "\xE2\x80\xA6";
-
-// The longest start of the text that leaves room for "…" in the width, with the "…".
-std::string cutWithEllipsis(const std::string& utf8, const ui::Font& font, double width)
-{
-    std::u16string units = base::utf8ToUtf16(utf8);
-    double budget = width - ui::TextMetrics::widthOfLine(ellipsis, font);
-    double used = 0;
-    size_t kept = 0;
-    while (kept < units.size()) {
-        double advance = ui::TextMetrics::advanceOfUnit(units[kept], font);
-        if (used + advance > budget)
-            break;
-        used += advance;
-        ++kept;
-    }
-    // Never end on half of a surrogate pair.
-    if (kept > 0 && units[kept - 1] >= 0xD800 && units[kept - 1] <= 0xDBFF)
-        --kept;
-    // The "…" follows the last word, not the space after it.
-    while (kept > 0 && units[kept - 1] == u' ')
-        --kept;
-    return base::utf16ToUtf8(units.substr(0, kept)) + ellipsis;
-}
-
-} // namespace
-
-std::string truncateToWidth(const std::string& utf8, const ui::Font& font, double width)
-{
-    if (ui::TextMetrics::widthOfLine(utf8, font) <= width)
-        return utf8;
-    return cutWithEllipsis(utf8, font, width);
-}
-
-std::string endWithEllipsis(const std::string& utf8, const ui::Font& font, double width)
-{
-    std::string ended = utf8;
-    while (!ended.empty() && ended.back() == ' ')
-        ended.pop_back();
-    ended += ellipsis;
-    if (ui::TextMetrics::widthOfLine(ended, font) <= width)
-        return ended;
-    return cutWithEllipsis(utf8, font, width);
 }
 
 } // namespace print

@@ -1,12 +1,19 @@
 #include "platform/print/SvgPicture.h"
 
 #include "platform/base/SharedLibrary.h"
+#include "platform/media/AssetLimits.h"
+#include "platform/media/StillImage.h"
 #include "platform/print/CairoLibrary.h"
+#include "platform/ui/Geometry.h"
 
 #include <librsvg/rsvg.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +103,27 @@ bool svgIsSelfContained(std::string_view bytes)
     return !finder.found;
 }
 
+namespace {
+
+// Whether any pixel of the surface shows: a drawing whose every part named something outside
+// it, or that has no area, renders as nothing.
+bool drawsAnything(const CairoLibrary& cairo, cairo_surface_t* surface)
+{
+    const int width = cairo.cairo_image_surface_get_width(surface);
+    const int height = cairo.cairo_image_surface_get_height(surface);
+    const int stride = cairo.cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo.cairo_image_surface_get_data(surface);
+    for (int row = 0; row < height; ++row) {
+        // ARGB32 is premultiplied: a transparent pixel is all zero.
+        const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(row) * stride);
+        for (int column = 0; column < width; ++column) {
+            if (pixels[column] != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 cairo_surface_t* renderSvg(std::string_view bytes, int width, int height)
 {
     const RsvgLibrary* rsvg = rsvgLibrary();
@@ -125,7 +153,34 @@ cairo_surface_t* renderSvg(std::string_view bytes, int width, int height)
         return nullptr;
     context.reset();
     cairo->cairo_surface_flush(surface.get());
+    if (!drawsAnything(*cairo, surface.get()))
+        return nullptr;
     return surface.release();
+}
+
+} // namespace
+
+cairo_surface_t* renderSvgPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
+{
+    // A drawing has no pixels of its own: it is rendered as large as it is shown (as declared
+    // when that is not known), in its own shape (the surface is drawn into the picture's box,
+    // which stretches it only where the book does), within the pixels any picture may hold.
+    const media::AssetLimits limits;
+    double width = file.width, height = file.height;
+    if (shownPixels.width > 0 && shownPixels.height > 0 && width > 0 && height > 0) {
+        const double scale = std::min(shownPixels.width / width, shownPixels.height / height);
+        width = std::ceil(width * scale);
+        height = std::ceil(height * scale);
+    } else if (shownPixels.width > 0 && shownPixels.height > 0) {
+        width = std::ceil(shownPixels.width);
+        height = std::ceil(shownPixels.height);
+    }
+    const double side = limits.maxImageSide;
+    double fit = std::min({ 1.0, side / width, side / height,
+        std::sqrt(static_cast<double>(limits.maxImagePixels) / (width * height)) });
+    width = std::max(1.0, std::floor(width * fit));
+    height = std::max(1.0, std::floor(height * fit));
+    return renderSvg(file.bytes, static_cast<int>(width), static_cast<int>(height));
 }
 
 } // namespace print::detail

@@ -15,12 +15,21 @@
 
 struct _cairo_surface;
 
+namespace media {
+struct StillImageFile;
+}
+namespace ui {
+struct Size;
+}
+
 namespace print::detail {
 
-// The drawing scaled to fit `width` by `height` pixels (as its preserveAspectRatio says), in a
-// new ARGB32 surface the caller owns; null when the bytes are not a drawing librsvg reads,
-// its drawing fails, or librsvg cannot be loaded.
-_cairo_surface* renderSvg(std::string_view bytes, int width, int height);
+// The drawing rendered by librsvg in a new ARGB32 surface the caller owns: as large as it is
+// shown (`shownPixels`, output pixels; empty for its declared size), in its own shape, within
+// the pixels any picture may hold. Null when the bytes are not a drawing librsvg reads, its
+// drawing fails, it draws nothing at all (everything it held named something outside it),
+// or librsvg cannot be loaded: its book then shows the alt text.
+_cairo_surface* renderSvgPicture(const media::StillImageFile& file, const ui::Size& shownPixels);
 
 // Whether the drawing names no picture in a data: address and declares no entity (see above).
 bool svgIsSelfContained(std::string_view bytes);

@@ -90,7 +90,8 @@ TEST_P(BoxedChapterJourney, ShowsTheNoteInItsBoxAndColours)
 }
 
 // A chapter made to try the page: notes in hsl() colours with dashed and dotted borders, a
-// marked passage on a yellow block highlighted in yellow, a reference naming no character,
+// marked passage on a yellow block highlighted in yellow, a reference naming no character
+// beside HTML's names and a windows-1252 number,
 // a border wider than the screen and boxes a hundred and twenty deep. Every page keeps its
 // boxes and words inside its margins, and the chapter's last words are reached.
 TEST_P(BoxedChapterJourney, KeepsOddBoxesInsideThePage)
@@ -105,12 +106,12 @@ TEST_P(BoxedChapterJourney, KeepsOddBoxesInsideThePage)
     companiontest::MiniEpub book;
     book.items = { { "one", "one.xhtml", "application/xhtml+xml",
         xhtmlChapter(R"(<h1>Ferry Notes</h1><div class="dash"><p>The ferry leaves at noon from the east quay.</p></div>)"
-                     R"(<div class="dot"><p>Tickets &#xZZZ; are sold &#0; at the kiosk.</p></div>)"
+                     R"(<div class="dot"><p>Tickets &#xZZZ; are sold &#0; at the caf&eacute; &mdash; 9&#150;5&hellip;</p></div>)"
                      R"(<div class="warn"><p>Mind the gap when boarding.</p></div>)"
                      R"(<div class="huge"><p>A border far wider than any screen.</p></div>)"
                          + deep + "<p>The last words of the chapter.</p>",
             "<style>.dash { color: hsl(210, 70%, 30%); border: 3px dashed hsl(210, 70%, 40%); padding: 8px; margin: 12px 0 } "
-            ".dot { border: 4px dotted hsla(0, 80%, 45%, 1); padding: 8px; margin: 12px 0 } "
+            ".dot { border: 12px dotted hsla(0, 80%, 45%, 1); padding: 8px; margin: 12px 0 } "
             ".warn { background-color: hsl(60, 100%, 50%); padding: 8px } .huge { border: 500px solid hsl(120, 40%, 40%) } "
             ".deep { margin: 3px; padding: 3px; border: 1px solid #999 }</style>") } };
     book.spine = { "one" };
@@ -120,6 +121,7 @@ TEST_P(BoxedChapterJourney, KeepsOddBoxesInsideThePage)
     ASSERT_TRUE(shown);
     const std::string& text = shown->layout->text();
     EXPECT_NE(text.find("are sold"), std::string::npos) << "the words after a bad reference";
+    EXPECT_NE(text.find("caf\xC3\xA9 \xE2\x80\x94 9\xE2\x80\x93" "5\xE2\x80\xA6"), std::string::npos) << "the characters references name";
 
     // The marked passage, highlighted in the yellow of its block, is framed in a darker yellow.
     const size_t marked = text.find("Mind the gap");

@@ -128,6 +128,9 @@ struct EPUBPicture {
     double width = 0;
     double height = 0;
     double widthPercent = 0;
+    // The box's height over its width where the book gives the box a share of the column's
+    // width and a shape (an svg of width 100% with a viewBox); 0 otherwise.
+    double heightPerWidth = 0;
     // The file's own size in pixels, from its header; 0 when it cannot be read (its `alt`
     // stands in).
     int pixelWidth = 0;

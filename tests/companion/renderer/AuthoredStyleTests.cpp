@@ -195,7 +195,8 @@ class TypeSettingOwner : public lectoro::RendererViewControllerDelegate {};
 struct Case {
     const char* name;
     const char* img;
-    // The box the book asks for (before any scaling down), or 0 for the column's width.
+    // The box the book asks for (before any scaling down), or 0 for the column's width; a
+    // negative height is that share of the width (a viewBox's shape).
     double width, height;
 };
 
@@ -222,6 +223,8 @@ void expectSquareDrawnAt(const std::string& body, double width, double height, b
     const double column = layout->pageSize().width - style.insets.left - style.insets.right;
     if (width <= 0)
         width = column;
+    if (height < 0)
+        height = width * -height;
     const double scale = std::min(1.0, column / width);
     EXPECT_NEAR(box.size.width, std::floor(width * scale), 1);
     EXPECT_NEAR(box.size.height, std::floor(height * scale), 1);
@@ -282,6 +285,9 @@ TEST(AuthoredStyle, ASvgGivesThePictureItHoldsItsOwnSize)
             3000, 300 },
         { "a share of the column", R"(width="100%" height="40"><image width="30" height="30" xlink:href="square.png"/></svg>)",
             0, 40 },
+        { "a share of the column, the shape from the viewBox",
+            R"(width="100%" height="100%" viewBox="0 0 400 200"><image width="400" height="200" xlink:href="square.png"/></svg>)",
+            0, -0.5 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -288,11 +289,39 @@ std::shared_ptr<companion::BookRenderer> openChapter(const TemporaryFolder& fold
     return companiontest::openOnScreen(folder.path(), std::move(owner), screen);
 }
 
+using RGB = std::array<int, 3>;
+
+// The one block box of a book's first page as the page painter paints it: its place, its
+// border's widths and the painted page's pixels.
+struct PaintedBox {
+    std::optional<companion::BookRenderer::ShownPageLayout> shown;
+    ui::Rect box;
+    std::array<double, 4> border {};
+    companiontest::PaintedSurface surface { nullptr, cairo_surface_destroy };
+
+    RGB pixel(double x, double y) const
+    {
+        const unsigned char* bytes = cairo_image_surface_get_data(surface.get())
+            + static_cast<int>(y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(x) * 4;
+        return RGB { bytes[2], bytes[1], bytes[0] };
+    }
+};
+
+void paintBox(companion::BookRenderer& renderer, PaintedBox& painted)
+{
+    painted.shown = renderer.shownPageLayout(0);
+    ASSERT_TRUE(painted.shown && painted.shown->layout);
+    const auto boxes = painted.shown->layout->blockBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    painted.box = boxes.front().rect;
+    painted.border = painted.shown->layout->style().boxes[boxes.front().box].border;
+    painted.surface = companiontest::paintedPage(renderer, 0);
+}
+
 // A dashed or dotted border is drawn in dashes or dots of its colour, with the page showing
 // between them; a huge border is drawn inside the page's margins, which keep the paper.
 TEST(BlockBoxes, DashedAndDottedBordersShowGapsAndHugeOnesKeepToTheMargins)
 {
-    using RGB = std::array<int, 3>;
     const RGB red { 255, 0, 0 };
     struct Case {
         const char* name;
@@ -314,20 +343,12 @@ TEST(BlockBoxes, DashedAndDottedBordersShowGapsAndHugeOnesKeepToTheMargins)
         auto owner = std::make_shared<BoxOwner>();
         auto renderer = openChapter(folder, owner, R"(<p>Above.</p><div class="box"><p>Boxed words</p></div><p>Below.</p>)",
             std::string("<style>.box { border: ") + testCase.border + " }</style>", { 390, 844 });
-        auto shown = renderer->shownPageLayout(0);
-        ASSERT_TRUE(shown && shown->layout);
-        const auto& layout = *shown->layout;
-        const auto boxes = layout.blockBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        const ui::Rect box = boxes.front().rect;
-        const auto& border = layout.style().boxes[boxes.front().box].border;
-        auto surface = companiontest::paintedPage(*renderer, 0);
-        const unsigned char* data = cairo_image_surface_get_data(surface.get());
-        const int stride = cairo_image_surface_get_stride(surface.get());
-        auto pixel = [&](double x, double y) {
-            const unsigned char* bytes = data + static_cast<int>(y) * stride + static_cast<int>(x) * 4;
-            return RGB { bytes[2], bytes[1], bytes[0] };
-        };
+        PaintedBox painted;
+        ASSERT_NO_FATAL_FAILURE(paintBox(*renderer, painted));
+        const auto& layout = *painted.shown->layout;
+        const ui::Rect box = painted.box;
+        const auto& border = painted.border;
+        auto pixel = [&](double x, double y) { return painted.pixel(x, y); };
         int longest = 0, stretch = 0, gaps = 0;
         for (double x = box.minX() + border[3]; x < box.maxX() - border[1]; ++x) {
             const bool inRed = pixel(x, box.minY() + border[0] / 2) == red;
@@ -343,6 +364,65 @@ TEST(BlockBoxes, DashedAndDottedBordersShowGapsAndHugeOnesKeepToTheMargins)
         EXPECT_EQ(pixel(insets.left / 2, box.midY()), (RGB { 255, 255, 255 }));
         EXPECT_EQ(pixel(layout.pageSize().width - insets.right / 2, box.midY()), (RGB { 255, 255, 255 }));
         EXPECT_GE(box.minX(), insets.left);
+    }
+}
+
+// A wide dotted or dashed border starts and ends each side in a whole dot or dash, at the
+// corners, with even gaps between: no part of one left against a corner.
+TEST(BlockBoxes, WideDotsAndDashesAreWholeAtTheCornersWithEvenGaps)
+{
+    const RGB red { 255, 0, 0 };
+    struct Case {
+        const char* name;
+        const char* border;
+        double dash;
+    };
+    const Case cases[] = {
+        { "dotted", "20px dotted #ff0000", 20 },
+        { "dotted, narrower", "9px dotted #ff0000", 9 },
+        { "dashed", "12px dashed #ff0000", 36 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        ui::EnvironmentScope environment;
+        auto owner = std::make_shared<BoxOwner>();
+        auto renderer = openChapter(folder, owner,
+            R"(<p>Above.</p><div class="box"><p>Boxed words</p><p>of a box</p><p>some lines high,</p><p>to give</p>)"
+            R"(<p>its sides</p><p>some length.</p></div>)",
+            std::string("<style>.box { border: ") + testCase.border + " }</style>", { 390, 844 });
+        PaintedBox painted;
+        ASSERT_NO_FATAL_FAILURE(paintBox(*renderer, painted));
+        const ui::Rect box = painted.box;
+        const auto& border = painted.border;
+        auto inRed = [&](double x, double y) { return painted.pixel(x, y) == red; };
+        // Each side down its middle, corner to corner: the lengths of red and of paper in turn.
+        for (int side = 0; side < 4; ++side) {
+            SCOPED_TRACE(side);
+            const bool across = side == 0 || side == 2;
+            const double middle = side == 0 ? box.minY() + border[0] / 2
+                : side == 1                 ? box.maxX() - border[1] / 2
+                : side == 2                 ? box.maxY() - border[2] / 2
+                                            : box.minX() + border[3] / 2;
+            const double from = across ? box.minX() : box.minY(), to = across ? box.maxX() : box.maxY();
+            std::vector<int> dashes, gaps;
+            bool wasRed = false;
+            for (double at = from + 0.5; at < to; ++at) {
+                const bool red = across ? inRed(at, middle) : inRed(middle, at);
+                auto& stretches = red ? dashes : gaps;
+                if (red != wasRed || stretches.empty())
+                    stretches.push_back(0);
+                ++stretches.back();
+                wasRed = red;
+            }
+            ASSERT_GE(dashes.size(), 3u);
+            EXPECT_TRUE(across ? inRed(from + 1, middle) : inRed(middle, from + 1)) << "a whole one at the first corner";
+            EXPECT_TRUE(across ? inRed(to - 1, middle) : inRed(middle, to - 1)) << "a whole one at the last corner";
+            for (int dash : dashes)
+                EXPECT_NEAR(dash, testCase.dash, 2);
+            const auto [narrowest, widest] = std::minmax_element(gaps.begin(), gaps.end());
+            EXPECT_LE(*widest - *narrowest, 2) << "even gaps";
+        }
     }
 }
 

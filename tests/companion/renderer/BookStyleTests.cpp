@@ -422,6 +422,37 @@ TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
                     R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
                     R"(<rect width="200" height="100" fill="#0000ff"/></svg>)");
             } },
+        // Drawings whose only content is what they may not reach draw nothing at all.
+        { "a drawing holding only a picture in a data: address",
+            [](const auto& picture, const auto&) {
+                companiontest::writeFile(picture,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="100">)"
+                    R"(<image width="200" height="100" xlink:href="data:image/png;base64,iVBORw0KGgo="/></svg>)");
+            } },
+        { "a drawing holding only a picture outside the book",
+            [](const auto& picture, const auto& outside) {
+                companiontest::writeColourPicture(outside, 200, 100, 0, 0, 1);
+                companiontest::writeFile(picture,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="100">)"
+                    R"(<image width="200" height="100" xlink:href=")"
+                        + outside.string() + R"("/><image width="200" height="100" href="file://)" + outside.string()
+                        + R"("/></svg>)");
+            } },
+        { "a drawing using only another file and itself",
+            [](const auto& picture, const auto& outside) {
+                companiontest::writeFile(outside.parent_path() / "other.svg",
+                    R"(<svg xmlns="http://www.w3.org/2000/svg"><rect id="r" width="200" height="100" fill="#0000ff"/></svg>)");
+                companiontest::writeFile(picture,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="100">)"
+                    R"(<use xlink:href="file://)" + (outside.parent_path() / "other.svg").string()
+                        + R"(#r"/><g id="a"><use xlink:href="#a"/></g></svg>)");
+            } },
+        { "a drawing of no height",
+            [](const auto& picture, const auto&) {
+                companiontest::writeFile(picture,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="-50" height="0">)"
+                    R"(<rect width="200" height="100" fill="#0000ff"/></svg>)");
+            } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -614,13 +645,41 @@ TEST(BookStyle, BytesOfAnotherEncodingAreReadAsReplacementCharacters)
     EXPECT_EQ(painted.status, CAIRO_STATUS_SUCCESS) << cairo_status_to_string(painted.status);
 }
 
-// A character reference that names no character keeps the text after it, as a browser reads
-// it: one that is no reference at all stays as it was written, a number naming no character
-// is read as U+FFFD.
-TEST(BookStyle, ABadCharacterReferenceKeepsTheTextAfterIt)
+// Character references read as a browser reads them, in a chapter without a document type:
+// HTML's names, numbers 0x80 to 0x9F as windows-1252 (the five it leaves undefined stay
+// themselves). One that names no character keeps the text after it: one that is no reference
+// at all stays as it was written, a number naming no character is read as U+FFFD.
+TEST(BookStyle, CharacterReferencesReadAsInABrowserAndKeepTheTextAfterThem)
 {
     const std::string replacement = "\xEF\xBF\xBD";
     const std::pair<const char*, std::string> cases[] = {
+        { "&eacute;", "\xC3\xA9" },
+        { "&Eacute;", "\xC3\x89" },
+        { "&nbsp;", "\xC2\xA0" },
+        { "&yuml;", "\xC3\xBF" },
+        { "&mdash;", "\xE2\x80\x94" },
+        { "&hellip;", "\xE2\x80\xA6" },
+        { "&OElig;", "\xC5\x92" },
+        { "&euro;", "\xE2\x82\xAC" },
+        { "&thetasym;", "\xCF\x91" },
+        { "&Omega;", "\xCE\xA9" },
+        { "&rArr;", "\xE2\x87\x92" },
+        { "&diams;", "\xE2\x99\xA6" },
+        { "&lang;", "\xE2\x9F\xA8" },
+        { "&apos;", "'" },
+        { "&amp;eacute;", "&eacute;" },
+        { "&eacute", "&eacute" },
+        { "&EACUTE;", "&EACUTE;" },
+        { "&#150;", "\xE2\x80\x93" },
+        { "&#146;", "\xE2\x80\x99" },
+        { "&#x80;", "\xE2\x82\xAC" },
+        { "&#x9f;", "\xC5\xB8" },
+        { "&#x81;", "\xC2\x81" },
+        { "&#141;", "\xC2\x8D" },
+        { "&#x8F;", "\xC2\x8F" },
+        { "&#144;", "\xC2\x90" },
+        { "&#x9D;", "\xC2\x9D" },
+        { "&#160;", "\xC2\xA0" },
         { "&#xZZZ;", "&#xZZZ;" },
         { "&#99999999;", replacement },
         { "&#99999999999999999999;", replacement },
@@ -635,10 +694,13 @@ TEST(BookStyle, ABadCharacterReferenceKeepsTheTextAfterIt)
     for (const auto& [reference, shown] : cases) {
         SCOPED_TRACE(reference);
         auto extracted = companion::extractXhtmlText(xhtmlChapter(
-            std::string("<p>before ") + reference + R"( after <em>and more</em></p><p title="x)" + reference + R"(">Next</p>)"));
-        EXPECT_EQ(extracted.text, "before " + shown + " after and more\nNext");
+            std::string("<p>before ") + reference + R"( after <em>and more</em></p><p title="x)" + reference
+            + R"(">Next</p><p><img src="a.png" alt="x)" + reference + R"(y"/></p>)"));
+        EXPECT_EQ(extracted.text.substr(0, extracted.text.rfind('\n')), "before " + shown + " after and more\nNext");
         EXPECT_TRUE(base::isValidUtf8(extracted.text));
         EXPECT_EQ(extracted.emphasis.size(), 1u) << "the markup after it is read as markup";
+        ASSERT_EQ(extracted.pictures.size(), 1u);
+        EXPECT_EQ(extracted.pictures.front().alt, "x" + shown + "y") << "in an attribute as in the text";
     }
 }
 

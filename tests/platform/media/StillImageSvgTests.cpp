@@ -31,6 +31,8 @@ TEST(StillImageSvg, ADrawingIsKnownByItsRootAndSizedAsItsRootSays)
         { "a width and the viewBox's proportions", drawing(R"(width="100" viewBox="0 0 40 20")"), 100, 50 },
         { "percentages give way to the viewBox", drawing(R"(width="100%" height="100%" viewBox="0 0 30 90")"), 30, 90 },
         { "nothing said", drawing(""), 300, 150 },
+        { "spaces around, a sign and a negative width left out", drawing(R"(width=" -5 " height=" +2.5cm " viewBox=" 0,0 , 4 2 ")"),
+            189, 95 },
         { "a prefixed root after a declaration, a comment and a document type",
             "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a > in a comment -->\n"
             "<!DOCTYPE svg [ <!ENTITY a \"<b>\"> ]>\n"
@@ -63,6 +65,8 @@ TEST(StillImageSvg, MarkupThatIsNotADrawingOrPassesTheLimitsIsRefused)
         { "pixels past maxImagePixels", drawing(R"(width="16000" height="16000")"), errorFileFailedToParse,
             "maxImagePixels" },
         { "a size past any number", drawing(R"(width="1e300" height="1e300")"), errorFileFailedToParse, "limit" },
+        { "no height: a drawing that shows nothing", drawing(R"(width="-50" height="0")"), errorFileFailedToParse, "0" },
+        { "no width", drawing(R"(width="0px" viewBox="0 0 10 10")"), errorFileFailedToParse, "0" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
