@@ -4,8 +4,9 @@
 //   solved, its anchor first (0) or last (1).
 // - SolveGrid/<views>/<order>: a grid of views with inequalities and optional relations added
 //   to a new solver and solved, in the order made (0), reversed (1) or shuffled (2).
-// - SolveListMixed/<rows>: a list with wishes, least heights and faint stays, in the order the
-//   layout engine adds them (bench_layout's ListFromScratchMixed without the views).
+// - SolveListMixed/<rows>/<order>: a list with wishes, least heights and faint stays, in the order
+//   the layout engine adds them (0: bench_layout's ListFromScratchMixed without the views),
+//   reversed (1) or shuffled (2).
 // - AddEditVariable/<views>: on a solved grid, the container's width made an edit variable
 //   (and taken away again, untimed).
 // - MoveEdit/<views>: on a solved grid with the container's width edited, one suggestion
@@ -110,9 +111,14 @@ BENCHMARK(SolveGrid)
 
 void SolveListMixed(benchmark::State& state)
 {
-    solveFromScratch(state, solverbench::listMixed(static_cast<int>(state.range(0))));
+    solveFromScratch(state, solverbench::listMixed(static_cast<int>(state.range(0)), orderArg(state.range(1))));
 }
-BENCHMARK(SolveListMixed)->Arg(100)->Arg(333)->Arg(500)->Arg(1000)->ArgName("rows")->Unit(benchmark::kMillisecond);
+// Reversed and shuffled only up to 2,668 relations: past that one solve takes seconds.
+BENCHMARK(SolveListMixed)
+    ->ArgsProduct({ { 100, 333, 500, 1000 }, { 0 } })
+    ->ArgsProduct({ { 100, 333 }, { 1, 2 } })
+    ->ArgNames({ "rows", "order" })
+    ->Unit(benchmark::kMillisecond);
 
 void AddEditVariable(benchmark::State& state)
 {

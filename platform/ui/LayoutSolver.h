@@ -166,10 +166,12 @@ private:
     Row& rowFor(Symbol s) { return m_rows[static_cast<size_t>(m_rowOf[s])].row; }
 
     std::optional<ConstraintId> addWeighted(const Expression&, Relation, double weight);
-    Row makeRow(const Expression&, Relation, double weight, Tag&);
+    // `holdsVariables`: whether the row may hold a variable (false when it surely holds none).
+    Row makeRow(const Expression&, Relation, double weight, Tag&, bool& holdsVariables);
     void writeScaled(Row&, const Row& source, double coefficient, Symbol standIn) const;
     void shiftMarker(Symbol marker, double delta);
-    Symbol chooseSubject(const Row&, const Tag&) const;
+    bool holdsVariable(const Row&) const;
+    Symbol chooseSubject(const Row&, const Tag&, bool holdsVariables) const;
     Symbol dualSubject(const Row&) const;
     void writeOutStandIns(Row&);
     void cancelStandIns();
