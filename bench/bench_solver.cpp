@@ -12,6 +12,9 @@
 // - MoveEdit/<views>: on a solved grid with the container's width edited, one suggestion
 //   (wide, narrow, between, in turn) and the values read; the counters give the median and the
 //   slowest move of the run, in wall time and in the thread's CPU time.
+//
+// The solves from scratch count the page faults of a solve (faults): most of a long list's time on
+// a loaded virtual machine is fresh memory.
 
 #include "SolverSystems.h"
 
@@ -24,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -71,17 +75,30 @@ Built build(const solverbench::System& system, const Prepared& prepared)
     return built;
 }
 
+long pageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void solveFromScratch(benchmark::State& state, const solverbench::System& system)
 {
     const Prepared prepared = prepare(system);
+    long faults = 0;
     for (auto _ : state) {
+        const long before = pageFaults();
         Built built = build(system, prepared);
         benchmark::DoNotOptimize(built.solver->value(system.variables - 1));
+        faults += pageFaults() - before;
         state.PauseTiming();
         built = {};
         state.ResumeTiming();
     }
     state.counters["relations"] = static_cast<double>(system.relations.size());
+    // Fresh pages touched by a solve: on a virtual machine each costs microseconds, and how many
+    // a solve meets depends on what the allocator gave back when the one before ended.
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 void SolveChain(benchmark::State& state)

@@ -337,9 +337,9 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
 {
     settleDeferred();
     collectSymbols();
-    m_pivotStandIns = true;
+    m_adding = true;
     auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
-    m_pivotStandIns = false;
+    m_adding = false;
     return id;
 }
 

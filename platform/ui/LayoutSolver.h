@@ -280,7 +280,9 @@ private:
     std::vector<Symbol> m_deferredRows;
     std::vector<std::vector<Entry>> m_deferred; // the symbols entered since
     bool m_optimal = true; // false after a removal, until the next optimisation
-    bool m_pivotStandIns = false; // whether pivots write the leaving row's markers as a stand-in
+    // While a relation is added: pivots write the leaving row's markers as a stand-in, and a column
+    // a symbol entering the basis empties gives its buffers back.
+    bool m_adding = false;
 
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol
     std::vector<double> m_values;

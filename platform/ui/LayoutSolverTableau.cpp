@@ -324,9 +324,11 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     users.resize(kept);
     m_columns[symbol].gone.clear();
     assert(m_columns[symbol].live == kept);
-    // A symbol entering the basis leaves every row: its column's buffers, as long as a long list's
-    // view is tall, go back for the rows that grow next instead of fresh memory.
-    if (kept == 0) {
+    // A symbol entering the basis leaves every row: while a relation is added, its column's
+    // buffers, as long as a long list's view is tall, go back for the rows that grow next instead
+    // of fresh memory. Not while an edit moves: the errors of a container's edit, in every row,
+    // enter and leave again at each move.
+    if (kept == 0 && m_adding) {
         std::vector<Symbol>().swap(users);
         std::vector<Symbol>().swap(m_columns[symbol].gone);
     }
@@ -549,7 +551,7 @@ void LayoutSolver::pivot(Symbol leaving, Symbol entering)
     // was copied to a larger one for each symbol made during it (a tenth more time for a grid
     // added in order, which gained nothing by it).
     Symbol standIn = noSymbol;
-    if (m_pivotStandIns && !m_artificial && column(entering).size() >= 2)
+    if (m_adding && !m_artificial && column(entering).size() >= 2)
         standIn = makeStandIn(row, entering);
     if (standIn == noSymbol) {
         substitute(entering, row);
