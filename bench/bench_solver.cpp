@@ -4,13 +4,17 @@
 //   solved, its anchor first (0) or last (1).
 // - SolveGrid/<views>/<order>: a grid of views with inequalities and optional relations added
 //   to a new solver and solved, in the order made (0), reversed (1) or shuffled (2).
-// - SolveListMixed/<rows>: a list with wishes, least heights and faint stays, in the order the
-//   layout engine adds them (bench_layout's ListFromScratchMixed without the views).
+// - SolveListMixed/<rows>/<order>: a list with wishes, least heights and faint stays, in the order
+//   the layout engine adds them (0: bench_layout's ListFromScratchMixed without the views),
+//   reversed (1) or shuffled (2).
 // - AddEditVariable/<views>: on a solved grid, the container's width made an edit variable
 //   (and taken away again, untimed).
 // - MoveEdit/<views>: on a solved grid with the container's width edited, one suggestion
 //   (wide, narrow, between, in turn) and the values read; the counters give the median and the
 //   slowest move of the run, in wall time and in the thread's CPU time.
+//
+// The solves from scratch count the page faults of a solve (faults): most of a long list's time on
+// a loaded virtual machine is fresh memory.
 
 #include "SolverSystems.h"
 
@@ -23,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -70,17 +75,30 @@ Built build(const solverbench::System& system, const Prepared& prepared)
     return built;
 }
 
+long pageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void solveFromScratch(benchmark::State& state, const solverbench::System& system)
 {
     const Prepared prepared = prepare(system);
+    long faults = 0;
     for (auto _ : state) {
+        const long before = pageFaults();
         Built built = build(system, prepared);
         benchmark::DoNotOptimize(built.solver->value(system.variables - 1));
+        faults += pageFaults() - before;
         state.PauseTiming();
         built = {};
         state.ResumeTiming();
     }
     state.counters["relations"] = static_cast<double>(system.relations.size());
+    // Fresh pages touched by a solve: on a virtual machine each costs microseconds, and how many
+    // a solve meets depends on what the allocator gave back when the one before ended.
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 void SolveChain(benchmark::State& state)
@@ -110,9 +128,14 @@ BENCHMARK(SolveGrid)
 
 void SolveListMixed(benchmark::State& state)
 {
-    solveFromScratch(state, solverbench::listMixed(static_cast<int>(state.range(0))));
+    solveFromScratch(state, solverbench::listMixed(static_cast<int>(state.range(0)), orderArg(state.range(1))));
 }
-BENCHMARK(SolveListMixed)->Arg(100)->Arg(333)->Arg(500)->Arg(1000)->ArgName("rows")->Unit(benchmark::kMillisecond);
+// Reversed and shuffled only up to 2,668 relations: past that one solve takes seconds.
+BENCHMARK(SolveListMixed)
+    ->ArgsProduct({ { 100, 333, 500, 1000 }, { 0 } })
+    ->ArgsProduct({ { 100, 333 }, { 1, 2 } })
+    ->ArgNames({ "rows", "order" })
+    ->Unit(benchmark::kMillisecond);
 
 void AddEditVariable(benchmark::State& state)
 {

@@ -2,13 +2,14 @@
 """Our constraint solver beside kiwisolver (the same published algorithm, C++ core) on the
 same systems, in one run.
 
-The systems come from our side (bench_solver_systems dump): chains of required equalities added
-in order and in reverse, and grids of 100-1,000 views with inequalities and optional relations
-added in the order made, reversed and shuffled, and lists with wishes, least heights and faint
-stays in the order the layout engine adds them; on each grid the container's width is then made
-an edit variable and moved 1,000 times (wide, narrow, between). Both sides add the same relations
-in the same order with the same weights (priority p weighs 10^(p/250), and below 1, 10^-4; the
-edit, required on our side, is held above every optional relation: 100 times the weight of 999).
+The systems come from our side (bench_solver_systems dump): chains of required equalities added in
+order and in reverse, and grids of 100-1,000 views with inequalities and optional relations added
+in the order made, reversed and shuffled, and lists with wishes, least heights and faint stays in
+the order the layout engine adds them (up to 333 rows also reversed and shuffled); on each grid the
+container's width is then made an edit variable and moved 1,000 times (wide, narrow, between). Both
+sides add the same relations in the same order with the same weights (priority p weighs 10^(p/250),
+and below 1, 10^-4; the edit, required on our side, is held above every optional relation: 100
+times the weight of 999).
 
 kiwisolver is driven from Python: its relations are built before the clock starts, and the cost
 of as many Python calls of a trivial method is measured and subtracted, so its figures are its

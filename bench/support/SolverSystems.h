@@ -19,6 +19,7 @@
 //   adds the required equalities first, rows from the last up, then the wishes and least heights
 //   from the first row down, then a faint stay (priority 0) on each row's top and height at 0,
 //   where a new view's frame is (its left and width are decided by required relations alone).
+//   The same relations reversed or shuffled show what another order costs.
 
 #include <algorithm>
 #include <cstdint>
@@ -132,10 +133,10 @@ inline System grid(int views, Order order)
     return system;
 }
 
-inline System listMixed(int rows)
+inline System listMixed(int rows, Order order = Order::AsMade)
 {
     System system;
-    system.name = "list-mixed-" + std::to_string(rows);
+    system.name = "list-mixed-" + std::to_string(rows) + (order == Order::AsMade ? "" : std::string("-") + orderName(order));
     // The container's x, y, width and height, then each row's.
     const uint32_t containerWidth = 2;
     auto x = [](int row) { return static_cast<uint32_t>(4 + 4 * row); };
@@ -165,6 +166,7 @@ inline System listMixed(int rows)
         r.push_back({ { { y(row), 1.0 } }, 0, Relation::Equal, 0 });
         r.push_back({ { { h(row), 1.0 } }, 0, Relation::Equal, 0 });
     }
+    reorder(system, order);
     return system;
 }
 

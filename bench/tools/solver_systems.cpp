@@ -41,6 +41,9 @@ std::vector<std::string> names()
             all.push_back(solverbench::grid(views, order).name);
     for (int rows : { 100, 333, 500, 1000 })
         all.push_back(solverbench::listMixed(rows).name);
+    for (int rows : { 100, 333 })
+        for (auto order : { solverbench::Order::Reversed, solverbench::Order::Shuffled })
+            all.push_back(solverbench::listMixed(rows, order).name);
     return all;
 }
 
@@ -55,8 +58,9 @@ bool find(const std::string& name, solverbench::System& found)
             if (auto system = solverbench::grid(views, order); system.name == name)
                 return found = system, true;
     for (int rows : { 100, 333, 500, 1000 })
-        if (auto system = solverbench::listMixed(rows); system.name == name)
-            return found = system, true;
+        for (auto order : { solverbench::Order::AsMade, solverbench::Order::Reversed, solverbench::Order::Shuffled })
+            if (auto system = solverbench::listMixed(rows, order); system.name == name)
+                return found = system, true;
     return false;
 }
 

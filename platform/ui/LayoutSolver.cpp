@@ -26,22 +26,38 @@ size_t LayoutSolver::rowCount() const
     return m_rows.size() - m_freeRows.size();
 }
 
-LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation relation, double weight, Tag& tag)
+LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation relation, double weight, Tag& tag,
+    bool& holdsVariables)
 {
     Row row;
     row.constant = expression.constant;
     row.terms.reserve(expression.terms.size() + 3);
     m_writtenStandIns.clear();
+    auto symbolOf = [&](const Term& term) {
+        if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size())
+            return noSymbol;
+        return m_variableSymbol[term.variable];
+    };
+    // A stand-in pays only in a row solved for a variable (addWeighted writes it out of any other):
+    // a row that can hold none, as a stay on a placed view's edge, is written with its markers.
+    bool standIns = false;
     for (const auto& term : expression.terms) {
-        if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size()
-            || m_variableSymbol[term.variable] == noSymbol)
+        Symbol symbol = symbolOf(term);
+        if (symbol != noSymbol && (!isBasic(symbol) || holdsVariable(rowFor(symbol)))) {
+            standIns = true;
+            break;
+        }
+    }
+    holdsVariables = standIns;
+    for (const auto& term : expression.terms) {
+        Symbol symbol = symbolOf(term);
+        if (symbol == noSymbol)
             continue;
-        Symbol symbol = m_variableSymbol[term.variable];
         if (!isBasic(symbol)) {
             row.insert(symbol, term.coefficient);
             continue;
         }
-        Symbol standIn = standInFor(symbol);
+        Symbol standIn = standIns ? standInFor(symbol) : noSymbol;
         const Row& source = rowFor(symbol);
         if (standIn != noSymbol)
             m_writtenStandIns.push_back(standIn);
@@ -114,13 +130,21 @@ void LayoutSolver::writeScaled(Row& row, const Row& source, double coefficient, 
         row.terms.push_back({ standIn, coefficient });
 }
 
-LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag) const
+bool LayoutSolver::holdsVariable(const Row& row) const
+{
+    return std::any_of(row.terms.begin(), row.terms.end(),
+        [&](const auto& term) { return kindOf(term.first) == Kind::External; });
+}
+
+LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag, bool holdsVariables) const
 {
     // The variable fewest rows mention: solving for one that others already use writes
     // this row into each of them, and relations added in an order that runs against a
     // chain (its links before its sizes) would chain every row into the next.
     Symbol best = noSymbol;
     for (const auto& [symbol, coefficient] : row.terms) {
+        if (!holdsVariables)
+            break;
         if (kindOf(symbol) == Kind::External
             && (best == noSymbol || m_columns[symbol].live < m_columns[best].live))
             best = symbol;
@@ -313,9 +337,9 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
 {
     settleDeferred();
     collectSymbols();
-    m_pivotStandIns = true;
+    m_adding = true;
     auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
-    m_pivotStandIns = false;
+    m_adding = false;
     return id;
 }
 
@@ -323,8 +347,9 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     double weight)
 {
     Tag tag;
-    Row row = makeRow(expression, relation, weight, tag);
-    Symbol subject = chooseSubject(row, tag);
+    bool holdsVariables = false;
+    Row row = makeRow(expression, relation, weight, tag, holdsVariables);
+    Symbol subject = chooseSubject(row, tag, holdsVariables);
     auto letGo = [&] {
         for (Symbol symbol : { tag.marker, tag.other }) {
             if (symbol != noSymbol)
@@ -679,122 +704,6 @@ void LayoutSolver::dualOptimize()
             continue; // Cannot be made feasible by this row; the next suggestion may.
         pivot(leaving, entering);
     }
-}
-
-void LayoutSolver::addEditVariable(Variable variable, float priority)
-{
-    if (m_edits.count(variable) || variable >= m_variableSymbol.size() || m_variableSymbol[variable] == noSymbol)
-        return;
-    settleDeferred();
-    EditEntry edit;
-    // A "required" edit is held above every optional constraint, yet yields to required
-    // ones (an edit is a wish, which required relations may overrule).
-    edit.weight = priority >= requiredPriority ? weightForPriority(999) * 100 : weightForPriority(priority);
-    Symbol symbol = m_variableSymbol[variable];
-    if (isPinned(symbol)) {
-        // Whatever it is suggested, the variable keeps the value the required equalities give
-        // it, and its row would only weigh its own errors: a layout pass makes and drops such
-        // stays on every placed view.
-        edit.dormant = true;
-        m_dormantEdits[symbol] = variable;
-        m_edits[variable] = edit;
-        return;
-    }
-    // The edit starts at the value the variable has, so that making it moves nothing: the
-    // suggestion that follows moves it with the dual simplex, from an optimal tableau.
-    ensureOptimal();
-    edit.constant = isBasic(symbol) ? rowFor(symbol).constant : 0.0;
-    // The new row is made from rows as they are, and the pivots that follow only move the
-    // optimum onto it: the external rows can wait, as they do for a suggestion.
-    m_deferExternal = true;
-    bool added = addEditRow(variable, edit);
-    m_deferExternal = false;
-    if (added)
-        m_edits[variable] = edit;
-}
-
-// Decided by required equalities alone: its row holds their markers only.
-bool LayoutSolver::isPinned(Symbol symbol) const
-{
-    return isBasic(symbol) && allDummies(m_rows[static_cast<size_t>(m_rowOf[symbol])].row);
-}
-
-bool LayoutSolver::addEditRow(Variable variable, EditEntry& edit)
-{
-    Expression expression;
-    expression.add(variable, 1.0).constant = -edit.constant;
-    auto id = addWeighted(expression, Relation::Equal, edit.weight);
-    if (!id)
-        return false;
-    edit.constraint = *id;
-    edit.tag = m_constraints[*id]->tag;
-    edit.dormant = false;
-    return true;
-}
-
-// The dormant edits of variables a removal freed take their rows, at their last suggestion.
-void LayoutSolver::wakeEdits(const std::vector<Symbol>& freed)
-{
-    for (Symbol symbol : freed) {
-        auto dormant = m_dormantEdits.find(symbol);
-        if (dormant == m_dormantEdits.end() || isPinned(symbol))
-            continue;
-        Variable variable = dormant->second;
-        m_dormantEdits.erase(dormant);
-        auto it = m_edits.find(variable);
-        if (!addEditRow(variable, it->second))
-            m_edits.erase(it);
-    }
-}
-
-void LayoutSolver::removeEditVariable(Variable variable)
-{
-    auto it = m_edits.find(variable);
-    if (it == m_edits.end())
-        return;
-    settleDeferred();
-    EditEntry edit = it->second;
-    m_edits.erase(it);
-    if (edit.dormant)
-        m_dormantEdits.erase(m_variableSymbol[variable]);
-    else
-        removeConstraint(edit.constraint);
-}
-
-bool LayoutSolver::hasEditVariable(Variable variable) const
-{
-    return m_edits.count(variable) != 0;
-}
-
-void LayoutSolver::suggestValue(Variable variable, double value)
-{
-    auto it = m_edits.find(variable);
-    if (it == m_edits.end())
-        return;
-    EditEntry& edit = it->second;
-    double delta = value - edit.constant;
-    if (delta == 0)
-        return;
-    if (edit.dormant) {
-        edit.constant = value;
-        return;
-    }
-    // Only the pivots run here, and the values are read from the rows as they are.
-    m_deferExternal = true;
-    ensureOptimal();
-    edit.constant = value;
-    // The edit row is `variable − plus + minus − value = 0`; a new value shifts the
-    // constant of whichever of its error symbols is basic, or of every row that uses the
-    // marker.
-    Symbol plus = edit.tag.marker;
-    Symbol minus = edit.tag.other;
-    // (minus − δ stands in for minus as plus + δ does for plus).
-    if (!isBasic(plus) && isBasic(minus))
-        shiftMarker(minus, -delta);
-    else
-        shiftMarker(plus, delta);
-    dualOptimize();
-    m_deferExternal = false;
 }
 
 const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()

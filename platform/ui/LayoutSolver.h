@@ -166,10 +166,12 @@ private:
     Row& rowFor(Symbol s) { return m_rows[static_cast<size_t>(m_rowOf[s])].row; }
 
     std::optional<ConstraintId> addWeighted(const Expression&, Relation, double weight);
-    Row makeRow(const Expression&, Relation, double weight, Tag&);
+    // `holdsVariables`: whether the row may hold a variable (false when it surely holds none).
+    Row makeRow(const Expression&, Relation, double weight, Tag&, bool& holdsVariables);
     void writeScaled(Row&, const Row& source, double coefficient, Symbol standIn) const;
     void shiftMarker(Symbol marker, double delta);
-    Symbol chooseSubject(const Row&, const Tag&) const;
+    bool holdsVariable(const Row&) const;
+    Symbol chooseSubject(const Row&, const Tag&, bool holdsVariables) const;
     Symbol dualSubject(const Row&) const;
     void writeOutStandIns(Row&);
     void cancelStandIns();
@@ -278,7 +280,9 @@ private:
     std::vector<Symbol> m_deferredRows;
     std::vector<std::vector<Entry>> m_deferred; // the symbols entered since
     bool m_optimal = true; // false after a removal, until the next optimisation
-    bool m_pivotStandIns = false; // whether pivots write the leaving row's markers as a stand-in
+    // While a relation is added: pivots write the leaving row's markers as a stand-in, and a column
+    // a symbol entering the basis empties gives its buffers back.
+    bool m_adding = false;
 
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol
     std::vector<double> m_values;

@@ -121,9 +121,10 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
 [[gnu::noinline]] void LayoutSolver::growColumn(Symbol symbol, Symbol basic)
 {
     Column& column = m_columns[symbol];
-    // With more stale entries than live ones, the column sheds them (which may leave room), so
-    // that one nobody reads does not grow without end.
-    if (column.gone.size() >= 8 && column.gone.size() > column.live)
+    // A column half stale sheds its stale entries before it grows (which may leave room), so that
+    // one nobody reads does not grow without end: a long list's errors, which the rows lose and
+    // take again as its heights settle, held twice the entries they needed.
+    if (column.gone.size() >= 8 && 2 * column.gone.size() >= column.rows.size())
         this->column(symbol);
     // Most columns hold a few rows: one allocation for them rather than one per doubling.
     if (column.rows.size() == column.rows.capacity())
@@ -323,6 +324,14 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     users.resize(kept);
     m_columns[symbol].gone.clear();
     assert(m_columns[symbol].live == kept);
+    // A symbol entering the basis leaves every row: while a relation is added, its column's
+    // buffers, as long as a long list's view is tall, go back for the rows that grow next instead
+    // of fresh memory. Not while an edit moves: the errors of a container's edit, in every row,
+    // enter and leave again at each move.
+    if (kept == 0 && m_adding) {
+        std::vector<Symbol>().swap(users);
+        std::vector<Symbol>().swap(m_columns[symbol].gone);
+    }
     substituteInObjective(m_objective, symbol, row);
     if (m_artificial)
         substituteInObjective(*m_artificial, symbol, row);
@@ -542,7 +551,7 @@ void LayoutSolver::pivot(Symbol leaving, Symbol entering)
     // was copied to a larger one for each symbol made during it (a tenth more time for a grid
     // added in order, which gained nothing by it).
     Symbol standIn = noSymbol;
-    if (m_pivotStandIns && !m_artificial && column(entering).size() >= 2)
+    if (m_adding && !m_artificial && column(entering).size() >= 2)
         standIn = makeStandIn(row, entering);
     if (standIn == noSymbol) {
         substitute(entering, row);

@@ -1,0 +1,125 @@
+// Edit variables: a size a drag or a turn moves, held at the last value suggested for it below
+// required, and moved with the dual simplex from an optimal tableau, so a move costs a few pivots
+// and not a new solve. An edit of a variable the required equalities decide waits without a row.
+
+#include "platform/ui/LayoutSolver.h"
+
+namespace ui {
+
+void LayoutSolver::addEditVariable(Variable variable, float priority)
+{
+    if (m_edits.count(variable) || variable >= m_variableSymbol.size() || m_variableSymbol[variable] == noSymbol)
+        return;
+    settleDeferred();
+    EditEntry edit;
+    // A "required" edit is held above every optional constraint, yet yields to required
+    // ones (an edit is a wish, which required relations may overrule).
+    edit.weight = priority >= requiredPriority ? weightForPriority(999) * 100 : weightForPriority(priority);
+    Symbol symbol = m_variableSymbol[variable];
+    if (isPinned(symbol)) {
+        // Whatever it is suggested, the variable keeps the value the required equalities give
+        // it, and its row would only weigh its own errors: a layout pass makes and drops such
+        // stays on every placed view.
+        edit.dormant = true;
+        m_dormantEdits[symbol] = variable;
+        m_edits[variable] = edit;
+        return;
+    }
+    // The edit starts at the value the variable has, so that making it moves nothing: the
+    // suggestion that follows moves it with the dual simplex, from an optimal tableau.
+    ensureOptimal();
+    edit.constant = isBasic(symbol) ? rowFor(symbol).constant : 0.0;
+    // The new row is made from rows as they are, and the pivots that follow only move the
+    // optimum onto it: the external rows can wait, as they do for a suggestion.
+    m_deferExternal = true;
+    bool added = addEditRow(variable, edit);
+    m_deferExternal = false;
+    if (added)
+        m_edits[variable] = edit;
+}
+
+// Decided by required equalities alone: its row holds their markers only.
+bool LayoutSolver::isPinned(Symbol symbol) const
+{
+    return isBasic(symbol) && allDummies(m_rows[static_cast<size_t>(m_rowOf[symbol])].row);
+}
+
+bool LayoutSolver::addEditRow(Variable variable, EditEntry& edit)
+{
+    Expression expression;
+    expression.add(variable, 1.0).constant = -edit.constant;
+    auto id = addWeighted(expression, Relation::Equal, edit.weight);
+    if (!id)
+        return false;
+    edit.constraint = *id;
+    edit.tag = m_constraints[*id]->tag;
+    edit.dormant = false;
+    return true;
+}
+
+// The dormant edits of variables a removal freed take their rows, at their last suggestion.
+void LayoutSolver::wakeEdits(const std::vector<Symbol>& freed)
+{
+    for (Symbol symbol : freed) {
+        auto dormant = m_dormantEdits.find(symbol);
+        if (dormant == m_dormantEdits.end() || isPinned(symbol))
+            continue;
+        Variable variable = dormant->second;
+        m_dormantEdits.erase(dormant);
+        auto it = m_edits.find(variable);
+        if (!addEditRow(variable, it->second))
+            m_edits.erase(it);
+    }
+}
+
+void LayoutSolver::removeEditVariable(Variable variable)
+{
+    auto it = m_edits.find(variable);
+    if (it == m_edits.end())
+        return;
+    settleDeferred();
+    EditEntry edit = it->second;
+    m_edits.erase(it);
+    if (edit.dormant)
+        m_dormantEdits.erase(m_variableSymbol[variable]);
+    else
+        removeConstraint(edit.constraint);
+}
+
+bool LayoutSolver::hasEditVariable(Variable variable) const
+{
+    return m_edits.count(variable) != 0;
+}
+
+void LayoutSolver::suggestValue(Variable variable, double value)
+{
+    auto it = m_edits.find(variable);
+    if (it == m_edits.end())
+        return;
+    EditEntry& edit = it->second;
+    double delta = value - edit.constant;
+    if (delta == 0)
+        return;
+    if (edit.dormant) {
+        edit.constant = value;
+        return;
+    }
+    // Only the pivots run here, and the values are read from the rows as they are.
+    m_deferExternal = true;
+    ensureOptimal();
+    edit.constant = value;
+    // The edit row is `variable − plus + minus − value = 0`; a new value shifts the
+    // constant of whichever of its error symbols is basic, or of every row that uses the
+    // marker.
+    Symbol plus = edit.tag.marker;
+    Symbol minus = edit.tag.other;
+    // (minus − δ stands in for minus as plus + δ does for plus).
+    if (!isBasic(plus) && isBasic(minus))
+        shiftMarker(minus, -delta);
+    else
+        shiftMarker(plus, delta);
+    dualOptimize();
+    m_deferExternal = false;
+}
+
+} // namespace ui
