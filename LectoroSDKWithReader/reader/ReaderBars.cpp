@@ -61,17 +61,6 @@ void styleLowerBar(ui::View& bar, const LXMVThemeVO& theme)
     layer.setShadowOpacity(0.6);
 }
 
-// The first chapter of the thumbnail data lists at least one page.
-bool firstThumbnailChapterHasPages(const LectoroBookVO& book)
-{
-    const auto data = book.getThumbnailData();
-    const auto* chapters = data.asList();
-    if (!chapters || chapters->empty())
-        return false;
-    const auto* pages = chapters->front()["Pages"].asList();
-    return pages && !pages->empty();
-}
-
 std::vector<std::string> colorTexts(const base::Value::List& list)
 {
     std::vector<std::string> colors;
@@ -243,7 +232,7 @@ void ReaderBars::addPlayerBottomBarForIPhone()
         if (epub->isReflowable()) {
             // A reflowable book keeps its portrait row whatever the orientation.
             bar->addPlayerBottomBarForPortraitMode(theme(), ReflowableEPUBCode, false);
-            if (firstThumbnailChapterHasPages(*epub) && m_context.isThumbnailForReflowableEnabled)
+            if (m_context.isThumbnailForReflowableEnabled && epub->thumbnailDataListsPagesOf(0))
                 bar->addThumbnailIconToReflow(theme());
         } else if (portrait) {
             bar->addPlayerBottomBarForPortraitMode(theme(), FixedEPUBCode, false);

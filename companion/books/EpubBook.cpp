@@ -31,27 +31,64 @@ const BookLoadCounters& EpubBook::counters() const
     return m_state->counters;
 }
 
-base::Result<EpubMeasurement> EpubBook::measure() const
+namespace {
+
+// Adds one chapter's positions and text to the measurement (parsing it if it was not yet);
+// answers why the measurement must stop, if it must.
+std::optional<base::Error> measureChapter(EpubMeasurement& measurement, const lectoro::EPUBChapterVO& chapter, size_t maxPositions)
 {
-    EpubMeasurement measurement;
-    measurement.bookCFIs.reserve(chapters.size());
-    const size_t maxPositions = m_state->budget.maxPositionsPerBook;
-    for (const auto& chapter : chapters) {
-        auto content = chapter->content();
-        if (auto error = chapter->contentError())
-            return *error;
-        measurement.contentSize += static_cast<int64_t>(content->text.size());
-        // Counted before the strings are made, so a hostile book stops before it costs memory.
-        measurement.positionCount += std::max<size_t>(content->topLevelBlocks, 1);
-        if (measurement.positionCount > maxPositions)
-            return makeBookError(BookError::TooLarge, budgetExceededDescription("The book", measurement.positionCount,
-                                                          "reading positions", maxPositions, "maxPositionsPerBook"));
-        measurement.bookCFIs.push_back({ chapter->href, chapterPositions(*chapter) });
-    }
+    auto content = chapter.content();
+    if (auto error = chapter.contentError())
+        return *error;
+    measurement.contentSize += static_cast<int64_t>(content->text.size());
+    // Counted before the strings are made, so a hostile book stops before it costs memory.
+    measurement.positionCount += std::max<size_t>(content->topLevelBlocks, 1);
+    if (measurement.positionCount > maxPositions)
+        return makeBookError(BookError::TooLarge, budgetExceededDescription("The book", measurement.positionCount,
+                                                      "reading positions", maxPositions, "maxPositionsPerBook"));
+    measurement.bookCFIs.push_back({ chapter.href, chapterPositions(chapter) });
+    return std::nullopt;
+}
+
+EpubMeasurement finishMeasurement(EpubMeasurement measurement)
+{
     measurement.bookCFIArray.reserve(measurement.positionCount);
     for (const auto& entry : measurement.bookCFIs)
         measurement.bookCFIArray.insert(measurement.bookCFIArray.end(), entry.chapterCFIArray.begin(), entry.chapterCFIArray.end());
     return measurement;
+}
+
+// measure(), a chapter at a time while anyone still holds the book: nothing once the last
+// holder lets go (the reader closed it), as no one is left to ask for its positions. Each
+// chapter holds the book only while it is measured.
+std::optional<base::Result<EpubMeasurement>> measureWhileHeld(const std::weak_ptr<const EpubBook>& held)
+{
+    EpubMeasurement measurement;
+    for (size_t index = 0;; ++index) {
+        auto book = held.lock();
+        if (!book)
+            return std::nullopt;
+        if (index == 0)
+            measurement.bookCFIs.reserve(book->chapters.size());
+        if (index >= book->chapters.size())
+            break;
+        if (auto error = measureChapter(measurement, *book->chapters[index], book->budget().maxPositionsPerBook))
+            return base::Result<EpubMeasurement>(*error);
+    }
+    return base::Result<EpubMeasurement>(finishMeasurement(std::move(measurement)));
+}
+
+} // namespace
+
+base::Result<EpubMeasurement> EpubBook::measure() const
+{
+    EpubMeasurement measurement;
+    measurement.bookCFIs.reserve(chapters.size());
+    for (const auto& chapter : chapters) {
+        if (auto error = measureChapter(measurement, *chapter, m_state->budget.maxPositionsPerBook))
+            return *error;
+    }
+    return finishMeasurement(std::move(measurement));
 }
 
 void EpubBook::measureInBackground(MeasureDone done)
@@ -66,13 +103,17 @@ void EpubBook::measureInBackground(MeasureDone done)
     if (m_measureState == MeasureState::Running)
         return;
     m_measureState = MeasureState::Running;
-    base::globalQueue().async([self = shared_from_this()] {
+    // The first page is up by now: the rest of the book waits behind whatever the screen needs.
+    base::yieldingQueue().async([held = std::weak_ptr<const EpubBook>(shared_from_this())] {
         // A book read before this one (closed since) may have left its chapters' memory free
         // but resident in the arena of the worker that measured it, which this measurement,
         // on another worker, would not reuse: it goes back to the system first.
         ::malloc_trim(0);
-        auto measured = self->measure();
-        base::RunLoop::main().post([self, measured = std::move(measured)]() mutable { self->finishMeasuring(std::move(measured)); });
+        auto measured = measureWhileHeld(held);
+        auto self = std::const_pointer_cast<EpubBook>(held.lock());
+        if (!measured || !self)
+            return;
+        base::RunLoop::main().post([self, measured = std::move(*measured)]() mutable { self->finishMeasuring(std::move(measured)); });
     });
 }
 

@@ -298,12 +298,16 @@ void BookRenderer::paginateBookInBackground()
     uint64_t generation = m_reflow.generation;
     ReflowLayout layout = m_reflow.layout;
     std::weak_ptr<const void> owner = weak_from_this();
-    base::globalQueue().async([this, owner, chapters = std::move(chapters), layout, generation] {
+    // Behind whatever the screen needs, and only while the renderer is open: a closed reader's
+    // page count is wanted by no one.
+    base::yieldingQueue().async([this, owner, chapters = std::move(chapters), layout, generation] {
         std::vector<std::shared_ptr<const ChapterPages>> laidOut;
         // Scrolling: each chapter's column height.
         std::vector<double> columns;
         laidOut.reserve(chapters.size());
         for (const auto& chapter : chapters) {
+            if (owner.expired())
+                return;
             laidOut.push_back(std::make_shared<const ChapterPages>(chapter ? chapterPagesFor(*chapter, layout) : ChapterPages {}));
             if (layout.continuous)
                 columns.push_back(chapter && !chapter->isFixedLayout()

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace base {
 
 void noteBackgroundWorkerThread(); // Thread.cpp
@@ -70,8 +73,22 @@ public:
     static WorkerPool& shared()
     {
         // Never destroyed: workers may be busy while the process exits.
-        static WorkerPool* pool = new WorkerPool;
+        static WorkerPool* pool = new WorkerPool(0);
         return *pool;
+    }
+    // Workers that give way: a thread of theirs gets the processor when the process's other
+    // threads leave it, so a whole book measured after its first page does not slow the
+    // painting of that page on a device with few cores. Ten is the niceness a phone's system
+    // gives its own background work.
+    static WorkerPool& yielding()
+    {
+        static WorkerPool* pool = new WorkerPool(10);
+        return *pool;
+    }
+
+    explicit WorkerPool(int niceness)
+        : m_niceness(niceness)
+    {
     }
 
     // The caller has already counted the work in Outstanding; the worker ends it.
@@ -106,6 +123,10 @@ private:
     {
         onWorkerThread = true;
         noteBackgroundWorkerThread();
+        // On Linux a thread's niceness is its own (the process's other threads keep theirs).
+        // A refusal leaves the worker at the process's priority: slower to give way, no less correct.
+        if (m_niceness != 0)
+            (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), m_niceness);
         for (;;) {
             Job job;
             {
@@ -122,6 +143,7 @@ private:
         }
     }
 
+    const int m_niceness;
     std::mutex m_mutex;
     std::condition_variable m_wakeUp;
     std::deque<Job> m_queue;
@@ -130,14 +152,14 @@ private:
     size_t m_waiting = 0;
 };
 
-void submitBackground(DispatchQueue::Task task, const std::string& label)
+void submitBackground(DispatchQueue::Task task, const std::string& label, WorkerPool& pool = WorkerPool::shared())
 {
     if (synchronousForTesting.load()) {
         runGuarded(task, label.c_str());
         return;
     }
     Outstanding::shared().begin();
-    WorkerPool::shared().submit(std::move(task), label);
+    pool.submit(std::move(task), label);
 }
 
 class GlobalQueue final : public DispatchQueue {
@@ -147,6 +169,15 @@ public:
 
 private:
     std::string m_label { "global" };
+};
+
+class YieldingQueue final : public DispatchQueue {
+public:
+    void async(Task task) override { submitBackground(std::move(task), m_label, WorkerPool::yielding()); }
+    const std::string& label() const override { return m_label; }
+
+private:
+    std::string m_label { "yielding" };
 };
 
 class MainQueue final : public DispatchQueue {
@@ -163,6 +194,12 @@ private:
 DispatchQueue& globalQueue()
 {
     static GlobalQueue* queue = new GlobalQueue;
+    return *queue;
+}
+
+DispatchQueue& yieldingQueue()
+{
+    static YieldingQueue* queue = new YieldingQueue;
     return *queue;
 }
 

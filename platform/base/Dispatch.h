@@ -26,6 +26,10 @@ public:
 
 // The concurrent background queue shared by the process.
 DispatchQueue& globalQueue();
+// A concurrent queue for work no screen waits for (measuring and paginating a whole book):
+// its workers run below the process's other threads, so they take the processor only when
+// the main thread and the ordinary workers leave it. waitForBackgroundWork() waits for it too.
+DispatchQueue& yieldingQueue();
 // The main run loop seen as a queue: async() is RunLoop::main().post().
 DispatchQueue& mainQueue();
 

@@ -53,21 +53,43 @@ const CairoLibrary& cairoLibrary()
     return cairo.functions;
 }
 
+namespace {
+
+// A library's table of functions; none when the library or any one of them cannot be had.
+template<class Table, class SymbolsOf>
+std::optional<Table> openTable(const char* soname, SymbolsOf symbolsOf)
+{
+    Table functions;
+    std::string error;
+    if (!base::openSharedLibrary(soname, symbolsOf(functions), error))
+        return std::nullopt;
+    return functions;
+}
+
+} // namespace
+
 const FontconfigLibrary* loadFontconfig()
 {
-    static const std::optional<FontconfigLibrary> fontconfig = []() -> std::optional<FontconfigLibrary> {
-        FontconfigLibrary functions;
-        std::vector<base::LibrarySymbol> symbols {
+    static const auto fontconfig = openTable<FontconfigLibrary>("libfontconfig.so.1", [](FontconfigLibrary& functions) {
+        return std::vector<base::LibrarySymbol> {
 #define LECTORO_FONTCONFIG_SYMBOL(name) { #name, &functions.name },
             LECTORO_FONTCONFIG_FUNCTIONS(LECTORO_FONTCONFIG_SYMBOL)
 #undef LECTORO_FONTCONFIG_SYMBOL
         };
-        std::string error;
-        if (!base::openSharedLibrary("libfontconfig.so.1", symbols, error))
-            return std::nullopt;
-        return functions;
-    }();
+    });
     return fontconfig ? &*fontconfig : nullptr;
+}
+
+const FreetypeLibrary* loadFreetype()
+{
+    static const auto freetype = openTable<FreetypeLibrary>("libfreetype.so.6", [](FreetypeLibrary& functions) {
+        return std::vector<base::LibrarySymbol> {
+#define LECTORO_FREETYPE_SYMBOL(name) { #name, &functions.name },
+            LECTORO_FREETYPE_FUNCTIONS(LECTORO_FREETYPE_SYMBOL)
+#undef LECTORO_FREETYPE_SYMBOL
+        };
+    });
+    return freetype ? &*freetype : nullptr;
 }
 
 cairo_status_t readPngBytes(void* closure, unsigned char* into, unsigned int length)

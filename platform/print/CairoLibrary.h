@@ -33,7 +33,8 @@ namespace print::detail {
     X(cairo_surface_write_to_png) X(cairo_text_extents) X(cairo_transform) X(cairo_translate)                        \
     X(cairo_ft_font_face_create_for_pattern) X(cairo_set_font_face) X(cairo_font_face_destroy) X(cairo_font_face_status) \
     X(cairo_get_scaled_font) X(cairo_scaled_font_text_to_glyphs) X(cairo_glyph_free) X(cairo_show_glyphs)            \
-    X(cairo_ft_scaled_font_lock_face) X(cairo_ft_scaled_font_unlock_face)
+    X(cairo_ft_scaled_font_lock_face) X(cairo_ft_scaled_font_unlock_face) X(cairo_ft_font_face_create_for_ft_face)  \
+    X(cairo_font_face_set_user_data)
 
 struct CairoLibrary {
 #define LECTORO_CAIRO_SLOT(name) decltype(&::name) name = nullptr;
@@ -54,12 +55,23 @@ struct FontconfigLibrary {
 #undef LECTORO_FONTCONFIG_SLOT
 };
 
+// What of FreeType (which Cairo maps already) reading a face from a font file needs.
+#define LECTORO_FREETYPE_FUNCTIONS(X) X(FT_Init_FreeType) X(FT_New_Face) X(FT_Done_Face)
+
+struct FreetypeLibrary {
+#define LECTORO_FREETYPE_SLOT(name) decltype(&::name) name = nullptr;
+    LECTORO_FREETYPE_FUNCTIONS(LECTORO_FREETYPE_SLOT)
+#undef LECTORO_FREETYPE_SLOT
+};
+
 // Cairo, loaded on the first call; null when it cannot be (the reason in `error`).
 const CairoLibrary* loadCairo(std::string* error = nullptr);
 // For code that holds a Cairo context already (so the library is mapped): the table.
 const CairoLibrary& cairoLibrary();
 // Fontconfig (which Cairo maps already), loaded on the first call; null when it cannot be.
 const FontconfigLibrary* loadFontconfig();
+// FreeType, loaded on the first call; null when it cannot be.
+const FreetypeLibrary* loadFreetype();
 
 // PNG bytes held in memory, read by cairo_image_surface_create_from_png_stream with
 // readPngBytes; a read past their end is an error, so a file cut short gives no surface.

@@ -37,29 +37,72 @@ static std::string familyOf(const ui::Font& font)
     return spaced;
 }
 
-// The face read from a registered font file, made once per file and kept for the process (as
-// registrations are); null when fontconfig or the file cannot give one.
-static cairo_font_face_t* faceOfFile(const std::string& path)
+// A face read straight from a font file by FreeType: a file we name needs none of
+// fontconfig, whose configuration and record of every system face cost milliseconds to load
+// on the first painting of a process. Null when FreeType cannot read it.
+static cairo_font_face_t* faceReadByFreetype(const std::string& path)
+{
+    const auto* freetype = detail::loadFreetype();
+    if (!freetype)
+        return nullptr;
+    // Used only under faceOfFile's lock; Cairo locks each face while it draws with it.
+    static FT_Library library = nullptr;
+    if (!library && freetype->FT_Init_FreeType(&library) != 0) {
+        library = nullptr;
+        return nullptr;
+    }
+    FT_Face file = nullptr;
+    if (freetype->FT_New_Face(library, path.c_str(), 0, &file) != 0 || !file)
+        return nullptr;
+    cairo_font_face_t* face = cairo.cairo_ft_font_face_create_for_ft_face(file, 0);
+    // The FreeType face lives as long as Cairo's: it is let go with it.
+    static const cairo_user_data_key_t fileKey {};
+    auto letGo = [](void* held) { detail::loadFreetype()->FT_Done_Face(static_cast<FT_Face>(held)); };
+    if (!face || cairo.cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS
+        || cairo.cairo_font_face_set_user_data(face, &fileKey, file, letGo) != CAIRO_STATUS_SUCCESS) {
+        if (face)
+            cairo.cairo_font_face_destroy(face);
+        freetype->FT_Done_Face(file);
+        return nullptr;
+    }
+    return face;
+}
+
+// A face fontconfig resolves from a font file: it applies the system's settings for that
+// face (the fallback faces are the system's own).
+static cairo_font_face_t* faceResolvedByFontconfig(const std::string& path)
+{
+    const auto* fc = detail::loadFontconfig();
+    if (!fc)
+        return nullptr;
+    FcPattern* pattern = fc->FcPatternCreate();
+    if (!pattern)
+        return nullptr;
+    fc->FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(path.c_str()));
+    fc->FcPatternAddInteger(pattern, FC_INDEX, 0);
+    cairo_font_face_t* face = cairo.cairo_ft_font_face_create_for_pattern(pattern);
+    fc->FcPatternDestroy(pattern);
+    if (face && cairo.cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        cairo.cairo_font_face_destroy(face);
+        face = nullptr;
+    }
+    return face;
+}
+
+enum class FaceSource { Registered, System };
+
+// The face read from a font file, made once per file and kept for the process (as
+// registrations are); null when the file cannot give one.
+static cairo_font_face_t* faceOfFile(const std::string& path, FaceSource source)
 {
     static std::mutex mutex;
     static std::map<std::string, cairo_font_face_t*> faces;
     std::lock_guard lock(mutex);
     if (auto found = faces.find(path); found != faces.end())
         return found->second;
-    cairo_font_face_t* face = nullptr;
-    if (const auto* fc = detail::loadFontconfig()) {
-        FcPattern* pattern = fc->FcPatternCreate();
-        if (pattern) {
-            fc->FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(path.c_str()));
-            fc->FcPatternAddInteger(pattern, FC_INDEX, 0);
-            face = cairo.cairo_ft_font_face_create_for_pattern(pattern);
-            fc->FcPatternDestroy(pattern);
-            if (face && cairo.cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-                cairo.cairo_font_face_destroy(face);
-                face = nullptr;
-            }
-        }
-    }
+    cairo_font_face_t* face = source == FaceSource::Registered ? faceReadByFreetype(path) : nullptr;
+    if (!face)
+        face = faceResolvedByFontconfig(path);
     faces.emplace(path, face);
     return face;
 }
@@ -68,7 +111,7 @@ void selectFont(cairo_t* cr, const ui::Font& font)
 {
     cairo_font_face_t* face = nullptr;
     if (auto file = fontFileFor(font))
-        face = faceOfFile(*file);
+        face = faceOfFile(*file, FaceSource::Registered);
     if (face)
         cairo.cairo_set_font_face(cr, face);
     else
@@ -114,7 +157,7 @@ static cairo_font_face_t* fallbackFaceFor(char32_t character)
         if (pattern)
             fc->FcPatternDestroy(pattern);
     }
-    cairo_font_face_t* face = file ? faceOfFile(*file) : nullptr;
+    cairo_font_face_t* face = file ? faceOfFile(*file, FaceSource::System) : nullptr;
     std::lock_guard lock(mutex);
     faces.emplace(character, face);
     return face;

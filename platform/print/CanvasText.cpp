@@ -24,6 +24,9 @@ double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
     cairo.cairo_save(m_cr);
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
+    // The runs are cut where the measured font lacks a letter, so it is the one selected (not
+    // whatever the context last drew with, nor, before any, the system's default face).
+    selectFont(m_cr, font);
     auto runs = faceRuns(m_cr, shown);
     std::vector<faces::ShapedPiece> pieces;
     if (faces::lineNeedsShaping(shown))

@@ -69,6 +69,16 @@ base::Value EPUBBookVO::getThumbnailData() const
     return result;
 }
 
+bool EPUBBookVO::thumbnailDataListsPagesOf(size_t chapterIndex) const
+{
+    if (chapterIndex >= chapters.size())
+        return false;
+    if (isFixedLayout())
+        return true;
+    const int64_t fileIndex = chapters[chapterIndex]->fileIndex;
+    return std::any_of(tocPageList.begin(), tocPageList.end(), [fileIndex](const auto& entry) { return entry.fileIndex == fileIndex; });
+}
+
 base::Value EPUBBookVO::getBookContentForTOC() const
 {
     base::Value::List nodes;

@@ -275,6 +275,9 @@ public:
     // Fixed layout: one chapter entry per spine item with itself as the only page.
     // Reflowable: one chapter entry per spine item with its page-list pages.
     base::Value getThumbnailData() const override;
+    // Whether getThumbnailData() lists a page for the chapter at this place in the reading
+    // order, asked without making the list (a dictionary for every chapter of the book).
+    bool thumbnailDataListsPagesOf(size_t chapterIndex) const;
     base::Value getBookContentForTOC() const override;
     base::Value getBookResourcesForTOC() const override { return resources; }
 

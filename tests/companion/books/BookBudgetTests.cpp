@@ -208,6 +208,27 @@ TEST(BookBudget, ChaptersAreParsedWhenFirstAskedFor)
     EXPECT_EQ(measured.value().bookCFIs[150].chapterCFIArray.front(), "epubcfi(/6/302[c150]!/4/2)");
 }
 
+TEST(BookBudget, MeasuringStopsOnceNoOneHoldsTheBook)
+{
+    TemporaryFolder folder;
+    writeEpub(folder.path(), { 300, 300 });
+    std::shared_ptr<lectoro::EPUBChapterVO> last;
+    bool reported = false;
+    {
+        auto loaded = companion::loadBook(folder.string());
+        ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+        auto book = std::dynamic_pointer_cast<companion::EpubBook>(loaded.value());
+        ASSERT_TRUE(book);
+        last = book->chapters.back();
+        book->measureInBackground([&](const std::optional<base::Error>&, int64_t) { reported = true; });
+    }
+    // The reader that opened it closed it at once: its positions are wanted by no one.
+    base::waitForBackgroundWork();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(reported);
+    EXPECT_FALSE(last->isContentLoaded()) << "the closed book's chapters were still parsed";
+}
+
 TEST(BookBudget, TheSameFolderOpenedTwiceSharesOneBook)
 {
     TemporaryFolder folder;

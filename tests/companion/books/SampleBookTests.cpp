@@ -165,6 +165,27 @@ TEST(SampleBooks, ReflowableEpubNarratesItsLastChapterFromItsOverlay)
     EXPECT_TRUE(std::filesystem::exists(book->absolutePath + "/OEBPS/audio/night-watch.m4a"));
 }
 
+// The bars ask whether a chapter lists thumbnail pages without making the whole list: the
+// answer is the list's, chapter by chapter, for a book with a page list and a fixed one.
+TEST(SampleBooks, AChaptersThumbnailPagesAreKnownWithoutTheWholeList)
+{
+    for (const char* sample : { "sample-reflowable-epub", "sample-fixed-epub" }) {
+        SCOPED_TRACE(sample);
+        auto book = loadSample<EPUBBookVO>(sample);
+        ASSERT_TRUE(book);
+        auto thumbnails = book->getThumbnailData();
+        ASSERT_EQ(thumbnails.count(), book->chapters.size());
+        size_t listing = 0;
+        for (size_t index = 0; index < thumbnails.count(); ++index) {
+            bool listed = thumbnails.at(index)["Pages"].count() > 0;
+            listing += listed ? 1 : 0;
+            EXPECT_EQ(book->thumbnailDataListsPagesOf(index), listed) << "chapter " << index;
+        }
+        EXPECT_GT(listing, 0u);
+        EXPECT_FALSE(book->thumbnailDataListsPagesOf(thumbnails.count()));
+    }
+}
+
 TEST(SampleBooks, FixedLayoutEpubIsPrePaginatedWithOnePagePerChapter)
 {
     auto book = loadSample<EPUBBookVO>("sample-fixed-epub");

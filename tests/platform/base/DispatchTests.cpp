@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace base;
@@ -50,6 +53,30 @@ TEST_F(DispatchTest, GlobalQueueRunsEveryTaskOffTheMainThread)
     waitForBackgroundWork();
     EXPECT_EQ(ran, 1000);
     EXPECT_EQ(onMain, 0);
+}
+
+// Work no screen waits for runs below the threads that paint (here the main thread), and is
+// waited for like any other background work.
+TEST_F(DispatchTest, TheYieldingQueueRunsBelowTheMainThread)
+{
+    std::atomic<int> ran { 0 };
+    std::atomic<int> onMain { 0 };
+    std::atomic<int> lowest { -100 };
+    for (int i = 0; i < 100; ++i) {
+        yieldingQueue().async([&] {
+            ++ran;
+            if (isMainThread())
+                ++onMain;
+            // Read once per task: whichever worker ran it.
+            int niceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+            int seen = lowest.load();
+            while (niceness > seen && !lowest.compare_exchange_weak(seen, niceness)) { }
+        });
+    }
+    waitForBackgroundWork();
+    EXPECT_EQ(ran, 100);
+    EXPECT_EQ(onMain, 0);
+    EXPECT_GT(lowest.load(), ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
 }
 
 // Workers start as work arrives; tasks that each wait for the others still all run at once,

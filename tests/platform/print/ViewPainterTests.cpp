@@ -438,6 +438,36 @@ TEST_F(ViewPainterTest, AttributedRunsOfMixedWaysStandInReadingOrderWithTheirSpa
     EXPECT_GT(right - redInk.back(), space * 0.75);
 }
 
+// A line is measured in the font it is measured for, whatever the canvas drew last: a canvas
+// that drew a line of marks in a face with no letters measured words in fallback faces.
+TEST_F(ViewPainterTest, ALineIsMeasuredInItsOwnFaceWhateverWasDrawnBefore)
+{
+    const std::string text = "The harbour wall";
+    const std::string words = m_folder.file("Words-Regular.ttf");
+    const std::string marks = m_folder.file("Marks-Regular.ttf");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf", words);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf", marks);
+    ASSERT_TRUE(ui::FontRegistry::shared().registerFontFile(words));
+    ASSERT_TRUE(ui::FontRegistry::shared().registerFontFile(marks));
+    const ui::Font wordFace("Words-Regular", 14);
+    const ui::Font markFace("Marks-Regular", 14);
+    ASSERT_EQ(codePointsWithoutGlyph(text, wordFace), std::vector<char32_t> {});
+    auto widthAfter = [&](const std::string& drawnFirst) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 40);
+        cairo_t* cr = cairo_create(surface);
+        Canvas canvas(cr);
+        if (!drawnFirst.empty())
+            canvas.drawLine(drawnFirst, { markFace, ui::Color::black(), ui::TextAlignment::Left, false }, { 0, 0 });
+        double width = canvas.faceWidth(text, wordFace);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return width;
+    };
+    const double alone = widthAfter("");
+    EXPECT_GT(alone, 50);
+    EXPECT_DOUBLE_EQ(widthAfter("\u2605\u2606"), alone);
+}
+
 // A row narrowed into its label (a search row on a phone) keeps the space before a coloured
 // word: each run goes on where the one before it was drawn to, at the picture's scale.
 TEST_F(ViewPainterTest, ANarrowedRowKeepsTheSpaceBeforeAColouredWord)
