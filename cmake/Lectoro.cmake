@@ -250,6 +250,18 @@ endfunction()
 # program run by hand, the host a test starts and CTest run anywhere (with or without the
 # presets) behave alike: the leak checker's suppressions (tests/lsan.supp) and, under the
 # thread sanitizer, stopping at the first report and its suppressions (tests/tsan.supp).
+#
+# The address sanitizer (the dev build's and the fuzzers') leaves __tls_get_addr alone. Clang
+# 14's runtime (up to LLVM 16) notes where each thread's dynamic TLS block lies (the
+# thread-locals of a library opened with dlopen, GnuTLS under FFmpeg for one) by guessing the C
+# library's layout: a block starting 16 bytes into a page is taken for an older glibc's, whose
+# start and length sat in the two words before it. In the glibc we run (2.36) a block is a
+# plain malloc'd one and those two words are the sanitizer's own chunk header; one small block
+# in 128 starts there (often a thread's first). The leak checker then scans a made-up range at
+# exit and its tracer dies on it ("Tracer caught signal 11 ... LeakSanitizer has encountered a
+# fatal error"), failing a program whose tests all passed. Not intercepting loses no root: a
+# block is a heap block held by its thread's DTV, which the checker reaches from the thread's
+# TLS.
 function(lectoro_add_sanitizer_defaults)
   set(defaults "")
   if(LECTORO_SANITIZE)
@@ -260,6 +272,11 @@ function(lectoro_add_sanitizer_defaults)
     string(APPEND defaults
       "const char* __lsan_default_suppressions();\n"
       "const char* __lsan_default_suppressions() { return \"${suppressions}\\n\"; }\n")
+  endif()
+  if(LECTORO_SANITIZE OR LECTORO_BUILD_FUZZERS)
+    string(APPEND defaults
+      "const char* __asan_default_options();\n"
+      "const char* __asan_default_options() { return \"intercept_tls_get_addr=0\"; }\n")
   endif()
   if(LECTORO_SANITIZE_THREAD)
     set(tsan_supp_file ${PROJECT_SOURCE_DIR}/tests/tsan.supp)
