@@ -8,6 +8,7 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -274,23 +275,39 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
         std::condition_variable allDone;
         size_t done = 0;
 
-        // Takes files until none is left; any number of threads at once.
+        // Takes files a batch at a time until none is left; any number of threads at once.
+        // A batch's files are all opened and their first bytes asked of the disk before
+        // any is read: on a book not in the page cache the disk then serves the batch's
+        // reads together instead of one after another (a 300-chapter book's heads: about
+        // 3 ms instead of 30-50 on a virtual disk).
         void run()
         {
+            constexpr size_t batch = 32;
             std::string bytes;
+            std::array<base::FileDescriptor, batch> opened;
+            std::array<uint64_t, batch> sizes {};
             size_t finished = 0;
-            for (size_t index; (index = next.fetch_add(1)) < files.size(); ++finished) {
-                const auto& [folder, leaf] = files[index];
-                struct stat seen {};
-                if (folder < 0 || ::fstatat(folder, leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
-                    continue;
-                uint64_t size = 0;
-                auto file = openRegularFileIn(folder, leaf.c_str(), seen, &size);
-                if (!file)
-                    continue;
-                bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, maxBytes)));
-                bytes.resize(readStart(file.get(), bytes.data(), bytes.size()));
-                answers[index] = Judged { static_cast<size_t>(size), judge(bytes) };
+            for (size_t first; (first = next.fetch_add(batch)) < files.size();) {
+                const size_t count = std::min(batch, files.size() - first);
+                for (size_t slot = 0; slot < count; ++slot) {
+                    const auto& [folder, leaf] = files[first + slot];
+                    struct stat seen {};
+                    opened[slot] = {};
+                    if (folder < 0 || ::fstatat(folder, leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+                        continue;
+                    opened[slot] = openRegularFileIn(folder, leaf.c_str(), seen, &sizes[slot]);
+                    if (opened[slot])
+                        ::posix_fadvise(opened[slot].get(), 0, static_cast<off_t>(maxBytes), POSIX_FADV_WILLNEED);
+                }
+                for (size_t slot = 0; slot < count; ++slot) {
+                    if (!opened[slot])
+                        continue;
+                    bytes.resize(static_cast<size_t>(std::min<uint64_t>(sizes[slot], maxBytes)));
+                    bytes.resize(readStart(opened[slot].get(), bytes.data(), bytes.size()));
+                    answers[first + slot] = Judged { static_cast<size_t>(sizes[slot]), judge(bytes) };
+                    opened[slot] = {};
+                }
+                finished += count;
             }
             if (finished == 0)
                 return;

@@ -5,6 +5,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
 
+#include <exception>
 #include <optional>
 #include <vector>
 #include <string_view>
@@ -23,8 +24,7 @@ EpubLoadState::EpubLoadState(std::string folder, BookBudget budget)
 
 base::Result<std::string> EpubLoadState::readFile(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
-    return readLocked(path);
+    return readCounted(path);
 }
 
 base::Result<size_t> EpubLoadState::fileSize(const std::string& path)
@@ -70,19 +70,49 @@ bool EpubLoadState::opensAsMarkup(const std::string& path)
 
 EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
-    if (auto found = m_parsed.find(path); found != m_parsed.end())
-        return found->second;
-    Parsed parsed = parseLocked(path);
-    m_parsed.emplace(path, parsed);
+    // A chapter is read and parsed outside the state's lock: the page shown must not wait
+    // behind the whole-book measuring's reads of other chapters (on a disk that has to seek,
+    // tens of milliseconds). One thread parses a file; any other asking meanwhile waits for it.
+    std::promise<Parsed> promise;
+    std::shared_future<Parsed> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_parsed.find(path); found != m_parsed.end())
+            return found->second;
+        if (auto parsing = m_parsing.find(path); parsing != m_parsing.end()) {
+            pending = parsing->second;
+        } else {
+            m_parsing.emplace(path, promise.get_future().share());
+        }
+    }
+    if (pending.valid())
+        return pending.get();
+    Parsed parsed = [&]() -> Parsed {
+        try {
+            return parseUnlocked(path);
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_parsing.erase(path);
+            promise.set_exception(std::current_exception());
+            throw;
+        }
+    }();
+    {
+        std::lock_guard lock(m_mutex);
+        m_parsed.emplace(path, parsed);
+        m_parsing.erase(path);
+    }
+    promise.set_value(parsed);
     return parsed;
 }
 
-base::Result<std::string> EpubLoadState::readLocked(const std::string& path)
+base::Result<std::string> EpubLoadState::readCounted(const std::string& path)
 {
+    // Read unlocked: the folder is walked afresh for each file; only the tally is shared.
     auto content = m_files.read(path, budget.maxFileBytes);
     if (!content.ok())
         return content.error();
+    std::lock_guard lock(m_mutex);
     size_t total = counters.bytesRead + content.value().size();
     if (total > budget.maxBytesRead)
         return makeBookError(BookError::TooLarge,
@@ -122,7 +152,7 @@ XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath, lector
         auto resolved = resolveBookPath(directory, href);
         if (!resolved)
             return std::nullopt;
-        auto css = readLocked(*resolved);
+        auto css = readCounted(*resolved);
         if (!css.ok())
             return std::nullopt;
         if (kept)
@@ -197,9 +227,9 @@ void EpubLoadState::keepBackgrounds(lectoro::EPUBFixedPageSource& kept)
     }
 }
 
-EpubLoadState::Parsed EpubLoadState::parseLocked(const std::string& path)
+EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
 {
-    auto content = readLocked(path);
+    auto content = readCounted(path);
     if (!content.ok())
         return content.error();
     // Read once in its declared encoding, for its text and for a fixed page's layout alike.
@@ -212,7 +242,10 @@ EpubLoadState::Parsed EpubLoadState::parseLocked(const std::string& path)
     // A page that may be laid out at its own size keeps its markup and what it names.
     auto kept = std::make_shared<lectoro::EPUBFixedPageSource>();
     auto extracted = extractXhtmlText(content.value(), resourcesOf(path, kept.get()));
-    ++counters.chaptersParsed;
+    {
+        std::lock_guard lock(m_mutex);
+        ++counters.chaptersParsed;
+    }
     if (extracted.topLevelBlocks > budget.maxBlocksPerChapter)
         return makeBookError(BookError::TooLarge,
             budgetExceededDescription("The chapter " + path, extracted.topLevelBlocks, "blocks",

@@ -12,6 +12,7 @@
 
 #include "platform/base/Error.h"
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,7 +44,8 @@ public:
     BookLoadCounters counters;
 
 private:
-    base::Result<std::string> readLocked(const std::string& path);
+    // A file read within the budget, the tally kept under the lock.
+    base::Result<std::string> readCounted(const std::string& path);
     // What a chapter names, found inside the book: style sheets read within the budget,
     // pictures' sizes probed from their headers (never decoded here).
     // A fixed page's source (`kept`, when given) keeps the sheets and pictures as read.
@@ -53,7 +55,7 @@ private:
     static void keepPicture(lectoro::EPUBFixedPageSource&, const std::string& bookPath, const XhtmlPictureFile&);
     // The pictures a fixed page's style names as backgrounds, found and probed.
     void keepBackgrounds(lectoro::EPUBFixedPageSource&);
-    Parsed parseLocked(const std::string& path);
+    Parsed parseUnlocked(const std::string& path);
 
     std::mutex m_mutex;
     BookFiles m_files;
@@ -62,6 +64,8 @@ private:
     // What lookAtChapterFiles() told of each, by path.
     std::unordered_map<std::string, bool> m_markup;
     std::unordered_map<std::string, Parsed> m_parsed;
+    // Chapters one thread is parsing now, for any other that asks meanwhile.
+    std::unordered_map<std::string, std::shared_future<Parsed>> m_parsing;
 };
 
 } // namespace companion

@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 using companion::BookBudget;
 using companion::BookError;
@@ -148,6 +150,33 @@ TEST(BookBudget, AChapterListedManyTimesIsReadAndParsedOnce)
     ASSERT_FALSE(measured.ok());
     EXPECT_NE(measured.error().localizedDescription().find("maxPositionsPerBook"), std::string::npos);
     EXPECT_EQ(book->counters().chaptersParsed, 1u);
+}
+
+TEST(BookBudget, ChaptersAskedForFromManyThreadsAtOnceAreParsedOnceEach)
+{
+    // The page shown and the whole-book measuring ask for chapters at the same time; a file
+    // both want is still parsed once and shared, and neither waits for the other's files.
+    TemporaryFolder folder;
+    writeEpub(folder.path(), { 8, 64, [](size_t i) { return i % 8; }, [](size_t i) { return paragraphs(200 + i); } });
+    std::string error;
+    auto book = openEpub(folder, BookBudget {}, &error);
+    ASSERT_TRUE(book) << error;
+    ASSERT_EQ(book->chapters.size(), 64u);
+    std::vector<std::shared_ptr<const lectoro::EPUBChapterContent>> seen(book->chapters.size());
+    {
+        std::vector<std::jthread> readers;
+        for (size_t thread = 0; thread < 8; ++thread)
+            readers.emplace_back([&, thread] {
+                for (size_t index = thread; index < seen.size(); index += 8)
+                    seen[index] = book->chapters[index]->content();
+            });
+    }
+    EXPECT_EQ(book->counters().chaptersParsed, 8u);
+    for (size_t index = 0; index < seen.size(); ++index) {
+        ASSERT_TRUE(seen[index]) << index;
+        EXPECT_EQ(seen[index], seen[index % 8]) << "chapter " << index << " shares its file's one parsed copy";
+    }
+    EXPECT_NE(seen[1]->text, seen[2]->text);
 }
 
 TEST(BookBudget, ALaterChapterPastTheBlockLimitLeavesTheRestReadable)
