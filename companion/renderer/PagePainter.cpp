@@ -337,8 +337,11 @@ void PagePainter::Page::frameLostMark(print::Canvas& canvas, TextRange range, co
     const auto drawnBoxes = layout->blockBoxes();
     for (const auto& line : layout->lineRectsForRange(range)) {
         const ui::Color ground = groundUnder(line, drawnBoxes);
-        if (markIsLost(color, ground))
-            canvas.strokeRectInside(line, darkerShade(color, ground), std::clamp(line.size.height / 12, 1.0, 2.0));
+        if (!markIsLost(color, ground))
+            continue;
+        // Just outside the line's box, so the frame crosses no stroke of its letters.
+        const double width = std::clamp(line.size.height / 12, 1.0, 2.0);
+        canvas.strokeRectInside(line.insetBy(-width, -width), darkerShade(color, ground), width);
     }
 }
 
@@ -394,9 +397,10 @@ void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
                 continue;
             }
             // Dashes three times as long as the border is wide with gaps of about two, dots
-            // square with gaps of about one: stroked down the middle of the side, so they fill
-            // its width, and spaced so that the side starts and ends in a whole one, which
-            // the corner's shares with the side across: no part of a dot or dash at a corner.
+            // round, as wide as the border, with gaps of about one: down the middle of the
+            // side, so they fill its width, and spaced so that the side starts and ends in a
+            // whole one, which the corner shares with the side across: no part of a dot or
+            // dash at a corner.
             const ui::Rect& band = sides[side];
             const double width = border[side];
             const bool across = side == 0 || side == 2;
@@ -408,10 +412,20 @@ void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
                 canvas.fillRect(band, ink);
                 continue;
             }
+            const double spacing = (length - count * dash) / (count - 1);
+            if (dotted) {
+                for (double index = 0; index < count; ++index) {
+                    const double along = index * (dash + spacing);
+                    const ui::Point corner = across ? ui::Point { band.minX() + along, band.minY() }
+                                                    : ui::Point { band.minX(), band.minY() + along };
+                    canvas.fillRect({ corner, { width, width } }, ink, width / 2);
+                }
+                continue;
+            }
             ui::BezierPath line;
             line.moveTo(across ? ui::Point { band.minX(), band.midY() } : ui::Point { band.midX(), band.minY() });
             line.lineTo(across ? ui::Point { band.maxX(), band.midY() } : ui::Point { band.midX(), band.maxY() });
-            canvas.strokePath(line, ink, width, { dash, (length - count * dash) / (count - 1) });
+            canvas.strokePath(line, ink, width, { dash, spacing });
         }
     }
 }

@@ -123,7 +123,8 @@ TEST_P(BoxedChapterJourney, KeepsOddBoxesInsideThePage)
     EXPECT_NE(text.find("are sold"), std::string::npos) << "the words after a bad reference";
     EXPECT_NE(text.find("caf\xC3\xA9 \xE2\x80\x94 9\xE2\x80\x93" "5\xE2\x80\xA6"), std::string::npos) << "the characters references name";
 
-    // The marked passage, highlighted in the yellow of its block, is framed in a darker yellow.
+    // The marked passage, highlighted in the yellow of its block, is framed in a darker yellow,
+    // just outside its line.
     const size_t marked = text.find("Mind the gap");
     ASSERT_NE(marked, std::string::npos);
     auto units = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte))); };
@@ -140,7 +141,7 @@ TEST_P(BoxedChapterJourney, KeepsOddBoxesInsideThePage)
     const ui::Size pageSize = shown->layout->pageSize();
     const ui::Size onView = renderer->pageView(0)->bounds().size;
     const ui::Point lineTop { lines.front().midX() * onView.width / pageSize.width,
-        (lines.front().minY() + 1) * onView.height / pageSize.height };
+        (lines.front().minY() - 0.5) * onView.height / pageSize.height };
     const auto edge = companiontest::paintedAt(*renderer, 0, lineTop);
     EXPECT_LT(edge[0] + edge[1] + edge[2], 450) << edge[0] << "," << edge[1] << "," << edge[2];
 

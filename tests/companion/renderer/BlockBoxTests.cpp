@@ -416,12 +416,22 @@ TEST(BlockBoxes, WideDotsAndDashesAreWholeAtTheCornersWithEvenGaps)
                 wasRed = red;
             }
             ASSERT_GE(dashes.size(), 3u);
-            EXPECT_TRUE(across ? inRed(from + 1, middle) : inRed(middle, from + 1)) << "a whole one at the first corner";
-            EXPECT_TRUE(across ? inRed(to - 1, middle) : inRed(middle, to - 1)) << "a whole one at the last corner";
+            // A round dot's edge at the corner is a blended pixel, not a gap.
+            EXPECT_TRUE(across ? inRed(from + 2, middle) : inRed(middle, from + 2)) << "a whole one at the first corner";
+            EXPECT_TRUE(across ? inRed(to - 2, middle) : inRed(middle, to - 2)) << "a whole one at the last corner";
+            if (!wasRed && gaps.back() <= 1)
+                gaps.pop_back();
+            if (!(across ? inRed(from + 0.5, middle) : inRed(middle, from + 0.5)) && gaps.front() <= 1)
+                gaps.erase(gaps.begin());
             for (int dash : dashes)
                 EXPECT_NEAR(dash, testCase.dash, 2);
             const auto [narrowest, widest] = std::minmax_element(gaps.begin(), gaps.end());
-            EXPECT_LE(*widest - *narrowest, 2) << "even gaps";
+            EXPECT_LE(*widest - *narrowest, 2) << "even gaps: " << ::testing::PrintToString(gaps);
+            // A dot is round: the corner of the square it stands in shows the paper.
+            if (testCase.border == std::string_view("20px dotted #ff0000")) {
+                const double edge = side == 0 ? box.minY() + 1 : side == 1 ? box.maxX() - 1 : side == 2 ? box.maxY() - 1 : box.minX() + 1;
+                EXPECT_FALSE(across ? inRed(from + 1.5, edge) : inRed(edge, from + 1.5)) << "the first dot's square corner";
+            }
         }
     }
 }
@@ -465,8 +475,8 @@ TEST(BlockBoxes, AHighlightOfTheBlocksOwnColourIsFramed)
         renderer->drawHighlights({ highlight }, 0);
         const auto lines = layout.lineRectsForRange(words);
         ASSERT_EQ(lines.size(), 1u);
-        // The line's top edge, above its letters.
-        const RGB edge = companiontest::paintedAt(*renderer, 0, { lines.front().midX(), lines.front().minY() + 1 });
+        // Just above the line's top edge, clear of its letters.
+        const RGB edge = companiontest::paintedAt(*renderer, 0, { lines.front().midX(), lines.front().minY() - 0.5 });
         const int lightness = edge[0] + edge[1] + edge[2];
         if (testCase.framed)
             EXPECT_LT(lightness, 450) << edge[0] << " " << edge[1] << " " << edge[2];
