@@ -338,7 +338,7 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
     return std::move(work->answers);
 }
 
-base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes)
+base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes) const
 {
     return readBookFile(m_folder, bookRelativePath, maxBytes);
 }

@@ -56,8 +56,9 @@ public:
     const std::string& folder() const { return m_folder; }
     // As bookFileSize().
     base::Result<size_t> fileSize(const std::string& bookRelativePath);
-    // As readBookFile().
-    base::Result<std::string> read(const std::string& bookRelativePath, size_t maxBytes = 32 * 1024 * 1024);
+    // As readBookFile(): the whole walk, keeping nothing, so safe from any thread at once
+    // (the other calls share the walked folders and are not).
+    base::Result<std::string> read(const std::string& bookRelativePath, size_t maxBytes = 32 * 1024 * 1024) const;
     // The file's first bytes, at most `maxBytes` of them, by the same rule: what the file is
     // can be told without reading all of it. `fileSize`, when given, takes the whole file's size.
     base::Result<std::string> head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize = nullptr);

@@ -22,14 +22,14 @@ EpubLoadState::EpubLoadState(std::string folder, BookBudget budget)
 {
 }
 
-base::Result<std::string> EpubLoadState::readFile(const std::string& path)
-{
-    return readCounted(path);
-}
-
 base::Result<size_t> EpubLoadState::fileSize(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
+    return sizeLocked(path);
+}
+
+base::Result<size_t> EpubLoadState::sizeLocked(const std::string& path)
+{
     // A chapter looked at for what it is was opened then: its size is not asked again.
     if (auto seen = m_sniffedSizes.find(path); seen != m_sniffedSizes.end())
         return seen->second;
@@ -74,45 +74,57 @@ EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
     // behind the whole-book measuring's reads of other chapters (on a disk that has to seek,
     // tens of milliseconds). One thread parses a file; any other asking meanwhile waits for it.
     std::promise<Parsed> promise;
-    std::shared_future<Parsed> pending;
+    std::shared_future<Parsed> parsed;
+    bool mine = false;
     {
         std::lock_guard lock(m_mutex);
-        if (auto found = m_parsed.find(path); found != m_parsed.end())
-            return found->second;
-        if (auto parsing = m_parsing.find(path); parsing != m_parsing.end()) {
-            pending = parsing->second;
-        } else {
-            m_parsing.emplace(path, promise.get_future().share());
+        auto [found, isNew] = m_parsed.try_emplace(path);
+        if (isNew) {
+            found->second = promise.get_future().share();
+            mine = true;
         }
+        parsed = found->second;
     }
-    if (pending.valid())
-        return pending.get();
-    Parsed parsed = [&]() -> Parsed {
-        try {
-            return parseUnlocked(path);
-        } catch (...) {
+    if (!mine)
+        return parsed.get();
+    try {
+        promise.set_value(parseUnlocked(path));
+    } catch (...) {
+        // Nothing kept: the next to ask tries again; those waiting now hear what went wrong.
+        {
             std::lock_guard lock(m_mutex);
-            m_parsing.erase(path);
-            promise.set_exception(std::current_exception());
-            throw;
+            m_parsed.erase(path);
         }
-    }();
-    {
-        std::lock_guard lock(m_mutex);
-        m_parsed.emplace(path, parsed);
-        m_parsing.erase(path);
+        promise.set_exception(std::current_exception());
+        throw;
     }
-    promise.set_value(parsed);
-    return parsed;
+    return parsed.get();
 }
 
-base::Result<std::string> EpubLoadState::readCounted(const std::string& path)
+base::Result<std::string> EpubLoadState::readFile(const std::string& path)
 {
-    // Read unlocked: the folder is walked afresh for each file; only the tally is shared.
+    // Read outside the lock (BookFiles::read walks the folder afresh and keeps nothing), so
+    // a file's size is charged to the budget first: however many threads read at once, a
+    // book's files are refused before they cost memory. The charge is settled with the
+    // bytes read.
+    size_t charged = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        auto size = sizeLocked(path);
+        if (size.ok() && size.value() <= budget.maxFileBytes) {
+            size_t total = counters.bytesRead + size.value();
+            if (total > budget.maxBytesRead)
+                return makeBookError(BookError::TooLarge,
+                    budgetExceededDescription("The book", total, "bytes read", budget.maxBytesRead, "maxBytesRead"));
+            charged = size.value();
+            counters.bytesRead = total;
+        }
+    }
     auto content = m_files.read(path, budget.maxFileBytes);
+    std::lock_guard lock(m_mutex);
+    counters.bytesRead -= charged;
     if (!content.ok())
         return content.error();
-    std::lock_guard lock(m_mutex);
     size_t total = counters.bytesRead + content.value().size();
     if (total > budget.maxBytesRead)
         return makeBookError(BookError::TooLarge,
@@ -152,7 +164,7 @@ XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath, lector
         auto resolved = resolveBookPath(directory, href);
         if (!resolved)
             return std::nullopt;
-        auto css = readCounted(*resolved);
+        auto css = readFile(*resolved);
         if (!css.ok())
             return std::nullopt;
         if (kept)
@@ -229,7 +241,7 @@ void EpubLoadState::keepBackgrounds(lectoro::EPUBFixedPageSource& kept)
 
 EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
 {
-    auto content = readCounted(path);
+    auto content = readFile(path);
     if (!content.ok())
         return content.error();
     // Read once in its declared encoding, for its text and for a fixed page's layout alike.

@@ -27,7 +27,8 @@ public:
 
     using Parsed = base::Result<std::shared_ptr<const lectoro::EPUBChapterContent>>;
 
-    // Counts a file read outside the chapters (container, package, navigation).
+    // A file read within the budget: the container, the package, the navigation, a
+    // chapter's style sheets and the chapters themselves.
     base::Result<std::string> readFile(const std::string& path);
     base::Result<size_t> fileSize(const std::string& path);
     // Whether a chapter file can be laid out as text, told from its first bytes
@@ -44,8 +45,7 @@ public:
     BookLoadCounters counters;
 
 private:
-    // A file read within the budget, the tally kept under the lock.
-    base::Result<std::string> readCounted(const std::string& path);
+    base::Result<size_t> sizeLocked(const std::string& path);
     // What a chapter names, found inside the book: style sheets read within the budget,
     // pictures' sizes probed from their headers (never decoded here).
     // A fixed page's source (`kept`, when given) keeps the sheets and pictures as read.
@@ -63,9 +63,8 @@ private:
     std::unordered_map<std::string, size_t> m_sniffedSizes;
     // What lookAtChapterFiles() told of each, by path.
     std::unordered_map<std::string, bool> m_markup;
-    std::unordered_map<std::string, Parsed> m_parsed;
-    // Chapters one thread is parsing now, for any other that asks meanwhile.
-    std::unordered_map<std::string, std::shared_future<Parsed>> m_parsing;
+    // Every chapter file parsed, or being parsed by one thread, so far.
+    std::unordered_map<std::string, std::shared_future<Parsed>> m_parsed;
 };
 
 } // namespace companion
