@@ -59,36 +59,52 @@ public:
     {
     }
 
-    pageengine::Face face(bool bold, bool italic, int size) override
+    pageengine::Face face(bool bold, bool italic, int size) noexcept override
     {
-        const GlyphAdvances& advances = glyphAdvances(textFace(bold, italic), size);
-        return { &advances, ui::TextMetrics::lineHeight(advances.font()) };
-    }
-    double widthOf(const void* face, std::string_view utf8) override
-    {
-        return static_cast<const GlyphAdvances*>(face)->widthOf(utf8);
-    }
-    pageengine::Picture picture(std::string_view source, std::string_view baseUrl) override
-    {
-        auto resolved = resolveBookPath(baseDirectory(baseUrl), source);
-        if (!resolved)
+        try {
+            const GlyphAdvances& advances = glyphAdvances(textFace(bold, italic), size);
+            return { &advances, ui::TextMetrics::lineHeight(advances.font()) };
+        } catch (...) {
             return {};
-        auto found = m_source.pictures.find(*resolved);
-        if (found == m_source.pictures.end())
-            return {};
-        return { &found->second, found->second.pixelWidth, found->second.pixelHeight };
+        }
     }
-    bool styleSheet(std::string_view url, std::string_view baseUrl, std::string& text, std::string& path) override
+    double widthOf(const void* face, std::string_view utf8) noexcept override
     {
-        auto resolved = resolveBookPath(baseDirectory(baseUrl), url);
-        if (!resolved)
+        try {
+            return face ? static_cast<const GlyphAdvances*>(face)->widthOf(utf8) : 0;
+        } catch (...) {
+            return 0;
+        }
+    }
+    pageengine::Picture picture(std::string_view source, std::string_view baseUrl) noexcept override
+    {
+        try {
+            auto resolved = resolveBookPath(baseDirectory(baseUrl), source);
+            if (!resolved)
+                return {};
+            auto found = m_source.pictures.find(*resolved);
+            if (found == m_source.pictures.end())
+                return {};
+            return { &found->second, found->second.pixelWidth, found->second.pixelHeight };
+        } catch (...) {
+            return {};
+        }
+    }
+    bool styleSheet(std::string_view url, std::string_view baseUrl, std::string& text, std::string& path) noexcept override
+    {
+        try {
+            auto resolved = resolveBookPath(baseDirectory(baseUrl), url);
+            if (!resolved)
+                return false;
+            auto found = m_source.styleSheets.find(*resolved);
+            if (found == m_source.styleSheets.end())
+                return false;
+            text = found->second;
+            path = *resolved;
+            return true;
+        } catch (...) {
             return false;
-        auto found = m_source.styleSheets.find(*resolved);
-        if (found == m_source.styleSheets.end())
-            return false;
-        text = found->second;
-        path = *resolved;
-        return true;
+        }
     }
 
 private:

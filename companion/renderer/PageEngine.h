@@ -48,17 +48,20 @@ struct Picture {
     int pixelHeight = 0;
 };
 
+// Called from inside the engine's frames, which are built with a C++ runtime of their own:
+// nothing may be thrown across them, so every answer is noexcept (a failure answers
+// "nothing": a null face measures 0, no picture, no sheet).
 class PageEngineHost {
 public:
     virtual ~PageEngineHost() = default;
-    virtual Face face(bool bold, bool italic, int size) = 0;
-    virtual double widthOf(const void* face, std::string_view utf8) = 0;
+    virtual Face face(bool bold, bool italic, int size) noexcept = 0;
+    virtual double widthOf(const void* face, std::string_view utf8) noexcept = 0;
     // The picture a src or url() names from the document or style sheet at `baseUrl` ("" for
     // the page itself); its handle is null when the source does not hold it.
-    virtual Picture picture(std::string_view source, std::string_view baseUrl) = 0;
+    virtual Picture picture(std::string_view source, std::string_view baseUrl) noexcept = 0;
     // The style sheet an @import or a link names: its text and its path in the book, which
     // its own references start from. False when the source does not hold it.
-    virtual bool styleSheet(std::string_view url, std::string_view baseUrl, std::string& text, std::string& path) = 0;
+    virtual bool styleSheet(std::string_view url, std::string_view baseUrl, std::string& text, std::string& path) noexcept = 0;
 };
 
 struct Request {

@@ -3,6 +3,8 @@
 #include "platform/base/RunLoop.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -22,6 +24,10 @@ namespace {
 
 std::atomic<bool> synchronousForTesting { false };
 thread_local bool onWorkerThread = false;
+// How much a worker of the yielding pool gave way (0 elsewhere): a thread inherits its
+// maker's niceness and can never take it back, so such a worker must not start another
+// pool's workers.
+thread_local int gaveWayBy = 0;
 
 // Everything submitted to a background queue and not finished yet, so tests can wait
 // for the background to drain.
@@ -115,6 +121,9 @@ private:
         static const unsigned limit = std::clamp(std::thread::hardware_concurrency(), 4u, 8u);
         if (m_queue.size() <= m_waiting || m_started >= limit)
             return;
+        // A worker started here would keep this thread's niceness for the life of the
+        // process; today no yielding task hands work to a pool that gives way less.
+        assert(gaveWayBy <= m_niceness && "a yielding task started a worker of a pool that does not give way");
         ++m_started;
         std::thread([this] { workerLoop(); }).detach();
     }
@@ -124,9 +133,16 @@ private:
         onWorkerThread = true;
         noteBackgroundWorkerThread();
         // On Linux a thread's niceness is its own (the process's other threads keep theirs).
-        // A refusal leaves the worker at the process's priority: slower to give way, no less correct.
-        if (m_niceness != 0)
-            (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), m_niceness);
+        // Raised from the thread's own, so a process already running nice still has its
+        // workers give way; a refusal leaves the worker at the process's priority: slower to
+        // give way, no less correct.
+        if (m_niceness != 0) {
+            const auto self = static_cast<id_t>(::gettid());
+            errno = 0;
+            const int own = ::getpriority(PRIO_PROCESS, self);
+            if (errno == 0 && own < 19 && ::setpriority(PRIO_PROCESS, self, std::min(own + m_niceness, 19)) == 0)
+                gaveWayBy = std::min(own + m_niceness, 19) - own;
+        }
         for (;;) {
             Job job;
             {

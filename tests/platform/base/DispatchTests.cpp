@@ -59,6 +59,8 @@ TEST_F(DispatchTest, GlobalQueueRunsEveryTaskOffTheMainThread)
 // waited for like any other background work.
 TEST_F(DispatchTest, TheYieldingQueueRunsBelowTheMainThread)
 {
+    if (::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())) >= 19)
+        GTEST_SKIP() << "run at the lowest priority already: nothing below it";
     std::atomic<int> ran { 0 };
     std::atomic<int> onMain { 0 };
     std::atomic<int> lowest { -100 };
