@@ -35,9 +35,11 @@ using detail::reducedSide;
 
 constexpr std::string_view pngSignature { "\x89PNG\r\n\x1a\n", 8 };
 
+// Past the end reads as 0: a header is checked for length before it is read, and a slip
+// there must not read outside the file.
 uint8_t byteAt(std::string_view bytes, size_t at)
 {
-    return static_cast<uint8_t>(bytes[at]);
+    return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0;
 }
 
 uint32_t bigEndian(std::string_view bytes, size_t at, int count)
@@ -246,7 +248,9 @@ base::Result<StillImageFile> inspectPng(std::string bytes, const AssetLimits& li
         return cutShort();
     if (bigEndian(bytes, 8, 4) != 13 || std::string_view(bytes).substr(12, 4) != "IHDR")
         return damaged("no header chunk");
-    return sizedFile(StillImageFormat::Png, bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4), std::move(bytes), limits);
+    // Read before the bytes are handed on: a call's arguments are evaluated in no set order.
+    const uint64_t width = bigEndian(bytes, 16, 4), height = bigEndian(bytes, 20, 4);
+    return sizedFile(StillImageFormat::Png, width, height, std::move(bytes), limits);
 }
 
 // A drawing's declared size, rounded up to whole pixels, is held to the limits as any
