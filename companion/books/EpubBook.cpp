@@ -34,12 +34,12 @@ const BookLoadCounters& EpubBook::counters() const
 namespace {
 
 // Adds one chapter's positions and text to the measurement (parsing it if it was not yet);
-// answers why the measurement must stop, if it must.
+// answers why the measurement must stop, if it must. A chapter that cannot be shown (its
+// file unreadable, past a chapter's limits, binary past its first bytes) counts as the empty
+// page it shows: the rest of the book is still measured and paginated.
 std::optional<base::Error> measureChapter(EpubMeasurement& measurement, const lectoro::EPUBChapterVO& chapter, size_t maxPositions)
 {
     auto content = chapter.content();
-    if (auto error = chapter.contentError())
-        return *error;
     measurement.contentSize += static_cast<int64_t>(content->text.size());
     // Counted before the strings are made, so a hostile book stops before it costs memory.
     measurement.positionCount += std::max<size_t>(content->topLevelBlocks, 1);

@@ -381,11 +381,15 @@ base::Result<void> EpubReader::readChapters()
     const bool allFixed = std::all_of(m_book->chapters.begin(), m_book->chapters.end(),
         [](const auto& chapter) { return chapter->isFixedLayout(); });
     m_book->meta.layout = allFixed ? 1 : 0;
-    // The first chapter is what a reader shows first: parsed now, so a book whose opening
-    // cannot be read fails to open.
+    // The first chapter is what a reader shows first: parsed now, so a book whose opening is
+    // past a limit, or which has nothing else to show, fails to open. An opening that cannot
+    // be shown (a missing file, bytes that turn out to be no text past their first ones)
+    // shows as an empty page, as such a chapter does anywhere else in the book: the chapters
+    // after it are still there to read.
     const auto& first = m_book->chapters.front();
     first->content();
-    if (auto error = first->contentError())
+    if (auto error = first->contentError();
+        error && (error->code != static_cast<int64_t>(BookError::Malformed) || m_book->chapters.size() == 1))
         return *error;
     return {};
 }

@@ -192,7 +192,44 @@ TEST(BookBudget, ALaterChapterPastTheBlockLimitLeavesTheRestReadable)
     ASSERT_TRUE(book->chapters[1]->contentError());
     EXPECT_NE(book->chapters[1]->contentError()->localizedDescription().find("maxBlocksPerChapter"), std::string::npos);
     EXPECT_FALSE(book->chapters[2]->content()->text.empty());
-    EXPECT_FALSE(book->measure().ok());
+    // The whole book is still measured (and so paginated): the refused chapter is the one
+    // empty page it shows.
+    auto measured = book->measure();
+    ASSERT_TRUE(measured.ok()) << measured.error().localizedDescription();
+    EXPECT_EQ(measured.value().positionCount, 3u + 1u + 3u);
+}
+
+// A chapter whose first bytes are markup and whose rest is not: wherever it stands, even
+// first, the book opens and is measured whole; the chapter shows as an empty page.
+TEST(BookBudget, AChapterThatTurnsToBinaryLeavesTheBookReadable)
+{
+    const std::string turning = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>Start.</p>" + std::string(5000, ' ')
+        + std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) + "</body></html>";
+    for (size_t at : { 0u, 1u }) {
+        SCOPED_TRACE(at);
+        TemporaryFolder folder;
+        writeEpub(folder.path(), { 3, 3, [](size_t i) { return i; }, [&](size_t i) { return i == at ? turning : paragraphs(3); } });
+        std::string error;
+        auto book = openEpub(folder, BookBudget {}, &error);
+        ASSERT_TRUE(book) << error;
+        ASSERT_EQ(book->chapters.size(), 3u);
+        EXPECT_TRUE(book->chapters[at]->content()->text.empty());
+        EXPECT_TRUE(book->chapters[at]->contentError());
+        EXPECT_EQ(book->chapters[2]->content()->text, "A gull.\nA gull.\nA gull.");
+        auto measured = book->measure();
+        ASSERT_TRUE(measured.ok()) << measured.error().localizedDescription();
+        EXPECT_EQ(measured.value().positionCount, 3u + 3u + 1u);
+    }
+}
+
+// A book whose only chapter cannot be shown is refused, naming why.
+TEST(BookBudget, ABookOfOneChapterThatIsNoTextIsRefused)
+{
+    TemporaryFolder folder;
+    writeEpub(folder.path(), { 1, 1, {}, [](size_t) { return "<html><body>" + std::string(5000, ' ') + std::string("\0\x01\x02binary", 9); } });
+    auto loaded = companion::loadEpubBook(folder.string(), BookBudget {});
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().localizedDescription().find("is not a text document"), std::string::npos);
 }
 
 TEST(BookBudget, TwentyThousandChaptersWithAFullNavigationOpen)
