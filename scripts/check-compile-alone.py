@@ -23,6 +23,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 
@@ -132,10 +133,24 @@ def reaching(changed, paths, root):
     return {path for path in paths if reaches(path, set())}
 
 
+# Checks clang-tidy runs over each file as well: faults the compiler builds without a word
+# and that one compiler's order of evaluation hides (a value moved away in the same call that
+# still reads it: the tests' clang build reads it first, the release gcc build moves first).
+TIDY_CHECKS = "-*,bugprone-use-after-move"
+CLANG_TIDY = shutil.which("clang-tidy")
+
+
 def compile_alone(job):
     path, directory, command = job
     result = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
-    return path, result.returncode, result.stdout
+    if result.returncode != 0 or not CLANG_TIDY:
+        return path, result.returncode, result.stdout
+    # The file's own flags, without the warnings made errors (a library header's warning is
+    # not this check's business) and without the file itself.
+    flags = [argument for argument in command[1:] if argument not in ("-fsyntax-only", "-Werror") and argument != path]
+    tidy = subprocess.run([CLANG_TIDY, "--quiet", f"--checks={TIDY_CHECKS}", f"--warnings-as-errors={TIDY_CHECKS}", path, "--", *flags],
+                          cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
+    return path, tidy.returncode, tidy.stdout
 
 
 def main():
@@ -164,9 +179,10 @@ def main():
             if status != 0:
                 failed.append(path)
                 lines = output.splitlines()
-                print(f"---- {os.path.relpath(path)} does not compile on its own:", flush=True)
+                print(f"---- {os.path.relpath(path)} does not compile on its own, or clang-tidy ({TIDY_CHECKS}) finds a fault:", flush=True)
                 print("\n".join(lines[:40]) + ("\n..." if len(lines) > 40 else ""), flush=True)
-    print(f"check-compile-alone: {len(jobs) - len(failed)} of {len(jobs)} files compile on their own")
+    print(f"check-compile-alone: {len(jobs) - len(failed)} of {len(jobs)} files compile on their own"
+          + ("" if CLANG_TIDY else " (clang-tidy missing: its checks were not run)"))
     return 1 if failed else 0
 
 

@@ -112,7 +112,7 @@ TEST(NotificationCenter, MovedTokenKeepsObserving)
     {
         auto original = center.addObserver("N", nullptr, [&](const Notification&) { ++calls; });
         kept = std::move(original);
-        EXPECT_FALSE(original.isActive());
+        EXPECT_FALSE(original.isActive()); // NOLINT(bugprone-use-after-move): the moved-from token is what is looked at
     }
     EXPECT_TRUE(kept.isActive());
     center.post("N");
