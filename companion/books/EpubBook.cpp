@@ -64,12 +64,12 @@ EpubMeasurement finishMeasurement(EpubMeasurement measurement)
 std::optional<base::Result<EpubMeasurement>> measureWhileHeld(const std::weak_ptr<const EpubBook>& held)
 {
     EpubMeasurement measurement;
+    if (auto book = held.lock())
+        measurement.bookCFIs.reserve(book->chapters.size());
     for (size_t index = 0;; ++index) {
         auto book = held.lock();
         if (!book)
             return std::nullopt;
-        if (index == 0)
-            measurement.bookCFIs.reserve(book->chapters.size());
         if (index >= book->chapters.size())
             break;
         if (auto error = measureChapter(measurement, *book->chapters[index], book->budget().maxPositionsPerBook))
@@ -82,13 +82,12 @@ std::optional<base::Result<EpubMeasurement>> measureWhileHeld(const std::weak_pt
 
 base::Result<EpubMeasurement> EpubBook::measure() const
 {
-    EpubMeasurement measurement;
-    measurement.bookCFIs.reserve(chapters.size());
-    for (const auto& chapter : chapters) {
-        if (auto error = measureChapter(measurement, *chapter, m_state->budget.maxPositionsPerBook))
-            return *error;
-    }
-    return finishMeasurement(std::move(measurement));
+    // Its caller holds the book (always made shared by its loader), so the measuring runs to
+    // its end.
+    auto measured = measureWhileHeld(weak_from_this());
+    if (!measured)
+        return makeBookError(BookError::Malformed, "The book is measured only while it is held");
+    return std::move(*measured);
 }
 
 void EpubBook::measureInBackground(MeasureDone done)

@@ -71,7 +71,9 @@ public:
 
     // measure() on a background queue; then, on the main run loop, bookCFIs, bookCFIArray
     // and isBookContentLoaded are set and `done` runs with the failure, if any, and the text
-    // size. The work is done once: later calls wait for it or answer at once. Main thread only.
+    // size. The work is done once: later calls wait for it or answer at once. Once no one
+    // holds the book any more the measuring stops and `done` never runs (no one is left to
+    // hear it). Main thread only.
     using MeasureDone = std::function<void(const std::optional<base::Error>&, int64_t contentSize)>;
     void measureInBackground(MeasureDone done = {});
     bool isMeasuring() const { return m_measureState == MeasureState::Running; }
