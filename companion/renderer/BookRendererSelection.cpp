@@ -26,6 +26,35 @@ inline constexpr double popupGap = 8;
 inline constexpr double noteIconSide = 30;
 inline constexpr double noteIconGap = 4;
 
+// The part of `own` a reader sees: less the strips laid over its top or bottom edge by views
+// in front of it (the page-number footer), so a pop-up opened here never lies under one.
+ui::Rect uncoveredBounds(const std::shared_ptr<ui::View>& own)
+{
+    const ui::Rect bounds = own->bounds();
+    double top = bounds.minY();
+    double bottom = bounds.maxY();
+    for (auto inner = own, parent = own->superview(); parent; inner = parent, parent = parent->superview()) {
+        bool inFront = false;
+        for (const auto& sibling : parent->subviews()) {
+            if (sibling == inner) {
+                inFront = true;
+                continue;
+            }
+            if (!inFront || sibling->isHidden() || sibling->alpha() <= 0)
+                continue;
+            const ui::Rect over = parent->convertRectTo(sibling->frame(), own.get()).intersection(bounds);
+            // A strip across the edge; a view over most of the page (a drawing layer) is none.
+            if (over.isEmpty() || over.width() < bounds.width() / 2 || over.height() > bounds.height() / 4)
+                continue;
+            if (over.maxY() >= bounds.maxY() - 0.5)
+                bottom = std::min(bottom, over.minY());
+            else if (over.minY() <= bounds.minY() + 0.5)
+                top = std::max(top, over.maxY());
+        }
+    }
+    return { bounds.minX(), top, bounds.width(), std::max(0.0, bottom - top) };
+}
+
 } // namespace
 
 ui::Size BookRenderer::pageSize(int64_t pageNumber) const
@@ -218,13 +247,17 @@ bool BookRenderer::openHighlightView(
         actionView->resetHighlightView();
     }
     // Above the selection, starting where it starts; below it when there is no room above;
-    // always inside the renderer's view.
-    ui::Rect bounds = view()->bounds();
+    // over it, at the top of what is seen, when it leaves room on neither side (a picture the
+    // size of the page); always inside what the reader sees of the renderer's view.
+    const ui::Rect bounds = uncoveredBounds(view());
     ui::Rect frame = popup->frame();
     const ui::Rect& selected = m_selection->rectInView;
     double y = coordinates.y - frame.size.height - popupGap;
-    if (y < bounds.origin.y)
-        y = selected.origin.y + selected.size.height + popupGap;
+    if (y < bounds.minY()) {
+        y = selected.maxY() + popupGap;
+        if (y + frame.size.height > bounds.maxY())
+            y = bounds.minY() + popupGap;
+    }
     double maxX = std::max(bounds.origin.x, bounds.origin.x + bounds.size.width - frame.size.width);
     double maxY = std::max(bounds.origin.y, bounds.origin.y + bounds.size.height - frame.size.height);
     frame.origin = ui::Point { std::clamp(coordinates.x, bounds.origin.x, maxX),

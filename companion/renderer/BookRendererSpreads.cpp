@@ -77,6 +77,13 @@ BookRenderer::Spread BookRenderer::spreadAt(size_t index) const
         } else if (at + 1 < m_pages.size() && mayShareScreen(at + 1, turned)
             && (sideOf(at + 1) == EPUBPageSpread::Auto || sideOf(at + 1) == trailing)) {
             spread.count = 2;
+        } else if (side == EPUBPageSpread::Auto && m_pages[at].chapter) {
+            // A page with no partner and no side of its own would leave half the screen
+            // empty beside it at half its size: it stands alone in the middle, as large as
+            // the screen lets it (a wide one fills the width). One the book places on a side
+            // keeps it.
+            spread.slots = 1;
+            spread.slotOf = { 0, 1 };
         }
         if (index < at + spread.count)
             return spread;

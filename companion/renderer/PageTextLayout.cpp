@@ -282,9 +282,11 @@ void PageTextLayout::splitIntoClusters()
         if (picture != m_style.pictures.end() && picture->offset == cluster.byteStart)
             cluster.picture = static_cast<int32_t>(picture - m_style.pictures.begin());
     }
+    // A picture is one character of the text but no word: it ends the word before it and
+    // is counted in none, so the first words of a page that opens with a picture are words.
     bool inWord = false;
     for (size_t index = 0; index < m_clusters.size(); ++index) {
-        if (m_clusters[index].isSpace) {
+        if (m_clusters[index].isSpace || m_clusters[index].picture >= 0) {
             inWord = false;
             continue;
         }
@@ -617,8 +619,10 @@ size_t PageTextLayout::clusterNearest(const ui::Point& point) const
 {
     size_t best = 0;
     double bestDistance = std::numeric_limits<double>::infinity();
+    bool bestIsPicture = false;
     for (size_t index = 0; index < m_clusters.size(); ++index) {
         const ui::Rect& rect = m_clusters[index].rect;
+        const bool picture = m_clusters[index].picture >= 0;
         // Lines first: a point is on the line whose band holds it; then across.
         double dy = point.y < rect.origin.y              ? rect.origin.y - point.y
             : point.y > rect.origin.y + rect.size.height ? point.y - rect.origin.y - rect.size.height
@@ -627,9 +631,12 @@ size_t PageTextLayout::clusterNearest(const ui::Point& point) const
             : point.x > rect.origin.x + rect.size.width ? point.x - rect.origin.x - rect.size.width
                                                         : 0;
         double distance = dy * 10000 + dx;
-        if (distance < bestDistance) {
+        // Words set over a picture (a fixed page's text on its full-page picture) lie inside
+        // its box too: the word under the finger wins over the picture beneath it.
+        if (distance < bestDistance || (distance == bestDistance && bestIsPicture && !picture)) {
             bestDistance = distance;
             best = index;
+            bestIsPicture = picture;
         }
     }
     return best;
@@ -637,7 +644,7 @@ size_t PageTextLayout::clusterNearest(const ui::Point& point) const
 
 std::optional<TextRange> PageTextLayout::rangeBetweenPoints(const ui::Point& a, const ui::Point& b) const
 {
-    if (m_words.empty())
+    if (m_clusters.empty())
         return std::nullopt;
     size_t first = clusterNearest(a);
     size_t last = clusterNearest(b);
@@ -649,10 +656,14 @@ std::optional<TextRange> PageTextLayout::rangeBetweenPoints(const ui::Point& a, 
         --last;
     if (m_clusters[first].isSpace)
         return std::nullopt;
-    // A touch takes the whole word it lands on.
-    while (first > 0 && !m_clusters[first - 1].isSpace)
+    // A touch takes the whole word it lands on, and no picture beside it: a picture is a
+    // word's edge, taken only when touched (then alone).
+    auto joins = [&](size_t inner, size_t outer) {
+        return !m_clusters[outer].isSpace && m_clusters[outer].picture < 0 && m_clusters[inner].picture < 0;
+    };
+    while (first > 0 && joins(first, first - 1))
         --first;
-    while (last + 1 < m_clusters.size() && !m_clusters[last + 1].isSpace)
+    while (last + 1 < m_clusters.size() && joins(last, last + 1))
         ++last;
     return TextRange { m_clusters[first].unitStart, m_clusters[last].unitEnd };
 }

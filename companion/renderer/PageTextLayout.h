@@ -185,7 +185,8 @@ public:
     size_t wordCount() const { return m_words.size(); }
     int64_t utf16Length() const { return m_clusters.empty() ? 0 : m_clusters.back().unitEnd; }
 
-    // Words `first` to `last` (counted from 1, both included); absent when out of range.
+    // Words `first` to `last` (counted from 1, both included; a picture is no word); absent
+    // when out of range.
     std::optional<TextRange> rangeOfWords(size_t first, size_t last) const;
     // The range widened to whole characters: a start inside a character moves to its
     // beginning, an end inside one to its end; both are clamped to the text.

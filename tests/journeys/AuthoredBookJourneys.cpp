@@ -377,6 +377,8 @@ TEST_P(PlacedPageJourney, ShowsAFixedPageAsItsCssPlacesIt)
     ASSERT_EQ(renderer->getActivePages().size(), 1u);
     const ui::Size shown = renderer->pageView(0)->bounds().size;
     EXPECT_NEAR(shown.width / shown.height, 0.75, 0.01);
+    // Alone in the book, it stands in the middle however the device is held.
+    EXPECT_NEAR(renderer->pageView(0)->frame().midX(), renderer->view()->bounds().midX(), 1);
     const double scale = shown.width / 600;
     auto at = [&](double x, double y) { return companiontest::paintedAt(*renderer, 0, { x * scale, y * scale }); };
     EXPECT_EQ(at(5, 790), (std::array<int, 3> { 0x33, 0x66, 0xCC })) << "the page's own ground";

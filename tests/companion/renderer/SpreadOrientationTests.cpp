@@ -155,7 +155,7 @@ TEST_F(SpreadOrientation, EachPageMayNameItsOwnSpread)
             { { "p0", "rendition:spread-both" }, { "p1", "rendition:spread-both" }, { "p2" }, { "p3" } }, false,
             { "0L 1R", "2C", "3C" } },
         { "pages asking for none in a book of spreads", "",
-            { { "p0" }, { "p1", "rendition:spread-none" }, { "p2" }, { "p3" } }, true, { "0L", "1C", "2L 3R" } },
+            { { "p0" }, { "p1", "rendition:spread-none" }, { "p2" }, { "p3" } }, true, { "0C", "1C", "2L 3R" } },
         { "pages asking for spreads in landscape only stay alone upright",
             R"(<meta property="rendition:spread">both</meta>)",
             { { "p0", "rendition:spread-landscape" }, { "p1", "rendition:spread-landscape" }, { "p2" }, { "p3" } }, false,
@@ -167,6 +167,53 @@ TEST_F(SpreadOrientation, EachPageMayNameItsOwnSpread)
         auto renderer = open(*folder, testCase.turned);
         EXPECT_EQ(screens(*renderer), testCase.expected);
     }
+}
+
+// A page that could share the screen but has no partner beside it, and names no side, stands
+// alone in the middle as large as the screen lets it; one the book places on a side keeps it.
+TEST_F(SpreadOrientation, APageWithoutAPartnerStandsAloneInTheMiddle)
+{
+    struct Case {
+        const char* name;
+        std::string metadata;
+        std::vector<Page> pages;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases {
+        { "a wide page asking for spreads, none beside it", R"(<meta property="rendition:spread">landscape</meta>)",
+            { { "p0" }, { "p1" }, { "wide", "", 1800, 1200 }, { "p3", "rendition:spread-none" } },
+            { "0L 1R", "2C", "3C" } },
+        { "a fixed page between flowing chapters", "",
+            { { "prose", "rendition:layout-reflowable" }, { "plate" }, { "more", "rendition:layout-reflowable" } },
+            { "0C", "1C", "2C" } },
+        { "a book of one page", "", { { "only" } }, { "0C" } },
+        { "the last of an odd number", "", { { "p0" }, { "p1" }, { "p2" } }, { "0L 1R", "2C" } },
+        { "a page placed on the right keeps its side", "",
+            { { "cover", "page-spread-right" }, { "p1" }, { "p2" } }, { "0R", "1L 2R" } },
+        { "a page placed on the left keeps its side", "",
+            { { "p0", "page-spread-left" }, { "p1", "rendition:spread-none" } }, { "0L", "1C" } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto folder = writeBook(testCase.pages, testCase.metadata);
+        auto renderer = open(*folder, true);
+        EXPECT_EQ(screens(*renderer), testCase.expected);
+    }
+
+    // Alone, a wide page spans the turned screen and a tall one takes its height.
+    auto folder = writeBook({ { "p0" }, { "p1" }, { "wide", "", 1800, 1200 }, { "p3", "rendition:spread-none" } },
+        R"(<meta property="rendition:spread">landscape</meta>)");
+    auto turned = open(*folder, true);
+    turned->navigateToPageNumber("2");
+    base::RunLoop::main().runUntilIdle();
+    const ui::Rect wide = turned->pageView(2)->frame();
+    EXPECT_NEAR(wide.size.width, 1024, 1);
+    EXPECT_NEAR(wide.size.height, 1024.0 * 1200 / 1800, 1);
+    auto one = writeBook({ { "only" } }, "");
+    auto alone = open(*one, true);
+    const ui::Rect tall = alone->pageView(0)->frame();
+    EXPECT_NEAR(tall.size.height, 768, 1);
+    EXPECT_NEAR(tall.size.width, 576, 1);
 }
 
 TEST_F(SpreadOrientation, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
@@ -187,7 +234,7 @@ TEST_F(SpreadOrientation, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
             { "0L 1R", "2C", "3L 4R" } },
         { "a page made for landscape in a book of spreads upright",
             R"(<meta property="rendition:spread">both</meta>)", { { "p0" }, landscapePage, { "p2" }, { "p3" } }, false,
-            { "0L", "1C", "2L 3R" } },
+            { "0C", "1C", "2L 3R" } },
         { "a landscape book upright, a page at a time",
             R"(<meta property="rendition:orientation">landscape</meta><meta property="rendition:spread">both</meta>)",
             { { "a", "", 1200, 800 }, { "b", "", 1200, 800 } }, false, { "0C", "1C" } },
