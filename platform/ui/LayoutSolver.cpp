@@ -335,6 +335,17 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
 std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expression& expression,
     Relation relation, float priority)
 {
+    if (priority < 1) {
+        // A faint preference waits, and joins the tableau when the solution is next needed.
+        ConstraintId id = newConstraintId();
+        double weight = weightForPriority(priority);
+        ConstraintEntry entry { {}, weight, expression.constant, 1.0 };
+        entry.pending = static_cast<uint32_t>(m_pending.size());
+        m_constraints[id] = entry;
+        ++m_constraintCount;
+        m_pending.push_back({ id, expression, relation, weight });
+        return id;
+    }
     settleDeferred();
     collectSymbols();
     m_adding = true;
@@ -343,8 +354,49 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
     return id;
 }
 
+LayoutSolver::ConstraintId LayoutSolver::newConstraintId()
+{
+    ConstraintId id;
+    if (!m_freeConstraints.empty()) {
+        id = m_freeConstraints.back();
+        m_freeConstraints.pop_back();
+    } else {
+        id = m_nextConstraint++;
+    }
+    if (m_constraints.size() <= id)
+        m_constraints.resize(id + 1);
+    return id;
+}
+
+// The faint preferences that waited join the tableau, in the order they came. A faint stay
+// only decides what nothing else does (where an unconstrained view stays), so it joins after
+// whatever came with it, and finds the rows it names placed: it takes what is left to decide
+// through the dual ratio test, and the primal simplex has nothing to walk. Joined as they came
+// instead, before the relations that place their views (a list added in any other order than a
+// layout's own), each held a view at zero until those relations came and moved it: the
+// artificial searches and primal pivots that followed walked the optimum over the whole list
+// again and again (the mixed list shuffled took twenty times as long as in order). The
+// optimum is the same.
+void LayoutSolver::flushPending()
+{
+    if (m_pending.empty())
+        return;
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    settleDeferred();
+    collectSymbols();
+    m_adding = true;
+    for (Pending& relation : pending) {
+        if (relation.id == 0)
+            continue;
+        m_constraints[relation.id]->pending = ConstraintEntry::inTableau;
+        addWeighted(relation.expression, relation.relation, relation.weight, relation.id);
+    }
+    m_adding = false;
+}
+
 std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expression& expression, Relation relation,
-    double weight)
+    double weight, ConstraintId waited)
 {
     Tag tag;
     bool holdsVariables = false;
@@ -409,20 +461,15 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         if (viaDual)
             dualOptimize();
     }
-    ConstraintId id;
-    if (!m_freeConstraints.empty()) {
-        id = m_freeConstraints.back();
-        m_freeConstraints.pop_back();
-    } else {
-        id = m_nextConstraint++;
-    }
     double markerCoefficient = 1;
     if (relation == Relation::GreaterOrEqual || (relation == Relation::Equal && weight > 0))
         markerCoefficient = -1;
-    if (m_constraints.size() <= id)
-        m_constraints.resize(id + 1);
+    ConstraintId id = waited;
+    if (waited == 0) {
+        id = newConstraintId();
+        ++m_constraintCount;
+    }
     m_constraints[id] = ConstraintEntry { tag, weight, expression.constant, markerCoefficient };
-    ++m_constraintCount;
     optimize(m_objective);
     m_optimal = true;
     return id;
@@ -474,6 +521,13 @@ bool LayoutSolver::changeConstant(ConstraintId id, double expressionConstant)
 {
     if (!hasConstraint(id))
         return false;
+    if (uint32_t at = m_constraints[id]->pending; at != ConstraintEntry::inTableau) {
+        // Waiting to join: it joins with the new constant.
+        m_pending[at].expression.constant = expressionConstant;
+        m_constraints[id]->constant = expressionConstant;
+        return true;
+    }
+    flushPending();
     settleDeferred();
     ConstraintEntry& entry = *m_constraints[id];
     double delta = expressionConstant - entry.constant;
@@ -567,6 +621,14 @@ void LayoutSolver::removeConstraint(ConstraintId id)
 {
     if (!hasConstraint(id))
         return;
+    if (uint32_t at = m_constraints[id]->pending; at != ConstraintEntry::inTableau) {
+        m_pending[at].id = 0;
+        m_constraints[id].reset();
+        m_freeConstraints.push_back(id);
+        --m_constraintCount;
+        return;
+    }
+    flushPending();
     settleDeferred();
     ConstraintEntry entry = *m_constraints[id];
     m_constraints[id].reset();
@@ -708,6 +770,7 @@ void LayoutSolver::dualOptimize()
 
 const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()
 {
+    flushPending();
     m_deferExternal = true;
     ensureOptimal();
     m_deferExternal = false;
