@@ -423,10 +423,17 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     // made negative: it ends where the primal would, in fewer pivots. An optional relation
     // can always hold through its own errors, so this never fails.
     bool viaDual = false;
+    // A required relation that does not hold yet takes the same way, from an optimal tableau:
+    // the dual simplex either restores every row or proves the relation contradicts the
+    // required ones (tryDual()). The search for a feasible place with an artificial objective
+    // walked the primal simplex over every row the relation reached and left the optimum to be
+    // found again: a list whose container was pinned after its rows took a pivot per row.
+    bool trial = false;
     if (subject == noSymbol || (kindOf(subject) != Kind::External && weight > 0 && m_optimal)) {
-        if (Symbol dual = dualSubject(row); dual != noSymbol && (nearZero(row.constant) || weight > 0)) {
+        if (Symbol dual = dualSubject(row); dual != noSymbol && (nearZero(row.constant) || weight > 0 || m_optimal)) {
             subject = dual;
             viaDual = !nearZero(row.constant);
+            trial = viaDual && weight <= 0;
         }
     }
     // A stand-in pays where the subject is a variable (a chain's next link): the new row keeps
@@ -458,8 +465,15 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         setBasic(subject, std::move(row));
         if (!m_standInUsers.empty())
             cancelStandIns();
-        if (viaDual)
+        if (trial) {
+            if (!tryDual(subject, tag.marker)) {
+                // The tableau is the one before, in the same basis.
+                letGo();
+                return std::nullopt;
+            }
+        } else if (viaDual) {
             dualOptimize();
+        }
     }
     double markerCoefficient = 1;
     if (relation == Relation::GreaterOrEqual || (relation == Relation::Equal && weight > 0))
@@ -731,7 +745,63 @@ bool LayoutSolver::optimize(Objective& objective)
     return false;
 }
 
-void LayoutSolver::dualOptimize()
+// Of the symbols that tie for the least ratio, the one fewest rows hold: a pivot rewrites
+// every row that holds its entering symbol, and the errors of a grid's container are in all
+// of them where a view's own are in its row's few.
+LayoutSolver::Symbol LayoutSolver::dualEntering(const Row& row) const
+{
+    Symbol entering = noSymbol;
+    double best = std::numeric_limits<double>::max();
+    for (const auto& [symbol, coefficient] : row.terms) {
+        if (coefficient > 0 && kindOf(symbol) != Kind::Dummy) {
+            double ratio = objectiveCoefficient(m_objective, symbol) / coefficient;
+            double tolerance = 1e-12 * (1 + std::fabs(ratio));
+            bool tie = entering != noSymbol && std::fabs(ratio - best) <= tolerance;
+            if ((!tie && ratio < best) || (tie && m_columns[symbol].live < m_columns[entering].live)) {
+                best = std::min(best, ratio);
+                entering = symbol;
+            }
+        }
+    }
+    return entering;
+}
+
+// A required relation that does not hold yet, solved for the symbol the dual ratio test picked
+// (`subject`), has left rows negative: the dual simplex restores them. A row it cannot restore
+// (negative, and nothing that may enter it) proves the relation contradicts the required ones:
+// the pivots are taken back, latest first, and the relation's row, solved for its marker,
+// writes the subject back into every row it was written into and leaves. Its pivots make no
+// stand-ins, which a refusal would leave behind.
+bool LayoutSolver::tryDual(Symbol subject, Symbol marker)
+{
+    const bool adding = m_adding;
+    m_adding = false;
+    std::vector<std::pair<Symbol, Symbol>> pivots;
+    bool feasible = dualOptimize(&pivots);
+    // The marker of a required equality the others imply is basic at zero, and the relation
+    // may have moved it either way.
+    if (feasible && m_basicDummies > 0) {
+        for (const auto& slot : m_rows) {
+            if (slot.basic != noSymbol && kindOf(slot.basic) == Kind::Dummy && std::fabs(slot.row.constant) > 1e-6) {
+                feasible = false;
+                break;
+            }
+        }
+    }
+    if (!feasible) {
+        m_infeasible.clear();
+        for (auto it = pivots.rbegin(); it != pivots.rend(); ++it)
+            pivot(it->second, it->first);
+        pivot(subject, marker);
+        takeRow(marker);
+        m_infeasible.clear();
+    }
+    m_adding = adding;
+    return feasible;
+}
+
+// `taken`, when given, records the pivots, and the first row nothing can restore ends the walk.
+bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken)
 {
     while (!m_infeasible.empty()) {
         Symbol leaving = m_infeasible.back();
@@ -745,27 +815,17 @@ void LayoutSolver::dualOptimize()
             row.constant = std::max(row.constant, 0.0);
             continue;
         }
-        // Of the symbols that tie for the least ratio, the one fewest rows hold: a pivot
-        // rewrites every row that holds its entering symbol, and the errors of a grid's
-        // container are in all of them where a view's own are in its row's few.
-        Symbol entering = noSymbol;
-        double best = std::numeric_limits<double>::max();
-        for (const auto& [symbol, coefficient] : row.terms) {
-            if (coefficient > 0 && kindOf(symbol) != Kind::Dummy) {
-                double ratio = objectiveCoefficient(m_objective, symbol) / coefficient;
-                double tolerance = 1e-12 * (1 + std::fabs(ratio));
-                bool tie = entering != noSymbol && std::fabs(ratio - best) <= tolerance;
-                if ((!tie && ratio < best)
-                    || (tie && m_columns[symbol].live < m_columns[entering].live)) {
-                    best = std::min(best, ratio);
-                    entering = symbol;
-                }
-            }
-        }
-        if (entering == noSymbol)
+        Symbol entering = dualEntering(row);
+        if (entering == noSymbol) {
+            if (taken)
+                return false;
             continue; // Cannot be made feasible by this row; the next suggestion may.
+        }
         pivot(leaving, entering);
+        if (taken)
+            taken->push_back({ leaving, entering });
     }
+    return true;
 }
 
 const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()

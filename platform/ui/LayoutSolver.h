@@ -205,7 +205,9 @@ private:
     void addToObjective(Objective&, const Row&, double coefficient);
     void substituteInObjective(Objective&, Symbol, const Row&);
     void expandStandIns(Symbol marker);
-    void dualOptimize();
+    bool dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken = nullptr);
+    Symbol dualEntering(const Row&) const;
+    bool tryDual(Symbol subject, Symbol marker);
     void ensureOptimal();
     bool isPinned(Symbol) const;
     bool addEditRow(Variable, EditEntry&);
@@ -261,6 +263,7 @@ private:
     std::vector<uint32_t> m_reached; // reachingStandIns()'s marks, by symbol
     uint32_t m_reachedMark = 0;
     std::vector<RowSlot> m_rows;
+    size_t m_basicDummies = 0; // markers of required equalities the others imply
     std::vector<int32_t> m_freeRows;
     Objective m_objective;
     Objective* m_artificial = nullptr;
