@@ -335,6 +335,17 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
 std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expression& expression,
     Relation relation, float priority)
 {
+    if (priority < 1) {
+        // A faint preference waits, and joins the tableau when the solution is next needed.
+        ConstraintId id = newConstraintId();
+        double weight = weightForPriority(priority);
+        ConstraintEntry entry { {}, weight, expression.constant, 1.0 };
+        entry.pending = static_cast<uint32_t>(m_pending.size());
+        m_constraints[id] = entry;
+        ++m_constraintCount;
+        m_pending.push_back({ id, expression, relation, weight });
+        return id;
+    }
     settleDeferred();
     collectSymbols();
     m_adding = true;
@@ -343,8 +354,49 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
     return id;
 }
 
+LayoutSolver::ConstraintId LayoutSolver::newConstraintId()
+{
+    ConstraintId id;
+    if (!m_freeConstraints.empty()) {
+        id = m_freeConstraints.back();
+        m_freeConstraints.pop_back();
+    } else {
+        id = m_nextConstraint++;
+    }
+    if (m_constraints.size() <= id)
+        m_constraints.resize(id + 1);
+    return id;
+}
+
+// The faint preferences that waited join the tableau, in the order they came. A faint stay
+// only decides what nothing else does (where an unconstrained view stays), so it joins after
+// whatever came with it, and finds the rows it names placed: it takes what is left to decide
+// through the dual ratio test, and the primal simplex has nothing to walk. Joined as they came
+// instead, before the relations that place their views (a list added in any other order than a
+// layout's own), each held a view at zero until those relations came and moved it: the
+// artificial searches and primal pivots that followed walked the optimum over the whole list
+// again and again (the mixed list shuffled took twenty times as long as in order). The
+// optimum is the same.
+void LayoutSolver::flushPending()
+{
+    if (m_pending.empty())
+        return;
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    settleDeferred();
+    collectSymbols();
+    m_adding = true;
+    for (Pending& relation : pending) {
+        if (relation.id == 0)
+            continue;
+        m_constraints[relation.id]->pending = ConstraintEntry::inTableau;
+        addWeighted(relation.expression, relation.relation, relation.weight, relation.id);
+    }
+    m_adding = false;
+}
+
 std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expression& expression, Relation relation,
-    double weight)
+    double weight, ConstraintId waited)
 {
     Tag tag;
     bool holdsVariables = false;
@@ -371,10 +423,17 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     // made negative: it ends where the primal would, in fewer pivots. An optional relation
     // can always hold through its own errors, so this never fails.
     bool viaDual = false;
+    // A required relation that does not hold yet takes the same way, from an optimal tableau:
+    // the dual simplex either restores every row or proves the relation contradicts the
+    // required ones (tryDual()). The search for a feasible place with an artificial objective
+    // walked the primal simplex over every row the relation reached and left the optimum to be
+    // found again: a list whose container was pinned after its rows took a pivot per row.
+    bool trial = false;
     if (subject == noSymbol || (kindOf(subject) != Kind::External && weight > 0 && m_optimal)) {
-        if (Symbol dual = dualSubject(row); dual != noSymbol && (nearZero(row.constant) || weight > 0)) {
+        if (Symbol dual = dualSubject(row); dual != noSymbol && (nearZero(row.constant) || weight > 0 || m_optimal)) {
             subject = dual;
             viaDual = !nearZero(row.constant);
+            trial = viaDual && weight <= 0;
         }
     }
     // A stand-in pays where the subject is a variable (a chain's next link): the new row keeps
@@ -406,23 +465,25 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         setBasic(subject, std::move(row));
         if (!m_standInUsers.empty())
             cancelStandIns();
-        if (viaDual)
+        if (trial) {
+            if (!tryDual(subject, tag.marker)) {
+                // The tableau is the one before, in the same basis.
+                letGo();
+                return std::nullopt;
+            }
+        } else if (viaDual) {
             dualOptimize();
-    }
-    ConstraintId id;
-    if (!m_freeConstraints.empty()) {
-        id = m_freeConstraints.back();
-        m_freeConstraints.pop_back();
-    } else {
-        id = m_nextConstraint++;
+        }
     }
     double markerCoefficient = 1;
     if (relation == Relation::GreaterOrEqual || (relation == Relation::Equal && weight > 0))
         markerCoefficient = -1;
-    if (m_constraints.size() <= id)
-        m_constraints.resize(id + 1);
+    ConstraintId id = waited;
+    if (waited == 0) {
+        id = newConstraintId();
+        ++m_constraintCount;
+    }
     m_constraints[id] = ConstraintEntry { tag, weight, expression.constant, markerCoefficient };
-    ++m_constraintCount;
     optimize(m_objective);
     m_optimal = true;
     return id;
@@ -474,6 +535,13 @@ bool LayoutSolver::changeConstant(ConstraintId id, double expressionConstant)
 {
     if (!hasConstraint(id))
         return false;
+    if (uint32_t at = m_constraints[id]->pending; at != ConstraintEntry::inTableau) {
+        // Waiting to join: it joins with the new constant.
+        m_pending[at].expression.constant = expressionConstant;
+        m_constraints[id]->constant = expressionConstant;
+        return true;
+    }
+    flushPending();
     settleDeferred();
     ConstraintEntry& entry = *m_constraints[id];
     double delta = expressionConstant - entry.constant;
@@ -567,6 +635,14 @@ void LayoutSolver::removeConstraint(ConstraintId id)
 {
     if (!hasConstraint(id))
         return;
+    if (uint32_t at = m_constraints[id]->pending; at != ConstraintEntry::inTableau) {
+        m_pending[at].id = 0;
+        m_constraints[id].reset();
+        m_freeConstraints.push_back(id);
+        --m_constraintCount;
+        return;
+    }
+    flushPending();
     settleDeferred();
     ConstraintEntry entry = *m_constraints[id];
     m_constraints[id].reset();
@@ -610,104 +686,9 @@ void LayoutSolver::removeConstraint(ConstraintId id)
     m_optimal = false;
 }
 
-void LayoutSolver::ensureOptimal()
-{
-    if (m_optimal)
-        return;
-    optimize(m_objective);
-    m_optimal = true;
-}
-
-bool LayoutSolver::optimize(Objective& objective)
-{
-    // The entering symbol is the one that improves the objective most per unit (far fewer
-    // pivots than the lowest-numbered one); after a run of pivots that leave the objective where
-    // it was, Bland's rule (lowest symbol first) takes over until it moves, which keeps the
-    // simplex from cycling.
-    constexpr int stallLimit = 32;
-    int stalled = 0;
-    double last = objective.constant;
-    for (int guard = 0; guard < 1000000; ++guard) {
-        if (objective.negative.empty())
-            return true;
-        Symbol entering = *objective.negative.begin();
-        if (stalled < stallLimit) {
-            double steepest = 0;
-            for (Symbol candidate : objective.negative) {
-                double c = objectiveCoefficient(objective, candidate);
-                if (c < steepest) {
-                    steepest = c;
-                    entering = candidate;
-                }
-            }
-        }
-        double best = std::numeric_limits<double>::max();
-        Symbol leaving = noSymbol;
-        for (Symbol basic : column(entering)) {
-            if (!isRestricted(basic))
-                continue;
-            const Row& row = m_rows[static_cast<size_t>(m_rowOf[basic])].row;
-            double c = row.coefficientFor(entering);
-            if (c >= 0)
-                continue;
-            double ratio = -row.constant / c;
-            if (ratio < best || (ratio == best && basic < leaving)) {
-                best = ratio;
-                leaving = basic;
-            }
-        }
-        if (leaving == noSymbol)
-            return false; // Unbounded: cannot happen with non-negative weights.
-        pivot(leaving, entering);
-        if (objective.constant < last - epsilon * (1 + std::fabs(last))) {
-            last = objective.constant;
-            stalled = 0;
-        } else {
-            ++stalled;
-        }
-    }
-    return false;
-}
-
-void LayoutSolver::dualOptimize()
-{
-    while (!m_infeasible.empty()) {
-        Symbol leaving = m_infeasible.back();
-        m_infeasible.pop_back();
-        if (!isBasic(leaving))
-            continue;
-        Row& row = rowFor(leaving);
-        if (row.constant > -epsilon) {
-            // Rounding left it a hair below zero: a pivot for it would move nothing but
-            // could pick a symbol every row holds (a container's edit).
-            row.constant = std::max(row.constant, 0.0);
-            continue;
-        }
-        // Of the symbols that tie for the least ratio, the one fewest rows hold: a pivot
-        // rewrites every row that holds its entering symbol, and the errors of a grid's
-        // container are in all of them where a view's own are in its row's few.
-        Symbol entering = noSymbol;
-        double best = std::numeric_limits<double>::max();
-        for (const auto& [symbol, coefficient] : row.terms) {
-            if (coefficient > 0 && kindOf(symbol) != Kind::Dummy) {
-                double ratio = objectiveCoefficient(m_objective, symbol) / coefficient;
-                double tolerance = 1e-12 * (1 + std::fabs(ratio));
-                bool tie = entering != noSymbol && std::fabs(ratio - best) <= tolerance;
-                if ((!tie && ratio < best)
-                    || (tie && m_columns[symbol].live < m_columns[entering].live)) {
-                    best = std::min(best, ratio);
-                    entering = symbol;
-                }
-            }
-        }
-        if (entering == noSymbol)
-            continue; // Cannot be made feasible by this row; the next suggestion may.
-        pivot(leaving, entering);
-    }
-}
-
 const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()
 {
+    flushPending();
     m_deferExternal = true;
     ensureOptimal();
     m_deferExternal = false;

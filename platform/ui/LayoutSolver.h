@@ -129,6 +129,16 @@ private:
         double weight = 0; // 0: required
         double constant = 0; // the expression's constant
         double markerCoefficient = 1; // the marker's coefficient in the row as made
+        // A faint preference not in the tableau yet: its index in m_pending.
+        static constexpr uint32_t inTableau = UINT32_MAX;
+        uint32_t pending = inTableau;
+    };
+    // A faint preference waiting to join the tableau (see flushPending()).
+    struct Pending {
+        ConstraintId id = 0; // 0: removed while it waited
+        Expression expression;
+        Relation relation = Relation::Equal;
+        double weight = 0;
     };
     // The objective, with the symbols that would improve it when entering kept in order for
     // Bland's rule (markers of required equalities and their stand-ins are fixed at zero: never
@@ -165,7 +175,10 @@ private:
     bool isBasic(Symbol s) const { return m_rowOf[s] >= 0; }
     Row& rowFor(Symbol s) { return m_rows[static_cast<size_t>(m_rowOf[s])].row; }
 
-    std::optional<ConstraintId> addWeighted(const Expression&, Relation, double weight);
+    // `id`: the id the relation was answered with while it waited (0: a new one).
+    std::optional<ConstraintId> addWeighted(const Expression&, Relation, double weight, ConstraintId id = 0);
+    void flushPending();
+    ConstraintId newConstraintId();
     // `holdsVariables`: whether the row may hold a variable (false when it surely holds none).
     Row makeRow(const Expression&, Relation, double weight, Tag&, bool& holdsVariables);
     void writeScaled(Row&, const Row& source, double coefficient, Symbol standIn) const;
@@ -192,7 +205,9 @@ private:
     void addToObjective(Objective&, const Row&, double coefficient);
     void substituteInObjective(Objective&, Symbol, const Row&);
     void expandStandIns(Symbol marker);
-    void dualOptimize();
+    bool dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken = nullptr);
+    Symbol dualEntering(const Row&) const;
+    bool tryDual(Symbol subject, Symbol marker);
     void ensureOptimal();
     bool isPinned(Symbol) const;
     bool addEditRow(Variable, EditEntry&);
@@ -248,6 +263,7 @@ private:
     std::vector<uint32_t> m_reached; // reachingStandIns()'s marks, by symbol
     uint32_t m_reachedMark = 0;
     std::vector<RowSlot> m_rows;
+    size_t m_basicDummies = 0; // markers of required equalities the others imply
     std::vector<int32_t> m_freeRows;
     Objective m_objective;
     Objective* m_artificial = nullptr;
@@ -291,6 +307,9 @@ private:
     std::vector<ConstraintId> m_freeConstraints;
     size_t m_constraintCount = 0;
     ConstraintId m_nextConstraint = 1;
+    // Faint preferences answered but not yet in the tableau, in the order they came: they join
+    // it before anything reads or moves the solution (flushPending()).
+    std::vector<Pending> m_pending;
     std::unordered_map<Variable, EditEntry> m_edits;
     std::unordered_map<Symbol, Variable> m_dormantEdits; // by the variable's symbol
 };

@@ -8,6 +8,7 @@ namespace ui {
 
 void LayoutSolver::addEditVariable(Variable variable, float priority)
 {
+    flushPending();
     if (m_edits.count(variable) || variable >= m_variableSymbol.size() || m_variableSymbol[variable] == noSymbol)
         return;
     settleDeferred();
@@ -74,6 +75,7 @@ void LayoutSolver::wakeEdits(const std::vector<Symbol>& freed)
 
 void LayoutSolver::removeEditVariable(Variable variable)
 {
+    flushPending();
     auto it = m_edits.find(variable);
     if (it == m_edits.end())
         return;
@@ -93,6 +95,7 @@ bool LayoutSolver::hasEditVariable(Variable variable) const
 
 void LayoutSolver::suggestValue(Variable variable, double value)
 {
+    flushPending();
     auto it = m_edits.find(variable);
     if (it == m_edits.end())
         return;

@@ -54,6 +54,8 @@ LayoutSolver::Variable LayoutSolver::newVariable()
 
 void LayoutSolver::releaseVariable(Variable variable)
 {
+    // A waiting relation names variables by id, and a released id is made again.
+    flushPending();
     if (variable >= m_variableSymbol.size() || m_variableSymbol[variable] == noSymbol)
         return;
     Symbol symbol = m_variableSymbol[variable];

@@ -204,6 +204,7 @@ void LayoutSolver::setBasic(Symbol basic, Row&& row)
     m_rows[static_cast<size_t>(index)].basic = basic;
     m_rows[static_cast<size_t>(index)].row = std::move(row);
     m_rowOf[basic] = index;
+    m_basicDummies += kindOf(basic) == Kind::Dummy;
     m_standIn[basic] = noSymbol;
     addToColumns(basic, m_rows[static_cast<size_t>(index)].row);
 }
@@ -211,6 +212,7 @@ void LayoutSolver::setBasic(Symbol basic, Row&& row)
 LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 {
     m_standIn[basic] = noSymbol;
+    m_basicDummies -= kindOf(basic) == Kind::Dummy;
     int32_t index = m_rowOf[basic];
     dropFromColumns(basic, m_rows[static_cast<size_t>(index)].row);
     Row row = std::move(m_rows[static_cast<size_t>(index)].row);

@@ -1,0 +1,156 @@
+// The solver's ways of taking relations in whatever order they come: a required relation that
+// does not hold yet goes through the dual simplex (and is refused with its pivots taken back),
+// and faint preferences wait until the solution is read.
+
+#include "platform/ui/LayoutSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace ui {
+namespace {
+
+using Relation = LayoutSolver::Relation;
+using Expr = LayoutSolver::Expression;
+
+// A list whose rows wish for heights over least heights, at priorities that decide the order
+// in which they give way: a required limit on its bottom that it cannot meet is refused after
+// the dual simplex has already pressed rows to their least height (the pivots are taken back);
+// one it can meet presses them as a fresh solver does.
+TEST(LayoutSolverTest, ALimitRefusedAfterPressingRowsLeavesThemAndALaterOneHolds)
+{
+    constexpr size_t rows = 20;
+    struct Built {
+        LayoutSolver solver;
+        std::vector<LayoutSolver::Variable> tops, heights;
+    };
+    auto build = [&](Built& b, std::optional<double> limit) {
+        for (size_t row = 0; row <= rows; ++row)
+            b.tops.push_back(b.solver.newVariable());
+        for (size_t row = 0; row < rows; ++row)
+            b.heights.push_back(b.solver.newVariable());
+        ASSERT_TRUE(b.solver.addConstraint(Expr { { { b.tops[0], 1 } } }, Relation::Equal));
+        for (size_t row = 0; row < rows; ++row) {
+            ASSERT_TRUE(b.solver.addConstraint(
+                Expr { { { b.tops[row + 1], 1 }, { b.tops[row], -1 }, { b.heights[row], -1 } } },
+                Relation::Equal));
+            ASSERT_TRUE(
+                b.solver.addConstraint(Expr { { { b.heights[row], 1 } }, -5 }, Relation::GreaterOrEqual));
+            ASSERT_TRUE(b.solver.addConstraint(
+                Expr { { { b.heights[row], 1 } }, -10 }, Relation::Equal, 500 + static_cast<float>(row)));
+        }
+        if (limit)
+            ASSERT_TRUE(
+                b.solver.addConstraint(Expr { { { b.tops[rows], 1 } }, -*limit }, Relation::LessOrEqual));
+        b.solver.updateValues();
+    };
+    Built list;
+    build(list, std::nullopt);
+    ASSERT_NEAR(list.solver.value(list.tops[rows]), 200, 1e-9);
+    std::vector<double> before;
+    for (auto v : list.heights)
+        before.push_back(list.solver.value(v));
+
+    EXPECT_FALSE(list.solver.addConstraint(Expr { { { list.tops[rows], 1 } }, -99 }, Relation::LessOrEqual))
+        << "least 100";
+    EXPECT_FALSE(list.solver.addConstraint(
+        Expr { { { list.tops[rows], 1 }, { list.heights[0], 1 } }, -104 }, Relation::LessOrEqual));
+    list.solver.updateValues();
+    for (size_t row = 0; row < rows; ++row)
+        EXPECT_NEAR(list.solver.value(list.heights[row]), before[row], 1e-9) << "row " << row;
+
+    ASSERT_TRUE(list.solver.addConstraint(Expr { { { list.tops[rows], 1 } }, -137 }, Relation::LessOrEqual));
+    list.solver.updateValues();
+    Built fresh;
+    build(fresh, 137.0);
+    for (size_t row = 0; row < rows; ++row)
+        EXPECT_NEAR(list.solver.value(list.heights[row]), fresh.solver.value(fresh.heights[row]), 1e-9)
+            << "row " << row;
+    EXPECT_NEAR(list.solver.value(list.heights[0]), 5, 1e-9) << "the weakest wish gives way first";
+    EXPECT_NEAR(list.solver.value(list.heights[rows - 1]), 10, 1e-9);
+}
+
+// Faint preferences (a layout's stays) wait until the solution is read: moved, removed and
+// added again while they wait, and given before or after the relations that place what they
+// name, they end where a fresh solver given the final relations in one go ends.
+TEST(LayoutSolverTest, FaintPreferencesThatWaitEndWhereAFreshSolveDoes)
+{
+    constexpr size_t rows = 12;
+    struct Row {
+        LayoutSolver::Variable top, height;
+    };
+    auto variables = [&](LayoutSolver& solver) {
+        std::vector<Row> made;
+        for (size_t row = 0; row < rows; ++row)
+            made.push_back({ solver.newVariable(), solver.newVariable() });
+        return made;
+    };
+    auto place = [&](LayoutSolver& solver, const std::vector<Row>& list) {
+        for (size_t row = 0; row < rows; ++row) {
+            Expr link = row == 0
+                ? Expr { { { list[0].top, 1 } }, -4 }
+                : Expr { { { list[row].top, 1 }, { list[row - 1].top, -1 }, { list[row - 1].height, -1 } },
+                      -2 };
+            ASSERT_TRUE(solver.addConstraint(link, Relation::Equal));
+            ASSERT_TRUE(
+                solver.addConstraint(Expr { { { list[row].height, 1 } }, -12 }, Relation::GreaterOrEqual));
+            if (row % 3 != 0)
+                ASSERT_TRUE(solver.addConstraint(
+                    Expr { { { list[row].height, 1 } }, -(20.0 + static_cast<double>(row)) }, Relation::Equal,
+                    750));
+        }
+    };
+    // The stay on a row's height: at 0 (where a new view's frame is), or where it was moved to.
+    auto stayAt = [](size_t row) { return row % 4 == 1 ? 30.0 : 0.0; };
+
+    LayoutSolver solver;
+    auto list = variables(solver);
+    std::vector<LayoutSolver::ConstraintId> stays;
+    for (size_t row = 0; row < rows; ++row) {
+        auto stay = solver.addConstraint(Expr { { { list[row].height, 1 } } }, Relation::Equal, 0);
+        ASSERT_TRUE(stay);
+        EXPECT_TRUE(solver.hasConstraint(*stay));
+        stays.push_back(*stay);
+    }
+    EXPECT_EQ(solver.constraintCount(), rows);
+    for (size_t row = 0; row < rows; ++row) {
+        if (stayAt(row) != 0)
+            EXPECT_TRUE(solver.changeConstant(stays[row], -stayAt(row)));
+    }
+    solver.removeConstraint(stays[6]);
+    EXPECT_FALSE(solver.hasConstraint(stays[6]));
+    place(solver, list);
+    auto again = solver.addConstraint(Expr { { { list[6].height, 1 } } }, Relation::Equal, 0);
+    ASSERT_TRUE(again);
+    solver.updateValues();
+
+    LayoutSolver fresh;
+    auto freshList = variables(fresh);
+    place(fresh, freshList);
+    for (size_t row = 0; row < rows; ++row)
+        ASSERT_TRUE(
+            fresh.addConstraint(Expr { { { freshList[row].height, 1 } }, -stayAt(row) }, Relation::Equal, 0));
+    fresh.updateValues();
+    for (size_t row = 0; row < rows; ++row) {
+        EXPECT_NEAR(solver.value(list[row].height), fresh.value(freshList[row].height), 1e-9)
+            << "row " << row;
+        EXPECT_NEAR(solver.value(list[row].top), fresh.value(freshList[row].top), 1e-9) << "row " << row;
+    }
+    EXPECT_NEAR(solver.value(list[9].height), 30, 1e-9)
+        << "a row without a wish of its own stays where it was moved";
+    EXPECT_NEAR(solver.value(list[1].height), 21, 1e-9) << "one with a wish takes it";
+    EXPECT_NEAR(solver.value(list[3].height), 12, 1e-9) << "one at its least height";
+
+    // Moved once in the tableau, a stay shifts its marker as any relation does.
+    EXPECT_TRUE(solver.changeConstant(*again, -40));
+    solver.updateValues();
+    EXPECT_NEAR(solver.value(list[6].height), 40, 1e-9);
+    EXPECT_TRUE(solver.changeConstant(stays[0], -16));
+    solver.updateValues();
+    EXPECT_NEAR(solver.value(list[0].height), 16, 1e-9);
+}
+
+} // namespace
+} // namespace ui
