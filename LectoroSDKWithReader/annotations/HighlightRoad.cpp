@@ -9,6 +9,7 @@
 #include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 #include "LectoroSDKWithReader/reader/MVLectoroAnalyticsHandler.h"
 #include "LectoroSDKWithReader/reader/ReaderContext.h"
+#include "LectoroSDKWithReader/reader/ReaderPageOverlays.h"
 #include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
@@ -287,6 +288,8 @@ void HighlightRoad::didHighlighCompleteWithHighlight(const std::shared_ptr<SDKHi
         if (!written.ok())
             LectoroDebugLog::logWithType(1, className, "Highlight not stored", written.error().description());
         tellIfUserContentNotStored(m_context, written);
+        if (written.ok())
+            rereadHighlightsOfPage(*record);
     }
     if (m_context.activeMode == ReaderActiveModeNoteView)
         removeNoteView();
@@ -294,6 +297,17 @@ void HighlightRoad::didHighlighCompleteWithHighlight(const std::shared_ptr<SDKHi
     // the pop-up's mode with it, so the next tap on the page is a page tap again.
     else if (m_context.activeMode == ReaderActiveModeHighlightPopup && m_highlightView && !m_highlightView->window())
         m_context.activeMode = ReaderActiveModeNone;
+}
+
+void HighlightRoad::rereadHighlightsOfPage(const SDKHighlightVO& record)
+{
+    // A chapter's highlights are read on a worker and drawn when the answer reaches the main
+    // queue. A read begun before this write (the page settling as the user tapped) answers
+    // with the page as it was, and would take the new mark off the page or bring a deleted
+    // one back. Reading again after the write makes that answer stale, and it is dropped.
+    if (isPageBook())
+        return;
+    m_host.pageOverlays().drawHighlightsOnPageNumber(record.pageIdentifier, record.pageIdentifier);
 }
 
 void HighlightRoad::didTapOnNoteHighligh(const std::shared_ptr<SDKHighlightVO>& record)

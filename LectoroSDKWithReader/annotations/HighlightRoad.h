@@ -91,6 +91,8 @@ private:
         std::function<void(HighlightRoad&, const std::shared_ptr<SDKHighlightVO>&)>);
     void dispatchTool(const HighLightToolView&, const std::string& color);
     void showStickyNoteFor(const std::shared_ptr<SDKHighlightVO>&);
+    // After a record of the page is stored: the page's highlights as the store now holds them.
+    void rereadHighlightsOfPage(const SDKHighlightVO&);
     // The token call of the immersive reader; `renewed` once the session was renewed,
     // after which an expired session ends the road.
     void requestImmersiveReader(const std::string& text, bool renewed);
