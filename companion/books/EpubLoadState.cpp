@@ -2,9 +2,12 @@
 
 #include "companion/books/BookErrors.h"
 
+#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
+
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
 
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -249,8 +252,14 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
         content.value() = std::move(*decoded);
     // Its first bytes opened as markup when the book was read; binary further on is no text
     // either, and shows nothing.
-    if (!isMarkupText(content.value()))
+    if (!isMarkupText(content.value())) {
+        // It stays in the reading order (the spine was read before its bytes were), as the
+        // empty page it shows; the log says why it is empty.
+        const std::string line = path + " is no text past its first bytes; shown as an empty page";
+        std::fprintf(stderr, "epub: %s\n", line.c_str());
+        lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
         return makeBookError(BookError::Malformed, "The chapter " + path + " is not a text document");
+    }
     // A page that may be laid out at its own size keeps its markup and what it names.
     auto kept = std::make_shared<lectoro::EPUBFixedPageSource>();
     auto extracted = extractXhtmlText(content.value(), resourcesOf(path, kept.get()));

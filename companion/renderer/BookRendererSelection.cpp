@@ -258,10 +258,14 @@ bool BookRenderer::openHighlightView(
         if (y + frame.size.height > bounds.maxY())
             y = bounds.minY() + popupGap;
     }
-    double maxX = std::max(bounds.origin.x, bounds.origin.x + bounds.size.width - frame.size.width);
-    double maxY = std::max(bounds.origin.y, bounds.origin.y + bounds.size.height - frame.size.height);
-    frame.origin = ui::Point { std::clamp(coordinates.x, bounds.origin.x, maxX),
-        std::clamp(y, bounds.origin.y, maxY) };
+    // Kept a gap in from every edge it fits within, so it never runs into the screen's side;
+    // one wider than that is centred.
+    const double inset = std::min(popupGap, std::max(0.0, (bounds.size.width - frame.size.width) / 2));
+    const double insetY = std::min(popupGap, std::max(0.0, (bounds.size.height - frame.size.height) / 2));
+    const double minX = bounds.minX() + inset, minY = bounds.minY() + insetY;
+    const double maxX = std::max(minX, bounds.maxX() - inset - frame.size.width);
+    const double maxY = std::max(minY, bounds.maxY() - insetY - frame.size.height);
+    frame.origin = ui::Point { std::clamp(coordinates.x, minX, maxX), std::clamp(y, minY, maxY) };
     popup->setFrame(frame);
     view()->addSubview(popup);
     return true;

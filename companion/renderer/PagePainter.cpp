@@ -184,6 +184,9 @@ struct PagePainter::Page {
     // The boxes a flowing chapter's blocks draw: background, then border.
     void drawBlockBoxes(print::Canvas&) const;
     void fillRange(print::Canvas&, TextRange, const ui::Color&) const;
+    // A highlight laid on a range: as fillRange(), but a picture in the range stays seen,
+    // tinted by the highlight's colour rather than hidden under it.
+    void highlightRange(print::Canvas&, TextRange, const ui::Color&) const;
     // The colour a line's words stand on: the paper, the book's page and the backgrounds of
     // the boxes round it as they are drawn (`drawn`, the layout's block boxes).
     ui::Color groundUnder(const ui::Rect&, const std::vector<PageTextLayout::BlockBox>& drawn) const;
@@ -314,6 +317,39 @@ void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const 
         markText(canvas, line, color);
 }
 
+void PagePainter::Page::highlightRange(print::Canvas& canvas, TextRange range, const ui::Color& color) const
+{
+    if (imageShowsText) {
+        fillRange(canvas, range, color);
+        return;
+    }
+    const auto pictures = layout->pictureBoxes();
+    for (const auto& line : layout->lineRectsForRange(range)) {
+        // The line's parts beside and around its pictures filled; the pictures' own boxes
+        // darkened by the colour, as a page image is.
+        double from = line.minX();
+        std::vector<ui::Rect> over;
+        for (const auto& box : pictures) {
+            const ui::Rect part = box.rect.intersection(line);
+            if (!part.isEmpty())
+                over.push_back(part);
+        }
+        std::sort(over.begin(), over.end(), [](const ui::Rect& a, const ui::Rect& b) { return a.minX() < b.minX(); });
+        for (const auto& part : over) {
+            if (part.minX() > from)
+                canvas.fillRect({ from, line.minY(), part.minX() - from, line.size.height }, color);
+            if (part.minY() > line.minY())
+                canvas.fillRect({ part.minX(), line.minY(), part.size.width, part.minY() - line.minY() }, color);
+            if (part.maxY() < line.maxY())
+                canvas.fillRect({ part.minX(), part.maxY(), part.size.width, line.maxY() - part.maxY() }, color);
+            canvas.markRect(part, color);
+            from = std::max(from, part.maxX());
+        }
+        if (from < line.maxX())
+            canvas.fillRect({ from, line.minY(), line.maxX() - from, line.size.height }, color);
+    }
+}
+
 ui::Color PagePainter::Page::groundUnder(const ui::Rect& line, const std::vector<PageTextLayout::BlockBox>& drawnBoxes) const
 {
     ui::Color ground = paper.paper.withAlpha(1);
@@ -339,9 +375,10 @@ void PagePainter::Page::frameLostMark(print::Canvas& canvas, TextRange range, co
         const ui::Color ground = groundUnder(line, drawnBoxes);
         if (!markIsLost(color, ground))
             continue;
-        // Just outside the line's box, so the frame crosses no stroke of its letters.
+        // A little outside the line's box, so the frame touches no stroke of its letters
+        // (descenders reach the box's foot).
         const double width = std::clamp(line.size.height / 12, 1.0, 2.0);
-        canvas.strokeRectInside(line.insetBy(-width, -width), darkerShade(color, ground), width);
+        canvas.strokeRectInside(line.insetBy(-width - 2, -width - 2), darkerShade(color, ground), width);
     }
 }
 
@@ -549,7 +586,7 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             continue;
         auto color = colorOf(highlight->backgroundColor.str());
         if (color) {
-            fillRange(canvas, local(highlight->startIndex, highlight->endIndex), *color);
+            highlightRange(canvas, local(highlight->startIndex, highlight->endIndex), *color);
             frameLostMark(canvas, local(highlight->startIndex, highlight->endIndex), *color);
         }
         // A note's passage is underlined in the note's colour as well.

@@ -141,7 +141,7 @@ TEST_P(BoxedChapterJourney, KeepsOddBoxesInsideThePage)
     const ui::Size pageSize = shown->layout->pageSize();
     const ui::Size onView = renderer->pageView(0)->bounds().size;
     const ui::Point lineTop { lines.front().midX() * onView.width / pageSize.width,
-        (lines.front().minY() - 0.5) * onView.height / pageSize.height };
+        (lines.front().minY() - 2.5) * onView.height / pageSize.height };
     const auto edge = companiontest::paintedAt(*renderer, 0, lineTop);
     EXPECT_LT(edge[0] + edge[1] + edge[2], 450) << edge[0] << "," << edge[1] << "," << edge[2];
 

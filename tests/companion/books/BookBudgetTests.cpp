@@ -2,6 +2,7 @@
 // limit, or opened with each file read once. Checked with small budgets and the loader's own
 // counters, never with timings.
 
+#include "companion/CapturedLog.h"
 #include "companion/SampleBooks.h"
 #include "companion/books/BookErrors.h"
 #include "companion/books/BookLoader.h"
@@ -209,12 +210,14 @@ TEST(BookBudget, AChapterThatTurnsToBinaryLeavesTheBookReadable)
         SCOPED_TRACE(at);
         TemporaryFolder folder;
         writeEpub(folder.path(), { 3, 3, [](size_t i) { return i; }, [&](size_t i) { return i == at ? turning : paragraphs(3); } });
+        companiontest::CapturedLog log;
         std::string error;
         auto book = openEpub(folder, BookBudget {}, &error);
         ASSERT_TRUE(book) << error;
         ASSERT_EQ(book->chapters.size(), 3u);
         EXPECT_TRUE(book->chapters[at]->content()->text.empty());
         EXPECT_TRUE(book->chapters[at]->contentError());
+        EXPECT_TRUE(log.holds("c" + std::to_string(at) + ".xhtml is no text past its first bytes; shown as an empty page"));
         EXPECT_EQ(book->chapters[2]->content()->text, "A gull.\nA gull.\nA gull.");
         auto measured = book->measure();
         ASSERT_TRUE(measured.ok()) << measured.error().localizedDescription();

@@ -5,7 +5,7 @@
 
 #include "companion/books/EpubBookLoader.h"
 
-#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
+#include "companion/CapturedLog.h"
 #include "companion/MiniEpub.h"
 #include "companion/books/BookErrors.h"
 #include "companion/store/TemporaryFolder.h"
@@ -20,23 +20,8 @@ using companion::BookError;
 using companion::testing::TemporaryFolder;
 using companiontest::MiniEpub;
 using companiontest::xhtmlChapter;
-using lectoro::LectoroDebugLog;
 
-// The host's log, read while a book is opened.
-class CapturedLog {
-public:
-    CapturedLog()
-    {
-        LectoroDebugLog::enableLogsWithIsenabled(true);
-        LectoroDebugLog::setSinkForTesting([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~CapturedLog()
-    {
-        LectoroDebugLog::setSinkForTesting(nullptr);
-        LectoroDebugLog::enableLogsWithIsenabled(false);
-    }
-    std::vector<std::string> lines;
-};
+using companiontest::CapturedLog;
 
 const std::string secret = "<p>The secret kept outside the book.</p>";
 

@@ -12,6 +12,7 @@
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/TextSearchController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
@@ -295,22 +296,29 @@ TEST(AuthoredStyle, ASvgGivesThePictureItHoldsItsOwnSize)
     }
 }
 
+// A one-chapter book whose chapter `body` may show grey.png (40 by 20, mid grey), opened on
+// screen.
+std::shared_ptr<companion::BookRenderer> openGreyPictureChapter(const TemporaryFolder& folder, const std::string& body,
+    const std::shared_ptr<lectoro::RendererViewControllerDelegate>& owner)
+{
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter(body) } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/grey.png", 40, 20, 120 / 255.0, 120 / 255.0, 120 / 255.0);
+    return companiontest::openOnScreen(folder.path(), owner);
+}
+
 // A picked search hit found in a picture's alt text marks the picture where a reader sees it,
 // even a picture of about the shade of the wash every hit gets: it is framed in the chosen
 // hit's colour round the hit colour.
 TEST(AuthoredStyle, APickedHitInAPicturesAltTextFramesThePicture)
 {
     TemporaryFolder folder;
-    companiontest::MiniEpub book;
-    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
-        xhtmlChapter(R"(<p>Above.</p><p><img src="grey.png" width="200" height="100" alt="a gull alone"/></p>)") } };
-    book.spine = { "one" };
-    companiontest::writeMiniEpub(folder.path(), book);
-    companiontest::writeColourPicture(folder.path() / "OEBPS/grey.png", 40, 20, 120 / 255.0, 120 / 255.0, 120 / 255.0);
-
     ui::EnvironmentScope environment;
     auto owner = std::make_shared<TypeSettingOwner>();
-    auto renderer = companiontest::openOnScreen(folder.path(), owner);
+    auto renderer = openGreyPictureChapter(
+        folder, R"(<p>Above.</p><p><img src="grey.png" width="200" height="100" alt="a gull alone"/></p>)", owner);
     const auto* layout = renderer->textLayoutForPage(0);
     ASSERT_TRUE(layout);
     ASSERT_EQ(layout->pictureBoxes().size(), 1u);
@@ -330,6 +338,37 @@ TEST(AuthoredStyle, APickedHitInAPicturesAltTextFramesThePicture)
         EXPECT_EQ(companiontest::paintedAt(*renderer, 0, edge), chosen) << edge.x << "," << edge.y;
     for (ui::Point inner : { ui::Point { box.minX() + 3, box.midY() }, ui::Point { box.maxX() - 3, box.midY() } })
         EXPECT_EQ(companiontest::paintedAt(*renderer, 0, inner), hitColour) << inner.x << "," << inner.y;
+}
+
+// A highlight across the words round a picture in a line colours the words' ground and
+// tints the picture: the picture is still seen under it.
+TEST(AuthoredStyle, AHighlightOverAPictureInALineTintsThePictureRatherThanHidingIt)
+{
+    TemporaryFolder folder;
+    ui::EnvironmentScope environment;
+    auto owner = std::make_shared<TypeSettingOwner>();
+    auto renderer = openGreyPictureChapter(
+        folder, R"(<p>Harbour <img src="grey.png" width="40" height="20" alt="a boat"/> pictures before the quay.</p>)", owner);
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown && shown->layout);
+    const auto& layout = *shown->layout;
+    ASSERT_EQ(layout.pictureBoxes().size(), 1u);
+    const ui::Rect box = layout.pictureBoxes().front().rect;
+    const std::string& text = layout.text();
+    const size_t from = text.find("Harbour"), to = text.find(" before");
+    ASSERT_NE(to, std::string::npos);
+    auto highlight = std::make_shared<lectoro::SDKHighlightVO>();
+    highlight->pageIdentifier = "0";
+    highlight->startIndex = shown->unitStart + unitsBefore(text, from);
+    highlight->endIndex = shown->unitStart + unitsBefore(text, to);
+    highlight->backgroundColor = "#FFFF00";
+    renderer->drawHighlights({ highlight }, 0);
+
+    using RGB = std::array<int, 3>;
+    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, box.center()), (RGB { 120, 120, 0 })) << "the grey picture, tinted yellow";
+    const ui::Rect words = layout.rectForRange({ unitsBefore(text, from), unitsBefore(text, from + 1) });
+    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, { words.minX() + 0.5, words.maxY() - 1 }), (RGB { 255, 255, 0 }))
+        << "the words' ground in the highlight's colour";
 }
 
 } // namespace

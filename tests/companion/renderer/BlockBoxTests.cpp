@@ -475,8 +475,8 @@ TEST(BlockBoxes, AHighlightOfTheBlocksOwnColourIsFramed)
         renderer->drawHighlights({ highlight }, 0);
         const auto lines = layout.lineRectsForRange(words);
         ASSERT_EQ(lines.size(), 1u);
-        // Just above the line's top edge, clear of its letters.
-        const RGB edge = companiontest::paintedAt(*renderer, 0, { lines.front().midX(), lines.front().minY() - 0.5 });
+        // A little above the line's top edge, clear of its letters.
+        const RGB edge = companiontest::paintedAt(*renderer, 0, { lines.front().midX(), lines.front().minY() - 2.5 });
         const int lightness = edge[0] + edge[1] + edge[2];
         if (testCase.framed)
             EXPECT_LT(lightness, 450) << edge[0] << " " << edge[1] << " " << edge[2];
