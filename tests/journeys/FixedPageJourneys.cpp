@@ -8,6 +8,7 @@
 #include "journeys/JourneySupport.h"
 #include "journeys/WindowPixels.h"
 
+#include "LectoroSDKWithReader/annotations/HighlightRoad.h"
 #include "LectoroSDKWithReader/readersdk/widgets/HighlightActionView.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
