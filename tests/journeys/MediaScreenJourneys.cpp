@@ -120,7 +120,8 @@ TEST_P(MediaScreens, TheLockScreenShowsTheAudioBookAndItsKeysDriveThePlayer)
     const double length = panel->scrubber()->maximumValue();
     ASSERT_EQ(length, static_cast<double>(model.currentChapter->avAssetTotalTime));
     ASSERT_GT(length, 4);
-    const double lifted = std::floor(length * 0.6) + 0.4;
+    // Away from where the sound has got to (it played on in real time until the pause).
+    const double lifted = std::floor(length * (model.currentTime < length / 2 ? 0.7 : 0.2)) + 0.4;
     const auto chosen = static_cast<int64_t>(lifted);
     ASSERT_NE(model.currentTime, chosen);
     ASSERT_TRUE(uitest::setSliderValue(*panel->scrubber(), lifted));
@@ -200,17 +201,28 @@ TEST_P(MediaScreens, TheSleepTimerIsSetFromTheTopBarAndCountsDownOnThePlayer)
     EXPECT_LE(left->intrinsicContentSize().width, left->bounds().size.width) << "the time left fits its label";
     picture("sleep-counting");
 
-    // "End of chapter" sets the time left to what the chapter playing has still to play.
+    // "End of chapter" sets the time left to what the chapter playing has still to play. The
+    // chapter's sound is a few seconds long and plays on in real time however busy the
+    // machine: paused first (from the lock screen), so some of it is left when the choice is
+    // made. Its length comes with the player's time ticks, from its own thread: on a busy
+    // machine the first can come late, and before it there is nothing to count down (the
+    // choice is not taken). A listener sees the player's time run first.
+    if (auto lockScreen = media::NowPlayingPanel::present()) {
+        ASSERT_TRUE(uitest::tap(*lockScreen->playPauseButton()));
+        base::RunLoop::main().runUntilIdle();
+        lockScreen->dismiss();
+    }
+    const auto& model = *reader->mediaBookModel();
+    for (int wait = 0; wait < 500 && !(model.currentChapter && model.currentChapter->avAssetTotalTime > model.currentTime); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        base::RunLoop::main().runUntilIdle();
+    }
+    ASSERT_TRUE(model.currentChapter && model.currentChapter->avAssetTotalTime > model.currentTime) << "the player told the chapter's length";
     ASSERT_TRUE(tapAndSettle(*reader->sleepButton()));
     auto endOfChapter = buttonOnScreen("MediaSleepOption", "End of chapter");
     ASSERT_TRUE(endOfChapter);
     ASSERT_TRUE(uitest::tap(*endOfChapter));
-    // The chapter's rest is asked of the player, which answers from its own thread: on a busy
-    // machine the answer comes after the main loop has gone idle once.
-    for (int wait = 0; wait < 500 && !onScreen("MediaSleepOption").empty(); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        base::RunLoop::main().runUntilIdle();
-    }
+    base::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(onScreen("MediaSleepOption").empty()) << "a choice closes the sleep choices";
     left = player->sleepTimeLabel();
     ASSERT_TRUE(left && left->window()) << "the time left shows";
