@@ -132,16 +132,19 @@ private:
     {
         onWorkerThread = true;
         noteBackgroundWorkerThread();
-        // On Linux a thread's niceness is its own (the process's other threads keep theirs).
-        // Raised from the thread's own, so a process already running nice still has its
-        // workers give way; a refusal leaves the worker at the process's priority: slower to
-        // give way, no less correct.
+        // On Linux a thread's niceness is its own (the process's other threads keep theirs),
+        // and a new thread starts with its maker's. Set from the process's (its main
+        // thread's), so a process already running nice still has its workers give way, and a
+        // worker started by a yielding task gives way by as much as any other, not twice; a
+        // refusal leaves the worker where it started: slower to give way, no less correct.
         if (m_niceness != 0) {
             const auto self = static_cast<id_t>(::gettid());
             errno = 0;
+            const int process = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
             const int own = ::getpriority(PRIO_PROCESS, self);
-            if (errno == 0 && own < 19 && ::setpriority(PRIO_PROCESS, self, std::min(own + m_niceness, 19)) == 0)
-                gaveWayBy = std::min(own + m_niceness, 19) - own;
+            const int wanted = std::min(process + m_niceness, 19);
+            if (errno == 0 && (own == wanted || ::setpriority(PRIO_PROCESS, self, wanted) == 0))
+                gaveWayBy = wanted - process;
         }
         for (;;) {
             Job job;

@@ -81,6 +81,35 @@ TEST_F(DispatchTest, TheYieldingQueueRunsBelowTheMainThread)
     EXPECT_GT(lowest.load(), ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
 }
 
+// A worker started by a yielding task (a thread starts with its maker's niceness) gives way
+// by as much as the others, not twice as much.
+TEST_F(DispatchTest, WorkersAYieldingTaskStartsGiveWayAsMuchAsTheOthers)
+{
+    const int process = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    if (process >= 10)
+        GTEST_SKIP() << "run at a low priority already: the two cases meet at the lowest";
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    std::vector<int> seen;
+    yieldingQueue().async([&] {
+        // Three tasks that wait for one another: each needs a worker of its own, started here.
+        for (int i = 0; i < 3; ++i) {
+            yieldingQueue().async([&] {
+                std::unique_lock lock(mutex);
+                ++started;
+                seen.push_back(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
+                changed.notify_all();
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return started >= 3; });
+            });
+        }
+    });
+    waitForBackgroundWork();
+    ASSERT_EQ(seen.size(), 3u);
+    for (int niceness : seen)
+        EXPECT_EQ(niceness, process + 10);
+}
+
 // Workers start as work arrives; tasks that each wait for the others still all run at once,
 // up to four, whether the pool had workers waiting or none yet.
 TEST_F(DispatchTest, FourTasksThatWaitForEachOtherAllRun)
