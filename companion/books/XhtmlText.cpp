@@ -2,6 +2,7 @@
 
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
+#include "companion/books/XhtmlSvgDrawing.h"
 #include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XmlTree.h"
 #include "platform/base/Strings.h"
@@ -133,6 +134,14 @@ public:
 
     // A drawing's own text (SVG text elements) is part of the picture, not prose.
     void leaveOutText() { m_textLeftOut = true; }
+
+    // A drawing shown whole (XhtmlSvgDrawing.h) as the one picture of the text.
+    void appendDrawing(lectoro::EPUBPicture drawing)
+    {
+        appendText(pictureCharacter);
+        drawing.offset = m_result.text.size() - pictureCharacter.size();
+        m_result.pictures.push_back(std::move(drawing));
+    }
 
     // Styles the text under `body` as the sheet says, starting from what the body itself
     // (and the elements around it) pass on; answers the body's own style.
@@ -745,7 +754,10 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     if (drawing)
         builder.leaveOutText();
     CssStyle bodyStyle = builder.useStyles(&sheet, &resources, body);
-    builder.walk(body);
+    if (auto whole = drawing ? svgDocumentDrawing(body, resources) : std::nullopt)
+        builder.appendDrawing(std::move(*whole));
+    else
+        builder.walk(body);
     XhtmlText text = builder.finish();
     // The page's margin: the body's (a browser's 8 pixels unless the book sets one).
     text.bodyMargin = bodyStyle.margin.value_or(drawing ? 0 : 8);

@@ -3,7 +3,9 @@
 #include "platform/base/RunLoop.h"
 #include "platform/media/StillImage.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace companion {
 
@@ -14,8 +16,38 @@ PagePictures::PagePictures()
 
 std::string PagePictures::key(const lectoro::EPUBPicture& picture)
 {
+    if (picture.drawing)
+        return "\n\n" + std::to_string(picture.drawing->identity);
     return picture.folder + '\n' + picture.name;
 }
+
+namespace {
+
+// A drawing's shapes with its pictures at their places, each picture read by the one path rule
+// and the still-picture limits; one that cannot be read leaves its place empty.
+std::shared_ptr<const print::DecodedPicture> decodeDrawing(const lectoro::EPUBDrawing& drawing, const ui::Size& shownPixels)
+{
+    auto markup = media::inspectStillImage(drawing.markup);
+    if (!markup.ok())
+        return nullptr;
+    std::vector<base::Result<media::StillImageFile>> files;
+    files.reserve(drawing.pictures.size());
+    std::vector<print::DecodedPicture::DrawingPart> parts;
+    for (const auto& placed : drawing.pictures) {
+        const auto& picture = placed.picture;
+        if (picture.name.empty())
+            continue;
+        files.push_back(media::readStillImageInFolder(picture.folder, picture.name));
+        if (!files.back().ok())
+            continue;
+        parts.push_back({ &files.back().value(), { placed.x, placed.y, placed.width, placed.height }, picture.keepsShape,
+            placed.underShapes });
+    }
+    ui::Rect viewBox { drawing.viewBoxX, drawing.viewBoxY, drawing.viewBoxWidth, drawing.viewBoxHeight };
+    return print::DecodedPicture::decodeDrawing(markup.value(), viewBox, parts, shownPixels);
+}
+
+} // namespace
 
 void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& shownPixels, std::function<void()> done)
 {
@@ -25,7 +57,7 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->entries.count(name))
             return;
-        if (picture.name.empty() || picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
+        if ((picture.name.empty() && !picture.drawing) || picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
             // Nothing the book holds, or a header that could not be read: its alt stands in.
             m_shared->entries[name] = Entry { State::Failed, nullptr };
             return;
@@ -35,9 +67,12 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
         m_shared->tokens[name] = token;
     }
     m_decoding.async(*m_queue,
-        [shared = m_shared, name, token, folder = picture.folder, file = picture.name, shownPixels, done = std::move(done)] {
+        [shared = m_shared, name, token, folder = picture.folder, file = picture.name, drawing = picture.drawing, shownPixels,
+            done = std::move(done)] {
             std::shared_ptr<const print::DecodedPicture> decoded;
-            if (auto read = media::readStillImageInFolder(folder, file); read.ok())
+            if (drawing)
+                decoded = decodeDrawing(*drawing, shownPixels);
+            else if (auto read = media::readStillImageInFolder(folder, file); read.ok())
                 decoded = print::DecodedPicture::decode(read.value(), shownPixels);
             {
                 std::lock_guard lock(shared->mutex);

@@ -436,6 +436,67 @@ std::shared_ptr<const DecodedPicture> DecodedPicture::decode(const media::StillI
     return picture;
 }
 
+std::shared_ptr<const DecodedPicture> DecodedPicture::decodeDrawing(const media::StillImageFile& drawing,
+    const ui::Rect& viewBox, const std::vector<DrawingPart>& parts, const ui::Size& shownPixels)
+{
+    SurfacePtr shapes = loadPicture(drawing, shownPixels);
+    if (!shapes)
+        return nullptr;
+    const double width = cairo.cairo_image_surface_get_width(shapes.get());
+    const double height = cairo.cairo_image_surface_get_height(shapes.get());
+    SurfacePtr whole = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
+    if (!whole || viewBox.width() <= 0 || viewBox.height() <= 0)
+        return nullptr;
+    const double scale = std::min(width / viewBox.width(), height / viewBox.height());
+    const double left = (width - viewBox.width() * scale) / 2 - viewBox.minX() * scale;
+    const double top = (height - viewBox.height() * scale) / 2 - viewBox.minY() * scale;
+    cairo_t* cr = cairo.cairo_create(whole.get());
+    auto drawParts = [&](bool under) {
+        for (const auto& part : parts) {
+            if (part.underShapes != under || !part.file || part.rect.width() <= 0 || part.rect.height() <= 0)
+                continue;
+            ui::Rect place { left + part.rect.minX() * scale, top + part.rect.minY() * scale, part.rect.width() * scale,
+                part.rect.height() * scale };
+            SurfacePtr pixels = loadPicture(*part.file, place.size);
+            if (!pixels)
+                continue;
+            const double own = cairo.cairo_image_surface_get_width(pixels.get());
+            const double ownHeight = cairo.cairo_image_surface_get_height(pixels.get());
+            if (own <= 0 || ownHeight <= 0)
+                continue;
+            double sx = place.width() / own, sy = place.height() / ownHeight;
+            ui::Rect drawn = place;
+            if (part.keepsShape) {
+                sx = sy = std::min(sx, sy);
+                drawn = { place.minX() + (place.width() - own * sx) / 2, place.minY() + (place.height() - ownHeight * sy) / 2,
+                    own * sx, ownHeight * sy };
+            }
+            cairo.cairo_save(cr);
+            cairo.cairo_rectangle(cr, place.minX(), place.minY(), place.width(), place.height());
+            cairo.cairo_clip(cr);
+            cairo.cairo_translate(cr, drawn.minX(), drawn.minY());
+            cairo.cairo_scale(cr, sx, sy);
+            cairo.cairo_set_source_surface(cr, pixels.get(), 0, 0);
+            cairo.cairo_pattern_set_filter(cairo.cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo.cairo_paint(cr);
+            cairo.cairo_restore(cr);
+        }
+    };
+    drawParts(true);
+    cairo.cairo_set_source_surface(cr, shapes.get(), 0, 0);
+    cairo.cairo_paint(cr);
+    drawParts(false);
+    const bool drawn = cairo.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo.cairo_destroy(cr);
+    if (!drawn)
+        return nullptr;
+    cairo.cairo_surface_flush(whole.get());
+    std::shared_ptr<DecodedPicture> picture(new DecodedPicture());
+    picture->m_surface = whole.release();
+    picture->m_size = { double(drawing.width), double(drawing.height) };
+    return picture;
+}
+
 DecodedPicture::~DecodedPicture()
 {
     if (m_surface)

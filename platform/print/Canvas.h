@@ -51,6 +51,20 @@ public:
     // The file's pixels, a JPEG reduced by halves while it stays at least `shownPixels`
     // (empty: whole). Null for a file cut short, damaged or in a coding not drawn.
     static std::shared_ptr<const DecodedPicture> decode(const media::StillImageFile&, const ui::Size& shownPixels = {});
+    // A drawing with pictures of its own: the drawing (an SVG file) rendered as decode()
+    // renders it, each picture drawn into its rectangle in the drawing's `viewBox` units
+    // (placed there as the drawing's viewBox meets its size: scaled the same both ways,
+    // centred), in its own shape when `keepsShape`, beneath the drawing or over it. A part
+    // whose file is null or cannot be decoded draws nothing. Null when the drawing itself
+    // cannot be drawn.
+    struct DrawingPart {
+        const media::StillImageFile* file = nullptr;
+        ui::Rect rect;
+        bool keepsShape = true;
+        bool underShapes = false;
+    };
+    static std::shared_ptr<const DecodedPicture> decodeDrawing(const media::StillImageFile& drawing,
+        const ui::Rect& viewBox, const std::vector<DrawingPart>&, const ui::Size& shownPixels = {});
     ~DecodedPicture();
     DecodedPicture(const DecodedPicture&) = delete;
     DecodedPicture& operator=(const DecodedPicture&) = delete;

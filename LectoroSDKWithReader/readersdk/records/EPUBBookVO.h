@@ -114,8 +114,27 @@ struct EPUBBlockBox {
     bool operator==(const EPUBBlockBox&) const = default;
 };
 
-// A picture a chapter shows (img, or SVG image): it stands in the text as one object
-// replacement character (U+FFFC) at `offset`.
+struct EPUBPicture;
+
+// An SVG document in the spine drawn whole, shapes and text with its pictures: the drawing's
+// markup without its pictures, rendered from its bytes alone (nothing it names is opened by
+// the renderer of drawings), and each picture it names read by the one path rule and drawn
+// at its place, in the drawing's own units (its viewBox), under the drawing's shapes when it
+// comes before them (a cover's picture under its title), else over them.
+struct EPUBDrawing {
+    std::string markup;
+    double viewBoxX = 0;
+    double viewBoxY = 0;
+    double viewBoxWidth = 0;
+    double viewBoxHeight = 0;
+    // A digest of the markup and the pictures' names: which drawing a decoded one is.
+    size_t identity = 0;
+    struct Placed;
+    std::vector<Placed> pictures;
+};
+
+// A picture a chapter shows (img, SVG image, or an SVG document drawn whole): it stands in the
+// text as one object replacement character (U+FFFC) at `offset`.
 struct EPUBPicture {
     size_t offset = 0;
     // The book's folder and the file's name in it (book-relative, decoded), read by the one
@@ -138,6 +157,18 @@ struct EPUBPicture {
     // Drawn in its own shape within the box the book gives (an svg's image, as a drawing
     // places it unless its preserveAspectRatio is "none") instead of filling it.
     bool keepsShape = false;
+    // A drawing (EPUBDrawing) rather than a file: `name` is then empty and the pixel size the
+    // drawing's own.
+    std::shared_ptr<const EPUBDrawing> drawing;
+};
+
+struct EPUBDrawing::Placed {
+    EPUBPicture picture;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool underShapes = false;
 };
 
 // A fixed-layout page's own markup and the files it names, kept to lay the page out with its

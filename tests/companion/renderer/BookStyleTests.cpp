@@ -563,40 +563,136 @@ TEST(BookStyle, SvgPicturesAreDrawnWhereTheLayoutPutThemAndNothingTheyNameOutsid
     EXPECT_EQ(painted.at({ square.midX(), square.maxY() - 20 }), (std::array<int, 3> { 255, 255, 255 }));
 }
 
-// An SVG document in the spine is a drawing: it shows as a page with its pictures, as an svg
-// element inside an XHTML page does, and the words set into the drawing are not laid out as
-// a chapter's text.
-TEST(BookStyle, AnSvgDocumentInTheSpineShowsItsPicturesNotItsTextAsProse)
+// An SVG document in the spine is a drawing, shown whole as one picture: its shapes and its
+// own words by the renderer of drawings, its pictures read by the one path rule and drawn at
+// their places, beneath the shapes where they come before them (a cover's picture under its
+// title). The words set into the drawing are not the chapter's text.
+namespace {
+
+struct SvgSpinePage {
+    Opened opened;
+    std::string text;
+    std::vector<ui::Rect> boxes;
+    Painted painted;
+};
+
+SvgSpinePage openSvgSpinePage(const TemporaryFolder& folder, const std::string& drawing)
 {
-    TemporaryFolder folder;
     companiontest::MiniEpub book;
     book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Before the drawing.</p>") },
-        { "drawing", "drawing.svg", "image/svg+xml",
-            R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="600" height="900")"
-            R"( viewBox="0 0 600 900"><title>A plate</title><rect width="600" height="900" fill="#3a7"/>)"
-            R"(<text x="50" y="450" font-size="60">SVGSPINE</text>)"
-            R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></svg>)" } };
+        { "drawing", "drawing.svg", "image/svg+xml", drawing } };
     book.spine = { "one", "drawing" };
     companiontest::writeMiniEpub(folder.path(), book);
     companiontest::writeColourPicture(folder.path() / "OEBPS/plate.png", 300, 200, 0, 0, 1);
-
-    ui::EnvironmentScope environment;
-    auto [owner, renderer] = openOnTablet(folder);
+    SvgSpinePage page;
+    page.opened = openOnTablet(folder);
+    auto& renderer = page.opened.renderer;
     renderer->navigateToPageNumber("1");
     base::RunLoop::main().runUntilIdle();
-    ASSERT_FALSE(renderer->getActivePages().empty());
-    ASSERT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    if (renderer->getActivePages().empty() || renderer->getActivePages().front().fileIndex != 1)
+        return page;
     const auto* layout = renderer->textLayoutForPage(1);
-    ASSERT_TRUE(layout);
-    EXPECT_EQ(layout->text().find("SVGSPINE"), std::string::npos);
-    EXPECT_EQ(layout->text().find("A plate"), std::string::npos);
-    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
-    const ui::Rect box = layout->pictureBoxes().front().rect;
-    EXPECT_EQ(box.size, (ui::Size { 300, 200 }));
+    if (!layout)
+        return page;
+    page.text = layout->text();
+    for (const auto& box : layout->pictureBoxes())
+        page.boxes.push_back(box.rect);
     renderer->pictures()->waitForDecoding();
-    Painted painted = paintPage(*renderer, 1);
-    ASSERT_GT(painted.width, 0);
-    EXPECT_EQ(painted.at(box.center()), (std::array<int, 3> { 0, 0, 255 }));
+    page.painted = paintPage(*renderer, 1);
+    return page;
+}
+
+constexpr const char* svgOpening
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="600" height="900")"
+      R"( viewBox="0 0 600 900"><title>A plate</title>)";
+
+// A point of the drawing (in its viewBox units) on the page.
+ui::Point inBox(const ui::Rect& box, double x, double y)
+{
+    return { box.minX() + x * box.width() / 600, box.minY() + y * box.height() / 900 };
+}
+
+size_t darkPixelsIn(const Painted& painted, const ui::Rect& area)
+{
+    size_t dark = 0;
+    for (double x = area.minX(); x < area.maxX(); x += 1)
+        for (double y = area.minY(); y < area.maxY(); y += 1) {
+            auto colour = painted.at({ x, y });
+            dark += colour[0] < 60 && colour[1] < 60 && colour[2] < 60 ? 1 : 0;
+        }
+    return dark;
+}
+
+} // namespace
+
+TEST(BookStyle, AnSvgDocumentInTheSpineIsDrawnWholeWithItsPicturesInPlace)
+{
+    ui::EnvironmentScope environment;
+    {
+        SCOPED_TRACE("a picture over the drawing's ground, words beside it");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/>)"
+                + R"(<text x="40" y="600" font-size="80" fill="#000">SVGSPINE</text>)"
+                + R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        EXPECT_EQ(page.text.find("SVGSPINE"), std::string::npos);
+        EXPECT_EQ(page.text.find("A plate"), std::string::npos);
+        const ui::Rect box = page.boxes.front();
+        EXPECT_NEAR(box.width() / box.height(), 600.0 / 900.0, 0.01) << "the drawing in its own shape";
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(box, 150, 100)), (std::array<int, 3> { 0, 0, 255 })) << "the picture in place";
+        EXPECT_EQ(page.painted.at(inBox(box, 450, 300)), (std::array<int, 3> { 51, 170, 119 })) << "the drawing's ground";
+        EXPECT_EQ(page.painted.at(inBox(box, 450, 850)), (std::array<int, 3> { 51, 170, 119 }));
+        const ui::Point wordsFrom = inBox(box, 40, 530), wordsTo = inBox(box, 560, 610);
+        EXPECT_GT(darkPixelsIn(page.painted, { wordsFrom.x, wordsFrom.y, wordsTo.x - wordsFrom.x, wordsTo.y - wordsFrom.y }), 200u)
+            << "the drawing's own words drawn";
+    }
+    {
+        SCOPED_TRACE("a cover: the picture first, the title over it");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<image width="600" height="900" preserveAspectRatio="none" xlink:href="plate.png"/>)"
+                + R"(<rect x="100" y="400" width="400" height="100" fill="#ff0000"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(box, 300, 450)), (std::array<int, 3> { 255, 0, 0 })) << "the title's band over the picture";
+        EXPECT_EQ(page.painted.at(inBox(box, 50, 50)), (std::array<int, 3> { 0, 0, 255 })) << "the picture stretched to its box";
+        EXPECT_EQ(page.painted.at(inBox(box, 550, 850)), (std::array<int, 3> { 0, 0, 255 }));
+    }
+    {
+        SCOPED_TRACE("a picture named outside the book: the drawing without it");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/>)"
+                + R"(<image width="600" height="900" xlink:href="../../../../etc/passwd"/>)"
+                + R"(<image width="300" height="200" xlink:href="file:///etc/hostname"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(page.boxes.front(), 150, 100)), (std::array<int, 3> { 51, 170, 119 }));
+    }
+    {
+        SCOPED_TRACE("a picture moved by a transform: its place is not known, the pictures shown alone");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"svg(<rect width="600" height="900" fill="#33aa77"/><g transform="rotate(30)">)svg"
+                + R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></g></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        EXPECT_EQ(box.size, (ui::Size { 300, 200 }));
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(box.center()), (std::array<int, 3> { 0, 0, 255 }));
+    }
+    {
+        SCOPED_TRACE("nothing but a picture: shown as before, at the svg's size for it");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(page.boxes.front().center()), (std::array<int, 3> { 0, 0, 255 }));
+    }
 }
 
 // A byte of another encoding in a chapter (a Latin-1 "é", a stray 0xFF, a sequence cut

@@ -1,0 +1,27 @@
+#pragma once
+
+// An SVG document in the spine drawn whole (lectoro::EPUBDrawing): its shapes and text by the
+// renderer of drawings, from its markup alone, and the pictures it names by the one path rule,
+// each at its place in the drawing. A spine item of that kind is most often a cover: a picture
+// with the title set over it in the drawing's own text.
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+
+#include <optional>
+
+namespace pugi {
+class xml_node;
+}
+
+namespace companion {
+
+struct XhtmlResources;
+
+// The drawing as one picture (its offset left to the caller); absent when the document holds
+// nothing but pictures (they are shown as any svg's pictures are, each on its own), when a
+// picture in it is placed through a transform, a nested viewport or a definition (its place
+// in the drawing is not known here), when it holds more pictures than a page would show, or
+// when its markup is not a drawing the picture reader takes (too large, no size).
+std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& root, const XhtmlResources&);
+
+} // namespace companion

@@ -1,0 +1,93 @@
+// A flowing book whose first spine item is an SVG document (a cover: the cover's picture with
+// the title and a band set over it in the drawing's own shapes and words), opened from the
+// launcher on every held device: the cover is drawn whole, the picture under the title, and
+// a swipe leads on into the prose and back.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/JourneySupport.h"
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace lectoro::journeys {
+namespace {
+
+using companiontest::xhtmlChapter;
+
+class DrawnCoverJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(DrawnCoverJourney, ACoverDrawnInSvgShowsItsPictureUnderItsTitle)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items.emplace_back("cover", "cover.svg", "image/svg+xml",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" version="1.1")"
+        R"( width="600" height="900" viewBox="0 0 600 900"><title>The Harbour at Dawn</title>)"
+        R"(<image width="600" height="900" preserveAspectRatio="xMidYMid slice" xlink:href="harbour.png"/>)"
+        R"(<rect x="0" y="560" width="600" height="170" fill="#f4ead2" fill-opacity="0.92"/>)"
+        R"(<text x="300" y="640" font-family="serif" font-size="58" text-anchor="middle" fill="#402010">The Harbour</text>)"
+        R"(<text x="300" y="700" font-family="serif" font-size="34" text-anchor="middle" fill="#402010">at Dawn</text></svg>)");
+    std::string prose;
+    for (int paragraph = 0; paragraph < 12; ++paragraph)
+        prose += "<p>The boats came in one by one as the light rose over the harbour wall, paragraph "
+            + std::to_string(paragraph) + ".</p>";
+    book.items.emplace_back("prose", "prose.xhtml", "application/xhtml+xml", xhtmlChapter("<h1>Morning</h1>" + prose));
+    book.spine = { "cover", "prose" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/harbour.png", 600, 900, 0.1, 0.3, 0.7);
+
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    picture("cover");
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    ASSERT_EQ(page, 0);
+    auto shownPage = renderer->shownPageLayout(page);
+    ASSERT_TRUE(shownPage);
+    const auto* layout = shownPage->layout.get();
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u) << "the cover is one drawing";
+    EXPECT_EQ(layout->text().find("Harbour"), std::string::npos) << "its title is the drawing's, not prose";
+    const ui::Rect box = layout->pictureBoxes().front().rect;
+    EXPECT_NEAR(box.width() / box.height(), 600.0 / 900.0, 0.01);
+    const ui::Size pageSize = layout->pageSize();
+    const ui::Size shown = renderer->pageView(page)->bounds().size;
+    auto at = [&](double x, double y) {
+        return companiontest::paintedAt(*renderer, page,
+            { (box.minX() + x * box.width() / 600) * shown.width / pageSize.width,
+                (box.minY() + y * box.height() / 900) * shown.height / pageSize.height });
+    };
+    auto underneath = at(300, 200);
+    EXPECT_NEAR(underneath[0], 26, 3) << "the cover's picture under the drawing";
+    EXPECT_NEAR(underneath[1], 77, 3);
+    EXPECT_NEAR(underneath[2], 179, 3);
+    auto band = at(40, 600);
+    EXPECT_GT(band[0], 200) << "the title's band over the picture";
+    EXPECT_GT(band[1], 200);
+
+    // On into the prose, and back to the cover as it was.
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    settle();
+    picture("prose");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Previous));
+    settle();
+    picture("cover-again");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 0);
+    auto again = at(300, 200);
+    EXPECT_NEAR(again[2], 179, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, DrawnCoverJourney, everyHeldDevice(), heldDeviceName);
+
+} // namespace
+} // namespace lectoro::journeys
