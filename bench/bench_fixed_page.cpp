@@ -5,10 +5,18 @@
 // BM_FixedPagePlacedText adds the text layout the renderer builds from it (what a page
 // coming on screen pays once); BM_FixedPageOwnLayout is the renderer's own layout of the
 // same text, which the page had before, for scale.
+//
+// BM_FlowingChapterThroughEngine lays a flowing chapter (300 paragraphs, about 10,000 words,
+// a third of them emphasised, no CSS of its own) out with the same engine at a pad page's
+// width, one column as tall as the chapter, words mapped back to the text: what moving
+// flowing chapters onto the engine would cost before any pagination. BM_FlowingChapterOwnPagination
+// cuts the same text into pages with the reader's own layout (ReflowPagination.h), which
+// flowing chapters use, measuring every line the same way.
 
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowPagination.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,6 +113,60 @@ void BM_FixedPageOwnLayout(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FixedPageOwnLayout)->Unit(benchmark::kMillisecond);
+
+const Page& flowingChapter()
+{
+    static const Page made = [] {
+        Page page;
+        std::string body;
+        for (int paragraph = 0; paragraph < 300; ++paragraph) {
+            body += "<p>Paragraph " + std::to_string(paragraph)
+                + " of the chapter: the boats came in one by one as the light rose over the harbour wall, and the"
+                  " gulls wheeled <em>above the nets</em> while the tide turned slowly in the bay below the town.</p>";
+        }
+        page.source.document = R"(<?xml version="1.0" encoding="UTF-8"?><html xmlns="http://www.w3.org/1999/xhtml"><head>)"
+                               R"(<title>Chapter</title></head><body>)"
+            + body + "</body></html>";
+        page.source.directory = "OEBPS/";
+        auto text = companion::extractXhtmlText(page.source.document);
+        page.content.text = text.text;
+        page.content.emphasis = text.emphasis;
+        page.content.headings = text.headings;
+        page.content.paragraphs = text.paragraphs;
+        return page;
+    }();
+    return made;
+}
+
+void BM_FlowingChapterThroughEngine(benchmark::State& state)
+{
+    const Page& chapter = flowingChapter();
+    size_t words = 0;
+    for (auto _ : state) {
+        auto placed = companion::layOutFixedPage(chapter.source, chapter.content, { 688, 1000000 });
+        if (!placed)
+            state.SkipWithError("the chapter was not placed whole");
+        else
+            words = placed->words.size();
+        benchmark::DoNotOptimize(placed);
+    }
+    state.counters["words"] = static_cast<double>(words);
+}
+BENCHMARK(BM_FlowingChapterThroughEngine)->Unit(benchmark::kMillisecond);
+
+void BM_FlowingChapterOwnPagination(benchmark::State& state)
+{
+    const Page& chapter = flowingChapter();
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 768, 1024 });
+    size_t pages = 0;
+    for (auto _ : state) {
+        auto cut = companion::paginateText(chapter.content.text, layout, chapter.content);
+        pages = cut.count();
+        benchmark::DoNotOptimize(cut);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_FlowingChapterOwnPagination)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
