@@ -6,6 +6,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -148,8 +149,12 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         return faces(level, bold, italic, inEmphasis ? emphasized->size : 0);
     };
     auto picture = pictures.begin();
-    // The picture standing at `offset`, if one does.
+    // The picture standing at `offset`, if one does. Offsets mostly grow, but a word wider
+    // than its line is walked again from its start to be broken, pictures and all.
     auto pictureAt = [&](size_t offset) -> const lectoro::EPUBPicture* {
+        if (picture != pictures.begin() && std::prev(picture)->offset >= offset)
+            picture = std::lower_bound(pictures.begin(), picture, offset,
+                [](const lectoro::EPUBPicture& shown, size_t at) { return shown.offset < at; });
         while (picture != pictures.end() && picture->offset < offset)
             ++picture;
         return picture != pictures.end() && picture->offset == offset ? &*picture : nullptr;

@@ -376,6 +376,53 @@ TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
     EXPECT_FALSE(covered.intersects(plate));
 }
 
+// Pictures written one against the other, with no space between them, wrap as the letters of a
+// long word do, and the pages are cut where they wrap: every picture and the words after them
+// are on a page a reader can turn to, none under the page's foot.
+TEST(BookStyle, PicturesWithoutSpacesBetweenThemWrapOntoPagesAReaderReaches)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    std::string pictures;
+    for (int index = 0; index < 4; ++index)
+        pictures += R"(<img src="tall.png" alt="tall )" + std::to_string(index) + R"(" width="300" height="400"/>)";
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter("<p>Before.</p><p>" + pictures + "</p><p>AFTER the pictures.</p>") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/tall.png", 300, 400, 0, 0, 1);
+
+    ui::EnvironmentScope environment;
+    const ui::Size screen { 375, 667 };
+    ui::Environment::current().setScreenSize(screen);
+    auto owner = std::make_shared<QuietStyleOwner>();
+    auto renderer = companion::BookRenderer::create(folder.string(), owner);
+    renderer->view()->setFrame({ {}, screen });
+    base::RunLoop::main().runUntilIdle();
+    auto first = renderer->currentReflowPage();
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->count, 4u) << "a picture a page at most on this screen";
+    size_t seenPictures = 0;
+    bool seenAfter = false;
+    for (size_t page = 0; page < first->count; ++page) {
+        SCOPED_TRACE(page);
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown);
+        const auto* layout = shown->layout.get();
+        const double foot = layout->pageSize().height - layout->style().insets.bottom;
+        for (const auto& box : layout->pictureBoxes()) {
+            EXPECT_LE(box.rect.maxY(), foot + 0.5) << box.rect;
+            ++seenPictures;
+        }
+        seenAfter = seenAfter || layout->text().find("AFTER") != std::string::npos;
+        if (page + 1 < first->count)
+            ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+        base::RunLoop::main().runUntilIdle();
+    }
+    EXPECT_EQ(seenPictures, 4u);
+    EXPECT_TRUE(seenAfter);
+}
+
 TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
 {
     struct Case {
