@@ -13,6 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,11 @@ namespace companion {
 namespace {
 
 // A cover holds one or two; past this many a drawing is a mosaic better shown picture by
-// picture, each read only when its page comes on screen.
+// picture, and each would split the drawing once more.
 constexpr size_t mostPlacedPictures = 16;
+
+using Transform = std::array<double, 6>;
+constexpr Transform identity { 1, 0, 0, 1, 0, 0 };
 
 std::string lowercased(const char* name)
 {
@@ -33,46 +38,107 @@ std::string lowercased(const char* name)
     return local;
 }
 
-bool isShape(std::string_view local)
+// What the walks over a drawing meet, by an element's lowercase local name.
+enum class Part {
+    Group, // drawn where it stands, holding what it holds (g, a, the root's own children)
+    Shape, // drawn where it stands, one layer's worth (a shape, a text, a use; a nested
+           // viewport or switch counts as one shape, and nothing inside it is placed here)
+    Picture,
+    Hidden, // not drawn where it stands (definitions, patterns, masks, markers)
+};
+
+Part partOf(std::string_view local)
 {
     static constexpr std::string_view shapes[] = { "path", "rect", "circle", "ellipse", "line", "polyline", "polygon",
-        "text", "use" };
-    for (auto shape : shapes) {
-        if (local == shape)
-            return true;
-    }
-    return false;
-}
-
-// Elements whose content is not drawn where it stands (or is drawn in a viewport of its own).
-bool placesElsewhere(std::string_view local)
-{
-    static constexpr std::string_view elsewhere[] = { "defs", "symbol", "pattern", "clippath", "mask", "marker", "svg",
-        "switch", "foreignobject" };
-    for (auto name : elsewhere) {
+        "text", "use", "svg", "switch", "foreignobject" };
+    static constexpr std::string_view hidden[] = { "defs", "symbol", "pattern", "clippath", "mask", "marker", "title",
+        "desc", "metadata", "style", "script", "lineargradient", "radialgradient", "filter" };
+    if (local == "image")
+        return Part::Picture;
+    for (auto name : shapes) {
         if (local == name)
-            return true;
+            return Part::Shape;
     }
-    return false;
+    for (auto name : hidden) {
+        if (local == name)
+            return Part::Hidden;
+    }
+    return Part::Group;
 }
 
-// "min-x min-y width height", spaces or commas between.
+// Numbers separated by spaces or commas, as many as fit; how many were read.
+size_t readNumbers(std::string_view text, double* numbers, size_t most)
+{
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    size_t read = 0;
+    while (read < most) {
+        while (at < end && (media::isSvgSpace(*at) || *at == ','))
+            ++at;
+        double number = 0;
+        auto [next, error] = std::from_chars(at, end, number);
+        if (error != std::errc() || !std::isfinite(number))
+            break;
+        numbers[read++] = number;
+        at = next;
+    }
+    while (at < end && (media::isSvgSpace(*at) || *at == ','))
+        ++at;
+    return at == end ? read : 0;
+}
+
+// "min-x min-y width height".
 std::optional<std::array<double, 4>> viewBoxOf(std::string_view text)
 {
     std::array<double, 4> numbers {};
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    for (double& number : numbers) {
-        while (at < end && (media::isSvgSpace(*at) || *at == ','))
-            ++at;
-        auto [next, error] = std::from_chars(at, end, number);
-        if (error != std::errc() || !std::isfinite(number))
-            return std::nullopt;
-        at = next;
-    }
-    if (!viewBoxSize(text))
+    if (readNumbers(text, numbers.data(), 4) != 4 || !viewBoxSize(text))
         return std::nullopt;
     return numbers;
+}
+
+Transform times(const Transform& m, const Transform& n)
+{
+    return { m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
+        m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5] };
+}
+
+// An SVG transform list ("translate(10 20) rotate(30)"); absent for one that does not read.
+std::optional<Transform> transformOf(std::string_view text)
+{
+    Transform total = identity;
+    size_t at = 0;
+    while (true) {
+        while (at < text.size() && (media::isSvgSpace(text[at]) || text[at] == ','))
+            ++at;
+        if (at == text.size())
+            return total;
+        const size_t open = text.find('(', at), close = text.find(')', at);
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+            return std::nullopt;
+        std::string name(base::trimWhitespace(text.substr(at, open - at)));
+        double n[6] = {};
+        const size_t count = readNumbers(text.substr(open + 1, close - open - 1), n, 6);
+        Transform step = identity;
+        const double radians = n[0] * std::numbers::pi / 180;
+        if (name == "matrix" && count == 6)
+            step = { n[0], n[1], n[2], n[3], n[4], n[5] };
+        else if (name == "translate" && (count == 1 || count == 2))
+            step = { 1, 0, 0, 1, n[0], count == 2 ? n[1] : 0 };
+        else if (name == "scale" && (count == 1 || count == 2))
+            step = { n[0], 0, 0, count == 2 ? n[1] : n[0], 0, 0 };
+        else if (name == "rotate" && (count == 1 || count == 3)) {
+            step = { std::cos(radians), std::sin(radians), -std::sin(radians), std::cos(radians), 0, 0 };
+            if (count == 3)
+                step = times(times({ 1, 0, 0, 1, n[1], n[2] }, step), { 1, 0, 0, 1, -n[1], -n[2] });
+        } else if (name == "skewX" && count == 1)
+            step = { 1, 0, std::tan(radians), 1, 0, 0 };
+        else if (name == "skewY" && count == 1)
+            step = { 1, std::tan(radians), 0, 1, 0, 0 };
+        else
+            return std::nullopt;
+        total = times(total, step);
+        at = close + 1;
+    }
 }
 
 // A coordinate or length of a picture in the drawing: user units, or a share of the
@@ -94,10 +160,55 @@ double userLength(std::string_view written, double side, double fallback)
     return fallback;
 }
 
+// preserveAspectRatio: "none", or an alignment ("xMidYMid", "xMinYMax"…) and "meet" or "slice".
+void readAspect(std::string_view written, lectoro::EPUBDrawing::Placed& placed)
+{
+    const std::string aspect = base::trimWhitespace(written);
+    placed.picture.keepsShape = aspect.rfind("none", 0) != 0;
+    auto share = [](std::string_view word) { return word == "Min" ? 0.0 : word == "Max" ? 1.0 : 0.5; };
+    if (aspect.size() >= 8 && aspect[0] == 'x' && aspect[4] == 'Y') {
+        placed.alignX = share(std::string_view(aspect).substr(1, 3));
+        placed.alignY = share(std::string_view(aspect).substr(5, 3));
+    }
+    placed.slice = aspect.find("slice") != std::string::npos;
+}
+
 struct Writer : pugi::xml_writer {
     std::string bytes;
     void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
 };
+
+// Walks the drawing's elements in document order, numbering its shapes as both the reading
+// of the drawing and the cutting of its layers count them. `visit(node, part, shape, moved)`
+// (`shape`: the number a Shape gets, the count of shapes before a Picture) answers whether to
+// go into a Group; `moved` is the transform down to the node's parent, the root's own being
+// the viewBox's.
+template <typename Visit>
+void walkDrawing(const pugi::xml_node& root, Visit&& visit)
+{
+    size_t shapes = 0;
+    std::vector<Transform> transforms;
+    walkXmlTree(
+        root,
+        [&](const pugi::xml_node& node, size_t depth) {
+            if (node.type() != pugi::node_element)
+                return false;
+            transforms.resize(depth);
+            const Transform& above = depth > 0 ? transforms[depth - 1] : identity;
+            const Part part = partOf(lowercased(node.name()));
+            const size_t number = part == Part::Shape ? shapes++ : shapes;
+            if (!visit(node, part, number, above) || part != Part::Group)
+                return false;
+            std::optional<Transform> own = identity;
+            if (auto written = node.attribute("transform"))
+                own = transformOf(written.value());
+            // A transform that does not read leaves what it holds at an unknown place.
+            constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+            transforms.push_back(own ? times(above, *own) : Transform { unknown, unknown, unknown, unknown, unknown, unknown });
+            return true;
+        },
+        [](const pugi::xml_node&, size_t) { });
+}
 
 } // namespace
 
@@ -120,66 +231,72 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
     bool shapes = false;
     bool placeable = true;
     std::string alt;
-    // Whether the element at each depth (the root's children at 0) moves or hides what it holds.
-    std::vector<bool> moved;
-    std::vector<pugi::xml_node> pictureNodes;
-    walkXmlTree(root, [&](const pugi::xml_node& node, size_t depth) {
-        if (!placeable || node.type() != pugi::node_element)
+    walkDrawing(root, [&](const pugi::xml_node& node, Part part, size_t number, const Transform& above) {
+        if (!placeable)
             return false;
-        moved.resize(depth);
-        const std::string local = lowercased(node.name());
-        const bool movedHere = (depth > 0 && moved[depth - 1]) || placesElsewhere(local) || node.attribute("transform");
-        moved.push_back(movedHere);
-        if (local == "title" && depth == 0 && alt.empty())
-            alt = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(node.text().get()));
-        if (local == "image") {
-            if (movedHere || drawing->pictures.size() >= mostPlacedPictures) {
-                placeable = false;
-                return false;
-            }
-            std::string_view href = node.attribute("xlink:href").value();
-            if (href.empty())
-                href = node.attribute("href").value();
-            lectoro::EPUBDrawing::Placed placed;
-            if (resources.picture && !href.empty()) {
-                XhtmlPictureFile file = resources.picture(href);
-                placed.picture.folder = std::move(file.folder);
-                placed.picture.name = std::move(file.name);
-                placed.picture.pixelWidth = file.width;
-                placed.picture.pixelHeight = file.height;
-            }
-            placed.x = userLength(node.attribute("x").value(), box[2], 0);
-            placed.y = userLength(node.attribute("y").value(), box[3], 0);
-            placed.width = userLength(node.attribute("width").value(), box[2], placed.picture.pixelWidth);
-            placed.height = userLength(node.attribute("height").value(), box[3], placed.picture.pixelHeight);
-            const std::string aspect = base::trimWhitespace(node.attribute("preserveAspectRatio").value());
-            placed.picture.keepsShape = aspect.rfind("none", 0) != 0;
-            placed.underShapes = !shapes;
-            drawing->pictures.push_back(std::move(placed));
-            pictureNodes.push_back(node);
+        if (part == Part::Hidden) {
+            if (alt.empty() && node.parent() == root && lowercased(node.name()) == "title")
+                alt = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(node.text().get()));
             return false;
         }
-        if (isShape(local) && !movedHere)
+        if (part == Part::Shape) {
             shapes = true;
-        return true;
+            // What a nested viewport or a switch holds is drawn by it; a picture in it would
+            // have no known place.
+            walkXmlTree(node, [&](const pugi::xml_node& inner, size_t) {
+                if (inner.type() == pugi::node_element && lowercased(inner.name()) == "image")
+                    placeable = false;
+                return placeable && inner.type() == pugi::node_element;
+            });
+            return false;
+        }
+        if (part == Part::Group)
+            return true;
+        std::optional<Transform> own = identity;
+        if (auto written = node.attribute("transform"))
+            own = transformOf(written.value());
+        if (!own || !std::isfinite(above[0]) || drawing->pictures.size() >= mostPlacedPictures) {
+            placeable = false;
+            return false;
+        }
+        std::string_view href = node.attribute("xlink:href").value();
+        if (href.empty())
+            href = node.attribute("href").value();
+        lectoro::EPUBDrawing::Placed placed;
+        if (resources.picture && !href.empty()) {
+            XhtmlPictureFile file = resources.picture(href);
+            placed.picture.folder = std::move(file.folder);
+            placed.picture.name = std::move(file.name);
+            placed.picture.pixelWidth = file.width;
+            placed.picture.pixelHeight = file.height;
+        }
+        placed.x = userLength(node.attribute("x").value(), box[2], 0);
+        placed.y = userLength(node.attribute("y").value(), box[3], 0);
+        placed.width = userLength(node.attribute("width").value(), box[2], placed.picture.pixelWidth);
+        placed.height = userLength(node.attribute("height").value(), box[3], placed.picture.pixelHeight);
+        placed.transform = times(above, *own);
+        readAspect(node.attribute("preserveAspectRatio").value(), placed);
+        placed.shapesBefore = number;
+        drawing->pictures.push_back(std::move(placed));
+        return false;
     });
     if (!shapes || !placeable)
         return std::nullopt;
     // The markup without its pictures: what the renderer of drawings is given.
     pugi::xml_document copy;
     pugi::xml_node own = copy.append_copy(root);
-    if (!pictureNodes.empty()) {
-        std::vector<pugi::xml_node> inCopy;
+    if (!drawing->pictures.empty()) {
+        std::vector<pugi::xml_node> pictures;
         walkXmlTree(own, [&](const pugi::xml_node& node, size_t) {
             if (node.type() != pugi::node_element)
                 return false;
             if (lowercased(node.name()) == "image") {
-                inCopy.push_back(node);
+                pictures.push_back(node);
                 return false;
             }
             return true;
         });
-        for (auto& node : inCopy)
+        for (auto& node : pictures)
             node.parent().remove_child(node);
     }
     Writer writer;
@@ -188,10 +305,10 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
     if (!file.ok() || file.value().format != media::StillImageFormat::Svg)
         return std::nullopt;
     drawing->markup = std::move(writer.bytes);
-    std::string identity = drawing->markup;
+    std::string named = drawing->markup;
     for (const auto& placed : drawing->pictures)
-        identity += '\n' + placed.picture.folder + '\n' + placed.picture.name;
-    drawing->identity = std::hash<std::string> {}(identity);
+        named += '\n' + placed.picture.folder + '\n' + placed.picture.name;
+    drawing->identity = std::hash<std::string> {}(named);
     lectoro::EPUBPicture picture;
     picture.alt = std::move(alt);
     picture.pixelWidth = file.value().width;
@@ -202,6 +319,31 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
     picture.keepsShape = true;
     picture.drawing = std::move(drawing);
     return picture;
+}
+
+std::string svgDrawingLayer(std::string_view markup, size_t from, size_t to)
+{
+    pugi::xml_document document;
+    if (from >= to || !document.load_buffer(markup.data(), markup.size(), pugi::parse_default, pugi::encoding_utf8))
+        return {};
+    std::vector<pugi::xml_node> others;
+    bool kept = false;
+    walkDrawing(document.document_element(), [&](const pugi::xml_node& node, Part part, size_t number, const Transform&) {
+        if (part == Part::Shape) {
+            if (number >= from && number < to)
+                kept = true;
+            else
+                others.push_back(node);
+        }
+        return part == Part::Group;
+    });
+    if (!kept)
+        return {};
+    for (auto& node : others)
+        node.parent().remove_child(node);
+    Writer writer;
+    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(writer.bytes);
 }
 
 } // namespace companion

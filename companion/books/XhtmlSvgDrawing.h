@@ -7,7 +7,10 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace pugi {
 class xml_node;
@@ -19,9 +22,14 @@ struct XhtmlResources;
 
 // The drawing as one picture (its offset left to the caller); absent when the document holds
 // nothing but pictures (they are shown as any svg's pictures are, each on its own), when a
-// picture in it is placed through a transform, a nested viewport or a definition (its place
-// in the drawing is not known here), when it holds more pictures than a page would show, or
-// when its markup is not a drawing the picture reader takes (too large, no size).
+// picture in it lies where its place is not known here (inside a nested viewport, a
+// definition, a pattern), when it holds more pictures than a page would show, or when its
+// markup is not a drawing the picture reader takes (too large, no size).
 std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& root, const XhtmlResources&);
+
+// The drawing's markup keeping only its shapes [from, to) in document order, each counted as
+// EPUBDrawing::Placed::shapesBefore counts them; empty when none of them is in it or the
+// markup does not read.
+std::string svgDrawingLayer(std::string_view markup, size_t from, size_t to);
 
 } // namespace companion

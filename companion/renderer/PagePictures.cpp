@@ -1,8 +1,11 @@
 #include "companion/renderer/PagePictures.h"
 
+#include "companion/books/XhtmlSvgDrawing.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/StillImage.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,28 +26,46 @@ std::string PagePictures::key(const lectoro::EPUBPicture& picture)
 
 namespace {
 
-// A drawing's shapes with its pictures at their places, each picture read by the one path rule
-// and the still-picture limits; one that cannot be read leaves its place empty.
+// A drawing's shapes with its pictures at their places, each picture read by the one path
+// rule and the still-picture limits and drawn between the shapes before it and those after
+// (the drawing cut into layers there); one that cannot be read leaves its place empty.
 std::shared_ptr<const print::DecodedPicture> decodeDrawing(const lectoro::EPUBDrawing& drawing, const ui::Size& shownPixels)
 {
-    auto markup = media::inspectStillImage(drawing.markup);
-    if (!markup.ok())
-        return nullptr;
+    const size_t count = drawing.pictures.size();
+    std::vector<base::Result<media::StillImageFile>> layerFiles;
+    layerFiles.reserve(count + 1);
+    std::vector<const media::StillImageFile*> layers;
+    size_t from = 0;
+    for (size_t index = 0; index <= count; ++index) {
+        const size_t to = index < count ? drawing.pictures[index].shapesBefore : std::numeric_limits<size_t>::max();
+        // A drawing whose pictures all come before or after its shapes is one layer, drawn
+        // from its markup as it is.
+        std::string layer;
+        if (from == 0 && to == std::numeric_limits<size_t>::max())
+            layer = drawing.markup;
+        else if (to > from)
+            layer = svgDrawingLayer(drawing.markup, from, to);
+        const bool drawn = !layer.empty();
+        layerFiles.push_back(drawn ? media::inspectStillImage(std::move(layer))
+                                   : base::Result<media::StillImageFile>(media::StillImageFile {}));
+        layers.push_back(drawn && layerFiles.back().ok() ? &layerFiles.back().value() : nullptr);
+        from = std::max(from, to);
+    }
     std::vector<base::Result<media::StillImageFile>> files;
-    files.reserve(drawing.pictures.size());
+    files.reserve(count);
     std::vector<print::DecodedPicture::DrawingPart> parts;
     for (const auto& placed : drawing.pictures) {
         const auto& picture = placed.picture;
-        if (picture.name.empty())
-            continue;
-        files.push_back(media::readStillImageInFolder(picture.folder, picture.name));
-        if (!files.back().ok())
-            continue;
-        parts.push_back({ &files.back().value(), { placed.x, placed.y, placed.width, placed.height }, picture.keepsShape,
-            placed.underShapes });
+        const media::StillImageFile* file = nullptr;
+        if (!picture.name.empty()) {
+            files.push_back(media::readStillImageInFolder(picture.folder, picture.name));
+            file = files.back().ok() ? &files.back().value() : nullptr;
+        }
+        parts.push_back({ file, { placed.x, placed.y, placed.width, placed.height }, placed.transform,
+            !picture.keepsShape, placed.alignX, placed.alignY, placed.slice });
     }
     ui::Rect viewBox { drawing.viewBoxX, drawing.viewBoxY, drawing.viewBoxWidth, drawing.viewBoxHeight };
-    return print::DecodedPicture::decodeDrawing(markup.value(), viewBox, parts, shownPixels);
+    return print::DecodedPicture::decodeDrawing(layers, viewBox, parts, shownPixels);
 }
 
 } // namespace

@@ -436,56 +436,73 @@ std::shared_ptr<const DecodedPicture> DecodedPicture::decode(const media::StillI
     return picture;
 }
 
-std::shared_ptr<const DecodedPicture> DecodedPicture::decodeDrawing(const media::StillImageFile& drawing,
+std::shared_ptr<const DecodedPicture> DecodedPicture::decodeDrawing(const std::vector<const media::StillImageFile*>& layers,
     const ui::Rect& viewBox, const std::vector<DrawingPart>& parts, const ui::Size& shownPixels)
 {
-    SurfacePtr shapes = loadPicture(drawing, shownPixels);
-    if (!shapes)
+    std::vector<SurfacePtr> rendered;
+    const media::StillImageFile* sized = nullptr;
+    for (const auto* layer : layers) {
+        rendered.push_back(layer ? loadPicture(*layer, shownPixels) : SurfacePtr { nullptr, nullptr });
+        if (rendered.back() && !sized)
+            sized = layer;
+    }
+    if (!sized || viewBox.width() <= 0 || viewBox.height() <= 0)
         return nullptr;
-    const double width = cairo.cairo_image_surface_get_width(shapes.get());
-    const double height = cairo.cairo_image_surface_get_height(shapes.get());
+    SurfacePtr* first = nullptr;
+    for (auto& surface : rendered) {
+        if (surface && !first)
+            first = &surface;
+    }
+    const double width = cairo.cairo_image_surface_get_width(first->get());
+    const double height = cairo.cairo_image_surface_get_height(first->get());
     SurfacePtr whole = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
-    if (!whole || viewBox.width() <= 0 || viewBox.height() <= 0)
+    if (!whole)
         return nullptr;
     const double scale = std::min(width / viewBox.width(), height / viewBox.height());
     const double left = (width - viewBox.width() * scale) / 2 - viewBox.minX() * scale;
     const double top = (height - viewBox.height() * scale) / 2 - viewBox.minY() * scale;
     cairo_t* cr = cairo.cairo_create(whole.get());
-    auto drawParts = [&](bool under) {
-        for (const auto& part : parts) {
-            if (part.underShapes != under || !part.file || part.rect.width() <= 0 || part.rect.height() <= 0)
-                continue;
-            ui::Rect place { left + part.rect.minX() * scale, top + part.rect.minY() * scale, part.rect.width() * scale,
-                part.rect.height() * scale };
-            SurfacePtr pixels = loadPicture(*part.file, place.size);
-            if (!pixels)
-                continue;
-            const double own = cairo.cairo_image_surface_get_width(pixels.get());
-            const double ownHeight = cairo.cairo_image_surface_get_height(pixels.get());
-            if (own <= 0 || ownHeight <= 0)
-                continue;
-            double sx = place.width() / own, sy = place.height() / ownHeight;
-            ui::Rect drawn = place;
-            if (part.keepsShape) {
-                sx = sy = std::min(sx, sy);
-                drawn = { place.minX() + (place.width() - own * sx) / 2, place.minY() + (place.height() - ownHeight * sy) / 2,
-                    own * sx, ownHeight * sy };
-            }
-            cairo.cairo_save(cr);
-            cairo.cairo_rectangle(cr, place.minX(), place.minY(), place.width(), place.height());
-            cairo.cairo_clip(cr);
-            cairo.cairo_translate(cr, drawn.minX(), drawn.minY());
-            cairo.cairo_scale(cr, sx, sy);
-            cairo.cairo_set_source_surface(cr, pixels.get(), 0, 0);
-            cairo.cairo_pattern_set_filter(cairo.cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo.cairo_paint(cr);
-            cairo.cairo_restore(cr);
-        }
+    auto drawPart = [&](const DrawingPart& part) {
+        const auto& m = part.transform;
+        const double stretch = std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
+        if (!part.file || part.rect.width() <= 0 || part.rect.height() <= 0 || !(stretch > 0) || !std::isfinite(stretch))
+            return;
+        SurfacePtr pixels = loadPicture(*part.file, ui::Size { part.rect.width() * scale * stretch, part.rect.height() * scale * stretch });
+        if (!pixels)
+            return;
+        const double own = cairo.cairo_image_surface_get_width(pixels.get());
+        const double ownHeight = cairo.cairo_image_surface_get_height(pixels.get());
+        if (own <= 0 || ownHeight <= 0)
+            return;
+        const ui::Rect& place = part.rect;
+        double sx = place.width() / own, sy = place.height() / ownHeight;
+        if (!part.stretched)
+            sx = sy = part.slice ? std::max(sx, sy) : std::min(sx, sy);
+        const double x = place.minX() + (place.width() - own * sx) * part.alignX;
+        const double y = place.minY() + (place.height() - ownHeight * sy) * part.alignY;
+        cairo.cairo_save(cr);
+        cairo.cairo_translate(cr, left, top);
+        cairo.cairo_scale(cr, scale, scale);
+        cairo_matrix_t transform;
+        cairo.cairo_matrix_init(&transform, m[0], m[1], m[2], m[3], m[4], m[5]);
+        cairo.cairo_transform(cr, &transform);
+        cairo.cairo_rectangle(cr, place.minX(), place.minY(), place.width(), place.height());
+        cairo.cairo_clip(cr);
+        cairo.cairo_translate(cr, x, y);
+        cairo.cairo_scale(cr, sx, sy);
+        cairo.cairo_set_source_surface(cr, pixels.get(), 0, 0);
+        cairo.cairo_pattern_set_filter(cairo.cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo.cairo_paint(cr);
+        cairo.cairo_restore(cr);
     };
-    drawParts(true);
-    cairo.cairo_set_source_surface(cr, shapes.get(), 0, 0);
-    cairo.cairo_paint(cr);
-    drawParts(false);
+    for (size_t index = 0; index < rendered.size(); ++index) {
+        if (rendered[index]) {
+            cairo.cairo_set_source_surface(cr, rendered[index].get(), 0, 0);
+            cairo.cairo_paint(cr);
+        }
+        if (index < parts.size())
+            drawPart(parts[index]);
+    }
     const bool drawn = cairo.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo.cairo_destroy(cr);
     if (!drawn)
@@ -493,7 +510,7 @@ std::shared_ptr<const DecodedPicture> DecodedPicture::decodeDrawing(const media:
     cairo.cairo_surface_flush(whole.get());
     std::shared_ptr<DecodedPicture> picture(new DecodedPicture());
     picture->m_surface = whole.release();
-    picture->m_size = { double(drawing.width), double(drawing.height) };
+    picture->m_size = { double(sized->width), double(sized->height) };
     return picture;
 }
 

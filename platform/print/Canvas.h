@@ -16,6 +16,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/View.h"
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -51,19 +52,25 @@ public:
     // The file's pixels, a JPEG reduced by halves while it stays at least `shownPixels`
     // (empty: whole). Null for a file cut short, damaged or in a coding not drawn.
     static std::shared_ptr<const DecodedPicture> decode(const media::StillImageFile&, const ui::Size& shownPixels = {});
-    // A drawing with pictures of its own: the drawing (an SVG file) rendered as decode()
-    // renders it, each picture drawn into its rectangle in the drawing's `viewBox` units
-    // (placed there as the drawing's viewBox meets its size: scaled the same both ways,
-    // centred), in its own shape when `keepsShape`, beneath the drawing or over it. A part
-    // whose file is null or cannot be decoded draws nothing. Null when the drawing itself
-    // cannot be drawn.
+    // A drawing with pictures of its own, in layers: `layers[0]`, the first part's picture,
+    // `layers[1]`, the second part's… (one layer more than there are parts; a null layer
+    // draws nothing). Each layer is an SVG file of the same drawing, rendered as decode()
+    // renders it; each picture is drawn into its rectangle in its own units, taken to the
+    // drawing's `viewBox` units by its transform (x' = a x + c y + e, y' = b x + d y + f) and
+    // placed as the viewBox meets the drawing's size (scaled the same both ways, centred):
+    // stretched to it, or in its own shape aligned in it, fitting or covering it (`slice`).
+    // A part whose file is null or cannot be decoded draws nothing. Null when no layer can be
+    // drawn.
     struct DrawingPart {
         const media::StillImageFile* file = nullptr;
         ui::Rect rect;
-        bool keepsShape = true;
-        bool underShapes = false;
+        std::array<double, 6> transform { 1, 0, 0, 1, 0, 0 };
+        bool stretched = false;
+        double alignX = 0.5;
+        double alignY = 0.5;
+        bool slice = false;
     };
-    static std::shared_ptr<const DecodedPicture> decodeDrawing(const media::StillImageFile& drawing,
+    static std::shared_ptr<const DecodedPicture> decodeDrawing(const std::vector<const media::StillImageFile*>& layers,
         const ui::Rect& viewBox, const std::vector<DrawingPart>&, const ui::Size& shownPixels = {});
     ~DecodedPicture();
     DecodedPicture(const DecodedPicture&) = delete;

@@ -72,6 +72,11 @@ std::string_view localName(const char* name)
 
 } // namespace
 
+// librsvg keeps a few kilobytes for every element it renders: a drawing of 300,000 small
+// circles (14 MB, under the per-file limit) took 600 MB and seconds. The illustrations of a
+// book hold a few thousand elements; one past this many is not drawn.
+constexpr size_t mostDrawingElements = 25'000;
+
 bool svgIsSelfContained(std::string_view bytes)
 {
     // Checked on the text as written too: a declaration the parser below reads past still
@@ -88,8 +93,13 @@ bool svgIsSelfContained(std::string_view bytes)
     }
     struct DataAddressFinder : pugi::xml_tree_walker {
         bool found = false;
+        size_t elements = 0;
         bool for_each(pugi::xml_node& node) override
         {
+            if (node.type() == pugi::node_element && ++elements > mostDrawingElements) {
+                found = true;
+                return false;
+            }
             for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
                 if (localName(attribute.name()) == "href" && isDataAddress(attribute.value())) {
                     found = true;

@@ -9,7 +9,9 @@
 // would be decoded by librsvg's own loaders, past the limits every other picture is held to
 // (a few bytes can claim a picture of gigabytes), and an entity declared in the drawing could
 // spell such an address where no check sees it: a drawing that holds either is not drawn, and
-// its book shows the alt text as for any picture that cannot be drawn.
+// its book shows the alt text as for any picture that cannot be drawn. So does a drawing of more
+// elements than a book's illustration holds (tens of thousands), which librsvg would keep
+// hundreds of megabytes for.
 
 #include <string_view>
 
@@ -31,7 +33,8 @@ namespace print::detail {
 // or librsvg cannot be loaded: its book then shows the alt text.
 _cairo_surface* renderSvgPicture(const media::StillImageFile& file, const ui::Size& shownPixels);
 
-// Whether the drawing names no picture in a data: address and declares no entity (see above).
+// Whether the drawing names no picture in a data: address and declares no entity (see above),
+// and holds no more elements than librsvg renders in a few tens of megabytes.
 bool svgIsSelfContained(std::string_view bytes);
 
 } // namespace print::detail

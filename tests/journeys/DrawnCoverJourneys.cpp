@@ -1,7 +1,7 @@
-// A flowing book whose first spine item is an SVG document (a cover: the cover's picture with
-// the title and a band set over it in the drawing's own shapes and words), opened from the
-// launcher on every held device: the cover is drawn whole, the picture under the title, and
-// a swipe leads on into the prose and back.
+// A flowing book whose first spine item is an SVG document (a cover: a ground, the cover's
+// picture on it, the title's band and words over it, in the drawing's own shapes), opened from
+// the launcher on every held device: the cover is drawn whole, the picture between its ground
+// and its title, and a swipe leads on into the prose and back.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -30,10 +30,11 @@ TEST_P(DrawnCoverJourney, ACoverDrawnInSvgShowsItsPictureUnderItsTitle)
     book.items.emplace_back("cover", "cover.svg", "image/svg+xml",
         R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" version="1.1")"
         R"( width="600" height="900" viewBox="0 0 600 900"><title>The Harbour at Dawn</title>)"
-        R"(<image width="600" height="900" preserveAspectRatio="xMidYMid slice" xlink:href="harbour.png"/>)"
-        R"(<rect x="0" y="560" width="600" height="170" fill="#f4ead2" fill-opacity="0.92"/>)"
-        R"(<text x="300" y="640" font-family="serif" font-size="58" text-anchor="middle" fill="#402010">The Harbour</text>)"
-        R"(<text x="300" y="700" font-family="serif" font-size="34" text-anchor="middle" fill="#402010">at Dawn</text></svg>)");
+        R"(<rect width="600" height="900" fill="#f4ead2"/>)"
+        R"(<image x="40" y="40" width="520" height="560" preserveAspectRatio="xMidYMid slice" xlink:href="harbour.png"/>)"
+        R"(<rect x="0" y="500" width="600" height="130" fill="#402010" fill-opacity="0.85"/>)"
+        R"(<text x="300" y="585" font-family="serif" font-size="58" text-anchor="middle" fill="#f4ead2">The Harbour</text>)"
+        R"(<text x="300" y="720" font-family="serif" font-size="40" text-anchor="middle" fill="#402010">at Dawn</text></svg>)");
     std::string prose;
     for (int paragraph = 0; paragraph < 12; ++paragraph)
         prose += "<p>The boats came in one by one as the light rose over the harbour wall, paragraph "
@@ -70,9 +71,11 @@ TEST_P(DrawnCoverJourney, ACoverDrawnInSvgShowsItsPictureUnderItsTitle)
     EXPECT_NEAR(underneath[0], 26, 3) << "the cover's picture under the drawing";
     EXPECT_NEAR(underneath[1], 77, 3);
     EXPECT_NEAR(underneath[2], 179, 3);
-    auto band = at(40, 600);
-    EXPECT_GT(band[0], 200) << "the title's band over the picture";
-    EXPECT_GT(band[1], 200);
+    auto band = at(20, 560);
+    EXPECT_LT(band[2], 60) << "the title's band over the picture";
+    auto ground = at(20, 20);
+    EXPECT_GT(ground[0], 220) << "the cover's ground under the picture";
+    EXPECT_GT(ground[1], 210);
 
     // On into the prose, and back to the cover as it was.
     ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));

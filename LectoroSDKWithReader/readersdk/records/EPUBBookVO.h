@@ -119,8 +119,8 @@ struct EPUBPicture;
 // An SVG document in the spine drawn whole, shapes and text with its pictures: the drawing's
 // markup without its pictures, rendered from its bytes alone (nothing it names is opened by
 // the renderer of drawings), and each picture it names read by the one path rule and drawn
-// at its place, in the drawing's own units (its viewBox), under the drawing's shapes when it
-// comes before them (a cover's picture under its title), else over them.
+// at its place, in the drawing's own units (its viewBox), between the shapes that come before
+// it and those after (a cover's title over its picture, a frame's ground under it).
 struct EPUBDrawing {
     std::string markup;
     double viewBoxX = 0;
@@ -164,11 +164,22 @@ struct EPUBPicture {
 
 struct EPUBDrawing::Placed {
     EPUBPicture picture;
+    // Its box in its own units, and what takes them to the drawing's (an SVG transform,
+    // x' = a x + c y + e, y' = b x + d y + f).
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
-    bool underShapes = false;
+    std::array<double, 6> transform { 1, 0, 0, 1, 0, 0 };
+    // How it sits in its box when it keeps its shape (preserveAspectRatio): its alignment
+    // along each side (0 the start, 0.5 the middle, 1 the end), and whether it covers the box
+    // (slice) rather than fits inside it (meet).
+    double alignX = 0.5;
+    double alignY = 0.5;
+    bool slice = false;
+    // The drawing's shapes (svgDrawingLayer numbers them) that come before it, in document
+    // order: it is drawn over them and under the rest.
+    size_t shapesBefore = 0;
 };
 
 // A fixed-layout page's own markup and the files it names, kept to lay the page out with its

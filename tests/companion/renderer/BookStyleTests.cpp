@@ -25,10 +25,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <tuple>
 
 namespace {
@@ -454,6 +456,14 @@ TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
                     R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
                     R"(<rect width="200" height="100" fill="#0000ff"></svg>)");
             } },
+        { "a drawing of more elements than any illustration holds",
+            [](const auto& picture, const auto&) {
+                std::string circles;
+                for (int index = 0; index < 30'000; ++index)
+                    circles += R"(<circle cx="100" cy="50" r="40" fill="#0000ff"/>)";
+                companiontest::writeFile(picture,
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)" + circles + "</svg>");
+            } },
         // librsvg would decode these itself, past the limits every picture is held to.
         { "a drawing holding a picture in a data: address, its letters written as references",
             [](const auto& picture, const auto&) {
@@ -720,16 +730,66 @@ TEST(BookStyle, AnSvgDocumentInTheSpineIsDrawnWholeWithItsPicturesInPlace)
         EXPECT_EQ(page.painted.at(inBox(page.boxes.front(), 150, 100)), (std::array<int, 3> { 51, 170, 119 }));
     }
     {
-        SCOPED_TRACE("a picture moved by a transform: its place is not known, the pictures shown alone");
+        SCOPED_TRACE("a ground, the picture, the title: the picture between them");
         TemporaryFolder folder;
         auto page = openSvgSpinePage(folder,
-            std::string(svgOpening) + R"svg(<rect width="600" height="900" fill="#33aa77"/><g transform="rotate(30)">)svg"
-                + R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></g></svg>)");
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/>)"
+                + R"(<image width="600" height="600" xlink:href="plate.png" preserveAspectRatio="none"/>)"
+                + R"(<rect x="100" y="250" width="400" height="100" fill="#ff0000"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(box, 300, 300)), (std::array<int, 3> { 255, 0, 0 })) << "the title over the picture";
+        EXPECT_EQ(page.painted.at(inBox(box, 50, 50)), (std::array<int, 3> { 0, 0, 255 })) << "the picture over the ground";
+        EXPECT_EQ(page.painted.at(inBox(box, 300, 800)), (std::array<int, 3> { 51, 170, 119 }));
+    }
+    {
+        SCOPED_TRACE("a picture turned and moved by its group and its own transform");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"svg(<rect width="600" height="900" fill="#33aa77"/><g transform="translate(100, 0)">)svg"
+                + R"svg(<image transform="rotate(30)" x="0" y="0" width="300" height="200" xlink:href="plate.png"/></g></svg>)svg");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        ASSERT_GT(page.painted.width, 0);
+        // The picture's middle (150, 100), turned 30 degrees about the origin, then moved.
+        const double turnedX = 150 * std::cos(std::numbers::pi / 6) - 100 * std::sin(std::numbers::pi / 6) + 100;
+        const double turnedY = 150 * std::sin(std::numbers::pi / 6) + 100 * std::cos(std::numbers::pi / 6);
+        EXPECT_EQ(page.painted.at(inBox(box, turnedX, turnedY)), (std::array<int, 3> { 0, 0, 255 }));
+        EXPECT_EQ(page.painted.at(inBox(box, 120, 10)), (std::array<int, 3> { 51, 170, 119 })) << "its unturned corner";
+    }
+    {
+        SCOPED_TRACE("a wide picture covering a square box, aligned to its start");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/>)"
+                + R"(<image x="0" y="300" width="300" height="300" preserveAspectRatio="xMinYMin slice" xlink:href="plate.png"/>)"
+                + "</svg>");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(box, 20, 580)), (std::array<int, 3> { 0, 0, 255 })) << "the box covered";
+        EXPECT_EQ(page.painted.at(inBox(box, 280, 580)), (std::array<int, 3> { 0, 0, 255 }));
+        EXPECT_EQ(page.painted.at(inBox(box, 320, 450)), (std::array<int, 3> { 51, 170, 119 })) << "nothing past the box";
+    }
+    {
+        SCOPED_TRACE("a picture inside a nested viewport: its place is not known, the pictures shown alone");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/><svg x="10" y="10" viewBox="0 0 10 10">)"
+                + R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></svg></svg>)");
         ASSERT_EQ(page.boxes.size(), 1u);
         const ui::Rect box = page.boxes.front();
         EXPECT_EQ(box.size, (ui::Size { 300, 200 }));
         ASSERT_GT(page.painted.width, 0);
         EXPECT_EQ(page.painted.at(box.center()), (std::array<int, 3> { 0, 0, 255 }));
+    }
+    {
+        SCOPED_TRACE("a drawing too broken to read: none of its words become prose");
+        auto extracted = companion::extractXhtmlText(
+            std::string("<?xml version=\"1.0\"?>\n<!-- a cover -->") + svgOpening + "<text>BROKEN<rect></svg>");
+        EXPECT_EQ(extracted.text.find("BROKEN"), std::string::npos);
+        EXPECT_EQ(companion::extractXhtmlText("<p>Not a <b>drawing</p>").text.find("drawing"), 6u) << "prose stays prose";
     }
     {
         SCOPED_TRACE("nothing but a picture: shown as before, at the svg's size for it");
