@@ -320,7 +320,9 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
 base::Result<void> EpubReader::readChapters()
 {
     // Every chapter file is checked now (present, inside the book, within the budget) and
-    // parsed later, when first asked for; a file named many times counts once.
+    // parsed later, when first asked for; a file named many times counts once. One that is
+    // missing or leads out of the book is left out with a line in the log; a book past its
+    // budget is refused.
     std::unordered_set<std::string> distinct;
     size_t total = m_state->counters.bytesRead;
     const auto& budget = m_state->budget;
@@ -333,6 +335,16 @@ base::Result<void> EpubReader::readChapters()
                 distinct.erase(item.path);
                 m_skippedPaths.insert(item.path);
                 noteSkipped("the spine item " + item.id + " (" + item.path + ") is linked outside the book folder; left out of the reading order", true);
+                continue;
+            }
+            if (!size.ok() && size.error().domain == bookErrorDomain && size.error().code == static_cast<int64_t>(BookError::Malformed)) {
+                // A file the book forgot (or a folder where it names one): the rest still reads,
+                // as it does past an item that is no document.
+                distinct.erase(item.path);
+                m_skippedPaths.insert(item.path);
+                noteSkipped("the spine item " + item.id + " (" + item.path + ") cannot be read: "
+                        + size.error().localizedDescription() + "; left out of the reading order",
+                    false);
                 continue;
             }
             if (!size.ok())

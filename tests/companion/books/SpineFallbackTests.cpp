@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -144,6 +145,43 @@ TEST(SpineFallbacks, AnItemThatIsNoDocumentShowsItsFallbackOrIsLeftOut)
         if (testCase.expectedHrefs.size() == 3)
             EXPECT_EQ(epub.chapters[1]->content()->text, "The plate described.");
     }
+}
+
+// A chapter file the book forgot (or a folder where it names one) is left out with a line in
+// the log, as an item that is no document is; the chapters around it still read. A book with
+// nothing else is refused, naming why.
+TEST(SpineFallbacks, AChapterFileTheBookLacksIsLeftOut)
+{
+    for (const bool folderInstead : { false, true }) {
+        SCOPED_TRACE(folderInstead ? "a folder where a chapter should be" : "a missing chapter");
+        TemporaryFolder folder;
+        MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>First.</p>") },
+            { "gone", "gone.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Lost.</p>") },
+            { "two", "two.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Second.</p>") } };
+        book.spine = { "one", "gone", "two", "gone" };
+        companiontest::writeMiniEpub(folder.path(), book);
+        std::filesystem::remove(folder.path() / "OEBPS/gone.xhtml");
+        if (folderInstead)
+            std::filesystem::create_directory(folder.path() / "OEBPS/gone.xhtml");
+
+        auto loaded = companion::loadEpubBook(folder.string());
+        ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+        const auto& epub = *loaded.value();
+        EXPECT_EQ(chapterHrefs(epub), (std::vector<std::string> { "one.xhtml", "two.xhtml" }));
+        ASSERT_EQ(epub.skippedSpineItems().size(), 2u) << "each time the spine names it";
+        EXPECT_NE(epub.skippedSpineItems().front().find("gone.xhtml"), std::string::npos) << epub.skippedSpineItems().front();
+    }
+    TemporaryFolder folder;
+    MiniEpub book;
+    book.items = { { "gone", "gone.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Lost.</p>") } };
+    book.spine = { "gone" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    std::filesystem::remove(folder.path() / "OEBPS/gone.xhtml");
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, static_cast<int64_t>(companion::BookError::Malformed));
+    EXPECT_NE(loaded.error().localizedDescription().find("gone.xhtml"), std::string::npos) << loaded.error().localizedDescription();
 }
 
 TEST(SpineFallbacks, ContentsEntriesNamingAPictureInTheSpineLeadToTheDocumentShownForIt)
