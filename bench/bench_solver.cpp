@@ -3,10 +3,11 @@
 // - SolveChain/<links>/<reversed>: a chain of required equalities added to a new solver and
 //   solved, its anchor first (0) or last (1).
 // - SolveGrid/<views>/<order>: a grid of views with inequalities and optional relations added
-//   to a new solver and solved, in the order made (0), reversed (1) or shuffled (2).
+//   to a new solver and solved, in the order made (0), reversed (1) or shuffled (2). 253 views
+//   are 1,999 relations, the size the solve from scratch has its budget at.
 // - SolveListMixed/<rows>/<order>: a list with wishes, least heights and faint stays, in the order
 //   the layout engine adds them (0: bench_layout's ListFromScratchMixed without the views),
-//   reversed (1) or shuffled (2).
+//   reversed (1) or shuffled (2). 250 rows are 2,004 relations.
 // - AddEditVariable/<views>: on a solved grid, the container's width made an edit variable
 //   (and taken away again, untimed).
 // - MoveEdit/<views>: on a solved grid with the container's width edited, one suggestion
@@ -122,7 +123,7 @@ void SolveGrid(benchmark::State& state)
     solveFromScratch(state, solverbench::grid(static_cast<int>(state.range(0)), orderArg(state.range(1))));
 }
 BENCHMARK(SolveGrid)
-    ->ArgsProduct({ { 100, 300, 500, 1000 }, { 0, 1, 2 } })
+    ->ArgsProduct({ { 100, 253, 300, 500, 1000 }, { 0, 1, 2 } })
     ->ArgNames({ "views", "order" })
     ->Unit(benchmark::kMillisecond);
 
@@ -130,10 +131,8 @@ void SolveListMixed(benchmark::State& state)
 {
     solveFromScratch(state, solverbench::listMixed(static_cast<int>(state.range(0)), orderArg(state.range(1))));
 }
-// Reversed and shuffled only up to 2,668 relations: past that one solve takes seconds.
 BENCHMARK(SolveListMixed)
-    ->ArgsProduct({ { 100, 333, 500, 1000 }, { 0 } })
-    ->ArgsProduct({ { 100, 333 }, { 1, 2 } })
+    ->ArgsProduct({ { 100, 250, 333, 500, 1000 }, { 0, 1, 2 } })
     ->ArgNames({ "rows", "order" })
     ->Unit(benchmark::kMillisecond);
 

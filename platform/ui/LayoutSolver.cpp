@@ -170,7 +170,7 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
 {
     // Solving for s rewrites the objective's coefficients r into r − θ·a with θ = r_s / a_s;
     // they stay non-negative when θ is the least ratio of the positive terms or the greatest
-    // of the negative ones, and the nearer θ is to zero, the less the objective moves.
+    // of the negative ones (the one is never below zero, the other never above).
     Symbol best = noSymbol;
     double bestTheta = 0;
     auto consider = [&](bool positive) {
@@ -187,7 +187,20 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
                 sideTheta = tie ? sideTheta : theta;
             }
         }
-        if (side != noSymbol && (best == noSymbol || std::fabs(sideTheta) < std::fabs(bestTheta))) {
+        if (side == noSymbol)
+            return;
+        // A row at zero may take either: the objective moves by θ × the row's constant, not at
+        // all. The one fewer rows hold is the cheaper, as the subject's row is written into each
+        // row that holds it. Taking the side nearer zero instead, a wish that came after the
+        // relations tying its view to the others (a grid added in any order but its own) was
+        // often solved for an error a hundred rows held where its own new error, held by none,
+        // would do; and a grid whose rows of views came before the container's relations had
+        // each row's left edge solved for the slack of the row placed before it, held by every
+        // row placed so far, rather than its own row's.
+        const size_t users = m_columns[side].live;
+        const size_t bestUsers = best == noSymbol ? 0 : m_columns[best].live;
+        if (best == noSymbol || users < bestUsers
+            || (users == bestUsers && std::fabs(sideTheta) < std::fabs(bestTheta))) {
             best = side;
             bestTheta = sideTheta;
         }
