@@ -374,13 +374,34 @@ bool CssSelector::matchesFrom(size_t index, const pugi::xml_node& element, Steps
         return before && matchesFrom(index - 1, before, steps);
     }
     case Combinator::Sibling:
-        for (pugi::xml_node before = siblingElement(element, false, steps); before; before = siblingElement(before, false, steps)) {
-            if (matchesFrom(index - 1, before, steps))
-                return true;
-        }
-        return false;
+        return siblingBeforeMatches(index, element, steps);
     }
     return false;
+}
+
+bool CssSelector::siblingBeforeMatches(size_t index, const pugi::xml_node& element, Steps& steps) const
+{
+    // Back from the element to the first sibling that matches, or to one whose own answer is
+    // known: the siblings between matched none, so the element's answer is that one's.
+    bool found = false;
+    for (pugi::xml_node before = siblingElement(element, false, steps); before; before = siblingElement(before, false, steps)) {
+        if (matchesFrom(index - 1, before, steps)) {
+            found = true;
+            break;
+        }
+        if (steps.memo) {
+            auto known = steps.memo->m_before.find({ this, index, before.internal_object() });
+            if (known != steps.memo->m_before.end()) {
+                found = known->second;
+                break;
+            }
+        }
+    }
+    if (steps.ranOut())
+        return false;
+    if (steps.memo && steps.memo->m_before.size() < CssMatchMemo::maxKept)
+        steps.memo->m_before[{ this, index, element.internal_object() }] = found;
+    return found;
 }
 
 bool CssSelector::matchesCompound(const Compound& compound, const pugi::xml_node& element, Steps& steps)
@@ -420,7 +441,7 @@ bool CssSelector::matchesCompound(const Compound& compound, const pugi::xml_node
     for (const auto& excluded : compound.none) {
         // Steps run out while judging it leave it unknown: the element is not taken as
         // matching none.
-        if (matchesCompound(excluded, element, steps) || steps.forSelector == 0 || steps.forElement == 0)
+        if (matchesCompound(excluded, element, steps) || steps.ranOut())
             return false;
     }
     return true;
@@ -479,22 +500,53 @@ bool CssSelector::matchesAttribute(const Attribute& wanted, const pugi::xml_node
     return false;
 }
 
-bool CssSelector::matchesPosition(const Position& position, const pugi::xml_node& element, Steps& steps)
+int64_t CssSelector::placeOf(const pugi::xml_node& element, bool ofType, Steps& steps)
 {
     const std::string_view name = xmlLocalName(element.name());
-    // The element's place among its siblings, counted from 1; where no later sibling can make
-    // it match (a ≤ 0 and the count past b), counting stops there.
+    int64_t before = 0;
+    int64_t place = 0;
+    for (pugi::xml_node sibling = siblingElement(element, false, steps); sibling; sibling = siblingElement(sibling, false, steps)) {
+        if (ofType && !equalIgnoringCase(xmlLocalName(sibling.name()), name))
+            continue;
+        if (steps.memo) {
+            auto known = steps.memo->m_places.find(sibling.internal_object());
+            const int64_t siblingPlace = known == steps.memo->m_places.end() ? 0 : ofType ? known->second.ofType : known->second.child;
+            if (siblingPlace > 0) {
+                place = siblingPlace + before + 1;
+                break;
+            }
+        }
+        ++before;
+    }
+    if (steps.ranOut())
+        return 0;
+    if (place == 0)
+        place = before + 1;
+    if (steps.memo && steps.memo->m_places.size() < CssMatchMemo::maxKept)
+        (ofType ? steps.memo->m_places[element.internal_object()].ofType : steps.memo->m_places[element.internal_object()].child) = place;
+    return place;
+}
+
+bool CssSelector::matchesPosition(const Position& position, const pugi::xml_node& element, Steps& steps)
+{
     int64_t index = 1;
-    for (pugi::xml_node sibling = siblingElement(element, position.fromEnd, steps); sibling;
-         sibling = siblingElement(sibling, position.fromEnd, steps)) {
-        if (!position.ofType || equalIgnoringCase(xmlLocalName(sibling.name()), name))
-            ++index;
-        if (position.a <= 0 && index > position.b)
+    if (!position.fromEnd) {
+        index = placeOf(element, position.ofType, steps);
+        if (index == 0)
+            return false; // the steps ran out: the place is not known
+    } else {
+        // Counted from the end, as few siblings as decide it: where no later sibling can make
+        // it match (a <= 0 and the count past b), counting stops there.
+        const std::string_view name = xmlLocalName(element.name());
+        for (pugi::xml_node sibling = siblingElement(element, true, steps); sibling; sibling = siblingElement(sibling, true, steps)) {
+            if (!position.ofType || equalIgnoringCase(xmlLocalName(sibling.name()), name))
+                ++index;
+            if (position.a <= 0 && index > position.b)
+                return false;
+        }
+        if (steps.ranOut())
             return false;
     }
-    // Siblings not counted for want of steps leave the place unknown: no match.
-    if (steps.forSelector == 0 || steps.forElement == 0)
-        return false;
     if (position.a == 0)
         return index == position.b;
     const int64_t difference = index - position.b;

@@ -17,9 +17,50 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace companion {
+
+// What matching has learnt about the elements of one document while they are styled in
+// document order: each element's place among its siblings, and whether a sibling before it
+// fits a general sibling combinator's left side. The next sibling's answer then costs a step
+// instead of a walk back over all the siblings before it, so a chapter of thousands of
+// paragraphs side by side is matched in full within the steps.
+class CssMatchMemo {
+public:
+    // Answers kept at most, each kind: a hostile sheet of thousands of sibling rules over a
+    // long chapter keeps a bounded memory, its answers past these walked out every time.
+    static constexpr size_t maxKept = 1 << 18;
+
+    void clear()
+    {
+        m_places.clear();
+        m_before.clear();
+    }
+
+private:
+    friend class CssSelector;
+    // Counted from 1; 0 while not known.
+    struct Place {
+        int64_t child = 0;
+        int64_t ofType = 0;
+    };
+    std::unordered_map<const void*, Place> m_places;
+    struct Key {
+        const void* selector;
+        size_t compound;
+        const void* element;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<const void*>()(key.element) ^ (std::hash<const void*>()(key.selector) << 1) ^ key.compound;
+        }
+    };
+    std::unordered_map<Key, bool, KeyHash> m_before;
+};
 
 class CssSelector {
 public:
@@ -43,6 +84,9 @@ public:
     struct Steps {
         size_t forSelector;
         size_t& forElement;
+        // Kept across the elements of one document (none: every answer is walked out).
+        CssMatchMemo* memo = nullptr;
+        bool ranOut() const { return forSelector == 0 || forElement == 0; }
         bool take()
         {
             if (forSelector == 0 || forElement == 0)
@@ -94,6 +138,12 @@ private:
     static bool matchesAttribute(const Attribute&, const pugi::xml_node&);
     static bool matchesPosition(const Position&, const pugi::xml_node&, Steps&);
     bool matchesFrom(size_t compound, const pugi::xml_node&, Steps&) const;
+    // Whether a sibling before `element` matches compound `compound` - 1 (with what is left
+    // of it).
+    bool siblingBeforeMatches(size_t compound, const pugi::xml_node& element, Steps&) const;
+    // The element's place among its siblings from the start (of its name only, `ofType`),
+    // counted from 1; 0 when the steps run out first.
+    static int64_t placeOf(const pugi::xml_node& element, bool ofType, Steps&);
 
     // Left to right; m_combinators[i] joins compounds i and i + 1.
     std::vector<Compound> m_compounds;

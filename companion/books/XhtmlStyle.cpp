@@ -226,6 +226,8 @@ CssStyle parseCssDeclarations(std::string_view declarations)
 
 void StyleSheet::add(std::string_view css)
 {
+    // What was learnt names the rules by where they lie, which more rules may move.
+    m_memo.clear();
     // Comments first: they may hold braces.
     std::string text;
     text.reserve(css.size());
@@ -330,7 +332,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element) const
             return;
         for (size_t index : *candidates) {
             const Rule& rule = m_rules[index];
-            CssSelector::Steps steps { maxSelectorSteps, stepsLeft };
+            CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
             if (rule.selector.matches(element, steps))
                 applying.push_back(&rule);
         }

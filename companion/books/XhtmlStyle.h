@@ -109,7 +109,10 @@ public:
 
     void add(std::string_view css);
     bool isEmpty() const { return m_rules.empty(); }
-    // The style the rules give an element, the more specific (then later) rule winning.
+    // The style the rules give an element, the more specific (then later) rule winning. A
+    // sheet styles the elements of one document, best in document order: what it learns of
+    // their places is kept while it lives (CssMatchMemo), so a sheet is not shared between
+    // threads.
     CssStyle styleOf(const pugi::xml_node& element) const;
 
 private:
@@ -125,6 +128,7 @@ private:
     std::unordered_map<std::string, std::vector<size_t>> m_byClass;
     std::unordered_map<std::string, std::vector<size_t>> m_byTag;
     std::vector<size_t> m_universal;
+    mutable CssMatchMemo m_memo;
 };
 
 } // namespace companion

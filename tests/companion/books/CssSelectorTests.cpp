@@ -160,28 +160,38 @@ TEST_F(CssSelectors, TheMoreSpecificRuleWinsThenTheLater)
     }
 }
 
-TEST(CssSelectorSteps, AWideChapterCostsBoundedStepsPerElement)
+TEST(CssSelectorSteps, AWideChapterIsMatchedInFullAndAnElementAloneWithinItsSteps)
 {
-    // Paragraphs past the steps a rule may take do not take a sibling rule; those before do,
-    // and a rule needing no steps reaches them all.
-    std::string body = "<body><h1 id=\"h\">T</h1>";
+    // Three times as many paragraphs side by side as one rule may step over: styled in
+    // document order, as a chapter is read, every one takes the sibling and place rules.
+    std::string body = "<body><h1>T</h1>";
     const size_t count = 3 * companion::StyleSheet::maxSelectorSteps;
     for (size_t index = 0; index < count; ++index)
         body += "<p>x</p>";
     body += "</body>";
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(body.c_str()));
+    const std::string css = "h1 ~ p { font-style: italic } p:nth-child(even) { font-weight: bold }"
+                            " p:nth-of-type(3n) { text-align: center }";
     companion::StyleSheet sheet;
-    sheet.add("h1 ~ p { font-style: italic } p { text-align: center } p:nth-child(odd) { font-weight: bold }");
-    size_t italic = 0, centred = 0;
-    for (auto paragraph = document.child("body").child("p"); paragraph; paragraph = paragraph.next_sibling("p")) {
+    sheet.add(css);
+    size_t index = 0;
+    for (auto paragraph = document.child("body").child("p"); paragraph; paragraph = paragraph.next_sibling("p"), ++index) {
+        SCOPED_TRACE(index);
         auto style = sheet.styleOf(paragraph);
-        italic += style.italic.value_or(false) ? 1 : 0;
-        centred += style.textAlign == lectoro::EPUBAlignment::Center ? 1 : 0;
+        EXPECT_TRUE(style.italic.value_or(false));
+        EXPECT_EQ(style.bold.value_or(false), index % 2 == 0) << "the h1 is the first child";
+        EXPECT_EQ(style.textAlign == lectoro::EPUBAlignment::Center, (index + 1) % 3 == 0);
     }
-    EXPECT_EQ(centred, count);
-    EXPECT_GT(italic, companion::StyleSheet::maxSelectorSteps / 2);
-    EXPECT_LT(italic, count);
+    // The last paragraph asked about first walks back further than its steps allow: the
+    // rules that need the walk do not apply, the others do.
+    companion::StyleSheet fresh;
+    fresh.add(css + " p { text-indent: 2em }");
+    auto last = fresh.styleOf(document.child("body").last_child());
+    EXPECT_FALSE(last.italic);
+    EXPECT_FALSE(last.bold);
+    EXPECT_FALSE(last.textAlign);
+    EXPECT_TRUE(last.textIndent);
 }
 
 } // namespace
