@@ -788,7 +788,8 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
             continue;
         }
         stretchOfRun = 0;
-        if (changesCase(cluster)) {
+        // (A fixed page's words are where its engine measured them as written.)
+        if (changesCase(cluster) && cluster.placedWord < 0) {
             face = &cased.face(m_text, cluster.byteStart, cluster.byteEnd, cluster.textCase, cluster.smallCaps, *levelFace, drawn);
             if (open && !runs.back().drawn.empty() && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
                 && runs.back().byteEnd == cluster.byteStart && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01
