@@ -9,11 +9,13 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "platform/base/Strings.h"
 #include "companion/MiniEpub.h"
+#include "companion/renderer/PagePainter.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace lectoro::journeys {
@@ -79,6 +81,17 @@ TEST_P(NovelChapterJourney, DrawsTheChapterAsItsCssSetsIt)
     }
     EXPECT_EQ(heading, "THE LONG ROAD HOME ");
     EXPECT_EQ(small, "ITWASLATE");
+    // What the screen shows is what is painted: the capitals.
+    auto window = ui::Environment::current().keyWindow();
+    ASSERT_TRUE(window);
+    std::set<std::string> paintedWords;
+    for (const auto& page : companion::pageWordsInWindow(*window)) {
+        for (const auto& [rect, word] : page.words)
+            paintedWords.insert(word);
+    }
+    EXPECT_TRUE(paintedWords.contains("ROAD") && paintedWords.contains("WAS") && paintedWords.contains("autumn"))
+        << ::testing::PrintToString(paintedWords);
+    EXPECT_FALSE(paintedWords.contains("long") || paintedWords.contains("late"));
     // The paragraphs after another are indented; the first after the epigraph is not.
     ASSERT_TRUE(firstOfParagraph[0] && firstOfParagraph[1] && firstOfParagraph[2]);
     EXPECT_GT(firstOfParagraph[1]->rect.minX(), firstOfParagraph[0]->rect.minX() + 10);
