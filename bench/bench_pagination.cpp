@@ -5,6 +5,11 @@
 // chapter's XHTML turned into its text, anchors and blocks (the book's measurement).
 // BM_PaginateArabicChapter cuts a 100 KB chapter of Arabic, whose every word is shaped
 // (TextShaping.h) as it is measured: the price of joined letters against plain advances.
+// BM_ExtractStyledChapter reads a novel's chapter of 2,000 paragraphs side by side under a
+// sheet of the selectors novels use (p + p, h1 ~ p, :nth-child, attribute tests, :not), each
+// paragraph's rules walking its siblings; BM_PaginateCasedChapter cuts that chapter, its
+// opening words in small capitals and every tenth paragraph in capitals, each such letter
+// measured as drawn (TextCase.h).
 
 #include "BenchBooks.h"
 
@@ -113,10 +118,65 @@ void BM_PaginateArabicChapter(benchmark::State& state)
     state.counters["text KB"] = static_cast<double>(text.size()) / 1024;
 }
 
+// A chapter of 2,000 paragraphs of about 60 words under one section, and a novel's sheet.
+const std::string& styledChapter()
+{
+    static const std::string document = [] {
+        std::string body = R"(<section epub:type="chapter"><h1>Chapter One</h1>)";
+        for (int paragraph = 0; paragraph < 2000; ++paragraph) {
+            body += paragraph % 10 == 0 ? R"(<p class="loud" lang="en-GB">)" : "<p>";
+            body += R"(<span class="opening">The carter came</span> down the hill)";
+            for (int word = 0; word < 10; ++word)
+                body += " with his last load of the year";
+            body += paragraph % 7 == 0 ? R"( <a href="notes.xhtml#n1">note</a></p>)" : "</p>";
+        }
+        body += "</section>";
+        const std::string sheet = R"(section[epub|type~="chapter"] > h1 { text-transform: uppercase }
+            p + p { text-indent: 1.5em } h1 ~ p { text-align: justify } .opening { font-variant: small-caps }
+            p:nth-child(odd) { color: #222 } p:first-of-type, p:last-child { text-indent: 0 }
+            p.loud:not([lang|=fr]) { text-transform: uppercase } a[href$=".xhtml"] { font-weight: bold }
+            section p:not(.loud) a[href^="notes"] { font-style: italic })";
+        return R"(<?xml version="1.0" encoding="UTF-8"?><html xmlns="http://www.w3.org/1999/xhtml")"
+               R"( xmlns:epub="http://www.idpf.org/2007/ops"><head><title>t</title><style>)"
+            + sheet + "</style></head><body>" + body + "</body></html>";
+    }();
+    return document;
+}
+
+void BM_ExtractStyledChapter(benchmark::State& state)
+{
+    size_t runs = 0;
+    for (auto _ : state) {
+        auto extracted = companion::extractXhtmlText(styledChapter());
+        runs = extracted.emphasis.size();
+        benchmark::DoNotOptimize(runs);
+    }
+    state.counters["emphasis runs"] = static_cast<double>(runs);
+    state.counters["chapter KB"] = static_cast<double>(styledChapter().size()) / 1024;
+}
+
+void BM_PaginateCasedChapter(benchmark::State& state)
+{
+    const auto extracted = companion::extractXhtmlText(styledChapter());
+    lectoro::EPUBChapterContent content;
+    content.headings = extracted.headings;
+    content.emphasis = extracted.emphasis;
+    content.paragraphs = extracted.paragraphs;
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
+    size_t pages = 0;
+    for (auto _ : state) {
+        pages = companion::paginateText(extracted.text, layout, content).count();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+}
+
 } // namespace
 
 BENCHMARK(BM_ExtractWholeBookText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateWholeBook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateArabicChapter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractStyledChapter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginateCasedChapter)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

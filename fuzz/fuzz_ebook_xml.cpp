@@ -33,5 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (offset > extracted.text.size() + 1)
             std::abort();
     }
+    // Emphasis (letter case included) lies over the text, in order, never past it.
+    size_t emphasisEnd = 0;
+    for (const auto& run : extracted.emphasis) {
+        if (run.start < emphasisEnd || run.start > run.end || run.end > extracted.text.size())
+            std::abort();
+        emphasisEnd = run.end;
+    }
     return 0;
 }

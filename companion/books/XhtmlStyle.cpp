@@ -1,6 +1,7 @@
 #include "companion/books/XhtmlStyle.h"
 
 #include "companion/books/XhtmlBoxStyle.h"
+#include "companion/books/XmlTree.h"
 
 #include <algorithm>
 #include <cctype>
@@ -60,6 +61,21 @@ std::optional<CssFontSize> fontSizeOf(std::string_view value)
     return std::nullopt;
 }
 
+template <class Each> void forEachWord(std::string_view text, Each&& each)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        size_t end = at;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > at)
+            each(text.substr(at, end - at));
+        at = end;
+    }
+}
+
 bool breaksPage(std::string_view value)
 {
     return value == "always" || value == "page" || value == "left" || value == "right" || value == "recto"
@@ -96,6 +112,10 @@ void CssStyle::merge(const CssStyle& over)
         fontSize = over.fontSize;
     if (over.direction)
         direction = over.direction;
+    if (over.textCase)
+        textCase = over.textCase;
+    if (over.smallCaps)
+        smallCaps = over.smallCaps;
     if (over.maxWidth || over.maxWidthPercent) {
         maxWidth = over.maxWidth;
         maxWidthPercent = over.maxWidthPercent;
@@ -144,6 +164,24 @@ CssStyle parseCssDeclarations(std::string_view declarations)
                 style.textAlign = lectoro::EPUBAlignment::Justify;
             else if (value == "left" || value == "start")
                 style.textAlign = lectoro::EPUBAlignment::Start;
+        } else if (property == "text-transform") {
+            if (value == "uppercase")
+                style.textCase = lectoro::EPUBTextCase::Uppercase;
+            else if (value == "lowercase")
+                style.textCase = lectoro::EPUBTextCase::Lowercase;
+            else if (value == "capitalize")
+                style.textCase = lectoro::EPUBTextCase::Capitalize;
+            else if (value == "none")
+                style.textCase = lectoro::EPUBTextCase::None;
+        } else if (property == "font-variant" || property == "font-variant-caps") {
+            // Small capitals of every kind are drawn alike; the other variants change no letter.
+            bool small = false;
+            forEachWord(value, [&](std::string_view word) {
+                small = small || word == "small-caps" || word == "all-small-caps" || word == "petite-caps"
+                    || word == "all-petite-caps" || word == "unicase";
+            });
+            if (small || value == "normal" || value == "none")
+                style.smallCaps = small;
         } else if (property == "font-style") {
             style.italic = value == "italic" || value == "oblique";
         } else if (property == "font-weight") {
@@ -188,6 +226,8 @@ CssStyle parseCssDeclarations(std::string_view declarations)
 
 void StyleSheet::add(std::string_view css)
 {
+    // What was learnt names the rules by where they lie, which more rules may move.
+    m_memo.clear();
     // Comments first: they may hold braces.
     std::string text;
     text.reserve(css.size());
@@ -234,204 +274,67 @@ void StyleSheet::add(std::string_view css)
         if (selectors.empty() || selectors.front() == '@' || nested)
             continue;
         CssStyle style = parseCssDeclarations(body);
+        // The selectors of the list, apart by the commas outside brackets, parentheses and quotes.
         size_t start = 0;
-        while (start <= selectors.size()) {
-            size_t comma = selectors.find(',', start);
-            if (comma == std::string_view::npos)
-                comma = selectors.size();
+        while (start <= selectors.size() && m_rules.size() < maxRules) {
+            size_t comma = start;
+            int nesting = 0;
+            char quote = 0;
+            for (; comma < selectors.size(); ++comma) {
+                char c = selectors[comma];
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '(' || c == '[')
+                    ++nesting;
+                else if ((c == ')' || c == ']') && nesting > 0)
+                    --nesting;
+                else if (c == ',' && nesting == 0)
+                    break;
+            }
             std::string_view selector = trimmed(selectors.substr(start, comma - start));
             start = comma + 1;
-            Rule rule;
-            if (!parseSelector(selector, rule))
+            auto read = CssSelector::parse(selector);
+            if (!read)
                 continue;
-            rule.order = m_rules.size();
-            rule.style = style;
-            m_looksAtAncestors = m_looksAtAncestors || !rule.ancestors.empty();
-            m_rules.push_back(std::move(rule));
+            m_rules.push_back({ std::move(*read), m_rules.size(), style });
             addToIndex(m_rules.size() - 1);
-            if (m_rules.size() >= maxRules)
-                break;
         }
     }
-}
-
-bool StyleSheet::parseSelector(std::string_view selector, Rule& rule)
-{
-    if (selector.empty())
-        return false;
-    auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; };
-    std::vector<Compound> compounds;
-    std::vector<bool> directly; // before each compound after the first: held directly by the one before
-    size_t index = 0;
-    bool child = false;
-    while (index < selector.size()) {
-        Compound compound;
-        auto name = [&]() {
-            size_t from = index;
-            while (index < selector.size() && isNameCharacter(selector[index]))
-                ++index;
-            return std::string(selector.substr(from, index - from));
-        };
-        if (selector[index] == '*')
-            ++index;
-        else
-            compound.tag = lowercase(name());
-        while (index < selector.size() && (selector[index] == '.' || selector[index] == '#')) {
-            char kind = selector[index++];
-            std::string part = name();
-            if (part.empty())
-                return false;
-            if (kind == '.')
-                compound.classes.push_back(std::move(part));
-            else
-                compound.id = std::move(part);
-        }
-        if (index == 0 || (index < selector.size() && !std::isspace(static_cast<unsigned char>(selector[index])) && selector[index] != '>'))
-            return false; // an attribute, a pseudo-class, a sibling combinator, or nothing read
-        if (compound.tag.empty() && compound.classes.empty() && compound.id.empty() && selector[index - 1] != '*')
-            return false;
-        if (!compounds.empty())
-            directly.push_back(child);
-        compounds.push_back(std::move(compound));
-        // The combinator after it: white space, a '>' or both.
-        child = false;
-        while (index < selector.size() && (std::isspace(static_cast<unsigned char>(selector[index])) || selector[index] == '>')) {
-            if (selector[index] == '>') {
-                if (child)
-                    return false;
-                child = true;
-            }
-            ++index;
-        }
-        if (child && index == selector.size())
-            return false;
-        // The next compound starts here: the checks above need it to start fresh.
-        selector = selector.substr(index);
-        index = 0;
-    }
-    if (compounds.empty())
-        return false;
-    int specificity = 0;
-    for (const auto& compound : compounds)
-        specificity += (compound.id.empty() ? 0 : 100) + 10 * static_cast<int>(compound.classes.size()) + (compound.tag.empty() ? 0 : 1);
-    rule.specificity = specificity;
-    rule.subject = std::move(compounds.back());
-    for (size_t at = compounds.size() - 1; at-- > 0;)
-        rule.ancestors.push_back({ std::move(compounds[at]), directly[at] });
-    return true;
 }
 
 void StyleSheet::addToIndex(size_t at)
 {
-    const Compound& subject = m_rules[at].subject;
-    if (!subject.id.empty())
-        m_byId[subject.id].push_back(at);
-    else if (!subject.classes.empty())
-        m_byClass[subject.classes.front()].push_back(at);
-    else if (!subject.tag.empty())
-        m_byTag[subject.tag].push_back(at);
+    const CssSelector& selector = m_rules[at].selector;
+    if (!selector.subjectId().empty())
+        m_byId[selector.subjectId()].push_back(at);
+    else if (!selector.subjectClass().empty())
+        m_byClass[selector.subjectClass()].push_back(at);
+    else if (!selector.subjectTag().empty())
+        m_byTag[selector.subjectTag()].push_back(at);
     else
         m_universal.push_back(at);
 }
 
-namespace {
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// Calls `found` with each name of a class attribute, as the white space between them parts
-// them, until it answers true; answers whether one did.
-template <class Found>
-bool anyClassName(std::string_view classes, Found&& found)
-{
-    size_t at = 0;
-    while (at < classes.size()) {
-        while (at < classes.size() && std::isspace(static_cast<unsigned char>(classes[at])))
-            ++at;
-        size_t end = at;
-        while (end < classes.size() && !std::isspace(static_cast<unsigned char>(classes[end])))
-            ++end;
-        if (end > at && found(classes.substr(at, end - at)))
-            return true;
-        at = end;
-    }
-    return false;
-}
-
-bool hasClass(std::string_view classes, std::string_view wanted)
-{
-    return anyClassName(classes, [&](std::string_view name) { return name == wanted; });
-}
-
-} // namespace
-
-bool StyleSheet::matchesAncestors(const Rule& rule, const std::vector<CssElement>& ancestors, size_t& stepsLeft)
-{
-    auto matches = [](const Compound& compound, const CssElement& element) {
-        if (!compound.tag.empty() && !sameNameIgnoringCase(compound.tag, element.localName))
-            return false;
-        if (!compound.id.empty() && compound.id != element.id)
-            return false;
-        return std::all_of(compound.classes.begin(), compound.classes.end(),
-            [&](const std::string& wanted) { return hasClass(element.classes, wanted); });
-    };
-    // Each compound is matched to the nearest ancestor that fits: a chain that mixes '>' and
-    // white space may then be missed where a later choice would fit, never applied wrongly.
-    size_t next = ancestors.size();
-    size_t steps = 0;
-    for (const auto& ancestor : rule.ancestors) {
-        bool found = false;
-        while (next > 0 && steps++ < maxAncestorSteps && stepsLeft > 0) {
-            --next;
-            --stepsLeft;
-            if (matches(ancestor.compound, ancestors[next])) {
-                found = true;
-                break;
-            }
-            if (ancestor.child)
-                return false;
-        }
-        if (!found)
-            return false;
-    }
-    return true;
-}
-
-CssStyle StyleSheet::styleOf(const CssElement& element, const std::vector<CssElement>& ancestors) const
+CssStyle StyleSheet::styleOf(const pugi::xml_node& element) const
 {
     CssStyle style;
     if (m_rules.empty())
         return style;
-    std::vector<std::string_view> classList;
-    anyClassName(element.classes, [&](std::string_view name) {
-        classList.push_back(name);
-        return false;
-    });
-    std::string tag = lowercase(element.localName);
-    size_t stepsLeft = maxAncestorStepsPerElement;
-    auto matches = [&](const Rule& rule) {
-        const Compound& subject = rule.subject;
-        if (!subject.tag.empty() && subject.tag != tag)
-            return false;
-        if (!subject.id.empty() && subject.id != element.id)
-            return false;
-        if (!std::all_of(subject.classes.begin(), subject.classes.end(), [&](const std::string& wanted) {
-                return std::find(classList.begin(), classList.end(), wanted) != classList.end();
-            }))
-            return false;
-        return rule.ancestors.empty() || matchesAncestors(rule, ancestors, stepsLeft);
-    };
+    std::string_view classes = element.attribute("class").value();
+    std::string_view id = element.attribute("id").value();
+    std::string tag = lowercase(xmlLocalName(element.name()));
+    size_t stepsLeft = maxStepsPerElement;
     std::vector<const Rule*> applying;
     auto collect = [&](const std::vector<size_t>* candidates) {
         if (!candidates)
             return;
         for (size_t index : *candidates) {
-            if (matches(m_rules[index]))
-                applying.push_back(&m_rules[index]);
+            const Rule& rule = m_rules[index];
+            CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
+            if (rule.selector.matches(element, steps))
+                applying.push_back(&rule);
         }
     };
     auto lookup = [](const auto& map, std::string_view key) -> const std::vector<size_t>* {
@@ -440,14 +343,14 @@ CssStyle StyleSheet::styleOf(const CssElement& element, const std::vector<CssEle
     };
     collect(&m_universal);
     collect(lookup(m_byTag, tag));
-    for (auto name : classList)
-        collect(lookup(m_byClass, name));
-    if (!element.id.empty())
-        collect(lookup(m_byId, element.id));
+    forEachWord(classes, [&](std::string_view name) { collect(lookup(m_byClass, name)); });
+    if (!id.empty())
+        collect(lookup(m_byId, id));
     std::sort(applying.begin(), applying.end(), [](const Rule* a, const Rule* b) {
-        return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
+        return a->selector.specificity() != b->selector.specificity() ? a->selector.specificity() < b->selector.specificity()
+                                                                      : a->order < b->order;
     });
-    // A rule listed under two classes of the element is met twice; merging it again is harmless.
+    // A rule met twice (a class written twice) is merged twice, which changes nothing.
     for (const Rule* rule : applying)
         style.merge(rule->style);
     return style;

@@ -1,15 +1,17 @@
 #pragma once
 
 // The part of a chapter's CSS the page honours: alignment, emphasis, font sizes, direction,
-// first-line indents, elements not shown, page breaks, picture sizes, text colour and a
-// block's box (background colour, solid borders, padding and margins). Rules come from the chapter's style
-// sheets and <style> elements; a rule applies when its selector is a chain of compounds of an
-// element name, classes and an id ("p", ".note", "p.note#first", "*"), each inside the one
-// before it ("div.poem p") or directly inside it ("blockquote > p"). Selectors with sibling
-// combinators, attributes or pseudo-classes are left out rather than guessed at: a rule
-// applied where the book did not mean it (display: none on every paragraph) would lose text.
+// first-line indents, elements not shown, page breaks, picture sizes, text colour, the case
+// letters are drawn in (text-transform, small capitals) and a block's box (background colour,
+// solid borders, padding and margins). Rules come from the chapter's style sheets and <style>
+// elements; a rule applies when the page reads its selector (XhtmlSelectors.h: compounds of
+// names, classes, ids, attribute tests and the pseudo-classes of an element's place, joined by
+// descendant, child and sibling combinators). A selector holding anything else is left out
+// whole rather than guessed at: a rule applied where the book did not mean it (display: none
+// on every paragraph) would lose text.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/XhtmlSelectors.h"
 
 #include <array>
 #include <cstddef>
@@ -44,6 +46,9 @@ struct CssStyle {
     std::optional<bool> bold;
     std::optional<CssFontSize> fontSize;
     std::optional<lectoro::EPUBTextDirection> direction;
+    // text-transform, and font-variant(-caps): small-caps.
+    std::optional<lectoro::EPUBTextCase> textCase;
+    std::optional<bool> smallCaps;
     // In ems of the body text.
     std::optional<double> textIndent;
     // "none", "block", "inline"…; absent when not set.
@@ -88,59 +93,34 @@ std::optional<uint32_t> cssColor(std::string_view);
 // The declarations of a rule or a style attribute ("text-align: center; font-style: italic").
 CssStyle parseCssDeclarations(std::string_view);
 
-// An element as the rules see it: its name (lower case, no prefix), class list and id.
-struct CssElement {
-    std::string_view localName;
-    std::string_view classes;
-    std::string_view id;
-};
-
 class StyleSheet {
 public:
-    // Ancestors looked through for one rule's chain: a book nested deeper than this matches
-    // on its nearest ones, so a hostile chapter costs bounded time per element.
+    // The moves to other elements (parents, siblings, siblings counted for a position) one
+    // rule's selector may make for an element, and all its rules together: past them, the
+    // rules left that need more do not apply, so a hostile sheet and a deep or wide chapter
+    // cost bounded time per element.
+    static constexpr size_t maxSelectorSteps = 1024;
+    static constexpr size_t maxStepsPerElement = 4096;
+    // The elements around the body styled for what they pass on.
     static constexpr size_t maxAncestorSteps = 64;
-    // Ancestors looked at for all the rules of one element together: past them, the rules
-    // left that look at ancestors do not apply.
-    static constexpr size_t maxAncestorStepsPerElement = 4096;
 
     // Rules past this many are left out, so a hostile sheet costs bounded time per element.
     static constexpr size_t maxRules = 20000;
 
     void add(std::string_view css);
     bool isEmpty() const { return m_rules.empty(); }
-    // Whether a rule looks at an element's ancestors: without one, a reader need not keep them.
-    bool looksAtAncestors() const { return m_looksAtAncestors; }
-    // The style the rules give an element, the more specific (then later) rule winning.
-    // `ancestors` runs from the outermost (html) to the element's parent.
-    CssStyle styleOf(const CssElement& element, const std::vector<CssElement>& ancestors = {}) const;
-    CssStyle styleOf(std::string_view localName, std::string_view classes, std::string_view id) const
-    {
-        return styleOf(CssElement { localName, classes, id });
-    }
+    // The style the rules give an element, the more specific (then later) rule winning. A
+    // sheet styles the elements of one document, best in document order: what it learns of
+    // their places is kept while it lives (CssMatchMemo), so a sheet is not shared between
+    // threads.
+    CssStyle styleOf(const pugi::xml_node& element) const;
 
 private:
-    struct Compound {
-        std::string tag;
-        std::vector<std::string> classes;
-        std::string id;
-    };
     struct Rule {
-        // The element the rule styles.
-        Compound subject;
-        // What must hold it, nearest first; `child` when directly.
-        struct Ancestor {
-            Compound compound;
-            bool child = false;
-        };
-        std::vector<Ancestor> ancestors;
-        int specificity = 0;
+        CssSelector selector;
         size_t order = 0;
         CssStyle style;
     };
-    // A selector read into a rule; false for one this page does not honour.
-    static bool parseSelector(std::string_view selector, Rule& rule);
-    static bool matchesAncestors(const Rule&, const std::vector<CssElement>& ancestors, size_t& stepsLeft);
     void addToIndex(size_t rule);
 
     std::vector<Rule> m_rules;
@@ -148,7 +128,7 @@ private:
     std::unordered_map<std::string, std::vector<size_t>> m_byClass;
     std::unordered_map<std::string, std::vector<size_t>> m_byTag;
     std::vector<size_t> m_universal;
-    bool m_looksAtAncestors = false;
+    mutable CssMatchMemo m_memo;
 };
 
 } // namespace companion

@@ -149,7 +149,6 @@ public:
     {
         m_sheet = sheet;
         m_resources = resources;
-        m_keepAncestors = sheet->looksAtAncestors();
         std::vector<pugi::xml_node> outer;
         for (auto node = body; node && node.type() == pugi::node_element && outer.size() < StyleSheet::maxAncestorSteps;
              node = node.parent())
@@ -157,7 +156,7 @@ public:
         Inherited inherited;
         CssStyle css;
         for (auto node = outer.rbegin(); node != outer.rend(); ++node) {
-            css = cssOf(*node, xmlLocalName(node->name()));
+            css = cssOf(*node);
             // The page's own colour, under text the book may colour to stand on it.
             if (css.backgroundColor && (*css.backgroundColor & 0xFF) != 0)
                 m_result.pageBackground = *css.backgroundColor;
@@ -166,8 +165,6 @@ public:
             // What a rem is: the outermost element's size.
             if (node == outer.rbegin())
                 m_rootScale = inherited.fontScale;
-            if (m_keepAncestors)
-                m_ancestors.push_back(cssElementOf(*node));
         }
         inherited.breakAfter = false;
         m_pendingPageBreak = false;
@@ -251,7 +248,7 @@ private:
                     lowered[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(local[index])));
                 local = std::string_view(lowered, local.size());
             }
-            CssStyle css = cssOf(child, local);
+            CssStyle css = cssOf(child);
             if ((css.display && *css.display == "none") || child.attribute("hidden"))
                 return false;
             if (local == "img" || local == "image") {
@@ -271,8 +268,6 @@ private:
             inherit(inherited, css);
             inheritText(inherited, css, child, kind.headingLevel);
             m_styles.push_back(inherited);
-            if (m_keepAncestors)
-                m_ancestors.push_back(cssElementOf(child));
         }
         if (kind.block) {
             breakLine();
@@ -303,8 +298,6 @@ private:
             if (m_styles.back().breakAfter)
                 m_pendingPageBreak = true;
             m_styles.pop_back();
-            if (m_keepAncestors)
-                m_ancestors.pop_back();
         }
         ElementKind kind = classify(element.name());
         if (kind.headingLevel > 0)
@@ -327,6 +320,9 @@ private:
         lectoro::EPUBTextDirection direction = lectoro::EPUBTextDirection::Auto;
         // The text's colour where the book sets one (0xRRGGBBAA).
         std::optional<uint32_t> color;
+        // The case its letters are drawn in.
+        lectoro::EPUBTextCase textCase = lectoro::EPUBTextCase::None;
+        bool smallCaps = false;
         // The element's own box, as the book draws it, is the last of m_openBoxes.
         bool ownsBox = false;
         lectoro::EPUBBlockBox box;
@@ -379,6 +375,8 @@ private:
             inherited.alignment = *css.textAlign;
         if (css.textIndent)
             inherited.indent = *css.textIndent;
+        inherited.textCase = css.textCase.value_or(inherited.textCase);
+        inherited.smallCaps = css.smallCaps.value_or(inherited.smallCaps);
         // A colour no one could see would hide the text: it keeps the one around it.
         if (css.color && (*css.color & 0xFF) != 0)
             inherited.color = *css.color;
@@ -445,11 +443,6 @@ private:
             m_result.boxes.erase(m_result.boxes.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
-    static CssElement cssElementOf(const pugi::xml_node& element)
-    {
-        return { xmlLocalName(element.name()), element.attribute("class").value(), element.attribute("id").value() };
-    }
-
     void startParagraph()
     {
         if (m_styles.empty())
@@ -474,17 +467,18 @@ private:
         while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
             ++before;
         const double size = recordedSize(style);
-        if (before >= text.size() || !(style.bold || style.italic || size > 0))
+        const lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase, style.smallCaps };
+        if (before >= text.size() || run == lectoro::EPUBEmphasis { run.start, run.end })
             return;
         auto& emphasis = m_result.emphasis;
         // A run that goes on after the separator of the one before is the same run.
-        if (!emphasis.empty() && emphasis.back().bold == style.bold && emphasis.back().italic == style.italic
-            && emphasis.back().size == size && emphasis.back().end + 1 >= before
-            && text.find('\n', emphasis.back().end) >= before) {
+        if (!emphasis.empty() && emphasis.back() == lectoro::EPUBEmphasis { emphasis.back().start, emphasis.back().end, run.bold,
+                run.italic, run.size, run.textCase, run.smallCaps }
+            && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
             emphasis.back().end = text.size();
             return;
         }
-        emphasis.push_back({ before, text.size(), style.bold, style.italic, size });
+        emphasis.push_back(run);
     }
 
     void noteColor(size_t before)
@@ -504,11 +498,11 @@ private:
     }
 
     // The style an element has: the sheet's rules, then its own style attribute.
-    CssStyle cssOf(const pugi::xml_node& element, std::string_view local) const
+    CssStyle cssOf(const pugi::xml_node& element) const
     {
         CssStyle css;
         if (m_sheet)
-            css = m_sheet->styleOf({ local, element.attribute("class").value(), element.attribute("id").value() }, m_ancestors);
+            css = m_sheet->styleOf(element);
         if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
             css.merge(parseCssDeclarations(inlineStyle.value()));
         return css;
@@ -579,9 +573,6 @@ private:
     std::vector<Inherited> m_styles;
     // The boxes of the blocks around the text being read (indices into the result's), innermost last.
     std::vector<size_t> m_openBoxes;
-    // The elements around the one being read, outermost first, when a rule looks at them.
-    std::vector<CssElement> m_ancestors;
-    bool m_keepAncestors = false;
     bool m_pendingPageBreak = false;
     double m_rootScale = 1;
 

@@ -56,7 +56,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         double lineBox = tallest[lineOf(run)];
         ui::Point origin { run.rect.origin.x,
             run.rect.origin.y + (run.rect.size.height - lineBox) / 2 + (lineBox - lineHeight) * 0.75 };
-        const std::string piece = text.substr(run.byteStart, run.byteEnd - run.byteStart);
+        const std::string piece = run.drawn.empty() ? text.substr(run.byteStart, run.byteEnd - run.byteStart) : run.drawn;
         if (run.shaped) {
             if (auto shaped = shapeStretch(*run.face, piece)) {
                 std::vector<print::Canvas::PlacedGlyph> glyphs;

@@ -291,7 +291,8 @@ std::vector<PagePainter::Words> PagePainter::words() const
         for (const auto& run : page->layout->runs()) {
             ui::Rect rect { { bounds.origin.x + run.rect.origin.x * sx, bounds.origin.y + run.rect.origin.y * sy },
                 { run.rect.size.width * sx, run.rect.size.height * sy } };
-            shown.words.emplace_back(rect, text.substr(run.byteStart, run.byteEnd - run.byteStart));
+            // The letters as drawn: a word the book sets in capitals shows in capitals.
+            shown.words.emplace_back(rect, run.drawn.empty() ? text.substr(run.byteStart, run.byteEnd - run.byteStart) : run.drawn);
         }
         all.push_back(std::move(shown));
     }

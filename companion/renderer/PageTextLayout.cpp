@@ -1,6 +1,7 @@
 #include "companion/renderer/PageTextLayout.h"
 
 #include "companion/renderer/FixedPageLayout.h"
+#include "companion/renderer/TextCase.h"
 #include "companion/renderer/TextFaces.h"
 #include "companion/renderer/TextShaping.h"
 
@@ -152,7 +153,7 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         size_t from = std::max(run.start, start);
         size_t to = std::min(run.end, end);
         if (from < to)
-            style.emphasis.push_back({ from - start, to - start, run.bold, run.italic, run.size });
+            style.emphasis.push_back({ from - start, to - start, run.bold, run.italic, run.size, run.textCase, run.smallCaps });
     }
     style.paragraphs.clear();
     for (const auto& paragraph : paragraphs) {
@@ -276,6 +277,8 @@ void PageTextLayout::splitIntoClusters()
             cluster.bold = emphasis->bold;
             cluster.italic = emphasis->italic;
             cluster.size = emphasis->size;
+            cluster.textCase = emphasis->textCase;
+            cluster.smallCaps = emphasis->smallCaps;
         }
         while (picture != m_style.pictures.end() && picture->offset < cluster.byteStart)
             ++picture;
@@ -368,11 +371,15 @@ void PageTextLayout::layOut()
     auto pictureSize = [&](const Cluster& cluster) {
         return m_style.pictureSize(m_style.pictures[static_cast<size_t>(cluster.picture)], width, columnHeight);
     };
+    // Letters the book draws in another case are measured as drawn, as pages are cut.
+    DrawnCase cased;
     auto widthOf = [&](const Cluster& cluster) {
         if (cluster.picture >= 0)
             return pictureSize(cluster).width;
         if (cluster.stretch)
             return cluster.shapedAdvance;
+        if (changesCase(cluster))
+            return cased.width(m_text, cluster.byteStart, cluster.byteEnd, faceOf(cluster), cluster.textCase, cluster.smallCaps);
         return faceOf(cluster).widthOf(std::string_view(m_text).substr(cluster.byteStart, cluster.byteEnd - cluster.byteStart));
     };
 
@@ -737,6 +744,8 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
 {
     std::vector<Run> runs;
     FaceLookup faces(m_style);
+    DrawnCase cased;
+    std::string drawn;
     bool open = false;
     bool previousRunsRightToLeft = false;
     uint32_t stretchOfRun = 0;
@@ -772,23 +781,39 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
                     continue;
                 }
             }
-            runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, true, color });
+            runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, true, color, {} });
             open = true;
             stretchOfRun = cluster.stretch;
             previousRunsRightToLeft = true;
             continue;
         }
         stretchOfRun = 0;
+        // (A fixed page's words are where its engine measured them as written.)
+        if (changesCase(cluster) && cluster.placedWord < 0) {
+            face = &cased.face(m_text, cluster.byteStart, cluster.byteEnd, cluster.textCase, cluster.smallCaps, *levelFace, drawn);
+            if (open && !runs.back().drawn.empty() && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
+                && runs.back().byteEnd == cluster.byteStart && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01
+                && runs.back().color == color) {
+                runs.back().byteEnd = cluster.byteEnd;
+                runs.back().rect = runs.back().rect.unionWith(cluster.rect);
+                runs.back().drawn += drawn;
+                continue;
+            }
+            runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, false, color, drawn });
+            open = true;
+            previousRunsRightToLeft = false;
+            continue;
+        }
         // Text running right to left is drawn a character at a time, each where the reading
         // order put it; the rest a run of characters at a time, left to right.
         if (open && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
             && runs.back().byteEnd == cluster.byteStart && cluster.direction != 2 && !previousRunsRightToLeft
-            && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01 && runs.back().color == color) {
+            && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01 && runs.back().color == color && runs.back().drawn.empty()) {
             runs.back().byteEnd = cluster.byteEnd;
             runs.back().rect = runs.back().rect.unionWith(cluster.rect);
             continue;
         }
-        runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, false, color });
+        runs.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, face, false, color, {} });
         open = true;
         previousRunsRightToLeft = cluster.direction == 2;
     }

@@ -214,6 +214,9 @@ public:
         bool shaped = false;
         // The colour the page's CSS gives the word; absent: the reading mode's ink.
         std::optional<ui::Color> color;
+        // The letters drawn where the book sets them in another case (TextCase.h); empty:
+        // the text's own bytes.
+        std::string drawn;
     };
     std::vector<Run> runs() const;
     // Where the pictures are drawn: the picture (an index into the style's pictures) and
@@ -255,6 +258,9 @@ private:
         bool italic = false;
         // A share of the body's size the book sets it in; 0 for its level's.
         double size = 0;
+        // The case its letters are drawn in (TextCase.h).
+        lectoro::EPUBTextCase textCase = lectoro::EPUBTextCase::None;
+        bool smallCaps = false;
         // The colour the book sets it in (0xRRGGBBAA), 0 for none.
         uint32_t color = 0;
         // The picture this character stands for, or -1.
@@ -286,6 +292,11 @@ private:
     // textAlignment counts them).
     void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment);
     const GlyphAdvances& faceOfCluster(const Cluster&) const;
+    // Whether the book draws the cluster's letters in another case than the text's.
+    static bool changesCase(const Cluster& cluster)
+    {
+        return cluster.textCase != lectoro::EPUBTextCase::None || cluster.smallCaps;
+    }
     // The reading order of text that runs right to left (Hebrew, Arabic), set apart in
     // PageTextDirection.cpp: the direction of each character, whether the paragraph starting
     // at a cluster reads right to left, and a laid-out line's characters moved to the places

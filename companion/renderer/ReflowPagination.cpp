@@ -1,5 +1,6 @@
 #include "companion/renderer/ReflowPagination.h"
 
+#include "companion/renderer/TextCase.h"
 #include "companion/renderer/TextFaces.h"
 #include "companion/renderer/TextShaping.h"
 
@@ -214,6 +215,27 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             y = lineAbove;
         }
     };
+    // Letters the book draws in another case (TextCase.h), measured as the layout measures
+    // them; a chapter without any keeps the plain letters' quick path.
+    const bool anyCase = std::any_of(emphasis.begin(), emphasis.end(),
+        [](const auto& run) { return run.textCase != lectoro::EPUBTextCase::None || run.smallCaps; });
+    DrawnCase cased;
+    size_t casedRun = 0;
+    // The advance of the character at `offset`, `length` bytes long, as drawn where the book
+    // changes its case; `plain` where it does not (a word broken between characters is
+    // measured again from its start, so the run looked up may lie before the last).
+    auto casedAdvance = [&](const GlyphAdvances& face, size_t offset, size_t length, double plain) {
+        while (casedRun > 0 && emphasis[casedRun - 1].end > offset)
+            --casedRun;
+        while (casedRun < emphasis.size() && emphasis[casedRun].end <= offset)
+            ++casedRun;
+        if (casedRun == emphasis.size() || emphasis[casedRun].start > offset)
+            return plain;
+        const auto& run = emphasis[casedRun];
+        if (run.textCase == lectoro::EPUBTextCase::None && !run.smallCaps)
+            return plain;
+        return cased.width(text, offset, offset + length, face, run.textCase, run.smallCaps);
+    };
     // The shaped advances of the word being placed, by the offset of each character of its
     // shaped stretches (TextShaping.h), as the layout measures them.
     std::unordered_map<size_t, double> shapedAdvances;
@@ -224,7 +246,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         height = 0;
         if (lead < 0x80) {
             length = 1;
-            return face.advance(lead);
+            return anyCase ? casedAdvance(face, offset, 1, face.advance(lead)) : face.advance(lead);
         }
         length = std::min(sequenceLength(lead), from.size());
         if (auto shaped = shapedAdvances.find(offset); shaped != shapedAdvances.end())
@@ -234,7 +256,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             height = size.height;
             return size.width;
         }
-        return face.widthOf(from.substr(0, length));
+        const double plain = face.widthOf(from.substr(0, length));
+        return anyCase ? casedAdvance(face, offset, length, plain) : plain;
     };
 
     // The code point at `offset`; a byte that starts none stands for itself.
@@ -290,7 +313,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
         while (end < text.size() && !isBreakByte(text[end])) {
             const auto lead = static_cast<unsigned char>(text[end]);
-            if (lead < 0x80) {
+            if (lead < 0x80 && !anyCase) {
                 wordWidth += face.advance(lead);
                 ++end;
                 continue;

@@ -55,6 +55,9 @@ enum class EPUBTextDirection : uint8_t { Auto, LeftToRight, RightToLeft };
 enum class EPUBPageSpread : uint8_t { Auto, Left, Right, Center };
 
 // Text the book sets bold or italic (b, strong, i, em, or its CSS): a byte range.
+// The case letters are drawn in (CSS text-transform): the text keeps the letters as written.
+enum class EPUBTextCase : uint8_t { None, Uppercase, Lowercase, Capitalize };
+
 struct EPUBEmphasis {
     size_t start = 0;
     size_t end = 0;
@@ -63,6 +66,11 @@ struct EPUBEmphasis {
     // The size the book sets the text in, as a share of the reader's body size; 0 for the
     // size of its level (the body's, or its heading's).
     double size = 0;
+    // How its letters are drawn and measured (never what the text holds, which search,
+    // selection and positions count in): in another case, and lower-case letters as small
+    // capitals.
+    EPUBTextCase textCase = EPUBTextCase::None;
+    bool smallCaps = false;
     bool operator==(const EPUBEmphasis&) const = default;
 };
 

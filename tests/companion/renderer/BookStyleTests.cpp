@@ -124,7 +124,10 @@ TEST(BookStyle, RulesReachTheElementsTheirSelectorsName)
         { "display: none through a descendant rule", "aside .answer { display: none }",
             R"(<aside><p class="answer">Secret</p></aside><p class="answer">Open</p>)", "Secret", EPUBAlignment::Start,
             false, false, "Open" },
-        { "sibling and attribute rules are left out", R"(p + p, p[lang], p:first-child, p::first-line { display: none })",
+        { "sibling and attribute rules reach the elements they name",
+            R"(p + p[lang|=en] { text-align: center } p:first-child:not([lang]) { font-style: italic })",
+            "<p>One</p><p lang=\"en-GB\">Two</p>", "Two", EPUBAlignment::Center, false, true, "One" },
+        { "a selector the page cannot read is left out whole", R"(p::first-line, p:hover, p:lang(en) { display: none })",
             "<p>One</p><p lang=\"en\">Two</p>", "Two", EPUBAlignment::Start, false, true, "One" },
     };
     for (const auto& testCase : cases) {

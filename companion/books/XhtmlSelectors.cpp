@@ -1,0 +1,556 @@
+#include "companion/books/XhtmlSelectors.h"
+
+#include "companion/books/XmlTree.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace companion {
+
+namespace {
+
+bool isSelectorSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Letters, digits, '-', '_' and anything outside ASCII; an escape is no name character, so a
+// name written with one is not read.
+bool isNameByte(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+char lowerAscii(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) { return lowerAscii(c); });
+    return lowered;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// A name starting at `at` (empty when none starts there, or when it starts as a number).
+std::string_view readName(std::string_view text, size_t& at)
+{
+    size_t from = at;
+    while (at < text.size() && isNameByte(text[at]))
+        ++at;
+    std::string_view name = text.substr(from, at - from);
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))
+        || (name.size() > 1 && name[0] == '-' && std::isdigit(static_cast<unsigned char>(name[1]))))
+        return {};
+    return name;
+}
+
+void skipSpaces(std::string_view text, size_t& at)
+{
+    while (at < text.size() && isSelectorSpace(text[at]))
+        ++at;
+}
+
+// The ')' closing the '(' before `at`, past quoted text and nested parentheses; npos when
+// the selector ends first.
+size_t closingParenthesis(std::string_view text, size_t at)
+{
+    int depth = 1;
+    char quote = 0;
+    for (; at < text.size(); ++at) {
+        char c = text[at];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::optional<int64_t> readInteger(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < -1000000 || value > 1000000)
+        return std::nullopt;
+    return value;
+}
+
+// "odd", "even", "3", "2n+1", "-n + 3", "n".
+std::optional<std::pair<int64_t, int64_t>> readNth(std::string_view argument)
+{
+    std::string text;
+    for (char c : argument) {
+        if (!isSelectorSpace(c))
+            text += lowerAscii(c);
+    }
+    if (text == "odd")
+        return std::pair<int64_t, int64_t> { 2, 1 };
+    if (text == "even")
+        return std::pair<int64_t, int64_t> { 2, 0 };
+    size_t n = text.find('n');
+    if (n == std::string::npos) {
+        auto b = readInteger(text);
+        return b ? std::optional(std::pair<int64_t, int64_t> { 0, *b }) : std::nullopt;
+    }
+    std::string_view aText = std::string_view(text).substr(0, n), bText = std::string_view(text).substr(n + 1);
+    std::optional<int64_t> a = aText.empty() || aText == "+" ? 1 : aText == "-" ? -1 : readInteger(aText);
+    std::optional<int64_t> b = bText.empty() ? 0 : (bText[0] == '+' || bText[0] == '-') ? readInteger(bText) : std::nullopt;
+    if (!a || !b)
+        return std::nullopt;
+    return std::pair<int64_t, int64_t> { *a, *b };
+}
+
+pugi::xml_node parentElement(const pugi::xml_node& node)
+{
+    pugi::xml_node parent = node.parent();
+    return parent.type() == pugi::node_element ? parent : pugi::xml_node();
+}
+
+// The element before (or after) `node` among its siblings, each node passed costing a step;
+// none when there is none or the steps run out.
+pugi::xml_node siblingElement(pugi::xml_node node, bool after, CssSelector::Steps& steps)
+{
+    while (steps.take()) {
+        node = after ? node.next_sibling() : node.previous_sibling();
+        if (!node || node.type() == pugi::node_element)
+            return node;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<CssSelector> CssSelector::parse(std::string_view text)
+{
+    CssSelector selector;
+    size_t at = 0;
+    skipSpaces(text, at);
+    while (true) {
+        Compound compound;
+        if (!parseCompound(text, at, compound, false))
+            return std::nullopt;
+        selector.m_specificity += specificityOf(compound);
+        selector.m_compounds.push_back(std::move(compound));
+        const size_t end = at;
+        skipSpaces(text, at);
+        if (at == text.size())
+            break;
+        Combinator combinator = Combinator::Descendant;
+        if (text[at] == '>' || text[at] == '+' || text[at] == '~') {
+            combinator = text[at] == '>' ? Combinator::Child : text[at] == '+' ? Combinator::Adjacent : Combinator::Sibling;
+            ++at;
+            skipSpaces(text, at);
+        } else if (at == end) {
+            return std::nullopt; // something the page does not read follows the compound
+        }
+        if (at == text.size() || selector.m_compounds.size() >= maxCompounds)
+            return std::nullopt;
+        selector.m_combinators.push_back(combinator);
+    }
+    return selector;
+}
+
+bool CssSelector::parseCompound(std::string_view text, size_t& at, Compound& compound, bool insideNot)
+{
+    const size_t start = at;
+    if (at < text.size() && text[at] == '*') {
+        ++at;
+    } else if (at < text.size() && isNameByte(text[at])) {
+        std::string_view name = readName(text, at);
+        if (name.empty())
+            return false;
+        compound.tag = lowerAscii(name);
+    }
+    // A namespaced element name ("svg|rect", "*|p"): not read.
+    if (at < text.size() && text[at] == '|')
+        return false;
+    while (at < text.size()) {
+        const char kind = text[at];
+        if (kind == '.' || kind == '#') {
+            ++at;
+            std::string_view name = readName(text, at);
+            if (name.empty())
+                return false;
+            (kind == '.' ? compound.classes : compound.ids).emplace_back(name);
+        } else if (kind == '[') {
+            ++at;
+            skipSpaces(text, at);
+            Attribute attribute;
+            std::string_view prefix;
+            bool prefixed = false;
+            if (at < text.size() && text[at] == '*' && at + 1 < text.size() && text[at + 1] == '|') {
+                attribute.anyPrefix = true;
+                at += 2;
+            } else if (at < text.size() && text[at] == '|' && at + 1 < text.size() && text[at + 1] != '=') {
+                ++at; // "|name": an attribute without a prefix
+            }
+            std::string_view name = readName(text, at);
+            if (!attribute.anyPrefix && at + 1 < text.size() && text[at] == '|' && text[at + 1] != '=') {
+                ++at;
+                prefix = name;
+                prefixed = true;
+                name = readName(text, at);
+            }
+            if (name.empty() || (prefixed && prefix.empty()))
+                return false;
+            attribute.name = prefixed ? std::string(prefix) + ":" + std::string(name) : std::string(name);
+            skipSpaces(text, at);
+            if (at < text.size() && text[at] != ']') {
+                if (text[at] == '=') {
+                    attribute.test = '=';
+                    ++at;
+                } else if (at + 1 < text.size() && text[at + 1] == '=' && std::string_view("~|^$*").find(text[at]) != std::string_view::npos) {
+                    attribute.test = text[at];
+                    at += 2;
+                } else {
+                    return false;
+                }
+                skipSpaces(text, at);
+                if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+                    const char quote = text[at++];
+                    size_t close = text.find(quote, at);
+                    if (close == std::string_view::npos)
+                        return false;
+                    attribute.value = std::string(text.substr(at, close - at));
+                    if (attribute.value.find('\\') != std::string::npos)
+                        return false;
+                    at = close + 1;
+                } else {
+                    size_t from = at;
+                    while (at < text.size() && isNameByte(text[at]))
+                        ++at;
+                    if (at == from)
+                        return false;
+                    attribute.value = std::string(text.substr(from, at - from));
+                }
+                skipSpaces(text, at);
+                if (at < text.size() && (text[at] == 'i' || text[at] == 'I' || text[at] == 's' || text[at] == 'S')) {
+                    attribute.ignoreCase = lowerAscii(text[at]) == 'i';
+                    ++at;
+                    skipSpaces(text, at);
+                }
+            }
+            if (at >= text.size() || text[at] != ']')
+                return false;
+            ++at;
+            compound.attributes.push_back(std::move(attribute));
+        } else if (kind == ':') {
+            ++at;
+            // A pseudo-element ("::first-line") styles part of an element: not read.
+            std::string pseudo = lowerAscii(readName(text, at));
+            std::string_view argument;
+            bool hasArgument = at < text.size() && text[at] == '(';
+            if (hasArgument) {
+                size_t close = closingParenthesis(text, at + 1);
+                if (close == std::string_view::npos)
+                    return false;
+                argument = text.substr(at + 1, close - at - 1);
+                at = close + 1;
+            }
+            const bool nth = pseudo.starts_with("nth-");
+            if (hasArgument != (nth || pseudo == "not"))
+                return false;
+            static constexpr std::string_view nthKinds[] = { "nth-child", "nth-last-child", "nth-of-type", "nth-last-of-type" };
+            if (pseudo == "first-child" || pseudo == "only-child" || pseudo == "first-of-type" || pseudo == "only-of-type")
+                compound.positions.push_back({ 0, 1, false, pseudo.ends_with("of-type") });
+            if (pseudo == "last-child" || pseudo == "only-child" || pseudo == "last-of-type" || pseudo == "only-of-type")
+                compound.positions.push_back({ 0, 1, true, pseudo.ends_with("of-type") });
+            if (pseudo.starts_with("first-") || pseudo.starts_with("last-") || pseudo.starts_with("only-")) {
+                if (pseudo != "first-child" && pseudo != "last-child" && pseudo != "only-child" && !pseudo.ends_with("-of-type"))
+                    return false;
+                if (pseudo.ends_with("-of-type") && pseudo != "first-of-type" && pseudo != "last-of-type" && pseudo != "only-of-type")
+                    return false;
+            } else if (nth) {
+                auto kindAt = std::find(std::begin(nthKinds), std::end(nthKinds), pseudo);
+                auto ab = readNth(argument);
+                if (kindAt == std::end(nthKinds) || !ab)
+                    return false;
+                const auto index = kindAt - std::begin(nthKinds);
+                compound.positions.push_back({ ab->first, ab->second, index % 2 == 1, index >= 2 });
+            } else if (pseudo == "root") {
+                compound.root = true;
+            } else if (pseudo == "empty") {
+                compound.empty = true;
+            } else if (pseudo == "not" && !insideNot) {
+                // A list of compounds, none of which the element may match.
+                size_t inside = 0;
+                skipSpaces(argument, inside);
+                while (true) {
+                    Compound excluded;
+                    if (!parseCompound(argument, inside, excluded, true))
+                        return false;
+                    compound.none.push_back(std::move(excluded));
+                    skipSpaces(argument, inside);
+                    if (inside == argument.size())
+                        break;
+                    if (argument[inside] != ',')
+                        return false;
+                    ++inside;
+                    skipSpaces(argument, inside);
+                }
+            } else {
+                return false;
+            }
+            if (pseudo != "not")
+                ++compound.pseudoClasses;
+        } else {
+            break;
+        }
+    }
+    return at > start;
+}
+
+uint32_t CssSelector::specificityOf(const Compound& compound)
+{
+    uint32_t ids = static_cast<uint32_t>(compound.ids.size());
+    uint32_t classes = static_cast<uint32_t>(compound.classes.size() + compound.attributes.size()) + compound.pseudoClasses;
+    uint32_t names = compound.tag.empty() ? 0 : 1;
+    uint32_t packed = std::min(ids, 1023u) << 20 | std::min(classes, 1023u) << 10 | names;
+    // :not() counts as its most specific argument.
+    uint32_t most = 0;
+    for (const auto& excluded : compound.none)
+        most = std::max(most, specificityOf(excluded));
+    return packed + most;
+}
+
+const std::string& CssSelector::subjectId() const
+{
+    static const std::string none;
+    return m_compounds.back().ids.empty() ? none : m_compounds.back().ids.front();
+}
+
+const std::string& CssSelector::subjectClass() const
+{
+    static const std::string none;
+    return m_compounds.back().classes.empty() ? none : m_compounds.back().classes.front();
+}
+
+const std::string& CssSelector::subjectTag() const
+{
+    return m_compounds.back().tag;
+}
+
+bool CssSelector::matches(const pugi::xml_node& element, Steps& steps) const
+{
+    return !m_compounds.empty() && matchesFrom(m_compounds.size() - 1, element, steps);
+}
+
+bool CssSelector::matchesFrom(size_t index, const pugi::xml_node& element, Steps& steps) const
+{
+    if (!matchesCompound(m_compounds[index], element, steps))
+        return false;
+    if (index == 0)
+        return true;
+    // Every element the combinator allows is tried, nearest first, within the steps left.
+    switch (m_combinators[index - 1]) {
+    case Combinator::Child: {
+        pugi::xml_node parent = parentElement(element);
+        return parent && steps.take() && matchesFrom(index - 1, parent, steps);
+    }
+    case Combinator::Descendant:
+        for (pugi::xml_node parent = parentElement(element); parent && steps.take(); parent = parentElement(parent)) {
+            if (matchesFrom(index - 1, parent, steps))
+                return true;
+        }
+        return false;
+    case Combinator::Adjacent: {
+        pugi::xml_node before = siblingElement(element, false, steps);
+        return before && matchesFrom(index - 1, before, steps);
+    }
+    case Combinator::Sibling:
+        return siblingBeforeMatches(index, element, steps);
+    }
+    return false;
+}
+
+bool CssSelector::siblingBeforeMatches(size_t index, const pugi::xml_node& element, Steps& steps) const
+{
+    // Back from the element to the first sibling that matches, or to one whose own answer is
+    // known: the siblings between matched none, so the element's answer is that one's.
+    bool found = false;
+    for (pugi::xml_node before = siblingElement(element, false, steps); before; before = siblingElement(before, false, steps)) {
+        if (matchesFrom(index - 1, before, steps)) {
+            found = true;
+            break;
+        }
+        if (steps.memo) {
+            auto known = steps.memo->m_before.find({ this, index, before.internal_object() });
+            if (known != steps.memo->m_before.end()) {
+                found = known->second;
+                break;
+            }
+        }
+    }
+    if (steps.ranOut())
+        return false;
+    if (steps.memo && steps.memo->m_before.size() < CssMatchMemo::maxKept)
+        steps.memo->m_before[{ this, index, element.internal_object() }] = found;
+    return found;
+}
+
+bool CssSelector::matchesCompound(const Compound& compound, const pugi::xml_node& element, Steps& steps)
+{
+    if (!compound.tag.empty() && !equalIgnoringCase(compound.tag, xmlLocalName(element.name())))
+        return false;
+    if (!compound.ids.empty()) {
+        std::string_view id = element.attribute("id").value();
+        if (!std::all_of(compound.ids.begin(), compound.ids.end(), [&](const std::string& wanted) { return wanted == id; }))
+            return false;
+    }
+    if (!compound.classes.empty()) {
+        Attribute hasClass { "class", false, '~', {}, false };
+        for (const auto& wanted : compound.classes) {
+            hasClass.value = wanted;
+            if (!matchesAttribute(hasClass, element))
+                return false;
+        }
+    }
+    for (const auto& attribute : compound.attributes) {
+        if (!matchesAttribute(attribute, element))
+            return false;
+    }
+    if (compound.root && element.parent().type() != pugi::node_document)
+        return false;
+    if (compound.empty) {
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            auto type = child.type();
+            if (type == pugi::node_element || ((type == pugi::node_pcdata || type == pugi::node_cdata) && *child.value()))
+                return false;
+        }
+    }
+    for (const auto& position : compound.positions) {
+        if (!matchesPosition(position, element, steps))
+            return false;
+    }
+    for (const auto& excluded : compound.none) {
+        // Steps run out while judging it leave it unknown: the element is not taken as
+        // matching none.
+        if (matchesCompound(excluded, element, steps) || steps.ranOut())
+            return false;
+    }
+    return true;
+}
+
+bool CssSelector::matchesAttribute(const Attribute& wanted, const pugi::xml_node& element)
+{
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        std::string_view name = attribute.name();
+        if (wanted.anyPrefix)
+            name = xmlLocalName(attribute.name());
+        if (!equalIgnoringCase(name, wanted.name))
+            continue;
+        if (wanted.test == 0)
+            return true;
+        std::string_view value = attribute.value();
+        std::string_view asked = wanted.value;
+        auto same = [&](std::string_view a, std::string_view b) { return wanted.ignoreCase ? equalIgnoringCase(a, b) : a == b; };
+        switch (wanted.test) {
+        case '=':
+            return same(value, asked);
+        case '|':
+            return same(value, asked) || (value.size() > asked.size() && value[asked.size()] == '-' && same(value.substr(0, asked.size()), asked));
+        case '^':
+            return !asked.empty() && value.size() >= asked.size() && same(value.substr(0, asked.size()), asked);
+        case '$':
+            return !asked.empty() && value.size() >= asked.size() && same(value.substr(value.size() - asked.size()), asked);
+        case '*':
+            if (asked.empty() || value.size() < asked.size())
+                return false;
+            for (size_t at = 0; at + asked.size() <= value.size(); ++at) {
+                if (same(value.substr(at, asked.size()), asked))
+                    return true;
+            }
+            return false;
+        case '~': {
+            if (asked.empty() || std::any_of(asked.begin(), asked.end(), isSelectorSpace))
+                return false;
+            size_t at = 0;
+            while (at < value.size()) {
+                while (at < value.size() && isSelectorSpace(value[at]))
+                    ++at;
+                size_t end = at;
+                while (end < value.size() && !isSelectorSpace(value[end]))
+                    ++end;
+                if (end > at && same(value.substr(at, end - at), asked))
+                    return true;
+                at = end;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+int64_t CssSelector::placeOf(const pugi::xml_node& element, bool ofType, Steps& steps)
+{
+    const std::string_view name = xmlLocalName(element.name());
+    int64_t before = 0;
+    int64_t place = 0;
+    for (pugi::xml_node sibling = siblingElement(element, false, steps); sibling; sibling = siblingElement(sibling, false, steps)) {
+        if (ofType && !equalIgnoringCase(xmlLocalName(sibling.name()), name))
+            continue;
+        if (steps.memo) {
+            auto known = steps.memo->m_places.find(sibling.internal_object());
+            const int64_t siblingPlace = known == steps.memo->m_places.end() ? 0 : ofType ? known->second.ofType : known->second.child;
+            if (siblingPlace > 0) {
+                place = siblingPlace + before + 1;
+                break;
+            }
+        }
+        ++before;
+    }
+    if (steps.ranOut())
+        return 0;
+    if (place == 0)
+        place = before + 1;
+    if (steps.memo && steps.memo->m_places.size() < CssMatchMemo::maxKept)
+        (ofType ? steps.memo->m_places[element.internal_object()].ofType : steps.memo->m_places[element.internal_object()].child) = place;
+    return place;
+}
+
+bool CssSelector::matchesPosition(const Position& position, const pugi::xml_node& element, Steps& steps)
+{
+    int64_t index = 1;
+    if (!position.fromEnd) {
+        index = placeOf(element, position.ofType, steps);
+        if (index == 0)
+            return false; // the steps ran out: the place is not known
+    } else {
+        // Counted from the end, as few siblings as decide it: where no later sibling can make
+        // it match (a <= 0 and the count past b), counting stops there.
+        const std::string_view name = xmlLocalName(element.name());
+        for (pugi::xml_node sibling = siblingElement(element, true, steps); sibling; sibling = siblingElement(sibling, true, steps)) {
+            if (!position.ofType || equalIgnoringCase(xmlLocalName(sibling.name()), name))
+                ++index;
+            if (position.a <= 0 && index > position.b)
+                return false;
+        }
+        if (steps.ranOut())
+            return false;
+    }
+    if (position.a == 0)
+        return index == position.b;
+    const int64_t difference = index - position.b;
+    return difference % position.a == 0 && difference / position.a >= 0;
+}
+
+} // namespace companion

@@ -1,0 +1,154 @@
+#pragma once
+
+// The selectors of a chapter's CSS the page reads (XhtmlStyle.h applies their rules): compounds
+// of an element name or "*", classes, ids, attribute tests ([lang], [class~=x], [lang|=en],
+// [epub|type="chapter"], [x^=a], [x$=a], [x*=a], [x=a], with "i" to ignore case) and the
+// pseudo-classes that look at where an element stands (:first-child, :last-child,
+// :only-child, the -of-type ones, :nth-child(an+b | odd | even) and its -last- and -of-type
+// kin, :root, :empty, :not(a compound)), joined by descendant (" "), child (">"), adjacent
+// ("+") and general sibling ("~") combinators. A selector holding anything else (a pseudo-
+// element, :hover, :lang(), an escape, a namespaced element name) is not read at all, so its
+// rule is left out whole rather than applied where the book did not mean it.
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace companion {
+
+// What matching has learnt about the elements of one document while they are styled in
+// document order: each element's place among its siblings, and whether a sibling before it
+// fits a general sibling combinator's left side. The next sibling's answer then costs a step
+// instead of a walk back over all the siblings before it, so a chapter of thousands of
+// paragraphs side by side is matched in full within the steps.
+class CssMatchMemo {
+public:
+    // Answers kept at most, each kind: a hostile sheet of thousands of sibling rules over a
+    // long chapter keeps a bounded memory, its answers past these walked out every time.
+    static constexpr size_t maxKept = 1 << 18;
+
+    void clear()
+    {
+        m_places.clear();
+        m_before.clear();
+    }
+
+private:
+    friend class CssSelector;
+    // Counted from 1; 0 while not known.
+    struct Place {
+        int64_t child = 0;
+        int64_t ofType = 0;
+    };
+    std::unordered_map<const void*, Place> m_places;
+    struct Key {
+        const void* selector;
+        size_t compound;
+        const void* element;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<const void*>()(key.element) ^ (std::hash<const void*>()(key.selector) << 1) ^ key.compound;
+        }
+    };
+    std::unordered_map<Key, bool, KeyHash> m_before;
+};
+
+class CssSelector {
+public:
+    // Compounds past this many make a selector no book writes: it is not read.
+    static constexpr size_t maxCompounds = 32;
+
+    static std::optional<CssSelector> parse(std::string_view);
+
+    // Ids, then classes, attribute tests and pseudo-classes, then element names, each count
+    // kept to 1023: a larger number is the more specific selector.
+    uint32_t specificity() const { return m_specificity; }
+
+    // What the element matched must carry, for indexing rules: its first id, its first class,
+    // its element name; empty where the selector names none.
+    const std::string& subjectId() const;
+    const std::string& subjectClass() const;
+    const std::string& subjectTag() const;
+
+    // The moves a match may make to other elements (a parent, a sibling, a sibling counted
+    // for a position). A match that runs out of them fails: the rule is not applied.
+    struct Steps {
+        size_t forSelector;
+        size_t& forElement;
+        // Kept across the elements of one document (none: every answer is walked out).
+        CssMatchMemo* memo = nullptr;
+        bool ranOut() const { return forSelector == 0 || forElement == 0; }
+        bool take()
+        {
+            if (forSelector == 0 || forElement == 0)
+                return false;
+            --forSelector;
+            --forElement;
+            return true;
+        }
+    };
+    bool matches(const pugi::xml_node& element, Steps&) const;
+
+private:
+    struct Attribute {
+        // The name as a book writes it in the markup ("epub:type"); `anyPrefix` for "*|type".
+        std::string name;
+        bool anyPrefix = false;
+        // 0 for presence; else '=', '~', '|', '^', '$' or '*'.
+        char test = 0;
+        std::string value;
+        bool ignoreCase = false;
+    };
+    // The an+b of an nth- pseudo-class (:first-child is 0n+1), counted from the start or the
+    // end, among all element siblings or those of the same name.
+    struct Position {
+        int64_t a = 0;
+        int64_t b = 1;
+        bool fromEnd = false;
+        bool ofType = false;
+    };
+    struct Compound {
+        std::string tag;
+        std::vector<std::string> ids;
+        std::vector<std::string> classes;
+        std::vector<Attribute> attributes;
+        std::vector<Position> positions;
+        bool root = false;
+        bool empty = false;
+        // How many pseudo-classes it names, :not() aside (:only-child is one, kept as two
+        // positions).
+        uint32_t pseudoClasses = 0;
+        // :not(): the element matches none of these.
+        std::vector<Compound> none;
+    };
+    enum class Combinator : uint8_t { Descendant, Child, Adjacent, Sibling };
+
+    static bool parseCompound(std::string_view text, size_t& at, Compound&, bool insideNot);
+    static uint32_t specificityOf(const Compound&);
+    static bool matchesCompound(const Compound&, const pugi::xml_node&, Steps&);
+    static bool matchesAttribute(const Attribute&, const pugi::xml_node&);
+    static bool matchesPosition(const Position&, const pugi::xml_node&, Steps&);
+    bool matchesFrom(size_t compound, const pugi::xml_node&, Steps&) const;
+    // Whether a sibling before `element` matches compound `compound` - 1 (with what is left
+    // of it).
+    bool siblingBeforeMatches(size_t compound, const pugi::xml_node& element, Steps&) const;
+    // The element's place among its siblings from the start (of its name only, `ofType`),
+    // counted from 1; 0 when the steps run out first.
+    static int64_t placeOf(const pugi::xml_node& element, bool ofType, Steps&);
+
+    // Left to right; m_combinators[i] joins compounds i and i + 1.
+    std::vector<Compound> m_compounds;
+    std::vector<Combinator> m_combinators;
+    uint32_t m_specificity = 0;
+};
+
+} // namespace companion

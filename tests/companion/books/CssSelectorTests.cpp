@@ -1,0 +1,197 @@
+// Which elements of a chapter a rule reaches by its selector: sibling combinators, attribute
+// tests and the pseudo-classes of an element's place, in specificity order; a selector the
+// page cannot read reaches none.
+
+#include "companion/books/XhtmlStyle.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+const char* const selectorChapter = R"(<html id="root" lang="en-GB" xmlns:epub="http://www.idpf.org/2007/ops"><body>
+<section id="s" epub:type="chapter bodymatter">
+  <h1 id="h">Title</h1>
+  <p id="p1" class="first opening">One</p>
+  <p id="p2" lang="en-US">Two</p>
+  <div id="d"><p id="p3">Three</p></div>
+  <!-- a comment between siblings -->
+  <p id="p4" title="Note: see below">Four <a id="a1" href="notes.xhtml#n1">note</a> <a id="a2">anchor</a></p>
+  <p id="p5" data-kind="aside-left">Five</p>
+</section>
+<aside id="z" epub:type="footnote"></aside>
+</body></html>)";
+
+class CssSelectors : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_document.load_string(selectorChapter)); }
+
+    // The ids of the elements the sheet sets in italic.
+    std::set<std::string> italicIn(const std::string& css) const
+    {
+        companion::StyleSheet sheet;
+        sheet.add(css);
+        std::set<std::string> found;
+        for (const auto& node : m_document.select_nodes("//*[@id]")) {
+            if (sheet.styleOf(node.node()).italic.value_or(false))
+                found.insert(node.node().attribute("id").value());
+        }
+        return found;
+    }
+
+    pugi::xml_node element(const char* id) const { return m_document.find_node([&](const pugi::xml_node& node) {
+        return std::string_view(node.attribute("id").value()) == id;
+    }); }
+
+    pugi::xml_document m_document;
+};
+
+TEST_F(CssSelectors, EachSelectorReachesTheElementsItNames)
+{
+    struct Case {
+        const char* selector;
+        std::set<std::string> ids;
+    };
+    const Case cases[] = {
+        // Combinators.
+        { "p + p", { "p2", "p5" } },
+        { "h1 + p", { "p1" } },
+        { "h1 ~ p", { "p1", "p2", "p4", "p5" } },
+        { "h1 ~ div > p", { "p3" } },
+        { "section > p + div p", { "p3" } },
+        { "p ~ h1", {} },
+        { "#p4 a + a", { "a2" } },
+        // Attribute tests, quoted and not.
+        { "[class~=opening]", { "p1" } },
+        { "[class~=open]", {} },
+        { "[lang|=en]", { "root", "p2" } },
+        { "[lang|=en-US]", { "p2" } },
+        { "[lang=en]", {} },
+        { R"([epub|type~="chapter"])", { "s" } },
+        { R"([epub|type="chapter"])", {} },
+        { "[epub|type=footnote]", { "z" } },
+        { "[*|type=footnote]", { "z" } },
+        { "[type]", {} },
+        { "a[href]", { "a1" } },
+        { R"(a[href^="notes."])", { "a1" } },
+        { "a[href$='#n1']", { "a1" } },
+        { R"([title*=" see "])", { "p4" } },
+        { "[title*='']", {} },
+        { "[data-kind^=aside]", { "p5" } },
+        { "[data-kind$=LEFT i]", { "p5" } },
+        { "[data-kind$=LEFT]", {} },
+        { "p[data-kind=aside-left]", { "p5" } },
+        // Where an element stands among its siblings.
+        { "p:first-child", { "p3" } },
+        { "p:last-child", { "p3", "p5" } },
+        { "section > p:last-child", { "p5" } },
+        { "p:only-child", { "p3" } },
+        { "p:first-of-type", { "p1", "p3" } },
+        { "p:last-of-type", { "p3", "p5" } },
+        { "a:only-of-type", {} },
+        { "section > :nth-child(odd)", { "h", "p2", "p4" } },
+        { "section > :nth-child(even)", { "p1", "d", "p5" } },
+        { "section > :nth-child(3n+1)", { "h", "d" } },
+        { "section > :nth-child( -n + 2 )", { "h", "p1" } },
+        { "section > :nth-last-child(1)", { "p5" } },
+        { "p:nth-of-type(2)", { "p2" } },
+        { "p:nth-last-of-type(2)", { "p4" } },
+        { ":root", { "root" } },
+        { "aside:empty", { "z" } },
+        { "p:empty", {} },
+        // Negations.
+        { "section > p:not(.first)", { "p2", "p4", "p5" } },
+        { "section > :not(p)", { "h", "d" } },
+        { "a:not([href])", { "a2" } },
+        { "section > :not(p, h1)", { "d" } },
+        // A list: each selector on its own; one the page cannot read takes nothing with it.
+        { "p:hover, #p2", { "p2" } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.selector);
+        EXPECT_EQ(italicIn(std::string(testCase.selector) + " { font-style: italic }"), testCase.ids);
+    }
+}
+
+TEST_F(CssSelectors, ASelectorThePageCannotReadReachesNothing)
+{
+    // Each would reach some paragraph if half of it were read.
+    const char* const unreadable[] = { "p::first-line", "p:first-line", "p::before", "a:hover", "a:link", "p:lang(en)",
+        "svg|p", "*|p", "p:nth-child(2n of .first)", "p:nth-child(x)", "p.\\31 st", "p:not(:not(.first))",
+        "p:not(section p)", "p +", "p > > p", "p:first-child(", "[lang", "[lang=]", "[lang=\"en]", "[lang==en]",
+        "p:nth-child()", "#", ".", "p..first", "p:", "section p:unknown-class", "p:first-of-kind" };
+    for (const char* selector : unreadable) {
+        SCOPED_TRACE(selector);
+        EXPECT_EQ(italicIn(std::string(selector) + " { font-style: italic }"), std::set<std::string> {});
+    }
+}
+
+TEST_F(CssSelectors, TheMoreSpecificRuleWinsThenTheLater)
+{
+    using lectoro::EPUBAlignment;
+    struct Case {
+        const char* css;
+        const char* id;
+        EPUBAlignment alignment;
+    };
+    const Case cases[] = {
+        { "#p2 { text-align: right } p + p { text-align: center }", "p2", EPUBAlignment::End },
+        { "p + p { text-align: center } p { text-align: right }", "p2", EPUBAlignment::Center },
+        // An attribute test and a pseudo-class count as a class.
+        { "[lang] { text-align: center } p { text-align: right }", "p2", EPUBAlignment::Center },
+        { "p:nth-child(3) { text-align: center } section p { text-align: right }", "p2", EPUBAlignment::Center },
+        { ".opening { text-align: center } p:first-of-type { text-align: right }", "p1", EPUBAlignment::End },
+        { "p.first { text-align: center } .first[class] { text-align: right }", "p1", EPUBAlignment::End },
+        // :not() counts as what it holds.
+        { "p:not(#p2) { text-align: center } p.first { text-align: right }", "p1", EPUBAlignment::Center },
+        // Equal: the later rule.
+        { "p:first-of-type { text-align: right } p.first { text-align: center }", "p1", EPUBAlignment::Center },
+        { "p.first { text-align: center } p:first-of-type { text-align: right }", "p1", EPUBAlignment::End },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.css);
+        companion::StyleSheet sheet;
+        sheet.add(testCase.css);
+        EXPECT_EQ(sheet.styleOf(element(testCase.id)).textAlign, testCase.alignment);
+    }
+}
+
+TEST(CssSelectorSteps, AWideChapterIsMatchedInFullAndAnElementAloneWithinItsSteps)
+{
+    // Three times as many paragraphs side by side as one rule may step over: styled in
+    // document order, as a chapter is read, every one takes the sibling and place rules.
+    std::string body = "<body><h1>T</h1>";
+    const size_t count = 3 * companion::StyleSheet::maxSelectorSteps;
+    for (size_t index = 0; index < count; ++index)
+        body += "<p>x</p>";
+    body += "</body>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(body.c_str()));
+    const std::string css = "h1 ~ p { font-style: italic } p:nth-child(even) { font-weight: bold }"
+                            " p:nth-of-type(3n) { text-align: center }";
+    companion::StyleSheet sheet;
+    sheet.add(css);
+    size_t index = 0;
+    for (auto paragraph = document.child("body").child("p"); paragraph; paragraph = paragraph.next_sibling("p"), ++index) {
+        SCOPED_TRACE(index);
+        auto style = sheet.styleOf(paragraph);
+        EXPECT_TRUE(style.italic.value_or(false));
+        EXPECT_EQ(style.bold.value_or(false), index % 2 == 0) << "the h1 is the first child";
+        EXPECT_EQ(style.textAlign == lectoro::EPUBAlignment::Center, (index + 1) % 3 == 0);
+    }
+    // The last paragraph asked about first walks back further than its steps allow: the
+    // rules that need the walk do not apply, the others do.
+    companion::StyleSheet fresh;
+    fresh.add(css + " p { text-indent: 2em }");
+    auto last = fresh.styleOf(document.child("body").last_child());
+    EXPECT_FALSE(last.italic);
+    EXPECT_FALSE(last.bold);
+    EXPECT_FALSE(last.textAlign);
+    EXPECT_TRUE(last.textIndent);
+}
+
+} // namespace
