@@ -1,6 +1,7 @@
 #include "companion/books/XhtmlStyle.h"
 
 #include "companion/books/XhtmlBoxStyle.h"
+#include "companion/books/XhtmlLists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,6 +124,7 @@ void CssStyle::merge(const CssStyle& over)
     if (over.margin)
         margin = over.margin;
     mergeBoxStyle(*this, over);
+    mergeListStyle(*this, over);
 }
 
 CssStyle parseCssDeclarations(std::string_view declarations)
@@ -134,6 +136,8 @@ CssStyle parseCssDeclarations(std::string_view declarations)
         if (auto important = value.find("!important"); important != std::string::npos)
             value = std::string(trimmed(std::string_view(value).substr(0, important)));
         if (property != "margin" && readBoxDeclaration(style, property, value))
+            return;
+        if (readListDeclaration(style, property, value))
             return;
         if (property == "text-align") {
             if (value == "center")

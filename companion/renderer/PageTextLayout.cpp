@@ -1,6 +1,7 @@
 #include "companion/renderer/PageTextLayout.h"
 
 #include "companion/renderer/FixedPageLayout.h"
+#include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/TextFaces.h"
 #include "companion/renderer/TextShaping.h"
 
@@ -196,6 +197,7 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
             style.pictures.push_back(std::move(moved));
         }
     }
+    keepListsAndTablesIn(style, start, end);
     return style;
 }
 
@@ -215,7 +217,9 @@ PageTextLayout::PageTextLayout(std::string text, const ui::Size& pageSize, PageT
     const double columnWidth = m_style.columnWidth > 0 ? m_style.columnWidth : m_pageSize.width;
     fitBlockBoxes(m_style.boxes, std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right),
         std::max(m_style.lineHeight, m_pageSize.height - m_style.insets.top - m_style.insets.bottom));
+    stackRowsAcross(m_style.tables, m_style.secondColumnAt);
     layOut();
+    markCells();
 }
 
 void PageTextLayout::splitIntoClusters()
@@ -355,6 +359,10 @@ void PageTextLayout::layOut()
     // The paragraph's lines, inside the boxes that hold it.
     BlockBoxRoom room(m_style.boxes, m_style.paragraphSpacing());
     BlockBoxRoom::Frame frame;
+    // Markers beside items' first lines, and the cells of tables' rows side by side.
+    ListMarkerLookup markers(m_style.listMarkers);
+    TableRowRoom rows(m_style.tables, m_style.fontSize);
+    double insideMarker = 0;
     double left = columnLeft;
     double width = fullWidth;
     size_t paragraphFirst = 0;
@@ -385,6 +393,14 @@ void PageTextLayout::layOut()
     bool rightToLeft = false;
     // The style of the paragraph whose first character is the cluster.
     double y = m_style.insets.top;
+    auto placeInRow = [&](const TableRowRoom::Place& place) {
+        if (!place.row)
+            return;
+        if (place.rowStarts)
+            m_rowPlaces.push_back({ place.table, place.row, rows.rowTop(), left, width });
+        left = place.left;
+        width = place.width;
+    };
     auto beginParagraph = [&](size_t index) {
         current = &plain;
         rightToLeft = false;
@@ -395,6 +411,7 @@ void PageTextLayout::layOut()
         frame = room.paragraphAt(at);
         left = columnLeft + BlockBoxRoom::lineLeft(fullWidth, frame);
         width = BlockBoxRoom::lineWidth(fullWidth, frame);
+        placeInRow(rows.paragraphAt(at, left, width, y));
         y += frame.above;
         while (paragraph != m_style.paragraphs.end() && paragraph->start < at)
             ++paragraph;
@@ -410,6 +427,9 @@ void PageTextLayout::layOut()
             rightToLeftStyle.alignment = lectoro::EPUBAlignment::End;
             current = &rightToLeftStyle;
         }
+        insideMarker = markers.insideRoom(m_style, at);
+        if (const auto* marker = markers.at(at))
+            m_markerPlaces.push_back({ static_cast<size_t>(marker - m_style.listMarkers.data()), index, left, width, rightToLeft });
     };
 
     double x = 0;
@@ -418,7 +438,7 @@ void PageTextLayout::layOut()
     double lineHeight = m_style.lineHeight;
     bool lineHasWord = false;
     size_t lineStart = 0;
-    auto indentOfLine = [&]() { return std::clamp(current->indent * m_style.fontSize, 0.0, width / 2); };
+    auto indentOfLine = [&]() { return std::clamp(current->indent * m_style.fontSize, 0.0, width / 2) + insideMarker; };
     // A finished line: its characters take the line's height, and move as the paragraph
     // aligns them.
     auto finishLine = [&](size_t end, bool endsParagraph) {
@@ -480,9 +500,22 @@ void PageTextLayout::layOut()
                 finishLine(index, false);
                 x = 0;
             }
-            columnLeft = m_style.insets.left + m_style.columnLefts[1];
-            left = columnLeft + BlockBoxRoom::lineLeft(fullWidth, frame);
-            y = m_style.insets.top + (index == paragraphFirst ? frame.above : 0);
+            const double across = m_style.insets.left + m_style.columnLefts[1] - columnLeft;
+            columnLeft += across;
+            if (index == paragraphFirst && rows.inRow()) {
+                // A row starting the column moves there whole.
+                const double down = m_style.insets.top - rows.rowTop();
+                rows.moveRow(across, down);
+                m_rowPlaces.back().top += down;
+                m_rowPlaces.back().left += across;
+                left += across;
+                y += down;
+            } else {
+                left = columnLeft + BlockBoxRoom::lineLeft(fullWidth, frame);
+                y = m_style.insets.top + (index == paragraphFirst ? frame.above : 0);
+            }
+            if (!m_markerPlaces.empty() && m_markerPlaces.back().cluster == index)
+                m_markerPlaces.back().left = left;
             lineHeight = m_style.lineHeight;
             lineHasWord = false;
         }
@@ -705,16 +738,19 @@ std::vector<ui::Rect> PageTextLayout::lineRectsForRange(TextRange range) const
     if (snapped.isEmpty())
         return lines;
     ui::Rect page { { 0, 0 }, m_pageSize };
+    // Cells of a row side by side share their lines' tops: each keeps its own marks.
+    uint16_t lineCell = 0;
     for (size_t index = clusterAtUnit(snapped.start); index < m_clusters.size(); ++index) {
         const Cluster& cluster = m_clusters[index];
         if (cluster.unitStart >= snapped.end)
             break;
         if (cluster.isNewline || (cluster.isSpace && cluster.rect.size.width == 0))
             continue;
-        if (!lines.empty() && lines.back().origin.y == cluster.rect.origin.y)
+        if (!lines.empty() && lines.back().origin.y == cluster.rect.origin.y && lineCell == cluster.cell)
             lines.back() = lines.back().unionWith(cluster.rect);
         else
             lines.push_back(cluster.rect);
+        lineCell = cluster.cell;
     }
     // A space that ends a line is no part of the line's mark.
     for (auto& line : lines)

@@ -1,5 +1,6 @@
 #include "companion/renderer/ReflowPagination.h"
 
+#include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/TextFaces.h"
 #include "companion/renderer/TextShaping.h"
 
@@ -122,10 +123,36 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     // The room over the next line, the first of a box, and over the line being filled.
     double pendingAbove = 0;
     double lineAbove = 0;
+    // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
+    ListMarkerLookup markers(styles.listMarkers);
+    const std::vector<lectoro::EPUBTable> tables = tablesAsPaginated(text, style, styles, layout.pageSize);
+    TableRowRoom rows(tables, style.fontSize);
+    RowCut rowCut;
+    std::vector<size_t> starts { 0 };
+    // The top of the line being filled, from the top margin; its height once it holds a word.
+    double y = 0;
+    bool pageHasContent = false;
+    bool lineHasContent = false;
+    double lineHeight = layout.lineHeight;
+    auto newPageAt = [&](size_t offset) {
+        if (offset > starts.back())
+            starts.push_back(offset);
+        y = 0;
+        rowCut.linesAbove = false;
+    };
     auto beginParagraph = [&](size_t offset) {
         auto frame = room.paragraphAt(offset);
         width = BlockBoxRoom::lineWidth(columnWidth, frame);
         pendingAbove = frame.above;
+        if (rows.endsRowAt(offset)) {
+            rows.endRow(y);
+            rowCut.rowEnded(y, 0, pageHeight, newPageAt);
+        }
+        auto place = rows.paragraphAt(offset, 0, width, y);
+        if (place.rowStarts)
+            rowCut.rowStarted(place.row->start, rows.rowTop(), pageHasContent);
+        if (place.row)
+            width = place.width;
     };
     const double paragraphSpacing = style.paragraphSpacing();
     const auto& headings = styles.headings;
@@ -162,34 +189,24 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         return paragraph != paragraphs.end() && paragraph->start == offset ? *paragraph : plain;
     };
 
-    std::vector<size_t> starts { 0 };
-    // The top of the line being filled, from the top margin; its height once it holds a word.
-    double y = 0;
-    double lineHeight = layout.lineHeight;
     double x = 0;
-    bool lineHasContent = false;
-    bool pageHasContent = false;
     // Where the line being filled starts, and whether a line of the page lies above it.
     size_t lineStart = 0;
-    bool linesAbove = false;
+    bool& linesAbove = rowCut.linesAbove;
     bool paragraphStarts = true;
     auto endLine = [&](double spacing) {
+        rowCut.lineEnded(rows.inRow(), y + lineHeight);
         y += lineHeight + spacing;
         x = 0;
         lineHasContent = false;
         lineHeight = layout.lineHeight;
     };
-    auto newPageAt = [&](size_t offset) {
-        if (offset > starts.back())
-            starts.push_back(offset);
-        y = 0;
-        linesAbove = false;
-    };
     // The first word of a line: the line takes its face's height, and goes to the next
     // page when it does not fit under the lines before it.
     auto beginLine = [&](size_t offset, const GlyphAdvances& face) {
         lineHeight = style.lineHeightOf(face);
-        if (pageHasContent && y + pendingAbove + lineHeight > pageHeight + 0.001)
+        // A row is cut from the page before it whole, when it ends (RowCut).
+        if (pageHasContent && !rows.inRow() && y + pendingAbove + lineHeight > pageHeight + 0.001)
             newPageAt(offset);
         linesAbove = y > 0;
         y += pendingAbove;
@@ -204,7 +221,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (height <= lineHeight)
             return;
         lineHeight = height;
-        if (linesAbove && y + lineHeight > pageHeight + 0.001) {
+        if (linesAbove && !rows.inRow() && y + lineHeight > pageHeight + 0.001) {
             newPageAt(lineStart);
             y = lineAbove;
         }
@@ -272,9 +289,9 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             paragraphStarts = false;
             const auto& shown = paragraphAt(wordStart);
             // A paragraph that asks for a page of its own starts one.
-            if (shown.breakBefore && pageHasContent && (y > 0 || lineHasContent))
+            if (shown.breakBefore && pageHasContent && (y > 0 || lineHasContent) && !rows.inRow())
                 newPageAt(wordStart);
-            x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2);
+            x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2) + markers.insideRoom(style, wordStart);
         }
         const double spaceWidth = face.advance(U' ');
         double wordWidth = 0;
@@ -358,6 +375,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             at += length;
         }
     }
+    if (rows.inRow())
+        rowCut.rowEnded(y, lineHasContent ? y + lineHeight : 0, pageHeight, newPageAt);
     return ChapterPages(std::move(starts), text.size());
 }
 
