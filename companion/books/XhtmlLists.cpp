@@ -53,26 +53,33 @@ std::optional<MarkerStyle> markerOfTypeAttribute(std::string_view type)
     return std::nullopt;
 }
 
-// What a cell's text asks of its column, in CSS pixels at the medium size: its longest word
-// and all of it on one line (up to a long line's worth), at about half an em a character.
-std::pair<double, double> textWidths(std::string_view text)
+// A cell's text as its column measures it: its longest word, and the text on one line, cut
+// at a long line's length (white space as single spaces).
+std::pair<std::string, std::string> wordAndLine(std::string_view text)
 {
-    constexpr double perCharacter = 8;
-    size_t characters = 0, word = 0, longestWord = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) == 0x80)
-            continue;
+    constexpr size_t longLine = 80;
+    std::string line, word, longest;
+    size_t characters = 0, wordCharacters = 0, longestCharacters = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const bool starts = (c & 0xC0) != 0x80;
         if (c == ' ' || c == '\n') {
-            word = 0;
+            word.clear();
+            wordCharacters = 0;
         } else {
-            longestWord = std::max(longestWord, ++word);
+            word += static_cast<char>(c);
+            wordCharacters += starts ? 1 : 0;
+            if (wordCharacters > longestCharacters || (wordCharacters == longestCharacters && word.size() > longest.size())) {
+                longest = word;
+                longestCharacters = wordCharacters;
+            }
         }
-        if (c != '\n')
-            ++characters;
+        if (starts && ++characters > longLine)
+            continue;
+        if (characters <= longLine)
+            line += c == '\n' ? ' ' : static_cast<char>(c);
     }
-    const double longest = static_cast<double>(std::min<size_t>(longestWord, 24));
-    const double whole = static_cast<double>(std::min<size_t>(characters, 80));
-    return { longest * perCharacter, std::max(longest, whole) * perCharacter };
+    return { longest, line };
 }
 
 // Columns past these are not laid out as a grid: the row's cells stay one under another.
@@ -338,39 +345,32 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     if (columns == 0 || columns > maxColumns)
         return;
     auto& widths = table.table.columnWidths;
-    auto& minimums = table.table.columnMinimums;
     auto& percents = table.table.columnPercents;
+    auto& words = table.table.columnWords;
+    auto& lines = table.table.columnLines;
     widths.assign(columns, 0);
-    minimums.assign(columns, 0);
     percents.assign(columns, 0);
-    // Single cells first, then what a spanning cell asks beyond its columns, shared alike.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& row : table.rows) {
-            for (const auto& read : row) {
-                const size_t first = read.cell.column;
-                const size_t span = std::min<size_t>(read.cell.span, columns - std::min<size_t>(first, columns));
-                if (span == 0 || (pass == 0) != (span == 1))
-                    continue;
-                auto [least, most] = textWidths(text.substr(read.cell.start, read.cell.end - read.cell.start));
-                if (read.width > 0)
-                    least = most = std::min(read.width, 2000.0);
-                double asked = 0, askedLeast = 0;
-                for (size_t column = first; column < first + span; ++column) {
-                    asked += widths[column];
-                    askedLeast += minimums[column];
-                }
-                for (size_t column = first; column < first + span; ++column) {
-                    widths[column] += std::max(0.0, most - asked) / static_cast<double>(span);
-                    minimums[column] += std::max(0.0, least - askedLeast) / static_cast<double>(span);
-                    if (span == 1 && read.percent > 0)
-                        percents[column] = std::max(percents[column], read.percent);
-                }
-                if (read.border > 0) {
-                    table.table.border = std::max(table.table.border, read.border);
-                    if (!table.table.borderColor)
-                        table.table.borderColor = read.borderColor;
-                }
+    words.assign(columns, {});
+    lines.assign(columns, {});
+    // What a column asks comes from its cells of their own; one spanning several leaves
+    // their sharing to the cells under and over it.
+    for (const auto& row : table.rows) {
+        for (const auto& read : row) {
+            if (read.border > 0) {
+                table.table.border = std::max(table.table.border, read.border);
+                if (!table.table.borderColor)
+                    table.table.borderColor = read.borderColor;
             }
+            const size_t column = read.cell.column;
+            if (read.cell.span != 1 || column >= columns)
+                continue;
+            auto [word, line] = wordAndLine(text.substr(read.cell.start, read.cell.end - read.cell.start));
+            if (word.size() > words[column].size())
+                words[column] = std::move(word);
+            if (line.size() > lines[column].size())
+                lines[column] = std::move(line);
+            widths[column] = std::max(widths[column], std::min(read.width, 2000.0));
+            percents[column] = std::max(percents[column], read.percent);
         }
     }
     for (auto& row : table.rows) {
@@ -388,6 +388,10 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
         }
         kept.end = kept.cells.back().end;
         table.table.rows.push_back(std::move(kept));
+    }
+    if (!table.table.rows.empty()) {
+        table.table.rows.front().first = true;
+        table.table.rows.back().last = true;
     }
     if (!table.table.rows.empty())
         m_tables.push_back(std::move(table.table));

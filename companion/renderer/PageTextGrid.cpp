@@ -97,7 +97,7 @@ double tableCellGap(double fontSize)
     return std::round(fontSize * 0.8);
 }
 
-std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double width, double fontSize)
+std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double width, const PageTextStyle& style)
 {
     const size_t count = table.columnWidths.size();
     std::vector<TableColumn> columns(count);
@@ -105,8 +105,14 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
         return columns;
     width = std::max(1.0, width);
     // What the book's CSS pixels (at the medium size, 16) are at the reader's size, and the
-    // room a cell keeps round its text.
-    const double scale = fontSize / 16, gap = tableCellGap(fontSize);
+    // room a cell keeps round its text. A longest word is measured bold, as a heading cell
+    // sets it.
+    const double scale = style.fontSize / 16, gap = tableCellGap(style.fontSize);
+    const GlyphAdvances& body = style.faceOf(0);
+    const GlyphAdvances& bold = style.faceOf(0, true);
+    auto textOf = [](const std::vector<std::string>& texts, size_t column) -> std::string_view {
+        return column < texts.size() ? std::string_view(texts[column]) : std::string_view();
+    };
     std::vector<double> least(count), most(count);
     double fixed = 0;
     for (size_t column = 0; column < count; ++column) {
@@ -116,9 +122,10 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
             fixed += most[column];
             continue;
         }
-        const double minimum = column < table.columnMinimums.size() ? table.columnMinimums[column] : 0;
-        most[column] = std::max(table.columnWidths[column], minimum) * scale + gap;
-        least[column] = minimum * scale + gap;
+        const double word = bold.widthOf(textOf(table.columnWords, column));
+        const double asked = table.columnWidths[column] * scale;
+        least[column] = std::max(word, asked) + gap;
+        most[column] = (asked > 0 ? std::max(word, asked) : std::max(word, body.widthOf(textOf(table.columnLines, column)))) + gap;
     }
     const double sumMost = std::accumulate(most.begin(), most.end(), 0.0);
     const double sumLeast = std::accumulate(least.begin(), least.end(), 0.0);
@@ -142,9 +149,9 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
     return columns;
 }
 
-TableRowRoom::TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, double fontSize)
+TableRowRoom::TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, const PageTextStyle& style)
     : m_tables(&tables)
-    , m_fontSize(fontSize)
+    , m_style(&style)
 {
     for (size_t table = 0; table < tables.size(); ++table) {
         for (const auto& row : tables[table].rows) {
@@ -159,7 +166,7 @@ void TableRowRoom::endRow(double& y)
 {
     if (!m_row)
         return;
-    y = std::max(y, m_bottom);
+    y = std::max(y, m_bottom) + (m_row->last ? m_style->paragraphSpacing() / 2 : 0);
     m_row = nullptr;
 }
 
@@ -167,6 +174,7 @@ void TableRowRoom::moveRow(double dx, double dy)
 {
     m_rowLeft += dx;
     m_rowTop += dy;
+    m_cellTop += dy;
     m_bottom += dy;
 }
 
@@ -184,7 +192,11 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
         m_table = m_rows[m_next].table;
         ++m_next;
         m_rowLeft = left;
-        m_rowTop = m_bottom = y;
+        m_rowTop = y;
+        // A table's first row keeps clear of the line over it, as its last of the one under.
+        if (m_row->first)
+            y += m_style->paragraphSpacing() / 2;
+        m_cellTop = m_bottom = y;
         m_cell = std::numeric_limits<size_t>::max();
         place.rowStarts = true;
         m_columns.clear();
@@ -199,12 +211,17 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
         place.cellStarts = true;
         if (!place.rowStarts) {
             m_bottom = std::max(m_bottom, y);
-            y = m_rowTop;
+            y = m_cellTop;
         }
         m_cell = cell;
     }
-    if (place.rowStarts)
-        m_columns = tableColumns((*m_tables)[m_table], width, m_fontSize);
+    // A row's columns are laid out for the width its first paragraph has; the rows of one
+    // table in one width share them.
+    if (place.rowStarts && !(m_columnsTable == m_table && m_columnsWidth == width && !m_columns.empty())) {
+        m_columns = tableColumns((*m_tables)[m_table], width, *m_style);
+        m_columnsTable = m_table;
+        m_columnsWidth = width;
+    }
     const auto& shown = cells[cell];
     double cellLeft = 0, cellWidth = 0;
     for (size_t column = shown.column; column < std::min<size_t>(shown.column + shown.span, m_columns.size()); ++column) {
@@ -212,7 +229,7 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
             cellLeft = m_columns[column].left;
         cellWidth += m_columns[column].width;
     }
-    const double gap = tableCellGap(m_fontSize);
+    const double gap = tableCellGap(m_style->fontSize);
     place.left = m_rowLeft + cellLeft + gap / 2;
     place.width = std::max(cellWidth - gap, std::max(1.0, cellWidth / 2));
     return place;
@@ -313,7 +330,7 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
         if (!(bottom >= top))
             continue;
         const auto& table = m_style.tables[place.table];
-        const auto columns = tableColumns(table, place.width, m_style.fontSize);
+        const auto columns = tableColumns(table, place.width, m_style);
         TableRowBox box;
         box.table = place.table;
         box.startY = place.top;

@@ -57,21 +57,22 @@ struct TableColumn {
     double left = 0;
     double width = 0;
 };
-// The columns of a table set in a row `width` wide at the body size `fontSize`: each at the
+// The columns of a table set in a row `width` wide in the style's body face: each at the
 // width its text asks for where all fit (the table then narrower than the row); else each at
 // least its longest word's, the rest of the row shared as their text asks; a column the book
-// gives a share of the table's width takes it.
-std::vector<TableColumn> tableColumns(const lectoro::EPUBTable&, double width, double fontSize);
+// gives a width or a share of the table's takes it.
+std::vector<TableColumn> tableColumns(const lectoro::EPUBTable&, double width, const PageTextStyle&);
 
 // The room between a cell's text and its neighbours' (half of it on each side) at a body
-// size. Rows are apart by the paragraph spacing under their tallest cell.
+// size. Rows are apart by the paragraph spacing under their tallest cell, a table by half of
+// it more over its first row and under its last.
 double tableCellGap(double fontSize);
 
 // Where the paragraphs of the tables' rows stand, met paragraph by paragraph as the text goes
 // on, with the top of the line under them (`y`, as a layout counts it) moved as the rows ask.
 class TableRowRoom {
 public:
-    TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, double fontSize);
+    TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, const PageTextStyle& style);
     struct Place {
         // The row and table of the paragraph; none outside the rows.
         const lectoro::EPUBTableRow* row = nullptr;
@@ -103,13 +104,17 @@ private:
     const std::vector<lectoro::EPUBTable>* m_tables = nullptr;
     std::vector<Row> m_rows;
     size_t m_next = 0;
-    double m_fontSize = 0;
+    const PageTextStyle* m_style = nullptr;
     const lectoro::EPUBTableRow* m_row = nullptr;
     size_t m_table = 0;
     size_t m_cell = 0;
     std::vector<TableColumn> m_columns;
+    size_t m_columnsTable = 0;
+    double m_columnsWidth = 0;
     double m_rowLeft = 0;
     double m_rowTop = 0;
+    // Where its cells' first lines start.
+    double m_cellTop = 0;
     double m_bottom = 0;
 };
 

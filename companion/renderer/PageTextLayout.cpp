@@ -361,7 +361,7 @@ void PageTextLayout::layOut()
     BlockBoxRoom::Frame frame;
     // Markers beside items' first lines, and the cells of tables' rows side by side.
     ListMarkerLookup markers(m_style.listMarkers);
-    TableRowRoom rows(m_style.tables, m_style.fontSize);
+    TableRowRoom rows(m_style.tables, m_style);
     double insideMarker = 0;
     double left = columnLeft;
     double width = fullWidth;

@@ -126,7 +126,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
     ListMarkerLookup markers(styles.listMarkers);
     const std::vector<lectoro::EPUBTable> tables = tablesAsPaginated(text, style, styles, layout.pageSize);
-    TableRowRoom rows(tables, style.fontSize);
+    TableRowRoom rows(tables, style);
     RowCut rowCut;
     std::vector<size_t> starts { 0 };
     // The top of the line being filled, from the top margin; its height once it holds a word.

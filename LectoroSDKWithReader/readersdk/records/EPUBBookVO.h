@@ -142,23 +142,28 @@ struct EPUBTableCell {
 };
 
 // A row of cells set side by side: from its first cell's first byte to its last cell's last.
+// `first` and `last` tell whether it opens or closes its table (which sets room over or under).
 struct EPUBTableRow {
     size_t start = 0;
     size_t end = 0;
     std::vector<EPUBTableCell> cells;
+    bool first = false;
+    bool last = false;
     bool operator==(const EPUBTableRow&) const = default;
 };
 
-// A table whose rows are laid out as a grid. Each column asks for a width in CSS pixels (the
-// book's, else about its text's on one line) and at least its longest word's, or a share of
-// the table's width (percent, 0 for none); the rows, in the order of the text, hold only
-// cells with text. `border` is the
-// width of the grid's lines in CSS pixels (0: none), in `borderColor` (0xRRGGBBAA, 0 for the
-// text's ink).
+// A table whose rows are laid out as a grid. Each column asks for what its cells' text needs,
+// measured by the page in its faces: its longest word (`columnWords`) at least, its longest
+// cell's text on one line (`columnLines`, cut at 80 characters) at most; or a width the book
+// gives it, in CSS pixels (`columnWidths`, 0 for none), or a share of the table's width
+// (`columnPercents`, 0 for none). The rows, in the order of the text, hold only cells with
+// text. `border` is the width of the grid's lines in CSS pixels (0: none), in `borderColor`
+// (0xRRGGBBAA, 0 for the text's ink).
 struct EPUBTable {
     std::vector<double> columnWidths;
-    std::vector<double> columnMinimums;
     std::vector<double> columnPercents;
+    std::vector<std::string> columnWords;
+    std::vector<std::string> columnLines;
     double border = 0;
     uint32_t borderColor = 0;
     std::vector<EPUBTableRow> rows;

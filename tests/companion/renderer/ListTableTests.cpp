@@ -234,8 +234,11 @@ TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
     ASSERT_EQ(extracted.tables.size(), 1u);
     const auto& table = extracted.tables.front();
     EXPECT_EQ(table.border, 1);
-    ASSERT_EQ(table.columnWidths.size(), 2u);
-    EXPECT_LT(table.columnWidths[0], table.columnWidths[1]) << "the notes ask for more";
+    ASSERT_EQ(table.columnWords.size(), 2u);
+    EXPECT_EQ(table.columnWords[0], "Name");
+    EXPECT_EQ(table.columnLines[1].size(), 80u) << "the longest text, cut at 80 characters";
+    EXPECT_EQ(table.columnLines[1].substr(0, 11), "A tree of t");
+    EXPECT_TRUE(table.rows.front().first && table.rows.back().last);
     ASSERT_EQ(table.rows.size(), 3u);
     auto cellText = [&](const lectoro::EPUBTableCell& cell) { return extracted.text.substr(cell.start, cell.end - cell.start); };
     ASSERT_EQ(table.rows[0].cells.size(), 2u);
