@@ -5,6 +5,9 @@
 // chapter's XHTML turned into its text, anchors and blocks (the book's measurement).
 // BM_PaginateArabicChapter cuts a 100 KB chapter of Arabic, whose every word is shaped
 // (TextShaping.h) as it is measured: the price of joined letters against plain advances.
+// BM_PaginateListsAndTables cuts a chapter of numbered lists (2,000 items, their markers set
+// inside) and a 600-row table of three columns, whose rows are measured alone first (a row
+// taller than a page is set one cell under another) and never cut.
 
 #include "BenchBooks.h"
 
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -113,10 +117,38 @@ void BM_PaginateArabicChapter(benchmark::State& state)
     state.counters["text KB"] = static_cast<double>(text.size()) / 1024;
 }
 
+void BM_PaginateListsAndTables(benchmark::State& state)
+{
+    std::string body = R"(<ol style="list-style-position: inside">)";
+    for (int item = 0; item < 2000; ++item)
+        body += "<li>An item of the list, whose words run on for a line or so of the page</li>";
+    body += "</ol><table border=\"1\">";
+    for (int row = 0; row < 600; ++row)
+        body += "<tr><td>Row " + std::to_string(row) + "</td><td>" + std::to_string(row * 7) + ".25</td><td>"
+            + (row % 5 == 0 ? "A longer note for the row, whose words wrap over two or three lines of its cell" : "Short")
+            + "</td></tr>";
+    body += "</table>";
+    const auto chapter = companion::extractXhtmlText(
+        "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + body + "</body></html>");
+    lectoro::EPUBChapterContent styles;
+    styles.boxes = chapter.boxes;
+    styles.listMarkers = chapter.listMarkers;
+    styles.tables = chapter.tables;
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
+    size_t pages = 0;
+    for (auto _ : state) {
+        pages = companion::paginateText(chapter.text, layout, styles).count();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["text KB"] = static_cast<double>(chapter.text.size()) / 1024;
+}
+
 } // namespace
 
 BENCHMARK(BM_ExtractWholeBookText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateWholeBook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateArabicChapter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginateListsAndTables)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace companion {
 
@@ -80,6 +81,22 @@ std::pair<std::string, std::string> wordAndLine(std::string_view text)
             line += c == '\n' ? ' ' : static_cast<char>(c);
     }
     return { longest, line };
+}
+
+// The widest border side a table or cell's CSS draws (in CSS pixels, within reason) and the
+// first colour it names.
+std::pair<double, uint32_t> borderOf(const CssStyle& css)
+{
+    double width = 0;
+    uint32_t color = 0;
+    for (size_t side = 0; side < 4; ++side) {
+        if (css.borderStyle[side].value_or(CssBorderStyle::None) == CssBorderStyle::None)
+            continue;
+        width = std::max(width, std::clamp(css.borderWidth[side].value_or(3.0), 0.0, 8.0));
+        if (css.borderColor[side] && !color)
+            color = *css.borderColor[side];
+    }
+    return { width, color };
 }
 
 // Columns past these are not laid out as a grid: the row's cells stay one under another.
@@ -171,7 +188,7 @@ void mergeListStyle(CssStyle& into, const CssStyle& over)
 }
 
 void XhtmlListsAndTables::inheritStyle(std::string_view local, const pugi::xml_node& element, CssStyle& css,
-    ListStyle& style) const
+    ListStyle& style, bool parentRightToLeft) const
 {
     const bool ordered = local == "ol";
     if (ordered || local == "ul") {
@@ -180,8 +197,14 @@ void XhtmlListsAndTables::inheritStyle(std::string_view local, const pugi::xml_n
         static constexpr MarkerStyle nested[] = { MarkerStyle::Disc, MarkerStyle::Circle, MarkerStyle::Square };
         style.type = ordered ? MarkerStyle::Decimal : nested[std::min<size_t>(m_lists.size(), 2)];
         style.inside = false;
-        if (!css.padding[3])
-            css.padding[3] = 40;
+        std::string_view dir = element.attribute("dir").value();
+        const bool rightToLeft = css.direction ? *css.direction == lectoro::EPUBTextDirection::RightToLeft
+            : dir == "rtl" || dir == "RTL"     ? true
+            : dir == "ltr" || dir == "LTR"     ? false
+                                               : parentRightToLeft;
+        const size_t start = rightToLeft ? 1 : 3;
+        if (!css.padding[start])
+            css.padding[start] = 40;
         for (size_t side : { 0, 2 }) {
             if (!css.margins[side] && m_lists.empty())
                 css.margins[side] = 16;
@@ -242,8 +265,17 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         return;
     if (local == "table" && !m_table) {
         m_table.emplace();
+        auto& table = m_table->table;
         if (auto border = attributeNumber(element, "border"); border && *border > 0)
-            m_table->table.border = 1;
+            table.border = 1;
+        // The table's own border is its grid's outer line: its grid is drawn instead of a
+        // box across the column.
+        const auto own = borderOf(css);
+        if (own.first > 0) {
+            table.border = own.first;
+            table.borderColor = own.second;
+        }
+        table.widthPercent = std::clamp(css.widthPercent.value_or(0), 0.0, 100.0);
         return;
     }
     if (!m_table)
@@ -278,14 +310,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         else if (double number = std::atof(element.attribute("width").value()); number > 0)
             read.width = number;
     }
-    for (size_t side = 0; side < 4; ++side) {
-        const auto lineStyle = css.borderStyle[side].value_or(CssBorderStyle::None);
-        if (lineStyle == CssBorderStyle::None)
-            continue;
-        read.border = std::max(read.border, std::clamp(css.borderWidth[side].value_or(3.0), 0.0, 8.0));
-        if (css.borderColor[side] && !read.borderColor)
-            read.borderColor = *css.borderColor[side];
-    }
+    std::tie(read.border, read.borderColor) = borderOf(css);
     table.cell = read;
 }
 
@@ -334,7 +359,8 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
 
 bool XhtmlListsAndTables::leavesOutBoxes(std::string_view local) const
 {
-    return m_table && (m_table->rowOpen || m_table->cell || local == "tr" || local == "td" || local == "th");
+    return m_table
+        && (m_table->rowOpen || m_table->cell || local == "table" || local == "tr" || local == "td" || local == "th");
 }
 
 void XhtmlListsAndTables::closeTable(std::string_view text)

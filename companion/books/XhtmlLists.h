@@ -67,16 +67,18 @@ class XhtmlListsAndTables {
 public:
     // The style an element passes on: a list's own (the browser's for its depth, its `type`
     // attribute), then the book's CSS. `css` is the element's own; a list also takes the
-    // browser's indent and margins into it where the book sets none.
-    void inheritStyle(std::string_view local, const pugi::xml_node&, CssStyle& css, ListStyle& style) const;
+    // browser's indent (on the right in a list read right to left, as its parent is when
+    // `parentRightToLeft`) and margins into it where the book sets none.
+    void inheritStyle(std::string_view local, const pugi::xml_node&, CssStyle& css, ListStyle& style,
+        bool parentRightToLeft = false) const;
     // An element entered whose content starts at byte `offset`, in `style`, its text at
     // `size` (a share of the body's; 0 for the body's).
     void enter(std::string_view local, const pugi::xml_node&, const CssStyle& css, size_t offset, const ListStyle& style,
         double size);
     // An element left, the text being `text` now.
     void leave(std::string_view local, std::string_view text);
-    // Whether the boxes of blocks entered now are left out: a table's rows and cells are laid
-    // side by side, where a block's box (drawn across the column) has no place.
+    // Whether the boxes of blocks entered now are left out: a table draws its grid, its rows'
+    // cells are laid side by side, where a block's box (drawn across the column) has no place.
     bool leavesOutBoxes(std::string_view local) const;
     std::vector<lectoro::EPUBListMarker> takeMarkers();
     std::vector<lectoro::EPUBTable> takeTables();

@@ -262,7 +262,8 @@ private:
                 inherited.italic = true;
             if (local == "center" || local == "th")
                 inherited.alignment = lectoro::EPUBAlignment::Center;
-            m_lists.inheritStyle(local, child, css, inherited.list);
+            m_lists.inheritStyle(local, child, css, inherited.list,
+                inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
             inherit(inherited, css);
             inheritText(inherited, css, child, kind.headingLevel);
             m_styles.push_back(inherited);

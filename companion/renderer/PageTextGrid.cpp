@@ -130,7 +130,12 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
     const double sumMost = std::accumulate(most.begin(), most.end(), 0.0);
     const double sumLeast = std::accumulate(least.begin(), least.end(), 0.0);
     std::vector<double> widths(count);
-    if (sumMost <= width) {
+    // A table the book makes a share of the column wide grows to it, its columns alike.
+    const double asked = width * std::min(table.widthPercent, 100.0) / 100;
+    if (sumMost < asked) {
+        for (size_t column = 0; column < count; ++column)
+            widths[column] = most[column] * asked / std::max(sumMost, 1.0);
+    } else if (sumMost <= width) {
         widths = most;
     } else if (sumLeast >= width || fixed >= width) {
         for (size_t column = 0; column < count; ++column)

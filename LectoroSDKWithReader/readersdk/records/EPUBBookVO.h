@@ -158,7 +158,8 @@ struct EPUBTableRow {
 // gives it, in CSS pixels (`columnWidths`, 0 for none), or a share of the table's width
 // (`columnPercents`, 0 for none). The rows, in the order of the text, hold only cells with
 // text. `border` is the width of the grid's lines in CSS pixels (0: none), in `borderColor`
-// (0xRRGGBBAA, 0 for the text's ink).
+// (0xRRGGBBAA, 0 for the text's ink): the table's `border`, or its own or its cells' CSS
+// border (a table draws no block box round it).
 struct EPUBTable {
     std::vector<double> columnWidths;
     std::vector<double> columnPercents;
@@ -166,6 +167,9 @@ struct EPUBTable {
     std::vector<std::string> columnLines;
     double border = 0;
     uint32_t borderColor = 0;
+    // The share of the column the book makes the table at least as wide as (percent, 0: as
+    // its text asks).
+    double widthPercent = 0;
     std::vector<EPUBTableRow> rows;
     bool operator==(const EPUBTable&) const = default;
 };

@@ -199,6 +199,22 @@ TEST(ListMarkers, AnOutsideMarkerHangsInTheIndentAndAnInsideOneTakesRoomInTheLin
     EXPECT_GT(inside.minX(), markers[2].rect.maxX());
     // No marker is a word: the layout's words are the text's.
     EXPECT_EQ(page.wordCount(), 7u);
+
+    // A list read right to left is indented from the right, its markers there.
+    auto rightToLeft = companion::extractXhtmlText(xhtmlChapter("<p>\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</p><ol dir=\"rtl\"><li>\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D</li></ol>"));
+    style.boxes = rightToLeft.boxes;
+    style.listMarkers = rightToLeft.listMarkers;
+    companion::PageTextLayout rtlPage(rightToLeft.text, layout.pageSize, style);
+    ASSERT_EQ(rtlPage.listMarkers().size(), 1u);
+    const auto runs = rtlPage.runs();
+    ASSERT_FALSE(runs.empty());
+    double itemRight = 0, paragraphRight = 0;
+    for (const auto& run : runs)
+        (run.byteStart >= rightToLeft.listMarkers.front().start ? itemRight : paragraphRight) = std::max(
+            run.byteStart >= rightToLeft.listMarkers.front().start ? itemRight : paragraphRight, run.rect.maxX());
+    EXPECT_NEAR(itemRight, paragraphRight - 40, 0.5);
+    EXPECT_GT(rtlPage.listMarkers().front().rect.minX(), itemRight);
+    EXPECT_LE(rtlPage.listMarkers().front().rect.maxX(), paragraphRight + 0.5);
 }
 
 TEST(ListMarkers, PagesCutHoldTheLinesOfLongListsTheirLayoutsSet)
@@ -261,6 +277,15 @@ TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
     EXPECT_EQ(shares.rows[0].cells[2].column, 3u);
     EXPECT_EQ(sized.text.substr(shares.rows[0].cells[2].start), "c\nx\ny");
     EXPECT_EQ(shares.border, 0);
+
+    // The table's own CSS border is its grid's, and it draws no box across the column.
+    auto framed = companion::extractXhtmlText(xhtmlChapter(
+        R"(<table style="border: 2px solid #00f; width: 100%; margin: 1em"><tr><td style="padding: 4px">a</td></tr></table>)"));
+    ASSERT_EQ(framed.tables.size(), 1u);
+    EXPECT_EQ(framed.tables.front().border, 2);
+    EXPECT_EQ(framed.tables.front().borderColor, 0x0000FFFFu);
+    EXPECT_EQ(framed.tables.front().widthPercent, 100);
+    EXPECT_TRUE(framed.boxes.empty());
 }
 
 TEST(Tables, ARowsCellsStandSideBySideAndTheNextRowUnderTheTallest)
@@ -298,6 +323,11 @@ TEST(Tables, ARowsCellsStandSideBySideAndTheNextRowUnderTheTallest)
     companion::PageTextLayout smallPage(small.text, layout.pageSize, style);
     ASSERT_EQ(smallPage.tableRows().size(), 1u);
     EXPECT_LT(smallPage.tableRows().front().rect.size.width, 100);
+    // ... unless the book makes it as wide as the column.
+    style.tables.front().widthPercent = 100;
+    companion::PageTextLayout wide(small.text, layout.pageSize, style);
+    ASSERT_EQ(wide.tableRows().size(), 1u);
+    EXPECT_NEAR(wide.tableRows().front().rect.size.width, layout.lineWidth(), 0.01);
 }
 
 TEST(Tables, PagesAreCutBetweenRowsAndARowTallerThanAPageOneCellUnderAnother)
