@@ -63,6 +63,14 @@ struct TableBeingRead {
     size_t innerTables = 0;
 };
 
+// ul, ol, li, table, tr, td, th (a lower-case local name): the elements read here.
+inline bool isListOrTableElement(std::string_view local)
+{
+    return local.size() <= 5
+        && (local == "ul" || local == "ol" || local == "li" || local == "table" || local == "tr" || local == "td"
+            || local == "th");
+}
+
 class XhtmlListsAndTables {
 public:
     // The style an element passes on: a list's own (the browser's for its depth, its `type`
@@ -80,6 +88,7 @@ public:
     // Whether the boxes of blocks entered now are left out: a table draws its grid, its rows'
     // cells are laid side by side, where a block's box (drawn across the column) has no place.
     bool leavesOutBoxes(std::string_view local) const;
+    bool inTable() const { return m_table.has_value(); }
     std::vector<lectoro::EPUBListMarker> takeMarkers();
     std::vector<lectoro::EPUBTable> takeTables();
 

@@ -262,14 +262,18 @@ private:
                 inherited.italic = true;
             if (local == "center" || local == "th")
                 inherited.alignment = lectoro::EPUBAlignment::Center;
-            m_lists.inheritStyle(local, child, css, inherited.list,
-                inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
+            inherited.listOrTable = isListOrTableElement(local);
+            if (inherited.listOrTable)
+                m_lists.inheritStyle(local, child, css, inherited.list,
+                    inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
             inherit(inherited, css);
             inheritText(inherited, css, child, kind.headingLevel);
             m_styles.push_back(inherited);
             if (m_keepAncestors)
                 m_ancestors.push_back(cssElementOf(child));
-            enterListOrTable(kind, local, child, css);
+            if (inherited.listOrTable)
+                enterListOrTable(kind, local, child, css);
+            m_boxesLeftOut = m_lists.inTable() && m_lists.leavesOutBoxes(local);
         }
         if (kind.block) {
             breakLine();
@@ -296,12 +300,11 @@ private:
         const Inherited& style = m_styles.back();
         const double size = std::abs(style.fontScale - 1) < 0.005 ? 0 : style.fontScale;
         m_lists.enter(local, element, css, nextOffset(), style.list, size);
-        m_boxesLeftOut = m_lists.leavesOutBoxes(local);
     }
 
     void leave(const pugi::xml_node& element)
     {
-        if (!m_styles.empty()) {
+        if (m_styles.size() > 1 && m_styles.back().listOrTable) {
             char buffer[longestKnownName];
             m_lists.leave(lowercaseLocalName(element.name(), buffer), m_result.text);
         }
@@ -344,6 +347,8 @@ private:
         bool ownsBox = false;
         lectoro::EPUBBlockBox box;
         ListStyle list;
+        // A list, an item, a table or a part of one, which XhtmlLists reads.
+        bool listOrTable = false;
     };
 
     // The size and direction an element gives its text: its own font size (a heading's

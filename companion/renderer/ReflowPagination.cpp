@@ -174,6 +174,16 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         bool bold = inEmphasis && emphasized->bold, italic = inEmphasis && emphasized->italic;
         return faces(level, bold, italic, inEmphasis ? emphasized->size : 0);
     };
+    // A line's height in a face, looked up again only when the face changes from word to word.
+    const GlyphAdvances* heightFace = nullptr;
+    double faceLineHeight = 0;
+    auto lineHeightOf = [&](const GlyphAdvances& face) {
+        if (&face != heightFace) {
+            heightFace = &face;
+            faceLineHeight = style.lineHeightOf(face);
+        }
+        return faceLineHeight;
+    };
     auto picture = pictures.begin();
     // The picture standing at `offset`, if one does.
     auto pictureAt = [&](size_t offset) -> const lectoro::EPUBPicture* {
@@ -204,7 +214,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     // The first word of a line: the line takes its face's height, and goes to the next
     // page when it does not fit under the lines before it.
     auto beginLine = [&](size_t offset, const GlyphAdvances& face) {
-        lineHeight = style.lineHeightOf(face);
+        lineHeight = lineHeightOf(face);
         // A row is cut from the page before it whole, when it ends (RowCut).
         if (pageHasContent && !rows.inRow() && y + pendingAbove + lineHeight > pageHeight + 0.001)
             newPageAt(offset);
@@ -351,7 +361,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (!lineHasContent)
             beginLine(wordStart, face);
         else
-            growLine(style.lineHeightOf(face));
+            growLine(lineHeightOf(face));
         if (wordWidth <= width - x - gap) {
             growLine(wordHeight);
             x += gap + wordWidth;
