@@ -140,8 +140,6 @@ std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const P
 // and when its lowest line ends under the page's bottom (and lines of the page stand above
 // it), the row starts the next page, its lines moved up with it.
 struct RowCut {
-    // Whether a line of the page lies above the line being filled.
-    bool linesAbove = false;
     size_t rowStart = 0;
     double rowTop = 0;
     bool movable = false;
@@ -168,7 +166,6 @@ struct RowCut {
         const double below = y - rowTop;
         newPageAt(rowStart);
         y = below;
-        linesAbove = true;
     }
 };
 

@@ -123,37 +123,16 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     // The room over the next line, the first of a box, and over the line being filled.
     double pendingAbove = 0;
     double lineAbove = 0;
+    auto beginParagraph = [&](size_t offset) {
+        auto frame = room.paragraphAt(offset);
+        width = BlockBoxRoom::lineWidth(columnWidth, frame);
+        pendingAbove = frame.above;
+    };
     // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
     ListMarkerLookup markers(styles.listMarkers);
     const std::vector<lectoro::EPUBTable> tables = tablesAsPaginated(text, style, styles, layout.pageSize);
     TableRowRoom rows(tables, style);
     RowCut rowCut;
-    std::vector<size_t> starts { 0 };
-    // The top of the line being filled, from the top margin; its height once it holds a word.
-    double y = 0;
-    bool pageHasContent = false;
-    bool lineHasContent = false;
-    double lineHeight = layout.lineHeight;
-    auto newPageAt = [&](size_t offset) {
-        if (offset > starts.back())
-            starts.push_back(offset);
-        y = 0;
-        rowCut.linesAbove = false;
-    };
-    auto beginParagraph = [&](size_t offset) {
-        auto frame = room.paragraphAt(offset);
-        width = BlockBoxRoom::lineWidth(columnWidth, frame);
-        pendingAbove = frame.above;
-        if (rows.endsRowAt(offset)) {
-            rows.endRow(y);
-            rowCut.rowEnded(y, 0, pageHeight, newPageAt);
-        }
-        auto place = rows.paragraphAt(offset, 0, width, y);
-        if (place.rowStarts)
-            rowCut.rowStarted(place.row->start, rows.rowTop(), pageHasContent);
-        if (place.row)
-            width = place.width;
-    };
     const double paragraphSpacing = style.paragraphSpacing();
     const auto& headings = styles.headings;
     const auto& emphasis = styles.emphasis;
@@ -199,10 +178,16 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         return paragraph != paragraphs.end() && paragraph->start == offset ? *paragraph : plain;
     };
 
+    std::vector<size_t> starts { 0 };
+    // The top of the line being filled, from the top margin; its height once it holds a word.
+    double y = 0;
+    double lineHeight = layout.lineHeight;
     double x = 0;
+    bool lineHasContent = false;
+    bool pageHasContent = false;
     // Where the line being filled starts, and whether a line of the page lies above it.
     size_t lineStart = 0;
-    bool& linesAbove = rowCut.linesAbove;
+    bool linesAbove = false;
     bool paragraphStarts = true;
     auto endLine = [&](double spacing) {
         rowCut.lineEnded(rows.inRow(), y + lineHeight);
@@ -210,6 +195,25 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         x = 0;
         lineHasContent = false;
         lineHeight = layout.lineHeight;
+    };
+    auto newPageAt = [&](size_t offset) {
+        if (offset > starts.back())
+            starts.push_back(offset);
+        y = 0;
+        linesAbove = false;
+    };
+    // The row a paragraph begins or goes on in: its cell's width; the row before it, ended,
+    // starts the next page whole when it ran under this one's bottom.
+    auto placeInRow = [&](size_t offset) {
+        if (rows.endsRowAt(offset)) {
+            rows.endRow(y);
+            rowCut.rowEnded(y, 0, pageHeight, newPageAt);
+        }
+        auto place = rows.paragraphAt(offset, 0, width, y);
+        if (place.rowStarts)
+            rowCut.rowStarted(place.row->start, rows.rowTop(), pageHasContent);
+        if (place.row)
+            width = place.width;
     };
     // The first word of a line: the line takes its face's height, and goes to the next
     // page when it does not fit under the lines before it.
@@ -271,6 +275,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     };
 
     beginParagraph(0);
+    placeInRow(0);
     size_t at = 0;
     // Whether white space comes before the next word (text written without spaces breaks
     // with none).
@@ -281,6 +286,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             endLine(paragraphSpacing + room.below(at));
             ++at;
             beginParagraph(at);
+            placeInRow(at);
             while (at < text.size() && isBreakByte(text[at]) && text[at] != '\n')
                 ++at;
             paragraphStarts = true;
