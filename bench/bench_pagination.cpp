@@ -10,6 +10,10 @@
 // paragraph's rules walking its siblings; BM_PaginateCasedChapter cuts that chapter, its
 // opening words in small capitals and every tenth paragraph in capitals, each such letter
 // measured as drawn (TextCase.h).
+//
+// BM_PaginateListsAndTables cuts a chapter of numbered lists (2,000 items, their markers set
+// inside) and a 600-row table of three columns, whose rows are measured alone first (a row
+// taller than a page is set one cell under another) and never cut.
 
 #include "BenchBooks.h"
 
@@ -22,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -171,6 +176,33 @@ void BM_PaginateCasedChapter(benchmark::State& state)
     state.counters["pages"] = static_cast<double>(pages);
 }
 
+void BM_PaginateListsAndTables(benchmark::State& state)
+{
+    std::string body = R"(<ol style="list-style-position: inside">)";
+    for (int item = 0; item < 2000; ++item)
+        body += "<li>An item of the list, whose words run on for a line or so of the page</li>";
+    body += "</ol><table border=\"1\">";
+    for (int row = 0; row < 600; ++row)
+        body += "<tr><td>Row " + std::to_string(row) + "</td><td>" + std::to_string(row * 7) + ".25</td><td>"
+            + (row % 5 == 0 ? "A longer note for the row, whose words wrap over two or three lines of its cell" : "Short")
+            + "</td></tr>";
+    body += "</table>";
+    const auto chapter = companion::extractXhtmlText(
+        "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + body + "</body></html>");
+    lectoro::EPUBChapterContent styles;
+    styles.boxes = chapter.boxes;
+    styles.listMarkers = chapter.listMarkers;
+    styles.tables = chapter.tables;
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
+    size_t pages = 0;
+    for (auto _ : state) {
+        pages = companion::paginateText(chapter.text, layout, styles).count();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["text KB"] = static_cast<double>(chapter.text.size()) / 1024;
+}
+
 } // namespace
 
 BENCHMARK(BM_ExtractWholeBookText)->Unit(benchmark::kMillisecond);
@@ -178,5 +210,6 @@ BENCHMARK(BM_PaginateWholeBook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateArabicChapter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractStyledChapter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateCasedChapter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginateListsAndTables)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

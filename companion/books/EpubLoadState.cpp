@@ -282,6 +282,8 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     parsed->pictures = std::move(extracted.pictures);
     parsed->colors = std::move(extracted.colors);
     parsed->boxes = std::move(extracted.boxes);
+    parsed->listMarkers = std::move(extracted.listMarkers);
+    parsed->tables = std::move(extracted.tables);
     parsed->pageBackground = extracted.pageBackground;
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;

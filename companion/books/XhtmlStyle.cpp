@@ -2,6 +2,7 @@
 
 #include "companion/books/XhtmlBoxStyle.h"
 #include "companion/books/XmlTree.h"
+#include "companion/books/XhtmlLists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -143,6 +144,7 @@ void CssStyle::merge(const CssStyle& over)
     if (over.margin)
         margin = over.margin;
     mergeBoxStyle(*this, over);
+    mergeListStyle(*this, over);
 }
 
 CssStyle parseCssDeclarations(std::string_view declarations)
@@ -154,6 +156,8 @@ CssStyle parseCssDeclarations(std::string_view declarations)
         if (auto important = value.find("!important"); important != std::string::npos)
             value = std::string(trimmed(std::string_view(value).substr(0, important)));
         if (property != "margin" && readBoxDeclaration(style, property, value))
+            return;
+        if (readListDeclaration(style, property, value))
             return;
         if (property == "text-align") {
             if (value == "center")

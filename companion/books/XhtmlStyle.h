@@ -76,6 +76,10 @@ struct CssStyle {
     // The most a picture may take (max-width), in CSS pixels or a percentage of the column.
     std::optional<double> maxWidth;
     std::optional<double> maxWidthPercent;
+    // A list's markers: the list-style-type keyword ("none", "disc", "decimal"…, XhtmlLists.h)
+    // and whether they stand inside the items' text (list-style-position, or the shorthand).
+    std::optional<std::string> listStyleType;
+    std::optional<bool> listStyleInside;
 
     // The declarations of `over` replace these where it sets them.
     void merge(const CssStyle& over);

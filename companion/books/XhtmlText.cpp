@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/XhtmlLists.h"
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlSvgDrawing.h"
@@ -203,6 +204,8 @@ public:
         m_result.paragraphs.shrink_to_fit();
         m_result.colors.shrink_to_fit();
         m_result.boxes.shrink_to_fit();
+        m_result.listMarkers = m_lists.takeMarkers();
+        m_result.tables = m_lists.takeTables();
         return std::move(m_result);
     }
 
@@ -263,11 +266,18 @@ private:
                 inherited.bold = true;
             if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
                 inherited.italic = true;
-            if (local == "center")
+            if (local == "center" || local == "th")
                 inherited.alignment = lectoro::EPUBAlignment::Center;
+            inherited.listOrTable = isListOrTableElement(local);
+            if (inherited.listOrTable)
+                m_lists.inheritStyle(local, child, css, inherited.list,
+                    inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
             inherit(inherited, css);
             inheritText(inherited, css, child, kind.headingLevel);
             m_styles.push_back(inherited);
+            if (inherited.listOrTable)
+                enterListOrTable(kind, local, child, css);
+            m_boxesLeftOut = m_lists.inTable() && m_lists.leavesOutBoxes(local);
         }
         if (kind.block) {
             breakLine();
@@ -275,7 +285,7 @@ private:
                 ++m_result.topLevelBlocks;
                 m_result.blockStarts.push_back(nextOffset());
             }
-            if (!m_styles.empty())
+            if (!m_styles.empty() && !m_boxesLeftOut)
                 openBox();
         }
         if (auto id = child.attribute("id"); id && *id.value())
@@ -285,8 +295,23 @@ private:
         return true;
     }
 
+    // A list's counting and an item's marker, a table's rows and cells (XhtmlLists.h):
+    // records beside the text, whose content starts after the block's line break.
+    void enterListOrTable(const ElementKind& kind, std::string_view local, const pugi::xml_node& element, const CssStyle& css)
+    {
+        if (kind.block)
+            breakLine();
+        const Inherited& style = m_styles.back();
+        const double size = std::abs(style.fontScale - 1) < 0.005 ? 0 : style.fontScale;
+        m_lists.enter(local, element, css, nextOffset(), style.list, size);
+    }
+
     void leave(const pugi::xml_node& element)
     {
+        if (m_styles.size() > 1 && m_styles.back().listOrTable) {
+            char buffer[longestKnownName];
+            m_lists.leave(lowercaseLocalName(element.name(), buffer), m_result.text);
+        }
         if (!m_svgBoxes.empty()) {
             char buffer[longestKnownName];
             if (lowercaseLocalName(element.name(), buffer) == "svg")
@@ -326,6 +351,9 @@ private:
         // The element's own box, as the book draws it, is the last of m_openBoxes.
         bool ownsBox = false;
         lectoro::EPUBBlockBox box;
+        ListStyle list;
+        // A list, an item, a table or a part of one, which XhtmlLists reads.
+        bool listOrTable = false;
     };
 
     // The size and direction an element gives its text: its own font size (a heading's
@@ -573,6 +601,9 @@ private:
     std::vector<Inherited> m_styles;
     // The boxes of the blocks around the text being read (indices into the result's), innermost last.
     std::vector<size_t> m_openBoxes;
+    XhtmlListsAndTables m_lists;
+    // Whether the block being entered draws no box of its own (a table's row or cell).
+    bool m_boxesLeftOut = false;
     bool m_pendingPageBreak = false;
     double m_rootScale = 1;
 

@@ -43,6 +43,9 @@ struct XhtmlText {
     std::vector<lectoro::EPUBPicture> pictures;
     std::vector<lectoro::EPUBTextColor> colors;
     std::vector<lectoro::EPUBBlockBox> boxes;
+    // List items' markers and tables' grids (XhtmlLists.h).
+    std::vector<lectoro::EPUBListMarker> listMarkers;
+    std::vector<lectoro::EPUBTable> tables;
     uint32_t pageBackground = 0;
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;

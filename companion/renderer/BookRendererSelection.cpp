@@ -136,6 +136,8 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
         style.pictures = content->pictures;
         style.colors = content->colors;
         style.boxes = content->boxes;
+        style.listMarkers = content->listMarkers;
+        style.tables = content->tables;
         style.pageBackground = content->pageBackground;
     }
     return style;

@@ -31,4 +31,9 @@ bool pageImageShowsText(const lectoro::PXPageVO&);
 // every word is in `ink`.
 void drawLayoutText(const PageTextLayout&, print::Canvas&, const ui::Color& ink, bool bookColors = true);
 
+// The markers of the list items the layout set (a shape or a number beside each item's first
+// line), and the lines of its tables' grids, in `ink` or (`bookColors`) the book's colours.
+void drawListMarkers(const PageTextLayout&, print::Canvas&, const ui::Color& ink, bool bookColors = true);
+void drawTableGrids(const PageTextLayout&, print::Canvas&, const ui::Color& ink, bool bookColors = true);
+
 } // namespace companion

@@ -496,6 +496,7 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     }
 
     drawBlockBoxes(canvas);
+    drawTableGrids(*layout, canvas, paper.ink, bookColors);
 
     // The chapter's pictures where the layout put them, as far as they are decoded: one
     // still decoding is a blank box, one that cannot be drawn leaves its alternative text in
@@ -613,6 +614,7 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
 
     if (!(imageDrawn && imageShowsText)) {
         drawLayoutText(*layout, canvas, paper.ink, bookColors);
+        drawListMarkers(*layout, canvas, paper.ink, bookColors);
         drawHighlightedWordsInInk(canvas);
     }
 

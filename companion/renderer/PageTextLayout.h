@@ -70,6 +70,10 @@ struct PageTextStyle {
     // The boxes the book draws round blocks: their margin, border and padding take room
     // beside and above and below their paragraphs' lines (BlockBoxRoom).
     std::vector<lectoro::EPUBBlockBox> boxes;
+    // List items' markers and tables' rows (PageTextGrid.h); a page laid out for a range keeps
+    // the rows wholly in it, a row cut by the range's edge being set one cell under another.
+    std::vector<lectoro::EPUBListMarker> listMarkers;
+    std::vector<lectoro::EPUBTable> tables;
     // The background the book's body sets (0xRRGGBBAA; 0 for none).
     uint32_t pageBackground = 0;
     // Two pages side by side (ReflowSpread.h): the text from byte `secondColumnAt` on is set
@@ -239,6 +243,27 @@ public:
         std::array<double, 4> border {};
     };
     std::vector<BlockBox> blockBoxes() const;
+    // Where list markers are drawn (PageTextGrid.h): the marker (an index into the style's),
+    // the box it is drawn in beside its item's first line, and its face.
+    struct MarkerBox {
+        size_t marker = 0;
+        ui::Rect rect;
+        const GlyphAdvances* face = nullptr;
+        // The colour of its item's first letter, where the book sets one.
+        std::optional<ui::Color> color;
+    };
+    std::vector<MarkerBox> listMarkers() const;
+    // Where the tables' rows lie: the table (an index into the style's), the row's box from
+    // its top to under its tallest cell and each cell's box in it (their text inside them).
+    struct TableRowBox {
+        size_t table = 0;
+        ui::Rect rect;
+        std::vector<ui::Rect> cells;
+        // The top of the line the row started on, and the bottom of its lowest line.
+        double startY = 0;
+        double contentBottom = 0;
+    };
+    std::vector<TableRowBox> tableRows() const;
     const PageTextStyle& style() const { return m_style; }
 
 private:
@@ -254,6 +279,9 @@ private:
         // How it runs (PageTextDirection.cpp): neutral, left to right, right to left, a digit.
         uint8_t direction = 0;
         uint8_t level = 0;
+        // The table cell it is set in (counted from 1 on the page; 0: none): a line's marks
+        // end at a cell's edge.
+        uint16_t cell = 0;
         bool bold = false;
         bool italic = false;
         // A share of the body's size the book sets it in; 0 for its level's.
@@ -284,6 +312,8 @@ private:
     // characters.
     void shapeStretches();
     void layOut();
+    // Each cluster of a table's row told its cell (Cluster::cell).
+    void markCells();
     // The faces of a placed page's words, then their characters where the placement put the
     // words (PageTextStyle::placement).
     void facePlacedWords();
@@ -307,9 +337,27 @@ private:
     size_t clusterNearest(const ui::Point&) const;
     size_t clusterAtUnit(int64_t unit) const;
 
+    // A marker's item and the line's edges it stands by; a row as it started (PageTextGrid.h).
+    struct MarkerPlace {
+        size_t marker = 0;
+        size_t cluster = 0;
+        double left = 0;
+        double width = 0;
+        bool rightToLeft = false;
+    };
+    struct RowPlace {
+        size_t table = 0;
+        const lectoro::EPUBTableRow* row = nullptr;
+        double top = 0;
+        double left = 0;
+        double width = 0;
+    };
+
     std::string m_text;
     ui::Size m_pageSize;
     PageTextStyle m_style;
+    std::vector<MarkerPlace> m_markerPlaces;
+    std::vector<RowPlace> m_rowPlaces;
     std::vector<Cluster> m_clusters;
     std::vector<Word> m_words;
     // Whether any character runs right to left: text without one is never reordered.

@@ -1,5 +1,6 @@
 #include "companion/renderer/ReflowPagination.h"
 
+#include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/TextCase.h"
 #include "companion/renderer/TextFaces.h"
 #include "companion/renderer/TextShaping.h"
@@ -129,6 +130,11 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         width = BlockBoxRoom::lineWidth(columnWidth, frame);
         pendingAbove = frame.above;
     };
+    // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
+    ListMarkerLookup markers(styles.listMarkers);
+    const std::vector<lectoro::EPUBTable> tables = tablesAsPaginated(text, style, styles, layout.pageSize);
+    TableRowRoom rows(tables, style);
+    RowCut rowCut;
     const double paragraphSpacing = style.paragraphSpacing();
     const auto& headings = styles.headings;
     const auto& emphasis = styles.emphasis;
@@ -148,6 +154,16 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         bool inEmphasis = emphasized != emphasis.end() && emphasized->start <= offset;
         bool bold = inEmphasis && emphasized->bold, italic = inEmphasis && emphasized->italic;
         return faces(level, bold, italic, inEmphasis ? emphasized->size : 0);
+    };
+    // A line's height in a face, looked up again only when the face changes from word to word.
+    const GlyphAdvances* heightFace = nullptr;
+    double faceLineHeight = 0;
+    auto lineHeightOf = [&](const GlyphAdvances& face) {
+        if (&face != heightFace) {
+            heightFace = &face;
+            faceLineHeight = style.lineHeightOf(face);
+        }
+        return faceLineHeight;
     };
     auto picture = pictures.begin();
     // The picture standing at `offset`, if one does. Offsets mostly grow, but a word wider
@@ -180,6 +196,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     bool linesAbove = false;
     bool paragraphStarts = true;
     auto endLine = [&](double spacing) {
+        rowCut.lineEnded(rows.inRow(), y + lineHeight);
         y += lineHeight + spacing;
         x = 0;
         lineHasContent = false;
@@ -191,11 +208,25 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         y = 0;
         linesAbove = false;
     };
+    // The row a paragraph begins or goes on in: its cell's width; the row before it, ended,
+    // starts the next page whole when it ran under this one's bottom.
+    auto placeInRow = [&](size_t offset) {
+        if (rows.endsRowAt(offset)) {
+            rows.endRow(y);
+            rowCut.rowEnded(y, 0, pageHeight, newPageAt);
+        }
+        auto place = rows.paragraphAt(offset, 0, width, y);
+        if (place.rowStarts)
+            rowCut.rowStarted(place.row->start, rows.rowTop(), pageHasContent);
+        if (place.row)
+            width = place.width;
+    };
     // The first word of a line: the line takes its face's height, and goes to the next
     // page when it does not fit under the lines before it.
     auto beginLine = [&](size_t offset, const GlyphAdvances& face) {
-        lineHeight = style.lineHeightOf(face);
-        if (pageHasContent && y + pendingAbove + lineHeight > pageHeight + 0.001)
+        lineHeight = lineHeightOf(face);
+        // A row is cut from the page before it whole, when it ends (RowCut).
+        if (pageHasContent && !rows.inRow() && y + pendingAbove + lineHeight > pageHeight + 0.001)
             newPageAt(offset);
         linesAbove = y > 0;
         y += pendingAbove;
@@ -210,7 +241,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (height <= lineHeight)
             return;
         lineHeight = height;
-        if (linesAbove && y + lineHeight > pageHeight + 0.001) {
+        if (linesAbove && !rows.inRow() && y + lineHeight > pageHeight + 0.001) {
             newPageAt(lineStart);
             y = lineAbove;
         }
@@ -272,6 +303,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     };
 
     beginParagraph(0);
+    placeInRow(0);
     size_t at = 0;
     // Whether white space comes before the next word (text written without spaces breaks
     // with none).
@@ -282,6 +314,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             endLine(paragraphSpacing + room.below(at));
             ++at;
             beginParagraph(at);
+            placeInRow(at);
             while (at < text.size() && isBreakByte(text[at]) && text[at] != '\n')
                 ++at;
             paragraphStarts = true;
@@ -300,9 +333,9 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             paragraphStarts = false;
             const auto& shown = paragraphAt(wordStart);
             // A paragraph that asks for a page of its own starts one.
-            if (shown.breakBefore && pageHasContent && (y > 0 || lineHasContent))
+            if (shown.breakBefore && pageHasContent && (y > 0 || lineHasContent) && !rows.inRow())
                 newPageAt(wordStart);
-            x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2);
+            x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2) + markers.insideRoom(style, wordStart);
         }
         const double spaceWidth = face.advance(U' ');
         double wordWidth = 0;
@@ -362,7 +395,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (!lineHasContent)
             beginLine(wordStart, face);
         else
-            growLine(style.lineHeightOf(face));
+            growLine(lineHeightOf(face));
         if (wordWidth <= width - x - gap) {
             growLine(wordHeight);
             x += gap + wordWidth;
@@ -386,6 +419,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             at += length;
         }
     }
+    if (rows.inRow())
+        rowCut.rowEnded(y, lineHasContent ? y + lineHeight : 0, pageHeight, newPageAt);
     return ChapterPages(std::move(starts), text.size());
 }
 

@@ -122,6 +122,66 @@ struct EPUBBlockBox {
     bool operator==(const EPUBBlockBox&) const = default;
 };
 
+// How a list item's marker is drawn (CSS list-style-type): a shape, or the item's number
+// in figures, letters or roman numerals.
+enum class EPUBListMarkerStyle : uint8_t { Disc, Circle, Square, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+
+// A list item's marker. It is drawn beside (or, `inside`, at the start of) the item's first
+// line and is no part of the chapter's text, so offsets, search, selection and narration
+// never meet it. `start` is the byte offset of the item's first character.
+struct EPUBListMarker {
+    size_t start = 0;
+    EPUBListMarkerStyle style = EPUBListMarkerStyle::Disc;
+    // The item's number, for the styles that show one.
+    int64_t value = 1;
+    bool inside = false;
+    // The item's size as a share of the body's; 0 for the body's own.
+    double size = 0;
+    bool operator==(const EPUBListMarker&) const = default;
+};
+
+// A table's cell: the byte range of its text, the column it starts in and how many it spans.
+struct EPUBTableCell {
+    size_t start = 0;
+    size_t end = 0;
+    uint16_t column = 0;
+    uint16_t span = 1;
+    bool operator==(const EPUBTableCell&) const = default;
+};
+
+// A row of cells set side by side: from its first cell's first byte to its last cell's last.
+// `first` and `last` tell whether it opens or closes its table (which sets room over or under).
+struct EPUBTableRow {
+    size_t start = 0;
+    size_t end = 0;
+    std::vector<EPUBTableCell> cells;
+    bool first = false;
+    bool last = false;
+    bool operator==(const EPUBTableRow&) const = default;
+};
+
+// A table whose rows are laid out as a grid. Each column asks for what its cells' text needs,
+// measured by the page in its faces: its longest word (`columnWords`) at least, its longest
+// cell's text on one line (`columnLines`, cut at 80 characters) at most; or a width the book
+// gives it, in CSS pixels (`columnWidths`, 0 for none), or a share of the table's width
+// (`columnPercents`, 0 for none). The rows, in the order of the text, hold only cells with
+// text. `border` is the width of the grid's lines in CSS pixels (0: none), in `borderColor`
+// (0xRRGGBBAA, 0 for the text's ink): the table's `border`, or its own or its cells' CSS
+// border (a table draws no block box round it).
+struct EPUBTable {
+    std::vector<double> columnWidths;
+    std::vector<double> columnPercents;
+    std::vector<std::string> columnWords;
+    std::vector<std::string> columnLines;
+    double border = 0;
+    uint32_t borderColor = 0;
+    // The share of the column the book makes the table at least as wide as (percent, 0: as
+    // its text asks).
+    double widthPercent = 0;
+    std::vector<EPUBTableRow> rows;
+    bool operator==(const EPUBTable&) const = default;
+};
+
 struct EPUBPicture;
 
 // An SVG document in the spine drawn whole, shapes and text with its pictures: the drawing's
@@ -222,6 +282,8 @@ struct EPUBChapterContent {
     std::vector<EPUBPicture> pictures;
     std::vector<EPUBTextColor> colors;
     std::vector<EPUBBlockBox> boxes;
+    std::vector<EPUBListMarker> listMarkers;
+    std::vector<EPUBTable> tables;
     // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
     uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS

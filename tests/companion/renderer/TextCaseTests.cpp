@@ -31,7 +31,7 @@ companion::PageTextStyle styleOf(const companion::XhtmlText& extracted, const co
     return style;
 }
 
-lectoro::EPUBChapterContent contentOf(const companion::XhtmlText& extracted)
+lectoro::EPUBChapterContent casedContentOf(const companion::XhtmlText& extracted)
 {
     lectoro::EPUBChapterContent content;
     content.headings = extracted.headings;
@@ -136,8 +136,8 @@ TEST(TextCase, PagesCutHoldTheLinesTheirLayoutSets)
     auto plain = companion::extractXhtmlText(xhtmlChapter(body));
     ASSERT_EQ(extracted.text, plain.text);
     auto layout = companion::reflowLayoutFor(3, 0, 0, 0, { 420, 640 });
-    auto pages = companion::paginateText(extracted.text, layout, contentOf(extracted));
-    auto plainPages = companion::paginateText(plain.text, layout, contentOf(plain));
+    auto pages = companion::paginateText(extracted.text, layout, casedContentOf(extracted));
+    auto plainPages = companion::paginateText(plain.text, layout, casedContentOf(plain));
     EXPECT_LT(pages.range(0).second, plainPages.range(0).second);
     EXPECT_GE(pages.count(), plainPages.count());
 

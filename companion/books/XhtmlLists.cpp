@@ -1,0 +1,446 @@
+#include "companion/books/XhtmlLists.h"
+
+#include "companion/books/XhtmlBoxStyle.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <tuple>
+
+namespace companion {
+
+namespace {
+
+using MarkerStyle = lectoro::EPUBListMarkerStyle;
+
+bool isPosition(std::string_view word)
+{
+    return word == "inside" || word == "outside";
+}
+
+// A whole number an attribute gives (start, value, colspan); nothing for what is none.
+std::optional<int64_t> attributeNumber(const pugi::xml_node& element, const char* name)
+{
+    std::string_view text = element.attribute(name).value();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || text.empty())
+        return std::nullopt;
+    // A book's number is kept within what any list or table could hold.
+    return std::clamp<int64_t>(value, -1'000'000'000, 1'000'000'000);
+}
+
+// An ol's or li's `type` attribute ("1", "a", "A", "i", "I"), or a ul's (disc, circle, square).
+std::optional<MarkerStyle> markerOfTypeAttribute(std::string_view type)
+{
+    if (type == "1")
+        return MarkerStyle::Decimal;
+    if (type == "a")
+        return MarkerStyle::LowerAlpha;
+    if (type == "A")
+        return MarkerStyle::UpperAlpha;
+    if (type == "i")
+        return MarkerStyle::LowerRoman;
+    if (type == "I")
+        return MarkerStyle::UpperRoman;
+    std::string lowered(type);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (auto known = listMarkerStyleOf(lowered); known && *known)
+        return **known;
+    return std::nullopt;
+}
+
+// A cell's text as its column measures it: its longest word, and the text on one line, cut
+// at a long line's length (white space as single spaces).
+std::pair<std::string, std::string> wordAndLine(std::string_view text)
+{
+    constexpr size_t longLine = 80;
+    std::string line, word, longest;
+    size_t characters = 0, wordCharacters = 0, longestCharacters = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const bool starts = (c & 0xC0) != 0x80;
+        if (c == ' ' || c == '\n') {
+            word.clear();
+            wordCharacters = 0;
+        } else {
+            word += static_cast<char>(c);
+            wordCharacters += starts ? 1 : 0;
+            if (wordCharacters > longestCharacters || (wordCharacters == longestCharacters && word.size() > longest.size())) {
+                longest = word;
+                longestCharacters = wordCharacters;
+            }
+        }
+        if (starts && ++characters > longLine)
+            continue;
+        if (characters <= longLine)
+            line += c == '\n' ? ' ' : static_cast<char>(c);
+    }
+    return { longest, line };
+}
+
+// The widest border side a table or cell's CSS draws (in CSS pixels, within reason) and the
+// first colour it names.
+std::pair<double, uint32_t> borderOf(const CssStyle& css)
+{
+    double width = 0;
+    uint32_t color = 0;
+    for (size_t side = 0; side < 4; ++side) {
+        if (css.borderStyle[side].value_or(CssBorderStyle::None) == CssBorderStyle::None)
+            continue;
+        width = std::max(width, std::clamp(css.borderWidth[side].value_or(3.0), 0.0, 8.0));
+        if (css.borderColor[side] && !color)
+            color = *css.borderColor[side];
+    }
+    return { width, color };
+}
+
+// Columns past these are not laid out as a grid: the row's cells stay one under another.
+constexpr uint16_t maxColumns = 32;
+constexpr int64_t maxColspan = 32;
+
+} // namespace
+
+std::optional<std::optional<MarkerStyle>> listMarkerStyleOf(std::string_view keyword)
+{
+    if (keyword == "none")
+        return std::optional<MarkerStyle> {};
+    if (keyword == "disc")
+        return MarkerStyle::Disc;
+    if (keyword == "circle")
+        return MarkerStyle::Circle;
+    if (keyword == "square")
+        return MarkerStyle::Square;
+    if (keyword == "decimal" || keyword == "decimal-leading-zero")
+        return MarkerStyle::Decimal;
+    if (keyword == "lower-alpha" || keyword == "lower-latin")
+        return MarkerStyle::LowerAlpha;
+    if (keyword == "upper-alpha" || keyword == "upper-latin")
+        return MarkerStyle::UpperAlpha;
+    if (keyword == "lower-roman")
+        return MarkerStyle::LowerRoman;
+    if (keyword == "upper-roman")
+        return MarkerStyle::UpperRoman;
+    // Counting systems the page has no numerals for still count, in figures.
+    static constexpr std::string_view counted[] = { "lower-greek", "armenian", "georgian", "hebrew",
+        "cjk-ideographic", "cjk-decimal", "hiragana", "katakana", "hiragana-iroha", "katakana-iroha",
+        "arabic-indic", "devanagari", "persian", "thai" };
+    if (std::find(std::begin(counted), std::end(counted), keyword) != std::end(counted))
+        return MarkerStyle::Decimal;
+    return std::nullopt;
+}
+
+bool readListDeclaration(CssStyle& style, std::string_view property, std::string_view value)
+{
+    if (property == "list-style-type") {
+        if (listMarkerStyleOf(value))
+            style.listStyleType = std::string(value);
+        return true;
+    }
+    if (property == "list-style-position") {
+        if (isPosition(value))
+            style.listStyleInside = value == "inside";
+        return true;
+    }
+    if (property != "list-style")
+        return false;
+    // The shorthand: a type, a position and a picture in any order; "none" is the type when
+    // no other names one (a picture is not drawn: its item takes the type's marker).
+    std::optional<std::string> type;
+    std::optional<bool> inside;
+    bool none = false;
+    size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at])))
+            ++at;
+        size_t end = at;
+        int depth = 0;
+        while (end < value.size() && (depth > 0 || !std::isspace(static_cast<unsigned char>(value[end])))) {
+            depth += value[end] == '(' ? 1 : value[end] == ')' ? -1 : 0;
+            ++end;
+        }
+        std::string_view word = value.substr(at, end - at);
+        at = end;
+        if (word.empty())
+            continue;
+        if (word == "none")
+            none = true;
+        else if (isPosition(word))
+            inside = word == "inside";
+        else if (listMarkerStyleOf(word))
+            type = std::string(word);
+    }
+    style.listStyleType = type ? *type : std::string(none ? "none" : "disc");
+    style.listStyleInside = inside.value_or(false);
+    return true;
+}
+
+void mergeListStyle(CssStyle& into, const CssStyle& over)
+{
+    if (over.listStyleType)
+        into.listStyleType = over.listStyleType;
+    if (over.listStyleInside)
+        into.listStyleInside = over.listStyleInside;
+}
+
+void XhtmlListsAndTables::inheritStyle(std::string_view local, const pugi::xml_node& element, CssStyle& css,
+    ListStyle& style, bool parentRightToLeft) const
+{
+    const bool ordered = local == "ol";
+    if (ordered || local == "ul") {
+        // The browser's own sheet: a list's markers by its kind and depth, its indent, and
+        // a list outside any other set apart by an em over and under it.
+        static constexpr MarkerStyle nested[] = { MarkerStyle::Disc, MarkerStyle::Circle, MarkerStyle::Square };
+        style.type = ordered ? MarkerStyle::Decimal : nested[std::min<size_t>(m_lists.size(), 2)];
+        style.inside = false;
+        std::string_view dir = element.attribute("dir").value();
+        const bool rightToLeft = css.direction ? *css.direction == lectoro::EPUBTextDirection::RightToLeft
+            : dir == "rtl" || dir == "RTL"     ? true
+            : dir == "ltr" || dir == "LTR"     ? false
+                                               : parentRightToLeft;
+        const size_t start = rightToLeft ? 1 : 3;
+        if (!css.padding[start])
+            css.padding[start] = 40;
+        for (size_t side : { 0, 2 }) {
+            if (!css.margins[side] && m_lists.empty())
+                css.margins[side] = 16;
+        }
+    }
+    if (ordered || local == "ul" || local == "li") {
+        if (auto type = markerOfTypeAttribute(element.attribute("type").value()))
+            style.type = type;
+    }
+    if (css.listStyleType) {
+        if (auto type = listMarkerStyleOf(*css.listStyleType))
+            style.type = *type;
+    }
+    if (css.listStyleInside)
+        style.inside = *css.listStyleInside;
+}
+
+void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& element, const CssStyle& css, size_t offset,
+    const ListStyle& style, double size)
+{
+    if (local == "ul" || local == "ol") {
+        List list;
+        if (element.attribute("reversed")) {
+            list.step = -1;
+            list.next = 0;
+            for (auto child = element.first_child(); child; child = child.next_sibling()) {
+                if (child.type() == pugi::node_element && xmlLocalName(child.name()) == "li")
+                    ++list.next;
+            }
+        }
+        if (auto start = attributeNumber(element, "start"); start && local == "ol")
+            list.next = *start;
+        m_lists.push_back(list);
+        return;
+    }
+    if (local == "li") {
+        // An item shown as something else than an item (display: block) is none.
+        if (css.display && *css.display != "list-item") {
+            m_items.push_back(-1);
+            return;
+        }
+        List outside;
+        List& list = m_lists.empty() ? outside : m_lists.back();
+        if (auto value = attributeNumber(element, "value"))
+            list.next = *value;
+        const int64_t value = list.next;
+        list.next += list.step;
+        if (!style.type) {
+            m_items.push_back(-1);
+            return;
+        }
+        m_markers.push_back({ offset, *style.type, value, style.inside, size });
+        m_items.push_back(static_cast<std::ptrdiff_t>(m_markers.size()) - 1);
+        return;
+    }
+    const bool cell = local == "td" || local == "th";
+    if (local != "table" && local != "tr" && !cell)
+        return;
+    if (local == "table" && !m_table) {
+        m_table.emplace();
+        auto& table = m_table->table;
+        if (auto border = attributeNumber(element, "border"); border && *border > 0)
+            table.border = 1;
+        // The table's own border is its grid's outer line: its grid is drawn instead of a
+        // box across the column.
+        const auto own = borderOf(css);
+        if (own.first > 0) {
+            table.border = own.first;
+            table.borderColor = own.second;
+        }
+        table.widthPercent = std::clamp(css.widthPercent.value_or(0), 0.0, 100.0);
+        return;
+    }
+    if (!m_table)
+        return;
+    TableBeingRead& table = *m_table;
+    if (local == "table" || table.innerTables > 0) {
+        table.innerTables += local == "table" ? 1 : 0;
+        return;
+    }
+    if (local == "tr" && !table.cell) {
+        table.rowOpen = true;
+        table.column = 0;
+        table.rows.emplace_back();
+        return;
+    }
+    if (!cell || table.cell || !table.rowOpen)
+        return;
+    TableCellBeingRead read;
+    read.cell.start = offset;
+    read.cell.column = table.column;
+    const int64_t span = std::clamp<int64_t>(attributeNumber(element, "colspan").value_or(1), 1, maxColspan);
+    read.cell.span = static_cast<uint16_t>(span);
+    table.column = static_cast<uint16_t>(std::min<int64_t>(table.column + span, 4 * maxColumns));
+    read.width = css.width.value_or(0);
+    read.percent = css.widthPercent.value_or(0);
+    if (read.width <= 0 && read.percent <= 0) {
+        std::optional<double> percent;
+        if (auto length = cssLength(element.attribute("width").value(), &percent); length && *length > 0)
+            read.width = *length;
+        else if (percent)
+            read.percent = std::clamp(*percent, 0.0, 100.0);
+        else if (double number = std::atof(element.attribute("width").value()); number > 0)
+            read.width = number;
+    }
+    std::tie(read.border, read.borderColor) = borderOf(css);
+    table.cell = read;
+}
+
+void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
+{
+    if (local == "ul" || local == "ol") {
+        if (!m_lists.empty())
+            m_lists.pop_back();
+        return;
+    }
+    if (local == "li") {
+        if (m_items.empty())
+            return;
+        const std::ptrdiff_t index = m_items.back();
+        m_items.pop_back();
+        // An item without text shows no marker: there is no line to stand by.
+        if (index >= 0 && text.size() <= m_markers[static_cast<size_t>(index)].start)
+            m_markers.erase(m_markers.begin() + index);
+        return;
+    }
+    if (!m_table)
+        return;
+    TableBeingRead& table = *m_table;
+    if (local == "table") {
+        if (table.innerTables > 0)
+            --table.innerTables;
+        else
+            closeTable(text);
+        return;
+    }
+    if (table.innerTables > 0)
+        return;
+    if ((local == "td" || local == "th") && table.cell) {
+        TableCellBeingRead read = *table.cell;
+        table.cell.reset();
+        read.cell.end = text.size();
+        if (read.cell.end > read.cell.start && !table.rows.empty())
+            table.rows.back().push_back(read);
+        return;
+    }
+    if (local == "tr" && !table.cell && table.rowOpen) {
+        table.rowOpen = false;
+        table.columns = std::max(table.columns, table.column);
+    }
+}
+
+bool XhtmlListsAndTables::leavesOutBoxes(std::string_view local) const
+{
+    return m_table
+        && (m_table->rowOpen || m_table->cell || local == "table" || local == "tr" || local == "td" || local == "th");
+}
+
+void XhtmlListsAndTables::closeTable(std::string_view text)
+{
+    TableBeingRead table = std::move(*m_table);
+    m_table.reset();
+    const uint16_t columns = std::max(table.columns, table.column);
+    if (columns == 0 || columns > maxColumns)
+        return;
+    auto& widths = table.table.columnWidths;
+    auto& percents = table.table.columnPercents;
+    auto& words = table.table.columnWords;
+    auto& lines = table.table.columnLines;
+    widths.assign(columns, 0);
+    percents.assign(columns, 0);
+    words.assign(columns, {});
+    lines.assign(columns, {});
+    // What a column asks comes from its cells of their own; one spanning several leaves
+    // their sharing to the cells under and over it.
+    for (const auto& row : table.rows) {
+        for (const auto& read : row) {
+            if (read.border > 0) {
+                table.table.border = std::max(table.table.border, read.border);
+                if (!table.table.borderColor)
+                    table.table.borderColor = read.borderColor;
+            }
+            const size_t column = read.cell.column;
+            if (read.cell.span != 1 || column >= columns)
+                continue;
+            auto [word, line] = wordAndLine(text.substr(read.cell.start, read.cell.end - read.cell.start));
+            if (word.size() > words[column].size())
+                words[column] = std::move(word);
+            if (line.size() > lines[column].size())
+                lines[column] = std::move(line);
+            widths[column] = std::max(widths[column], std::min(read.width, 2000.0));
+            percents[column] = std::max(percents[column], read.percent);
+        }
+    }
+    for (auto& row : table.rows) {
+        if (row.empty())
+            continue;
+        lectoro::EPUBTableRow kept;
+        kept.start = row.front().cell.start;
+        kept.end = row.back().cell.end;
+        for (const auto& read : row) {
+            auto cell = read.cell;
+            if (cell.column >= columns)
+                break;
+            cell.span = static_cast<uint16_t>(std::min<size_t>(cell.span, columns - cell.column));
+            kept.cells.push_back(cell);
+        }
+        kept.end = kept.cells.back().end;
+        table.table.rows.push_back(std::move(kept));
+    }
+    if (!table.table.rows.empty()) {
+        table.table.rows.front().first = true;
+        table.table.rows.back().last = true;
+    }
+    if (!table.table.rows.empty())
+        m_tables.push_back(std::move(table.table));
+}
+
+std::vector<lectoro::EPUBListMarker> XhtmlListsAndTables::takeMarkers()
+{
+    // An item opening with a list of its own shares its first line with that list's first
+    // item: the innermost marker stands there.
+    std::vector<lectoro::EPUBListMarker> kept;
+    for (const auto& marker : m_markers) {
+        if (!kept.empty() && kept.back().start == marker.start)
+            kept.back() = marker;
+        else
+            kept.push_back(marker);
+    }
+    m_markers.clear();
+    return kept;
+}
+
+std::vector<lectoro::EPUBTable> XhtmlListsAndTables::takeTables()
+{
+    return std::move(m_tables);
+}
+
+} // namespace companion

@@ -1,0 +1,110 @@
+#pragma once
+
+// A chapter's lists and tables as its text is read (XhtmlText.cpp). Neither adds a character
+// to the text: a list item's marker is a record beside it (EPUBListMarker), drawn by the
+// page, and a table's rows and cells are byte ranges of the text the cells already hold
+// (EPUBTable), laid out side by side by the page. So offsets, search, selection and
+// narration read the same text with or without them.
+//
+// Lists: ul and ol (and an li outside them) number their items as a browser does: `start`,
+// `reversed` (counting down from the number of items), an item's `value`, the `type`
+// attributes, list-style-type and list-style-position as the book's CSS sets them, a ul
+// inside a list taking circles and one inside two squares unless the book says otherwise.
+// A list takes the browser's indent (40 pixels before its items) unless its sheet sets its
+// own padding.
+// Tables: each row's cells with text, the column each starts in and its colspan; each column
+// asks for a width (the book's, else about its text's) or a share of the table's. A table
+// inside a cell of another is read as the cell's text.
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/XhtmlStyle.h"
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace companion {
+
+// Reads list-style-type, list-style-position and the list-style shorthand into `style`: true
+// when the property is one of them.
+bool readListDeclaration(CssStyle& style, std::string_view property, std::string_view value);
+// The list declarations of `over` replace those of `into` where it sets them.
+void mergeListStyle(CssStyle& into, const CssStyle& over);
+
+// The marker a list-style-type keyword draws: absent for a keyword not known; a known one
+// that draws none ("none") is the inner absence.
+std::optional<std::optional<lectoro::EPUBListMarkerStyle>> listMarkerStyleOf(std::string_view keyword);
+
+// What a list item's marker inherits (list-style-type and -position are inherited).
+struct ListStyle {
+    std::optional<lectoro::EPUBListMarkerStyle> type = lectoro::EPUBListMarkerStyle::Disc;
+    bool inside = false;
+};
+
+// A table as it is read: the cells of its rows, with what they ask of their columns.
+struct TableCellBeingRead {
+    lectoro::EPUBTableCell cell;
+    double width = 0;
+    double percent = 0;
+    double border = 0;
+    uint32_t borderColor = 0;
+};
+struct TableBeingRead {
+    lectoro::EPUBTable table;
+    std::vector<std::vector<TableCellBeingRead>> rows;
+    bool rowOpen = false;
+    uint16_t column = 0;
+    uint16_t columns = 0;
+    // The cell being read, and the tables inside it (read as its text).
+    std::optional<TableCellBeingRead> cell;
+    size_t innerTables = 0;
+};
+
+// ul, ol, li, table, tr, td, th (a lower-case local name): the elements read here.
+inline bool isListOrTableElement(std::string_view local)
+{
+    return local.size() <= 5
+        && (local == "ul" || local == "ol" || local == "li" || local == "table" || local == "tr" || local == "td"
+            || local == "th");
+}
+
+class XhtmlListsAndTables {
+public:
+    // The style an element passes on: a list's own (the browser's for its depth, its `type`
+    // attribute), then the book's CSS. `css` is the element's own; a list also takes the
+    // browser's indent (on the right in a list read right to left, as its parent is when
+    // `parentRightToLeft`) and margins into it where the book sets none.
+    void inheritStyle(std::string_view local, const pugi::xml_node&, CssStyle& css, ListStyle& style,
+        bool parentRightToLeft = false) const;
+    // An element entered whose content starts at byte `offset`, in `style`, its text at
+    // `size` (a share of the body's; 0 for the body's).
+    void enter(std::string_view local, const pugi::xml_node&, const CssStyle& css, size_t offset, const ListStyle& style,
+        double size);
+    // An element left, the text being `text` now.
+    void leave(std::string_view local, std::string_view text);
+    // Whether the boxes of blocks entered now are left out: a table draws its grid, its rows'
+    // cells are laid side by side, where a block's box (drawn across the column) has no place.
+    bool leavesOutBoxes(std::string_view local) const;
+    bool inTable() const { return m_table.has_value(); }
+    std::vector<lectoro::EPUBListMarker> takeMarkers();
+    std::vector<lectoro::EPUBTable> takeTables();
+
+private:
+    struct List {
+        int64_t next = 1;
+        int64_t step = 1;
+    };
+    std::vector<List> m_lists;
+    // The open items' markers (an index into m_markers, or -1 for none), innermost last.
+    std::vector<std::ptrdiff_t> m_items;
+    std::vector<lectoro::EPUBListMarker> m_markers;
+
+    std::optional<TableBeingRead> m_table;
+    std::vector<lectoro::EPUBTable> m_tables;
+    void closeTable(std::string_view text);
+};
+
+} // namespace companion

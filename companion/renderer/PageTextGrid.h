@@ -1,0 +1,172 @@
+#pragma once
+
+// List markers and table rows as a flowing chapter's page sets them (PageTextLayout and
+// paginateText both ask here, so a page cut holds the lines its layout sets).
+//
+// A list item's marker (EPUBListMarker) is no text: an outside marker hangs left of its
+// item's first line, in the list's indent; an inside one takes room at the line's start, as
+// an indent does. A table's row sets its cells side by side, each cell a column of the
+// row's width (tableColumns), the row as tall as its tallest cell and the next row under it;
+// the cells' text keeps its order, so selection runs cell by cell. A page is never cut in a
+// row: a row that does not fit under the lines above starts the next page, and one taller
+// than a page is set one cell under another (stackRowsTallerThan), so it can be cut between
+// its lines like any text.
+
+#include "companion/renderer/PageTextLayout.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace companion {
+
+class GlyphAdvances;
+
+// What a marker shows: "3.", "c.", "iv."; empty for a shape (disc, circle, square).
+std::string listMarkerText(const lectoro::EPUBListMarker&);
+
+// A marker's face, the width it is drawn in and the room between it and its item's text.
+struct ListMarkerBox {
+    const GlyphAdvances* face = nullptr;
+    double width = 0;
+    double gap = 0;
+};
+ListMarkerBox listMarkerBox(const PageTextStyle&, const lectoro::EPUBListMarker&);
+
+// The markers starting paragraphs, met paragraph by paragraph as the text goes on.
+class ListMarkerLookup {
+public:
+    explicit ListMarkerLookup(const std::vector<lectoro::EPUBListMarker>& markers)
+        : m_markers(markers)
+    {
+    }
+    // The marker of the paragraph whose first byte is at `offset` (offsets only grow).
+    const lectoro::EPUBListMarker* at(size_t offset);
+    // The room the marker there takes at its line's start: an inside one's width and gap.
+    double insideRoom(const PageTextStyle&, size_t offset);
+
+private:
+    const std::vector<lectoro::EPUBListMarker>& m_markers;
+    size_t m_next = 0;
+};
+
+// A column of a table in a row `width` wide: its left edge from the row's, and its width.
+struct TableColumn {
+    double left = 0;
+    double width = 0;
+};
+// The columns of a table set in a row `width` wide in the style's body face: each at the
+// width its text asks for where all fit (the table then narrower than the row); else each at
+// least its longest word's, the rest of the row shared as their text asks; a column the book
+// gives a width or a share of the table's takes it.
+std::vector<TableColumn> tableColumns(const lectoro::EPUBTable&, double width, const PageTextStyle&);
+
+// The room between a cell's text and its neighbours' (half of it on each side) at a body
+// size. Rows are apart by the paragraph spacing under their tallest cell, a table by half of
+// it more over its first row and under its last.
+double tableCellGap(double fontSize);
+
+// Where the paragraphs of the tables' rows stand, met paragraph by paragraph as the text goes
+// on, with the top of the line under them (`y`, as a layout counts it) moved as the rows ask.
+class TableRowRoom {
+public:
+    TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, const PageTextStyle& style);
+    struct Place {
+        // The row and table of the paragraph; none outside the rows.
+        const lectoro::EPUBTableRow* row = nullptr;
+        size_t table = 0;
+        bool rowStarts = false;
+        bool cellStarts = false;
+        // The cell's text: its left edge and width.
+        double left = 0;
+        double width = 0;
+    };
+    // The paragraph whose first byte is at `offset` (offsets only grow), its lines otherwise
+    // starting at `left` and `width` wide; `y` is the top of its first line, which a row ends
+    // under its tallest cell and a cell starts at its row's top.
+    Place paragraphAt(size_t offset, double left, double width, double& y);
+    // Whether a row is open; ending it sets `y` under its tallest cell (at the text's end).
+    bool inRow() const { return m_row != nullptr; }
+    bool endsRowAt(size_t offset) const { return m_row && offset >= m_row->end; }
+    void endRow(double& y);
+    // The row's top (the line's top the row started on), and moving the open row (as a page
+    // or a column starts with it): its cells' lines and its top move by `dy`, across by `dx`.
+    double rowTop() const { return m_rowTop; }
+    void moveRow(double dx, double dy);
+
+private:
+    struct Row {
+        const lectoro::EPUBTableRow* row = nullptr;
+        size_t table = 0;
+    };
+    const std::vector<lectoro::EPUBTable>* m_tables = nullptr;
+    std::vector<Row> m_rows;
+    size_t m_next = 0;
+    const PageTextStyle* m_style = nullptr;
+    const lectoro::EPUBTableRow* m_row = nullptr;
+    size_t m_table = 0;
+    size_t m_cell = 0;
+    std::vector<TableColumn> m_columns;
+    size_t m_columnsTable = 0;
+    double m_columnsWidth = 0;
+    double m_rowLeft = 0;
+    double m_rowTop = 0;
+    // Where its cells' first lines start.
+    double m_cellTop = 0;
+    double m_bottom = 0;
+};
+
+// The markers and rows of the style's bytes [start, end), moved to the range's start: a row
+// the range cuts is set one cell under another.
+void keepListsAndTablesIn(PageTextStyle& style, size_t start, size_t end);
+// The rows a second column (PageTextStyle::secondColumnAt) starts inside are set one cell
+// under another.
+void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset);
+
+// The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
+// column on a page `pageSize` large, would be taller than the page's height between its
+// margins are taken out of them: their cells are set one under another.
+void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, std::string_view text, const PageTextStyle& style,
+    const ui::Size& pageSize);
+
+// The chapter's tables as pages are cut for a style on pages `pageSize` large: the rows taller
+// than a page set one cell under another (stackRowsTallerThanPage).
+std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const PageTextStyle& style,
+    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize);
+
+// A page's cut at a row, as the pagination meets it: the row is set whole where it started,
+// and when its lowest line ends under the page's bottom (and lines of the page stand above
+// it), the row starts the next page, its lines moved up with it.
+struct RowCut {
+    size_t rowStart = 0;
+    double rowTop = 0;
+    bool movable = false;
+    double contentBottom = 0;
+
+    void rowStarted(size_t start, double top, bool pageHasContent)
+    {
+        rowStart = start;
+        rowTop = top;
+        movable = pageHasContent && top > 0;
+        contentBottom = top;
+    }
+    void lineEnded(bool inRow, double bottom)
+    {
+        if (inRow)
+            contentBottom = std::max(contentBottom, bottom);
+    }
+    // `y` is the top of the next line; `openLineBottom` the bottom of a line not ended (0).
+    template <typename NewPage> void rowEnded(double& y, double openLineBottom, double pageHeight, NewPage& newPageAt)
+    {
+        contentBottom = std::max(contentBottom, openLineBottom);
+        if (!movable || contentBottom <= pageHeight + 0.001)
+            return;
+        const double below = y - rowTop;
+        newPageAt(rowStart);
+        y = below;
+    }
+};
+
+} // namespace companion

@@ -1,0 +1,460 @@
+// Lists and tables in a flowing chapter: list items' markers (read beside the text, drawn by
+// the page, never part of the text) and tables' rows set side by side, in the layout, in the
+// pages cut and on the painted page.
+
+#include "companion/books/XhtmlText.h"
+#include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PageTextGrid.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowPagination.h"
+
+#include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/base/Strings.h"
+#include "platform/ui/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using companion::testing::TemporaryFolder;
+using companiontest::xhtmlChapter;
+using MarkerStyle = lectoro::EPUBListMarkerStyle;
+
+// The markers of a chapter as their text, in order ("•", "◦", "▪" for the shapes; "+" after
+// an inside one).
+std::vector<std::string> markersOf(const companion::XhtmlText& extracted)
+{
+    std::vector<std::string> shown;
+    for (const auto& marker : extracted.listMarkers) {
+        std::string text = companion::listMarkerText(marker);
+        if (text.empty())
+            text = marker.style == MarkerStyle::Disc ? "•" : marker.style == MarkerStyle::Circle ? "◦" : "▪";
+        shown.push_back(text + (marker.inside ? "+" : ""));
+    }
+    return shown;
+}
+
+TEST(ListMarkers, ItemsAreNumberedAndMarkedAsABrowserDoesWithoutTouchingTheText)
+{
+    struct Case {
+        const char* name;
+        std::string markup;
+        std::string head;
+        std::vector<std::string> markers;
+    };
+    const Case cases[] = {
+        { "a ul's discs", "<ul><li>a</li><li>b</li></ul>", {}, { "•", "•" } },
+        { "an ol's figures", "<ol><li>a</li><li>b</li><li>c</li></ol>", {}, { "1.", "2.", "3." } },
+        { "start", R"(<ol start="5"><li>a</li><li>b</li></ol>)", {}, { "5.", "6." } },
+        { "an item's value, the next going on from it", R"(<ol><li>a</li><li value="10">b</li><li>c</li></ol>)", {},
+            { "1.", "10.", "11." } },
+        { "reversed counts down from the number of items", R"(<ol reversed="reversed"><li>a</li><li>b</li><li>c</li></ol>)", {},
+            { "3.", "2.", "1." } },
+        { "reversed from a start", R"(<ol reversed="" start="10"><li>a</li><li>b</li></ol>)", {}, { "10.", "9." } },
+        { "type attributes", R"(<ol type="a"><li>a</li><li>b</li></ol><ol type="I"><li>c</li><li>d</li></ol>)", {},
+            { "a.", "b.", "I.", "II." } },
+        { "nested lists: circles, then squares",
+            "<ul><li>a<ul><li>b<ul><li>c</li></ul></li></ul></li></ul><ol><li>d<ul><li>e</li></ul></li></ol>", {},
+            { "•", "◦", "▪", "1.", "◦" } },
+        { "list-style: none draws nothing", "<ol class=\"toc\"><li>a</li><li>b</li></ol>", "<style>.toc { list-style: none }</style>",
+            {} },
+        { "list-style-type from the sheet, inherited by the items",
+            "<ol class=\"r\"><li>a</li><li>b</li><li>c</li><li>d</li></ol><ul><li class=\"al\">e</li></ul>",
+            "<style>.r { list-style-type: upper-roman } li.al { list-style-type: lower-alpha }</style>",
+            { "I.", "II.", "III.", "IV.", "a." } },
+        { "inside, by the shorthand and by the longhand",
+            R"(<ul style="list-style: square inside"><li>a</li></ul><ol style="list-style-position: inside"><li>b</li></ol>)", {},
+            { "▪+", "1.+" } },
+        { "an item shown as a block is no item and counts not",
+            R"(<ol><li style="display: block">a</li><li>b</li></ol>)", {}, { "1." } },
+        { "an empty item shows no marker but counts", "<ol><li></li><li>b</li></ol>", {}, { "2." } },
+        { "an item opening with a list shows the inner list's marker", "<ol><li><ul><li>a</li></ul>b</li></ol>", {}, { "◦" } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(testCase.markup, testCase.head));
+        EXPECT_EQ(markersOf(extracted), testCase.markers);
+        // The text is the items' text alone, as before lists drew markers; each marker stands
+        // at its item's first character.
+        std::string plain = testCase.markup;
+        for (const char* tag : { "<ul", "</ul>", "<ol", "</ol>", "<li", "</li>" })
+            plain = base::replaceAll(plain, tag, std::string(tag).back() == '>' ? "</div>" : "<div");
+        EXPECT_EQ(extracted.text, companion::extractXhtmlText(xhtmlChapter(plain, testCase.head)).text);
+        for (const auto& marker : extracted.listMarkers) {
+            ASSERT_LT(marker.start, extracted.text.size());
+            EXPECT_TRUE(marker.start == 0 || extracted.text[marker.start - 1] == '\n');
+        }
+    }
+}
+
+TEST(ListMarkers, NumbersAreWrittenInTheirStyle)
+{
+    struct Case {
+        MarkerStyle style;
+        int64_t value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { MarkerStyle::Decimal, 12, "12." },
+        { MarkerStyle::Decimal, -3, "-3." },
+        { MarkerStyle::LowerAlpha, 1, "a." },
+        { MarkerStyle::LowerAlpha, 28, "ab." },
+        { MarkerStyle::UpperAlpha, 26, "Z." },
+        { MarkerStyle::UpperAlpha, 0, "0." },
+        { MarkerStyle::LowerRoman, 4, "iv." },
+        { MarkerStyle::UpperRoman, 1994, "MCMXCIV." },
+        { MarkerStyle::UpperRoman, 4000, "4000." },
+        { MarkerStyle::Disc, 3, "" },
+    };
+    for (const auto& testCase : cases) {
+        lectoro::EPUBListMarker marker;
+        marker.style = testCase.style;
+        marker.value = testCase.value;
+        EXPECT_EQ(companion::listMarkerText(marker), testCase.text) << testCase.value;
+    }
+}
+
+// Each page's lines lie inside its margins, and the first page that would take more text
+// could not: its next page's text set under it runs past the bottom margin. So the pages cut
+// hold exactly what their layouts set.
+void expectPagesHoldTheirLayouts(const std::string& text, const lectoro::EPUBChapterContent& content,
+    const companion::ReflowLayout& layout, const companion::ChapterPages& pages)
+{
+    companion::PageTextStyle style = layout.textStyle(content.headings);
+    style.emphasis = content.emphasis;
+    style.boxes = content.boxes;
+    style.listMarkers = content.listMarkers;
+    style.tables = content.tables;
+    const double bottom = layout.pageSize.height - layout.insets.bottom;
+    for (size_t index = 0; index < pages.count(); ++index) {
+        SCOPED_TRACE("page " + std::to_string(index));
+        auto [start, end] = pages.range(index);
+        companion::PageTextLayout page(text.substr(start, end - start), layout.pageSize, style.forRange(start, end, text));
+        for (const auto& run : page.runs())
+            EXPECT_LE(run.rect.maxY(), bottom + 0.5) << text.substr(start + run.byteStart, run.byteEnd - run.byteStart);
+        if (index + 1 == pages.count())
+            continue;
+        const size_t further = pages.range(index + 1).second;
+        companion::PageTextLayout more(text.substr(start, further - start), layout.pageSize, style.forRange(start, further, text));
+        bool overflows = false;
+        for (const auto& run : more.runs())
+            overflows = overflows || (run.byteStart >= end - start && run.rect.maxY() > bottom + 0.5);
+        EXPECT_TRUE(overflows) << "the next page's text would have fitted";
+    }
+}
+
+lectoro::EPUBChapterContent contentOf(const companion::XhtmlText& extracted)
+{
+    lectoro::EPUBChapterContent content;
+    content.headings = extracted.headings;
+    content.emphasis = extracted.emphasis;
+    content.boxes = extracted.boxes;
+    content.listMarkers = extracted.listMarkers;
+    content.tables = extracted.tables;
+    return content;
+}
+
+TEST(ListMarkers, AnOutsideMarkerHangsInTheIndentAndAnInsideOneTakesRoomInTheLine)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(
+        R"(<p>Before.</p><ol><li>First item</li><li>Second item</li></ol><ul style="list-style-position: inside"><li>Inside item</li></ul>)"));
+    ASSERT_EQ(extracted.listMarkers.size(), 3u);
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    companion::PageTextStyle style = layout.textStyle();
+    style.boxes = extracted.boxes;
+    style.listMarkers = extracted.listMarkers;
+    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    const auto markers = page.listMarkers();
+    ASSERT_EQ(markers.size(), 3u);
+    auto runAt = [&](const char* words) {
+        const size_t at = extracted.text.find(words);
+        for (const auto& run : page.runs()) {
+            if (run.byteStart == at)
+                return run.rect;
+        }
+        ADD_FAILURE() << words;
+        return ui::Rect {};
+    };
+    const ui::Rect before = runAt("Before."), first = runAt("First"), second = runAt("Second"), inside = runAt("Inside");
+    // The items are indented by the list's 40 pixels; the outside markers hang in that room,
+    // on their items' lines, right of the column's edge.
+    EXPECT_NEAR(first.minX(), before.minX() + 40, 0.01);
+    for (size_t index = 0; index < 2; ++index) {
+        const ui::Rect& item = index == 0 ? first : second;
+        EXPECT_EQ(markers[index].rect.minY(), item.minY());
+        EXPECT_LT(markers[index].rect.maxX(), item.minX());
+        EXPECT_GE(markers[index].rect.minX(), before.minX());
+        EXPECT_GT(markers[index].rect.maxX(), item.minX() - 20) << "beside its item";
+    }
+    // The inside marker stands where the line starts, the words after it.
+    EXPECT_NEAR(markers[2].rect.minX(), before.minX() + 40, 0.01);
+    EXPECT_GT(inside.minX(), markers[2].rect.maxX());
+    // No marker is a word: the layout's words are the text's.
+    EXPECT_EQ(page.wordCount(), 7u);
+
+    // A list read right to left is indented from the right, its markers there.
+    auto rightToLeft = companion::extractXhtmlText(xhtmlChapter("<p>\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</p><ol dir=\"rtl\"><li>\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D</li></ol>"));
+    style.boxes = rightToLeft.boxes;
+    style.listMarkers = rightToLeft.listMarkers;
+    companion::PageTextLayout rtlPage(rightToLeft.text, layout.pageSize, style);
+    ASSERT_EQ(rtlPage.listMarkers().size(), 1u);
+    const auto runs = rtlPage.runs();
+    ASSERT_FALSE(runs.empty());
+    double itemRight = 0, paragraphRight = 0;
+    for (const auto& run : runs)
+        (run.byteStart >= rightToLeft.listMarkers.front().start ? itemRight : paragraphRight) = std::max(
+            run.byteStart >= rightToLeft.listMarkers.front().start ? itemRight : paragraphRight, run.rect.maxX());
+    EXPECT_NEAR(itemRight, paragraphRight - 40, 0.5);
+    EXPECT_GT(rtlPage.listMarkers().front().rect.minX(), itemRight);
+    EXPECT_LE(rtlPage.listMarkers().front().rect.maxX(), paragraphRight + 0.5);
+}
+
+TEST(ListMarkers, PagesCutHoldTheLinesOfLongListsTheirLayoutsSet)
+{
+    std::string body = R"(<ol style="list-style-position: inside">)";
+    for (int item = 0; item < 60; ++item)
+        body += "<li>An item of the list whose words wrap over a line or two of the narrow page here</li>";
+    body += "</ol><ul>";
+    for (int item = 0; item < 40; ++item)
+        body += "<li>A bulleted item<ul><li>with one inside it</li></ul></li>";
+    body += "</ul>";
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    ASSERT_EQ(extracted.listMarkers.size(), 140u);
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 360, 640 });
+    const auto content = contentOf(extracted);
+    auto pages = companion::paginateText(extracted.text, layout, content);
+    EXPECT_GT(pages.count(), 5u);
+    expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
+}
+
+constexpr const char* grid = R"(<table border="1">
+  <tr><th>Name</th><th>Notes</th></tr>
+  <tr><td>Ash</td><td>A tree of the olive family whose long notes here wrap over several lines of its cell</td></tr>
+  <tr><td colspan="2">Spanning both columns</td></tr>
+</table><p>After.</p>)";
+
+TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(grid));
+    EXPECT_EQ(extracted.text,
+        "Name\nNotes\nAsh\nA tree of the olive family whose long notes here wrap over several lines of its cell\nSpanning both "
+        "columns\nAfter.");
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    const auto& table = extracted.tables.front();
+    EXPECT_EQ(table.border, 1);
+    ASSERT_EQ(table.columnWords.size(), 2u);
+    EXPECT_EQ(table.columnWords[0], "Name");
+    EXPECT_EQ(table.columnLines[1].size(), 80u) << "the longest text, cut at 80 characters";
+    EXPECT_EQ(table.columnLines[1].substr(0, 11), "A tree of t");
+    EXPECT_TRUE(table.rows.front().first && table.rows.back().last);
+    ASSERT_EQ(table.rows.size(), 3u);
+    auto cellText = [&](const lectoro::EPUBTableCell& cell) { return extracted.text.substr(cell.start, cell.end - cell.start); };
+    ASSERT_EQ(table.rows[0].cells.size(), 2u);
+    EXPECT_EQ(cellText(table.rows[0].cells[1]), "Notes");
+    EXPECT_EQ(table.rows[0].cells[1].column, 1u);
+    ASSERT_EQ(table.rows[2].cells.size(), 1u);
+    EXPECT_EQ(table.rows[2].cells[0].span, 2u);
+    EXPECT_EQ(extracted.text.substr(table.rows[1].start, table.rows[1].end - table.rows[1].start).substr(0, 8), "Ash\nA tr");
+
+    // A width the book gives, a share, a nested table read as its cell's text, an empty cell.
+    auto sized = companion::extractXhtmlText(xhtmlChapter(
+        R"(<table><tr><td style="width: 25%">a</td><td width="300">b</td><td></td><td>c<table><tr><td>x</td><td>y</td></tr></table></td></tr></table>)"));
+    ASSERT_EQ(sized.tables.size(), 1u);
+    const auto& shares = sized.tables.front();
+    ASSERT_EQ(shares.columnPercents.size(), 4u);
+    EXPECT_EQ(shares.columnPercents[0], 25);
+    EXPECT_EQ(shares.columnWidths[1], 300);
+    ASSERT_EQ(shares.rows.size(), 1u);
+    ASSERT_EQ(shares.rows[0].cells.size(), 3u);
+    EXPECT_EQ(shares.rows[0].cells[2].column, 3u);
+    EXPECT_EQ(sized.text.substr(shares.rows[0].cells[2].start), "c\nx\ny");
+    EXPECT_EQ(shares.border, 0);
+
+    // The table's own CSS border is its grid's, and it draws no box across the column.
+    auto framed = companion::extractXhtmlText(xhtmlChapter(
+        R"(<table style="border: 2px solid #00f; width: 100%; margin: 1em"><tr><td style="padding: 4px">a</td></tr></table>)"));
+    ASSERT_EQ(framed.tables.size(), 1u);
+    EXPECT_EQ(framed.tables.front().border, 2);
+    EXPECT_EQ(framed.tables.front().borderColor, 0x0000FFFFu);
+    EXPECT_EQ(framed.tables.front().widthPercent, 100);
+    EXPECT_TRUE(framed.boxes.empty());
+}
+
+TEST(Tables, ARowsCellsStandSideBySideAndTheNextRowUnderTheTallest)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(grid));
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    companion::PageTextStyle style = layout.textStyle();
+    style.emphasis = extracted.emphasis;
+    style.tables = extracted.tables;
+    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    auto rectOf = [&](const char* words) {
+        const size_t at = extracted.text.find(words);
+        return page.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + std::string_view(words).size()) });
+    };
+    const ui::Rect name = rectOf("Name"), notes = rectOf("Notes"), ash = rectOf("Ash"), tree = rectOf("A tree"),
+                   cell = rectOf("lines of its cell"), spanning = rectOf("Spanning"), after = rectOf("After.");
+    EXPECT_EQ(name.minY(), notes.minY());
+    EXPECT_GT(notes.minX(), name.maxX());
+    EXPECT_EQ(ash.minY(), tree.minY());
+    EXPECT_NEAR(tree.minX(), notes.minX(), 20) << "a column's cells start alike";
+    EXPECT_GT(cell.minY(), tree.minY()) << "the long cell wraps in its column";
+    EXPECT_GT(spanning.minY(), cell.maxY()) << "the next row under the tallest cell";
+    EXPECT_GT(after.minY(), spanning.maxY());
+    const auto rows = page.tableRows();
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[1].cells.size(), 2u);
+    EXPECT_EQ(rows[1].cells[0].maxX(), rows[1].cells[1].minX());
+    EXPECT_TRUE(rows[1].cells[1].contains(cell.center()));
+    EXPECT_EQ(rows[1].rect.maxY(), rows[2].rect.minY()) << "rows meet";
+    ASSERT_EQ(rows[2].cells.size(), 1u);
+    EXPECT_EQ(rows[2].cells[0].size.width, rows[1].rect.size.width) << "a cell spanning both columns";
+    // A narrow table is as wide as its text asks, no wider.
+    auto small = companion::extractXhtmlText(xhtmlChapter("<table><tr><td>1</td><td>2</td></tr></table>"));
+    style.tables = small.tables;
+    companion::PageTextLayout smallPage(small.text, layout.pageSize, style);
+    ASSERT_EQ(smallPage.tableRows().size(), 1u);
+    EXPECT_LT(smallPage.tableRows().front().rect.size.width, 100);
+    // ... unless the book makes it as wide as the column.
+    style.tables.front().widthPercent = 100;
+    companion::PageTextLayout wide(small.text, layout.pageSize, style);
+    ASSERT_EQ(wide.tableRows().size(), 1u);
+    EXPECT_NEAR(wide.tableRows().front().rect.size.width, layout.lineWidth(), 0.01);
+}
+
+TEST(Tables, PagesAreCutBetweenRowsAndARowTallerThanAPageOneCellUnderAnother)
+{
+    std::string body = "<p>Before the table.</p><table>";
+    for (int row = 0; row < 40; ++row)
+        body += "<tr><td>Row " + std::to_string(row) + "</td><td>Words of the row's second cell, which wrap over a few lines</td><td>"
+            + std::string(row % 7 == 0 ? "A third cell taller than the others by a good many words, set over more lines" : "short")
+            + "</td></tr>";
+    // A row far taller than a page.
+    body += "<tr><td>Tall</td><td>";
+    for (int word = 0; word < 400; ++word)
+        body += "word" + std::to_string(word) + " ";
+    body += "</td></tr></table><p>After the table.</p>";
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    ASSERT_EQ(extracted.tables.front().rows.size(), 41u);
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const auto content = contentOf(extracted);
+    auto pages = companion::paginateText(extracted.text, layout, content);
+    ASSERT_GT(pages.count(), 6u);
+    const auto& rows = extracted.tables.front().rows;
+    size_t cutInTallRow = 0;
+    for (size_t index = 1; index < pages.count(); ++index) {
+        const size_t start = pages.range(index).first;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (rows[row].start < start && start < rows[row].end) {
+                EXPECT_EQ(row, rows.size() - 1) << "page " << index << " starts inside row " << row;
+                ++cutInTallRow;
+            }
+        }
+    }
+    EXPECT_GT(cutInTallRow, 0u) << "the tall row is cut between its lines";
+    expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
+}
+
+class ListOwner : public lectoro::RendererViewControllerDelegate {};
+
+std::shared_ptr<companion::BookRenderer> openChapter(const TemporaryFolder& folder,
+    std::weak_ptr<lectoro::RendererViewControllerDelegate> owner, const std::string& body)
+{
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter(body) } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    return companiontest::openOnScreen(folder.path(), std::move(owner));
+}
+
+using RGB = std::array<int, 3>;
+
+// The darkest pixel of a rectangle of the painted page.
+RGB darkestIn(const companiontest::PaintedSurface& surface, const ui::Rect& rect)
+{
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    RGB darkest { 255, 255, 255 };
+    for (int y = static_cast<int>(rect.minY()); y < static_cast<int>(rect.maxY()); ++y) {
+        for (int x = static_cast<int>(rect.minX()); x < static_cast<int>(rect.maxX()); ++x) {
+            const unsigned char* bytes = data + y * stride + x * 4;
+            if (bytes[0] + bytes[1] + bytes[2] < darkest[0] + darkest[1] + darkest[2])
+                darkest = { bytes[2], bytes[1], bytes[0] };
+        }
+    }
+    return darkest;
+}
+
+TEST(ListMarkers, ThePagePaintsEachMarkerBesideItsItem)
+{
+    TemporaryFolder folder;
+    ui::EnvironmentScope environment;
+    auto owner = std::make_shared<ListOwner>();
+    auto renderer = openChapter(folder, owner,
+        R"(<ul><li>Disc item</li></ul><ol start="7"><li>Seventh item</li></ol><ul style="list-style: none"><li>Bare item</li></ul>)");
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown && shown->layout);
+    const auto& layout = *shown->layout;
+    const auto markers = layout.listMarkers();
+    ASSERT_EQ(markers.size(), 2u);
+    auto surface = companiontest::paintedPage(*renderer, 0);
+    for (const auto& marker : markers) {
+        const RGB ink = darkestIn(surface, marker.rect);
+        EXPECT_LT(ink[0] + ink[1] + ink[2], 200) << "painted at " << marker.rect.minX() << "," << marker.rect.minY();
+    }
+    // Nothing in the indent of the list drawing none.
+    const std::string& text = layout.text();
+    const size_t bare = text.find("Bare");
+    const ui::Rect bareRect = layout.rectForRange({ static_cast<int64_t>(bare), static_cast<int64_t>(bare + 4) });
+    const RGB empty = darkestIn(surface, { { bareRect.minX() - 30, bareRect.minY() }, { 28, bareRect.size.height } });
+    EXPECT_GT(empty[0] + empty[1] + empty[2], 700);
+    // The selection and search see the items' words only.
+    EXPECT_EQ(text.find("7"), std::string::npos);
+}
+
+TEST(Tables, AHighlightAcrossTwoCellsLandsOnBoth)
+{
+    TemporaryFolder folder;
+    ui::EnvironmentScope environment;
+    auto owner = std::make_shared<ListOwner>();
+    auto renderer = openChapter(folder, owner,
+        R"(<table border="1"><tr><td>Left cell words</td><td>Right cell words</td></tr><tr><td>Under</td><td>it</td></tr></table>)");
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown && shown->layout);
+    const auto& layout = *shown->layout;
+    const std::string& text = layout.text();
+    const auto units = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte))); };
+    const size_t from = text.find("cell words"), to = text.find("Right cell") + 10;
+    const companion::TextRange range { units(from), units(to) };
+    const auto lines = layout.lineRectsForRange(range);
+    ASSERT_EQ(lines.size(), 2u) << "one mark in each cell";
+    EXPECT_EQ(lines[0].minY(), lines[1].minY());
+    EXPECT_LT(lines[0].maxX(), lines[1].minX());
+    auto highlight = std::make_shared<lectoro::SDKHighlightVO>();
+    highlight->pageIdentifier = "0";
+    highlight->startIndex = shown->unitStart + range.start;
+    highlight->endIndex = shown->unitStart + range.end;
+    highlight->backgroundColor = "#00FF00";
+    renderer->drawHighlights({ highlight }, 0);
+    for (const auto& line : lines) {
+        const RGB under = companiontest::paintedAt(*renderer, 0, { line.minX() + 1, line.minY() + 1 });
+        EXPECT_GT(under[1], under[0] + 60) << "green under " << line.minX();
+    }
+    // The grid's line between the cells is drawn.
+    const auto rows = layout.tableRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const ui::Rect between = rows[1].cells[1];
+    const RGB edge = companiontest::paintedAt(*renderer, 0, { between.minX(), between.midY() });
+    EXPECT_LT(edge[0] + edge[1] + edge[2], 300);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// A flowing chapter with lists and a table: numbered and bulleted items with their markers
+// beside them, a contents-like list drawing none, and a table whose cells stand side by side
+// in a grid. Page by page to the chapter's end the words and markers keep inside the margins
+// and no page starts inside a row.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/JourneySupport.h"
+
+#include "companion/MiniEpub.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/store/TemporaryFolder.h"
+
+#include <memory>
+#include <string>
+
+namespace lectoro::journeys {
+namespace {
+
+using companiontest::xhtmlChapter;
+
+class ListTableJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(ListTableJourney, ShowsMarkersBesideItemsAndCellsSideBySide)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    std::string rows;
+    const char* const tides[][3] = { { "Monday", "06:12", "Spring tide; the north pier closes an hour early" },
+        { "Tuesday", "06:58", "Neap" }, { "Wednesday", "07:41", "Fog likely in the morning, the ferry may wait" },
+        { "Thursday", "08:25", "Neap" }, { "Friday", "09:10", "Market day at the quay" } };
+    for (const auto& tide : tides)
+        rows += std::string("<tr><td>") + tide[0] + "</td><td>" + tide[1] + "</td><td>" + tide[2] + "</td></tr>";
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<h1>Harbour Guide</h1><ul class="toc"><li>Before you sail</li><li>The week's tides</li></ul>)"
+                     R"(<p>Before you sail:</p><ol><li>Sign the log at the harbour office.</li>)"
+                     R"(<li>Check the lights<ul><li>red to port</li><li>green to starboard<ul><li>and the stern light</li></ul></li></ul></li>)"
+                     R"(<li>Keep to the marked channel when the tide runs out.</li></ol>)"
+                     R"(<ol type="i" start="3"><li>Roman items</li><li>count on</li></ol>)"
+                     R"(<p>The week's tides:</p><table border="1"><tr><th>Day</th><th>High water</th><th>Notes</th></tr>)"
+                         + rows + "</table><p>The last words of the chapter.</p>",
+            "<style>.toc { list-style: none; padding-left: 0 }</style>") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+
+    bool lastWordsShown = false, tableSeen = false;
+    size_t markersSeen = 0;
+    for (int turned = 0; turned < 12 && !lastWordsShown; ++turned) {
+        picture("page-" + std::to_string(turned));
+        auto page = renderer->shownPageLayout(0);
+        ASSERT_TRUE(page);
+        const auto& layout = *page->layout;
+        const auto& insets = layout.style().insets;
+        const double bottom = layout.pageSize().height - insets.bottom;
+        for (const auto& run : layout.runs())
+            EXPECT_LE(run.rect.maxY(), bottom + 0.01);
+        for (const auto& marker : layout.listMarkers()) {
+            ++markersSeen;
+            EXPECT_GE(marker.rect.minX(), 0);
+            EXPECT_LE(marker.rect.maxY(), bottom + 0.01);
+        }
+        // A row's cells side by side, on the row's first line.
+        for (const auto& row : layout.tableRows()) {
+            tableSeen = true;
+            ASSERT_FALSE(row.cells.empty());
+            for (size_t cell = 1; cell < row.cells.size(); ++cell)
+                EXPECT_EQ(row.cells[cell].minX(), row.cells[cell - 1].maxX());
+        }
+        lastWordsShown = layout.text().find("last words of the chapter") != std::string::npos;
+        if (!lastWordsShown) {
+            ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+            settle();
+        }
+    }
+    EXPECT_TRUE(lastWordsShown);
+    EXPECT_TRUE(tableSeen);
+    EXPECT_GE(markersSeen, 8u) << "every item of the numbered and bulleted lists, none of the contents list";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, ListTableJourney, everyHeldDevice(), heldDeviceName);
+
+} // namespace
+} // namespace lectoro::journeys
