@@ -19,6 +19,7 @@
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PagePainter.h"
+#include "companion/service/InProcessService.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
@@ -48,7 +49,13 @@ std::shared_ptr<lectoro::ReaderViewController> open(const std::string& folder)
         { lectoro::ReaderHelp::pdfFlagKey, lectoro::ReaderHelp::reflowEpubFlagKey, lectoro::ReaderHelp::fixedEpubFlagKey })
         defaults->setBool(seen, false);
     base::UserDefaults::setStandardForTesting(defaults);
-    lectoro::setCompanionFramework(companion::makeFramework({ {}, nullptr }));
+    // The service answers a second after it is asked, as a server across a network would:
+    // the page's bookmark icon, which the answer of the annotations' fetch puts up, comes
+    // after the first page. Answered at once on the main queue, it raced the picture from
+    // a worker's request, and the picture differed from run to run.
+    auto service = companion::InProcessService::create();
+    service->setDefaultDelivery(companion::Delivery::Delayed, 1.0);
+    lectoro::setCompanionFramework(companion::makeFramework({ {}, service }));
     auto user = lectoro::LectoroUser::create();
     user->userID = "7";
     auto reader = lectoro::ReaderViewController::create(folder, 42, user, "978", "https://api", "client",
