@@ -223,17 +223,27 @@ public:
         uint64_t s2 = m_s2;
         const uint8_t* at = bytes;
         const uint8_t* end = bytes + count;
+        const Code* triples = literalTriples().data();
         while (at < end) {
             const uint8_t value = *at;
-            if (at + 1 == end || at[1] != value) {
-                // Most bytes of a filtered screen that are not in a run of zeros stand alone.
+            const size_t left = static_cast<size_t>(end - at);
+            if (left == 1 || at[1] != value) {
                 bits.put(literals[value]);
                 s1 += value;
                 s2 += s1;
                 ++at;
                 continue;
             }
-            const size_t run = runLength(at, static_cast<size_t>(end - at));
+            // A grey pixel that differs from the one above differs by the same in all three
+            // channels: on a page of text most bytes that are not zeros come three alike.
+            if (left >= 3 && at[2] == value && (left == 3 || at[3] != value)) {
+                bits.put(triples[value]);
+                s2 += 3 * s1 + 6 * static_cast<uint64_t>(value);
+                s1 += 3 * static_cast<uint64_t>(value);
+                at += 3;
+                continue;
+            }
+            const size_t run = runLength(at, left);
             bits.put(literals[value]);
             putRepeats(bits, value, run - 1);
             // `run` bytes of `value` at once: s1 grows by each, s2 by each s1 on the way.
@@ -352,6 +362,20 @@ private:
             std::array<Code, 256> codes;
             for (uint32_t value = 0; value < 256; ++value)
                 codes[value] = value < 144 ? Code { reversed(0x30u + value, 8), 8 } : Code { reversed(0x190u + value - 144u, 9), 9 };
+            return codes;
+        }();
+        return table;
+    }
+
+    // Three literals of the index's value in one code (27 bits at most).
+    static const std::array<Code, 256>& literalTriples()
+    {
+        static const auto table = [] {
+            std::array<Code, 256> codes;
+            for (size_t value = 0; value < 256; ++value) {
+                const Code one = literalCodes()[value];
+                codes[value] = Code { one.bits | one.bits << one.length | one.bits << 2 * one.length, 3 * one.length };
+            }
             return codes;
         }();
         return table;
