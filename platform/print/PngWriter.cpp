@@ -1,15 +1,20 @@
 #include "platform/print/PngWriter.h"
 
+#include "platform/base/Dispatch.h"
 #include "platform/base/SharedLibrary.h"
 #include "platform/print/ViewPainter.h"
 
 #include <zlib.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -186,30 +191,40 @@ bool filterOpaqueRow(const uint32_t* row, const uint32_t* above, int width, uint
     return true;
 }
 
-// A zlib stream of one deflate block with the fixed codes, where every run of a repeated
-// byte becomes one literal and back-references at distance 1, and every other byte a
-// literal. A filtered screen is mostly such runs, so this is several times quicker than
-// zlib's own run-length mode on it, for files a little larger; any inflater reads it.
+// A part of a zlib stream: one deflate block with the fixed codes, where every run of a
+// repeated byte becomes one literal and back-references at distance 1, and every other byte
+// a literal. A filtered screen is mostly such runs, so this is several times quicker than
+// zlib's own run-length mode on it, for files a little larger; any inflater reads it. A
+// stream is one part, or two made apart (the first with the stream's header, ending on a
+// whole byte, and the last) and put together with their sums combined (combinedAdler()).
 class RunDeflater {
 public:
-    // The stream goes out to `file` as IDAT chunks of about `chunkBytes` each, through one
-    // buffer: a picture's megabytes of compressed data are never held, so never paged in.
-    // No call adds more than `mostBytesAdded` at once.
-    RunDeflater(ChunkFile& file, size_t chunkBytes, size_t mostBytesAdded)
-        : m_file(file)
+    using Sink = std::function<void(std::string_view)>;
+
+    // The part goes out to `sink` about `chunkBytes` at a time, through one buffer: a
+    // picture's megabytes of compressed data are never held, so never paged in. No call adds
+    // more than `mostBytesAdded` at once.
+    RunDeflater(Sink sink, size_t chunkBytes, size_t mostBytesAdded, bool first, bool last)
+        : m_sink(std::move(sink))
         , m_chunkBytes(chunkBytes)
+        , m_last(last)
     {
         // Codes take at most nine bits a byte (the widest literal): the call that fills a
         // chunk fits in the room kept beside it.
         m_buffer.resize(chunkBytes + mostBytesAdded * 9 / 8 + 64);
         m_out = m_buffer.data();
-        *m_out++ = 0x78;
-        *m_out++ = 0x01;
+        if (first) {
+            *m_out++ = 0x78;
+            *m_out++ = 0x01;
+        }
         Bits bits { m_bits, m_bitCount, m_out };
-        bits.put({ 1, 1 }); // the last block
+        bits.put({ last ? 1u : 0u, 1 }); // the last block, or not
         bits.put({ 1, 2 }); // fixed codes
         bits.saveTo(m_bits, m_bitCount, m_out);
     }
+
+    // The Adler-32 of the bytes added so far.
+    uint32_t adler() const { return (m_s2 << 16) | m_s1; }
 
     void add(const uint8_t* bytes, size_t count)
     {
@@ -270,10 +285,15 @@ public:
         drainIfFull();
     }
 
+    // Ends the block on a whole byte: the stream's last block padded, another followed by an
+    // empty stored block (three bits, the padding and its length, 0 and its complement), so
+    // the next part starts its block on the byte after. The sum is left to the caller.
     void finish()
     {
         Bits bits { m_bits, m_bitCount, m_out };
         bits.put({ 0, 7 }); // the end of the block: code 256, seven zero bits
+        if (!m_last)
+            bits.put({ 0, 3 }); // not the last block, stored
         if (bits.count % 8 > 0)
             bits.put({ 0, 8 - bits.count % 8 });
         bits.saveTo(m_bits, m_bitCount, m_out);
@@ -282,10 +302,25 @@ public:
             m_bits >>= 8;
             m_bitCount -= 8;
         }
-        uint32_t adler = (m_s2 << 16) | m_s1;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            *m_out++ = static_cast<uint8_t>(adler >> shift);
+        if (!m_last) {
+            for (uint8_t byte : { 0x00, 0x00, 0xFF, 0xFF })
+                *m_out++ = byte;
+        }
         writeOut();
+    }
+
+    // The Adler-32 of two parts' bytes one after the other, from each part's own sum and the
+    // second's length.
+    static uint32_t combinedAdler(uint32_t first, uint32_t second, uint64_t secondLength)
+    {
+        const uint64_t s1First = first & 0xFFFF;
+        const uint64_t s2First = first >> 16;
+        const uint64_t s1 = (s1First + (second & 0xFFFF) + adlerModulus - 1) % adlerModulus;
+        // Each byte of the second part adds to the second sum what the first part's bytes
+        // added to the first sum (its own sum starts at 1, not at the first part's).
+        const uint64_t s2 = (s2First + (second >> 16) + secondLength % adlerModulus * ((s1First + adlerModulus - 1) % adlerModulus))
+            % adlerModulus;
+        return static_cast<uint32_t>(s2 << 16 | s1);
     }
 
 private:
@@ -433,13 +468,13 @@ private:
 
     void writeOut()
     {
-        m_file.writeChunk("IDAT",
-            std::string_view(reinterpret_cast<const char*>(m_buffer.data()), static_cast<size_t>(m_out - m_buffer.data())));
+        m_sink(std::string_view(reinterpret_cast<const char*>(m_buffer.data()), static_cast<size_t>(m_out - m_buffer.data())));
         m_out = m_buffer.data();
     }
 
-    ChunkFile& m_file;
+    Sink m_sink;
     size_t m_chunkBytes;
+    bool m_last;
     std::vector<uint8_t> m_buffer;
     uint8_t* m_out = nullptr;
     uint64_t m_bits = 0;
@@ -450,12 +485,90 @@ private:
 
 enum class Outcome { Written, NotOpaque, CannotWrite };
 
+// Rows [first, end) of a picture, filtered "up" (each byte's difference to the byte above: a
+// screen's rows repeat much of the one above, which leaves long runs of zeros) into the
+// deflater, as RGB when `opaque` or as RGBA. False, with the rows half written, at the first
+// pixel of an RGB picture that is not opaque, or when `stop` is set (checked every row).
+bool encodeRows(const uint8_t* pixels, int width, int stride, int first, int end, bool opaque, RunDeflater& deflater,
+    const std::atomic<bool>* stop = nullptr)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
+    auto rowAt = [&](int y) { return reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride); };
+    std::vector<uint8_t> previous(opaque ? 0 : rowBytes, 0);
+    std::vector<uint8_t> current(opaque ? 0 : rowBytes);
+    if (!opaque && first > 0)
+        convertRow(rowAt(first - 1), width, true, previous.data());
+    std::vector<uint8_t> filtered(rowBytes + 1);
+    filtered[0] = 2;
+    uint8_t* out = filtered.data() + 1;
+    const size_t sourceBytes = static_cast<size_t>(width) * 4;
+    for (int y = first; y < end; ++y) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
+        if (y > 0 && std::memcmp(rowAt(y), rowAt(y - 1), sourceBytes) == 0) {
+            // The same pixels as the row above: nothing to convert, nothing differs.
+            deflater.addRepeatedRow(filtered[0], rowBytes);
+            continue;
+        }
+        if (opaque) {
+            if (!filterOpaqueRow(rowAt(y), y > 0 ? rowAt(y - 1) : nullptr, width, out))
+                return false;
+        } else {
+            convertRow(rowAt(y), width, true, current.data());
+            for (size_t i = 0; i < rowBytes; ++i)
+                out[i] = static_cast<uint8_t>(current[i] - previous[i]);
+            previous.swap(current);
+        }
+        deflater.add(filtered.data(), filtered.size());
+    }
+    return true;
+}
+
+// The lower part of a picture's rows, deflated on a worker while the caller deflates the upper
+// part. Whoever claims it first encodes it: a caller that finds it unclaimed when its own part
+// is done encodes it itself, so it never waits for a worker busy elsewhere.
+struct LowerPart {
+    std::atomic<bool> claimed { false };
+    std::atomic<bool> stop { false };
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool encoded = false;
+    std::string bytes;
+    uint32_t adler = 1;
+
+    void encode(const uint8_t* pixels, int width, int stride, int first, int end, bool opaque, size_t chunkBytes)
+    {
+        if (claimed.exchange(true))
+            return;
+        const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
+        RunDeflater deflater([this](std::string_view part) { bytes.append(part); }, chunkBytes, rowBytes + 1, false, true);
+        bool ok = encodeRows(pixels, width, stride, first, end, opaque, deflater, &stop);
+        if (ok)
+            deflater.finish();
+        std::lock_guard lock(mutex);
+        encoded = ok;
+        adler = deflater.adler();
+        done = true;
+        finished.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return done; });
+    }
+};
+
+// Below this a picture is deflated in one part: a worker's hand-over costs more than it saves.
+constexpr size_t fewestPixelsToSplit = size_t { 1 } << 20;
+
 // The picture written as RGB when `opaque`, which stops at the first pixel that is not
 // (the caller writes the file again as RGBA then), or as RGBA.
 Outcome writeFile(const Zlib& z, const uint8_t* pixels, int width, int height, int stride, bool opaque, const std::string& path)
 {
-    const size_t channels = opaque ? 3 : 4;
-    const size_t rowBytes = static_cast<size_t>(width) * channels;
+    const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
+    constexpr size_t chunkBytes = 128 * 1024;
 
     ChunkFile file(z, path);
     if (!file.opened())
@@ -469,34 +582,43 @@ Outcome writeFile(const Zlib& z, const uint8_t* pixels, int width, int height, i
     file.write(std::string_view("\x89PNG\r\n\x1a\n", 8));
     file.writeChunk("IHDR", header);
 
-    RunDeflater deflater(file, 128 * 1024, rowBytes + 1);
-    // The rows go out filtered "up" (each byte's difference to the byte above): a screen's
-    // rows repeat much of the one above, which leaves long runs of zeros.
-    auto rowAt = [&](int y) { return reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride); };
-    std::vector<uint8_t> previous(opaque ? 0 : rowBytes, 0);
-    std::vector<uint8_t> current(opaque ? 0 : rowBytes);
-    std::vector<uint8_t> filtered(rowBytes + 1);
-    filtered[0] = 2;
-    uint8_t* out = filtered.data() + 1;
-    const size_t sourceBytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        if (y > 0 && std::memcmp(rowAt(y), rowAt(y - 1), sourceBytes) == 0) {
-            // The same pixels as the row above: nothing to convert, nothing differs.
-            deflater.addRepeatedRow(filtered[0], rowBytes);
-            continue;
-        }
-        if (opaque) {
-            if (!filterOpaqueRow(rowAt(y), y > 0 ? rowAt(y - 1) : nullptr, width, out))
-                return Outcome::NotOpaque;
-        } else {
-            convertRow(rowAt(y), width, true, current.data());
-            for (size_t i = 0; i < rowBytes; ++i)
-                out[i] = static_cast<uint8_t>(current[i] - previous[i]);
-            previous.swap(current);
-        }
-        deflater.add(filtered.data(), filtered.size());
+    auto toFile = [&file](std::string_view part) { file.writeChunk("IDAT", part); };
+    // A large picture is deflated in two parts at once, the lower half on a worker; the
+    // stream is the same whichever thread makes it.
+    const bool split = static_cast<size_t>(width) * static_cast<size_t>(height) >= fewestPixelsToSplit && height >= 2;
+    const int middle = split ? height / 2 : height;
+    std::shared_ptr<LowerPart> lower;
+    if (split) {
+        lower = std::make_shared<LowerPart>();
+        base::globalQueue().async([lower, pixels, width, stride, middle, height, opaque] {
+            lower->encode(pixels, width, stride, middle, height, opaque, chunkBytes);
+        });
     }
-    deflater.finish();
+    RunDeflater upper(toFile, chunkBytes, rowBytes + 1, true, !split);
+    bool ok = encodeRows(pixels, width, stride, 0, middle, opaque, upper);
+    if (lower) {
+        // Not opaque above: the part below is not wanted, and may stop.
+        if (!ok)
+            lower->stop = true;
+        lower->encode(pixels, width, stride, middle, height, opaque, chunkBytes);
+        lower->wait();
+        ok = ok && lower->encoded;
+    }
+    if (!ok)
+        return Outcome::NotOpaque;
+    upper.finish();
+    uint32_t adler = upper.adler();
+    std::string tail;
+    if (lower) {
+        std::string_view below = lower->bytes;
+        for (; below.size() > chunkBytes; below.remove_prefix(chunkBytes))
+            toFile(below.substr(0, chunkBytes));
+        tail = below;
+        adler = RunDeflater::combinedAdler(adler, lower->adler,
+            static_cast<uint64_t>(height - middle) * (rowBytes + 1));
+    }
+    appendBigEndian(tail, adler);
+    toFile(tail);
     file.writeChunk("IEND", {});
     return file.finish() ? Outcome::Written : Outcome::CannotWrite;
 }

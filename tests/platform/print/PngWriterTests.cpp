@@ -117,20 +117,27 @@ TEST(PngWriter, EveryPixelSurvivesAStrictReader)
     struct Case {
         const char* name;
         int width;
+        int height;
         bool opaque; // noise of opaque colours, or of every alpha
         bool translucentInLastRow;
         bool transparentInFirstRow;
     };
-    const int height = 400;
     auto path = std::filesystem::temp_directory_path() / ("lectoro-png-strict-" + std::to_string(::getpid()) + ".png");
+    // Pictures of a million pixels and more are deflated in two parts at once, joined in one
+    // stream: the same cases again at that size.
     for (const Case& check : {
-             Case { "opaque", 300, true, false, false },
-             Case { "with transparency", 300, false, false, false },
-             Case { "opaque but for one pixel of the last row", 301, true, true, false },
-             Case { "opaque but for the first row's transparent black, repeated below", 302, true, false, true },
+             Case { "opaque", 300, 400, true, false, false },
+             Case { "with transparency", 300, 400, false, false, false },
+             Case { "opaque but for one pixel of the last row", 301, 400, true, true, false },
+             Case { "opaque but for the first row's transparent black, repeated below", 302, 400, true, false, true },
+             Case { "large, opaque", 1030, 1024, true, false, false },
+             Case { "large, with transparency (the lower part begins with a repeated row)", 1030, 1028, false, false, false },
+             Case { "large, opaque but for one pixel of the last row", 1031, 1024, true, true, false },
+             Case { "large, opaque but for the first row's transparent black", 1032, 1024, true, false, true },
          }) {
         SCOPED_TRACE(check.name);
         const int width = check.width;
+        const int height = check.height;
         std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
         uint32_t seed = 12345;
         auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
