@@ -19,6 +19,7 @@
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PagePainter.h"
+#include "companion/service/InProcessService.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
@@ -26,6 +27,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -48,7 +50,13 @@ std::shared_ptr<lectoro::ReaderViewController> open(const std::string& folder)
         { lectoro::ReaderHelp::pdfFlagKey, lectoro::ReaderHelp::reflowEpubFlagKey, lectoro::ReaderHelp::fixedEpubFlagKey })
         defaults->setBool(seen, false);
     base::UserDefaults::setStandardForTesting(defaults);
-    lectoro::setCompanionFramework(companion::makeFramework({ {}, nullptr }));
+    // The service answers a second after it is asked, as a server across a network would:
+    // the page's bookmark icon, which the answer of the annotations' fetch puts up, comes
+    // after the first page. Answered at once on the main queue, it raced the picture from
+    // a worker's request, and the picture differed from run to run.
+    auto service = companion::InProcessService::create();
+    service->setDefaultDelivery(companion::Delivery::Delayed, 1.0);
+    lectoro::setCompanionFramework(companion::makeFramework({ {}, service }));
     auto user = lectoro::LectoroUser::create();
     user->userID = "7";
     auto reader = lectoro::ReaderViewController::create(folder, 42, user, "978", "https://api", "client",
@@ -105,10 +113,20 @@ int main(int argc, char** argv)
     double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     std::printf("%.2f ms %lld pages (opened in %.2f ms)\n", milliseconds, static_cast<long long>(pages), openMilliseconds);
     std::fflush(stdout);
-    // Closing is not part of either figure, and mutool does not pay for one either.
+    // Closing is not part of the figure printed; the script times the whole process, close
+    // included, as it does mutool's.
     reader->readingSession().stopAnalyticsScheduledTimer();
     reader->uninitializeReader();
     reader.reset();
+    if (mode == "first-page") {
+        // Once its picture is written the process ends, as a command-line tool's does, without
+        // waiting for the whole-book measurement the reader started beside the first page: let
+        // go of, the book is measured no further than the chapter under way, but that chapter
+        // is parsed on a worker that gives way to every other process, and on a busy machine
+        // the wait for it took from half a millisecond to 66 ms after the page was written.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     base::waitForBackgroundWork();
     lectoro::setCompanionFramework(nullptr);
     return 0;

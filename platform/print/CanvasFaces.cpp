@@ -172,12 +172,17 @@ static bool isPrivateUse(char32_t character)
 
 // The line cut where its characters change between the selected font and the faces that
 // draw what that font lacks; one run in the selected font when it has every character.
-std::vector<FaceRun> faceRuns(cairo_t* cr, const std::string& utf8)
+std::vector<FaceRun> faceRuns(cairo_t* cr, const std::string& utf8, std::optional<double>* advance)
 {
     std::vector<FaceRun> runs { { utf8, nullptr } };
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    cairo_status_t status = cairo.cairo_scaled_font_text_to_glyphs(cairo.cairo_get_scaled_font(cr), 0, 0,
+    // Placed from the current point, as cairo_text_extents() places them, so that their
+    // extents are the ones it would measure to the last bit.
+    double x = 0;
+    double y = 0;
+    cairo.cairo_get_current_point(cr, &x, &y);
+    cairo_status_t status = cairo.cairo_scaled_font_text_to_glyphs(cairo.cairo_get_scaled_font(cr), x, y,
         utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr);
     if (status != CAIRO_STATUS_SUCCESS)
         return runs;
@@ -192,6 +197,12 @@ std::vector<FaceRun> faceRuns(cairo_t* cr, const std::string& utf8)
     if (static_cast<size_t>(count) == characters.size()) {
         for (int i = 0; i < count && !lacking; ++i)
             lacking = glyphs[i].index == 0 && characters[i].first > 0x20;
+    }
+    // (cairo_text_extents() reads the text to its first null character.)
+    if (advance && !lacking && std::strlen(utf8.c_str()) == utf8.size()) {
+        cairo_text_extents_t extents;
+        cairo.cairo_glyph_extents(cr, glyphs, count, &extents);
+        *advance = extents.x_advance;
     }
     if (lacking) {
         runs.clear();

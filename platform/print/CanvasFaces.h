@@ -5,6 +5,7 @@
 
 #include "platform/ui/Font.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ struct FaceRun {
 };
 
 // The line cut where its characters change between the selected font and the faces that
-// draw what that font lacks; one run in the selected font when it has every character.
-std::vector<FaceRun> faceRuns(cairo_t*, const std::string& utf8);
+// draw what that font lacks; one run in the selected font when it has every character. For
+// that one run, `advance` (when given) is set to what runsAdvance() would answer, measured
+// from the glyphs the cut looked up: the font already selected, none is selected again.
+std::vector<FaceRun> faceRuns(cairo_t*, const std::string& utf8, std::optional<double>* advance = nullptr);
 // Sets the run's face (or the line's font) at the font's size.
 void selectRunFace(cairo_t*, const FaceRun&, const ui::Font&);
 // The advance of a line's runs, each in its face; the font is selected again afterwards.

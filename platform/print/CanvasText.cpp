@@ -74,13 +74,18 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     // letters the face lacks in the fallback face, as a system's font cascade sets them.
     std::string shown = utf8;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
-    auto runs = faceRuns(m_cr, shown);
+    // A line in the font beginLine() selected, all of it, is measured from the glyphs its cut
+    // looked up and drawn without selecting the font again.
+    std::optional<double> plainAdvance;
+    auto runs = faceRuns(m_cr, shown, &plainAdvance);
     // A line in a joining script, or one that reads right to left, is shaped and put in
     // reading order; any other is set letter by letter in its faces.
     std::vector<faces::ShapedPiece> pieces;
     if (faces::lineNeedsShaping(shown))
         pieces = faces::shapedLine(m_cr, runs, style.font);
-    double drawn = pieces.empty() ? runsAdvance(m_cr, runs, style.font) : faces::piecesAdvance(pieces);
+    double drawn = !pieces.empty() ? faces::piecesAdvance(pieces)
+        : plainAdvance             ? *plainAdvance
+                                   : runsAdvance(m_cr, runs, style.font);
     drawn = placeLine(m_cr, origin.x, drawn, maxWidth);
     if (!style.color.isClear() && !pieces.empty()) {
         double pen = 0;
@@ -97,7 +102,8 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
         cairo.cairo_move_to(m_cr, 0, baseline);
         for (const auto& run : runs) {
             // Each run goes on from where the one before left the current point.
-            selectRunFace(m_cr, run, style.font);
+            if (!plainAdvance)
+                selectRunFace(m_cr, run, style.font);
             cairo.cairo_show_text(m_cr, run.text.c_str());
         }
     }

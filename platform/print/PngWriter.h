@@ -4,8 +4,8 @@
 // written at every step a journey or a demo reaches, so the encoder favours speed over the
 // last bytes: each row filtered by its difference to the row above, and the runs that
 // leaves written as back-references with deflate's fixed codes (zlib, opened as Cairo is
-// on first use, gives the checksums). An opaque picture is written as RGB, one with any
-// transparency as RGBA.
+// on first use, gives the chunks' checksums). An opaque picture is written as RGB, one with
+// any transparency as RGBA.
 
 #include "platform/base/Error.h"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csetjmp>
@@ -107,14 +108,36 @@ DecodedPng readStrictly(const std::string& path)
 // Pixels written straight from memory as a painted surface holds them (premultiplied) come
 // back the same through an independent reader: every pixel, opaque pictures as RGB and
 // others as RGBA. The picture mixes noise (enough compressed data for several IDAT chunks),
-// rows repeated from the one above, and long runs of one value.
+// rows repeated from the one above, and long runs of one value. The writer starts every
+// picture as RGB and goes back to RGBA at the first pixel that is not opaque, wherever it
+// is: in the last row, or in the first row only, where a transparent black pixel is the
+// same as the nothing above it and the rows that repeat it below are never looked at.
 TEST(PngWriter, EveryPixelSurvivesAStrictReader)
 {
-    const int width = 300;
-    const int height = 400;
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        bool opaque; // noise of opaque colours, or of every alpha
+        bool translucentInLastRow;
+        bool transparentInFirstRow;
+    };
     auto path = std::filesystem::temp_directory_path() / ("lectoro-png-strict-" + std::to_string(::getpid()) + ".png");
-    for (bool opaque : { true, false }) {
-        SCOPED_TRACE(opaque ? "opaque" : "with transparency");
+    // Pictures of a million pixels and more are deflated in two parts at once, joined in one
+    // stream: the same cases again at that size.
+    for (const Case& check : {
+             Case { "opaque", 300, 400, true, false, false },
+             Case { "with transparency", 300, 400, false, false, false },
+             Case { "opaque but for one pixel of the last row", 301, 400, true, true, false },
+             Case { "opaque but for the first row's transparent black, repeated below", 302, 400, true, false, true },
+             Case { "large, opaque", 1030, 1024, true, false, false },
+             Case { "large, with transparency (the lower part begins with a repeated row)", 1030, 1028, false, false, false },
+             Case { "large, opaque but for one pixel of the last row", 1031, 1024, true, true, false },
+             Case { "large, opaque but for the first row's transparent black", 1032, 1024, true, false, true },
+         }) {
+        SCOPED_TRACE(check.name);
+        const int width = check.width;
+        const int height = check.height;
         std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
         uint32_t seed = 12345;
         auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
@@ -126,7 +149,7 @@ TEST(PngWriter, EveryPixelSurvivesAStrictReader)
             }
             for (int x = 0; x < width; ++x) {
                 uint32_t random = next() >> 8;
-                uint32_t alpha = opaque ? 255 : std::array<uint32_t, 4> { 0, 255, 128, random & 0xFF }[(random >> 8) & 3];
+                uint32_t alpha = check.opaque ? 255 : std::array<uint32_t, 4> { 0, 255, 128, random & 0xFF }[(random >> 8) & 3];
                 if (x > width / 2 && y % 2 == 0)
                     random = 0x00402010; // a run of one colour across half the row
                 auto premultiplied = [&](uint32_t channel) { return (channel * alpha + 127) / 255; };
@@ -134,6 +157,16 @@ TEST(PngWriter, EveryPixelSurvivesAStrictReader)
                     | premultiplied(random & 0xFF);
             }
         }
+        if (check.translucentInLastRow)
+            pixels[pixels.size() - 2] = 0x80402010;
+        if (check.transparentInFirstRow) {
+            // A stretch down the whole picture that starts and ends on a multiple of 64
+            // pixels: it holds whole any group of pixels the writer looks at at once, and
+            // none straddles its ends.
+            for (int y = 0; y < height; ++y)
+                std::fill_n(pixels.begin() + static_cast<size_t>(y) * width + 64, 64, 0u);
+        }
+        const bool opaque = check.opaque && !check.translucentInLastRow && !check.transparentInFirstRow;
         ASSERT_TRUE(detail::writePremultipliedARGB(
             reinterpret_cast<const uint8_t*>(pixels.data()), width, height, width * 4, path.string()));
         DecodedPng decoded = readStrictly(path.string());
