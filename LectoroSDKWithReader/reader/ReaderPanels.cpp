@@ -128,10 +128,11 @@ void ReaderViewController::didSelectActionToCloseThumbnail()
     auto epub = std::dynamic_pointer_cast<EPUBBookVO>(book);
     if (!epub || !epub->isFixedLayout())
         return;
-    auto active = m_context.renderer->getActivePages();
-    if (active.empty())
+    // The page the reader is on, which in a spread a turn of the device made is not its first.
+    auto reading = m_context.renderer->getReadingPage();
+    if (!reading)
         return;
-    if (auto chapter = m_navigation->getEpubChapterForIndex(active.front().fileIndex);
+    if (auto chapter = m_navigation->getEpubChapterForIndex(reading->fileIndex);
         chapter && !chapter->href.empty())
         m_context.renderer->navigateToPageNumber(chapter->href);
 }

@@ -146,11 +146,11 @@ void ReadingSession::trackBookCloseEvent(const std::optional<std::string>& lastP
 std::string ReadingSession::reflowablePositionJSON() const
 {
     base::Value::Dictionary position;
-    std::vector<RendererPage> active;
+    std::optional<RendererPage> reading;
     if (m_context.renderer)
-        active = m_context.renderer->getActivePages();
-    if (!active.empty())
-        position.set("chapterid", std::to_string(active.front().fileIndex));
+        reading = m_context.renderer->getReadingPage();
+    if (reading)
+        position.set("chapterid", std::to_string(reading->fileIndex));
     // Each value stands on its own: a missing range must not drop the position that
     // reopening jumps to.
     auto addIfKnown = [&](const char* key, const std::string& value) {
@@ -169,15 +169,15 @@ std::optional<std::string> ReadingSession::currentFolio(bool preferLastCompleteP
 {
     if (!m_context.renderer)
         return std::nullopt;
-    auto active = m_context.renderer->getActivePages();
-    if (active.empty())
+    // In a spread, the page the reader is on: the one a turn of the device kept.
+    auto reading = m_context.renderer->getReadingPage();
+    if (!reading)
         return std::nullopt;
-    const auto& first = active.front();
     if (std::dynamic_pointer_cast<PXBookVO>(m_context.currentBook))
-        return first.displayNum;
+        return reading->displayNum;
     auto epub = sessionEpubOf(m_context);
     if (epub && epub->isFixedLayout())
-        return std::to_string(first.fileIndex);
+        return std::to_string(reading->fileIndex);
     if (!epub)
         return std::nullopt;
     std::string position = reflowablePositionJSON();

@@ -94,6 +94,14 @@ public:
     virtual void reloadPages() = 0;
     // The pages on screen, in order: one, or two in a landscape spread of a fixed layout.
     virtual std::vector<RendererPage> getActivePages() const = 0;
+    // The page the reader is on, one of getActivePages(): the page a reading position names.
+    // A spread the device's turn made keeps the page read before the turn; one the reader
+    // turned to, its first page.
+    virtual std::optional<RendererPage> getReadingPage() const
+    {
+        auto pages = getActivePages();
+        return pages.empty() ? std::nullopt : std::optional<RendererPage>(pages.front());
+    }
     virtual void setFurthestPageData(const std::string&) = 0;
     virtual std::optional<std::string> furthestPageData() const = 0;
     virtual void enableFurthestPage(bool) = 0;

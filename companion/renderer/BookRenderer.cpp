@@ -485,6 +485,12 @@ void BookRenderer::applyDeferredJump()
         jumpToCFIString(cfi);
 }
 
+size_t BookRenderer::readingIndex() const
+{
+    const bool inSpread = m_readingIndex >= m_activeStart && m_readingIndex < m_activeStart + m_activeCount;
+    return inSpread ? m_readingIndex : m_activeStart;
+}
+
 bool BookRenderer::putPagesOnScreen(size_t index, bool force)
 {
     if (m_cleared || index >= m_pages.size())
@@ -492,6 +498,7 @@ bool BookRenderer::putPagesOnScreen(size_t index, bool force)
     Spread spread = spreadAt(index);
     size_t start = spread.start;
     size_t count = spread.count;
+    m_readingIndex = index;
     if (!force && m_activeCount && start == m_activeStart && count == m_activeCount && spread.slots == m_activeSpread.slots
         && spread.slotOf == m_activeSpread.slotOf)
         return false;
@@ -599,8 +606,9 @@ void BookRenderer::reportLoad(const PageEntry& entry)
     auto delegate = liveDelegate();
     auto display = displayNumberOf(entry);
     std::vector<std::string> cfis = isReflowable() ? screenCFIsOf(entry.chapter) : std::vector<std::string> {};
-    // Two fixed pages of a flowing book side by side: the reading position is the first's.
-    const bool leads = m_activeCount && m_activeStart < m_pages.size() && m_pages[m_activeStart].number == entry.number;
+    // Two fixed pages of a flowing book side by side: the reading position is the reader's
+    // page's, the first unless a turn of the device paired it with the page before.
+    const bool leads = m_activeCount && m_readingIndex < m_pages.size() && m_pages[readingIndex()].number == entry.number;
     const bool settles = !cfis.empty() && leads;
     if (settles)
         m_currentCFI = cfis.front();
@@ -671,8 +679,9 @@ void BookRenderer::noteFurthestPage()
 void BookRenderer::relayoutPages()
 {
     // A new size that changes the spread puts new pages up; pages that stay on screen take
-    // the new size where they are.
-    if (m_book && m_activeCount && !showPagesAt(m_activeStart)) {
+    // the new size where they are. The reader turned no page: the spread is the one holding
+    // their page, and a spread giving way shows that page, not its first.
+    if (m_book && m_activeCount && !showPagesAt(readingIndex())) {
         for (size_t i = m_activeStart; i < m_activeStart + m_activeCount && i < m_pages.size(); ++i)
             ensurePageView(m_pages[i].number, m_activeSpread.slotOf[i - m_activeStart], m_activeSpread.slots);
     }
@@ -697,6 +706,7 @@ void BookRenderer::clearObjects()
     m_activeStart = 0;
     m_activeCount = 0;
     m_activeSpread = {};
+    m_readingIndex = 0;
     m_book = nullptr;
     m_pageBook = nullptr;
     m_epubBook = nullptr;

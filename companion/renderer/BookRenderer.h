@@ -287,6 +287,7 @@ public:
     void jumpToCFIString(const std::string&) override;
     void reloadPages() override;
     std::vector<lectoro::RendererPage> getActivePages() const override;
+    std::optional<lectoro::RendererPage> getReadingPage() const override;
     void setFurthestPageData(const std::string&) override;
     std::optional<std::string> furthestPageData() const override { return m_furthestPageData; }
     void enableFurthestPage(bool enabled) override { m_furthestPageEnabled = enabled; }
@@ -503,6 +504,9 @@ private:
     // makes a jump asked for during the new pages' callbacks.
     bool showPagesAt(size_t index, bool force = false);
     bool putPagesOnScreen(size_t index, bool force);
+    // m_readingIndex where it lies in the spread on screen, else the spread's first page.
+    size_t readingIndex() const;
+    lectoro::RendererPage rendererPageOf(const PageEntry&) const;
     void applyDeferredJump();
     void reportLoad(const PageEntry&);
     void reportUnload(const PageEntry&);
@@ -615,6 +619,10 @@ private:
     size_t m_activeStart = 0;
     size_t m_activeCount = 0;
     Spread m_activeSpread;
+    // The page the reader is on, one of the spread's: the page asked for (a swipe asks for
+    // the spread's first). A turn of the device that makes or breaks a spread shows the
+    // spread holding it, so the page read before a turn is the one read after it.
+    size_t m_readingIndex = 0;
     std::map<int64_t, PageOverlay> m_overlays;
     // Protractors per page number, made from the book's placements on first use.
     std::map<int64_t, std::vector<std::shared_ptr<lectoro::SDKProtractorVO>>> m_protractors;

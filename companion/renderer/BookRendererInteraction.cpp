@@ -364,7 +364,8 @@ bool BookRenderer::swipe(RendererSwipe direction)
     } else {
         if (m_activeStart == 0)
             return false;
-        target = m_activeStart - 1;
+        // The reader turned to the spread before: its first page is the one they are on.
+        target = spreadAt(m_activeStart - 1).start;
     }
     auto protect = shared_from_this();
     if (!beginScroll(m_pages[m_activeStart].number))

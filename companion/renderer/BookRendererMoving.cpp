@@ -96,26 +96,36 @@ void BookRenderer::jumpToCFIString(const std::string& cfi)
 void BookRenderer::reloadPages()
 {
     if (m_book && m_activeCount)
-        showPagesAt(m_activeStart, true);
+        showPagesAt(readingIndex(), true);
+}
+
+lectoro::RendererPage BookRenderer::rendererPageOf(const PageEntry& entry) const
+{
+    lectoro::RendererPage page;
+    page.pageID = entry.number;
+    page.displayNum = entry.displayNum;
+    page.page = entry.page;
+    if (entry.chapter) {
+        page.fileIndex = entry.chapter->fileIndex;
+        page.idref = entry.chapter->idref;
+        page.href = entry.chapter->href;
+    }
+    return page;
 }
 
 std::vector<lectoro::RendererPage> BookRenderer::getActivePages() const
 {
     std::vector<lectoro::RendererPage> pages;
-    for (size_t index = m_activeStart; index < m_activeStart + m_activeCount && index < m_pages.size(); ++index) {
-        const PageEntry& entry = m_pages[index];
-        lectoro::RendererPage page;
-        page.pageID = entry.number;
-        page.displayNum = entry.displayNum;
-        page.page = entry.page;
-        if (entry.chapter) {
-            page.fileIndex = entry.chapter->fileIndex;
-            page.idref = entry.chapter->idref;
-            page.href = entry.chapter->href;
-        }
-        pages.push_back(std::move(page));
-    }
+    for (size_t index = m_activeStart; index < m_activeStart + m_activeCount && index < m_pages.size(); ++index)
+        pages.push_back(rendererPageOf(m_pages[index]));
     return pages;
+}
+
+std::optional<lectoro::RendererPage> BookRenderer::getReadingPage() const
+{
+    if (!m_activeCount || readingIndex() >= m_pages.size())
+        return std::nullopt;
+    return rendererPageOf(m_pages[readingIndex()]);
 }
 
 void BookRenderer::setFurthestPageData(const std::string& data)

@@ -44,7 +44,7 @@ void BookRenderer::enablePagination(bool enabled)
     repaginate();
     // Fixed pages side by side in pages are one at a time in a scroll, and pair again after.
     if (m_book && m_activeCount && !m_cleared)
-        showPagesAt(m_activeStart);
+        showPagesAt(readingIndex());
 }
 
 void BookRenderer::applyStoredLayout(const std::shared_ptr<lectoro::ReaderFontSettingsVO>& stored)

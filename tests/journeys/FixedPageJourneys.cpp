@@ -2,7 +2,8 @@
 // stands alone in the middle of a turned screen, as large as the screen lets it (a wide one
 // across it, a tall one its height), never at half size on one side of an empty spread; and
 // a page that opens with a full-page picture under its words is highlighted word by word,
-// the pop-up whole on screen and clear of the page-number strip.
+// the pop-up whole on screen and clear of the page-number strip; and a turn of the device
+// keeps the page the reader is on, in a spread and after it.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +36,8 @@ struct FixedPage {
     std::string properties;
     int width;
     int height;
+    // The line of words near its foot.
+    std::string words = "Lanterns over the quay at dusk";
 };
 
 FixedPage fixedPage(std::string name, std::string properties = {}, int width = 1200, int height = 1800)
@@ -66,7 +70,7 @@ void writeFixedBook(
             const std::string body = R"(<img src=")" + page.name
                 + R"(.png" alt="plate" style="position:absolute;left:0;top:0;)" + box
                 + R"("/><p style="position:absolute;left:100px;top:)" + std::to_string(page.height - 300)
-                + R"(px;font-size:60px;color:#000;background:#fff;margin:0">Lanterns over the quay at dusk</p>)";
+                + R"(px;font-size:60px;color:#000;background:#fff;margin:0">)" + page.words + "</p>";
             book.items.emplace_back(
                 page.name, page.name + ".xhtml", "application/xhtml+xml", xhtmlChapter(body, head));
             book.items.emplace_back(page.name + "-plate", page.name + ".png", "image/png");
@@ -241,6 +245,98 @@ TEST_P(PicturePageHighlightJourney, TheWordsUnderTheFingerAreSelectedAndThePopup
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, PicturePageHighlightJourney, everyHeldDevice(), heldDeviceName);
+
+// A reader on a right-hand page who turns the device sees the spread holding it; turned back
+// upright they see that page again, not the spread's first, and the book closed there, upright
+// or turned, opens on it again. A reader who turns the page while turned is on the new
+// spread's first page.
+class SpreadTurnJourney : public Journey, public ::testing::WithParamInterface<ui::UserInterfaceIdiom> {
+protected:
+    // The file index of the page on screen upright, of both pages turned ("4,5").
+    std::string onScreen(ReaderViewController& reader)
+    {
+        std::string text;
+        for (const auto& page : rendererOf(reader)->getActivePages())
+            text += (text.empty() ? "" : ",") + std::to_string(page.fileIndex);
+        return text;
+    }
+
+    // Back to the shelf, then the host opens the book again with a new launcher: the position
+    // comes from the store. Returns what the host was told on closing.
+    std::optional<std::string> closeAndReopen(std::shared_ptr<ReaderViewController>& reader, const std::string& folder)
+    {
+        EXPECT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+        settle();
+        std::optional<std::string> folio;
+        if (!m_host->closes.empty())
+            folio = m_host->closes.back().lastPageFolio;
+        reader.reset();
+        m_launcher = LectoroReaderViewController::create();
+        m_launcher->setDelegate(m_host);
+        uitest::showInWindow(m_launcher);
+        reader = openFolder(folder, GetParam());
+        settle();
+        return folio;
+    }
+};
+
+TEST_P(SpreadTurnJourney, TheRightHandPageReadBeforeATurnIsTheOneReadAfterIt)
+{
+    companion::testing::TemporaryFolder folder;
+    std::vector<FixedPage> pages;
+    for (int index = 0; index < 8; ++index) {
+        pages.push_back(fixedPage("p" + std::to_string(index), index % 2 ? "page-spread-right" : "page-spread-left"));
+        pages.back().words = "Page " + std::to_string(index + 1) + (index % 2 ? ", on the right" : ", on the left");
+    }
+    writeFixedBook(folder.path(), pages, R"(<meta property="rendition:spread">landscape</meta>)");
+    auto reader = openFolder(folder.string(), GetParam());
+    ASSERT_TRUE(reader);
+    // Page 6 of the book, a right-hand page, reached a page at a time.
+    for (int turn = 0; turn < 5; ++turn) {
+        ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Next));
+        settle();
+    }
+    picture("upright-on-page-6");
+    ASSERT_EQ(onScreen(*reader), "5");
+
+    turn(ui::Orientation::LandscapeLeft);
+    picture("turned-spread-5-6");
+    EXPECT_EQ(onScreen(*reader), "4,5");
+    turn(ui::Orientation::Portrait);
+    picture("upright-again");
+    EXPECT_EQ(onScreen(*reader), "5") << "turned back, the page read before the turn";
+    EXPECT_EQ(reader->context().currentChapterName, "p5");
+
+    EXPECT_EQ(closeAndReopen(reader, folder.string()), "5");
+    ASSERT_TRUE(reader);
+    picture("reopened");
+    EXPECT_EQ(onScreen(*reader), "5");
+
+    // Closed while turned, it opens (upright) on the same page.
+    turn(ui::Orientation::LandscapeLeft);
+    EXPECT_EQ(onScreen(*reader), "4,5");
+    EXPECT_EQ(closeAndReopen(reader, folder.string()), "5");
+    ASSERT_TRUE(reader);
+    picture("reopened-after-closing-turned");
+    EXPECT_EQ(onScreen(*reader), "5");
+
+    // A page turned while turned: the reader is on the new spread's first page.
+    turn(ui::Orientation::LandscapeLeft);
+    ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Next));
+    settle();
+    picture("turned-spread-7-8");
+    EXPECT_EQ(onScreen(*reader), "6,7");
+    turn(ui::Orientation::Portrait);
+    picture("upright-on-page-7");
+    EXPECT_EQ(onScreen(*reader), "6");
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SpreadTurnJourney,
+    ::testing::Values(ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad),
+    [](const ::testing::TestParamInfo<ui::UserInterfaceIdiom>& info) {
+        return std::string(info.param == ui::UserInterfaceIdiom::Pad ? "Tablet" : "Phone");
+    });
 
 } // namespace
 } // namespace lectoro::journeys

@@ -62,6 +62,17 @@ protected:
         return reader;
     }
 
+    // A copy of the page book in `folder` whose page 104 recording goes on for a minute after
+    // its three words (the sample's lasts a second), so narration outlasts a journey's turns.
+    static std::string pageBookWithLongNarration(const companion::testing::TemporaryFolder& folder)
+    {
+        namespace fs = std::filesystem;
+        const fs::path book = folder.path() / "book";
+        fs::copy(fs::path(LECTORO_SAMPLES_DIR) / "books" / folderOf(SampleBook::PageBook), book, fs::copy_options::recursive);
+        std::ofstream(book / "assets/media/rain.mp3", std::ios::binary | std::ios::trunc) << mediatest::wavBytes(60);
+        return book.string();
+    }
+
     // The reflowable sample's narrated chapter.
     static constexpr int64_t narratedChapter = 3;
 
@@ -334,7 +345,10 @@ TEST_P(NarrationBarAfterATurn, LiesAlongTheBottomOfTheTurnedReaderAndItsPlayItem
 {
     std::vector<std::string> conflicts;
     auto previous = ui::layout::setConflictHandler([&](const std::string& report) { conflicts.push_back(report); });
-    auto reader = readToMeOnPage104(GetParam());
+    // The page stays on screen through both turns and its narration goes on: it must last
+    // through them.
+    companion::testing::TemporaryFolder folder;
+    auto reader = readToMeOnPage104(GetParam(), pageBookWithLongNarration(folder));
     ASSERT_TRUE(reader && reader->readAloud().isAudioSyncPlaying());
 
     auto& environment = ui::Environment::current();
@@ -342,7 +356,7 @@ TEST_P(NarrationBarAfterATurn, LiesAlongTheBottomOfTheTurnedReaderAndItsPlayItem
         SCOPED_TRACE(ui::isLandscape(orientation) ? "turned" : "turned back");
         environment.rotateTo(orientation);
         uitest::transitionToSize(m_launcher, environment.screenSize());
-        // The turn completes and the page under the narration loads again, while it plays.
+        // The turn completes while the narration plays.
         base::waitForBackgroundWork();
         base::RunLoop::main().advanceBy(0.5);
         base::waitForBackgroundWork();
@@ -603,14 +617,9 @@ TEST_P(NarrationAcrossTurns, ResumesEachTimeWithTheWordReadMarkedWhereItStands)
 
 TEST_P(NarrationAcrossTurns, OfAPageBookResumesEachTime)
 {
-    // The sample page's recording lasts a second; a copy whose recording goes on for a
-    // minute after its three words lasts through both turns.
-    namespace fs = std::filesystem;
+    // Narration that lasts through both turns.
     companion::testing::TemporaryFolder folder;
-    const fs::path book = folder.path() / "book";
-    fs::copy(fs::path(LECTORO_SAMPLES_DIR) / "books" / folderOf(SampleBook::PageBook), book, fs::copy_options::recursive);
-    std::ofstream(book / "assets/media/rain.mp3", std::ios::binary | std::ios::trunc) << mediatest::wavBytes(60);
-    auto reader = readToMeOnPage104(GetParam(), book.string());
+    auto reader = readToMeOnPage104(GetParam(), pageBookWithLongNarration(folder));
     ASSERT_TRUE(reader);
     expectThePageWordReadMarkedWhereItStands(*reader);
     expectThePageWordsMarkedAsDarkAsTheRest(*reader);

@@ -1,6 +1,7 @@
 // Where a reflowable book is: closed on a page inside a chapter, it opens there again; the
 // share of the book read, as the host hears it while the reader turns pages; and the reading
-// time left in the strip under the page, from the first page to the last.
+// time left in the strip under the page, from the first page to the last; a turn of the
+// tablet and back keeps the page of a chapter shown two at a time while turned.
 
 #include "journeys/JourneySupport.h"
 
@@ -119,6 +120,47 @@ TEST_F(ReadingPositionJourney, TheHostHearsTheShareReadOnlyOnceTheBookIsLaidOut)
     EXPECT_EQ(m_host->readPercentages.back(), truePercentage());
     EXPECT_GT(m_host->readPercentages.back(), m_host->readPercentages.front());
     expectReading(*reader);
+}
+
+// A tablet turned shows a flowing chapter two pages at a time. A reader on page 3 or 4 who
+// turns it sees the pair holding their page, and turned back that page, not the pair's first;
+// the book closed there opens on it again.
+TEST_F(ReadingPositionJourney, ATurnOfTheTabletAndBackKeepsThePageOfAFlowingChapter)
+{
+    for (size_t page : { 2u, 3u }) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        // A book of its own each time, opened on its first page.
+        const std::string bookID = "200" + std::to_string(page);
+        auto reader = open(SampleBook::LongEpub, ui::UserInterfaceIdiom::Pad, bookID);
+        ASSERT_TRUE(reader);
+        auto renderer = rendererOf(*reader);
+        turnForward(*reader, static_cast<int>(page));
+        ASSERT_EQ(renderer->currentReflowPage()->index, page);
+        const std::string position = renderer->getCurrentCFI();
+        turn(ui::Orientation::LandscapeLeft);
+        picture("turned-on-page-" + std::to_string(page + 1));
+        ASSERT_TRUE(renderer->reflowLayout().twoPages);
+        turn(ui::Orientation::Portrait);
+        picture("upright-on-page-" + std::to_string(page + 1));
+        ASSERT_TRUE(renderer->currentReflowPage());
+        EXPECT_EQ(renderer->currentReflowPage()->index, page);
+        EXPECT_EQ(renderer->getCurrentCFI(), position);
+
+        ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+        settle();
+        reader.reset();
+        renderer.reset();
+        m_launcher = LectoroReaderViewController::create();
+        m_launcher->setDelegate(m_host);
+        uitest::showInWindow(m_launcher);
+        reader = open(SampleBook::LongEpub, ui::UserInterfaceIdiom::Pad, bookID);
+        ASSERT_TRUE(reader);
+        settle();
+        renderer = rendererOf(*reader);
+        ASSERT_TRUE(renderer->currentReflowPage());
+        EXPECT_EQ(renderer->currentReflowPage()->index, page) << "reopened";
+        EXPECT_EQ(renderer->getCurrentCFI(), position);
+    }
 }
 
 struct TimeLeftCase {

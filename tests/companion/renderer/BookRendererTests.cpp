@@ -182,6 +182,15 @@ TEST_F(BookRendererTest, OrientationModesAndRotationDecideTheSpread)
     renderer->setBookOrientationMode(lectoro::RendererBookOrientationFree);
     renderer->disableTwoPageSeperation(true);
     EXPECT_EQ(activeNumbers(*renderer), (std::vector<int64_t> { 103 }));
+
+    // The right-hand page read when the spread formed is the one left when it gives way.
+    renderer->navigateToPageNumber("104");
+    renderer->disableTwoPageSeperation(false);
+    EXPECT_EQ(activeNumbers(*renderer), (std::vector<int64_t> { 103, 104 }));
+    EXPECT_EQ(renderer->getReadingPage()->pageID, 104);
+    ui::Environment::current().setInterfaceOrientation(ui::Orientation::Portrait);
+    renderer->relayoutPages();
+    EXPECT_EQ(activeNumbers(*renderer), (std::vector<int64_t> { 104 }));
 }
 
 TEST_F(BookRendererTest, ReflowableBooksNeverShowSpreads)

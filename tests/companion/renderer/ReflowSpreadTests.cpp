@@ -291,6 +291,48 @@ TEST_F(ReflowSpreadTest, APlaceOnTheRightHandPageIsSelectableAndFoundAgainAfterA
     EXPECT_EQ(heard().find(','), std::string::npos) << "one page upright: " << heard();
 }
 
+// A reader on any page of a chapter who turns the tablet sees the two pages holding it, and
+// turned back the page they were on: the position is where the page starts, not the pair's
+// first. A pair turned to while turned is read from its first page.
+TEST_F(ReflowSpreadTest, ATurnOfTheTabletAndBackKeepsThePage)
+{
+    hold({ 768, 1024 }, ui::Orientation::Portrait);
+    open();
+    ASSERT_FALSE(renderer->reflowLayout().twoPages);
+    const size_t count = renderer->reflowPage(0, 0)->count;
+    ASSERT_GT(count, 4u);
+    for (size_t index = 0; index < 5; ++index) {
+        SCOPED_TRACE("page " + std::to_string(index + 1));
+        renderer->jumpToCFIString(renderer->reflowPage(0, index)->cfi);
+        ASSERT_EQ(renderer->currentReflowPage()->index, index);
+        const std::string cfi = renderer->getCurrentCFI();
+        const size_t at = renderer->currentReflowPage()->textStart;
+        for (int round = 0; round < 2; ++round) {
+            hold({ 1024, 768 }, ui::Orientation::LandscapeLeft);
+            ASSERT_TRUE(renderer->reflowLayout().twoPages);
+            auto pair = renderer->currentReflowPage();
+            ASSERT_TRUE(pair);
+            EXPECT_LE(pair->textStart, at) << "turned, the pair holds the page's first words";
+            EXPECT_GT(pair->textEnd, at);
+            EXPECT_EQ(renderer->getCurrentCFI(), cfi) << "turned";
+            hold({ 768, 1024 }, ui::Orientation::Portrait);
+            EXPECT_EQ(renderer->currentReflowPage()->index, index);
+            EXPECT_EQ(renderer->getCurrentCFI(), cfi);
+        }
+    }
+    // Turned, a swipe: upright, the page holding the new pair's first words.
+    hold({ 1024, 768 }, ui::Orientation::LandscapeLeft);
+    ASSERT_TRUE(renderer->swipe(RendererSwipe::Next));
+    auto pair = renderer->currentReflowPage();
+    ASSERT_TRUE(pair);
+    const size_t pairStart = pair->textStart;
+    hold({ 768, 1024 }, ui::Orientation::Portrait);
+    auto upright = renderer->currentReflowPage();
+    ASSERT_TRUE(upright);
+    EXPECT_LE(upright->textStart, pairStart);
+    EXPECT_GT(upright->textEnd, pairStart);
+}
+
 // Every picture on screen is painted, the right-hand page's as well as the left's.
 TEST_F(ReflowSpreadTest, APictureOnTheRightHandPageIsPainted)
 {

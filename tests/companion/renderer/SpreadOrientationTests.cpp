@@ -289,4 +289,90 @@ TEST_F(SpreadOrientation, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
     EXPECT_NEAR(filling.size.height, 1024.0 * 1200 / 1800, 1);
 }
 
+// The page the reader is on survives a turn of the device: a spread the turn makes holds it,
+// and when the spread gives way again it is that page that stays, not the spread's first. A
+// page the reader turns to while the device is turned is the spread's first.
+TEST_F(SpreadOrientation, ATurnOfTheDeviceKeepsThePageTheReaderIsOn)
+{
+    std::vector<Page> pages;
+    for (int index = 0; index < 8; ++index)
+        pages.push_back({ "p" + std::to_string(index), index % 2 ? "page-spread-right" : "page-spread-left" });
+    auto folder = writeBook(pages, "");
+    auto turnTo = [](companion::BookRenderer& renderer, bool turned) {
+        const ui::Size screen = turned ? ui::Size { 1024, 768 } : ui::Size { 768, 1024 };
+        ui::Environment::current().setScreenSize(screen);
+        ui::Environment::current().setInterfaceOrientation(turned ? ui::Orientation::LandscapeLeft : ui::Orientation::Portrait);
+        renderer.view()->setFrame({ {}, screen });
+        renderer.relayoutPages();
+        base::RunLoop::main().runUntilIdle();
+    };
+    auto reading = [](companion::BookRenderer& renderer) {
+        auto page = renderer.getReadingPage();
+        return page ? page->fileIndex : -1;
+    };
+    struct Case {
+        const char* name;
+        bool startTurned;
+        int64_t openOn;
+        // What the reader does on the turned screen: 0 nothing, +1 a swipe forward, -1 back.
+        int swipe;
+        std::string turnedScreen;
+        int64_t uprightPage;
+    };
+    const std::vector<Case> cases {
+        { "on a right-hand page", false, 5, 0, "4L 5R", 5 },
+        { "on a left-hand page", false, 4, 0, "4L 5R", 4 },
+        { "a swipe forward while turned", false, 5, 1, "6L 7R", 6 },
+        { "a swipe back while turned", false, 5, -1, "2L 3R", 2 },
+        { "a right-hand page asked for while turned", true, 5, 0, "4L 5R", 5 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto renderer = open(*folder, testCase.startTurned);
+        renderer->navigateToPageNumber(std::to_string(testCase.openOn));
+        base::RunLoop::main().runUntilIdle();
+        turnTo(*renderer, true);
+        if (testCase.swipe) {
+            ASSERT_TRUE(renderer->swipe(testCase.swipe > 0 ? RendererSwipe::Next : RendererSwipe::Previous));
+            base::RunLoop::main().runUntilIdle();
+        }
+        EXPECT_EQ(shown(*renderer), testCase.turnedScreen);
+        EXPECT_EQ(reading(*renderer), testCase.uprightPage) << "the position stored while turned";
+        // Back and forth again: the page does not drift to the spread's first.
+        for (int round = 0; round < 2; ++round) {
+            turnTo(*renderer, false);
+            EXPECT_EQ(shown(*renderer), std::to_string(testCase.uprightPage) + "C");
+            EXPECT_EQ(reading(*renderer), testCase.uprightPage);
+            turnTo(*renderer, true);
+            EXPECT_EQ(shown(*renderer), testCase.turnedScreen);
+        }
+        // Two-page separation turned off breaks the spread the same way.
+        renderer->disableTwoPageSeperation(true);
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(shown(*renderer), std::to_string(testCase.uprightPage) + "C");
+        renderer->disableTwoPageSeperation(false);
+        base::RunLoop::main().runUntilIdle();
+    }
+
+    // Among the fixed pages of a book that also flows the reading position is a CFI: it
+    // stays on the page read before the turn, and on the spread's first after a swipe.
+    auto mixed = writeBook({ { "p0" }, { "p1" }, { "p2" }, { "p3" }, { "prose", "rendition:layout-reflowable" } }, "");
+    auto renderer = open(*mixed, false);
+    renderer->navigateToPageNumber("1");
+    base::RunLoop::main().runUntilIdle();
+    turnTo(*renderer, true);
+    EXPECT_EQ(shown(*renderer), "0L 1R");
+    EXPECT_NE(renderer->getCurrentCFI().find("[p1]"), std::string::npos) << renderer->getCurrentCFI();
+    turnTo(*renderer, false);
+    EXPECT_EQ(shown(*renderer), "1C");
+    EXPECT_NE(renderer->getCurrentCFI().find("[p1]"), std::string::npos) << renderer->getCurrentCFI();
+    turnTo(*renderer, true);
+    ASSERT_TRUE(renderer->swipe(RendererSwipe::Next));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(shown(*renderer), "2L 3R");
+    EXPECT_NE(renderer->getCurrentCFI().find("[p2]"), std::string::npos) << renderer->getCurrentCFI();
+    turnTo(*renderer, false);
+    EXPECT_EQ(shown(*renderer), "2C");
+}
+
 } // namespace
