@@ -176,19 +176,13 @@ protected:
         }
         EXPECT_EQ(under.value_or("(nothing)"), m_words.at(wordId)) << "the mark lies on the word read";
         // Where the window shows it: inside what it shows of the page, not under the bar.
-        auto pageView = renderer->pageView(chapter);
-        ASSERT_TRUE(pageView && pageView->window());
-        const ui::Size page = renderer->pageSize(chapter);
-        const ui::Rect bounds = pageView->bounds();
-        const double sx = bounds.size.width / page.width;
-        const double sy = bounds.size.height / page.height;
-        const ui::Rect inView { { bounds.origin.x + marked.front().minX() * sx, bounds.origin.y + marked.front().minY() * sy },
-            { marked.front().width() * sx, marked.front().height() * sy } };
-        const ui::Rect onScreen = pageView->convertRectTo(inView, pageView->window().get());
-        EXPECT_TRUE(uitest::visibleRectInWindow(*pageView).intersection(onScreen) == onScreen) << "the marked word shows";
+        const auto onScreen = pageRectInWindow(*renderer, chapter, marked.front());
+        ASSERT_TRUE(onScreen) << "the page is in the window";
+        const ui::Rect visible = uitest::visibleRectInWindow(*renderer->pageView(chapter));
+        EXPECT_TRUE(visible.intersection(*onScreen) == *onScreen) << "the marked word shows";
         if (auto bar = reader.readAloud().playerBottomActionBarViewForAudioSync(); bar && bar->window()) {
             const ui::Rect barOnScreen = bar->convertRectTo(bar->bounds(), bar->window().get());
-            EXPECT_FALSE(barOnScreen.intersects(onScreen)) << "the narration bar leaves the word read uncovered";
+            EXPECT_FALSE(barOnScreen.intersects(*onScreen)) << "the narration bar leaves the word read uncovered";
         }
     }
 
