@@ -560,6 +560,8 @@ private:
     bool turnReflowPage(bool forward);
     // Shows a chapter at a page of it, whether or not the chapter is on screen already.
     void showReflowTarget(size_t index, ReflowTarget);
+    // Brings the page of the chapter on screen that holds the word narration marks.
+    void showNarratedWord(size_t index, const std::string& wordId);
     // Lays the book out again when the settings or the view size changed.
     void repaginate();
     // The reader's stored layout choices, taken as the book loads.

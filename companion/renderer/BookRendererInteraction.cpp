@@ -92,6 +92,23 @@ void BookRenderer::highlightWordByWordId(const std::string& wordId, const std::s
     const int64_t page = m_pages[*index].number;
     m_overlays[page].wordId = wordId;
     m_overlays[page].wordIdColor = color;
+    showNarratedWord(*index, wordId);
+}
+
+void BookRenderer::showNarratedWord(size_t index, const std::string& wordId)
+{
+    // The reader follows the voice: a word read on another page of the chapter on screen
+    // (the next one, mostly) brings that page, or that spread, on screen. A word the page
+    // counts itself ("w<page>-<index>") is on the page shown by its making.
+    const PageEntry& entry = m_pages[index];
+    if (!entry.chapter || !isReflowable() || m_pages[m_activeStart].number != entry.number)
+        return;
+    const auto& anchors = entry.chapter->content()->anchors;
+    auto anchor = std::find_if(anchors.begin(), anchors.end(), [&](const auto& named) { return named.first == wordId; });
+    auto shown = reflowTextOnScreen();
+    if (anchor == anchors.end() || !shown || (anchor->second >= shown->first && anchor->second < shown->second))
+        return;
+    showReflowTarget(index, ReflowTarget { ReflowTarget::Kind::Offset, anchor->second });
 }
 
 std::vector<ui::Rect> BookRenderer::rectsForTextOnPage(int64_t pageNo, int64_t start, int64_t end)

@@ -136,8 +136,13 @@ bool demoPageSettled(lectoro::ReaderViewController& reader, std::optional<int64_
     if (!first)
         return false;
     if (auto settings = reader.userSettingsModel(); settings && settings->isBookmarkEnabled()) {
+        // The icon on the page, not only made: a page whose marks are drawn anew (a note
+        // deleted) keeps its old icon listed until the new one comes, a moment later.
         auto& bookmarks = reader.bookmarkRoad();
-        if (!bookmarks.bookMarkViewForPage(first->pageID) && !bookmarks.bookMarkViewForPage(first->fileIndex))
+        auto icon = bookmarks.bookMarkViewForPage(first->pageID);
+        if (!icon)
+            icon = bookmarks.bookMarkViewForPage(first->fileIndex);
+        if (!icon || !icon->superview())
             return false;
     }
     return screenIsStill();

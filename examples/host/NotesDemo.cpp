@@ -108,6 +108,9 @@ int runNotesDemo(std::ostream& out, const std::string& bookPath)
         << (*comments)[0]["DisplayName"].description() << " at " << (*comments)[0]["Date"].description()
         << '\n';
 
+    // Only a page book's pages, and a fixed-layout book's listed ones, carry a print button: a
+    // page that showed one before the deletion shows it again once its marks are drawn anew.
+    const bool pageCarriesPrint = renderer->overlayForPage(page).printView != nullptr;
     editor->deleteButtonAction();
     auto question = [&] { return std::dynamic_pointer_cast<ui::AlertController>(editor->presentedViewController()); };
     (void)waitFor(out, "the delete question", [&] { return isPresentedAndShown(question()); });
@@ -119,10 +122,11 @@ int runNotesDemo(std::ostream& out, const std::string& bookPath)
     // The answer deletes the note once the question has gone; the editor goes with it, and the
     // page is pictured once the note's highlight and marker have left it.
     (void)waitFor(out, "the note deleted from the store", [&] {
-        const auto& overlay = renderer->overlayForPage(page);
+        const auto overlay = renderer->overlayForPage(page);
+        const bool printShown = overlay.printView && overlay.printView->superview();
         return storedNotes(*reader).empty() && !alert->presentingViewController() && !editor->presentingViewController()
-            && overlay.highlights.empty() && overlay.noteIcons.empty() && overlay.printView
-            && overlay.printView->superview() && demoPageSettled(*reader, page);
+            && overlay.highlights.empty() && overlay.noteIcons.empty() && printShown == pageCarriesPrint
+            && demoPageSettled(*reader, page);
     });
     out << "Deleted; notes left: " << storedNotes(*reader).size() << '\n';
     launcher->uninitializeReader();

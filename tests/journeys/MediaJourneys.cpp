@@ -128,18 +128,11 @@ protected:
         EXPECT_NEAR(marked.front().maxX(), glyphs->maxX(), 0.5);
         EXPECT_LE(marked.front().minY(), glyphs->midY());
         EXPECT_GE(marked.front().maxY(), glyphs->midY());
-        // On screen: the page view shows the page scaled to its bounds.
-        auto pageView = renderer->pageView(narratedChapter);
-        ASSERT_TRUE(pageView && pageView->window());
-        const ui::Size page = renderer->pageSize(narratedChapter);
-        const ui::Rect bounds = pageView->bounds();
-        const double sx = bounds.size.width / page.width;
-        const double sy = bounds.size.height / page.height;
-        const ui::Rect inView { { bounds.origin.x + marked.front().minX() * sx, bounds.origin.y + marked.front().minY() * sy },
-            { marked.front().width() * sx, marked.front().height() * sy } };
-        const ui::Rect onScreen = pageView->convertRectTo(inView, pageView->window().get());
-        const ui::Rect visible = uitest::visibleRectInWindow(*pageView);
-        EXPECT_TRUE(visible.intersection(onScreen) == onScreen) << "the marked word shows";
+        // On screen, inside what the window shows of the page.
+        const auto onScreen = pageRectInWindow(*renderer, narratedChapter, marked.front());
+        ASSERT_TRUE(onScreen);
+        const ui::Rect visible = uitest::visibleRectInWindow(*renderer->pageView(narratedChapter));
+        EXPECT_TRUE(visible.intersection(*onScreen) == *onScreen) << "the marked word shows";
     }
 
     // On page 104 of the page book, the word being read and its sentence are marked on the
@@ -187,19 +180,13 @@ protected:
     std::vector<double> darkestOnScreen(ReaderViewController& reader, const std::vector<ui::Rect>& onPage)
     {
         auto renderer = rendererOf(reader);
-        auto pageView = renderer->pageView(104);
-        if (!pageView || !pageView->window())
-            return {};
-        const ui::Size page = renderer->pageSize(104);
-        const ui::Rect bounds = pageView->bounds();
-        const double sx = bounds.size.width / page.width, sy = bounds.size.height / page.height;
         std::vector<ui::Point> points;
         std::vector<size_t> rectOf;
         for (size_t index = 0; index < onPage.size(); ++index) {
-            const ui::Rect& rect = onPage[index];
-            const ui::Rect inView { { bounds.origin.x + rect.minX() * sx, bounds.origin.y + rect.minY() * sy },
-                { rect.width() * sx, rect.height() * sy } };
-            const ui::Rect shown = pageView->convertRectTo(inView, pageView->window().get());
+            const auto inWindow = pageRectInWindow(*renderer, 104, onPage[index]);
+            if (!inWindow)
+                return {};
+            const ui::Rect shown = *inWindow;
             for (double x = shown.minX(); x < shown.maxX(); x += 0.5) {
                 for (double y = shown.minY(); y < shown.maxY(); y += 0.5) {
                     points.push_back({ x, y });

@@ -7,11 +7,31 @@
 
 #include "LectoroSDKWithReader/media/readaloud/MVReadToMeViewController.h"
 #include "LectoroSDKWithReader/reader/chrome/PlayerActionTopBar.h"
+#include "companion/renderer/BookRenderer.h"
+
+#include <optional>
 
 namespace lectoro::journeys {
 
 class ReadAloudJourney : public Journey {
 protected:
+    // A rectangle of a page (in page points, as narration marks it) where the window shows
+    // it: the page view shows the page scaled to its bounds. Absent when the page is not in
+    // the window.
+    static std::optional<ui::Rect> pageRectInWindow(companion::BookRenderer& renderer, int64_t pageNumber, const ui::Rect& onPage)
+    {
+        auto pageView = renderer.pageView(pageNumber);
+        if (!pageView || !pageView->window())
+            return std::nullopt;
+        const ui::Size page = renderer.pageSize(pageNumber);
+        const ui::Rect bounds = pageView->bounds();
+        const double sx = bounds.size.width / page.width;
+        const double sy = bounds.size.height / page.height;
+        const ui::Rect inView { { bounds.origin.x + onPage.minX() * sx, bounds.origin.y + onPage.minY() * sy },
+            { onPage.width() * sx, onPage.height() * sy } };
+        return pageView->convertRectTo(inView, pageView->window().get());
+    }
+
     struct ModesOffered {
         std::shared_ptr<ReaderViewController> reader;
         std::shared_ptr<MVReadToMeViewController> chooser;
