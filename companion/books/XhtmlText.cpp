@@ -136,11 +136,13 @@ public:
     // A drawing's own text (SVG text elements) is part of the picture, not prose.
     void leaveOutText() { m_textLeftOut = true; }
 
-    // A drawing shown whole (XhtmlSvgDrawing.h) as the one picture of the text.
+    // A drawing shown whole (XhtmlSvgDrawing.h) as the one picture of the text, in the middle
+    // of the page's width as a cover is.
     void appendDrawing(lectoro::EPUBPicture drawing)
     {
         appendText(pictureCharacter);
         drawing.offset = m_result.text.size() - pictureCharacter.size();
+        m_result.paragraphs.push_back({ drawing.offset, lectoro::EPUBAlignment::Center });
         m_result.pictures.push_back(std::move(drawing));
     }
 

@@ -60,6 +60,11 @@ TEST_P(DrawnCoverJourney, ACoverDrawnInSvgShowsItsPictureUnderItsTitle)
     EXPECT_EQ(layout->text().find("Harbour"), std::string::npos) << "its title is the drawing's, not prose";
     const ui::Rect box = layout->pictureBoxes().front().rect;
     EXPECT_NEAR(box.width() / box.height(), 600.0 / 900.0, 0.01);
+    const auto& style = layout->style();
+    const double columnLeft = style.columnLefts[0] + style.insets.left;
+    const double columnWidth = (style.columnWidth > 0 ? style.columnWidth : layout->pageSize().width) - style.insets.left
+        - style.insets.right;
+    EXPECT_NEAR(box.midX(), columnLeft + columnWidth / 2, 1.5) << "in the middle of its column";
     const ui::Size pageSize = layout->pageSize();
     const ui::Size shown = renderer->pageView(page)->bounds().size;
     auto at = [&](double x, double y) {
