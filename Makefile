@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # in 4 KB pages cost about an eighth of the build's CPU time.
 BUILD_ENV = GLIBC_TUNABLES=$${GLIBC_TUNABLES:+$$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
 
-.PHONY: deps build test tsan-build tsan demo fuzz-build fuzz compile-alone clean
+.PHONY: deps build test tsan-build tsan demo fuzz-build fuzz san-builds compile-alone clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -31,7 +31,7 @@ test: build
 # The threaded layers' tests under the thread sanitizer.
 tsan-build: deps
 	cmake --preset tsan
-	$(BUILD_ENV) cmake --build --preset tsan -j $(JOBS)
+	+$(BUILD_ENV) cmake --build --preset tsan $(BUILD_JOBS) $(MARK_LINES)
 
 tsan: tsan-build
 	ctest --preset tsan -j $(TEST_JOBS)
@@ -42,10 +42,19 @@ demo: deps
 	./build/release/examples/host/lectoro-host $(ARGS)
 
 FUZZ_RUNS ?= 20000
-fuzz-build:
-	bash scripts/install-deps.sh
+fuzz-build: deps
 	cmake --preset fuzz
-	$(BUILD_ENV) cmake --build --preset fuzz -j $(JOBS)
+	+$(BUILD_ENV) cmake --build --preset fuzz $(BUILD_JOBS) $(MARK_LINES)
+
+# The thread-sanitizer and fuzz builds at once, for CI: `make -j N JOBS= san-builds`. With JOBS
+# empty the two builds take their compiles from this make's N jobs, so the processor the build
+# that ends first leaves goes to the other (two makes of N/2 jobs each left it idle, about a
+# minute of one processor on two). Each line of their output is marked with its build.
+BUILD_JOBS = $(if $(JOBS),-j $(JOBS))
+MARK_LINES =
+san-builds: SHELL := /bin/bash
+san-builds: MARK_LINES = 2>&1 | sed -u 's/^/$@: /'; exit $${PIPESTATUS[0]}
+san-builds: tsan-build fuzz-build
 
 fuzz: fuzz-build
 	bash scripts/run-fuzzers.sh build/fuzz/fuzz $(FUZZ_RUNS)

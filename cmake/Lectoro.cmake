@@ -55,7 +55,10 @@ set(LECTORO_SAMPLES_DIR ${PROJECT_BINARY_DIR}/samples)
 set(LECTORO_BUNDLE_DIR ${PROJECT_BINARY_DIR}/LectoroSDKWithReader.bundle)
 
 option(LECTORO_UNITY_BUILD "Compile each library and test program in batches of sources (CMake unity build)" OFF)
-set(LECTORO_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+# Each file of a batch emits again the inline functions and template instances of the headers it
+# shares with the others; batches of 32 cost about 15% less compile time than batches of 16
+# (a product batch 18%, the journeys' 20%), at up to about 2.3 GB a clang job.
+set(LECTORO_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
 if(LECTORO_UNITY_BUILD)
   # Only targets made after this point, which is every target of ours.
   set(CMAKE_UNITY_BUILD ON)
@@ -181,12 +184,13 @@ function(lectoro_add_test_headers name)
   target_precompile_headers(${name} PRIVATE ${LECTORO_TEST_FRAMEWORK_HEADERS} ${A_HEADERS})
 endfunction()
 
-# lectoro_add_tests(<name> <dir under tests/> [LIBS ...] [HEADERS <test headers>])
+# lectoro_add_tests(<name> <dir under tests/> [LIBS ...] [HEADERS <test headers>] [COST <seconds>])
 # One test executable per layer or subsystem: every .cpp below tests/<dir>. CTest runs it in
 # shards of about LECTORO_TESTS_PER_SHARD tests (see _lectoro_add_test_shards). HEADERS names
-# a set made by lectoro_add_test_headers that the program reuses.
+# a set made by lectoro_add_test_headers that the program reuses. COST is about how long one
+# of its shards takes, for a build's first `ctest -j` (see _lectoro_add_test_shards).
 function(lectoro_add_tests name dir)
-  cmake_parse_arguments(A "" "HEADERS" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "HEADERS;COST" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -194,7 +198,10 @@ function(lectoro_add_tests name dir)
   add_executable(${name}_tests ${srcs} ${PROJECT_SOURCE_DIR}/tests/TestSandbox.cpp)
   target_link_libraries(${name}_tests PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main lectoro_warnings)
   _lectoro_test_settings(${name}_tests)
-  _lectoro_add_test_shards(${name}_tests)
+  if(NOT A_COST)
+    set(A_COST 0)
+  endif()
+  _lectoro_add_test_shards(${name}_tests ${A_COST})
   if(A_HEADERS)
     target_precompile_headers(${name}_tests REUSE_FROM ${A_HEADERS})
   else()
@@ -221,7 +228,13 @@ endfunction()
 # is GoogleTest's, naming each test that failed; a failing test fails its shard. The shards are
 # written when the program is linked, from its --gtest_list_tests, so a new test or program
 # needs nothing here; a program not built yet is one failing <program>_NOT_BUILT test.
-function(_lectoro_add_test_shards target)
+#
+# `ctest -j` starts the tests it knows to take longest first, from the times it noted in earlier
+# runs; a fresh build (every CI run) has none, and CTest starts its tests in the order they were
+# declared. The journeys' shards, declared last, then ran at the end with the processors half
+# idle while the last of them finished, and the host's pictures test (a minute and a half of
+# mostly waiting) started late. COST, the shard's CTest cost, puts a long program's shards first.
+function(_lectoro_add_test_shards target cost)
   set(shards_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -231,6 +244,7 @@ function(_lectoro_add_test_shards target)
       -DOUTPUT=${shards_file}
       -DTESTS_PER_SHARD=${LECTORO_TESTS_PER_SHARD}
       -DTIMEOUT=${LECTORO_TEST_SHARD_TIMEOUT}
+      -DCOST=${cost}
       -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
       "-DLAUNCHER=${LECTORO_TEST_LAUNCHER}"
       -P ${PROJECT_SOURCE_DIR}/cmake/LectoroTestShards.cmake

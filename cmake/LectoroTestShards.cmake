@@ -2,7 +2,7 @@
 # runs them in shards, GoogleTest's own GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX, one process each.
 # -DPROGRAM=<test program> -DNAME=<CTest name stem> -DOUTPUT=<CTest file to write>
 # -DTESTS_PER_SHARD=<n> -DTIMEOUT=<seconds a shard may take> -DWORKING_DIRECTORY=<dir>
-# [-DLAUNCHER=<command the program runs under, a list>]
+# [-DLAUNCHER=<command the program runs under, a list>] [-DCOST=<CTest cost of each shard>]
 execute_process(COMMAND ${LAUNCHER} ${PROGRAM} --gtest_list_tests
   WORKING_DIRECTORY ${WORKING_DIRECTORY}
   RESULT_VARIABLE result
@@ -23,6 +23,10 @@ if(shards LESS 1)
   set(shards 1)
 endif()
 
+if(NOT COST)
+  set(COST 0)
+endif()
+
 set(command)
 foreach(word ${LAUNCHER} ${PROGRAM})
   string(APPEND command " [==[${word}]==]")
@@ -35,6 +39,6 @@ foreach(shard RANGE 1 ${shards})
     "add_test([==[${test}]==]${command})\n"
     "set_tests_properties([==[${test}]==] PROPERTIES"
     " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}]==]"
-    " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] TIMEOUT ${TIMEOUT} LABELS [==[${NAME}]==])\n")
+    " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] TIMEOUT ${TIMEOUT} COST ${COST} LABELS [==[${NAME}]==])\n")
 endforeach()
 file(WRITE ${OUTPUT} "${text}")
