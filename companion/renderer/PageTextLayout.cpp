@@ -552,7 +552,12 @@ void PageTextLayout::layOut()
         }
         if (x > 0 && x + wordWidth > width && lineHasWord)
             newLine(0, index, false);
+        const size_t wordStart = index;
         for (; index < end; ++index) {
+            // A word broken between characters (pictures written one against the other) may
+            // go on in the second column: the loop above moves it there.
+            if (index > wordStart && !inSecondColumn && m_clusters[index].byteStart >= m_style.secondColumnAt)
+                break;
             double advance = widthOf(m_clusters[index]);
             if (x > 0 && x + advance > width && lineHasWord)
                 newLine(0, index, false);

@@ -397,35 +397,40 @@ TEST(BookStyle, PicturesWithoutSpacesBetweenThemWrapOntoPagesAReaderReaches)
     companiontest::writeMiniEpub(folder.path(), book);
     companiontest::writeColourPicture(folder.path() / "OEBPS/tall.png", 300, 400, 0, 0, 1);
 
-    ui::EnvironmentScope environment;
-    const ui::Size screen { 375, 667 };
-    ui::Environment::current().setScreenSize(screen);
-    auto owner = std::make_shared<QuietStyleOwner>();
-    auto renderer = companion::BookRenderer::create(folder.string(), owner);
-    renderer->view()->setFrame({ {}, screen });
-    base::RunLoop::main().runUntilIdle();
-    auto first = renderer->currentReflowPage();
-    ASSERT_TRUE(first);
-    EXPECT_GE(first->count, 4u) << "a picture a page at most on this screen";
-    size_t seenPictures = 0;
-    bool seenAfter = false;
-    for (size_t page = 0; page < first->count; ++page) {
-        SCOPED_TRACE(page);
-        auto shown = renderer->shownPageLayout(0);
-        ASSERT_TRUE(shown);
-        const auto* layout = shown->layout.get();
-        const double foot = layout->pageSize().height - layout->style().insets.bottom;
-        for (const auto& box : layout->pictureBoxes()) {
-            EXPECT_LE(box.rect.maxY(), foot + 0.5) << box.rect;
-            ++seenPictures;
-        }
-        seenAfter = seenAfter || layout->text().find("AFTER") != std::string::npos;
-        if (page + 1 < first->count)
-            ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    // A phone, and a turned tablet's two columns side by side.
+    for (const ui::Size screen : { ui::Size { 375, 667 }, ui::Size { 1024, 768 } }) {
+        SCOPED_TRACE(screen.width);
+        ui::EnvironmentScope environment;
+        ui::Environment::current().setScreenSize(screen);
+        if (screen.width > screen.height)
+            ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
+        auto owner = std::make_shared<QuietStyleOwner>();
+        auto renderer = companion::BookRenderer::create(folder.string(), owner);
+        renderer->view()->setFrame({ {}, screen });
         base::RunLoop::main().runUntilIdle();
+        auto first = renderer->currentReflowPage();
+        ASSERT_TRUE(first);
+        EXPECT_GE(first->count, 4u) << "a picture a page (a column) at most on these screens";
+        size_t seenPictures = 0;
+        bool seenAfter = false;
+        for (size_t page = 0; page < first->count; ++page) {
+            SCOPED_TRACE(page);
+            auto shown = renderer->shownPageLayout(0);
+            ASSERT_TRUE(shown);
+            const auto* layout = shown->layout.get();
+            const double foot = layout->pageSize().height - layout->style().insets.bottom;
+            for (const auto& box : layout->pictureBoxes()) {
+                EXPECT_LE(box.rect.maxY(), foot + 0.5) << box.rect;
+                ++seenPictures;
+            }
+            seenAfter = seenAfter || layout->text().find("AFTER") != std::string::npos;
+            if (!renderer->swipe(companion::RendererSwipe::Next))
+                break;
+            base::RunLoop::main().runUntilIdle();
+        }
+        EXPECT_EQ(seenPictures, 4u);
+        EXPECT_TRUE(seenAfter);
     }
-    EXPECT_EQ(seenPictures, 4u);
-    EXPECT_TRUE(seenAfter);
 }
 
 TEST(BookStyle, APictureThatCannotBeDrawnLeavesItsAltText)
