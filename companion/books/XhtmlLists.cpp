@@ -1,6 +1,7 @@
 #include "companion/books/XhtmlLists.h"
 
 #include "companion/books/XhtmlBoxStyle.h"
+#include "companion/books/XmlTree.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,6 +4,7 @@
 // entries labelled by a picture take its alternative text; entries leading out of the book,
 // or to a spine item left out, are not listed.
 
+#include "companion/books/BookErrors.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlText.h"
 
