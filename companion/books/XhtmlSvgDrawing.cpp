@@ -321,6 +321,21 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
     return picture;
 }
 
+bool startsAsDrawing(std::string_view markup)
+{
+    size_t at = 0;
+    while ((at = markup.find('<', at)) != std::string_view::npos) {
+        ++at;
+        if (at < markup.size() && (markup[at] == '?' || markup[at] == '!'))
+            continue;
+        size_t end = at;
+        while (end < markup.size() && !media::isSvgSpace(markup[end]) && markup[end] != '>' && markup[end] != '/')
+            ++end;
+        return lowercased(std::string(markup.substr(at, end - at)).c_str()) == "svg";
+    }
+    return false;
+}
+
 std::string svgDrawingLayer(std::string_view markup, size_t from, size_t to)
 {
     pugi::xml_document document;

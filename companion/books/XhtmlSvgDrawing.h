@@ -27,6 +27,10 @@ struct XhtmlResources;
 // markup is not a drawing the picture reader takes (too large, no size).
 std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& root, const XhtmlResources&);
 
+// Whether the markup's first element is an svg: a drawing, whose words are never prose, even
+// when its markup is too broken to read.
+bool startsAsDrawing(std::string_view markup);
+
 // The drawing's markup keeping only its shapes [from, to) in document order, each counted as
 // EPUBDrawing::Placed::shapesBefore counts them; empty when none of them is in it or the
 // markup does not read.

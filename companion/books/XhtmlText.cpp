@@ -685,26 +685,6 @@ XhtmlText stripTags(std::string_view document)
 
 namespace {
 
-// Whether the markup's first element is an svg: a drawing, whose words are never prose, even
-// when its markup is too broken to read.
-bool startsAsDrawing(std::string_view source)
-{
-    size_t at = 0;
-    while ((at = source.find('<', at)) != std::string_view::npos) {
-        ++at;
-        if (at < source.size() && (source[at] == '?' || source[at] == '!'))
-            continue;
-        size_t end = at;
-        while (end < source.size() && !isSpace(static_cast<unsigned char>(source[end])) && source[end] != '>' && source[end] != '/')
-            ++end;
-        std::string name(xmlLocalName(std::string(source.substr(at, end - at)).c_str()));
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return name == "svg";
-    }
-    return false;
-}
-
 // The size a fixed-layout page names: <meta name="viewport" content="width=…, height=…">, or
 // an SVG document's width and height (else its viewBox).
 std::pair<double, double> viewportOf(const pugi::xml_document& document)
