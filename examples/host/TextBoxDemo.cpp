@@ -14,6 +14,7 @@
 #include "LectoroSDKWithReader/reader/LectoroReaderViewController.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKTextAnnotationVO.h"
 #include "companion/renderer/BookRenderer.h"
@@ -49,6 +50,14 @@ public:
         if (!reader || !reader->currentBook()) {
             m_out << "Text box demo: the book did not open\n";
             return 3;
+        }
+        // A reflowable page moves with the type size, so a box placed on it would lose its place:
+        // the reader offers boxes on page books and fixed-layout EPUBs only.
+        if (auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader->currentBook());
+            epub && !epub->isFixedLayout()) {
+            m_out << "Text box demo: text boxes are placed on page books and fixed-layout EPUBs; this "
+                     "book is reflowable, so the reader offers none\n";
+            return closeReaderAndWait(*reader, *listener, m_out) ? 0 : fail("the book did not close");
         }
         auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
         if (!renderer || renderer->getActivePages().empty())
