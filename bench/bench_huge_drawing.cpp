@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -34,15 +35,17 @@ double peakResidentMB()
     return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
+// Written a shape at a time: the benchmark's own copy would count in the peak it measures.
 std::size_t writeHugeDrawing(const std::filesystem::path& path)
 {
-    std::string drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="900">)";
-    drawing.reserve(15u << 20);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const std::string_view shape = R"(<circle cx="300" cy="450" r="40" fill="#0000ff"/>)";
+    file << R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="900">)";
     for (int index = 0; index < 300'000; ++index)
-        drawing += R"(<circle cx="300" cy="450" r="40" fill="#0000ff"/>)";
-    drawing += "</svg>";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << drawing;
-    return drawing.size();
+        file << shape;
+    file << "</svg>";
+    file.flush();
+    return static_cast<std::size_t>(file.tellp());
 }
 
 void BM_OpenHugeDrawing(benchmark::State& state)

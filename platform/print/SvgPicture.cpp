@@ -131,9 +131,12 @@ bool drawsAnything(const CairoLibrary& cairo, cairo_surface_t* surface)
 
 cairo_surface_t* renderSvg(std::string_view bytes, int width, int height)
 {
+    // A drawing refused on its bytes maps no library.
+    if (width <= 0 || height <= 0 || !svgIsSelfContained(bytes))
+        return nullptr;
     const RsvgLibrary* rsvg = rsvgLibrary();
     const CairoLibrary* cairo = loadCairo();
-    if (!rsvg || !cairo || width <= 0 || height <= 0 || !svgIsSelfContained(bytes))
+    if (!rsvg || !cairo)
         return nullptr;
     GError* error = nullptr;
     // No base file: see the top of SvgPicture.h.
