@@ -61,6 +61,11 @@ void ReaderReflowable::setUpForBook(const std::shared_ptr<EPUBBookVO>& book, boo
 
     m_slider->addSliderBarForReflowableBook();
     m_pageCount->addReflowablePageCountView();
+    // The strip stays over the foot of the renderer's view (hidden only while it has nothing
+    // to say or a pop-up is open, which must not move the page): a page the renderer shows
+    // whole at its own size stands above it.
+    if (auto strip = m_pageCount->reflowableSliderPageCountView(); strip && m_context.renderer)
+        m_context.renderer->setPageStripHeight(strip->frame().height());
 }
 
 void ReaderReflowable::tearDown()

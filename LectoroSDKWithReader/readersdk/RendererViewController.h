@@ -129,6 +129,10 @@ public:
     virtual void resetReaderFontSetting() = 0;
     virtual void resetReaderSetting() = 0;
     virtual void setVerticalMarginForReflowableEpubBook(double) = 0;
+    // The height of a strip the reader keeps over the foot of the renderer's view (a flowing
+    // book's page-count strip): a page shown whole at its own size (a fixed page among
+    // flowing chapters) stands above it rather than under it. Flowing pages keep their margins.
+    virtual void setPageStripHeight(double) { }
 
     // --- Appearance of user content ---
     virtual void setColorForSharedUGC(const std::string& hexColor) = 0;

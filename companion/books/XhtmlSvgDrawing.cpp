@@ -282,10 +282,12 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
     });
     if (!shapes || !placeable)
         return std::nullopt;
-    // The markup without its pictures: what the renderer of drawings is given.
+    // The markup without its pictures: what the renderer of drawings is given. A drawing
+    // without pictures is written as it was read, with no copy of its tree.
     pugi::xml_document copy;
-    pugi::xml_node own = copy.append_copy(root);
+    pugi::xml_node own = root;
     if (!drawing->pictures.empty()) {
+        own = copy.append_copy(root);
         std::vector<pugi::xml_node> pictures;
         walkXmlTree(own, [&](const pugi::xml_node& node, size_t) {
             if (node.type() != pugi::node_element)
@@ -300,15 +302,17 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
             node.parent().remove_child(node);
     }
     Writer writer;
-    copy.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    own.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     auto file = media::inspectStillImage(writer.bytes);
     if (!file.ok() || file.value().format != media::StillImageFormat::Svg)
         return std::nullopt;
     drawing->markup = std::move(writer.bytes);
-    std::string named = drawing->markup;
+    // The markup's digest folded with the pictures' names, without a second copy of the markup.
+    std::string named;
     for (const auto& placed : drawing->pictures)
         named += '\n' + placed.picture.folder + '\n' + placed.picture.name;
-    drawing->identity = std::hash<std::string> {}(named);
+    const size_t markupDigest = std::hash<std::string> {}(drawing->markup);
+    drawing->identity = markupDigest ^ (std::hash<std::string> {}(named) + 0x9e3779b97f4a7c15ULL + (markupDigest << 6) + (markupDigest >> 2));
     lectoro::EPUBPicture picture;
     picture.alt = std::move(alt);
     picture.pixelWidth = file.value().width;

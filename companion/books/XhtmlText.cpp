@@ -7,6 +7,7 @@
 #include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XmlTree.h"
 #include "platform/base/Strings.h"
+#include "platform/media/SvgElements.h"
 
 #include <pugixml.hpp>
 
@@ -755,6 +756,11 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
 {
     std::optional<std::string> decoded;
     std::string_view document = xhtmlDocumentText(bytes, decoded);
+    // A drawing of more elements than any illustration holds is never drawn: refused on its
+    // bytes, before they are copied and read as a tree (which would take many times their
+    // size), it leaves its chapter without text or picture, as a drawing too broken to read.
+    if (startsAsDrawing(document) && media::svgHoldsMoreElementsThan(document))
+        return {};
     std::string source = replaceHtmlEntities(document);
     pugi::xml_document parsed;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;

@@ -374,13 +374,17 @@ ui::Rect BookRenderer::fittedPageFrame(int64_t pageNumber, const ui::Rect& slotF
     if (!own || own->width <= 0 || own->height <= 0)
         return slotFrame;
     const ui::Size page = *own;
-    double scale = std::min(slotFrame.size.width / page.width, slotFrame.size.height / page.height);
+    // The reader's strip over the view's foot is left clear: the page is fitted above it.
+    ui::Rect area = slotFrame;
+    if (m_settings.pageStripHeight > 0 && m_settings.pageStripHeight < area.size.height / 2)
+        area.size.height -= m_settings.pageStripHeight;
+    double scale = std::min(area.size.width / page.width, area.size.height / page.height);
     ui::Size shown { page.width * scale, page.height * scale };
-    double spare = slotFrame.size.width - shown.width;
-    double x = slotFrame.origin.x + spare / 2;
+    double spare = area.size.width - shown.width;
+    double x = area.origin.x + spare / 2;
     if (slots == 2)
-        x = slot == 0 ? slotFrame.origin.x + spare : slotFrame.origin.x;
-    return ui::Rect { { x, slotFrame.origin.y + (slotFrame.size.height - shown.height) / 2 }, shown };
+        x = slot == 0 ? area.origin.x + spare : area.origin.x;
+    return ui::Rect { { x, area.origin.y + (area.size.height - shown.height) / 2 }, shown };
 }
 
 std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_t slot, size_t slots)

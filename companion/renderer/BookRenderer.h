@@ -93,6 +93,7 @@ struct RendererSettings {
     int64_t lineSpacing = 0;
     int64_t margin = 0;
     double verticalMargin = 0;
+    double pageStripHeight = 0;
     std::string colorForSharedUGC;
     bool highlightEnabled = true;
     std::string bookThumbnailImage;
@@ -312,6 +313,7 @@ public:
     void resetReaderFontSetting() override;
     void resetReaderSetting() override;
     void setVerticalMarginForReflowableEpubBook(double margin) override;
+    void setPageStripHeight(double height) override;
 
     void setColorForSharedUGC(const std::string& color) override { m_settings.colorForSharedUGC = color; }
     void setIsHihghlightEnabled(bool enabled) override { m_settings.highlightEnabled = enabled; }

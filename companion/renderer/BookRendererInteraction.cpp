@@ -31,6 +31,29 @@ namespace companion {
 
 using namespace renderer_detail;
 
+namespace {
+
+// Whether a chapter shows pictures and nothing else: each stands in the text as its one
+// object character, and what is left is blank.
+bool showsPicturesOnly(const lectoro::EPUBChapterContent& content)
+{
+    constexpr std::string_view picture = "\xEF\xBF\xBC";
+    if (content.pictures.empty())
+        return false;
+    std::string_view rest = content.text;
+    while (!rest.empty()) {
+        if (rest.substr(0, picture.size()) == picture)
+            rest.remove_prefix(picture.size());
+        else if (static_cast<unsigned char>(rest.front()) <= ' ')
+            rest.remove_prefix(1);
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // --- Read aloud ---
 
 void BookRenderer::highlightTextWithFrame(const ui::Rect& frame, int64_t pageNo, const std::string& color)
@@ -145,12 +168,18 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     const size_t start = std::min(reflow->textStart, end);
     PageTextStyle style = textStyleOf(*entry).forRange(start, end, text);
     // Two pages side by side: each is set in its own column, as narrow as pagination cut it,
-    // a chapter's last page alone in the first.
+    // a chapter's last page alone in the first. A chapter of one page (a cover) stands where
+    // its spine item or its being a picture puts it; only where it is drawn moves, so its
+    // pages, offsets and positions stay those of any column.
     if (m_reflow.layout.twoPages) {
+        const double width = pageSize(pageNumber).width;
         style.columnWidth = m_reflow.layout.pageSize.width;
-        style.columnLefts = reflowSpreadColumnLefts(pageSize(pageNumber).width, isRightToLeft());
+        style.columnLefts = reflowSpreadColumnLefts(width, isRightToLeft());
         if (auto second = reflowPage(reflow->chapter, reflow->index + 1); second && second->textStart < end)
             style.secondColumnAt = second->textStart - start;
+        else if (reflow->count == 1)
+            style.columnLefts[0] = reflowLonePageLeft(
+                width, isRightToLeft(), entry->chapter->pageSpread, showsPicturesOnly(*entry->chapter->content()));
     }
     shown.layout = std::make_shared<const PageTextLayout>(text.substr(start, end - start), pageSize(pageNumber), std::move(style));
     shown.byteStart = start;

@@ -13,6 +13,7 @@
 #include "platform/ui/Environment.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace companion {
 
@@ -418,6 +419,17 @@ void BookRenderer::setVerticalMarginForReflowableEpubBook(double margin)
 {
     m_settings.verticalMargin = margin;
     repaginate();
+}
+
+void BookRenderer::setPageStripHeight(double height)
+{
+    height = std::isfinite(height) ? std::max(0.0, height) : 0.0;
+    if (height == m_settings.pageStripHeight)
+        return;
+    m_settings.pageStripHeight = height;
+    // Only pages shown at their own size move; flowing pages keep their cut.
+    for (size_t i = m_activeStart; i < m_activeStart + m_activeCount && i < m_pages.size(); ++i)
+        ensurePageView(m_pages[i].number, m_activeSpread.slotOf[i - m_activeStart], m_activeSpread.slots);
 }
 
 } // namespace companion

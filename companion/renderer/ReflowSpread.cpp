@@ -1,6 +1,7 @@
 #include "companion/renderer/ReflowSpread.h"
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
 #include <algorithm>
 
@@ -27,6 +28,25 @@ std::array<double, 2> reflowSpreadColumnLefts(double viewWidth, bool rightToLeft
 {
     const double second = reflowSpreadPageWidth(viewWidth) + reflowSpreadGutter;
     return rightToLeft ? std::array<double, 2> { second, 0 } : std::array<double, 2> { 0, second };
+}
+
+double reflowLonePageLeft(double viewWidth, bool rightToLeft, lectoro::EPUBPageSpread side, bool picturesOnly)
+{
+    using lectoro::EPUBPageSpread;
+    const auto columns = reflowSpreadColumnLefts(viewWidth, false);
+    switch (side) {
+    case EPUBPageSpread::Left:
+        return columns[0];
+    case EPUBPageSpread::Right:
+        return columns[1];
+    case EPUBPageSpread::Center:
+        break;
+    case EPUBPageSpread::Auto:
+        if (!picturesOnly)
+            return reflowSpreadColumnLefts(viewWidth, rightToLeft)[0];
+        break;
+    }
+    return (viewWidth - reflowSpreadPageWidth(viewWidth)) / 2;
 }
 
 size_t reflowSpreadFirst(size_t page, bool twoPages)

@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <string>
 
+namespace lectoro {
+enum class EPUBPageSpread : uint8_t;
+}
+
 namespace companion {
 
 inline constexpr double reflowSpreadGutter = 32;
@@ -33,6 +37,12 @@ double reflowSpreadPageWidth(double viewWidth);
 // Where each page (in reading order) starts from the view's left edge; a right-to-left book
 // puts its first page on the right.
 std::array<double, 2> reflowSpreadColumnLefts(double viewWidth, bool rightToLeft);
+// Where a chapter of one page starts from the view's left edge when it stands alone in a
+// spread: on the side its spine item names (page-spread-left/right), in the middle when it
+// asks for the middle, or when it is a picture and nothing else (a cover, a plate) and names
+// no side, rather than on one half beside an empty one; else (a short chapter of words) where
+// the book's first page stands.
+double reflowLonePageLeft(double viewWidth, bool rightToLeft, lectoro::EPUBPageSpread side, bool picturesOnly);
 // The first page of the pair holding page `page` (from 0), and how many of a chapter of
 // `count` pages show from `first`.
 size_t reflowSpreadFirst(size_t page, bool twoPages);

@@ -3,6 +3,7 @@
 #include "platform/base/SharedLibrary.h"
 #include "platform/media/AssetLimits.h"
 #include "platform/media/StillImage.h"
+#include "platform/media/SvgElements.h"
 #include "platform/print/CairoLibrary.h"
 #include "platform/ui/Geometry.h"
 
@@ -72,16 +73,15 @@ std::string_view localName(const char* name)
 
 } // namespace
 
-// librsvg keeps a few kilobytes for every element it renders: a drawing of 300,000 small
-// circles (14 MB, under the per-file limit) took 600 MB and seconds. The illustrations of a
-// book hold a few thousand elements; one past this many is not drawn.
-constexpr size_t mostDrawingElements = 25'000;
-
 bool svgIsSelfContained(std::string_view bytes)
 {
     // Checked on the text as written too: a declaration the parser below reads past still
     // reaches librsvg's.
     if (bytes.find("<!ENTITY") != std::string_view::npos)
+        return false;
+    // Counted on the bytes before any tree is built: a drawing refused for its size costs
+    // about its bytes, not a tree of them.
+    if (media::svgHoldsMoreElementsThan(bytes))
         return false;
     pugi::xml_document document;
     // Character references are read (so "&#100;ata:" is seen as "data:"), the doctype is kept.
@@ -93,13 +93,8 @@ bool svgIsSelfContained(std::string_view bytes)
     }
     struct DataAddressFinder : pugi::xml_tree_walker {
         bool found = false;
-        size_t elements = 0;
         bool for_each(pugi::xml_node& node) override
         {
-            if (node.type() == pugi::node_element && ++elements > mostDrawingElements) {
-                found = true;
-                return false;
-            }
             for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
                 if (localName(attribute.name()) == "href" && isDataAddress(attribute.value())) {
                     found = true;
@@ -136,9 +131,12 @@ bool drawsAnything(const CairoLibrary& cairo, cairo_surface_t* surface)
 
 cairo_surface_t* renderSvg(std::string_view bytes, int width, int height)
 {
+    // A drawing refused on its bytes maps no library.
+    if (width <= 0 || height <= 0 || !svgIsSelfContained(bytes))
+        return nullptr;
     const RsvgLibrary* rsvg = rsvgLibrary();
     const CairoLibrary* cairo = loadCairo();
-    if (!rsvg || !cairo || width <= 0 || height <= 0 || !svgIsSelfContained(bytes))
+    if (!rsvg || !cairo)
         return nullptr;
     GError* error = nullptr;
     // No base file: see the top of SvgPicture.h.

@@ -10,8 +10,8 @@
 // (a few bytes can claim a picture of gigabytes), and an entity declared in the drawing could
 // spell such an address where no check sees it: a drawing that holds either is not drawn, and
 // its book shows the alt text as for any picture that cannot be drawn. So does a drawing of more
-// elements than a book's illustration holds (tens of thousands), which librsvg would keep
-// hundreds of megabytes for.
+// elements than a book's illustration holds (media::mostSvgElements), which librsvg would keep
+// hundreds of megabytes for: counted on its bytes before anything reads it as a tree.
 
 #include <string_view>
 
@@ -34,7 +34,7 @@ namespace print::detail {
 _cairo_surface* renderSvgPicture(const media::StillImageFile& file, const ui::Size& shownPixels);
 
 // Whether the drawing names no picture in a data: address and declares no entity (see above),
-// and holds no more elements than librsvg renders in a few tens of megabytes.
+// and holds no more elements than media::mostSvgElements.
 bool svgIsSelfContained(std::string_view bytes);
 
 } // namespace print::detail

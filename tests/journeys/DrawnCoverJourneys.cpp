@@ -1,10 +1,12 @@
 // A flowing book whose first spine item is an SVG document (a cover: a ground, the cover's
 // picture on it, the title's band and words over it, in the drawing's own shapes), opened from
 // the launcher on every held device: the cover is drawn whole, the picture between its ground
-// and its title, and a swipe leads on into the prose and back.
+// and its title, in the middle of the screen (alone in a turned tablet's spread), and a swipe
+// leads on into the prose and back.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
@@ -66,6 +68,9 @@ TEST_P(DrawnCoverJourney, ACoverDrawnInSvgShowsItsPictureUnderItsTitle)
         - style.insets.right;
     EXPECT_NEAR(box.midX(), columnLeft + columnWidth / 2, 1.5) << "in the middle of its column";
     const ui::Size pageSize = layout->pageSize();
+    // Alone on the screen, a turned tablet's spread too: in its middle, not on the left half
+    // beside an empty right one.
+    EXPECT_NEAR(box.midX(), pageSize.width / 2, 1.5) << "in the middle of the screen";
     const ui::Size shown = renderer->pageView(page)->bounds().size;
     auto at = [&](double x, double y) {
         return companiontest::paintedAt(*renderer, page,
@@ -81,6 +86,13 @@ TEST_P(DrawnCoverJourney, ACoverDrawnInSvgShowsItsPictureUnderItsTitle)
     auto ground = at(20, 20);
     EXPECT_GT(ground[0], 220) << "the cover's ground under the picture";
     EXPECT_GT(ground[1], 210);
+    // What the reader sees at the middle of the screen is the cover's picture.
+    const ui::Rect screen = renderer->view()->convertRectTo(renderer->view()->bounds(), nullptr);
+    const ui::Rect onScreen = renderer->pageView(page)->convertRectTo(renderer->pageView(page)->bounds(), nullptr);
+    auto middle = windowPixelAt(
+        { screen.midX(), onScreen.minY() + (box.minY() + 200 * box.height() / 900) * shown.height / pageSize.height });
+    ASSERT_TRUE(middle) << "no picture of the screen";
+    EXPECT_NEAR(middle->blueComponent(), 179 / 255.0, 0.03) << "the cover's picture in the middle of the screen";
 
     // On into the prose, and back to the cover as it was.
     ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));

@@ -1,6 +1,7 @@
 // Fixed-layout pages as a reader meets them on every held device: a page with no partner
 // stands alone in the middle of a turned screen, as large as the screen lets it (a wide one
-// across it, a tall one its height), never at half size on one side of an empty spread; and
+// across it, a tall one its height, above a flowing book's page-number strip), never at half
+// size on one side of an empty spread; and
 // a page that opens with a full-page picture under its words is highlighted word by word,
 // the pop-up whole on screen and clear of the page-number strip; and a turn of the device
 // keeps the page the reader is on, in a spread and after it.
@@ -140,8 +141,15 @@ TEST_P(LonePageJourney, APageWithoutAPartnerStandsAloneInTheMiddle)
 
         auto page = renderer->pageView(testCase.lone);
         ASSERT_TRUE(page && page->window());
-        const ui::Rect area = renderer->view()->convertRectTo(renderer->view()->bounds(), nullptr);
+        ui::Rect area = renderer->view()->convertRectTo(renderer->view()->bounds(), nullptr);
         const ui::Rect shown = page->convertRectTo(page->bounds(), nullptr);
+        // A flowing book keeps its page-number strip over the screen's foot: the page stands
+        // above it, as large as the rest of the screen lets it.
+        if (auto strip = findView(page->window(), "ReflowablePageCountView"); strip && !strip->isHidden()) {
+            const ui::Rect footer = strip->convertRectTo(strip->bounds(), nullptr);
+            EXPECT_LE(shown.maxY(), footer.minY() + 0.5) << "the page's foot under the page-number strip";
+            area.size.height = footer.minY() - area.minY();
+        }
         const FixedPage& made = testCase.pages[static_cast<size_t>(testCase.lone)];
         EXPECT_NEAR(shown.size.width / shown.size.height, double(made.width) / made.height, 0.01);
         EXPECT_NEAR(shown.midX(), area.midX(), 1) << "in the middle, not on one side of an empty spread";

@@ -800,6 +800,22 @@ TEST(BookStyle, AnSvgDocumentInTheSpineIsDrawnWholeWithItsPicturesInPlace)
         EXPECT_EQ(companion::extractXhtmlText("<p>Not a <b>drawing</p>").text.find("drawing"), 6u) << "prose stays prose";
     }
     {
+        SCOPED_TRACE("a drawing of more elements than any illustration holds: neither drawn nor prose");
+        auto shapes = [](int count) {
+            std::string circles;
+            for (int index = 0; index < count; ++index)
+                circles += R"(<circle cx="300" cy="450" r="40" fill="#0000ff"/>)";
+            return circles;
+        };
+        auto extracted = companion::extractXhtmlText(std::string(svgOpening) + "<title>A crowd</title>" + shapes(30'000)
+            + "<text>CROWD</text></svg>");
+        EXPECT_TRUE(extracted.pictures.empty()) << "refused before it is read as a tree";
+        EXPECT_EQ(extracted.text.find("CROWD"), std::string::npos);
+        auto under = companion::extractXhtmlText(std::string(svgOpening) + shapes(60) + "</svg>");
+        ASSERT_EQ(under.pictures.size(), 1u) << "a smaller one is drawn";
+        EXPECT_TRUE(under.pictures.front().drawing);
+    }
+    {
         SCOPED_TRACE("nothing but a picture: shown as before, at the svg's size for it");
         TemporaryFolder folder;
         auto page = openSvgSpinePage(folder,

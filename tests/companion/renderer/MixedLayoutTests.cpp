@@ -236,4 +236,43 @@ TEST_F(MixedLayoutTest, AScrolledBookShowsAFixedPageWholeOnOneScreen)
     EXPECT_GT(renderer->scrollView()->contentSize().height, 2 * 1024);
 }
 
+// A tall plate (600 by 900) scaled to the view's height stands above the strip the reader
+// keeps over the view's foot, as large as the rest of the view lets it; the flowing chapter
+// keeps its pages. Without a strip it takes the whole height again.
+TEST_F(MixedLayoutTest, AFixedPageStandsAboveTheReadersStrip)
+{
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.items.emplace_back("plate", "plate.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<div><img src="green.png" width="600" height="900" alt="a field"/></div>)",
+            R"(<meta name="viewport" content="width=600, height=900"/><style>body { margin: 0 }</style>)"));
+    book.items.emplace_back("prose", "prose.xhtml", "application/xhtml+xml", xhtmlChapter("<p>The prose after it.</p>"));
+    book.spine = { R"(plate properties="rendition:layout-pre-paginated")", "prose" };
+    companiontest::writeMiniEpub(folder->path(), book);
+    companiontest::writeColourPicture(folder->path() / "OEBPS/green.png", 60, 90, 0, 0.5, 0);
+    auto renderer = open(*folder);
+    ASSERT_EQ(shownChapter(*renderer), 0);
+    const auto proseStarts = renderer->reflowPage(1, 0);
+    ASSERT_TRUE(proseStarts);
+    struct Case {
+        double strip;
+        double height;
+    };
+    for (const Case& testCase : { Case { 40, 984 }, Case { 0, 1024 }, Case { 30, 994 } }) {
+        SCOPED_TRACE(testCase.strip);
+        renderer->setPageStripHeight(testCase.strip);
+        const ui::Rect plate = renderer->pageView(0)->frame();
+        EXPECT_NEAR(plate.minY(), 0, 0.5);
+        EXPECT_NEAR(plate.maxY(), 1024 - testCase.strip, 0.5) << "the page's foot just above the strip";
+        EXPECT_NEAR(plate.size.height, testCase.height, 0.5);
+        EXPECT_NEAR(plate.size.width, testCase.height * 600 / 900, 0.5);
+        EXPECT_NEAR(plate.midX(), 384, 0.5);
+    }
+    // Turning away and back keeps it there; the prose is cut as before.
+    ASSERT_TRUE(renderer->swipe(RendererSwipe::Next));
+    EXPECT_EQ(renderer->reflowPage(1, 0)->textEnd, proseStarts->textEnd);
+    ASSERT_TRUE(renderer->swipe(RendererSwipe::Previous));
+    EXPECT_NEAR(renderer->pageView(0)->frame().maxY(), 994, 0.5);
+}
+
 } // namespace

@@ -359,4 +359,67 @@ TEST_F(ReflowSpreadTest, APictureOnTheRightHandPageIsPainted)
     renderer.reset();
 }
 
+// A chapter of one page shown alone in a spread stands where its spine item names, or in the
+// middle when it is only a picture (a cover), not on one half beside an empty one; a short
+// chapter of words naming no side keeps the first page's place. The chapter after it pairs
+// its pages as before.
+TEST_F(ReflowSpreadTest, AChapterOfOnePageStandsWhereItsSpineItemOrItsPicturePutsIt)
+{
+    const double column = companion::reflowSpreadPageWidth(1024);
+    const double secondLeft = companion::reflowSpreadColumnLefts(1024, false)[1];
+    // The spine item's properties, whether the chapter is a picture alone, where it starts.
+    struct Case {
+        std::string properties;
+        bool picture;
+        double left;
+    };
+    const Case cases[] = {
+        { "", true, (1024 - column) / 2 },
+        { "page-spread-right", true, secondLeft },
+        { "page-spread-left", true, 0 },
+        { "page-spread-center", false, (1024 - column) / 2 },
+        { "", false, 0 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE((testCase.picture ? "a cover " : "words ") + testCase.properties);
+        companion::testing::TemporaryFolder folder;
+        companiontest::MiniEpub book;
+        book.items = { { "first", "first.xhtml", "application/xhtml+xml",
+                           companiontest::xhtmlChapter(testCase.picture
+                                   ? "<div><img src=\"cover.png\" alt=\"cover\"/></div>"
+                                   : "<p>A short foreword.</p>") },
+            { "next", "next.xhtml", "application/xhtml+xml",
+                companiontest::xhtmlChapter("<p>Left page.</p><p style=\"page-break-before: always\">Right page.</p>") } };
+        book.spine = { testCase.properties.empty() ? "first" : "first properties=\"" + testCase.properties + "\"",
+            "next" };
+        companiontest::writeMiniEpub(folder.path(), book);
+        companiontest::writeColourPicture(folder.path() / "OEBPS/cover.png", 60, 90, 0, 0, 1);
+        open(folder.string());
+        ASSERT_TRUE(renderer->reflowLayout().twoPages);
+        ASSERT_EQ(renderer->reflowPage(0, 0)->count, 1u);
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown);
+        const auto& layout = *shown->layout;
+        const auto& insets = renderer->reflowLayout().insets;
+        ASSERT_EQ(layout.runs().empty(), testCase.picture);
+        for (const auto& run : layout.runs()) {
+            EXPECT_GE(run.rect.minX(), testCase.left + insets.left - 0.5);
+            EXPECT_LE(run.rect.maxX(), testCase.left + column - insets.right + 0.5);
+        }
+        if (testCase.picture) {
+            ASSERT_EQ(layout.pictureBoxes().size(), 1u);
+            const ui::Rect box = layout.pictureBoxes().front().rect;
+            EXPECT_NEAR(box.minX(), testCase.left + insets.left, 1) << "at the start of where it stands";
+            const std::array<int, 3> blue { 0, 0, 255 };
+            EXPECT_EQ(companiontest::paintedAt(*renderer, 0, box.center()), blue);
+        }
+        EXPECT_EQ(heard().substr(0, 4), "0:1/");
+        // On into the next chapter: its two pages side by side, from the left.
+        ASSERT_TRUE(renderer->swipe(RendererSwipe::Next));
+        EXPECT_EQ(heard().substr(0, 6), "1:1,2/");
+        expectWordsInTheirColumns();
+        renderer.reset();
+    }
+}
+
 } // namespace

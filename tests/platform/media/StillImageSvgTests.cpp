@@ -1,6 +1,7 @@
 #include "platform/media/StillImage.h"
 
 #include "platform/media/MediaError.h"
+#include "platform/media/SvgElements.h"
 
 #include "MediaTestSupport.h"
 
@@ -75,6 +76,43 @@ TEST(StillImageSvg, MarkupThatIsNotADrawingOrPassesTheLimitsIsRefused)
         EXPECT_EQ(file.error().code, c.code);
         EXPECT_NE(file.error().description().find(c.mentions), std::string::npos) << file.error().description();
     }
+}
+
+// Elements are counted on the bytes as a parser would find them: start tags and empty ones,
+// not end tags, comments, character data, processing instructions or declarations, whatever
+// they hold.
+TEST(StillImageSvg, ADrawingsElementsAreCountedOnItsBytes)
+{
+    auto shapes = [](int count) {
+        std::string markup;
+        for (int index = 0; index < count; ++index)
+            markup += index % 2 ? R"(<rect width="1" height="1"/>)" : R"(<g><circle r="1"></circle></g>)";
+        return markup;
+    };
+    struct Case {
+        const char* what;
+        std::string markup;
+        size_t elements;
+    } cases[] = {
+        { "a root alone", "<svg/>", 1 },
+        { "start and empty tags, not end tags", "<svg>" + shapes(6) + "</svg>", 1 + 3 * 2 + 3 },
+        { "a declaration, a document type, a comment, character data and an instruction",
+            "<?xml version=\"1.0\"?><!DOCTYPE svg><svg><!-- <rect/><rect/> --><style><![CDATA[ <g> <g> ]]></style>"
+            "<?pi <rect/> ?><rect/></svg>",
+            3 },
+        { "a comment left open hides the rest", "<svg><!-- <rect/><rect/>", 1 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        EXPECT_FALSE(svgHoldsMoreElementsThan(testCase.markup, testCase.elements));
+        EXPECT_TRUE(svgHoldsMoreElementsThan(testCase.markup, testCase.elements - 1));
+    }
+    // The limit a book's drawing is held to: as many pass, one more does not.
+    std::string rects;
+    for (size_t index = 1; index < mostSvgElements; ++index)
+        rects += "<rect/>";
+    EXPECT_FALSE(svgHoldsMoreElementsThan("<svg>" + rects + "</svg>"));
+    EXPECT_TRUE(svgHoldsMoreElementsThan("<svg>" + rects + "<rect/></svg>"));
 }
 
 TEST(StillImageSvg, AProbeReadsOnUntilTheRootsTagEnds)
