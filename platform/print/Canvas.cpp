@@ -146,10 +146,12 @@ SurfacePtr surfaceOf(const ui::ImagePixels& pixels)
 }
 
 // How many output pixels a size in user space covers; empty when the output is not pixels
-// (a PDF, where a picture keeps all its pixels for the printer).
+// (a PDF, where a picture keeps all its pixels for the printer). A recording is a picture's,
+// played back into pixels a band at a time, at the scale it was recorded at.
 ui::Size outputPixelsOf(cairo_t* cr, const ui::Size& size)
 {
-    if (cairo.cairo_surface_get_type(cairo.cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+    const auto target = cairo.cairo_surface_get_type(cairo.cairo_get_target(cr));
+    if (target != CAIRO_SURFACE_TYPE_IMAGE && target != CAIRO_SURFACE_TYPE_RECORDING)
         return {};
     double widthX = size.width, widthY = 0, heightX = 0, heightY = size.height;
     cairo.cairo_user_to_device_distance(cr, &widthX, &widthY);

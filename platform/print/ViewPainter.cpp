@@ -19,11 +19,13 @@
 
 #include "platform/base/FreshMemory.h"
 #include "platform/print/CairoLibrary.h"
+#include "platform/print/PictureBands.h"
 #include "platform/print/PngWriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace print {
 
@@ -607,6 +609,38 @@ void paintKeyboard(Canvas& canvas, const ui::Rect& frame)
     }
 }
 
+// The painting of a picture: its background, what `draw` paints and the keyboard over it.
+void paintPicture(Canvas& canvas, const ui::Size& size, double scale, const ImageOptions& options,
+    const std::function<void(Canvas&)>& draw)
+{
+    canvas.scale(scale, scale);
+    if (options.background)
+        canvas.fillRect({ {}, size }, *options.background);
+    draw(canvas);
+    if (options.keyboard)
+        paintKeyboard(canvas, *options.keyboard);
+}
+
+// An opaque picture of a size that makes bands worth it (more than one band of rows) is
+// recorded, then played back and written a band at a time (PictureBands.h).
+constexpr int fewestRowsForBands = 256;
+
+std::optional<base::Result<void>> renderRecordedPNG(const ui::Size& size, int width, int height, double scale,
+    const std::string& path, const ImageOptions& options, const std::function<void(Canvas&)>& draw)
+{
+    const cairo_rectangle_t extents { 0, 0, static_cast<double>(width), static_cast<double>(height) };
+    std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> recording(
+        cairo.cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents), detail::cairoLibrary().cairo_surface_destroy);
+    {
+        std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(recording.get()), detail::cairoLibrary().cairo_destroy);
+        Canvas canvas(cr.get());
+        paintPicture(canvas, size, scale, options, draw);
+        if (cairo.cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+            return base::Error::make(imageErrorDomain, errorCannotWrite, cairo.cairo_status_to_string(cairo.cairo_status(cr.get())));
+    }
+    return detail::writeRecordingInBands(recording.get(), width, height, path);
+}
+
 base::Result<void> renderPNG(const ui::Size& size, const std::string& path, const ImageOptions& options,
     const std::function<void(Canvas&)>& draw)
 {
@@ -618,6 +652,11 @@ base::Result<void> renderPNG(const ui::Size& size, const std::string& path, cons
     std::string unavailable;
     if (!detail::loadCairo(&unavailable))
         return base::Error::make(imageErrorDomain, errorCannotWrite, "Pictures cannot be painted: " + unavailable);
+    // A picture on an opaque background is opaque; should a pixel not be, it is painted whole.
+    if (options.background && options.background->alpha() >= 1 && height >= fewestRowsForBands) {
+        if (auto written = renderRecordedPNG(size, width, height, scale, path, options, draw))
+            return *written;
+    }
 
     // Cairo's rows of 32-bit pixels, each row a whole number of them.
     const int stride = width * 4;
@@ -630,12 +669,7 @@ base::Result<void> renderPNG(const ui::Size& size, const std::string& path, cons
         detail::cairoLibrary().cairo_surface_destroy);
     std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), detail::cairoLibrary().cairo_destroy);
     Canvas canvas(cr.get());
-    canvas.scale(scale, scale);
-    if (options.background)
-        canvas.fillRect({ {}, size }, *options.background);
-    draw(canvas);
-    if (options.keyboard)
-        paintKeyboard(canvas, *options.keyboard);
+    paintPicture(canvas, size, scale, options, draw);
     cairo.cairo_surface_flush(surface.get());
     if (cairo.cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
         return base::Error::make(imageErrorDomain, errorCannotWrite, cairo.cairo_status_to_string(cairo.cairo_status(cr.get())));
