@@ -338,6 +338,7 @@ void Canvas::fillGradient(const ui::Rect& rect, const std::vector<ui::Color>& co
     addRectPath(m_cr, rect, 0);
     cairo.cairo_set_source(m_cr, pattern);
     cairo.cairo_fill(m_cr);
+    m_sampled = true;
     cairo.cairo_restore(m_cr);
     cairo.cairo_pattern_destroy(pattern);
 }
@@ -407,6 +408,7 @@ bool Canvas::drawSurface(cairo_surface_t* surface, const ui::Rect& rect, const u
     cairo.cairo_clip(m_cr);
     cairo.cairo_translate(m_cr, placed.origin.x, placed.origin.y);
     cairo.cairo_scale(m_cr, placed.size.width / pixelsWide, placed.size.height / pixelsHigh);
+    m_sampled = true;
     if (tint) {
         setColor(m_cr, *tint);
         cairo.cairo_mask_surface(m_cr, surface, 0, 0);
