@@ -682,7 +682,6 @@ struct OpaquePngStream::State {
     // The band before's last row: the next band's first row is filtered by it.
     std::vector<uint32_t> lastRow;
     int rowsDone = 0;
-    bool ok = true;
 };
 
 OpaquePngStream::OpaquePngStream(int width, int height, const std::string& path)
@@ -704,12 +703,15 @@ OpaquePngStream::~OpaquePngStream() = default;
 bool OpaquePngStream::add(const uint8_t* pixels, int stride, int rows)
 {
     State* state = m_state.get();
-    if (!state || !state->ok || rows <= 0 || state->rowsDone + rows > state->height)
+    if (!state || rows <= 0 || state->rowsDone + rows > state->height)
         return false;
     const uint32_t* above = state->rowsDone > 0 ? state->lastRow.data() : nullptr;
-    state->ok = encodeRows(pixels, state->width, stride, 0, rows, true, state->deflater, nullptr, above);
-    if (!state->ok)
+    if (!encodeRows(pixels, state->width, stride, 0, rows, true, state->deflater, nullptr, above)) {
+        // The file is closed at once, what it buffered written: the caller writes the picture
+        // again to the same path, and a late flush of this one would land in that file.
+        m_state.reset();
         return false;
+    }
     std::memcpy(state->lastRow.data(), pixels + static_cast<size_t>(rows - 1) * static_cast<size_t>(stride),
         state->lastRow.size() * sizeof(uint32_t));
     state->rowsDone += rows;
@@ -719,7 +721,7 @@ bool OpaquePngStream::add(const uint8_t* pixels, int stride, int rows)
 base::Result<void> OpaquePngStream::finish()
 {
     State* state = m_state.get();
-    if (state && state->ok && state->rowsDone == state->height) {
+    if (state && state->rowsDone == state->height) {
         state->deflater.finish();
         std::string tail;
         appendBigEndian(tail, state->deflater.adler());
