@@ -12,14 +12,18 @@ compresses its PNG harder (about a third of our file's size).
 
 The first page is timed twice, reported apart: cold, the book new to both sides (its files
 dropped from the page cache before every run, posix_fadvise DONTNEED, so each run reads them
-from the disk again), and warm, the same command run again at once, its files cached.
+from the disk again), and warm, the same command run again at once, its files cached. The two
+sides take turns run by run, so a change in the machine's load falls on both alike; with
+--baseline, an older build of ours takes its turn too (its first page beside the new one's).
 
 Books of 1, 2.5 and 5 MB of paragraph text are written by bench_write_books; we open the
 unpacked folder (what a host hands the reader), mutool the same files zipped into an .epub.
-Each figure is the median wall time of the process over --runs runs; the goal is ours at
-least 2x faster on the first page (cold and warm) and on the whole book.
+Each figure is the median wall time of the process over --runs runs (the first page's also
+the quickest run, min / median); the goal is ours at least 2x faster by median on the first
+page (cold and warm) and on the whole book.
 
-    bench/compare_mutool.py [--build build/release] [--runs 5] [--keep DIR]
+    bench/compare_mutool.py [--build build/release] [--runs 5] [--keep DIR] [--baseline OLD_BUILD]
+                            [--first-page-only]
 
 Needs the release build's bench_read_book and bench_write_books
 (cmake --build --preset release --target bench_read_book bench_write_books)
@@ -80,6 +84,18 @@ def drop_from_cache(paths):
                 os.close(descriptor)
 
 
+def in_turns(commands, runs, cold=None):
+    """Each command run `runs` times, taking turns run by run; with `cold`, each command's
+    files (cold[i]) are dropped from the cache before each of its runs. The times per command."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for index, command in enumerate(commands):
+            if cold:
+                drop_from_cache(cold[index])
+            times[index].append(wall_ms(command)[0])
+    return times
+
+
 def median_ms(command, runs, cold=None):
     """The median over `runs`; with `cold`, those files are dropped from the cache before each."""
     times, output = [], ""
@@ -96,6 +112,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build/release"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--keep", help="write the books and pictures here and keep them")
+    parser.add_argument("--baseline", help="an older build of ours whose first page is timed in turn beside it")
+    parser.add_argument("--first-page-only", action="store_true", help="leave out the whole book")
     options = parser.parse_args()
 
     mutool = shutil.which("mutool")
@@ -107,6 +125,10 @@ def main():
         if not os.access(tool, os.X_OK):
             sys.exit(f"compare_mutool: {tool} is missing: cmake --build --preset release "
                      "--target bench_read_book bench_write_books")
+
+    baseline = os.path.join(options.baseline, "bench/bench_read_book") if options.baseline else None
+    if baseline and not os.access(baseline, os.X_OK):
+        sys.exit(f"compare_mutool: {baseline} is missing")
 
     work = options.keep or tempfile.mkdtemp(prefix="lectoro-compare-")
     os.makedirs(work, exist_ok=True)
@@ -125,10 +147,30 @@ def main():
             # The same page, type size and pixels as ours: a pad's page at scale 2.
             theirs_command = [mutool, "draw", "-q", *MUTOOL_LAYOUT, "-w", "1536", "-h", "2048", "-o",
                               picture + "-mutool.png", epub, "1"]
-            ours_cold, _ = median_ms(ours_command, options.runs, cold=[folder])
-            theirs_cold, _ = median_ms(theirs_command, options.runs, cold=[epub])
-            ours_first, _ = median_ms(ours_command, options.runs)
-            theirs_first, _ = median_ms(theirs_command, options.runs)
+            commands = [ours_command, theirs_command]
+            books = [[folder], [epub]]
+            if baseline:
+                commands.append([baseline, "first-page", folder, picture + "-baseline.png"])
+                books.append([folder])
+            first_pages = {}
+            for state, cold in (("cold", books), ("warm", None)):
+                times = in_turns(commands, options.runs, cold)
+                first_pages[state] = [(min(t), statistics.median(t)) for t in times]
+            for state, what in (("cold", "first page, cold (book not cached)"), ("warm", "first page, warm")):
+                (ours_min, ours), (theirs_min, theirs) = first_pages[state][:2]
+                ratio = theirs / ours if ours > 0 else float("inf")
+                mark = ""
+                if ratio < 2.0:
+                    mark = "  below 2x"
+                    failed = True
+                print(f"{name:8s} {what:36s} {ours:8.1f}ms {theirs:8.1f}ms {ratio:6.1f}x{mark}")
+                line = f"{'':8s} {'  min / median':36s} ours {ours_min:.1f} / {ours:.1f} ms, mutool {theirs_min:.1f} / {theirs:.1f} ms"
+                if baseline:
+                    old_min, old_median = first_pages[state][2]
+                    line += f", baseline {old_min:.1f} / {old_median:.1f} ms"
+                print(line)
+            if options.first_page_only:
+                continue
             ours_all, counted = median_ms([reader, "all-pages", folder], options.runs)
             theirs_laid_out, _ = median_ms([mutool, "draw", "-q", *MUTOOL_LAYOUT, "-F", "txt", "-o", os.devnull, epub],
                                            options.runs)
@@ -137,8 +179,6 @@ def main():
             pages = counted.split()[2] if len(counted.split()) > 2 else "?"
 
             rows = (
-                ("first page, cold (book not cached)", ours_cold, theirs_cold, True),
-                ("first page, warm", ours_first, theirs_first, True),
                 (f"whole book ({pages} pages) vs laid out", ours_all, theirs_laid_out, True),
                 ("whole book vs all pages drawn", ours_all, theirs_drawn, False),
             )

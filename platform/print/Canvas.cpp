@@ -146,10 +146,12 @@ SurfacePtr surfaceOf(const ui::ImagePixels& pixels)
 }
 
 // How many output pixels a size in user space covers; empty when the output is not pixels
-// (a PDF, where a picture keeps all its pixels for the printer).
+// (a PDF, where a picture keeps all its pixels for the printer). A recording is a picture's,
+// played back into pixels a band at a time, at the scale it was recorded at.
 ui::Size outputPixelsOf(cairo_t* cr, const ui::Size& size)
 {
-    if (cairo.cairo_surface_get_type(cairo.cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+    const auto target = cairo.cairo_surface_get_type(cairo.cairo_get_target(cr));
+    if (target != CAIRO_SURFACE_TYPE_IMAGE && target != CAIRO_SURFACE_TYPE_RECORDING)
         return {};
     double widthX = size.width, widthY = 0, heightX = 0, heightY = size.height;
     cairo.cairo_user_to_device_distance(cr, &widthX, &widthY);
@@ -336,6 +338,7 @@ void Canvas::fillGradient(const ui::Rect& rect, const std::vector<ui::Color>& co
     addRectPath(m_cr, rect, 0);
     cairo.cairo_set_source(m_cr, pattern);
     cairo.cairo_fill(m_cr);
+    m_sampled = true;
     cairo.cairo_restore(m_cr);
     cairo.cairo_pattern_destroy(pattern);
 }
@@ -405,6 +408,7 @@ bool Canvas::drawSurface(cairo_surface_t* surface, const ui::Rect& rect, const u
     cairo.cairo_clip(m_cr);
     cairo.cairo_translate(m_cr, placed.origin.x, placed.origin.y);
     cairo.cairo_scale(m_cr, placed.size.width / pixelsWide, placed.size.height / pixelsHigh);
+    m_sampled = true;
     if (tint) {
         setColor(m_cr, *tint);
         cairo.cairo_mask_surface(m_cr, surface, 0, 0);

@@ -169,11 +169,16 @@ public:
     // Text centred on `center`, turned by `radians` (a watermark across a page).
     void drawRotatedText(const std::string& utf8, const TextStyle&, ui::Point center, double radians);
 
+    // Whether a picture's pixels or a gradient were drawn: colours sampled from a source
+    // through a transform, where a sample's place is rounded.
+    bool drewSampledSource() const { return m_sampled; }
+
 private:
     // A picture's pixels into `placed`, clipped to `rect`.
     bool drawSurface(_cairo_surface*, const ui::Rect& rect, const ui::Rect& placed, std::optional<ui::Color> tint);
 
     _cairo* m_cr;
+    bool m_sampled = false;
 };
 
 // The font file text in the font is drawn from: the file its face name was registered from

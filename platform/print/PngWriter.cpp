@@ -21,11 +21,19 @@
 
 namespace print::detail {
 
-namespace {
+// Named, not anonymous, for the types a stream written a band at a time (OpaquePngStream)
+// holds: its file and its deflater.
+namespace png {
 
 struct Zlib {
     decltype(&::crc32) crc32 = nullptr;
 };
+
+} // namespace png
+
+namespace {
+
+using png::Zlib;
 
 const Zlib* zlib(std::string& error)
 {
@@ -48,6 +56,10 @@ void appendBigEndian(std::string& out, uint32_t value)
         static_cast<char>(value) };
     out.append(bytes, 4);
 }
+
+} // namespace
+
+namespace png {
 
 // The file a picture goes into, a chunk at a time; a failed write is remembered, not retried.
 class ChunkFile {
@@ -88,6 +100,12 @@ private:
     std::unique_ptr<FILE, int (*)(FILE*)> m_file;
     bool m_ok = true;
 };
+
+} // namespace png
+
+namespace {
+
+using png::ChunkFile;
 
 // The channels a premultiplied pixel stands for, back at full strength.
 inline uint8_t unpremultiply(uint32_t channel, uint32_t alpha)
@@ -190,6 +208,10 @@ bool filterOpaqueRow(const uint32_t* row, const uint32_t* above, int width, uint
     }
     return true;
 }
+
+} // namespace
+
+namespace png {
 
 // A part of a zlib stream: one deflate block with the fixed codes, where every run of a
 // repeated byte becomes one literal and back-references at distance 1, and every other byte
@@ -483,21 +505,31 @@ private:
     uint32_t m_s2 = 0;
 };
 
+} // namespace png
+
+namespace {
+
+using png::RunDeflater;
+
 enum class Outcome { Written, NotOpaque, CannotWrite };
 
 // Rows [first, end) of a picture, filtered "up" (each byte's difference to the byte above: a
 // screen's rows repeat much of the one above, which leaves long runs of zeros) into the
 // deflater, as RGB when `opaque` or as RGBA. False, with the rows half written, at the first
 // pixel of an RGB picture that is not opaque, or when `stop` is set (checked every row).
+// `aboveFirst` is the row above `first` (by default the one before it in `pixels`; null for
+// the picture's first row).
 bool encodeRows(const uint8_t* pixels, int width, int stride, int first, int end, bool opaque, RunDeflater& deflater,
-    const std::atomic<bool>* stop = nullptr)
+    const std::atomic<bool>* stop = nullptr, std::optional<const uint32_t*> aboveFirst = std::nullopt)
 {
     const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
     auto rowAt = [&](int y) { return reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride); };
+    const uint32_t* firstAbove = aboveFirst ? *aboveFirst : (first > 0 ? rowAt(first - 1) : nullptr);
+    auto above = [&](int y) { return y == first ? firstAbove : rowAt(y - 1); };
     std::vector<uint8_t> previous(opaque ? 0 : rowBytes, 0);
     std::vector<uint8_t> current(opaque ? 0 : rowBytes);
-    if (!opaque && first > 0)
-        convertRow(rowAt(first - 1), width, true, previous.data());
+    if (!opaque && firstAbove)
+        convertRow(firstAbove, width, true, previous.data());
     std::vector<uint8_t> filtered(rowBytes + 1);
     filtered[0] = 2;
     uint8_t* out = filtered.data() + 1;
@@ -505,13 +537,14 @@ bool encodeRows(const uint8_t* pixels, int width, int stride, int first, int end
     for (int y = first; y < end; ++y) {
         if (stop && stop->load(std::memory_order_relaxed))
             return false;
-        if (y > 0 && std::memcmp(rowAt(y), rowAt(y - 1), sourceBytes) == 0) {
+        const uint32_t* rowAbove = above(y);
+        if (rowAbove && std::memcmp(rowAt(y), rowAbove, sourceBytes) == 0) {
             // The same pixels as the row above: nothing to convert, nothing differs.
             deflater.addRepeatedRow(filtered[0], rowBytes);
             continue;
         }
         if (opaque) {
-            if (!filterOpaqueRow(rowAt(y), y > 0 ? rowAt(y - 1) : nullptr, width, out))
+            if (!filterOpaqueRow(rowAt(y), rowAbove, width, out))
                 return false;
         } else {
             convertRow(rowAt(y), width, true, current.data());
@@ -560,6 +593,19 @@ struct LowerPart {
     }
 };
 
+// The file's signature and header: 8 bits a channel, truecolour (with alpha or without),
+// deflate, adaptive filtering, no interlace.
+void writeHeader(ChunkFile& file, int width, int height, bool opaque)
+{
+    std::string header;
+    appendBigEndian(header, static_cast<uint32_t>(width));
+    appendBigEndian(header, static_cast<uint32_t>(height));
+    const char rest[5] = { 8, static_cast<char>(opaque ? 2 : 6), 0, 0, 0 };
+    header.append(rest, 5);
+    file.write(std::string_view("\x89PNG\r\n\x1a\n", 8));
+    file.writeChunk("IHDR", header);
+}
+
 // Below this a picture is deflated in one part: a worker's hand-over costs more than it saves.
 constexpr size_t fewestPixelsToSplit = size_t { 1 } << 20;
 
@@ -573,14 +619,7 @@ Outcome writeFile(const Zlib& z, const uint8_t* pixels, int width, int height, i
     ChunkFile file(z, path);
     if (!file.opened())
         return Outcome::CannotWrite;
-    std::string header;
-    appendBigEndian(header, static_cast<uint32_t>(width));
-    appendBigEndian(header, static_cast<uint32_t>(height));
-    // 8 bits a channel, truecolour (with alpha or without), deflate, adaptive filtering, no interlace.
-    const char rest[5] = { 8, static_cast<char>(opaque ? 2 : 6), 0, 0, 0 };
-    header.append(rest, 5);
-    file.write(std::string_view("\x89PNG\r\n\x1a\n", 8));
-    file.writeChunk("IHDR", header);
+    writeHeader(file, width, height, opaque);
 
     auto toFile = [&file](std::string_view part) { file.writeChunk("IDAT", part); };
     // A large picture is deflated in two parts at once, the lower half on a worker; the
@@ -624,6 +663,75 @@ Outcome writeFile(const Zlib& z, const uint8_t* pixels, int width, int height, i
 }
 
 } // namespace
+
+struct OpaquePngStream::State {
+    State(const png::Zlib& z, int width, int height, const std::string& path)
+        : width(width)
+        , height(height)
+        , file(z, path)
+        , deflater([this](std::string_view part) { file.writeChunk("IDAT", part); }, 128 * 1024,
+              static_cast<size_t>(width) * 3 + 1, true, true)
+        , lastRow(static_cast<size_t>(width))
+    {
+    }
+
+    int width;
+    int height;
+    png::ChunkFile file;
+    png::RunDeflater deflater;
+    // The band before's last row: the next band's first row is filtered by it.
+    std::vector<uint32_t> lastRow;
+    int rowsDone = 0;
+};
+
+OpaquePngStream::OpaquePngStream(int width, int height, const std::string& path)
+{
+    std::string unavailable;
+    const Zlib* z = zlib(unavailable);
+    if (!z || width <= 0 || height <= 0)
+        return;
+    m_state = std::make_unique<State>(*z, width, height, path);
+    if (!m_state->file.opened()) {
+        m_state.reset();
+        return;
+    }
+    writeHeader(m_state->file, width, height, true);
+}
+
+OpaquePngStream::~OpaquePngStream() = default;
+
+bool OpaquePngStream::add(const uint8_t* pixels, int stride, int rows)
+{
+    State* state = m_state.get();
+    if (!state || rows <= 0 || state->rowsDone + rows > state->height)
+        return false;
+    const uint32_t* above = state->rowsDone > 0 ? state->lastRow.data() : nullptr;
+    if (!encodeRows(pixels, state->width, stride, 0, rows, true, state->deflater, nullptr, above)) {
+        // The file is closed at once, what it buffered written: the caller writes the picture
+        // again to the same path, and a late flush of this one would land in that file.
+        m_state.reset();
+        return false;
+    }
+    std::memcpy(state->lastRow.data(), pixels + static_cast<size_t>(rows - 1) * static_cast<size_t>(stride),
+        state->lastRow.size() * sizeof(uint32_t));
+    state->rowsDone += rows;
+    return true;
+}
+
+base::Result<void> OpaquePngStream::finish()
+{
+    State* state = m_state.get();
+    if (state && state->rowsDone == state->height) {
+        state->deflater.finish();
+        std::string tail;
+        appendBigEndian(tail, state->deflater.adler());
+        state->file.writeChunk("IDAT", tail);
+        state->file.writeChunk("IEND", {});
+        if (state->file.finish())
+            return {};
+    }
+    return base::Error::make(imageErrorDomain, errorCannotWrite, "Could not write the picture.");
+}
 
 base::Result<void> writePremultipliedARGB(const uint8_t* pixels, int width, int height, int stride, const std::string& path)
 {

@@ -19,11 +19,13 @@
 
 #include "platform/base/FreshMemory.h"
 #include "platform/print/CairoLibrary.h"
+#include "platform/print/PictureBands.h"
 #include "platform/print/PngWriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace print {
 
@@ -607,6 +609,74 @@ void paintKeyboard(Canvas& canvas, const ui::Rect& frame)
     }
 }
 
+// The painting of a picture: its background, what `draw` paints and the keyboard over it.
+void paintPicture(Canvas& canvas, const ui::Size& size, double scale, const ImageOptions& options,
+    const std::function<void(Canvas&)>& draw)
+{
+    canvas.scale(scale, scale);
+    if (options.background)
+        canvas.fillRect({ {}, size }, *options.background);
+    draw(canvas);
+    if (options.keyboard)
+        paintKeyboard(canvas, *options.keyboard);
+}
+
+// The picture painted by `paint` into a surface of its own, whole, and written.
+base::Result<void> writeWhole(int width, int height, const std::string& path, const std::function<void(cairo_t*)>& paint)
+{
+    // Cairo's rows of 32-bit pixels, each row a whole number of them.
+    const int stride = width * 4;
+    base::FreshBlock pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
+    if (!pixels.data())
+        return base::Error::make(imageErrorDomain, errorCannotWrite, "There is no memory for the picture.");
+    // Destroyed before the memory it paints into.
+    std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> surface(
+        cairo.cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, width, height, stride),
+        detail::cairoLibrary().cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), detail::cairoLibrary().cairo_destroy);
+    paint(cr.get());
+    cairo.cairo_surface_flush(surface.get());
+    if (cairo.cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        return base::Error::make(imageErrorDomain, errorCannotWrite, cairo.cairo_status_to_string(cairo.cairo_status(cr.get())));
+    return detail::writePremultipliedARGB(cairo.cairo_image_surface_get_data(surface.get()), width, height,
+        cairo.cairo_image_surface_get_stride(surface.get()), path);
+}
+
+// An opaque picture of a size that makes bands worth it (more than one band of rows) is
+// recorded, then played back and written a band at a time (PictureBands.h).
+constexpr int fewestRowsForBands = 256;
+
+// The picture recorded, then played back in bands; whole, at the place it was recorded at,
+// when a pixel turns out not to be opaque or when it holds what is sampled through a
+// transform (photographs, gradients): a band plays the recording back moved up by its first
+// row, and a sample's position, rounded after the move, can come out a step away from the
+// one painted whole, a pixel a shade apart.
+base::Result<void> renderRecordedPNG(const ui::Size& size, int width, int height, double scale, const std::string& path,
+    const ImageOptions& options, const std::function<void(Canvas&)>& draw)
+{
+    const cairo_rectangle_t extents { 0, 0, static_cast<double>(width), static_cast<double>(height) };
+    std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> recording(
+        cairo.cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents), detail::cairoLibrary().cairo_surface_destroy);
+    bool sampled = false;
+    {
+        std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(recording.get()), detail::cairoLibrary().cairo_destroy);
+        Canvas canvas(cr.get());
+        paintPicture(canvas, size, scale, options, draw);
+        if (cairo.cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+            return base::Error::make(imageErrorDomain, errorCannotWrite, cairo.cairo_status_to_string(cairo.cairo_status(cr.get())));
+        sampled = canvas.drewSampledSource();
+    }
+    if (!sampled) {
+        if (auto written = detail::writeRecordingInBands(recording.get(), width, height, path))
+            return *written;
+    }
+    return writeWhole(width, height, path, [&](cairo_t* cr) {
+        cairo.cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo.cairo_set_source_surface(cr, recording.get(), 0, 0);
+        cairo.cairo_paint(cr);
+    });
+}
+
 base::Result<void> renderPNG(const ui::Size& size, const std::string& path, const ImageOptions& options,
     const std::function<void(Canvas&)>& draw)
 {
@@ -618,29 +688,13 @@ base::Result<void> renderPNG(const ui::Size& size, const std::string& path, cons
     std::string unavailable;
     if (!detail::loadCairo(&unavailable))
         return base::Error::make(imageErrorDomain, errorCannotWrite, "Pictures cannot be painted: " + unavailable);
-
-    // Cairo's rows of 32-bit pixels, each row a whole number of them.
-    const int stride = width * 4;
-    base::FreshBlock pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
-    if (!pixels.data())
-        return base::Error::make(imageErrorDomain, errorCannotWrite, "There is no memory for the picture.");
-    // Destroyed before the memory it paints into.
-    std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)> surface(
-        cairo.cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, width, height, stride),
-        detail::cairoLibrary().cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&::cairo_destroy)> cr(cairo.cairo_create(surface.get()), detail::cairoLibrary().cairo_destroy);
-    Canvas canvas(cr.get());
-    canvas.scale(scale, scale);
-    if (options.background)
-        canvas.fillRect({ {}, size }, *options.background);
-    draw(canvas);
-    if (options.keyboard)
-        paintKeyboard(canvas, *options.keyboard);
-    cairo.cairo_surface_flush(surface.get());
-    if (cairo.cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
-        return base::Error::make(imageErrorDomain, errorCannotWrite, cairo.cairo_status_to_string(cairo.cairo_status(cr.get())));
-    return detail::writePremultipliedARGB(cairo.cairo_image_surface_get_data(surface.get()), width, height,
-        cairo.cairo_image_surface_get_stride(surface.get()), path);
+    // A picture on an opaque background is opaque, as a rule.
+    if (options.background && options.background->alpha() >= 1 && height >= fewestRowsForBands)
+        return renderRecordedPNG(size, width, height, scale, path, options, draw);
+    return writeWhole(width, height, path, [&](cairo_t* cr) {
+        Canvas canvas(cr);
+        paintPicture(canvas, size, scale, options, draw);
+    });
 }
 
 // Where a view's bounds origin sits on the screen.

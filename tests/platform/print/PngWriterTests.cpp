@@ -11,9 +11,12 @@
 #include <array>
 #include <cmath>
 #include <csetjmp>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace print {
 namespace {
@@ -189,6 +192,91 @@ TEST(PngWriter, EveryPixelSurvivesAStrictReader)
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+    std::filesystem::remove(path);
+}
+
+// A picture written a band of rows at a time reads back as the same pixels, whatever the
+// bands' sizes: a band's first row is filtered by the last row of the band before, which is
+// gone from memory by then (each band comes in the same buffer). A pixel that is not opaque,
+// a row past the picture's height and a picture ended short are refused.
+TEST(PngWriter, AnOpaquePictureWrittenInBandsReadsBackTheSame)
+{
+    auto path = std::filesystem::temp_directory_path() / ("lectoro-png-bands-" + std::to_string(::getpid()) + ".png");
+    const int width = 70;
+    const int height = 300;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    uint32_t seed = 777;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = pixels.data() + static_cast<size_t>(y) * width;
+        // Rows repeated from the one above, across band ends too, and rows of noise.
+        if (y % 5 == 0 && y > 0) {
+            std::memcpy(row, row - width, width * sizeof(uint32_t));
+            continue;
+        }
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+    }
+    struct Case {
+        const char* name;
+        std::vector<int> bands;
+    };
+    for (const Case& check : { Case { "one band", { 300 } }, Case { "even bands", { 100, 100, 100 } },
+             Case { "a row at a time, then the rest", { 1, 1, 1, 297 } }, Case { "uneven", { 128, 127, 45 } } }) {
+        SCOPED_TRACE(check.name);
+        std::vector<uint32_t> buffer;
+        detail::OpaquePngStream stream(width, height, path.string());
+        int top = 0;
+        for (int rows : check.bands) {
+            // Each band in a buffer of its own, freed before the next: nothing of the band
+            // before can be read from where it was.
+            buffer.assign(pixels.begin() + static_cast<ptrdiff_t>(top) * width,
+                pixels.begin() + static_cast<ptrdiff_t>(top + rows) * width);
+            ASSERT_TRUE(stream.add(reinterpret_cast<const uint8_t*>(buffer.data()), width * 4, rows));
+            std::fill(buffer.begin(), buffer.end(), 0u);
+            top += rows;
+        }
+        ASSERT_TRUE(stream.finish());
+        DecodedPng decoded = readStrictly(path.string());
+        ASSERT_EQ(decoded.error, "");
+        ASSERT_EQ(decoded.height, height);
+        EXPECT_FALSE(decoded.withAlpha);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* read = decoded.rows[y].data() + x * 3;
+                const uint32_t pixel = 0xFF000000u | uint32_t { read[0] } << 16 | uint32_t { read[1] } << 8 | read[2];
+                if (pixel != pixels[static_cast<size_t>(y) * width + x] && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    auto rowsFrom = [&](int y) { return reinterpret_cast<const uint8_t*>(pixels.data() + static_cast<size_t>(y) * width); };
+    {
+        SCOPED_TRACE("a translucent pixel in the second band");
+        std::vector<uint32_t> translucent(pixels.begin() + 100 * width, pixels.begin() + 200 * width);
+        translucent[50 * width + 3] = 0x80402010;
+        detail::OpaquePngStream stream(width, height, path.string());
+        ASSERT_TRUE(stream.add(rowsFrom(0), width * 4, 100));
+        EXPECT_FALSE(stream.add(reinterpret_cast<const uint8_t*>(translucent.data()), width * 4, 100));
+        EXPECT_FALSE(stream.add(rowsFrom(200), width * 4, 100));
+        EXPECT_FALSE(stream.finish());
+    }
+    {
+        SCOPED_TRACE("more rows than the picture has, or fewer");
+        detail::OpaquePngStream stream(width, height, path.string());
+        ASSERT_TRUE(stream.add(rowsFrom(0), width * 4, 200));
+        EXPECT_FALSE(stream.add(rowsFrom(200), width * 4, 101));
+        EXPECT_FALSE(stream.finish());
+    }
+    {
+        SCOPED_TRACE("a file that cannot be made");
+        detail::OpaquePngStream stream(width, height,
+            (std::filesystem::temp_directory_path() / "lectoro-no-such-folder" / "bands.png").string());
+        EXPECT_FALSE(stream.add(rowsFrom(0), width * 4, height));
+        EXPECT_FALSE(stream.finish());
     }
     std::filesystem::remove(path);
 }
