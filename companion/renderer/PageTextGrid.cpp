@@ -1,5 +1,6 @@
 #include "companion/renderer/PageTextGrid.h"
 
+#include "companion/renderer/ListCounters.h"
 #include "companion/renderer/TextFaces.h"
 
 #include <algorithm>
@@ -8,62 +9,6 @@
 #include <numeric>
 
 namespace companion {
-
-namespace {
-
-std::string alphabetic(int64_t value, bool upper)
-{
-    // a…z, aa…zz, aaa…: a number counted in letters, as a browser does; 0 and below in figures.
-    if (value <= 0)
-        return std::to_string(value);
-    std::string letters;
-    while (value > 0) {
-        --value;
-        letters.insert(letters.begin(), static_cast<char>((upper ? 'A' : 'a') + value % 26));
-        value /= 26;
-    }
-    return letters;
-}
-
-std::string roman(int64_t value, bool upper)
-{
-    // Roman numerals go from 1 to 3999; other numbers are written in figures.
-    if (value <= 0 || value >= 4000)
-        return std::to_string(value);
-    static constexpr std::pair<int, const char*> numerals[] = { { 1000, "m" }, { 900, "cm" }, { 500, "d" },
-        { 400, "cd" }, { 100, "c" }, { 90, "xc" }, { 50, "l" }, { 40, "xl" }, { 10, "x" }, { 9, "ix" }, { 5, "v" },
-        { 4, "iv" }, { 1, "i" } };
-    std::string text;
-    for (auto [amount, letters] : numerals) {
-        for (; value >= amount; value -= amount)
-            text += letters;
-    }
-    if (upper)
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
-} // namespace
-
-std::string listMarkerText(const lectoro::EPUBListMarker& marker)
-{
-    using Style = lectoro::EPUBListMarkerStyle;
-    switch (marker.style) {
-    case Style::Disc:
-    case Style::Circle:
-    case Style::Square:
-        return {};
-    case Style::Decimal:
-        return std::to_string(marker.value) + ".";
-    case Style::LowerAlpha:
-    case Style::UpperAlpha:
-        return alphabetic(marker.value, marker.style == Style::UpperAlpha) + ".";
-    case Style::LowerRoman:
-    case Style::UpperRoman:
-        return roman(marker.value, marker.style == Style::UpperRoman) + ".";
-    }
-    return {};
-}
 
 ListMarkerBox listMarkerBox(const PageTextStyle& style, const lectoro::EPUBListMarker& marker)
 {

@@ -123,8 +123,33 @@ struct EPUBBlockBox {
 };
 
 // How a list item's marker is drawn (CSS list-style-type): a shape, or the item's number
-// in figures, letters or roman numerals.
-enum class EPUBListMarkerStyle : uint8_t { Disc, Circle, Square, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+// in figures, letters or numerals of a counting system (ListCounters.h writes them).
+enum class EPUBListMarkerStyle : uint8_t {
+    Disc,
+    Circle,
+    Square,
+    Decimal,
+    LowerAlpha,
+    UpperAlpha,
+    LowerRoman,
+    UpperRoman,
+    DecimalLeadingZero,
+    LowerGreek,
+    UpperArmenian,
+    LowerArmenian,
+    Georgian,
+    Hebrew,
+    CjkDecimal,
+    CjkIdeographic,
+    Hiragana,
+    Katakana,
+    HiraganaIroha,
+    KatakanaIroha,
+    ArabicIndic,
+    Devanagari,
+    Persian,
+    Thai,
+};
 
 // A list item's marker. It is drawn beside (or, `inside`, at the start of) the item's first
 // line and is no part of the chapter's text, so offsets, search, selection and narration
