@@ -117,6 +117,8 @@ void CssStyle::merge(const CssStyle& over)
         textCase = over.textCase;
     if (over.smallCaps)
         smallCaps = over.smallCaps;
+    if (over.textDecoration)
+        textDecoration = over.textDecoration;
     if (over.maxWidth || over.maxWidthPercent) {
         maxWidth = over.maxWidth;
         maxWidthPercent = over.maxWidthPercent;
@@ -186,6 +188,21 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             });
             if (small || value == "normal" || value == "none")
                 style.smallCaps = small;
+        } else if (property == "text-decoration" || property == "text-decoration-line") {
+            // The lines named; the shorthand's style, colour and thickness are not read (a line
+            // is drawn solid, in the text's colour, as thick as its face sets it). The
+            // shorthand naming no line draws none.
+            uint8_t lines = 0;
+            bool named = false;
+            forEachWord(value, [&](std::string_view word) {
+                using Lines = lectoro::EPUBTextDecoration;
+                lines |= word == "underline" ? Lines::Underline : word == "overline" ? Lines::Overline
+                    : word == "line-through"                    ? Lines::LineThrough
+                                                                : 0;
+                named = named || word == "none" || word == "underline" || word == "overline" || word == "line-through";
+            });
+            if (named || (property == "text-decoration" && value != "inherit" && value != "initial" && value != "unset"))
+                style.textDecoration = lines;
         } else if (property == "font-style") {
             style.italic = value == "italic" || value == "oblique";
         } else if (property == "font-weight") {

@@ -49,6 +49,9 @@ struct CssStyle {
     // text-transform, and font-variant(-caps): small-caps.
     std::optional<lectoro::EPUBTextCase> textCase;
     std::optional<bool> smallCaps;
+    // The lines text-decoration (or text-decoration-line) draws, EPUBTextDecoration's bits;
+    // 0 for none.
+    std::optional<uint8_t> textDecoration;
     // In ems of the body text.
     std::optional<double> textIndent;
     // "none", "block", "inline"…; absent when not set.

@@ -270,6 +270,11 @@ private:
                 inherited.italic = true;
             if (local == "center" || local == "th")
                 inherited.alignment = lectoro::EPUBAlignment::Center;
+            // A link draws no line of its own: the reader shows links as it always has.
+            const uint8_t ownLines = local == "u" || local == "ins"                     ? lectoro::EPUBTextDecoration::Underline
+                : local == "s" || local == "strike" || local == "del" ? lectoro::EPUBTextDecoration::LineThrough
+                                                                      : 0;
+            inherited.decoration |= css.textDecoration.value_or(ownLines);
             inherited.listOrTable = isListOrTableElement(local);
             if (inherited.listOrTable)
                 m_lists.inheritStyle(local, child, css, inherited.list,
@@ -350,6 +355,9 @@ private:
         // The case its letters are drawn in.
         lectoro::EPUBTextCase textCase = lectoro::EPUBTextCase::None;
         bool smallCaps = false;
+        // The lines drawn with it (EPUBTextDecoration): an element's own are added to those
+        // round it, which it cannot take away.
+        uint8_t decoration = 0;
         // The element's own box, as the book draws it, is the last of m_openBoxes.
         bool ownsBox = false;
         lectoro::EPUBBlockBox box;
@@ -497,13 +505,14 @@ private:
         while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
             ++before;
         const double size = recordedSize(style);
-        const lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase, style.smallCaps };
+        const lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase, style.smallCaps,
+            style.decoration };
         if (before >= text.size() || run == lectoro::EPUBEmphasis { run.start, run.end })
             return;
         auto& emphasis = m_result.emphasis;
         // A run that goes on after the separator of the one before is the same run.
         if (!emphasis.empty() && emphasis.back() == lectoro::EPUBEmphasis { emphasis.back().start, emphasis.back().end, run.bold,
-                run.italic, run.size, run.textCase, run.smallCaps }
+                run.italic, run.size, run.textCase, run.smallCaps, run.decoration }
             && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
             emphasis.back().end = text.size();
             return;

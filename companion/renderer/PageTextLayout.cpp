@@ -154,7 +154,8 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         size_t from = std::max(run.start, start);
         size_t to = std::min(run.end, end);
         if (from < to)
-            style.emphasis.push_back({ from - start, to - start, run.bold, run.italic, run.size, run.textCase, run.smallCaps });
+            style.emphasis.push_back(
+                { from - start, to - start, run.bold, run.italic, run.size, run.textCase, run.smallCaps, run.decoration });
     }
     style.paragraphs.clear();
     for (const auto& paragraph : paragraphs) {
@@ -283,6 +284,7 @@ void PageTextLayout::splitIntoClusters()
             cluster.size = emphasis->size;
             cluster.textCase = emphasis->textCase;
             cluster.smallCaps = emphasis->smallCaps;
+            cluster.decoration = emphasis->decoration;
         }
         while (picture != m_style.pictures.end() && picture->offset < cluster.byteStart)
             ++picture;

@@ -57,6 +57,13 @@ enum class EPUBPageSpread : uint8_t { Auto, Left, Right, Center };
 // Text the book sets bold or italic (b, strong, i, em, or its CSS): a byte range.
 // The case letters are drawn in (CSS text-transform): the text keeps the letters as written.
 enum class EPUBTextCase : uint8_t { None, Uppercase, Lowercase, Capitalize };
+// The lines drawn with text (CSS text-decoration), a set of these bits; drawn only, like the
+// case: the text holds no mark of them.
+struct EPUBTextDecoration {
+    static constexpr uint8_t Underline = 1;
+    static constexpr uint8_t Overline = 2;
+    static constexpr uint8_t LineThrough = 4;
+};
 
 struct EPUBEmphasis {
     size_t start = 0;
@@ -71,6 +78,8 @@ struct EPUBEmphasis {
     // capitals.
     EPUBTextCase textCase = EPUBTextCase::None;
     bool smallCaps = false;
+    // The lines drawn with it (EPUBTextDecoration), its own and those of the elements round it.
+    uint8_t decoration = 0;
     bool operator==(const EPUBEmphasis&) const = default;
 };
 
