@@ -103,24 +103,6 @@ std::optional<std::string> chinese(int64_t value)
     return text;
 }
 
-// Letters that read right to left written in the order they are drawn, left to right: a
-// marker is set on its own, with no reordering of its letters.
-std::string reversedLetters(const std::string& text)
-{
-    std::vector<std::string_view> letters;
-    for (size_t at = 0; at < text.size();) {
-        size_t length = 1;
-        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
-            ++length;
-        letters.emplace_back(text.data() + at, length);
-        at += length;
-    }
-    std::string drawn;
-    for (auto letter = letters.rbegin(); letter != letters.rend(); ++letter)
-        drawn += *letter;
-    return drawn;
-}
-
 constexpr std::string_view latinLower[] = { "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
     "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z" };
 constexpr std::string_view latinUpper[] = { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
@@ -218,9 +200,7 @@ std::optional<std::string> counted(Style style, int64_t value)
     case Style::Georgian:
         return additive(value, georgian, 1, 19999);
     case Style::Hebrew:
-        if (auto letters = additive(value, hebrew, 1, 10999))
-            return reversedLetters(*letters);
-        return std::nullopt;
+        return additive(value, hebrew, 1, 10999);
     case Style::CjkDecimal:
         return value < 0 ? std::nullopt : std::optional(numeric(value, cjkDigits));
     case Style::CjkIdeographic:

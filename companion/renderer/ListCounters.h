@@ -15,8 +15,8 @@
 
 namespace companion {
 
-// What a marker shows, its suffix with it ("3.", "c.", "iv.", "三、"), left to right as it
-// is drawn; empty for a shape (disc, circle, square).
+// What a marker shows, its suffix with it ("3.", "c.", "iv.", "三、"), in reading order (the
+// canvas sets Hebrew letters right to left); empty for a shape (disc, circle, square).
 std::string listMarkerText(const lectoro::EPUBListMarker&);
 
 } // namespace companion

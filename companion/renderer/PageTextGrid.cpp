@@ -255,6 +255,9 @@ std::vector<PageTextLayout::MarkerBox> PageTextLayout::listMarkers() const
             x = marker.inside ? first.maxX() + box.gap : place.left + place.width + box.gap;
         else
             x = marker.inside ? first.minX() - box.gap - box.width : place.left - box.gap - box.width;
+        // A marker wider than the indent (a long number in Chinese numerals) comes closer to
+        // its item rather than past the page's edge.
+        x = std::clamp(x, 0.0, std::max(0.0, m_pageSize.width - box.width));
         const uint32_t rgba = m_clusters[place.cluster].color;
         drawn.push_back({ place.marker, { { x, first.origin.y }, { box.width, first.size.height } }, box.face,
             rgba ? std::optional(colorOfRgba(rgba)) : std::nullopt });

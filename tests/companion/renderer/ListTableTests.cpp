@@ -133,10 +133,10 @@ TEST(ListMarkers, NumbersAreWrittenInTheirStyle)
         { MarkerStyle::Georgian, 19999, "ჵჰშჟთ." },
         { MarkerStyle::Georgian, 20000, "20000." },
         { MarkerStyle::Georgian, 0, "0." },
-        // Hebrew is drawn left to right as it reads right to left: 15 is 9 + 6, 1000 takes a geresh.
+        // Hebrew: 15 is 9 + 6, a thousand takes a geresh.
         { MarkerStyle::Hebrew, 2, "ב." },
-        { MarkerStyle::Hebrew, 15, "וט." },
-        { MarkerStyle::Hebrew, 115, "וטק." },
+        { MarkerStyle::Hebrew, 15, "טו." },
+        { MarkerStyle::Hebrew, 115, "קטו." },
         { MarkerStyle::Hebrew, 1001, "א׳א." },
         { MarkerStyle::Hebrew, 11000, "11000." },
         { MarkerStyle::CjkDecimal, 2024, "二〇二四、" },
