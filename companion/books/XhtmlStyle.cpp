@@ -338,7 +338,7 @@ void StyleSheet::addToIndex(size_t at)
         m_universal.push_back(at);
 }
 
-CssStyle StyleSheet::styleOf(const pugi::xml_node& element) const
+CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine) const
 {
     CssStyle style;
     if (m_rules.empty())
@@ -353,6 +353,8 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element) const
             return;
         for (size_t index : *candidates) {
             const Rule& rule = m_rules[index];
+            if (rule.selector.firstLine() && !firstLine)
+                continue;
             CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
             if (rule.selector.matches(element, steps))
                 applying.push_back(&rule);
@@ -373,7 +375,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element) const
     });
     // A rule met twice (a class written twice) is merged twice, which changes nothing.
     for (const Rule* rule : applying)
-        style.merge(rule->style);
+        (rule->selector.firstLine() ? *firstLine : style).merge(rule->style);
     return style;
 }
 

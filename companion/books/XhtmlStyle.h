@@ -120,7 +120,8 @@ public:
     // sheet styles the elements of one document, best in document order: what it learns of
     // their places is kept while it lives (CssMatchMemo), so a sheet is not shared between
     // threads.
-    CssStyle styleOf(const pugi::xml_node& element) const;
+    // Into `firstLine`, when asked, what its ::first-line rules give its first line.
+    CssStyle styleOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr) const;
 
 private:
     struct Rule {

@@ -207,6 +207,9 @@ public:
         m_result.colors.shrink_to_fit();
         m_result.boxes.shrink_to_fit();
         m_result.listMarkers = m_lists.takeMarkers();
+        auto& firstLines = m_result.firstLines;
+        while (!firstLines.empty() && firstLines.back().start >= m_result.text.size())
+            firstLines.pop_back();
         m_result.tables = m_lists.takeTables();
         return std::move(m_result);
     }
@@ -245,6 +248,8 @@ private:
         ElementKind kind = classify(child.name());
         if (kind.skipped)
             return false;
+        // What the element's ::first-line rules give its first line, for a block.
+        CssStyle firstLineCss;
         if (!m_styles.empty()) {
             std::string_view local = xmlLocalName(child.name());
             char lowered[16] = {};
@@ -253,7 +258,7 @@ private:
                     lowered[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(local[index])));
                 local = std::string_view(lowered, local.size());
             }
-            CssStyle css = cssOf(child);
+            CssStyle css = cssOf(child, kind.block ? &firstLineCss : nullptr);
             if ((css.display && *css.display == "none") || child.attribute("hidden"))
                 return false;
             if (local == "img" || local == "image") {
@@ -294,6 +299,8 @@ private:
             }
             if (!m_styles.empty() && !m_boxesLeftOut)
                 openBox();
+            if (!m_styles.empty())
+                noteFirstLine(firstLineCss);
         }
         if (auto id = child.attribute("id"); id && *id.value())
             anchor(id.value());
@@ -494,6 +501,48 @@ private:
             m_result.paragraphs.push_back({ start, style.alignment, style.indent, pageBreak, style.direction });
     }
 
+    // A block's ::first-line: its first paragraph's, which starts where its text will. A block
+    // opening another at the same place shares its first line, the inner block's rules over
+    // the outer's; one whose block holds no text is dropped when the next is noted or at the end.
+    void noteFirstLine(const CssStyle& css)
+    {
+        lectoro::EPUBFirstLine line;
+        line.start = nextOffset();
+        line.bold = css.bold;
+        line.italic = css.italic;
+        if (css.fontSize) {
+            const Inherited& style = m_styles.back();
+            double base = css.fontSize->of == CssFontSize::Of::Parent ? style.fontScale
+                : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
+                                                                      : 1.0;
+            line.size = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+        }
+        line.textCase = css.textCase;
+        line.smallCaps = css.smallCaps;
+        if (css.color && (*css.color & 0xFF) != 0)
+            line.color = *css.color;
+        line.decoration = css.textDecoration.value_or(0);
+        lectoro::EPUBFirstLine unchanged;
+        unchanged.start = line.start;
+        if (line == unchanged)
+            return;
+        auto& lines = m_result.firstLines;
+        while (!lines.empty() && lines.back().start >= m_result.text.size() && lines.back().start != line.start)
+            lines.pop_back();
+        if (!lines.empty() && lines.back().start == line.start) {
+            auto& shared = lines.back();
+            shared.bold = line.bold ? line.bold : shared.bold;
+            shared.italic = line.italic ? line.italic : shared.italic;
+            shared.size = line.size > 0 ? line.size : shared.size;
+            shared.textCase = line.textCase ? line.textCase : shared.textCase;
+            shared.smallCaps = line.smallCaps ? line.smallCaps : shared.smallCaps;
+            shared.color = line.color ? line.color : shared.color;
+            shared.decoration |= line.decoration;
+            return;
+        }
+        lines.push_back(line);
+    }
+
     // Text written from `before` on, in the current style.
     void noteEmphasis(size_t before)
     {
@@ -537,11 +586,11 @@ private:
     }
 
     // The style an element has: the sheet's rules, then its own style attribute.
-    CssStyle cssOf(const pugi::xml_node& element) const
+    CssStyle cssOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr) const
     {
         CssStyle css;
         if (m_sheet)
-            css = m_sheet->styleOf(element);
+            css = m_sheet->styleOf(element, firstLine);
         if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
             css.merge(parseCssDeclarations(inlineStyle.value()));
         return css;

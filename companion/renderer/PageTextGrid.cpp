@@ -320,6 +320,7 @@ std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const P
     whole.boxes = styles.boxes;
     whole.listMarkers = styles.listMarkers;
     whole.tables = styles.tables;
+    whole.firstLines = styles.firstLines;
     std::vector<lectoro::EPUBTable> tables = styles.tables;
     stackRowsTallerThanPage(tables, text, whole, pageSize);
     return tables;

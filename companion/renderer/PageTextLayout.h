@@ -74,6 +74,8 @@ struct PageTextStyle {
     // the rows wholly in it, a row cut by the range's edge being set one cell under another.
     std::vector<lectoro::EPUBListMarker> listMarkers;
     std::vector<lectoro::EPUBTable> tables;
+    // Paragraphs' first lines set apart (EPUBFirstLine): applied as the lines are broken.
+    std::vector<lectoro::EPUBFirstLine> firstLines;
     // The background the book's body sets (0xRRGGBBAA; 0 for none).
     uint32_t pageBackground = 0;
     // Two pages side by side (ReflowSpread.h): the text from byte `secondColumnAt` on is set

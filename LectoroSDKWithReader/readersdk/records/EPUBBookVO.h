@@ -83,6 +83,26 @@ struct EPUBEmphasis {
     bool operator==(const EPUBEmphasis&) const = default;
 };
 
+// A paragraph's first line as the book's ::first-line sets it, where it sets it apart from the
+// rest: `start` is the paragraph's first byte. Which words the line holds depends on the
+// column's width (a phone's first line is shorter than a turned tablet's), so the page applies
+// it as it breaks the paragraph into lines; the text holds no mark of it. What it leaves unset
+// the words keep as they are.
+struct EPUBFirstLine {
+    size_t start = 0;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    // A share of the body's size; 0 keeps each word's.
+    double size = 0;
+    std::optional<EPUBTextCase> textCase;
+    std::optional<bool> smallCaps;
+    // 0xRRGGBBAA; 0 keeps each word's.
+    uint32_t color = 0;
+    // Lines drawn over the words' own (EPUBTextDecoration).
+    uint8_t decoration = 0;
+    bool operator==(const EPUBFirstLine&) const = default;
+};
+
 // How a paragraph (the text from `start`, a byte offset at a line's start, to the next
 // paragraph) is set, where the book's CSS sets it apart from the default: aligned at the
 // start, no indent, no page break, read the way its letters run.
@@ -318,6 +338,7 @@ struct EPUBChapterContent {
     std::vector<EPUBBlockBox> boxes;
     std::vector<EPUBListMarker> listMarkers;
     std::vector<EPUBTable> tables;
+    std::vector<EPUBFirstLine> firstLines;
     // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
     uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS
