@@ -107,6 +107,43 @@ double headingScale(int level)
     return shares[std::clamp(level, 1, 6) - 1];
 }
 
+std::optional<lectoro::EPUBFirstLine> firstLineOf(const CssStyle& css, size_t start, double size)
+{
+    lectoro::EPUBFirstLine line;
+    line.start = start;
+    line.bold = css.bold;
+    line.italic = css.italic;
+    line.size = size;
+    line.textCase = css.textCase;
+    line.smallCaps = css.smallCaps;
+    // A colour no one could see would hide the line: its words keep theirs.
+    if (css.color && (*css.color & 0xFF) != 0)
+        line.color = *css.color;
+    line.decoration = css.textDecoration.value_or(0);
+    lectoro::EPUBFirstLine unchanged;
+    unchanged.start = start;
+    if (line == unchanged)
+        return std::nullopt;
+    return line;
+}
+
+bool addFirstLine(std::vector<lectoro::EPUBFirstLine>& lines, const lectoro::EPUBFirstLine& line)
+{
+    if (lines.empty() || lines.back().start != line.start) {
+        lines.push_back(line);
+        return true;
+    }
+    auto& shared = lines.back();
+    shared.bold = line.bold ? line.bold : shared.bold;
+    shared.italic = line.italic ? line.italic : shared.italic;
+    shared.size = line.size > 0 ? line.size : shared.size;
+    shared.textCase = line.textCase ? line.textCase : shared.textCase;
+    shared.smallCaps = line.smallCaps ? line.smallCaps : shared.smallCaps;
+    shared.color = line.color ? line.color : shared.color;
+    shared.decoration |= line.decoration;
+    return false;
+}
+
 void CssStyle::merge(const CssStyle& over)
 {
     if (over.fontSize)

@@ -88,6 +88,15 @@ struct CssStyle {
     void merge(const CssStyle& over);
 };
 
+// What a block's ::first-line rules set (`css`) as its first line, starting at `start`, keeps
+// it (`size`: the size they set as a share of the body's, 0 for none); nothing where they set
+// nothing the page draws.
+std::optional<lectoro::EPUBFirstLine> firstLineOf(const CssStyle& css, size_t start, double size);
+// Adds a block's first line to those of a chapter. A block opening another at the same place
+// shares its first line, the inner block's rules over the outer's: answers whether the line
+// is a record of its own.
+bool addFirstLine(std::vector<lectoro::EPUBFirstLine>& lines, const lectoro::EPUBFirstLine& line);
+
 // Calls `each(name, value)` for every "name: value" part of a list apart by any of
 // `separators` ("a: 1; b: 2", or a viewport's "width=600, height=800" with '='), both trimmed.
 void forEachProperty(std::string_view list, std::string_view separators, char assign,

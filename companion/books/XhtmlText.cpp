@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/XhtmlBoxStyle.h"
 #include "companion/books/XhtmlLists.h"
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
@@ -269,6 +270,7 @@ private:
                 m_svgBoxes.push_back(svgBoxOf(child, css));
             Inherited inherited = m_styles.back();
             inherited.ownsBox = false;
+            inherited.ownsFirstLine = false;
             if (local == "b" || local == "strong" || local == "th")
                 inherited.bold = true;
             if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
@@ -336,6 +338,10 @@ private:
                 closeBox();
             if (m_styles.back().breakAfter)
                 m_pendingPageBreak = true;
+            // A block that held no text had no first line.
+            auto& firstLines = m_result.firstLines;
+            if (m_styles.back().ownsFirstLine && !firstLines.empty() && firstLines.back().start >= m_result.text.size())
+                firstLines.pop_back();
             m_styles.pop_back();
         }
         ElementKind kind = classify(element.name());
@@ -367,6 +373,8 @@ private:
         uint8_t decoration = 0;
         // The element's own box, as the book draws it, is the last of m_openBoxes.
         bool ownsBox = false;
+        // Its ::first-line is the last of the first lines (a record of its own).
+        bool ownsFirstLine = false;
         lectoro::EPUBBlockBox box;
         ListStyle list;
         // A list, an item, a table or a part of one, which XhtmlLists reads.
@@ -425,50 +433,17 @@ private:
         // A colour no one could see would hide the text: it keeps the one around it.
         if (css.color && (*css.color & 0xFF) != 0)
             inherited.color = *css.color;
-        inherited.box = boxOf(css, inherited.color);
+        inherited.box = blockBoxOf(css, inherited.color);
         if (css.breakBefore.value_or(false))
             m_pendingPageBreak = true;
         inherited.breakAfter = css.breakAfter.value_or(false);
-    }
-
-    // The box the element's CSS draws round its block; all zero for none.
-    static lectoro::EPUBBlockBox boxOf(const CssStyle& css, std::optional<uint32_t> textColor)
-    {
-        lectoro::EPUBBlockBox box;
-        auto side = [](const std::optional<double>& length) { return std::clamp(length.value_or(0.0), 0.0, 400.0); };
-        for (size_t at = 0; at < 4; ++at) {
-            const auto lineStyle = css.borderStyle[at].value_or(CssBorderStyle::None);
-            if (lineStyle != CssBorderStyle::None) {
-                box.border[at] = side(css.borderWidth[at] ? css.borderWidth[at] : 3.0);
-                box.borderStyle[at] = lineStyle == CssBorderStyle::Dashed ? lectoro::EPUBBorderStyle::Dashed
-                    : lineStyle == CssBorderStyle::Dotted                 ? lectoro::EPUBBorderStyle::Dotted
-                                                                          : lectoro::EPUBBorderStyle::Solid;
-                // 0 stands for the text's ink: a border the book makes transparent keeps its room.
-                uint32_t color = css.borderColor[at].value_or(textColor.value_or(0));
-                box.borderColor[at] = css.borderColor[at] && color == 0 ? 0xFFFFFF00 : color;
-            }
-            box.padding[at] = side(css.padding[at]);
-            box.margin[at] = side(css.margins[at]);
-        }
-        box.background = css.backgroundColor.value_or(0);
-        if ((box.background & 0xFF) == 0)
-            box.background = 0;
-        return box;
-    }
-
-    static bool drawsBox(const lectoro::EPUBBlockBox& box)
-    {
-        auto any = [](const std::array<double, 4>& sides) {
-            return std::any_of(sides.begin(), sides.end(), [](double length) { return length > 0; });
-        };
-        return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin);
     }
 
     // A block's box starts where its text will.
     void openBox()
     {
         Inherited& style = m_styles.back();
-        if (!drawsBox(style.box))
+        if (!drawsBlockBox(style.box))
             return;
         style.ownsBox = true;
         style.box.start = nextOffset();
@@ -503,44 +478,19 @@ private:
 
     // A block's ::first-line: its first paragraph's, which starts where its text will. A block
     // opening another at the same place shares its first line, the inner block's rules over
-    // the outer's; one whose block holds no text is dropped when the next is noted or at the end.
+    // the outer's; one whose block holds no text is dropped when the block ends.
     void noteFirstLine(const CssStyle& css)
     {
-        lectoro::EPUBFirstLine line;
-        line.start = nextOffset();
-        line.bold = css.bold;
-        line.italic = css.italic;
+        const Inherited& style = m_styles.back();
+        double size = 0;
         if (css.fontSize) {
-            const Inherited& style = m_styles.back();
             double base = css.fontSize->of == CssFontSize::Of::Parent ? style.fontScale
                 : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
                                                                       : 1.0;
-            line.size = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+            size = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
         }
-        line.textCase = css.textCase;
-        line.smallCaps = css.smallCaps;
-        if (css.color && (*css.color & 0xFF) != 0)
-            line.color = *css.color;
-        line.decoration = css.textDecoration.value_or(0);
-        lectoro::EPUBFirstLine unchanged;
-        unchanged.start = line.start;
-        if (line == unchanged)
-            return;
-        auto& lines = m_result.firstLines;
-        while (!lines.empty() && lines.back().start >= m_result.text.size() && lines.back().start != line.start)
-            lines.pop_back();
-        if (!lines.empty() && lines.back().start == line.start) {
-            auto& shared = lines.back();
-            shared.bold = line.bold ? line.bold : shared.bold;
-            shared.italic = line.italic ? line.italic : shared.italic;
-            shared.size = line.size > 0 ? line.size : shared.size;
-            shared.textCase = line.textCase ? line.textCase : shared.textCase;
-            shared.smallCaps = line.smallCaps ? line.smallCaps : shared.smallCaps;
-            shared.color = line.color ? line.color : shared.color;
-            shared.decoration |= line.decoration;
-            return;
-        }
-        lines.push_back(line);
+        if (auto line = firstLineOf(css, nextOffset(), size))
+            m_styles.back().ownsFirstLine = addFirstLine(m_result.firstLines, *line);
     }
 
     // Text written from `before` on, in the current style.
