@@ -1,7 +1,8 @@
 // A flowing chapter whose CSS draws what its text does not hold: lines with the words
-// (underlined, struck out, overlined, wrapping from one line to the next) and list markers
-// counted in Greek, Armenian, Hebrew, Chinese and kana. The page paints them where the text's
-// lines put them, while the chapter's text is the words as written.
+// (underlined, struck out, overlined, wrapping from one line to the next), a paragraph's first
+// line larger and in red (::first-line, reaching as far as the screen's width lets it) and list
+// markers counted in Greek, Armenian, Hebrew, Chinese and kana. The page paints them where the
+// text's lines put them, while the chapter's text is the words as written.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -53,9 +54,12 @@ TEST_P(DrawnStylingJourney, PaintsTheLinesAndMarkersTheCssDrawsOverTheTextAsWrit
     companiontest::MiniEpub book;
     const std::string notice = "Ferries leave the north pier every hour until the evening tide turns, and the last"
                                " boat of the day waits at the outer mole for the harbour master's lantern before it sails";
+    const std::string opening = "The harbour master keeps the lantern lit from dusk until the last boat is in, and"
+                                " nobody leaves the quay before the bell";
     book.items = { { "one", "one.xhtml", "application/xhtml+xml",
         xhtmlChapter("<h1>Harbour Notices</h1>"
                      "<p class=\"notice\">" + notice + ".</p>"
+                     "<p class=\"opening\">" + opening + "</p>"
                      "<p>The <s>Tuesday</s> Wednesday market, <del>closed</del> <ins>open</ins> all day;"
                      " <span class=\"over\">tide tables</span> at the office.</p>"
                      "<ol class=\"greek\"><li>Alpha berth</li><li>Beta berth</li></ol>"
@@ -64,6 +68,7 @@ TEST_P(DrawnStylingJourney, PaintsTheLinesAndMarkersTheCssDrawsOverTheTextAsWrit
                      "<ol class=\"cjk\" start=\"21\"><li>Ferry office</li></ol>"
                      "<ol class=\"kana\"><li>Lighthouse</li></ol>",
             "<style>.notice { text-decoration: underline } .over { text-decoration: overline }"
+            " .opening::first-line { color: #c00000; font-size: 1.25em }"
             " .greek { list-style-type: lower-greek } .armenian { list-style-type: armenian }"
             " .hebrew { list-style-type: hebrew } .cjk { list-style-type: cjk-ideographic }"
             " .kana { list-style-type: hiragana }</style>") } };
@@ -119,6 +124,43 @@ TEST_P(DrawnStylingJourney, PaintsTheLinesAndMarkersTheCssDrawsOverTheTextAsWrit
     }
     EXPECT_GE(underlinedLines, 2u) << "the notice wraps, its line with it";
     EXPECT_TRUE(kinds.contains(Lines::LineThrough) && kinds.contains(Lines::Underline) && kinds.contains(Lines::Overline));
+
+    // The opening paragraph's first line is red and larger, as far as it reaches on this
+    // screen; its next line is in the reader's ink and size. Red is painted on the first line.
+    const size_t openingStart = text.find(opening);
+    ASSERT_NE(openingStart, std::string::npos);
+    const auto runs = layout.runs();
+    double firstTop = -1;
+    size_t redRuns = 0, inkRuns = 0;
+    for (const auto& run : runs) {
+        if (run.byteStart < openingStart || run.byteEnd > openingStart + opening.size())
+            continue;
+        if (firstTop < 0)
+            firstTop = run.rect.minY();
+        if (run.rect.minY() == firstTop) {
+            ++redRuns;
+            EXPECT_TRUE(run.color && run.color->redComponent() > 0.7 && run.color->greenComponent() < 0.1);
+        } else {
+            ++inkRuns;
+            EXPECT_FALSE(run.color);
+        }
+    }
+    EXPECT_GE(redRuns, 3u);
+    EXPECT_GE(inkRuns, 1u) << "the paragraph goes on past its first line";
+    int reddest = 0;
+    for (const auto& run : runs) {
+        if (run.byteStart < openingStart || run.rect.minY() != firstTop)
+            continue;
+        for (double x = run.rect.minX(); x < run.rect.maxX(); x += 1) {
+            for (double y = run.rect.minY(); y < run.rect.maxY(); y += 1) {
+                const int px = static_cast<int>(x * painted.scaleX), py = static_cast<int>(y * painted.scaleY);
+                const unsigned char* pixel = cairo_image_surface_get_data(painted.surface.get())
+                    + py * cairo_image_surface_get_stride(painted.surface.get()) + px * 4;
+                reddest = std::max(reddest, pixel[2] - pixel[1]);
+            }
+        }
+    }
+    EXPECT_GT(reddest, 120) << "red letters on the first line";
 
     // The markers in their counting systems, each painted beside its item, page by page to
     // the last item.
