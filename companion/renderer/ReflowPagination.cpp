@@ -280,15 +280,19 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         while (casedRun < emphasis.size() && emphasis[casedRun].end <= offset)
             ++casedRun;
         const bool inRun = casedRun < emphasis.size() && emphasis[casedRun].start <= offset;
-        auto textCase = inRun ? emphasis[casedRun].textCase : lectoro::EPUBTextCase::None;
-        bool smallCaps = inRun && emphasis[casedRun].smallCaps;
-        if (firstLine) {
-            textCase = firstLine->textCase.value_or(textCase);
-            smallCaps = firstLine->smallCaps.value_or(smallCaps);
+        if (firstLine) [[unlikely]] {
+            const auto textCase = firstLine->textCase.value_or(inRun ? emphasis[casedRun].textCase : lectoro::EPUBTextCase::None);
+            const bool smallCaps = firstLine->smallCaps.value_or(inRun && emphasis[casedRun].smallCaps);
+            if (textCase == lectoro::EPUBTextCase::None && !smallCaps)
+                return plain;
+            return cased.width(text, offset, offset + length, face, textCase, smallCaps);
         }
-        if (textCase == lectoro::EPUBTextCase::None && !smallCaps)
+        if (!inRun)
             return plain;
-        return cased.width(text, offset, offset + length, face, textCase, smallCaps);
+        const auto& run = emphasis[casedRun];
+        if (run.textCase == lectoro::EPUBTextCase::None && !run.smallCaps)
+            return plain;
+        return cased.width(text, offset, offset + length, face, run.textCase, run.smallCaps);
     };
     // The shaped advances of the word being placed, by the offset of each character of its
     // shaped stretches (TextShaping.h), as the layout measures them.
@@ -362,74 +366,66 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
                 newPageAt(wordStart);
             x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2) + markers.insideRoom(style, wordStart);
         }
-        // The word measured in a face: its width, its tallest picture and its end.
+        const double spaceWidth = face->advance(U' ');
         double wordWidth = 0;
         double wordHeight = 0;
         size_t end = at;
-        auto measureWord = [&](const GlyphAdvances& face) {
-            wordWidth = 0;
-            wordHeight = 0;
-            end = at;
-            shapedAdvances.clear();
-            // Text written without spaces may break only next to a letter from U+2E80 on, which
-            // UTF-8 starts with a byte from 0xE2 on: plain letters are measured as they were.
-            char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
-            while (end < text.size() && !isBreakByte(text[end])) {
-                const auto lead = static_cast<unsigned char>(text[end]);
-                if (lead < 0x80 && !anyCase) {
-                    wordWidth += face.advance(lead);
-                    ++end;
+        // Text written without spaces may break only next to a letter from U+2E80 on, which
+        // UTF-8 starts with a byte from 0xE2 on: plain letters are measured as they were.
+        char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
+        while (end < text.size() && !isBreakByte(text[end])) {
+            const auto lead = static_cast<unsigned char>(text[end]);
+            if (lead < 0x80 && !anyCase) {
+                wordWidth += face->advance(lead);
+                ++end;
+                continue;
+            }
+            const char32_t codePoint = codePointAt(end);
+            // Letters of a shaped script: their stretch measured as it is shaped, in its own
+            // face (a first line's look leaves them as they are).
+            if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
+                size_t limit = end;
+                while (limit < text.size() && !isBreakByte(text[limit]))
+                    ++limit;
+                const GlyphAdvances* drawing = nullptr;
+                const size_t stretchEnd = shapedStretchEnd(faceAt(wordStart, true), text, end, limit, &drawing);
+                const std::string_view stretch = text.substr(end, stretchEnd - end);
+                if (auto shaped = shapeStretch(*drawing, stretch)) {
+                    auto advances = shaped->advancesByByte(stretch);
+                    for (size_t at = 0; at < stretch.size(); at += sequenceLength(static_cast<unsigned char>(stretch[at]))) {
+                        shapedAdvances[end + at] = advances[at];
+                        wordWidth += advances[at];
+                    }
+                    previousCodePoint = 0;
+                    end = stretchEnd;
                     continue;
                 }
-                const char32_t codePoint = codePointAt(end);
-                // Letters of a shaped script: their stretch measured as it is shaped, in its own
-                // face (a first line's look leaves them as they are).
-                if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
-                    size_t limit = end;
-                    while (limit < text.size() && !isBreakByte(text[limit]))
-                        ++limit;
-                    const GlyphAdvances* drawing = nullptr;
-                    const size_t stretchEnd = shapedStretchEnd(faceAt(wordStart, true), text, end, limit, &drawing);
-                    const std::string_view stretch = text.substr(end, stretchEnd - end);
-                    if (auto shaped = shapeStretch(*drawing, stretch)) {
-                        auto advances = shaped->advancesByByte(stretch);
-                        for (size_t at = 0; at < stretch.size(); at += sequenceLength(static_cast<unsigned char>(stretch[at]))) {
-                            shapedAdvances[end + at] = advances[at];
-                            wordWidth += advances[at];
-                        }
-                        previousCodePoint = 0;
-                        end = stretchEnd;
-                        continue;
-                    }
-                }
-                const bool wide = codePoint >= 0x2E80;
-                if (wide && end > at) {
-                    const auto last = static_cast<unsigned char>(text[end - 1]);
-                    if (lineMayBreakBetween(last < 0x80 ? last : previousCodePoint, codePoint))
-                        break;
-                }
-                previousCodePoint = codePoint;
-                size_t length = 1;
-                double height = 0;
-                wordWidth += advanceAt(face, text.substr(end), end, length, height);
-                wordHeight = std::max(wordHeight, height);
-                end += length;
-                if (wide && end < text.size() && !isBreakByte(text[end]) && lineMayBreakBetween(codePoint, codePointAt(end)))
+            }
+            const bool wide = codePoint >= 0x2E80;
+            if (wide && end > at) {
+                const auto last = static_cast<unsigned char>(text[end - 1]);
+                if (lineMayBreakBetween(last < 0x80 ? last : previousCodePoint, codePoint))
                     break;
             }
-        };
-        measureWord(*face);
-        const double spaceWidth = face->advance(U' ');
+            previousCodePoint = codePoint;
+            size_t length = 1;
+            double height = 0;
+            wordWidth += advanceAt(*face, text.substr(end), end, length, height);
+            wordHeight = std::max(wordHeight, height);
+            end += length;
+            if (wide && end < text.size() && !isBreakByte(text[end]) && lineMayBreakBetween(codePoint, codePointAt(end)))
+                break;
+        }
         double gap = lineHasContent && spaceBefore ? spaceWidth : 0;
         spaceBefore = false;
         if (lineHasContent && x + gap + wordWidth > width) {
             endLine(0);
             gap = 0;
-            // The first line ended before the word: it is the next line's, in its own look.
+            // The first line ended before the word: the word is measured again, in its own
+            // look, as the next line's first.
             if (firstLine) {
                 firstLine = nullptr;
-                face = &faceAt(wordStart);
-                measureWord(*face);
+                continue;
             }
         }
         if (!lineHasContent)
