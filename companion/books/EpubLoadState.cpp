@@ -284,6 +284,7 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     parsed->boxes = std::move(extracted.boxes);
     parsed->listMarkers = std::move(extracted.listMarkers);
     parsed->tables = std::move(extracted.tables);
+    parsed->firstLines = std::move(extracted.firstLines);
     parsed->pageBackground = extracted.pageBackground;
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;

@@ -415,4 +415,36 @@ void mergeBoxStyle(CssStyle& into, const CssStyle& over)
     }
 }
 
+lectoro::EPUBBlockBox blockBoxOf(const CssStyle& css, std::optional<uint32_t> textColor)
+{
+    lectoro::EPUBBlockBox box;
+    auto side = [](const std::optional<double>& length) { return std::clamp(length.value_or(0.0), 0.0, 400.0); };
+    for (size_t at = 0; at < 4; ++at) {
+        const auto lineStyle = css.borderStyle[at].value_or(CssBorderStyle::None);
+        if (lineStyle != CssBorderStyle::None) {
+            box.border[at] = side(css.borderWidth[at] ? css.borderWidth[at] : 3.0);
+            box.borderStyle[at] = lineStyle == CssBorderStyle::Dashed ? lectoro::EPUBBorderStyle::Dashed
+                : lineStyle == CssBorderStyle::Dotted                 ? lectoro::EPUBBorderStyle::Dotted
+                                                                      : lectoro::EPUBBorderStyle::Solid;
+            // 0 stands for the text's ink: a border the book makes transparent keeps its room.
+            uint32_t color = css.borderColor[at].value_or(textColor.value_or(0));
+            box.borderColor[at] = css.borderColor[at] && color == 0 ? 0xFFFFFF00 : color;
+        }
+        box.padding[at] = side(css.padding[at]);
+        box.margin[at] = side(css.margins[at]);
+    }
+    box.background = css.backgroundColor.value_or(0);
+    if ((box.background & 0xFF) == 0)
+        box.background = 0;
+    return box;
+}
+
+bool drawsBlockBox(const lectoro::EPUBBlockBox& box)
+{
+    auto any = [](const std::array<double, 4>& sides) {
+        return std::any_of(sides.begin(), sides.end(), [](double length) { return length > 0; });
+    };
+    return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin);
+}
+
 } // namespace companion

@@ -20,4 +20,10 @@ bool readBoxDeclaration(CssStyle&, std::string_view property, std::string_view v
 // The colour and box declarations of `over` replace those of `into` where it sets them.
 void mergeBoxStyle(CssStyle& into, const CssStyle& over);
 
+// The box an element's CSS draws round its block (a border without a colour in the text's,
+// `textColor`); all zero for none.
+lectoro::EPUBBlockBox blockBoxOf(const CssStyle&, std::optional<uint32_t> textColor);
+// Whether the box draws anything or takes any room.
+bool drawsBlockBox(const lectoro::EPUBBlockBox&);
+
 } // namespace companion

@@ -116,22 +116,22 @@ std::optional<std::optional<MarkerStyle>> listMarkerStyleOf(std::string_view key
         return MarkerStyle::Circle;
     if (keyword == "square")
         return MarkerStyle::Square;
-    if (keyword == "decimal" || keyword == "decimal-leading-zero")
-        return MarkerStyle::Decimal;
-    if (keyword == "lower-alpha" || keyword == "lower-latin")
-        return MarkerStyle::LowerAlpha;
-    if (keyword == "upper-alpha" || keyword == "upper-latin")
-        return MarkerStyle::UpperAlpha;
-    if (keyword == "lower-roman")
-        return MarkerStyle::LowerRoman;
-    if (keyword == "upper-roman")
-        return MarkerStyle::UpperRoman;
-    // Counting systems the page has no numerals for still count, in figures.
-    static constexpr std::string_view counted[] = { "lower-greek", "armenian", "georgian", "hebrew",
-        "cjk-ideographic", "cjk-decimal", "hiragana", "katakana", "hiragana-iroha", "katakana-iroha",
-        "arabic-indic", "devanagari", "persian", "thai" };
-    if (std::find(std::begin(counted), std::end(counted), keyword) != std::end(counted))
-        return MarkerStyle::Decimal;
+    static constexpr std::pair<std::string_view, MarkerStyle> counted[] = { { "decimal", MarkerStyle::Decimal },
+        { "lower-alpha", MarkerStyle::LowerAlpha }, { "lower-latin", MarkerStyle::LowerAlpha },
+        { "upper-alpha", MarkerStyle::UpperAlpha }, { "upper-latin", MarkerStyle::UpperAlpha },
+        { "lower-roman", MarkerStyle::LowerRoman }, { "upper-roman", MarkerStyle::UpperRoman },
+        { "decimal-leading-zero", MarkerStyle::DecimalLeadingZero }, { "lower-greek", MarkerStyle::LowerGreek },
+        { "armenian", MarkerStyle::UpperArmenian }, { "upper-armenian", MarkerStyle::UpperArmenian },
+        { "lower-armenian", MarkerStyle::LowerArmenian }, { "georgian", MarkerStyle::Georgian },
+        { "hebrew", MarkerStyle::Hebrew }, { "cjk-decimal", MarkerStyle::CjkDecimal },
+        { "cjk-ideographic", MarkerStyle::CjkIdeographic }, { "hiragana", MarkerStyle::Hiragana },
+        { "katakana", MarkerStyle::Katakana }, { "hiragana-iroha", MarkerStyle::HiraganaIroha },
+        { "katakana-iroha", MarkerStyle::KatakanaIroha }, { "arabic-indic", MarkerStyle::ArabicIndic },
+        { "devanagari", MarkerStyle::Devanagari }, { "persian", MarkerStyle::Persian }, { "thai", MarkerStyle::Thai } };
+    for (const auto& [name, style] : counted) {
+        if (keyword == name)
+            return style;
+    }
     return std::nullopt;
 }
 

@@ -146,11 +146,14 @@ std::optional<CssSelector> CssSelector::parse(std::string_view text)
         if (!parseCompound(text, at, compound, false))
             return std::nullopt;
         selector.m_specificity += specificityOf(compound);
+        const bool endsInFirstLine = compound.firstLine;
         selector.m_compounds.push_back(std::move(compound));
         const size_t end = at;
         skipSpaces(text, at);
         if (at == text.size())
             break;
+        if (endsInFirstLine)
+            return std::nullopt;
         Combinator combinator = Combinator::Descendant;
         if (text[at] == '>' || text[at] == '+' || text[at] == '~') {
             combinator = text[at] == '>' ? Combinator::Child : text[at] == '+' ? Combinator::Adjacent : Combinator::Sibling;
@@ -252,8 +255,20 @@ bool CssSelector::parseCompound(std::string_view text, size_t& at, Compound& com
             compound.attributes.push_back(std::move(attribute));
         } else if (kind == ':') {
             ++at;
-            // A pseudo-element ("::first-line") styles part of an element: not read.
+            const bool pseudoElement = at < text.size() && text[at] == ':';
+            if (pseudoElement)
+                ++at;
+            // Of the pseudo-elements (styling part of an element) only ::first-line is read,
+            // at the selector's end; a compound after it is not read.
             std::string pseudo = lowerAscii(readName(text, at));
+            if (compound.firstLine)
+                return false;
+            if (pseudo == "first-line" && !insideNot && (at == text.size() || text[at] != '(')) {
+                compound.firstLine = true;
+                continue;
+            }
+            if (pseudoElement || pseudo == "first-letter" || pseudo == "before" || pseudo == "after")
+                return false;
             std::string_view argument;
             bool hasArgument = at < text.size() && text[at] == '(';
             if (hasArgument) {
@@ -320,7 +335,8 @@ uint32_t CssSelector::specificityOf(const Compound& compound)
 {
     uint32_t ids = static_cast<uint32_t>(compound.ids.size());
     uint32_t classes = static_cast<uint32_t>(compound.classes.size() + compound.attributes.size()) + compound.pseudoClasses;
-    uint32_t names = compound.tag.empty() ? 0 : 1;
+    // A pseudo-element counts as an element's name.
+    uint32_t names = (compound.tag.empty() ? 0 : 1) + (compound.firstLine ? 1 : 0);
     uint32_t packed = std::min(ids, 1023u) << 20 | std::min(classes, 1023u) << 10 | names;
     // :not() counts as its most specific argument.
     uint32_t most = 0;

@@ -107,6 +107,43 @@ double headingScale(int level)
     return shares[std::clamp(level, 1, 6) - 1];
 }
 
+std::optional<lectoro::EPUBFirstLine> firstLineOf(const CssStyle& css, size_t start, double size)
+{
+    lectoro::EPUBFirstLine line;
+    line.start = start;
+    line.bold = css.bold;
+    line.italic = css.italic;
+    line.size = size;
+    line.textCase = css.textCase;
+    line.smallCaps = css.smallCaps;
+    // A colour no one could see would hide the line: its words keep theirs.
+    if (css.color && (*css.color & 0xFF) != 0)
+        line.color = *css.color;
+    line.decoration = css.textDecoration.value_or(0);
+    lectoro::EPUBFirstLine unchanged;
+    unchanged.start = start;
+    if (line == unchanged)
+        return std::nullopt;
+    return line;
+}
+
+bool addFirstLine(std::vector<lectoro::EPUBFirstLine>& lines, const lectoro::EPUBFirstLine& line)
+{
+    if (lines.empty() || lines.back().start != line.start) {
+        lines.push_back(line);
+        return true;
+    }
+    auto& shared = lines.back();
+    shared.bold = line.bold ? line.bold : shared.bold;
+    shared.italic = line.italic ? line.italic : shared.italic;
+    shared.size = line.size > 0 ? line.size : shared.size;
+    shared.textCase = line.textCase ? line.textCase : shared.textCase;
+    shared.smallCaps = line.smallCaps ? line.smallCaps : shared.smallCaps;
+    shared.color = line.color ? line.color : shared.color;
+    shared.decoration |= line.decoration;
+    return false;
+}
+
 void CssStyle::merge(const CssStyle& over)
 {
     if (over.fontSize)
@@ -117,6 +154,8 @@ void CssStyle::merge(const CssStyle& over)
         textCase = over.textCase;
     if (over.smallCaps)
         smallCaps = over.smallCaps;
+    if (over.textDecoration)
+        textDecoration = over.textDecoration;
     if (over.maxWidth || over.maxWidthPercent) {
         maxWidth = over.maxWidth;
         maxWidthPercent = over.maxWidthPercent;
@@ -186,6 +225,21 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             });
             if (small || value == "normal" || value == "none")
                 style.smallCaps = small;
+        } else if (property == "text-decoration" || property == "text-decoration-line") {
+            // The lines named; the shorthand's style, colour and thickness are not read (a line
+            // is drawn solid, in the text's colour, as thick as its face sets it). The
+            // shorthand naming no line draws none.
+            uint8_t lines = 0;
+            bool named = false;
+            forEachWord(value, [&](std::string_view word) {
+                using Lines = lectoro::EPUBTextDecoration;
+                lines |= word == "underline" ? Lines::Underline : word == "overline" ? Lines::Overline
+                    : word == "line-through"                    ? Lines::LineThrough
+                                                                : 0;
+                named = named || word == "none" || word == "underline" || word == "overline" || word == "line-through";
+            });
+            if (named || (property == "text-decoration" && value != "inherit" && value != "initial" && value != "unset"))
+                style.textDecoration = lines;
         } else if (property == "font-style") {
             style.italic = value == "italic" || value == "oblique";
         } else if (property == "font-weight") {
@@ -321,7 +375,7 @@ void StyleSheet::addToIndex(size_t at)
         m_universal.push_back(at);
 }
 
-CssStyle StyleSheet::styleOf(const pugi::xml_node& element) const
+CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine) const
 {
     CssStyle style;
     if (m_rules.empty())
@@ -336,6 +390,8 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element) const
             return;
         for (size_t index : *candidates) {
             const Rule& rule = m_rules[index];
+            if (rule.selector.firstLine() && !firstLine)
+                continue;
             CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
             if (rule.selector.matches(element, steps))
                 applying.push_back(&rule);
@@ -356,7 +412,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element) const
     });
     // A rule met twice (a class written twice) is merged twice, which changes nothing.
     for (const Rule* rule : applying)
-        style.merge(rule->style);
+        (rule->selector.firstLine() ? *firstLine : style).merge(rule->style);
     return style;
 }
 

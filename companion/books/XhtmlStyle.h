@@ -49,6 +49,9 @@ struct CssStyle {
     // text-transform, and font-variant(-caps): small-caps.
     std::optional<lectoro::EPUBTextCase> textCase;
     std::optional<bool> smallCaps;
+    // The lines text-decoration (or text-decoration-line) draws, EPUBTextDecoration's bits;
+    // 0 for none.
+    std::optional<uint8_t> textDecoration;
     // In ems of the body text.
     std::optional<double> textIndent;
     // "none", "block", "inline"…; absent when not set.
@@ -85,6 +88,15 @@ struct CssStyle {
     void merge(const CssStyle& over);
 };
 
+// What a block's ::first-line rules set (`css`) as its first line, starting at `start`, keeps
+// it (`size`: the size they set as a share of the body's, 0 for none); nothing where they set
+// nothing the page draws.
+std::optional<lectoro::EPUBFirstLine> firstLineOf(const CssStyle& css, size_t start, double size);
+// Adds a block's first line to those of a chapter. A block opening another at the same place
+// shares its first line, the inner block's rules over the outer's: answers whether the line
+// is a record of its own.
+bool addFirstLine(std::vector<lectoro::EPUBFirstLine>& lines, const lectoro::EPUBFirstLine& line);
+
 // Calls `each(name, value)` for every "name: value" part of a list apart by any of
 // `separators` ("a: 1; b: 2", or a viewport's "width=600, height=800" with '='), both trimmed.
 void forEachProperty(std::string_view list, std::string_view separators, char assign,
@@ -117,7 +129,8 @@ public:
     // sheet styles the elements of one document, best in document order: what it learns of
     // their places is kept while it lives (CssMatchMemo), so a sheet is not shared between
     // threads.
-    CssStyle styleOf(const pugi::xml_node& element) const;
+    // Into `firstLine`, when asked, what its ::first-line rules give its first line.
+    CssStyle styleOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr) const;
 
 private:
     struct Rule {

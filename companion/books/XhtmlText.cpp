@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/XhtmlBoxStyle.h"
 #include "companion/books/XhtmlLists.h"
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
@@ -208,6 +209,9 @@ public:
         m_result.colors.shrink_to_fit();
         m_result.boxes.shrink_to_fit();
         m_result.listMarkers = m_lists.takeMarkers();
+        auto& firstLines = m_result.firstLines;
+        while (!firstLines.empty() && firstLines.back().start >= m_result.text.size())
+            firstLines.pop_back();
         m_result.tables = m_lists.takeTables();
         return std::move(m_result);
     }
@@ -246,6 +250,8 @@ private:
         ElementKind kind = classify(child.name());
         if (kind.skipped)
             return false;
+        // What the element's ::first-line rules give its first line, for a block.
+        CssStyle firstLineCss;
         if (!m_styles.empty()) {
             std::string_view local = xmlLocalName(child.name());
             char lowered[16] = {};
@@ -254,7 +260,7 @@ private:
                     lowered[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(local[index])));
                 local = std::string_view(lowered, local.size());
             }
-            CssStyle css = cssOf(child);
+            CssStyle css = cssOf(child, kind.block ? &firstLineCss : nullptr);
             if ((css.display && *css.display == "none") || child.attribute("hidden"))
                 return false;
             if (local == "img" || local == "image") {
@@ -265,12 +271,18 @@ private:
                 m_svgBoxes.push_back(svgBoxOf(child, css));
             Inherited inherited = m_styles.back();
             inherited.ownsBox = false;
+            inherited.ownsFirstLine = false;
             if (local == "b" || local == "strong" || local == "th")
                 inherited.bold = true;
             if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
                 inherited.italic = true;
             if (local == "center" || local == "th")
                 inherited.alignment = lectoro::EPUBAlignment::Center;
+            // A link draws no line of its own: the reader shows links as it always has.
+            const uint8_t ownLines = local == "u" || local == "ins"                     ? lectoro::EPUBTextDecoration::Underline
+                : local == "s" || local == "strike" || local == "del" ? lectoro::EPUBTextDecoration::LineThrough
+                                                                      : 0;
+            inherited.decoration |= css.textDecoration.value_or(ownLines);
             inherited.listOrTable = isListOrTableElement(local);
             if (inherited.listOrTable)
                 m_lists.inheritStyle(local, child, css, inherited.list,
@@ -290,6 +302,8 @@ private:
             }
             if (!m_styles.empty() && !m_boxesLeftOut)
                 openBox();
+            if (!m_styles.empty())
+                noteFirstLine(firstLineCss);
         }
         if (auto id = child.attribute("id"); id && *id.value())
             anchor(id.value());
@@ -325,6 +339,10 @@ private:
                 closeBox();
             if (m_styles.back().breakAfter)
                 m_pendingPageBreak = true;
+            // A block that held no text had no first line.
+            auto& firstLines = m_result.firstLines;
+            if (m_styles.back().ownsFirstLine && !firstLines.empty() && firstLines.back().start >= m_result.text.size())
+                firstLines.pop_back();
             m_styles.pop_back();
         }
         ElementKind kind = classify(element.name());
@@ -351,8 +369,13 @@ private:
         // The case its letters are drawn in.
         lectoro::EPUBTextCase textCase = lectoro::EPUBTextCase::None;
         bool smallCaps = false;
+        // The lines drawn with it (EPUBTextDecoration): an element's own are added to those
+        // round it, which it cannot take away.
+        uint8_t decoration = 0;
         // The element's own box, as the book draws it, is the last of m_openBoxes.
         bool ownsBox = false;
+        // Its ::first-line is the last of the first lines (a record of its own).
+        bool ownsFirstLine = false;
         lectoro::EPUBBlockBox box;
         ListStyle list;
         // A list, an item, a table or a part of one, which XhtmlLists reads.
@@ -411,50 +434,17 @@ private:
         // A colour no one could see would hide the text: it keeps the one around it.
         if (css.color && (*css.color & 0xFF) != 0)
             inherited.color = *css.color;
-        inherited.box = boxOf(css, inherited.color);
+        inherited.box = blockBoxOf(css, inherited.color);
         if (css.breakBefore.value_or(false))
             m_pendingPageBreak = true;
         inherited.breakAfter = css.breakAfter.value_or(false);
-    }
-
-    // The box the element's CSS draws round its block; all zero for none.
-    static lectoro::EPUBBlockBox boxOf(const CssStyle& css, std::optional<uint32_t> textColor)
-    {
-        lectoro::EPUBBlockBox box;
-        auto side = [](const std::optional<double>& length) { return std::clamp(length.value_or(0.0), 0.0, 400.0); };
-        for (size_t at = 0; at < 4; ++at) {
-            const auto lineStyle = css.borderStyle[at].value_or(CssBorderStyle::None);
-            if (lineStyle != CssBorderStyle::None) {
-                box.border[at] = side(css.borderWidth[at] ? css.borderWidth[at] : 3.0);
-                box.borderStyle[at] = lineStyle == CssBorderStyle::Dashed ? lectoro::EPUBBorderStyle::Dashed
-                    : lineStyle == CssBorderStyle::Dotted                 ? lectoro::EPUBBorderStyle::Dotted
-                                                                          : lectoro::EPUBBorderStyle::Solid;
-                // 0 stands for the text's ink: a border the book makes transparent keeps its room.
-                uint32_t color = css.borderColor[at].value_or(textColor.value_or(0));
-                box.borderColor[at] = css.borderColor[at] && color == 0 ? 0xFFFFFF00 : color;
-            }
-            box.padding[at] = side(css.padding[at]);
-            box.margin[at] = side(css.margins[at]);
-        }
-        box.background = css.backgroundColor.value_or(0);
-        if ((box.background & 0xFF) == 0)
-            box.background = 0;
-        return box;
-    }
-
-    static bool drawsBox(const lectoro::EPUBBlockBox& box)
-    {
-        auto any = [](const std::array<double, 4>& sides) {
-            return std::any_of(sides.begin(), sides.end(), [](double length) { return length > 0; });
-        };
-        return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin);
     }
 
     // A block's box starts where its text will.
     void openBox()
     {
         Inherited& style = m_styles.back();
-        if (!drawsBox(style.box))
+        if (!drawsBlockBox(style.box))
             return;
         style.ownsBox = true;
         style.box.start = nextOffset();
@@ -487,6 +477,23 @@ private:
             m_result.paragraphs.push_back({ start, style.alignment, style.indent, pageBreak, style.direction });
     }
 
+    // A block's ::first-line: its first paragraph's, which starts where its text will. A block
+    // opening another at the same place shares its first line, the inner block's rules over
+    // the outer's; one whose block holds no text is dropped when the block ends.
+    void noteFirstLine(const CssStyle& css)
+    {
+        const Inherited& style = m_styles.back();
+        double size = 0;
+        if (css.fontSize) {
+            double base = css.fontSize->of == CssFontSize::Of::Parent ? style.fontScale
+                : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
+                                                                      : 1.0;
+            size = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+        }
+        if (auto line = firstLineOf(css, nextOffset(), size))
+            m_styles.back().ownsFirstLine = addFirstLine(m_result.firstLines, *line);
+    }
+
     // Text written from `before` on, in the current style.
     void noteEmphasis(size_t before)
     {
@@ -498,13 +505,14 @@ private:
         while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
             ++before;
         const double size = recordedSize(style);
-        const lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase, style.smallCaps };
+        const lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase, style.smallCaps,
+            style.decoration };
         if (before >= text.size() || run == lectoro::EPUBEmphasis { run.start, run.end })
             return;
         auto& emphasis = m_result.emphasis;
         // A run that goes on after the separator of the one before is the same run.
         if (!emphasis.empty() && emphasis.back() == lectoro::EPUBEmphasis { emphasis.back().start, emphasis.back().end, run.bold,
-                run.italic, run.size, run.textCase, run.smallCaps }
+                run.italic, run.size, run.textCase, run.smallCaps, run.decoration }
             && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
             emphasis.back().end = text.size();
             return;
@@ -529,11 +537,11 @@ private:
     }
 
     // The style an element has: the sheet's rules, then its own style attribute.
-    CssStyle cssOf(const pugi::xml_node& element) const
+    CssStyle cssOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr) const
     {
         CssStyle css;
         if (m_sheet)
-            css = m_sheet->styleOf(element);
+            css = m_sheet->styleOf(element, firstLine);
         if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
             css.merge(parseCssDeclarations(inlineStyle.value()));
         return css;

@@ -46,6 +46,8 @@ struct XhtmlText {
     // List items' markers and tables' grids (XhtmlLists.h).
     std::vector<lectoro::EPUBListMarker> listMarkers;
     std::vector<lectoro::EPUBTable> tables;
+    // Paragraphs' first lines as ::first-line sets them.
+    std::vector<lectoro::EPUBFirstLine> firstLines;
     uint32_t pageBackground = 0;
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;

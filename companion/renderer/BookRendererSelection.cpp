@@ -138,6 +138,7 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
         style.boxes = content->boxes;
         style.listMarkers = content->listMarkers;
         style.tables = content->tables;
+        style.firstLines = content->firstLines;
         style.pageBackground = content->pageBackground;
     }
     return style;

@@ -47,6 +47,33 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         double& height = tallest[lineOf(run)];
         height = std::max(height, ui::TextMetrics::lineHeight(run.face->font()));
     }
+    // The lines a book draws with its text: under- and overlines beneath the letters, a
+    // line-through over them; each where the face's file places it from the baseline its
+    // first letter is drawn on, across the stretch, at least a point thick.
+    const auto decorations = layout.decorationLines();
+    auto drawDecorations = [&](bool through) {
+        using Lines = lectoro::EPUBTextDecoration;
+        for (const auto& decoration : decorations) {
+            const ui::Font& font = decoration.face->font();
+            const double lineBox = tallest[{ decoration.byteStart >= secondColumnAt, decoration.rect.origin.y }];
+            const double top = decoration.rect.origin.y + (decoration.rect.size.height - lineBox) / 2
+                + (lineBox - ui::TextMetrics::lineHeight(font)) * 0.75;
+            const double baseline = canvas.baselineOf(font, top);
+            const auto metrics = decoration.face->decorationLines();
+            const ui::Color color = bookColors ? decoration.color.value_or(ink) : ink;
+            auto band = [&](double middle, double thickness) {
+                thickness = std::max(1.0, thickness);
+                canvas.fillRect({ { decoration.rect.minX(), middle - thickness / 2 }, { decoration.rect.size.width, thickness } }, color);
+            };
+            if (through && (decoration.lines & Lines::LineThrough))
+                band(baseline - metrics.strikeOffset + metrics.strikeThickness / 2, metrics.strikeThickness);
+            if (!through && (decoration.lines & Lines::Underline))
+                band(baseline - metrics.underlineOffset, metrics.underlineThickness);
+            if (!through && (decoration.lines & Lines::Overline))
+                band(baseline - metrics.ascent + metrics.underlineThickness / 2, metrics.underlineThickness);
+        }
+    };
+    drawDecorations(false);
     for (const auto& run : runs) {
         print::TextStyle style { run.face->font(), bookColors ? run.color.value_or(ink) : ink, ui::TextAlignment::Left, false };
         // The tallest face's line box centred in the layout's line, as the canvas sets one
@@ -69,6 +96,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         }
         canvas.drawLine(piece, style, origin, run.rect.size.width);
     }
+    drawDecorations(true);
 }
 
 } // namespace companion

@@ -1,5 +1,6 @@
 #include "companion/renderer/PageTextGrid.h"
 
+#include "companion/renderer/ListCounters.h"
 #include "companion/renderer/TextFaces.h"
 
 #include <algorithm>
@@ -8,62 +9,6 @@
 #include <numeric>
 
 namespace companion {
-
-namespace {
-
-std::string alphabetic(int64_t value, bool upper)
-{
-    // a…z, aa…zz, aaa…: a number counted in letters, as a browser does; 0 and below in figures.
-    if (value <= 0)
-        return std::to_string(value);
-    std::string letters;
-    while (value > 0) {
-        --value;
-        letters.insert(letters.begin(), static_cast<char>((upper ? 'A' : 'a') + value % 26));
-        value /= 26;
-    }
-    return letters;
-}
-
-std::string roman(int64_t value, bool upper)
-{
-    // Roman numerals go from 1 to 3999; other numbers are written in figures.
-    if (value <= 0 || value >= 4000)
-        return std::to_string(value);
-    static constexpr std::pair<int, const char*> numerals[] = { { 1000, "m" }, { 900, "cm" }, { 500, "d" },
-        { 400, "cd" }, { 100, "c" }, { 90, "xc" }, { 50, "l" }, { 40, "xl" }, { 10, "x" }, { 9, "ix" }, { 5, "v" },
-        { 4, "iv" }, { 1, "i" } };
-    std::string text;
-    for (auto [amount, letters] : numerals) {
-        for (; value >= amount; value -= amount)
-            text += letters;
-    }
-    if (upper)
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
-} // namespace
-
-std::string listMarkerText(const lectoro::EPUBListMarker& marker)
-{
-    using Style = lectoro::EPUBListMarkerStyle;
-    switch (marker.style) {
-    case Style::Disc:
-    case Style::Circle:
-    case Style::Square:
-        return {};
-    case Style::Decimal:
-        return std::to_string(marker.value) + ".";
-    case Style::LowerAlpha:
-    case Style::UpperAlpha:
-        return alphabetic(marker.value, marker.style == Style::UpperAlpha) + ".";
-    case Style::LowerRoman:
-    case Style::UpperRoman:
-        return roman(marker.value, marker.style == Style::UpperRoman) + ".";
-    }
-    return {};
-}
 
 ListMarkerBox listMarkerBox(const PageTextStyle& style, const lectoro::EPUBListMarker& marker)
 {
@@ -310,6 +255,9 @@ std::vector<PageTextLayout::MarkerBox> PageTextLayout::listMarkers() const
             x = marker.inside ? first.maxX() + box.gap : place.left + place.width + box.gap;
         else
             x = marker.inside ? first.minX() - box.gap - box.width : place.left - box.gap - box.width;
+        // A marker wider than the indent (a long number in Chinese numerals) comes closer to
+        // its item rather than past the page's edge.
+        x = std::clamp(x, 0.0, std::max(0.0, m_pageSize.width - box.width));
         const uint32_t rgba = m_clusters[place.cluster].color;
         drawn.push_back({ place.marker, { { x, first.origin.y }, { box.width, first.size.height } }, box.face,
             rgba ? std::optional(colorOfRgba(rgba)) : std::nullopt });
@@ -372,6 +320,7 @@ std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const P
     whole.boxes = styles.boxes;
     whole.listMarkers = styles.listMarkers;
     whole.tables = styles.tables;
+    whole.firstLines = styles.firstLines;
     std::vector<lectoro::EPUBTable> tables = styles.tables;
     stackRowsTallerThanPage(tables, text, whole, pageSize);
     return tables;

@@ -12,6 +12,7 @@
 // than a page is set one cell under another (stackRowsTallerThan), so it can be cut between
 // its lines like any text.
 
+#include "companion/renderer/ListCounters.h"
 #include "companion/renderer/PageTextLayout.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@ namespace companion {
 
 class GlyphAdvances;
 
-// What a marker shows: "3.", "c.", "iv."; empty for a shape (disc, circle, square).
-std::string listMarkerText(const lectoro::EPUBListMarker&);
 
 // A marker's face, the width it is drawn in and the room between it and its item's text.
 struct ListMarkerBox {

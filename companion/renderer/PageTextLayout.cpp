@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace companion {
 
@@ -154,7 +155,8 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         size_t from = std::max(run.start, start);
         size_t to = std::min(run.end, end);
         if (from < to)
-            style.emphasis.push_back({ from - start, to - start, run.bold, run.italic, run.size, run.textCase, run.smallCaps });
+            style.emphasis.push_back(
+                { from - start, to - start, run.bold, run.italic, run.size, run.textCase, run.smallCaps, run.decoration });
     }
     style.paragraphs.clear();
     for (const auto& paragraph : paragraphs) {
@@ -199,6 +201,14 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         }
     }
     keepListsAndTablesIn(style, start, end);
+    // A paragraph begun on an earlier page had its first line there.
+    style.firstLines.clear();
+    for (const auto& line : firstLines) {
+        if (line.start >= start && line.start < end) {
+            style.firstLines.push_back(line);
+            style.firstLines.back().start -= start;
+        }
+    }
     return style;
 }
 
@@ -283,6 +293,7 @@ void PageTextLayout::splitIntoClusters()
             cluster.size = emphasis->size;
             cluster.textCase = emphasis->textCase;
             cluster.smallCaps = emphasis->smallCaps;
+            cluster.decoration = emphasis->decoration;
         }
         while (picture != m_style.pictures.end() && picture->offset < cluster.byteStart)
             ++picture;
@@ -391,6 +402,52 @@ void PageTextLayout::layOut()
         return faceOf(cluster).widthOf(std::string_view(m_text).substr(cluster.byteStart, cluster.byteEnd - cluster.byteStart));
     };
 
+    // A paragraph's first line as the book sets it apart (EPUBFirstLine): its characters take
+    // the line's look as they are placed, and those a break sends to the next line take their
+    // own back, so the line holds what it holds in its look (shaped letters keep theirs: their
+    // advances were shaped beforehand).
+    auto nextFirstLine = m_style.firstLines.begin();
+    const lectoro::EPUBFirstLine* firstLine = nullptr;
+    struct OwnLook {
+        size_t cluster;
+        bool bold, italic;
+        double size;
+        lectoro::EPUBTextCase textCase;
+        bool smallCaps;
+        uint32_t color;
+        uint8_t decoration;
+    };
+    std::vector<OwnLook> ownLooks;
+    auto lookOfFirstLine = [&](size_t from, size_t to) {
+        for (size_t index = from; firstLine && index < to; ++index) {
+            Cluster& cluster = m_clusters[index];
+            if (cluster.stretch || cluster.picture >= 0 || cluster.isNewline
+                || (!ownLooks.empty() && ownLooks.back().cluster >= index))
+                continue;
+            ownLooks.push_back({ index, cluster.bold, cluster.italic, cluster.size, cluster.textCase, cluster.smallCaps,
+                cluster.color, cluster.decoration });
+            cluster.bold = firstLine->bold.value_or(cluster.bold);
+            cluster.italic = firstLine->italic.value_or(cluster.italic);
+            cluster.size = firstLine->size > 0 ? firstLine->size : cluster.size;
+            cluster.textCase = firstLine->textCase.value_or(cluster.textCase);
+            cluster.smallCaps = firstLine->smallCaps.value_or(cluster.smallCaps);
+            cluster.color = firstLine->color ? firstLine->color : cluster.color;
+            cluster.decoration |= firstLine->decoration;
+        }
+    };
+    auto endFirstLine = [&](size_t from) {
+        for (const auto& own : ownLooks) {
+            if (own.cluster < from)
+                continue;
+            Cluster& cluster = m_clusters[own.cluster];
+            std::tie(cluster.bold, cluster.italic, cluster.size, cluster.textCase, cluster.smallCaps, cluster.color,
+                cluster.decoration)
+                = std::tuple(own.bold, own.italic, own.size, own.textCase, own.smallCaps, own.color, own.decoration);
+        }
+        ownLooks.clear();
+        firstLine = nullptr;
+    };
+
     auto paragraph = m_style.paragraphs.begin();
     const lectoro::EPUBParagraphStyle plain;
     const lectoro::EPUBParagraphStyle* current = &plain;
@@ -434,6 +491,10 @@ void PageTextLayout::layOut()
             rightToLeftStyle.alignment = lectoro::EPUBAlignment::End;
             current = &rightToLeftStyle;
         }
+        while (nextFirstLine != m_style.firstLines.end() && nextFirstLine->start < at)
+            ++nextFirstLine;
+        if (nextFirstLine != m_style.firstLines.end() && nextFirstLine->start == at)
+            firstLine = &*nextFirstLine;
         insideMarker = markers.insideRoom(m_style, at);
         if (const auto* marker = markers.at(at))
             m_markerPlaces.push_back({ static_cast<size_t>(marker - m_style.listMarkers.data()), index, left, width, rightToLeft });
@@ -505,6 +566,7 @@ void PageTextLayout::layOut()
             inSecondColumn = true;
             if (lineHasWord) {
                 finishLine(index, false);
+                endFirstLine(index);
                 x = 0;
             }
             const double across = m_style.insets.left + m_style.columnLefts[1] - columnLeft;
@@ -527,6 +589,7 @@ void PageTextLayout::layOut()
             lineHasWord = false;
         }
         if (cluster.isNewline) {
+            endFirstLine(index);
             cluster.rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
             newLine(m_style.paragraphSpacing() + room.below(cluster.byteStart), index + 1, true);
             ++index;
@@ -535,6 +598,7 @@ void PageTextLayout::layOut()
             continue;
         }
         if (cluster.isSpace) {
+            lookOfFirstLine(index, index + 1);
             double advance = x > 0 ? widthOf(cluster) : 0;
             cluster.rect = ui::Rect { { left + x, y }, { advance, lineHeight } };
             x += advance;
@@ -545,13 +609,16 @@ void PageTextLayout::layOut()
         // it): it moves to a new line when it does not fit, and breaks between characters
         // only when it is wider than a line on its own.
         size_t end = index;
-        double wordWidth = 0;
-        while (end < m_clusters.size() && !m_clusters[end].isSpace && (end == index || !m_clusters[end].breakBefore)) {
-            wordWidth += widthOf(m_clusters[end]);
+        while (end < m_clusters.size() && !m_clusters[end].isSpace && (end == index || !m_clusters[end].breakBefore))
             ++end;
-        }
-        if (x > 0 && x + wordWidth > width && lineHasWord)
+        lookOfFirstLine(index, end);
+        double wordWidth = 0;
+        for (size_t member = index; member < end; ++member)
+            wordWidth += widthOf(m_clusters[member]);
+        if (x > 0 && x + wordWidth > width && lineHasWord) {
             newLine(0, index, false);
+            endFirstLine(index);
+        }
         const size_t wordStart = index;
         for (; index < end; ++index) {
             // A word broken between characters (pictures written one against the other) may
@@ -559,8 +626,13 @@ void PageTextLayout::layOut()
             if (index > wordStart && !inSecondColumn && m_clusters[index].byteStart >= m_style.secondColumnAt)
                 break;
             double advance = widthOf(m_clusters[index]);
-            if (x > 0 && x + advance > width && lineHasWord)
+            if (x > 0 && x + advance > width && lineHasWord) {
                 newLine(0, index, false);
+                if (firstLine) {
+                    endFirstLine(index);
+                    advance = widthOf(m_clusters[index]);
+                }
+            }
             startWord(m_clusters[index]);
             double height = lineHeight;
             if (m_clusters[index].picture >= 0) {

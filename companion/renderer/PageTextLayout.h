@@ -74,6 +74,8 @@ struct PageTextStyle {
     // the rows wholly in it, a row cut by the range's edge being set one cell under another.
     std::vector<lectoro::EPUBListMarker> listMarkers;
     std::vector<lectoro::EPUBTable> tables;
+    // Paragraphs' first lines set apart (EPUBFirstLine): applied as the lines are broken.
+    std::vector<lectoro::EPUBFirstLine> firstLines;
     // The background the book's body sets (0xRRGGBBAA; 0 for none).
     uint32_t pageBackground = 0;
     // Two pages side by side (ReflowSpread.h): the text from byte `secondColumnAt` on is set
@@ -223,6 +225,19 @@ public:
         std::string drawn;
     };
     std::vector<Run> runs() const;
+    // The lines the book draws with its text (EPUBTextDecoration): one for each stretch of a
+    // line whose characters draw the same lines in the same colour, from its first letter to
+    // its last (the spaces between its words are under it, those ending its line are not).
+    // `face` is its first letter's, whose file places the lines; `rect` is the stretch's box.
+    struct DecorationLine {
+        size_t byteStart = 0;
+        size_t byteEnd = 0;
+        ui::Rect rect;
+        const GlyphAdvances* face = nullptr;
+        std::optional<ui::Color> color;
+        uint8_t lines = 0;
+    };
+    std::vector<DecorationLine> decorationLines() const;
     // Where the pictures are drawn: the picture (an index into the style's pictures) and
     // its box on the page.
     struct PictureBox {
@@ -289,6 +304,8 @@ private:
         // The case its letters are drawn in (TextCase.h).
         lectoro::EPUBTextCase textCase = lectoro::EPUBTextCase::None;
         bool smallCaps = false;
+        // The lines drawn with it (EPUBTextDecoration).
+        uint8_t decoration = 0;
         // The colour the book sets it in (0xRRGGBBAA), 0 for none.
         uint32_t color = 0;
         // The picture this character stands for, or -1.

@@ -144,8 +144,18 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     FaceLookup faces(style);
     auto heading = headings.begin();
     auto emphasized = emphasis.begin();
-    // The face of the word starting at `offset` (offsets only grow).
-    auto faceAt = [&](size_t offset) -> const GlyphAdvances& {
+    // The first line of the paragraph being filled, where the book sets it apart
+    // (EPUBFirstLine): its words are measured in its look, as the layout sets them; null past it.
+    auto nextFirstLine = styles.firstLines.begin();
+    const lectoro::EPUBFirstLine* firstLine = nullptr;
+    auto firstLineAt = [&](size_t offset) -> const lectoro::EPUBFirstLine* {
+        while (nextFirstLine != styles.firstLines.end() && nextFirstLine->start < offset)
+            ++nextFirstLine;
+        return nextFirstLine != styles.firstLines.end() && nextFirstLine->start == offset ? &*nextFirstLine : nullptr;
+    };
+    // The face of the word starting at `offset` (offsets only grow), in the first line's look
+    // unless `own`.
+    auto faceAt = [&](size_t offset, bool own = false) -> const GlyphAdvances& {
         while (heading != headings.end() && heading->end <= offset)
             ++heading;
         while (emphasized != emphasis.end() && emphasized->end <= offset)
@@ -153,7 +163,13 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         int level = heading != headings.end() && heading->start <= offset ? std::clamp(heading->level, 1, 6) : 0;
         bool inEmphasis = emphasized != emphasis.end() && emphasized->start <= offset;
         bool bold = inEmphasis && emphasized->bold, italic = inEmphasis && emphasized->italic;
-        return faces(level, bold, italic, inEmphasis ? emphasized->size : 0);
+        double size = inEmphasis ? emphasized->size : 0;
+        if (firstLine && !own) {
+            bold = firstLine->bold.value_or(bold);
+            italic = firstLine->italic.value_or(italic);
+            size = firstLine->size > 0 ? firstLine->size : size;
+        }
+        return faces(level, bold, italic, size);
     };
     // A line's height in a face, looked up again only when the face changes from word to word.
     const GlyphAdvances* heightFace = nullptr;
@@ -249,7 +265,10 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     // Letters the book draws in another case (TextCase.h), measured as the layout measures
     // them; a chapter without any keeps the plain letters' quick path.
     const bool anyCase = std::any_of(emphasis.begin(), emphasis.end(),
-        [](const auto& run) { return run.textCase != lectoro::EPUBTextCase::None || run.smallCaps; });
+                             [](const auto& run) { return run.textCase != lectoro::EPUBTextCase::None || run.smallCaps; })
+        || std::any_of(styles.firstLines.begin(), styles.firstLines.end(), [](const auto& line) {
+               return line.textCase.value_or(lectoro::EPUBTextCase::None) != lectoro::EPUBTextCase::None || line.smallCaps.value_or(false);
+           });
     DrawnCase cased;
     size_t casedRun = 0;
     // The advance of the character at `offset`, `length` bytes long, as drawn where the book
@@ -260,7 +279,15 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             --casedRun;
         while (casedRun < emphasis.size() && emphasis[casedRun].end <= offset)
             ++casedRun;
-        if (casedRun == emphasis.size() || emphasis[casedRun].start > offset)
+        const bool inRun = casedRun < emphasis.size() && emphasis[casedRun].start <= offset;
+        if (firstLine) [[unlikely]] {
+            const auto textCase = firstLine->textCase.value_or(inRun ? emphasis[casedRun].textCase : lectoro::EPUBTextCase::None);
+            const bool smallCaps = firstLine->smallCaps.value_or(inRun && emphasis[casedRun].smallCaps);
+            if (textCase == lectoro::EPUBTextCase::None && !smallCaps)
+                return plain;
+            return cased.width(text, offset, offset + length, face, textCase, smallCaps);
+        }
+        if (!inRun)
             return plain;
         const auto& run = emphasis[casedRun];
         if (run.textCase == lectoro::EPUBTextCase::None && !run.smallCaps)
@@ -304,6 +331,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
 
     beginParagraph(0);
     placeInRow(0);
+    firstLine = firstLineAt(0);
     size_t at = 0;
     // Whether white space comes before the next word (text written without spaces breaks
     // with none).
@@ -315,6 +343,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             ++at;
             beginParagraph(at);
             placeInRow(at);
+            firstLine = firstLineAt(at);
             while (at < text.size() && isBreakByte(text[at]) && text[at] != '\n')
                 ++at;
             paragraphStarts = true;
@@ -328,7 +357,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         // A word: measure it, then place it on this line or the next.
         size_t wordStart = at;
         shapedAdvances.clear();
-        const GlyphAdvances& face = faceAt(wordStart);
+        const GlyphAdvances* face = &faceAt(wordStart);
         if (paragraphStarts) {
             paragraphStarts = false;
             const auto& shown = paragraphAt(wordStart);
@@ -337,7 +366,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
                 newPageAt(wordStart);
             x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2) + markers.insideRoom(style, wordStart);
         }
-        const double spaceWidth = face.advance(U' ');
+        const double spaceWidth = face->advance(U' ');
         double wordWidth = 0;
         double wordHeight = 0;
         size_t end = at;
@@ -347,18 +376,19 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         while (end < text.size() && !isBreakByte(text[end])) {
             const auto lead = static_cast<unsigned char>(text[end]);
             if (lead < 0x80 && !anyCase) {
-                wordWidth += face.advance(lead);
+                wordWidth += face->advance(lead);
                 ++end;
                 continue;
             }
             const char32_t codePoint = codePointAt(end);
-            // Letters of a shaped script: their stretch measured as it is shaped.
+            // Letters of a shaped script: their stretch measured as it is shaped, in its own
+            // face (a first line's look leaves them as they are).
             if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
                 size_t limit = end;
                 while (limit < text.size() && !isBreakByte(text[limit]))
                     ++limit;
                 const GlyphAdvances* drawing = nullptr;
-                const size_t stretchEnd = shapedStretchEnd(face, text, end, limit, &drawing);
+                const size_t stretchEnd = shapedStretchEnd(faceAt(wordStart, true), text, end, limit, &drawing);
                 const std::string_view stretch = text.substr(end, stretchEnd - end);
                 if (auto shaped = shapeStretch(*drawing, stretch)) {
                     auto advances = shaped->advancesByByte(stretch);
@@ -380,7 +410,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             previousCodePoint = codePoint;
             size_t length = 1;
             double height = 0;
-            wordWidth += advanceAt(face, text.substr(end), end, length, height);
+            wordWidth += advanceAt(*face, text.substr(end), end, length, height);
             wordHeight = std::max(wordHeight, height);
             end += length;
             if (wide && end < text.size() && !isBreakByte(text[end]) && lineMayBreakBetween(codePoint, codePointAt(end)))
@@ -391,11 +421,17 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (lineHasContent && x + gap + wordWidth > width) {
             endLine(0);
             gap = 0;
+            // The first line ended before the word: the word is measured again, in its own
+            // look, as the next line's first.
+            if (firstLine) {
+                firstLine = nullptr;
+                continue;
+            }
         }
         if (!lineHasContent)
-            beginLine(wordStart, face);
+            beginLine(wordStart, *face);
         else
-            growLine(lineHeightOf(face));
+            growLine(lineHeightOf(*face));
         if (wordWidth <= width - x - gap) {
             growLine(wordHeight);
             x += gap + wordWidth;
@@ -408,10 +444,15 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         while (at < end) {
             size_t length = 1;
             double height = 0;
-            double advance = advanceAt(face, text.substr(at, end - at), at, length, height);
+            double advance = advanceAt(*face, text.substr(at, end - at), at, length, height);
             if (pieceStarted && x + advance > width) {
                 endLine(0);
-                beginLine(at, face);
+                if (firstLine) {
+                    firstLine = nullptr;
+                    face = &faceAt(wordStart);
+                    advance = advanceAt(*face, text.substr(at, end - at), at, length, height);
+                }
+                beginLine(at, *face);
             }
             growLine(height);
             x += advance;

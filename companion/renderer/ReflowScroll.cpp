@@ -28,6 +28,7 @@ double scrollColumnHeight(std::string_view text, const ReflowLayout& layout, con
     style.boxes = styles.boxes;
     style.listMarkers = styles.listMarkers;
     style.tables = styles.tables;
+    style.firstLines = styles.firstLines;
     style.pageBackground = styles.pageBackground;
     PageTextLayout column(std::string(text), ui::Size { layout.pageSize.width, unboundedHeight }, std::move(style));
     ui::Rect ink = column.rectForRange({ 0, column.utf16Length() });

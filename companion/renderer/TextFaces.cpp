@@ -38,6 +38,16 @@ public:
         auto found = m_supplementary.find(codePoint);
         return found == m_supplementary.end() ? m_missing : found->second;
     }
+    // Where the face's own lines lie, in its units up from the baseline (post, OS/2, hhea);
+    // 0 where its file gives none.
+    struct Lines {
+        int16_t underlinePosition = 0;
+        int16_t underlineThickness = 0;
+        int16_t strikeoutPosition = 0;
+        int16_t strikeoutSize = 0;
+        int16_t ascender = 0;
+    };
+    const Lines& lines() const { return m_lines; }
     bool covers(char32_t codePoint) const
     {
         if (codePoint < basicPlane) {
@@ -60,6 +70,7 @@ private:
 
     std::string m_path;
     double m_unitsPerEm = 1000;
+    Lines m_lines;
     uint16_t m_missing = 0;
     // The basic plane in blocks, made only for the rows the face maps: a lookup is two
     // indexes, and a face of a few hundred letters holds a few kilobytes where a table of the
@@ -108,7 +119,7 @@ namespace {
 // The tables a face's metrics come from, read one by one: a collection of CJK faces is tens
 // of megabytes, of which the first face's cmap and hmtx are a few hundred kilobytes.
 struct FaceTables {
-    std::string head, hhea, hmtx, cmap;
+    std::string head, hhea, hmtx, cmap, post, os2;
 };
 
 std::optional<FaceTables> readFaceTables(std::ifstream& stream)
@@ -142,10 +153,15 @@ std::optional<FaceTables> readFaceTables(std::ifstream& stream)
             : tag == "hhea"               ? &tables.hhea
             : tag == "hmtx"               ? &tables.hmtx
             : tag == "cmap"               ? &tables.cmap
+            : tag == "post"               ? &tables.post
+            : tag == "OS/2"               ? &tables.os2
                                           : nullptr;
         size_t length = recordBytes.u32(record + 12);
         if (!into || length > largestTable)
             continue;
+        // The post table's head only: its glyph names can be large, and are not read.
+        if (into == &tables.post)
+            length = std::min<size_t>(length, 32);
         *into = readAt(recordBytes.u32(record + 8), length);
     }
     if (tables.head.empty() || tables.hhea.empty() || tables.hmtx.empty() || tables.cmap.empty())
@@ -170,6 +186,13 @@ std::unique_ptr<FaceFile> FaceFile::read(const std::string& path)
     if (unitsPerEm < 16)
         return nullptr;
     file->m_unitsPerEm = unitsPerEm;
+    auto signedAt = [](const Bytes& table, size_t at) { return static_cast<int16_t>(table.u16(at)); };
+    Bytes post { tables->post }, os2 { tables->os2 };
+    // An overline stands on the letters' design ascent (OS/2's typographic one), not the
+    // line's, which leaves room over accents.
+    const int16_t typoAscender = signedAt(os2, 68);
+    file->m_lines = { signedAt(post, 8), signedAt(post, 10), signedAt(os2, 28), signedAt(os2, 26),
+        typoAscender > 0 ? typoAscender : signedAt(hhea, 4) };
     size_t metrics = hhea.u16(34);
     if (metrics == 0 || metrics * 4 > hmtx.data.size())
         return nullptr;
@@ -425,6 +448,30 @@ double GlyphAdvances::advanceOutsideAscii(char32_t codePoint) const
 {
     const GlyphAdvances& drawing = drawnBy(codePoint);
     return drawing.ownAdvance(codePoint);
+}
+
+GlyphAdvances::DecorationLines GlyphAdvances::decorationLines() const
+{
+    // Where a face gives none (or no file is read): a line a twentieth of an em thick, under
+    // the baseline by twice that, through the middle of a lower-case letter, over an ascent of
+    // four fifths of the em.
+    const double em = m_pointSize;
+    DecorationLines lines { -0.1 * em, 0.05 * em, 0.28 * em, 0.05 * em, 0.8 * em };
+    if (!m_file)
+        return lines;
+    const auto& own = m_file->lines();
+    const double scale = m_pointSize / m_file->unitsPerEm();
+    if (own.underlineThickness > 0) {
+        lines.underlineOffset = own.underlinePosition * scale;
+        lines.underlineThickness = own.underlineThickness * scale;
+    }
+    if (own.strikeoutSize > 0 && own.strikeoutPosition > 0) {
+        lines.strikeOffset = own.strikeoutPosition * scale;
+        lines.strikeThickness = own.strikeoutSize * scale;
+    }
+    if (own.ascender > 0)
+        lines.ascent = own.ascender * scale;
+    return lines;
 }
 
 const std::string* GlyphAdvances::filePath() const

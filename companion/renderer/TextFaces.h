@@ -62,6 +62,17 @@ public:
     // Whether this face's own file has the letter.
     bool covers(char32_t codePoint) const;
     bool isFallback() const { return m_isFallback; }
+    // The lines drawn with the text (CSS text-decoration) as the face's file places them, in
+    // points: an underline's and a strike-through's offset up from the baseline (an underline's
+    // is below 0) and thickness, and the ascent an overline stands on.
+    struct DecorationLines {
+        double underlineOffset = 0;
+        double underlineThickness = 0;
+        double strikeOffset = 0;
+        double strikeThickness = 0;
+        double ascent = 0;
+    };
+    DecorationLines decorationLines() const;
     // The file the face is read from (what a shaper reads too); null for the metric.
     const std::string* filePath() const;
 

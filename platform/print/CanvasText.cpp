@@ -49,6 +49,14 @@ static double beginLine(cairo_t* cr, const TextStyle& style, double top)
     return top + (lineHeight - (extents.ascent + extents.descent)) / 2 + extents.ascent;
 }
 
+double Canvas::baselineOf(const ui::Font& font, double top)
+{
+    cairo.cairo_save(m_cr);
+    const double baseline = beginLine(m_cr, TextStyle { font, ui::Color::black(), ui::TextAlignment::Left, false }, top);
+    cairo.cairo_restore(m_cr);
+    return baseline;
+}
+
 // Moves the line's start to `left`, and answers the width it is drawn at: a face wider than
 // the metric would run the line past its view, so the line keeps its height and is narrowed
 // instead, as a condensed cut of the face.

@@ -89,9 +89,28 @@ TEST_P(NovelChapterJourney, DrawsTheChapterAsItsCssSetsIt)
         for (const auto& [rect, word] : page.words)
             paintedWords.insert(word);
     }
-    EXPECT_TRUE(paintedWords.contains("ROAD") && paintedWords.contains("WAS") && paintedWords.contains("autumn"))
+    EXPECT_TRUE(paintedWords.contains("ROAD") && paintedWords.contains("WAS") && paintedWords.contains("carter"))
         << ::testing::PrintToString(paintedWords);
     EXPECT_FALSE(paintedWords.contains("long") || paintedWords.contains("late"));
+    // The opening paragraph's first line (its ::first-line) is in small capitals as far as
+    // it reaches on this screen, which the screen's width decides; its next lines are as
+    // written.
+    ASSERT_TRUE(firstOfParagraph[0]);
+    const double firstLineTop = firstOfParagraph[0]->rect.minY();
+    size_t capitalised = 0, asWritten = 0;
+    for (const auto& run : runs) {
+        if (run.byteStart < opening || run.byteEnd > starts[1])
+            continue;
+        if (run.rect.minY() == firstLineTop) {
+            EXPECT_FALSE(run.drawn.empty()) << text.substr(run.byteStart, run.byteEnd - run.byteStart);
+            ++capitalised;
+        } else {
+            EXPECT_TRUE(run.drawn.empty()) << run.drawn;
+            ++asWritten;
+        }
+    }
+    EXPECT_GE(capitalised, 5u);
+    EXPECT_GE(asWritten, 3u);
     // The paragraphs after another are indented; the first after the epigraph is not.
     ASSERT_TRUE(firstOfParagraph[0] && firstOfParagraph[1] && firstOfParagraph[2]);
     EXPECT_GT(firstOfParagraph[1]->rect.minX(), firstOfParagraph[0]->rect.minX() + 10);

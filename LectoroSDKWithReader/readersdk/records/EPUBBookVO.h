@@ -57,6 +57,13 @@ enum class EPUBPageSpread : uint8_t { Auto, Left, Right, Center };
 // Text the book sets bold or italic (b, strong, i, em, or its CSS): a byte range.
 // The case letters are drawn in (CSS text-transform): the text keeps the letters as written.
 enum class EPUBTextCase : uint8_t { None, Uppercase, Lowercase, Capitalize };
+// The lines drawn with text (CSS text-decoration), a set of these bits; drawn only, like the
+// case: the text holds no mark of them.
+struct EPUBTextDecoration {
+    static constexpr uint8_t Underline = 1;
+    static constexpr uint8_t Overline = 2;
+    static constexpr uint8_t LineThrough = 4;
+};
 
 struct EPUBEmphasis {
     size_t start = 0;
@@ -71,7 +78,29 @@ struct EPUBEmphasis {
     // capitals.
     EPUBTextCase textCase = EPUBTextCase::None;
     bool smallCaps = false;
+    // The lines drawn with it (EPUBTextDecoration), its own and those of the elements round it.
+    uint8_t decoration = 0;
     bool operator==(const EPUBEmphasis&) const = default;
+};
+
+// A paragraph's first line as the book's ::first-line sets it, where it sets it apart from the
+// rest: `start` is the paragraph's first byte. Which words the line holds depends on the
+// column's width (a phone's first line is shorter than a turned tablet's), so the page applies
+// it as it breaks the paragraph into lines; the text holds no mark of it. What it leaves unset
+// the words keep as they are.
+struct EPUBFirstLine {
+    size_t start = 0;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    // A share of the body's size; 0 keeps each word's.
+    double size = 0;
+    std::optional<EPUBTextCase> textCase;
+    std::optional<bool> smallCaps;
+    // 0xRRGGBBAA; 0 keeps each word's.
+    uint32_t color = 0;
+    // Lines drawn over the words' own (EPUBTextDecoration).
+    uint8_t decoration = 0;
+    bool operator==(const EPUBFirstLine&) const = default;
 };
 
 // How a paragraph (the text from `start`, a byte offset at a line's start, to the next
@@ -123,8 +152,33 @@ struct EPUBBlockBox {
 };
 
 // How a list item's marker is drawn (CSS list-style-type): a shape, or the item's number
-// in figures, letters or roman numerals.
-enum class EPUBListMarkerStyle : uint8_t { Disc, Circle, Square, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+// in figures, letters or numerals of a counting system (ListCounters.h writes them).
+enum class EPUBListMarkerStyle : uint8_t {
+    Disc,
+    Circle,
+    Square,
+    Decimal,
+    LowerAlpha,
+    UpperAlpha,
+    LowerRoman,
+    UpperRoman,
+    DecimalLeadingZero,
+    LowerGreek,
+    UpperArmenian,
+    LowerArmenian,
+    Georgian,
+    Hebrew,
+    CjkDecimal,
+    CjkIdeographic,
+    Hiragana,
+    Katakana,
+    HiraganaIroha,
+    KatakanaIroha,
+    ArabicIndic,
+    Devanagari,
+    Persian,
+    Thai,
+};
 
 // A list item's marker. It is drawn beside (or, `inside`, at the start of) the item's first
 // line and is no part of the chapter's text, so offsets, search, selection and narration
@@ -284,6 +338,7 @@ struct EPUBChapterContent {
     std::vector<EPUBBlockBox> boxes;
     std::vector<EPUBListMarker> listMarkers;
     std::vector<EPUBTable> tables;
+    std::vector<EPUBFirstLine> firstLines;
     // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
     uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS

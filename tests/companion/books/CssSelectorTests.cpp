@@ -120,13 +120,41 @@ TEST_F(CssSelectors, EachSelectorReachesTheElementsItNames)
 TEST_F(CssSelectors, ASelectorThePageCannotReadReachesNothing)
 {
     // Each would reach some paragraph if half of it were read.
-    const char* const unreadable[] = { "p::first-line", "p:first-line", "p::before", "a:hover", "a:link", "p:lang(en)",
+    const char* const unreadable[] = { "p::first-letter", "p::first-line span", "p::first-line:hover", "p::before", "a:hover", "a:link", "p:lang(en)",
         "svg|p", "*|p", "p:nth-child(2n of .first)", "p:nth-child(x)", "p.\\31 st", "p:not(:not(.first))",
         "p:not(section p)", "p +", "p > > p", "p:first-child(", "[lang", "[lang=]", "[lang=\"en]", "[lang==en]",
         "p:nth-child()", "#", ".", "p..first", "p:", "section p:unknown-class", "p:first-of-kind" };
     for (const char* selector : unreadable) {
         SCOPED_TRACE(selector);
         EXPECT_EQ(italicIn(std::string(selector) + " { font-style: italic }"), std::set<std::string> {});
+    }
+}
+
+TEST_F(CssSelectors, AFirstLineRuleStylesTheFirstLineOfWhatItNamesNotTheElement)
+{
+    struct Case {
+        const char* css;
+        std::set<std::string> firstLines;
+    };
+    const Case cases[] = {
+        { "p::first-line { font-style: italic }", { "p1", "p2", "p3", "p4", "p5" } },
+        { "#p2:first-line { font-style: italic }", { "p2" } },
+        { "section > p:first-of-type::first-line { font-style: italic }", { "p1" } },
+        { "div ::first-line { font-style: italic }", { "p3" } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.css);
+        companion::StyleSheet sheet;
+        sheet.add(testCase.css);
+        std::set<std::string> found;
+        for (const auto& node : m_document.select_nodes("//*[@id]")) {
+            companion::CssStyle firstLine;
+            EXPECT_FALSE(sheet.styleOf(node.node(), &firstLine).italic);
+            if (firstLine.italic.value_or(false))
+                found.insert(node.node().attribute("id").value());
+        }
+        EXPECT_EQ(found, testCase.firstLines);
+        EXPECT_EQ(italicIn(testCase.css), std::set<std::string> {});
     }
 }
 
