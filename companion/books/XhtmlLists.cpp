@@ -55,33 +55,93 @@ std::optional<MarkerStyle> markerOfTypeAttribute(std::string_view type)
     return std::nullopt;
 }
 
-// A cell's text as its column measures it: its longest word, and the text on one line, cut
-// at a long line's length (white space as single spaces).
-std::pair<std::string, std::string> wordAndLine(std::string_view text)
+// CJK ideographs, kana and their full-width forms, which a line may break between.
+bool writtenWithoutSpaces(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60)
+        || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// About how wide a letter is, in ems, in a book's usual faces: the column's widest words
+// are picked by it and measured by the page in its faces.
+double estimatedWidth(char32_t c)
+{
+    if (writtenWithoutSpaces(c))
+        return 1;
+    if (c >= 0x80)
+        return 0.6;
+    if (c == 'm' || c == 'w' || c == 'M' || c == 'W')
+        return 0.9;
+    if (std::string_view("iljtfr.,;:'!|I()[]").find(static_cast<char>(c)) != std::string_view::npos)
+        return 0.3;
+    return c >= 'A' && c <= 'Z' ? 0.7 : 0.55;
+}
+
+// A column's widest words as far as letters tell: the page measures each and takes the
+// widest (a few, for a letter's guessed width is a guess).
+struct WidestWords {
+    static constexpr size_t kept = 3;
+    std::vector<std::pair<double, std::string>> words;
+
+    void add(std::string_view word, double width)
+    {
+        if (words.size() == kept && width <= words.back().first)
+            return;
+        for (const auto& known : words) {
+            if (known.second == word)
+                return;
+        }
+        auto at = std::find_if(words.begin(), words.end(), [&](const auto& known) { return known.first < width; });
+        words.insert(at, { width, std::string(word) });
+        if (words.size() > kept)
+            words.pop_back();
+    }
+    // The words side by side, as the record keeps them.
+    std::string joined() const
+    {
+        std::string text;
+        for (const auto& word : words)
+            text += (text.empty() ? "" : " ") + word.second;
+        return text;
+    }
+};
+
+// A cell's words into its column's widest (a word being the widest piece a line never
+// breaks: text written without spaces breaks between its letters), and its text on one
+// line, cut at a long line's length (white space as single spaces).
+std::string wordsAndLine(std::string_view text, WidestWords& widest)
 {
     constexpr size_t longLine = 80;
-    std::string line, word, longest;
-    size_t characters = 0, wordCharacters = 0, longestCharacters = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        const bool starts = (c & 0xC0) != 0x80;
-        if (c == ' ' || c == '\n') {
-            word.clear();
-            wordCharacters = 0;
-        } else {
-            word += static_cast<char>(c);
-            wordCharacters += starts ? 1 : 0;
-            if (wordCharacters > longestCharacters || (wordCharacters == longestCharacters && word.size() > longest.size())) {
-                longest = word;
-                longestCharacters = wordCharacters;
-            }
+    std::string line;
+    size_t characters = 0, wordStart = 0;
+    double wordWidth = 0;
+    char32_t previous = 0;
+    auto endWord = [&](size_t at) {
+        if (at > wordStart)
+            widest.add(text.substr(wordStart, at - wordStart), wordWidth);
+        wordWidth = 0;
+    };
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, text.size() - at);
+        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t more = 1; more < length; ++more)
+            codePoint = codePoint << 6 | (static_cast<unsigned char>(text[at + more]) & 0x3F);
+        const bool space = lead == ' ' || lead == '\n';
+        if (space || (at > wordStart && (writtenWithoutSpaces(previous) || writtenWithoutSpaces(codePoint)))) {
+            endWord(at);
+            wordStart = at + (space ? length : 0);
         }
-        if (starts && ++characters > longLine)
-            continue;
-        if (characters <= longLine)
-            line += c == '\n' ? ' ' : static_cast<char>(c);
+        if (!space)
+            wordWidth += estimatedWidth(codePoint);
+        if (++characters <= longLine)
+            line += space ? std::string_view(" ") : text.substr(at, length);
+        previous = codePoint;
+        at += length;
     }
-    return { longest, line };
+    endWord(text.size());
+    return line;
 }
 
 // The widest border side a table or cell's CSS draws (in CSS pixels, within reason) and the
@@ -290,6 +350,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         table.rowOpen = true;
         table.column = 0;
         table.rows.emplace_back();
+        table.headRows.push_back(xmlLocalName(element.parent().name()) == "thead");
         return;
     }
     if (!cell || table.cell || !table.rowOpen)
@@ -312,6 +373,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
             read.width = number;
     }
     std::tie(read.border, read.borderColor) = borderOf(css);
+    read.heading = local == "th";
     table.cell = read;
 }
 
@@ -379,6 +441,7 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     percents.assign(columns, 0);
     words.assign(columns, {});
     lines.assign(columns, {});
+    std::vector<WidestWords> widest(columns);
     // What a column asks comes from its cells of their own; one spanning several leaves
     // their sharing to the cells under and over it.
     for (const auto& row : table.rows) {
@@ -391,19 +454,26 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
             const size_t column = read.cell.column;
             if (read.cell.span != 1 || column >= columns)
                 continue;
-            auto [word, line] = wordAndLine(text.substr(read.cell.start, read.cell.end - read.cell.start));
-            if (word.size() > words[column].size())
-                words[column] = std::move(word);
+            auto line = wordsAndLine(text.substr(read.cell.start, read.cell.end - read.cell.start), widest[column]);
             if (line.size() > lines[column].size())
                 lines[column] = std::move(line);
             widths[column] = std::max(widths[column], std::min(read.width, 2000.0));
             percents[column] = std::max(percents[column], read.percent);
         }
     }
-    for (auto& row : table.rows) {
+    for (size_t column = 0; column < columns; ++column)
+        words[column] = widest[column].joined();
+    // The rows heading the table: those of its thead, or of th cells only, before any other
+    // (and some other after them).
+    bool heading = true;
+    for (size_t index = 0; index < table.rows.size(); ++index) {
+        auto& row = table.rows[index];
         if (row.empty())
             continue;
+        const bool inHead = index < table.headRows.size() && table.headRows[index];
+        heading = heading && (inHead || std::all_of(row.begin(), row.end(), [](const auto& read) { return read.heading; }));
         lectoro::EPUBTableRow kept;
+        kept.header = heading;
         kept.start = row.front().cell.start;
         kept.end = row.back().cell.end;
         for (const auto& read : row) {
@@ -419,6 +489,11 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     if (!table.table.rows.empty()) {
         table.table.rows.front().first = true;
         table.table.rows.back().last = true;
+        // A table of header rows alone has nothing to head.
+        if (table.table.rows.back().header) {
+            for (auto& row : table.table.rows)
+                row.header = false;
+        }
     }
     if (!table.table.rows.empty())
         m_tables.push_back(std::move(table.table));

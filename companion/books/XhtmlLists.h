@@ -51,10 +51,13 @@ struct TableCellBeingRead {
     double percent = 0;
     double border = 0;
     uint32_t borderColor = 0;
+    bool heading = false;
 };
 struct TableBeingRead {
     lectoro::EPUBTable table;
     std::vector<std::vector<TableCellBeingRead>> rows;
+    // Whether each row is in the table's `thead`.
+    std::vector<bool> headRows;
     bool rowOpen = false;
     uint16_t column = 0;
     uint16_t columns = 0;

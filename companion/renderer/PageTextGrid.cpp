@@ -97,6 +97,22 @@ double tableCellGap(double fontSize)
     return std::round(fontSize * 0.8);
 }
 
+namespace {
+
+// The widest of words side by side, apart by spaces.
+double widestWord(const GlyphAdvances& face, std::string_view words)
+{
+    double widest = 0;
+    while (!words.empty()) {
+        const size_t space = std::min(words.find(' '), words.size());
+        widest = std::max(widest, face.widthOf(words.substr(0, space)));
+        words.remove_prefix(std::min(space + 1, words.size()));
+    }
+    return widest;
+}
+
+} // namespace
+
 std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double width, const PageTextStyle& style)
 {
     const size_t count = table.columnWidths.size();
@@ -113,38 +129,72 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
     auto textOf = [](const std::vector<std::string>& texts, size_t column) -> std::string_view {
         return column < texts.size() ? std::string_view(texts[column]) : std::string_view();
     };
+    // Each column's least (its longest word: a word is never broken while the table can give
+    // it room) and what it would take: the share or the width the book gives it, else its
+    // longest cell on one line. A share or width never takes a column under its least.
+    enum class Asks { Share, Width, Text };
     std::vector<double> least(count), most(count);
-    double fixed = 0;
+    std::vector<Asks> asks(count, Asks::Text);
     for (size_t column = 0; column < count; ++column) {
-        const double percent = column < table.columnPercents.size() ? table.columnPercents[column] : 0;
-        if (percent > 0) {
-            least[column] = most[column] = width * std::min(percent, 100.0) / 100;
-            fixed += most[column];
-            continue;
-        }
-        const double word = bold.widthOf(textOf(table.columnWords, column));
+        least[column] = widestWord(bold, textOf(table.columnWords, column)) + gap;
+        const double percent = column < table.columnPercents.size() ? std::min(table.columnPercents[column], 100.0) : 0;
         const double asked = table.columnWidths[column] * scale;
-        least[column] = std::max(word, asked) + gap;
-        most[column] = (asked > 0 ? std::max(word, asked) : std::max(word, body.widthOf(textOf(table.columnLines, column)))) + gap;
+        if (percent > 0) {
+            asks[column] = Asks::Share;
+            most[column] = std::max(least[column], width * percent / 100);
+        } else if (asked > 0) {
+            asks[column] = Asks::Width;
+            most[column] = std::max(least[column], asked + gap);
+        } else {
+            most[column] = std::max(least[column], body.widthOf(textOf(table.columnLines, column)) + gap);
+        }
     }
-    const double sumMost = std::accumulate(most.begin(), most.end(), 0.0);
-    const double sumLeast = std::accumulate(least.begin(), least.end(), 0.0);
-    std::vector<double> widths(count);
-    // A table the book makes a share of the column wide grows to it, its columns alike.
-    const double asked = width * std::min(table.widthPercent, 100.0) / 100;
-    if (sumMost < asked) {
+    std::vector<double> widths = least;
+    double room = width - std::accumulate(least.begin(), least.end(), 0.0);
+    if (room < 0) {
+        // Not every longest word fits: the columns with the shortest keep theirs whole and
+        // the widest share what is left alike, so only the words too long for it break.
+        std::vector<size_t> order(count);
+        std::iota(order.begin(), order.end(), size_t { 0 });
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return least[a] < least[b]; });
+        double left = width;
+        for (size_t at = 0; at < count; ++at) {
+            const double even = left / static_cast<double>(count - at);
+            widths[order[at]] = std::min(least[order[at]], even);
+            left -= widths[order[at]];
+        }
+        room = 0;
+    }
+    // What is left goes first to the columns the book gives a share, then a width, then to
+    // the rest as their text asks (as a browser lays a table out).
+    for (Asks kind : { Asks::Share, Asks::Width, Asks::Text }) {
+        double wanted = 0;
         for (size_t column = 0; column < count; ++column)
-            widths[column] = most[column] * asked / std::max(sumMost, 1.0);
-    } else if (sumMost <= width) {
-        widths = most;
-    } else if (sumLeast >= width || fixed >= width) {
+            wanted += asks[column] == kind ? most[column] - widths[column] : 0;
+        if (wanted <= 0 || room <= 0)
+            continue;
+        const double given = std::min(1.0, room / wanted);
+        for (size_t column = 0; column < count; ++column) {
+            if (asks[column] == kind)
+                widths[column] += (most[column] - widths[column]) * given;
+        }
+        room -= std::min(room, wanted);
+    }
+    // A table the book makes a share of the column wide grows to it: its columns sized by
+    // their text take the room, or all alike where none is.
+    const double asked = std::min(width, width * std::min(table.widthPercent, 100.0) / 100);
+    const double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (sum < asked) {
+        double grows = 0;
         for (size_t column = 0; column < count; ++column)
-            widths[column] = width * least[column] / std::max(sumLeast, 1.0);
-    } else {
-        // Each column its least, and what is left shared by how much more each asks for.
-        const double share = (width - sumLeast) / std::max(sumMost - sumLeast, 1e-9);
-        for (size_t column = 0; column < count; ++column)
-            widths[column] = least[column] + (most[column] - least[column]) * share;
+            grows += asks[column] == Asks::Text ? widths[column] : 0;
+        const bool anyText = grows > 0;
+        if (!anyText)
+            grows = sum;
+        for (size_t column = 0; column < count; ++column) {
+            if (!anyText || asks[column] == Asks::Text)
+                widths[column] += (asked - sum) * widths[column] / std::max(grows, 1e-9);
+        }
     }
     double left = 0;
     for (size_t column = 0; column < count; ++column) {
@@ -268,11 +318,18 @@ void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset)
         std::erase_if(table.rows, [&](const auto& row) { return row.start < offset && offset < row.end; });
 }
 
-void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, std::string_view text, const PageTextStyle& style,
-    const ui::Size& pageSize)
+namespace {
+
+// The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
+// column on a page `pageSize` large, would be taller than the page's height between its
+// margins (a body's rows: than what the room of its repeated header leaves them) are taken
+// out of them: their cells are set one under another.
+void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std::vector<double>& headerRooms,
+    std::string_view text, const PageTextStyle& style, const ui::Size& pageSize)
 {
     const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
-    for (auto& table : tables) {
+    for (size_t which = 0; which < tables.size(); ++which) {
+        auto& table = tables[which];
         if (table.rows.empty())
             continue;
         const size_t start = table.rows.front().start, end = std::min(table.rows.back().end, text.size());
@@ -284,11 +341,73 @@ void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, std::strin
         // Its rows are the copy's, in order.
         const auto rows = laid.tableRows();
         std::vector<bool> stacked(table.rows.size(), false);
-        for (size_t index = 0; index < rows.size() && index < table.rows.size(); ++index)
-            stacked[index] = rows[index].contentBottom - rows[index].startY > pageHeight + 0.001;
+        for (size_t index = 0; index < rows.size() && index < table.rows.size(); ++index) {
+            const double room = table.rows[index].header ? 0 : headerRooms[which];
+            stacked[index] = rows[index].contentBottom - rows[index].startY > pageHeight - room + 0.001;
+        }
         size_t index = 0;
         std::erase_if(table.rows, [&](const auto&) { return stacked[index++]; });
     }
+}
+
+} // namespace
+
+std::optional<TableHeaderRange> tableHeaderRange(const lectoro::EPUBTable& table)
+{
+    if (table.rows.empty() || !table.rows.front().header)
+        return std::nullopt;
+    TableHeaderRange range { table.rows.front().start, table.rows.front().end, table.rows.back().end };
+    for (const auto& row : table.rows) {
+        if (!row.header)
+            break;
+        range.end = row.end;
+    }
+    if (range.end >= range.bodyEnd)
+        return std::nullopt;
+    return range;
+}
+
+void keepRepeatedHeaders(PageTextStyle& into, const PageTextStyle& style, size_t start, size_t end, std::string_view text)
+{
+    into.repeatedHeaders.clear();
+    for (const auto& table : style.tables) {
+        const auto header = tableHeaderRange(table);
+        if (!header || header->end >= end || header->bodyEnd <= start || header->end > text.size())
+            continue;
+        PageTextStyle::RepeatedHeader kept;
+        kept.bodyStart = std::max(header->end, start) - start;
+        kept.bodyEnd = header->bodyEnd - start;
+        kept.text = std::string(text.substr(header->start, header->end - header->start));
+        auto headerStyle = std::make_shared<PageTextStyle>(style.forRange(header->start, header->end, text));
+        headerStyle->repeatedHeaders.clear();
+        kept.style = std::move(headerStyle);
+        into.repeatedHeaders.push_back(std::move(kept));
+    }
+}
+
+std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const ui::Size& pageSize, PageTextStyle style)
+{
+    const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
+    const double top = style.insets.top, spacing = style.paragraphSpacing();
+    style.secondColumnAt = std::string::npos;
+    auto layout = std::make_shared<const PageTextLayout>(std::move(text), pageSize, std::move(style));
+    const auto rows = layout->tableRows();
+    if (rows.empty())
+        return std::nullopt;
+    // The rows under it start where the next row after it would.
+    const double room = rows.back().contentBottom + spacing - top;
+    if (room > pageHeight / 3)
+        return std::nullopt;
+    return RepeatedHeaderLayout { std::move(layout), room };
+}
+
+double PaginatedTables::headerRoomAt(size_t offset) const
+{
+    for (const auto& header : headers) {
+        if (header.bodyStart <= offset && offset < header.bodyEnd)
+            return header.room;
+    }
+    return 0;
 }
 
 } // namespace companion
@@ -359,11 +478,12 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
 
 namespace companion {
 
-std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const PageTextStyle& style,
+PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
     const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize)
 {
+    PaginatedTables paginated;
     if (styles.tables.empty())
-        return {};
+        return paginated;
     PageTextStyle whole = style;
     whole.headings = styles.headings;
     whole.emphasis = styles.emphasis;
@@ -372,9 +492,23 @@ std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const P
     whole.boxes = styles.boxes;
     whole.listMarkers = styles.listMarkers;
     whole.tables = styles.tables;
-    std::vector<lectoro::EPUBTable> tables = styles.tables;
-    stackRowsTallerThanPage(tables, text, whole, pageSize);
-    return tables;
+    std::vector<double> rooms(styles.tables.size(), 0);
+    for (size_t which = 0; which < styles.tables.size(); ++which) {
+        const auto header = tableHeaderRange(styles.tables[which]);
+        if (!header || header->end > text.size())
+            continue;
+        PageTextStyle headerStyle = whole.forRange(header->start, header->end, text);
+        headerStyle.repeatedHeaders.clear();
+        auto laid = layOutRepeatedHeader(std::string(text.substr(header->start, header->end - header->start)), pageSize,
+            std::move(headerStyle));
+        if (!laid)
+            continue;
+        rooms[which] = laid->room;
+        paginated.headers.push_back({ header->end, header->bodyEnd, laid->room });
+    }
+    paginated.tables = styles.tables;
+    stackRowsTallerThanPage(paginated.tables, rooms, text, whole, pageSize);
+    return paginated;
 }
 
 } // namespace companion

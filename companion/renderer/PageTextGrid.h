@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,15 +127,44 @@ void keepListsAndTablesIn(PageTextStyle& style, size_t start, size_t end);
 // under another.
 void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset);
 
-// The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
-// column on a page `pageSize` large, would be taller than the page's height between its
-// margins are taken out of them: their cells are set one under another.
-void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, std::string_view text, const PageTextStyle& style,
-    const ui::Size& pageSize);
+// A table's header rows (EPUBTableRow::header): the bytes from their start to their end, and
+// the end of the table's body after them. A page or a column that starts in the body draws
+// them again over its rows, unless they would take more than a third of its height.
+struct TableHeaderRange {
+    size_t start = 0;
+    size_t end = 0;
+    size_t bodyEnd = 0;
+};
+std::optional<TableHeaderRange> tableHeaderRange(const lectoro::EPUBTable&);
+
+// The header rows of the tables whose body lies in [start, end) of `text` (the whole
+// chapter's), in `style` (the chapter's), for a page of that range (PageTextStyle::forRange).
+void keepRepeatedHeaders(PageTextStyle& into, const PageTextStyle& style, size_t start, size_t end, std::string_view text);
+
+// A table's header rows set on their own at the top of a page `pageSize` large, in their
+// style (its column and margins the page's), and the room they take over the rows under
+// them; none when that is more than a third of the page's height between its margins.
+struct RepeatedHeaderLayout {
+    std::shared_ptr<const PageTextLayout> layout;
+    double room = 0;
+};
+std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const ui::Size& pageSize, PageTextStyle style);
 
 // The chapter's tables as pages are cut for a style on pages `pageSize` large: the rows taller
-// than a page set one cell under another (stackRowsTallerThanPage).
-std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const PageTextStyle& style,
+// than a page set one cell under another (a body's rows, than what its repeated header leaves
+// them), and the room a table's header takes over a page that starts in its body.
+struct PaginatedTables {
+    std::vector<lectoro::EPUBTable> tables;
+    struct Header {
+        size_t bodyStart = 0;
+        size_t bodyEnd = 0;
+        double room = 0;
+    };
+    std::vector<Header> headers;
+    // The room over a page starting at `offset`.
+    double headerRoomAt(size_t offset) const;
+};
+PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
     const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize);
 
 // A page's cut at a row, as the pagination meets it: the row is set whole where it started,
@@ -145,11 +176,12 @@ struct RowCut {
     bool movable = false;
     double contentBottom = 0;
 
-    void rowStarted(size_t start, double top, bool pageHasContent)
+    // `movable`: lines of the page stand above the row.
+    void rowStarted(size_t start, double top, bool movableRow)
     {
         rowStart = start;
         rowTop = top;
-        movable = pageHasContent && top > 0;
+        movable = movableRow;
         contentBottom = top;
     }
     void lineEnded(bool inRow, double bottom)
@@ -164,8 +196,9 @@ struct RowCut {
         if (!movable || contentBottom <= pageHeight + 0.001)
             return;
         const double below = y - rowTop;
+        // The new page sets `y` under the room its top keeps.
         newPageAt(rowStart);
-        y = below;
+        y += below;
     }
 };
 

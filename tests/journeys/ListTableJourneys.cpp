@@ -5,6 +5,7 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
@@ -80,6 +82,68 @@ TEST_P(ListTableJourney, ShowsMarkersBesideItemsAndCellsSideBySide)
     EXPECT_TRUE(lastWordsShown);
     EXPECT_TRUE(tableSeen);
     EXPECT_GE(markersSeen, 8u) << "every item of the numbered and bulleted lists, none of the contents list";
+}
+
+// A long table under a header row: each page it goes on to draws the header again over its
+// rows, in ink, while the page's text (what is searched, selected and marked) holds it once.
+TEST_P(ListTableJourney, ATableGoingOnToAnotherPageShowsItsHeaderAgain)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    std::string rows;
+    const char* const notes[] = { "Spring tide; the north pier closes an hour early", "Neap", "Fog likely in the morning",
+        "Market day at the quay" };
+    for (int day = 1; day <= 60; ++day)
+        rows += "<tr><td>" + std::to_string(day) + "</td><td>0" + std::to_string(day % 10) + ":" + std::to_string(10 + day % 50)
+            + "</td><td>" + notes[day % 4] + "</td></tr>";
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<h1>Tides</h1><table border="1"><thead><tr><th>Day</th><th>Highwater</th><th>Notes</th></tr></thead><tbody>)"
+            + rows + "</tbody></table><p>The last words of the chapter.</p>") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    auto window = ui::Environment::current().keyWindow();
+    ASSERT_TRUE(window);
+
+    size_t repeated = 0;
+    bool lastWordsShown = false;
+    for (int turned = 0; turned < 30 && !lastWordsShown; ++turned) {
+        picture("header-page-" + std::to_string(turned));
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown);
+        const auto& layout = *shown->layout;
+        lastWordsShown = layout.text().find("last words of the chapter") != std::string::npos;
+        if (turned > 0)
+            EXPECT_EQ(layout.text().find("Highwater"), std::string::npos) << "the header is in the text once";
+        auto page = renderer->pageView(0);
+        ASSERT_TRUE(page && page->window());
+        for (const auto& header : layout.repeatedHeaders()) {
+            ++repeated;
+            ASSERT_EQ(header->text().substr(0, 4), "Day\n");
+            // Ink across the header's first word, where it is drawn.
+            const ui::Rect word = page->convertRectTo(header->rectForRange({ 0, 3 }), window.get());
+            std::vector<ui::Point> across;
+            for (double x = word.minX(); x < word.maxX(); x += 1)
+                across.push_back({ x, word.midY() });
+            double darkest = 3;
+            for (const auto& colour : windowPixelsAt(across)) {
+                if (colour)
+                    darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
+            }
+            EXPECT_LT(darkest, 1.2) << "the repeated header's word is drawn at " << word.minX() << "," << word.minY();
+        }
+        if (!lastWordsShown) {
+            ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+            settle();
+        }
+    }
+    EXPECT_TRUE(lastWordsShown);
+    EXPECT_GE(repeated, 1u) << "the table goes on over pages, each under its header";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ListTableJourney, everyHeldDevice(), heldDeviceName);

@@ -7,6 +7,7 @@
 #include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/ReflowPagination.h"
+#include "companion/renderer/TextFaces.h"
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
@@ -251,7 +252,7 @@ TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
     const auto& table = extracted.tables.front();
     EXPECT_EQ(table.border, 1);
     ASSERT_EQ(table.columnWords.size(), 2u);
-    EXPECT_EQ(table.columnWords[0], "Name");
+    EXPECT_EQ(table.columnWords[0], "Name Ash") << "its widest words, widest first";
     EXPECT_EQ(table.columnLines[1].size(), 80u) << "the longest text, cut at 80 characters";
     EXPECT_EQ(table.columnLines[1].substr(0, 11), "A tree of t");
     EXPECT_TRUE(table.rows.front().first && table.rows.back().last);
@@ -364,6 +365,161 @@ TEST(Tables, PagesAreCutBetweenRowsAndARowTallerThanAPageOneCellUnderAnother)
     expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
 }
 
+TEST(Tables, ColumnsKeepTheirLongestWordsWholeWhileTheTableCanGiveThemRoom)
+{
+    companion::PageTextStyle style = companion::reflowLayoutFor(0, 0, 0, 0, { 375, 667 }).textStyle();
+    const auto& bold = style.faceOf(0, true);
+    const double gap = companion::tableCellGap(style.fontSize);
+    lectoro::EPUBTable table;
+    table.columnWords = { "Wednesday", "06:12", "Temperature", "Notes", "Westernmost" };
+    table.columnLines = { "Wednesday", "06:12", "Temperature", std::string(80, 'n'), "Westernmost harbour" };
+    table.columnWidths.assign(5, 0);
+    table.columnPercents.assign(5, 0);
+    auto least = [&](size_t column) { return bold.widthOf(table.columnWords[column]) + gap; };
+    double leastSum = 0;
+    for (size_t column = 0; column < 5; ++column)
+        leastSum += least(column);
+    struct Case {
+        const char* name;
+        double width;
+    };
+    // Room for every word and more; for every word only; for the short words only.
+    const Case cases[] = { { "a tablet's column", 700 }, { "a phone's column", leastSum + 4 }, { "too narrow", leastSum - 10 } };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto columns = companion::tableColumns(table, testCase.width, style);
+        ASSERT_EQ(columns.size(), 5u);
+        double sum = 0;
+        for (size_t column = 0; column < 5; ++column) {
+            EXPECT_NEAR(columns[column].left, sum, 0.01);
+            sum += columns[column].width;
+        }
+        EXPECT_LE(sum, testCase.width + 0.01);
+        for (size_t column = 0; column < 5; ++column) {
+            // Only the widest words (Temperature, Westernmost) may lose room, and alike.
+            const bool widest = column == 2 || column == 4;
+            if (testCase.width >= leastSum || !widest)
+                EXPECT_GE(columns[column].width, least(column) - 0.01) << table.columnWords[column];
+            else
+                EXPECT_NEAR(columns[column].width, columns[column == 2 ? 4 : 2].width, 0.01);
+        }
+        if (testCase.width < leastSum)
+            EXPECT_NEAR(sum, testCase.width, 0.01);
+    }
+    // A share or a width the book gives never takes a column under its longest word.
+    table.columnPercents[0] = 5;
+    table.columnWidths[1] = 10;
+    const auto asked = companion::tableColumns(table, 700, style);
+    EXPECT_GE(asked[0].width, least(0) - 0.01);
+    EXPECT_GE(asked[1].width, least(1) - 0.01);
+
+    // Laid out on a phone too narrow for every longest word: the short ones stay whole.
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(
+        "<table><tr><th>Day</th><th>Tide</th><th>Wind</th><th>Notes</th></tr>"
+        "<tr><td>Wed</td><td>06:12</td><td>Northwesterly</td><td>Temperatures falling</td></tr></table>"));
+    auto phone = companion::reflowLayoutFor(0, 0, 0, 0, { 375, 667 });
+    style.emphasis = extracted.emphasis;
+    style.tables = extracted.tables;
+    companion::PageTextLayout page(extracted.text, phone.pageSize, style);
+    for (const char* word : { "Day", "Tide", "Wed", "06:12", "Notes", "Wind" }) {
+        const size_t at = extracted.text.find(word);
+        ASSERT_NE(at, std::string::npos);
+        const auto rects
+            = page.lineRectsForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + std::string_view(word).size()) });
+        EXPECT_EQ(rects.size(), 1u) << word << " is broken";
+    }
+}
+
+TEST(Tables, HeaderRowsAreThoseOfTheHeadOrOfHeadingCellsBeforeTheBody)
+{
+    struct Case {
+        const char* name;
+        const char* markup;
+        std::vector<bool> headers;
+    };
+    const Case cases[] = {
+        { "a thead", "<table><thead><tr><td>a</td></tr><tr><td>b</td></tr></thead><tbody><tr><td>c</td></tr></tbody></table>",
+            { true, true, false } },
+        { "rows of th cells", "<table><tr><th>a</th><th>b</th></tr><tr><th>c</th><td>d</td></tr><tr><th>e</th></tr></table>",
+            { true, false, false } },
+        { "heading cells after a body row head nothing", "<table><tr><td>a</td></tr><tr><th>b</th></tr></table>", { false, false } },
+        { "a table of headers alone has no body to head", "<table><thead><tr><th>a</th></tr></thead><tr><th>b</th></tr></table>",
+            { false, false } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(testCase.markup));
+        ASSERT_EQ(extracted.tables.size(), 1u);
+        std::vector<bool> headers;
+        for (const auto& row : extracted.tables.front().rows)
+            headers.push_back(row.header);
+        EXPECT_EQ(headers, testCase.headers);
+    }
+    // The header changes nothing of the text, its rows or its cells.
+    auto headed = companion::extractXhtmlText(xhtmlChapter(
+        "<table><thead><tr><th>Day</th><th>Tide</th></tr></thead><tbody><tr><td>Monday</td><td>06:12</td></tr></tbody></table>"));
+    auto plain = companion::extractXhtmlText(
+        xhtmlChapter("<table><tr><th>Day</th><th>Tide</th></tr><tr><td>Monday</td><td>06:12</td></tr></table>"));
+    auto unmarked = headed.tables;
+    for (auto& row : unmarked.front().rows)
+        row.header = false;
+    auto plainUnmarked = plain.tables;
+    for (auto& row : plainUnmarked.front().rows)
+        row.header = false;
+    EXPECT_EQ(headed.text, plain.text);
+    EXPECT_EQ(unmarked, plainUnmarked);
+}
+
+// A table of many rows under a header, over several pages of a small screen.
+std::string longHeadedTable(int rows)
+{
+    std::string body = "<p>Before the table.</p><table border=\"1\"><thead><tr><th>Harbour</th><th>Depth</th></tr></thead><tbody>";
+    for (int row = 0; row < rows; ++row)
+        body += "<tr><td>Quay " + std::to_string(row) + "</td><td>" + (row % 5 == 0 ? "deep enough for the ferry at any tide" : "shallow")
+            + "</td></tr>";
+    return body + "</tbody></table><p>After the table.</p>";
+}
+
+TEST(Tables, AHeaderIsDrawnAgainOverEachPageTheTableGoesOnToAndIsNoTextThere)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(longHeadedTable(80)));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    const auto content = contentOf(extracted);
+    for (const ui::Size size : { ui::Size { 375, 667 }, ui::Size { 667, 375 } }) {
+        SCOPED_TRACE(size.width);
+        auto layout = companion::reflowLayoutFor(0, 0, 0, 0, size);
+        auto pages = companion::paginateText(extracted.text, layout, content);
+        ASSERT_GT(pages.count(), 3u);
+        expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
+        companion::PageTextStyle style = layout.textStyle(content.headings);
+        style.emphasis = content.emphasis;
+        style.tables = content.tables;
+        const size_t bodyEnd = extracted.tables.front().rows.back().end;
+        for (size_t index = 0; index < pages.count(); ++index) {
+            SCOPED_TRACE("page " + std::to_string(index));
+            auto [start, end] = pages.range(index);
+            companion::PageTextLayout page(extracted.text.substr(start, end - start), layout.pageSize,
+                style.forRange(start, end, extracted.text));
+            const bool goesOn = index > 0 && start < bodyEnd;
+            ASSERT_EQ(page.repeatedHeaders().size(), goesOn ? 1u : 0u);
+            EXPECT_EQ(page.text().find("Harbour") != std::string::npos, index == 0) << "in the text once, on the first page";
+            if (!goesOn)
+                continue;
+            // The header's rows over the page's first row, which starts where they end.
+            const auto& header = *page.repeatedHeaders().front();
+            EXPECT_EQ(header.text(), "Harbour\nDepth");
+            const auto headerRows = header.tableRows();
+            const auto rows = page.tableRows();
+            ASSERT_EQ(headerRows.size(), 1u);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_NEAR(headerRows.front().rect.minY(), layout.insets.top, layout.lineHeight);
+            EXPECT_NEAR(rows.front().rect.minY(), headerRows.front().rect.maxY(), 0.01);
+            EXPECT_EQ(headerRows.front().cells.size(), rows.front().cells.size());
+            EXPECT_EQ(headerRows.front().cells[1].minX(), rows.front().cells[1].minX()) << "the same columns";
+        }
+    }
+}
+
 class ListOwner : public lectoro::RendererViewControllerDelegate {};
 
 std::shared_ptr<companion::BookRenderer> openChapter(const TemporaryFolder& folder,
@@ -455,6 +611,30 @@ TEST(Tables, AHighlightAcrossTwoCellsLandsOnBoth)
     const ui::Rect between = rows[1].cells[1];
     const RGB edge = companiontest::paintedAt(*renderer, 0, { between.minX(), between.midY() });
     EXPECT_LT(edge[0] + edge[1] + edge[2], 300);
+}
+
+TEST(Tables, ARepeatedHeaderIsPaintedButNeitherFoundNorSelected)
+{
+    TemporaryFolder folder;
+    ui::EnvironmentScope environment;
+    auto owner = std::make_shared<ListOwner>();
+    auto renderer = openChapter(folder, owner, longHeadedTable(120));
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    base::RunLoop::main().runUntilIdle();
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown && shown->layout);
+    const auto& layout = *shown->layout;
+    ASSERT_EQ(layout.repeatedHeaders().size(), 1u);
+    const auto& header = *layout.repeatedHeaders().front();
+    const auto word = header.rectForRange({ 0, 7 });
+    // Ink where the header's word is drawn: the grid's line above it and the word itself.
+    const RGB ink = darkestIn(companiontest::paintedPage(*renderer, 0), word);
+    EXPECT_LT(ink[0] + ink[1] + ink[2], 200);
+    // A touch on it selects the page's own words, never the copy's.
+    auto touched = layout.rangeBetweenPoints(word.center(), word.center());
+    ASSERT_TRUE(touched);
+    EXPECT_EQ(layout.substring(*touched).find("Harbour"), std::string::npos);
+    EXPECT_EQ(layout.text().find("Harbour"), std::string::npos);
 }
 
 } // namespace
