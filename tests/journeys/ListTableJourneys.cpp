@@ -20,19 +20,47 @@ namespace {
 
 using companiontest::xhtmlChapter;
 
-class ListTableJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+class ListTableJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    // A book of one chapter opened as the device is held; its renderer, the chapter's page
+    // set.
+    std::shared_ptr<companion::BookRenderer> openChapter(const std::string& chapter)
+    {
+        companiontest::MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml", chapter } };
+        book.spine = { "one" };
+        companiontest::writeMiniEpub(m_folder.path(), book);
+        m_reader = openFolder(m_folder.string(), GetParam().idiom);
+        EXPECT_TRUE(m_reader);
+        if (!m_reader)
+            return nullptr;
+        holdAs(GetParam().orientation);
+        settle();
+        auto renderer = rendererOf(*m_reader);
+        EXPECT_TRUE(renderer && renderer->isBookLoaded());
+        return renderer && renderer->isBookLoaded() ? renderer : nullptr;
+    }
+
+    void TearDown() override
+    {
+        m_reader.reset();
+        Journey::TearDown();
+    }
+
+private:
+    companion::testing::TemporaryFolder m_folder;
+    std::shared_ptr<ReaderViewController> m_reader;
+};
 
 TEST_P(ListTableJourney, ShowsMarkersBesideItemsAndCellsSideBySide)
 {
-    companion::testing::TemporaryFolder folder;
-    companiontest::MiniEpub book;
     std::string rows;
     const char* const tides[][3] = { { "Monday", "06:12", "Spring tide; the north pier closes an hour early" },
         { "Tuesday", "06:58", "Neap" }, { "Wednesday", "07:41", "Fog likely in the morning, the ferry may wait" },
         { "Thursday", "08:25", "Neap" }, { "Friday", "09:10", "Market day at the quay" } };
     for (const auto& tide : tides)
         rows += std::string("<tr><td>") + tide[0] + "</td><td>" + tide[1] + "</td><td>" + tide[2] + "</td></tr>";
-    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+    auto renderer = openChapter(
         xhtmlChapter(R"(<h1>Harbour Guide</h1><ul class="toc"><li>Before you sail</li><li>The week's tides</li></ul>)"
                      R"(<p>Before you sail:</p><ol><li>Sign the log at the harbour office.</li>)"
                      R"(<li>Check the lights<ul><li>red to port</li><li>green to starboard<ul><li>and the stern light</li></ul></li></ul></li>)"
@@ -40,15 +68,8 @@ TEST_P(ListTableJourney, ShowsMarkersBesideItemsAndCellsSideBySide)
                      R"(<ol type="i" start="3"><li>Roman items</li><li>count on</li></ol>)"
                      R"(<p>The week's tides:</p><table border="1"><tr><th>Day</th><th>High water</th><th>Notes</th></tr>)"
                          + rows + "</table><p>The last words of the chapter.</p>",
-            "<style>.toc { list-style: none; padding-left: 0 }</style>") } };
-    book.spine = { "one" };
-    companiontest::writeMiniEpub(folder.path(), book);
-    auto reader = openFolder(folder.string(), GetParam().idiom);
-    ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-    settle();
-    auto renderer = rendererOf(*reader);
-    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+            "<style>.toc { list-style: none; padding-left: 0 }</style>"));
+    ASSERT_TRUE(renderer);
 
     bool lastWordsShown = false, tableSeen = false;
     size_t markersSeen = 0;
@@ -88,25 +109,16 @@ TEST_P(ListTableJourney, ShowsMarkersBesideItemsAndCellsSideBySide)
 // rows, in ink, while the page's text (what is searched, selected and marked) holds it once.
 TEST_P(ListTableJourney, ATableGoingOnToAnotherPageShowsItsHeaderAgain)
 {
-    companion::testing::TemporaryFolder folder;
-    companiontest::MiniEpub book;
     std::string rows;
     const char* const notes[] = { "Spring tide; the north pier closes an hour early", "Neap", "Fog likely in the morning",
         "Market day at the quay" };
     for (int day = 1; day <= 60; ++day)
         rows += "<tr><td>" + std::to_string(day) + "</td><td>0" + std::to_string(day % 10) + ":" + std::to_string(10 + day % 50)
             + "</td><td>" + notes[day % 4] + "</td></tr>";
-    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+    auto renderer = openChapter(
         xhtmlChapter(R"(<h1>Tides</h1><table border="1"><thead><tr><th>Day</th><th>Highwater</th><th>Notes</th></tr></thead><tbody>)"
-            + rows + "</tbody></table><p>The last words of the chapter.</p>") } };
-    book.spine = { "one" };
-    companiontest::writeMiniEpub(folder.path(), book);
-    auto reader = openFolder(folder.string(), GetParam().idiom);
-    ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-    settle();
-    auto renderer = rendererOf(*reader);
-    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+            + rows + "</tbody></table><p>The last words of the chapter.</p>"));
+    ASSERT_TRUE(renderer);
     auto window = ui::Environment::current().keyWindow();
     ASSERT_TRUE(window);
 
