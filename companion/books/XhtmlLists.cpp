@@ -160,6 +160,23 @@ std::pair<double, uint32_t> borderOf(const CssStyle& css)
     return { width, color };
 }
 
+// The width an element asks for, by its CSS or else its `width` attribute: CSS pixels or a
+// share of the table's width (percent).
+std::pair<double, double> widthAsked(const pugi::xml_node& element, const CssStyle& css)
+{
+    double width = css.width.value_or(0), share = css.widthPercent.value_or(0);
+    if (width <= 0 && share <= 0) {
+        std::optional<double> percent;
+        if (auto length = cssLength(element.attribute("width").value(), &percent); length && *length > 0)
+            width = *length;
+        else if (percent)
+            share = std::clamp(*percent, 0.0, 100.0);
+        else if (double number = std::atof(element.attribute("width").value()); number > 0)
+            width = number;
+    }
+    return { std::clamp(width, 0.0, 2000.0), std::clamp(share, 0.0, 100.0) };
+}
+
 // Columns past these are not laid out as a grid: the row's cells stay one under another.
 constexpr uint16_t maxColumns = 32;
 constexpr int64_t maxColspan = 32;
@@ -322,7 +339,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         return;
     }
     const bool cell = local == "td" || local == "th";
-    if (local != "table" && local != "tr" && !cell)
+    if (local != "table" && local != "tr" && !cell && local != "col" && local != "colgroup")
         return;
     if (local == "table" && !m_table) {
         m_table.emplace();
@@ -346,6 +363,20 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         table.innerTables += local == "table" ? 1 : 0;
         return;
     }
+    if ((local == "col" || local == "colgroup") && !table.cell && !table.rowOpen) {
+        // The columns a col or a column group without cols stands for (as a browser caps a
+        // span), asking the width it gives, or its group's.
+        const auto asked = widthAsked(element, css);
+        const auto span = static_cast<uint16_t>(std::clamp<int64_t>(attributeNumber(element, "span").value_or(1), 1, 1000));
+        if (local == "colgroup") {
+            table.group = { asked, span, false };
+            return;
+        }
+        if (table.group)
+            table.group->hasCols = true;
+        askColumns(table, span, asked.first > 0 || asked.second > 0 || !table.group ? asked : table.group->asked);
+        return;
+    }
     if (local == "tr" && !table.cell) {
         table.rowOpen = true;
         table.column = 0;
@@ -361,17 +392,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
     const int64_t span = std::clamp<int64_t>(attributeNumber(element, "colspan").value_or(1), 1, maxColspan);
     read.cell.span = static_cast<uint16_t>(span);
     table.column = static_cast<uint16_t>(std::min<int64_t>(table.column + span, 4 * maxColumns));
-    read.width = css.width.value_or(0);
-    read.percent = css.widthPercent.value_or(0);
-    if (read.width <= 0 && read.percent <= 0) {
-        std::optional<double> percent;
-        if (auto length = cssLength(element.attribute("width").value(), &percent); length && *length > 0)
-            read.width = *length;
-        else if (percent)
-            read.percent = std::clamp(*percent, 0.0, 100.0);
-        else if (double number = std::atof(element.attribute("width").value()); number > 0)
-            read.width = number;
-    }
+    std::tie(read.width, read.percent) = widthAsked(element, css);
     std::tie(read.border, read.borderColor) = borderOf(css);
     read.heading = local == "th";
     table.cell = read;
@@ -406,6 +427,12 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
     }
     if (table.innerTables > 0)
         return;
+    if (local == "colgroup" && table.group) {
+        if (!table.group->hasCols)
+            askColumns(table, table.group->span, table.group->asked);
+        table.group.reset();
+        return;
+    }
     if ((local == "td" || local == "th") && table.cell) {
         TableCellBeingRead read = *table.cell;
         table.cell.reset();
@@ -424,6 +451,14 @@ bool XhtmlListsAndTables::leavesOutBoxes(std::string_view local) const
 {
     return m_table
         && (m_table->rowOpen || m_table->cell || local == "table" || local == "tr" || local == "td" || local == "th");
+}
+
+void XhtmlListsAndTables::askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked)
+{
+    // Columns past those a grid is laid out in are not kept (the table is then not a grid).
+    const size_t first = table.columnsAsked.size();
+    const size_t count = std::min<size_t>(span, 4 * maxColumns + 1 - std::min<size_t>(first, 4 * maxColumns + 1));
+    table.columnsAsked.insert(table.columnsAsked.end(), count, asked);
 }
 
 void XhtmlListsAndTables::closeTable(std::string_view text)
@@ -461,8 +496,14 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
             percents[column] = std::max(percents[column], read.percent);
         }
     }
-    for (size_t column = 0; column < columns; ++column)
+    for (size_t column = 0; column < columns; ++column) {
         words[column] = widest[column].joined();
+        // A col's width where its cells ask for less.
+        if (column < table.columnsAsked.size()) {
+            widths[column] = std::max(widths[column], table.columnsAsked[column].first);
+            percents[column] = std::max(percents[column], table.columnsAsked[column].second);
+        }
+    }
     // The rows heading the table: those of its thead, or of th cells only, before any other
     // (and some other after them).
     bool heading = true;

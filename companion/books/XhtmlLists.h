@@ -64,14 +64,23 @@ struct TableBeingRead {
     // The cell being read, and the tables inside it (read as its text).
     std::optional<TableCellBeingRead> cell;
     size_t innerTables = 0;
+    // The widths its col elements give its columns, in CSS pixels and percent, and the
+    // column group being read.
+    std::vector<std::pair<double, double>> columnsAsked;
+    struct Group {
+        std::pair<double, double> asked;
+        uint16_t span = 1;
+        bool hasCols = false;
+    };
+    std::optional<Group> group;
 };
 
-// ul, ol, li, table, tr, td, th (a lower-case local name): the elements read here.
+// ul, ol, li, table, tr, td, th, col, colgroup (a lower-case local name): the elements read here.
 inline bool isListOrTableElement(std::string_view local)
 {
-    return local.size() <= 5
+    return local.size() <= 8
         && (local == "ul" || local == "ol" || local == "li" || local == "table" || local == "tr" || local == "td"
-            || local == "th");
+            || local == "th" || local == "col" || local == "colgroup");
 }
 
 class XhtmlListsAndTables {
@@ -108,6 +117,7 @@ private:
     std::optional<TableBeingRead> m_table;
     std::vector<lectoro::EPUBTable> m_tables;
     void closeTable(std::string_view text);
+    static void askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked);
 };
 
 } // namespace companion

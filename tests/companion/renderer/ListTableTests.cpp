@@ -279,6 +279,32 @@ TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
     EXPECT_EQ(sized.text.substr(shares.rows[0].cells[2].start), "c\nx\ny");
     EXPECT_EQ(shares.border, 0);
 
+    // Widths its col elements give: the width attribute and CSS, pixels and shares, a span,
+    // a group's width for its columns, and a cell's own where it asks more.
+    struct ColCase {
+        const char* name;
+        const char* columns;
+        std::vector<double> widths;
+        std::vector<double> percents;
+    };
+    const ColCase colCases[] = {
+        { "col width attributes and a span", R"(<col width="120"/><col span="2" width="30%"/>)", { 120, 0, 0, 0 }, { 0, 30, 30, 0 } },
+        { "CSS widths, in a group", R"(<colgroup><col style="width: 50px"/><col/></colgroup><col style="width: 10%"/>)",
+            { 50, 0, 0, 0 }, { 0, 0, 10, 0 } },
+        { "a group without cols", R"(<colgroup span="3" width="40"></colgroup>)", { 40, 40, 40, 0 }, { 0, 0, 0, 0 } },
+        { "a cell asking more wins", R"(<col width="10"/><col width="500"/>)", { 30, 500, 0, 0 }, { 0, 0, 0, 0 } },
+        { "a span past any grid is capped", R"(<col span="100000" width="70"/>)", { 70, 70, 70, 70 }, { 0, 0, 0, 0 } },
+    };
+    for (const auto& colCase : colCases) {
+        SCOPED_TRACE(colCase.name);
+        auto columned = companion::extractXhtmlText(xhtmlChapter(std::string("<table>") + colCase.columns
+            + R"(<tr><td width="30">a</td><td>b</td><td>c</td><td>d</td></tr></table>)"));
+        ASSERT_EQ(columned.tables.size(), 1u);
+        EXPECT_EQ(columned.tables.front().columnWidths, colCase.widths);
+        EXPECT_EQ(columned.tables.front().columnPercents, colCase.percents);
+        EXPECT_EQ(columned.text, "a\nb\nc\nd");
+    }
+
     // The table's own CSS border is its grid's, and it draws no box across the column.
     auto framed = companion::extractXhtmlText(xhtmlChapter(
         R"(<table style="border: 2px solid #00f; width: 100%; margin: 1em"><tr><td style="padding: 4px">a</td></tr></table>)"));
