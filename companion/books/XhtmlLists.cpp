@@ -180,6 +180,7 @@ std::pair<double, double> widthAsked(const pugi::xml_node& element, const CssSty
 // Columns past these are not laid out as a grid: the row's cells stay one under another.
 constexpr uint16_t maxColumns = 32;
 constexpr int64_t maxColspan = 32;
+constexpr int64_t maxRowspan = 65534;
 
 } // namespace
 
@@ -380,17 +381,33 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
     if (local == "tr" && !table.cell) {
         table.rowOpen = true;
         table.column = 0;
+        // Cells spanning rows reach to their section's end at most (thead, tbody, tfoot).
+        const bool sectionStarts = table.rows.empty() || element.parent() != table.section;
+        if (sectionStarts) {
+            table.section = element.parent();
+            table.occupied.assign(4 * maxColumns + 1, 0);
+        }
+        table.rowSections.push_back(table.rowSections.empty() ? 0 : table.rowSections.back() + (sectionStarts ? 1 : 0));
         table.rows.emplace_back();
         table.headRows.push_back(xmlLocalName(element.parent().name()) == "thead");
         return;
     }
     if (!cell || table.cell || !table.rowOpen)
         return;
+    // A cell takes the first column no cell over it spans into.
+    const size_t row = table.rows.size() - 1;
+    while (table.column < table.occupied.size() && table.occupied[table.column] > row)
+        ++table.column;
     TableCellBeingRead read;
     read.cell.start = offset;
     read.cell.column = table.column;
     const int64_t span = std::clamp<int64_t>(attributeNumber(element, "colspan").value_or(1), 1, maxColspan);
     read.cell.span = static_cast<uint16_t>(span);
+    // As a browser reads rowspan: 0 spans to the section's end, any number to 65534 rows.
+    const int64_t rows = attributeNumber(element, "rowspan").value_or(1);
+    read.cell.rows = static_cast<uint16_t>(rows == 0 ? maxRowspan : std::clamp<int64_t>(rows, 1, maxRowspan));
+    for (size_t column = table.column; column < std::min<size_t>(table.column + span, table.occupied.size()); ++column)
+        table.occupied[column] = std::max<size_t>(table.occupied[column], row + read.cell.rows);
     table.column = static_cast<uint16_t>(std::min<int64_t>(table.column + span, 4 * maxColumns));
     std::tie(read.width, read.percent) = widthAsked(element, css);
     std::tie(read.border, read.borderColor) = borderOf(css);
@@ -507,6 +524,12 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     // The rows heading the table: those of its thead, or of th cells only, before any other
     // (and some other after them).
     bool heading = true;
+    // Where each row's section ends: a cell spans no row past it.
+    std::vector<size_t> sectionEnds(table.rows.size(), table.rows.size());
+    for (size_t index = table.rows.size(); index-- > 1;) {
+        const bool sameSection = table.rowSections[index - 1] == table.rowSections[index];
+        sectionEnds[index - 1] = sameSection ? sectionEnds[index] : index;
+    }
     for (size_t index = 0; index < table.rows.size(); ++index) {
         auto& row = table.rows[index];
         if (row.empty())
@@ -517,11 +540,13 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
         kept.header = heading;
         kept.start = row.front().cell.start;
         kept.end = row.back().cell.end;
+        kept.index = static_cast<uint32_t>(index);
         for (const auto& read : row) {
             auto cell = read.cell;
             if (cell.column >= columns)
                 break;
             cell.span = static_cast<uint16_t>(std::min<size_t>(cell.span, columns - cell.column));
+            cell.rows = static_cast<uint16_t>(std::min<size_t>(cell.rows, sectionEnds[index] - index));
             kept.cells.push_back(cell);
         }
         kept.end = kept.cells.back().end;

@@ -73,6 +73,12 @@ struct TableBeingRead {
         bool hasCols = false;
     };
     std::optional<Group> group;
+    // The row each column is taken up to (not including) by a cell spanning rows over it, in
+    // the section (`section`) being read.
+    std::vector<size_t> occupied;
+    pugi::xml_node section;
+    // Each row's section, counted from 0.
+    std::vector<uint32_t> rowSections;
 };
 
 // ul, ol, li, table, tr, td, th, col, colgroup (a lower-case local name): the elements read here.

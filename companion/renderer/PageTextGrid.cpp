@@ -217,11 +217,35 @@ TableRowRoom::TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, const 
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.row->start < b.row->start; });
 }
 
+void TableRowRoom::cellEnded(double bottom)
+{
+    if (m_cell >= m_row->cells.size())
+        return;
+    const auto& cell = m_row->cells[m_cell];
+    // A cell spanning rows ends under the last of them.
+    if (cell.rows > 1)
+        m_spans.push_back({ m_row->index + cell.rows - 1u, bottom });
+    else
+        m_bottom = std::max(m_bottom, bottom);
+}
+
 void TableRowRoom::endRow(double& y)
 {
     if (!m_row)
         return;
-    y = std::max(y, m_bottom) + (m_row->last ? m_style->paragraphSpacing() / 2 : 0);
+    cellEnded(y);
+    double bottom = m_bottom;
+    // The cells spanning down to this row end with it, and those spanning past it with the
+    // last row they reach that the text holds.
+    const bool goesOn = m_next < m_rows.size() && m_rows[m_next].table == m_table;
+    const uint32_t next = goesOn ? m_rows[m_next].row->index : std::numeric_limits<uint32_t>::max();
+    std::erase_if(m_spans, [&](const Span& span) {
+        if (goesOn && span.lastRow >= next)
+            return false;
+        bottom = std::max(bottom, span.bottom);
+        return true;
+    });
+    y = bottom + (m_row->last ? m_style->paragraphSpacing() / 2 : 0);
     m_row = nullptr;
 }
 
@@ -231,6 +255,8 @@ void TableRowRoom::moveRow(double dx, double dy)
     m_rowTop += dy;
     m_cellTop += dy;
     m_bottom += dy;
+    for (auto& span : m_spans)
+        span.bottom += dy;
 }
 
 TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double width, double& y)
@@ -254,6 +280,7 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
         m_cellTop = m_bottom = y;
         m_cell = std::numeric_limits<size_t>::max();
         place.rowStarts = true;
+        place.underSpan = !m_spans.empty();
         m_columns.clear();
     }
     place.row = m_row;
@@ -265,7 +292,7 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
     if (cell != m_cell) {
         place.cellStarts = true;
         if (!place.rowStarts) {
-            m_bottom = std::max(m_bottom, y);
+            cellEnded(y);
             y = m_cellTop;
         }
         m_cell = cell;
@@ -340,10 +367,21 @@ void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std:
         PageTextLayout laid(std::string(text.substr(start, end - start)), { pageSize.width, 1e9 }, std::move(alone));
         // Its rows are the copy's, in order.
         const auto rows = laid.tableRows();
+        // A row and the rows its cells span down into are kept together: all of them are
+        // stacked when together they are taller than a page.
         std::vector<bool> stacked(table.rows.size(), false);
-        for (size_t index = 0; index < rows.size() && index < table.rows.size(); ++index) {
-            const double room = table.rows[index].header ? 0 : headerRooms[which];
-            stacked[index] = rows[index].contentBottom - rows[index].startY > pageHeight - room + 0.001;
+        const size_t count = std::min(rows.size(), table.rows.size());
+        for (size_t first = 0, end = 0; first < count; first = end) {
+            uint32_t reach = table.rows[first].index;
+            double bottom = rows[first].contentBottom;
+            for (end = first; end < count && (end == first || table.rows[end].index <= reach); ++end) {
+                for (const auto& cell : table.rows[end].cells)
+                    reach = std::max<uint32_t>(reach, table.rows[end].index + cell.rows - 1u);
+                bottom = std::max(bottom, rows[end].contentBottom);
+            }
+            const double room = table.rows[first].header ? 0 : headerRooms[which];
+            const bool tooTall = bottom - rows[first].startY > pageHeight - room + 0.001;
+            std::fill(stacked.begin() + static_cast<std::ptrdiff_t>(first), stacked.begin() + static_cast<std::ptrdiff_t>(end), tooTall);
         }
         size_t index = 0;
         std::erase_if(table.rows, [&](const auto&) { return stacked[index++]; });
@@ -440,17 +478,31 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
 {
     std::vector<TableRowBox> drawn;
     const double half = m_style.paragraphSpacing() / 2;
-    for (const auto& place : m_rowPlaces) {
-        const auto& row = *place.row;
-        auto cluster = std::lower_bound(m_clusters.begin(), m_clusters.end(), row.start,
+    // The clusters' top and bottom in bytes [start, end).
+    auto extent = [&](size_t start, size_t end) {
+        auto cluster = std::lower_bound(m_clusters.begin(), m_clusters.end(), start,
             [](const Cluster& candidate, size_t offset) { return candidate.byteStart < offset; });
         double top = std::numeric_limits<double>::infinity(), bottom = -top;
-        for (; cluster != m_clusters.end() && cluster->byteStart < row.end; ++cluster) {
+        for (; cluster != m_clusters.end() && cluster->byteStart < end; ++cluster) {
             if (cluster->isNewline || cluster->isSpace)
                 continue;
             top = std::min(top, cluster->rect.minY());
             bottom = std::max(bottom, cluster->rect.maxY());
         }
+        return std::pair { top, bottom };
+    };
+    // The rows drawn, each with its place, and its cells spanning rows: the cell's box among
+    // the row's, the last row it reaches and the bottom of its text.
+    struct Spanning {
+        size_t cell = 0;
+        uint32_t lastRow = 0;
+        double bottom = 0;
+    };
+    std::vector<const RowPlace*> places;
+    std::vector<std::vector<Spanning>> spanning;
+    for (const auto& place : m_rowPlaces) {
+        const auto& row = *place.row;
+        const auto [top, bottom] = extent(row.start, row.end);
         if (!(bottom >= top))
             continue;
         const auto& table = m_style.tables[place.table];
@@ -459,17 +511,72 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
         box.table = place.table;
         box.startY = place.top;
         box.contentBottom = bottom;
-        const double width = columns.empty() ? place.width : columns.back().left + columns.back().width;
-        box.rect = { { place.left, top - half }, { width, bottom - top + 2 * half } };
+        // The row ends under its cells of its own (a cell spanning rows under the last).
+        double ownBottom = -std::numeric_limits<double>::infinity();
+        std::vector<Spanning> spans;
         for (const auto& cell : row.cells) {
             if (cell.column >= columns.size())
                 continue;
+            const double cellBottom = extent(cell.start, cell.end).second;
+            if (cell.rows > 1)
+                spans.push_back({ box.cells.size(), row.index + cell.rows - 1u, cellBottom });
+            else
+                ownBottom = std::max(ownBottom, cellBottom);
             const size_t last = std::min<size_t>(cell.column + cell.span, columns.size()) - 1;
             const double left = place.left + columns[cell.column].left;
-            box.cells.push_back({ { left, box.rect.minY() },
-                { place.left + columns[last].left + columns[last].width - left, box.rect.size.height } });
+            box.cells.push_back({ { left, 0 }, { place.left + columns[last].left + columns[last].width - left, 0 } });
         }
+        if (!(ownBottom >= top))
+            ownBottom = spans.empty() ? bottom : top;
+        const double width = columns.empty() ? place.width : columns.back().left + columns.back().width;
+        box.rect = { { place.left, top - half }, { width, ownBottom - top + 2 * half } };
         drawn.push_back(std::move(box));
+        places.push_back(&place);
+        spanning.push_back(std::move(spans));
+    }
+    // Rows of a table that follow each other in a column meet, the next under the tallest
+    // cell; a cell spanning rows reaches down to the last of them drawn here, which is as
+    // tall as it needs.
+    auto follows = [&](size_t index) {
+        return index + 1 < drawn.size() && drawn[index + 1].table == drawn[index].table
+            && places[index + 1]->row->index > places[index]->row->index && drawn[index + 1].rect.minY() >= drawn[index].rect.minY();
+    };
+    std::vector<Spanning> open;
+    std::vector<size_t> openRow;
+    for (size_t index = 0; index < drawn.size(); ++index) {
+        for (size_t span = 0; span < spanning[index].size(); ++span) {
+            open.push_back(spanning[index][span]);
+            openRow.push_back(index);
+        }
+        const bool next = follows(index);
+        const uint32_t nextRow = next ? places[index + 1]->row->index : 0;
+        auto& rect = drawn[index].rect;
+        // The spans ending here: with the last row drawn that they reach.
+        for (size_t at = open.size(); at-- > 0;) {
+            if (next && open[at].lastRow >= nextRow)
+                continue;
+            rect.size.height = std::max(rect.size.height, open[at].bottom + half - rect.minY());
+        }
+        if (next)
+            rect.size.height = drawn[index + 1].rect.minY() - rect.minY();
+        for (size_t at = open.size(); at-- > 0;) {
+            if (next && open[at].lastRow >= nextRow)
+                continue;
+            auto& cell = drawn[openRow[at]].cells[open[at].cell];
+            cell.origin.y = drawn[openRow[at]].rect.minY();
+            cell.size.height = rect.maxY() - cell.origin.y;
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+            openRow.erase(openRow.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        for (size_t cell = 0; cell < drawn[index].cells.size(); ++cell) {
+            auto& drawnCell = drawn[index].cells[cell];
+            const bool spans = std::any_of(spanning[index].begin(), spanning[index].end(),
+                [&](const Spanning& span) { return span.cell == cell; });
+            if (!spans) {
+                drawnCell.origin.y = rect.minY();
+                drawnCell.size.height = rect.size.height;
+            }
+        }
     }
     return drawn;
 }

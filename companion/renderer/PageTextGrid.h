@@ -80,6 +80,8 @@ public:
         const lectoro::EPUBTableRow* row = nullptr;
         size_t table = 0;
         bool rowStarts = false;
+        // The row starts under a cell of a row above that spans down into it.
+        bool underSpan = false;
         bool cellStarts = false;
         // The cell's text: its left edge and width.
         double left = 0;
@@ -118,6 +120,13 @@ private:
     // Where its cells' first lines start.
     double m_cellTop = 0;
     double m_bottom = 0;
+    // The bottoms of the cells spanning rows not ended yet, and the last row each reaches.
+    struct Span {
+        uint32_t lastRow = 0;
+        double bottom = 0;
+    };
+    std::vector<Span> m_spans;
+    void cellEnded(double bottom);
 };
 
 // The markers and rows of the style's bytes [start, end), moved to the range's start: a row
@@ -169,7 +178,9 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
 
 // A page's cut at a row, as the pagination meets it: the row is set whole where it started,
 // and when its lowest line ends under the page's bottom (and lines of the page stand above
-// it), the row starts the next page, its lines moved up with it.
+// it), the row starts the next page, its lines moved up with it. Rows under a cell spanning
+// rows go on with the row it started in (rowStarted is not told of them), so the page is
+// cut over them all.
 struct RowCut {
     size_t rowStart = 0;
     double rowTop = 0;
@@ -190,15 +201,22 @@ struct RowCut {
             contentBottom = std::max(contentBottom, bottom);
     }
     // `y` is the top of the next line; `openLineBottom` the bottom of a line not ended (0).
-    template <typename NewPage> void rowEnded(double& y, double openLineBottom, double pageHeight, NewPage& newPageAt)
+    // How far the row moved (up, to the next page's top).
+    template <typename NewPage> double rowEnded(double& y, double openLineBottom, double pageHeight, NewPage& newPageAt)
     {
         contentBottom = std::max(contentBottom, openLineBottom);
         if (!movable || contentBottom <= pageHeight + 0.001)
-            return;
+            return 0;
         const double below = y - rowTop;
         // The new page sets `y` under the room its top keeps.
         newPageAt(rowStart);
         y += below;
+        // The row (with the rows a cell of it spans into, still to come) starts the page.
+        const double moved = y - below - rowTop;
+        contentBottom += moved;
+        rowTop += moved;
+        movable = false;
+        return moved;
     }
 };
 

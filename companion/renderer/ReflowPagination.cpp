@@ -216,10 +216,11 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     auto placeInRow = [&](size_t offset) {
         if (rows.endsRowAt(offset)) {
             rows.endRow(y);
-            rowCut.rowEnded(y, 0, pageHeight, newPageAt);
+            // The cells spanning on under it move with it.
+            rows.moveRow(0, rowCut.rowEnded(y, 0, pageHeight, newPageAt));
         }
         auto place = rows.paragraphAt(offset, 0, width, y);
-        if (place.rowStarts)
+        if (place.rowStarts && !place.underSpan)
             rowCut.rowStarted(place.row->start, rows.rowTop(), pageHasContent && rows.rowTop() > pageTop);
         if (place.row)
             width = place.width;

@@ -158,6 +158,66 @@ TEST_P(ListTableJourney, ATableGoingOnToAnotherPageShowsItsHeaderAgain)
     EXPECT_GE(repeated, 1u) << "the table goes on over pages, each under its header";
 }
 
+// A cell spanning two rows stands beside both: no grid line crosses it where the rows beside
+// it meet, and the cells under its neighbour keep their column.
+TEST_P(ListTableJourney, ACellSpanningRowsStandsBesideThem)
+{
+    auto renderer = openChapter(xhtmlChapter(
+        R"(<p>The harbour's hours:</p><table border="1"><tr><th>Days</th><th>Day</th><th>Opens</th></tr>)"
+        R"(<tr><td rowspan="5">Weekdays</td><td>Monday</td><td>06:00</td></tr><tr><td>Tuesday</td><td>06:00</td></tr>)"
+        R"(<tr><td>Wednesday</td><td>07:00</td></tr><tr><td>Thursday</td><td>06:00</td></tr><tr><td>Friday</td><td>05:30</td></tr>)"
+        R"(<tr><td rowspan="2">Weekend</td><td>Saturday</td><td>08:00</td></tr><tr><td>Sunday</td><td>closed</td></tr></table><p>The end.</p>)"));
+    ASSERT_TRUE(renderer);
+    auto window = ui::Environment::current().keyWindow();
+    ASSERT_TRUE(window);
+    bool lastWordsShown = false;
+    size_t spanningSeen = 0;
+    for (int turned = 0; turned < 4 && !lastWordsShown; ++turned) {
+        picture("spanning-cells-" + std::to_string(turned));
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown);
+        const auto& layout = *shown->layout;
+        lastWordsShown = layout.text().find("The end.") != std::string::npos;
+        // A group of rows a cell spans is never cut over two pages.
+        EXPECT_EQ(layout.text().find("Weekend") != std::string::npos, layout.text().find("Sunday") != std::string::npos);
+        auto page = renderer->pageView(0);
+        ASSERT_TRUE(page && page->window());
+        // The darkest of the pixels just round a point of the page.
+        auto darkestAround = [&](ui::Point point) {
+            const ui::Point at = page->convertPointTo(point, window.get());
+            double darkest = 3;
+            for (const auto& colour : windowPixelsAt({ { at.x, at.y - 1 }, at, { at.x, at.y + 1 } })) {
+                if (colour)
+                    darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
+            }
+            return darkest;
+        };
+        // Where two rows meet, each cell of the upper one has its line under it, except a cell
+        // spanning on down, which none crosses.
+        const auto rows = layout.tableRows();
+        for (size_t row = 0; row + 1 < rows.size(); ++row) {
+            const double meet = rows[row].rect.maxY();
+            if (meet != rows[row + 1].rect.minY())
+                continue;
+            for (size_t above = 0; above <= row; ++above) {
+                for (const auto& cell : rows[above].cells) {
+                    const bool spansOn = cell.maxY() > meet + 0.5;
+                    if (above < row && !spansOn)
+                        continue;
+                    spanningSeen += spansOn ? 1 : 0;
+                    EXPECT_EQ(darkestAround({ cell.midX(), meet }) > 2.4, spansOn) << "at " << cell.midX() << "," << meet;
+                }
+            }
+        }
+        if (!lastWordsShown) {
+            ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+            settle();
+        }
+    }
+    EXPECT_TRUE(lastWordsShown);
+    EXPECT_GE(spanningSeen, 5u) << "the weekdays over four meetings of rows, the weekend over one";
+}
+
 INSTANTIATE_TEST_SUITE_P(Holdings, ListTableJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace

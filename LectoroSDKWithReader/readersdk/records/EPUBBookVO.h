@@ -140,12 +140,14 @@ struct EPUBListMarker {
     bool operator==(const EPUBListMarker&) const = default;
 };
 
-// A table's cell: the byte range of its text, the column it starts in and how many it spans.
+// A table's cell: the byte range of its text, the column it starts in and how many it spans,
+// and how many rows it spans (its own and those under it, whose cells leave it its columns).
 struct EPUBTableCell {
     size_t start = 0;
     size_t end = 0;
     uint16_t column = 0;
     uint16_t span = 1;
+    uint16_t rows = 1;
     bool operator==(const EPUBTableCell&) const = default;
 };
 
@@ -156,6 +158,9 @@ struct EPUBTableCell {
 struct EPUBTableRow {
     size_t start = 0;
     size_t end = 0;
+    // Its place among the table's rows, those without text counted (which a cell's `rows`
+    // counts in).
+    uint32_t index = 0;
     std::vector<EPUBTableCell> cells;
     bool first = false;
     bool last = false;

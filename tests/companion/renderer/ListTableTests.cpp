@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -161,6 +162,16 @@ lectoro::EPUBChapterContent contentOf(const companion::XhtmlText& extracted)
     content.listMarkers = extracted.listMarkers;
     content.tables = extracted.tables;
     return content;
+}
+
+// The chapter's pages on pages `size` large, each checked to hold what its layout sets.
+companion::ChapterPages pagesHoldingTheirLayouts(const companion::XhtmlText& extracted, const ui::Size& size)
+{
+    const auto content = contentOf(extracted);
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, size);
+    auto pages = companion::paginateText(extracted.text, layout, content);
+    expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
+    return pages;
 }
 
 TEST(ListMarkers, AnOutsideMarkerHangsInTheIndentAndAnInsideOneTakesRoomInTheLine)
@@ -357,6 +368,15 @@ TEST(Tables, ARowsCellsStandSideBySideAndTheNextRowUnderTheTallest)
     EXPECT_NEAR(wide.tableRows().front().rect.size.width, layout.lineWidth(), 0.01);
 }
 
+// "word0 word1 …": a cell's text taller than a page.
+std::string countedWords(int count)
+{
+    std::string words;
+    for (int word = 0; word < count; ++word)
+        words += "word" + std::to_string(word) + " ";
+    return words;
+}
+
 TEST(Tables, PagesAreCutBetweenRowsAndARowTallerThanAPageOneCellUnderAnother)
 {
     std::string body = "<p>Before the table.</p><table>";
@@ -365,10 +385,7 @@ TEST(Tables, PagesAreCutBetweenRowsAndARowTallerThanAPageOneCellUnderAnother)
             + std::string(row % 7 == 0 ? "A third cell taller than the others by a good many words, set over more lines" : "short")
             + "</td></tr>";
     // A row far taller than a page.
-    body += "<tr><td>Tall</td><td>";
-    for (int word = 0; word < 400; ++word)
-        body += "word" + std::to_string(word) + " ";
-    body += "</td></tr></table><p>After the table.</p>";
+    body += "<tr><td>Tall</td><td>" + countedWords(400) + "</td></tr></table><p>After the table.</p>";
     auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
     ASSERT_EQ(extracted.tables.size(), 1u);
     ASSERT_EQ(extracted.tables.front().rows.size(), 41u);
@@ -496,6 +513,98 @@ TEST(Tables, HeaderRowsAreThoseOfTheHeadOrOfHeadingCellsBeforeTheBody)
     EXPECT_EQ(unmarked, plainUnmarked);
 }
 
+TEST(Tables, ACellSpanningRowsKeepsItsColumnsInTheRowsUnderIt)
+{
+    struct Case {
+        const char* name;
+        const char* markup;
+        // Each cell's text, column and rows spanned, row by row.
+        std::vector<std::vector<std::tuple<std::string, int, int>>> rows;
+    };
+    const Case cases[] = {
+        { "the row under takes the next column", "<tr><td rowspan=\"2\">a</td><td>b</td></tr><tr><td>c</td></tr>",
+            { { { "a", 0, 2 }, { "b", 1, 1 } }, { { "c", 1, 1 } } } },
+        { "0 spans to the section's end, and no further",
+            "<tbody><tr><td rowspan=\"0\">a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr></tbody>"
+            "<tbody><tr><td>e</td><td>f</td></tr></tbody>",
+            { { { "a", 0, 3 }, { "b", 1, 1 } }, { { "c", 1, 1 } }, { { "d", 1, 1 } }, { { "e", 0, 1 }, { "f", 1, 1 } } } },
+        { "a huge span ends with the table; none below 1",
+            "<tr><td rowspan=\"4000000000\">a</td><td rowspan=\"-3\">b</td></tr><tr><td>c</td></tr>",
+            { { { "a", 0, 2 }, { "b", 1, 1 } }, { { "c", 1, 1 } } } },
+        { "spans over columns and rows at once, and an empty row counted",
+            "<tr><td colspan=\"2\" rowspan=\"3\">a</td><td>b</td></tr><tr></tr><tr><td>c</td><td>d</td></tr>",
+            { { { "a", 0, 3 }, { "b", 2, 1 } }, { { "c", 2, 1 }, { "d", 3, 1 } } } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(std::string("<table>") + testCase.markup + "</table>"));
+        ASSERT_EQ(extracted.tables.size(), 1u);
+        std::vector<std::vector<std::tuple<std::string, int, int>>> rows;
+        for (const auto& row : extracted.tables.front().rows) {
+            rows.emplace_back();
+            for (const auto& cell : row.cells)
+                rows.back().emplace_back(extracted.text.substr(cell.start, cell.end - cell.start), cell.column, cell.rows);
+        }
+        EXPECT_EQ(rows, testCase.rows);
+    }
+
+    // Laid out: the spanning cell's box reaches down over both rows, the cell under its
+    // neighbour stands in that neighbour's column, and the rows meet.
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(
+        R"(<table border="1"><tr><td rowspan="2">Spanning</td><td>Right</td></tr><tr><td>Under</td></tr>)"
+        R"(<tr><td>Next</td><td>row</td></tr></table>)"));
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    companion::PageTextStyle style = layout.textStyle();
+    style.tables = extracted.tables;
+    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    const auto rows = page.tableRows();
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[0].cells.size(), 2u);
+    ASSERT_EQ(rows[1].cells.size(), 1u);
+    EXPECT_EQ(rows[0].rect.maxY(), rows[1].rect.minY());
+    EXPECT_EQ(rows[1].rect.maxY(), rows[2].rect.minY());
+    EXPECT_EQ(rows[0].cells[0].maxY(), rows[1].rect.maxY()) << "the spanning cell over both rows";
+    EXPECT_EQ(rows[0].cells[1].maxY(), rows[0].rect.maxY());
+    EXPECT_EQ(rows[1].cells[0].minX(), rows[0].cells[1].minX());
+    const size_t under = extracted.text.find("Under"), right = extracted.text.find("Right");
+    EXPECT_EQ(page.rectForRange({ static_cast<int64_t>(under), static_cast<int64_t>(under + 5) }).minX(),
+        page.rectForRange({ static_cast<int64_t>(right), static_cast<int64_t>(right + 5) }).minX());
+}
+
+TEST(Tables, PagesAreNotCutThroughACellSpanningRowsThatFitsAPage)
+{
+    std::string body = "<p>Before the table.</p><table border=\"1\">";
+    for (int group = 0; group < 30; ++group) {
+        body += "<tr><td rowspan=\"3\">Group " + std::to_string(group) + " whose words wrap over a few lines of its cell</td>"
+            + "<td>one</td></tr><tr><td>two</td></tr><tr><td>three</td></tr>";
+    }
+    // A group far taller than a page.
+    body += "<tr><td rowspan=\"2\">" + countedWords(300)
+        + "</td><td>tall</td></tr><tr><td>under the tall</td></tr></table><p>After the table.</p>";
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    for (const ui::Size size : { ui::Size { 375, 667 }, ui::Size { 667, 375 } }) {
+        SCOPED_TRACE(size.width);
+        const auto pages = pagesHoldingTheirLayouts(extracted, size);
+        ASSERT_GT(pages.count(), 5u);
+        const auto& rows = extracted.tables.front().rows;
+        size_t cutInTallGroup = 0;
+        for (size_t index = 1; index < pages.count(); ++index) {
+            const size_t start = pages.range(index).first;
+            for (size_t row = 0; row < rows.size(); ++row) {
+                // Inside a row, or at a row a cell over it spans into.
+                const bool inside = (rows[row].start < start && start < rows[row].end)
+                    || (rows[row].start == start && rows[row].index % 3 != 0);
+                if (inside && row + 2 >= rows.size())
+                    ++cutInTallGroup;
+                else
+                    EXPECT_FALSE(inside) << "page " << index << " starts inside the group of row " << row;
+            }
+        }
+        EXPECT_GT(cutInTallGroup, 0u) << "the group taller than a page is cut between its lines";
+    }
+}
+
 // A table of many rows under a header, over several pages of a small screen.
 std::string longHeadedTable(int rows)
 {
@@ -513,10 +622,9 @@ TEST(Tables, AHeaderIsDrawnAgainOverEachPageTheTableGoesOnToAndIsNoTextThere)
     const auto content = contentOf(extracted);
     for (const ui::Size size : { ui::Size { 375, 667 }, ui::Size { 667, 375 } }) {
         SCOPED_TRACE(size.width);
-        auto layout = companion::reflowLayoutFor(0, 0, 0, 0, size);
-        auto pages = companion::paginateText(extracted.text, layout, content);
+        const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, size);
+        const auto pages = pagesHoldingTheirLayouts(extracted, size);
         ASSERT_GT(pages.count(), 3u);
-        expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
         companion::PageTextStyle style = layout.textStyle(content.headings);
         style.emphasis = content.emphasis;
         style.tables = content.tables;
