@@ -500,24 +500,32 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
     };
     std::vector<const RowPlace*> places;
     std::vector<std::vector<Spanning>> spanning;
+    std::vector<TableColumn> columns;
+    size_t columnsTable = 0;
+    double columnsWidth = 0;
     for (const auto& place : m_rowPlaces) {
         const auto& row = *place.row;
         const auto [top, bottom] = extent(row.start, row.end);
         if (!(bottom >= top))
             continue;
-        const auto& table = m_style.tables[place.table];
-        const auto columns = tableColumns(table, place.width, m_style);
+        // A table's rows in one width share their columns.
+        if (!(columnsTable == place.table && columnsWidth == place.width && !columns.empty())) {
+            columns = tableColumns(m_style.tables[place.table], place.width, m_style);
+            columnsTable = place.table;
+            columnsWidth = place.width;
+        }
         TableRowBox box;
         box.table = place.table;
         box.startY = place.top;
         box.contentBottom = bottom;
         // The row ends under its cells of its own (a cell spanning rows under the last).
-        double ownBottom = -std::numeric_limits<double>::infinity();
+        const bool anySpans = std::any_of(row.cells.begin(), row.cells.end(), [](const auto& cell) { return cell.rows > 1; });
+        double ownBottom = anySpans ? -std::numeric_limits<double>::infinity() : bottom;
         std::vector<Spanning> spans;
         for (const auto& cell : row.cells) {
             if (cell.column >= columns.size())
                 continue;
-            const double cellBottom = extent(cell.start, cell.end).second;
+            const double cellBottom = anySpans ? extent(cell.start, cell.end).second : bottom;
             if (cell.rows > 1)
                 spans.push_back({ box.cells.size(), row.index + cell.rows - 1u, cellBottom });
             else
