@@ -13,7 +13,8 @@
 //
 // BM_PaginateListsAndTables cuts a chapter of numbered lists (2,000 items, their markers set
 // inside) and a 600-row table of three columns, whose rows are measured alone first (a row
-// taller than a page is set one cell under another) and never cut.
+// taller than a page is set one cell under another) and never cut. BM_PaginateHeadedSpanningTable
+// cuts a 600-row table whose header is drawn again on each page and whose cells span rows.
 
 #include "BenchBooks.h"
 
@@ -203,6 +204,34 @@ void BM_PaginateListsAndTables(benchmark::State& state)
     state.counters["text KB"] = static_cast<double>(chapter.text.size()) / 1024;
 }
 
+// A 600-row table under a header row, its first column's cells each spanning three rows: the
+// header is laid out alone once, each page starting in the body keeps room for it, and the
+// rows a cell spans are kept together.
+void BM_PaginateHeadedSpanningTable(benchmark::State& state)
+{
+    std::string body = "<table border=\"1\"><thead><tr><th>Group</th><th>Row</th><th>Value</th><th>Note</th></tr></thead><tbody>";
+    for (int row = 0; row < 600; ++row) {
+        body += "<tr>" + (row % 3 == 0 ? "<td rowspan=\"3\">Group " + std::to_string(row / 3) + "</td>" : std::string())
+            + "<td>Row " + std::to_string(row) + "</td><td>" + std::to_string(row * 7) + ".25</td><td>"
+            + (row % 5 == 0 ? "A longer note for the row, whose words wrap over two or three lines of its cell" : "Short")
+            + "</td></tr>";
+    }
+    body += "</tbody></table>";
+    const auto chapter = companion::extractXhtmlText(
+        "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + body + "</body></html>");
+    lectoro::EPUBChapterContent styles;
+    styles.emphasis = chapter.emphasis;
+    styles.tables = chapter.tables;
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
+    size_t pages = 0;
+    for (auto _ : state) {
+        pages = companion::paginateText(chapter.text, layout, styles).count();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["text KB"] = static_cast<double>(chapter.text.size()) / 1024;
+}
+
 } // namespace
 
 BENCHMARK(BM_ExtractWholeBookText)->Unit(benchmark::kMillisecond);
@@ -211,5 +240,6 @@ BENCHMARK(BM_PaginateArabicChapter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractStyledChapter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateCasedChapter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaginateListsAndTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginateHeadedSpanningTable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

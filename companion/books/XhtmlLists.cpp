@@ -55,33 +55,93 @@ std::optional<MarkerStyle> markerOfTypeAttribute(std::string_view type)
     return std::nullopt;
 }
 
-// A cell's text as its column measures it: its longest word, and the text on one line, cut
-// at a long line's length (white space as single spaces).
-std::pair<std::string, std::string> wordAndLine(std::string_view text)
+// CJK ideographs, kana and their full-width forms, which a line may break between.
+bool writtenWithoutSpaces(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60)
+        || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// About how wide a letter is, in ems, in a book's usual faces: the column's widest words
+// are picked by it and measured by the page in its faces.
+double estimatedWidth(char32_t c)
+{
+    if (writtenWithoutSpaces(c))
+        return 1;
+    if (c >= 0x80)
+        return 0.6;
+    if (c == 'm' || c == 'w' || c == 'M' || c == 'W')
+        return 0.9;
+    if (std::string_view("iljtfr.,;:'!|I()[]").find(static_cast<char>(c)) != std::string_view::npos)
+        return 0.3;
+    return c >= 'A' && c <= 'Z' ? 0.7 : 0.55;
+}
+
+// A column's widest words as far as letters tell: the page measures each and takes the
+// widest (a few, for a letter's guessed width is a guess).
+struct WidestWords {
+    static constexpr size_t kept = 3;
+    std::vector<std::pair<double, std::string>> words;
+
+    void add(std::string_view word, double width)
+    {
+        if (words.size() == kept && width <= words.back().first)
+            return;
+        for (const auto& known : words) {
+            if (known.second == word)
+                return;
+        }
+        auto at = std::find_if(words.begin(), words.end(), [&](const auto& known) { return known.first < width; });
+        words.insert(at, { width, std::string(word) });
+        if (words.size() > kept)
+            words.pop_back();
+    }
+    // The words side by side, as the record keeps them.
+    std::string joined() const
+    {
+        std::string text;
+        for (const auto& word : words)
+            text += (text.empty() ? "" : " ") + word.second;
+        return text;
+    }
+};
+
+// A cell's words into its column's widest (a word being the widest piece a line never
+// breaks: text written without spaces breaks between its letters), and its text on one
+// line, cut at a long line's length (white space as single spaces).
+std::string wordsAndLine(std::string_view text, WidestWords& widest)
 {
     constexpr size_t longLine = 80;
-    std::string line, word, longest;
-    size_t characters = 0, wordCharacters = 0, longestCharacters = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        const bool starts = (c & 0xC0) != 0x80;
-        if (c == ' ' || c == '\n') {
-            word.clear();
-            wordCharacters = 0;
-        } else {
-            word += static_cast<char>(c);
-            wordCharacters += starts ? 1 : 0;
-            if (wordCharacters > longestCharacters || (wordCharacters == longestCharacters && word.size() > longest.size())) {
-                longest = word;
-                longestCharacters = wordCharacters;
-            }
+    std::string line;
+    size_t characters = 0, wordStart = 0;
+    double wordWidth = 0;
+    char32_t previous = 0;
+    auto endWord = [&](size_t at) {
+        if (at > wordStart)
+            widest.add(text.substr(wordStart, at - wordStart), wordWidth);
+        wordWidth = 0;
+    };
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, text.size() - at);
+        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t more = 1; more < length; ++more)
+            codePoint = codePoint << 6 | (static_cast<unsigned char>(text[at + more]) & 0x3F);
+        const bool space = lead == ' ' || lead == '\n';
+        if (space || (at > wordStart && (writtenWithoutSpaces(previous) || writtenWithoutSpaces(codePoint)))) {
+            endWord(at);
+            wordStart = at + (space ? length : 0);
         }
-        if (starts && ++characters > longLine)
-            continue;
-        if (characters <= longLine)
-            line += c == '\n' ? ' ' : static_cast<char>(c);
+        if (!space)
+            wordWidth += estimatedWidth(codePoint);
+        if (++characters <= longLine)
+            line += space ? std::string_view(" ") : text.substr(at, length);
+        previous = codePoint;
+        at += length;
     }
-    return { longest, line };
+    endWord(text.size());
+    return line;
 }
 
 // The widest border side a table or cell's CSS draws (in CSS pixels, within reason) and the
@@ -100,9 +160,27 @@ std::pair<double, uint32_t> borderOf(const CssStyle& css)
     return { width, color };
 }
 
+// The width an element asks for, by its CSS or else its `width` attribute: CSS pixels or a
+// share of the table's width (percent).
+std::pair<double, double> widthAsked(const pugi::xml_node& element, const CssStyle& css)
+{
+    double width = css.width.value_or(0), share = css.widthPercent.value_or(0);
+    if (width <= 0 && share <= 0) {
+        std::optional<double> percent;
+        if (auto length = cssLength(element.attribute("width").value(), &percent); length && *length > 0)
+            width = *length;
+        else if (percent)
+            share = std::clamp(*percent, 0.0, 100.0);
+        else if (double number = std::atof(element.attribute("width").value()); number > 0)
+            width = number;
+    }
+    return { std::clamp(width, 0.0, 2000.0), std::clamp(share, 0.0, 100.0) };
+}
+
 // Columns past these are not laid out as a grid: the row's cells stay one under another.
 constexpr uint16_t maxColumns = 32;
 constexpr int64_t maxColspan = 32;
+constexpr int64_t maxRowspan = 65534;
 
 } // namespace
 
@@ -262,7 +340,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         return;
     }
     const bool cell = local == "td" || local == "th";
-    if (local != "table" && local != "tr" && !cell)
+    if (local != "table" && local != "tr" && !cell && local != "col" && local != "colgroup")
         return;
     if (local == "table" && !m_table) {
         m_table.emplace();
@@ -286,32 +364,54 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         table.innerTables += local == "table" ? 1 : 0;
         return;
     }
+    if ((local == "col" || local == "colgroup") && !table.cell && !table.rowOpen) {
+        // The columns a col or a column group without cols stands for (as a browser caps a
+        // span), asking the width it gives, or its group's.
+        const auto asked = widthAsked(element, css);
+        const auto span = static_cast<uint16_t>(std::clamp<int64_t>(attributeNumber(element, "span").value_or(1), 1, 1000));
+        if (local == "colgroup") {
+            table.group = { asked, span, false };
+            return;
+        }
+        if (table.group)
+            table.group->hasCols = true;
+        askColumns(table, span, asked.first > 0 || asked.second > 0 || !table.group ? asked : table.group->asked);
+        return;
+    }
     if (local == "tr" && !table.cell) {
         table.rowOpen = true;
         table.column = 0;
+        // Cells spanning rows reach to their section's end at most (thead, tbody, tfoot).
+        const bool sectionStarts = table.rows.empty() || element.parent() != table.section;
+        if (sectionStarts) {
+            table.section = element.parent();
+            table.occupied.assign(4 * maxColumns + 1, 0);
+        }
+        table.rowSections.push_back(table.rowSections.empty() ? 0 : table.rowSections.back() + (sectionStarts ? 1 : 0));
         table.rows.emplace_back();
+        table.headRows.push_back(xmlLocalName(element.parent().name()) == "thead");
         return;
     }
     if (!cell || table.cell || !table.rowOpen)
         return;
+    // A cell takes the first column no cell over it spans into.
+    const size_t row = table.rows.size() - 1;
+    while (table.column < table.occupied.size() && table.occupied[table.column] > row)
+        ++table.column;
     TableCellBeingRead read;
     read.cell.start = offset;
     read.cell.column = table.column;
     const int64_t span = std::clamp<int64_t>(attributeNumber(element, "colspan").value_or(1), 1, maxColspan);
     read.cell.span = static_cast<uint16_t>(span);
+    // As a browser reads rowspan: 0 spans to the section's end, any number to 65534 rows.
+    const int64_t rows = attributeNumber(element, "rowspan").value_or(1);
+    read.cell.rows = static_cast<uint16_t>(rows == 0 ? maxRowspan : std::clamp<int64_t>(rows, 1, maxRowspan));
+    for (size_t column = table.column; column < std::min<size_t>(table.column + span, table.occupied.size()); ++column)
+        table.occupied[column] = std::max<size_t>(table.occupied[column], row + read.cell.rows);
     table.column = static_cast<uint16_t>(std::min<int64_t>(table.column + span, 4 * maxColumns));
-    read.width = css.width.value_or(0);
-    read.percent = css.widthPercent.value_or(0);
-    if (read.width <= 0 && read.percent <= 0) {
-        std::optional<double> percent;
-        if (auto length = cssLength(element.attribute("width").value(), &percent); length && *length > 0)
-            read.width = *length;
-        else if (percent)
-            read.percent = std::clamp(*percent, 0.0, 100.0);
-        else if (double number = std::atof(element.attribute("width").value()); number > 0)
-            read.width = number;
-    }
+    std::tie(read.width, read.percent) = widthAsked(element, css);
     std::tie(read.border, read.borderColor) = borderOf(css);
+    read.heading = local == "th";
     table.cell = read;
 }
 
@@ -344,6 +444,12 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
     }
     if (table.innerTables > 0)
         return;
+    if (local == "colgroup" && table.group) {
+        if (!table.group->hasCols)
+            askColumns(table, table.group->span, table.group->asked);
+        table.group.reset();
+        return;
+    }
     if ((local == "td" || local == "th") && table.cell) {
         TableCellBeingRead read = *table.cell;
         table.cell.reset();
@@ -364,6 +470,14 @@ bool XhtmlListsAndTables::leavesOutBoxes(std::string_view local) const
         && (m_table->rowOpen || m_table->cell || local == "table" || local == "tr" || local == "td" || local == "th");
 }
 
+void XhtmlListsAndTables::askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked)
+{
+    // Columns past those a grid is laid out in are not kept (the table is then not a grid).
+    const size_t first = table.columnsAsked.size();
+    const size_t count = std::min<size_t>(span, 4 * maxColumns + 1 - std::min<size_t>(first, 4 * maxColumns + 1));
+    table.columnsAsked.insert(table.columnsAsked.end(), count, asked);
+}
+
 void XhtmlListsAndTables::closeTable(std::string_view text)
 {
     TableBeingRead table = std::move(*m_table);
@@ -379,6 +493,7 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     percents.assign(columns, 0);
     words.assign(columns, {});
     lines.assign(columns, {});
+    std::vector<WidestWords> widest(columns);
     // What a column asks comes from its cells of their own; one spanning several leaves
     // their sharing to the cells under and over it.
     for (const auto& row : table.rows) {
@@ -391,26 +506,47 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
             const size_t column = read.cell.column;
             if (read.cell.span != 1 || column >= columns)
                 continue;
-            auto [word, line] = wordAndLine(text.substr(read.cell.start, read.cell.end - read.cell.start));
-            if (word.size() > words[column].size())
-                words[column] = std::move(word);
+            auto line = wordsAndLine(text.substr(read.cell.start, read.cell.end - read.cell.start), widest[column]);
             if (line.size() > lines[column].size())
                 lines[column] = std::move(line);
             widths[column] = std::max(widths[column], std::min(read.width, 2000.0));
             percents[column] = std::max(percents[column], read.percent);
         }
     }
-    for (auto& row : table.rows) {
+    for (size_t column = 0; column < columns; ++column) {
+        words[column] = widest[column].joined();
+        // A col's width where its cells ask for less.
+        if (column < table.columnsAsked.size()) {
+            widths[column] = std::max(widths[column], table.columnsAsked[column].first);
+            percents[column] = std::max(percents[column], table.columnsAsked[column].second);
+        }
+    }
+    // The rows heading the table: those of its thead, or of th cells only, before any other
+    // (and some other after them).
+    bool heading = true;
+    // Where each row's section ends: a cell spans no row past it.
+    std::vector<size_t> sectionEnds(table.rows.size(), table.rows.size());
+    for (size_t index = table.rows.size(); index-- > 1;) {
+        const bool sameSection = table.rowSections[index - 1] == table.rowSections[index];
+        sectionEnds[index - 1] = sameSection ? sectionEnds[index] : index;
+    }
+    for (size_t index = 0; index < table.rows.size(); ++index) {
+        auto& row = table.rows[index];
         if (row.empty())
             continue;
+        const bool inHead = index < table.headRows.size() && table.headRows[index];
+        heading = heading && (inHead || std::all_of(row.begin(), row.end(), [](const auto& read) { return read.heading; }));
         lectoro::EPUBTableRow kept;
+        kept.header = heading;
         kept.start = row.front().cell.start;
         kept.end = row.back().cell.end;
+        kept.index = static_cast<uint32_t>(index);
         for (const auto& read : row) {
             auto cell = read.cell;
             if (cell.column >= columns)
                 break;
             cell.span = static_cast<uint16_t>(std::min<size_t>(cell.span, columns - cell.column));
+            cell.rows = static_cast<uint16_t>(std::min<size_t>(cell.rows, sectionEnds[index] - index));
             kept.cells.push_back(cell);
         }
         kept.end = kept.cells.back().end;
@@ -419,6 +555,11 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     if (!table.table.rows.empty()) {
         table.table.rows.front().first = true;
         table.table.rows.back().last = true;
+        // A table of header rows alone has nothing to head.
+        if (table.table.rows.back().header) {
+            for (auto& row : table.table.rows)
+                row.header = false;
+        }
     }
     if (!table.table.rows.empty())
         m_tables.push_back(std::move(table.table));

@@ -51,24 +51,42 @@ struct TableCellBeingRead {
     double percent = 0;
     double border = 0;
     uint32_t borderColor = 0;
+    bool heading = false;
 };
 struct TableBeingRead {
     lectoro::EPUBTable table;
     std::vector<std::vector<TableCellBeingRead>> rows;
+    // Whether each row is in the table's `thead`.
+    std::vector<bool> headRows;
     bool rowOpen = false;
     uint16_t column = 0;
     uint16_t columns = 0;
     // The cell being read, and the tables inside it (read as its text).
     std::optional<TableCellBeingRead> cell;
     size_t innerTables = 0;
+    // The widths its col elements give its columns, in CSS pixels and percent, and the
+    // column group being read.
+    std::vector<std::pair<double, double>> columnsAsked;
+    struct Group {
+        std::pair<double, double> asked;
+        uint16_t span = 1;
+        bool hasCols = false;
+    };
+    std::optional<Group> group;
+    // The row each column is taken up to (not including) by a cell spanning rows over it, in
+    // the section (`section`) being read.
+    std::vector<size_t> occupied;
+    pugi::xml_node section;
+    // Each row's section, counted from 0.
+    std::vector<uint32_t> rowSections;
 };
 
-// ul, ol, li, table, tr, td, th (a lower-case local name): the elements read here.
+// ul, ol, li, table, tr, td, th, col, colgroup (a lower-case local name): the elements read here.
 inline bool isListOrTableElement(std::string_view local)
 {
-    return local.size() <= 5
+    return local.size() <= 8
         && (local == "ul" || local == "ol" || local == "li" || local == "table" || local == "tr" || local == "td"
-            || local == "th");
+            || local == "th" || local == "col" || local == "colgroup");
 }
 
 class XhtmlListsAndTables {
@@ -105,6 +123,7 @@ private:
     std::optional<TableBeingRead> m_table;
     std::vector<lectoro::EPUBTable> m_tables;
     void closeTable(std::string_view text);
+    static void askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked);
 };
 
 } // namespace companion

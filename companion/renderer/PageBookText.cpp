@@ -33,6 +33,9 @@ bool pageImageShowsText(const lectoro::PXPageVO& page)
 
 void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const ui::Color& ink, bool bookColors)
 {
+    // Tables' header rows drawn again where the page goes on with their rows.
+    for (const auto& header : layout.repeatedHeaders())
+        drawLayoutText(*header, canvas, ink, bookColors);
     const std::string& text = layout.text();
     const auto runs = layout.runs();
     // The tallest face of each line (by its column and top): text set smaller beside it

@@ -43,6 +43,8 @@ void drawListMarkers(const PageTextLayout& layout, print::Canvas& canvas, const 
 
 void drawTableGrids(const PageTextLayout& layout, print::Canvas& canvas, const ui::Color& ink, bool bookColors)
 {
+    for (const auto& header : layout.repeatedHeaders())
+        drawTableGrids(*header, canvas, ink, bookColors);
     const auto& tables = layout.style().tables;
     for (const auto& row : layout.tableRows()) {
         const auto& table = tables[row.table];

@@ -42,6 +42,22 @@ double tableCellGap(double fontSize)
     return std::round(fontSize * 0.8);
 }
 
+namespace {
+
+// The widest of words side by side, apart by spaces.
+double widestWord(const GlyphAdvances& face, std::string_view words)
+{
+    double widest = 0;
+    while (!words.empty()) {
+        const size_t space = std::min(words.find(' '), words.size());
+        widest = std::max(widest, face.widthOf(words.substr(0, space)));
+        words.remove_prefix(std::min(space + 1, words.size()));
+    }
+    return widest;
+}
+
+} // namespace
+
 std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double width, const PageTextStyle& style)
 {
     const size_t count = table.columnWidths.size();
@@ -58,38 +74,72 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
     auto textOf = [](const std::vector<std::string>& texts, size_t column) -> std::string_view {
         return column < texts.size() ? std::string_view(texts[column]) : std::string_view();
     };
+    // Each column's least (its longest word: a word is never broken while the table can give
+    // it room) and what it would take: the share or the width the book gives it, else its
+    // longest cell on one line. A share or width never takes a column under its least.
+    enum class Asks { Share, Width, Text };
     std::vector<double> least(count), most(count);
-    double fixed = 0;
+    std::vector<Asks> asks(count, Asks::Text);
     for (size_t column = 0; column < count; ++column) {
-        const double percent = column < table.columnPercents.size() ? table.columnPercents[column] : 0;
-        if (percent > 0) {
-            least[column] = most[column] = width * std::min(percent, 100.0) / 100;
-            fixed += most[column];
-            continue;
-        }
-        const double word = bold.widthOf(textOf(table.columnWords, column));
+        least[column] = widestWord(bold, textOf(table.columnWords, column)) + gap;
+        const double percent = column < table.columnPercents.size() ? std::min(table.columnPercents[column], 100.0) : 0;
         const double asked = table.columnWidths[column] * scale;
-        least[column] = std::max(word, asked) + gap;
-        most[column] = (asked > 0 ? std::max(word, asked) : std::max(word, body.widthOf(textOf(table.columnLines, column)))) + gap;
+        if (percent > 0) {
+            asks[column] = Asks::Share;
+            most[column] = std::max(least[column], width * percent / 100);
+        } else if (asked > 0) {
+            asks[column] = Asks::Width;
+            most[column] = std::max(least[column], asked + gap);
+        } else {
+            most[column] = std::max(least[column], body.widthOf(textOf(table.columnLines, column)) + gap);
+        }
     }
-    const double sumMost = std::accumulate(most.begin(), most.end(), 0.0);
-    const double sumLeast = std::accumulate(least.begin(), least.end(), 0.0);
-    std::vector<double> widths(count);
-    // A table the book makes a share of the column wide grows to it, its columns alike.
-    const double asked = width * std::min(table.widthPercent, 100.0) / 100;
-    if (sumMost < asked) {
+    std::vector<double> widths = least;
+    double room = width - std::accumulate(least.begin(), least.end(), 0.0);
+    if (room < 0) {
+        // Not every longest word fits: the columns with the shortest keep theirs whole and
+        // the widest share what is left alike, so only the words too long for it break.
+        std::vector<size_t> order(count);
+        std::iota(order.begin(), order.end(), size_t { 0 });
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return least[a] < least[b]; });
+        double left = width;
+        for (size_t at = 0; at < count; ++at) {
+            const double even = left / static_cast<double>(count - at);
+            widths[order[at]] = std::min(least[order[at]], even);
+            left -= widths[order[at]];
+        }
+        room = 0;
+    }
+    // What is left goes first to the columns the book gives a share, then a width, then to
+    // the rest as their text asks (as a browser lays a table out).
+    for (Asks kind : { Asks::Share, Asks::Width, Asks::Text }) {
+        double wanted = 0;
         for (size_t column = 0; column < count; ++column)
-            widths[column] = most[column] * asked / std::max(sumMost, 1.0);
-    } else if (sumMost <= width) {
-        widths = most;
-    } else if (sumLeast >= width || fixed >= width) {
+            wanted += asks[column] == kind ? most[column] - widths[column] : 0;
+        if (wanted <= 0 || room <= 0)
+            continue;
+        const double given = std::min(1.0, room / wanted);
+        for (size_t column = 0; column < count; ++column) {
+            if (asks[column] == kind)
+                widths[column] += (most[column] - widths[column]) * given;
+        }
+        room -= std::min(room, wanted);
+    }
+    // A table the book makes a share of the column wide grows to it: its columns sized by
+    // their text take the room, or all alike where none is.
+    const double asked = std::min(width, width * std::min(table.widthPercent, 100.0) / 100);
+    const double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (sum < asked) {
+        double grows = 0;
         for (size_t column = 0; column < count; ++column)
-            widths[column] = width * least[column] / std::max(sumLeast, 1.0);
-    } else {
-        // Each column its least, and what is left shared by how much more each asks for.
-        const double share = (width - sumLeast) / std::max(sumMost - sumLeast, 1e-9);
-        for (size_t column = 0; column < count; ++column)
-            widths[column] = least[column] + (most[column] - least[column]) * share;
+            grows += asks[column] == Asks::Text ? widths[column] : 0;
+        const bool anyText = grows > 0;
+        if (!anyText)
+            grows = sum;
+        for (size_t column = 0; column < count; ++column) {
+            if (!anyText || asks[column] == Asks::Text)
+                widths[column] += (asked - sum) * widths[column] / std::max(grows, 1e-9);
+        }
     }
     double left = 0;
     for (size_t column = 0; column < count; ++column) {
@@ -112,11 +162,35 @@ TableRowRoom::TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, const 
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.row->start < b.row->start; });
 }
 
+void TableRowRoom::cellEnded(double bottom)
+{
+    if (m_cell >= m_row->cells.size())
+        return;
+    const auto& cell = m_row->cells[m_cell];
+    // A cell spanning rows ends under the last of them.
+    if (cell.rows > 1)
+        m_spans.push_back({ m_row->index + cell.rows - 1u, bottom });
+    else
+        m_bottom = std::max(m_bottom, bottom);
+}
+
 void TableRowRoom::endRow(double& y)
 {
     if (!m_row)
         return;
-    y = std::max(y, m_bottom) + (m_row->last ? m_style->paragraphSpacing() / 2 : 0);
+    cellEnded(y);
+    double bottom = m_bottom;
+    // The cells spanning down to this row end with it, and those spanning past it with the
+    // last row they reach that the text holds.
+    const bool goesOn = m_next < m_rows.size() && m_rows[m_next].table == m_table;
+    const uint32_t next = goesOn ? m_rows[m_next].row->index : std::numeric_limits<uint32_t>::max();
+    std::erase_if(m_spans, [&](const Span& span) {
+        if (goesOn && span.lastRow >= next)
+            return false;
+        bottom = std::max(bottom, span.bottom);
+        return true;
+    });
+    y = bottom + (m_row->last ? m_style->paragraphSpacing() / 2 : 0);
     m_row = nullptr;
 }
 
@@ -126,6 +200,8 @@ void TableRowRoom::moveRow(double dx, double dy)
     m_rowTop += dy;
     m_cellTop += dy;
     m_bottom += dy;
+    for (auto& span : m_spans)
+        span.bottom += dy;
 }
 
 TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double width, double& y)
@@ -149,6 +225,7 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
         m_cellTop = m_bottom = y;
         m_cell = std::numeric_limits<size_t>::max();
         place.rowStarts = true;
+        place.underSpan = !m_spans.empty();
         m_columns.clear();
     }
     place.row = m_row;
@@ -160,7 +237,7 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
     if (cell != m_cell) {
         place.cellStarts = true;
         if (!place.rowStarts) {
-            m_bottom = std::max(m_bottom, y);
+            cellEnded(y);
             y = m_cellTop;
         }
         m_cell = cell;
@@ -213,11 +290,18 @@ void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset)
         std::erase_if(table.rows, [&](const auto& row) { return row.start < offset && offset < row.end; });
 }
 
-void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, std::string_view text, const PageTextStyle& style,
-    const ui::Size& pageSize)
+namespace {
+
+// The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
+// column on a page `pageSize` large, would be taller than the page's height between its
+// margins (a body's rows: than what the room of its repeated header leaves them) are taken
+// out of them: their cells are set one under another.
+void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std::vector<double>& headerRooms,
+    std::string_view text, const PageTextStyle& style, const ui::Size& pageSize)
 {
     const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
-    for (auto& table : tables) {
+    for (size_t which = 0; which < tables.size(); ++which) {
+        auto& table = tables[which];
         if (table.rows.empty())
             continue;
         const size_t start = table.rows.front().start, end = std::min(table.rows.back().end, text.size());
@@ -228,12 +312,85 @@ void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, std::strin
         PageTextLayout laid(std::string(text.substr(start, end - start)), { pageSize.width, 1e9 }, std::move(alone));
         // Its rows are the copy's, in order.
         const auto rows = laid.tableRows();
+        // A row and the rows its cells span down into are kept together: all of them are
+        // stacked when together they are taller than a page.
         std::vector<bool> stacked(table.rows.size(), false);
-        for (size_t index = 0; index < rows.size() && index < table.rows.size(); ++index)
-            stacked[index] = rows[index].contentBottom - rows[index].startY > pageHeight + 0.001;
+        const size_t count = std::min(rows.size(), table.rows.size());
+        for (size_t first = 0, end = 0; first < count; first = end) {
+            uint32_t reach = table.rows[first].index;
+            double bottom = rows[first].contentBottom;
+            for (end = first; end < count && (end == first || table.rows[end].index <= reach); ++end) {
+                for (const auto& cell : table.rows[end].cells)
+                    reach = std::max<uint32_t>(reach, table.rows[end].index + cell.rows - 1u);
+                bottom = std::max(bottom, rows[end].contentBottom);
+            }
+            const double room = table.rows[first].header ? 0 : headerRooms[which];
+            const bool tooTall = bottom - rows[first].startY > pageHeight - room + 0.001;
+            std::fill(stacked.begin() + static_cast<std::ptrdiff_t>(first), stacked.begin() + static_cast<std::ptrdiff_t>(end), tooTall);
+        }
         size_t index = 0;
         std::erase_if(table.rows, [&](const auto&) { return stacked[index++]; });
     }
+}
+
+} // namespace
+
+std::optional<TableHeaderRange> tableHeaderRange(const lectoro::EPUBTable& table)
+{
+    if (table.rows.empty() || !table.rows.front().header)
+        return std::nullopt;
+    TableHeaderRange range { table.rows.front().start, table.rows.front().end, table.rows.back().end };
+    for (const auto& row : table.rows) {
+        if (!row.header)
+            break;
+        range.end = row.end;
+    }
+    if (range.end >= range.bodyEnd)
+        return std::nullopt;
+    return range;
+}
+
+void keepRepeatedHeaders(PageTextStyle& into, const PageTextStyle& style, size_t start, size_t end, std::string_view text)
+{
+    into.repeatedHeaders.clear();
+    for (const auto& table : style.tables) {
+        const auto header = tableHeaderRange(table);
+        if (!header || header->end >= end || header->bodyEnd <= start || header->end > text.size())
+            continue;
+        PageTextStyle::RepeatedHeader kept;
+        kept.bodyStart = std::max(header->end, start) - start;
+        kept.bodyEnd = header->bodyEnd - start;
+        kept.text = std::string(text.substr(header->start, header->end - header->start));
+        auto headerStyle = std::make_shared<PageTextStyle>(style.forRange(header->start, header->end, text));
+        headerStyle->repeatedHeaders.clear();
+        kept.style = std::move(headerStyle);
+        into.repeatedHeaders.push_back(std::move(kept));
+    }
+}
+
+std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const ui::Size& pageSize, PageTextStyle style)
+{
+    const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
+    const double top = style.insets.top, spacing = style.paragraphSpacing();
+    style.secondColumnAt = std::string::npos;
+    auto layout = std::make_shared<const PageTextLayout>(std::move(text), pageSize, std::move(style));
+    const auto rows = layout->tableRows();
+    if (rows.empty())
+        return std::nullopt;
+    // The rows under it start where the next row after it would.
+    const double room = rows.back().contentBottom + spacing - top;
+    if (room > pageHeight / 3)
+        return std::nullopt;
+    return RepeatedHeaderLayout { std::move(layout), room };
+}
+
+double PaginatedTables::headerRoomAt(size_t offset) const
+{
+    for (const auto& header : headers) {
+        if (header.bodyStart <= offset && offset < header.bodyEnd)
+            return header.room;
+    }
+    return 0;
 }
 
 } // namespace companion
@@ -269,36 +426,113 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
 {
     std::vector<TableRowBox> drawn;
     const double half = m_style.paragraphSpacing() / 2;
-    for (const auto& place : m_rowPlaces) {
-        const auto& row = *place.row;
-        auto cluster = std::lower_bound(m_clusters.begin(), m_clusters.end(), row.start,
+    // The clusters' top and bottom in bytes [start, end).
+    auto extent = [&](size_t start, size_t end) {
+        auto cluster = std::lower_bound(m_clusters.begin(), m_clusters.end(), start,
             [](const Cluster& candidate, size_t offset) { return candidate.byteStart < offset; });
         double top = std::numeric_limits<double>::infinity(), bottom = -top;
-        for (; cluster != m_clusters.end() && cluster->byteStart < row.end; ++cluster) {
+        for (; cluster != m_clusters.end() && cluster->byteStart < end; ++cluster) {
             if (cluster->isNewline || cluster->isSpace)
                 continue;
             top = std::min(top, cluster->rect.minY());
             bottom = std::max(bottom, cluster->rect.maxY());
         }
+        return std::pair { top, bottom };
+    };
+    // The rows drawn, each with its place, and its cells spanning rows: the cell's box among
+    // the row's, the last row it reaches and the bottom of its text.
+    struct Spanning {
+        size_t cell = 0;
+        uint32_t lastRow = 0;
+        double bottom = 0;
+    };
+    std::vector<const RowPlace*> places;
+    std::vector<std::vector<Spanning>> spanning;
+    std::vector<TableColumn> columns;
+    size_t columnsTable = 0;
+    double columnsWidth = 0;
+    for (const auto& place : m_rowPlaces) {
+        const auto& row = *place.row;
+        const auto [top, bottom] = extent(row.start, row.end);
         if (!(bottom >= top))
             continue;
-        const auto& table = m_style.tables[place.table];
-        const auto columns = tableColumns(table, place.width, m_style);
+        // A table's rows in one width share their columns.
+        if (!(columnsTable == place.table && columnsWidth == place.width && !columns.empty())) {
+            columns = tableColumns(m_style.tables[place.table], place.width, m_style);
+            columnsTable = place.table;
+            columnsWidth = place.width;
+        }
         TableRowBox box;
         box.table = place.table;
         box.startY = place.top;
         box.contentBottom = bottom;
-        const double width = columns.empty() ? place.width : columns.back().left + columns.back().width;
-        box.rect = { { place.left, top - half }, { width, bottom - top + 2 * half } };
+        // The row ends under its cells of its own (a cell spanning rows under the last).
+        const bool anySpans = std::any_of(row.cells.begin(), row.cells.end(), [](const auto& cell) { return cell.rows > 1; });
+        double ownBottom = anySpans ? -std::numeric_limits<double>::infinity() : bottom;
+        std::vector<Spanning> spans;
         for (const auto& cell : row.cells) {
             if (cell.column >= columns.size())
                 continue;
+            const double cellBottom = anySpans ? extent(cell.start, cell.end).second : bottom;
+            if (cell.rows > 1)
+                spans.push_back({ box.cells.size(), row.index + cell.rows - 1u, cellBottom });
+            else
+                ownBottom = std::max(ownBottom, cellBottom);
             const size_t last = std::min<size_t>(cell.column + cell.span, columns.size()) - 1;
             const double left = place.left + columns[cell.column].left;
-            box.cells.push_back({ { left, box.rect.minY() },
-                { place.left + columns[last].left + columns[last].width - left, box.rect.size.height } });
+            box.cells.push_back({ { left, 0 }, { place.left + columns[last].left + columns[last].width - left, 0 } });
         }
+        if (!(ownBottom >= top))
+            ownBottom = spans.empty() ? bottom : top;
+        const double width = columns.empty() ? place.width : columns.back().left + columns.back().width;
+        box.rect = { { place.left, top - half }, { width, ownBottom - top + 2 * half } };
         drawn.push_back(std::move(box));
+        places.push_back(&place);
+        spanning.push_back(std::move(spans));
+    }
+    // Rows of a table that follow each other in a column meet, the next under the tallest
+    // cell; a cell spanning rows reaches down to the last of them drawn here, which is as
+    // tall as it needs.
+    auto follows = [&](size_t index) {
+        return index + 1 < drawn.size() && drawn[index + 1].table == drawn[index].table
+            && places[index + 1]->row->index > places[index]->row->index && drawn[index + 1].rect.minY() >= drawn[index].rect.minY();
+    };
+    std::vector<Spanning> open;
+    std::vector<size_t> openRow;
+    for (size_t index = 0; index < drawn.size(); ++index) {
+        for (size_t span = 0; span < spanning[index].size(); ++span) {
+            open.push_back(spanning[index][span]);
+            openRow.push_back(index);
+        }
+        const bool next = follows(index);
+        const uint32_t nextRow = next ? places[index + 1]->row->index : 0;
+        auto& rect = drawn[index].rect;
+        // The spans ending here: with the last row drawn that they reach.
+        for (size_t at = open.size(); at-- > 0;) {
+            if (next && open[at].lastRow >= nextRow)
+                continue;
+            rect.size.height = std::max(rect.size.height, open[at].bottom + half - rect.minY());
+        }
+        if (next)
+            rect.size.height = drawn[index + 1].rect.minY() - rect.minY();
+        for (size_t at = open.size(); at-- > 0;) {
+            if (next && open[at].lastRow >= nextRow)
+                continue;
+            auto& cell = drawn[openRow[at]].cells[open[at].cell];
+            cell.origin.y = drawn[openRow[at]].rect.minY();
+            cell.size.height = rect.maxY() - cell.origin.y;
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+            openRow.erase(openRow.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        for (size_t cell = 0; cell < drawn[index].cells.size(); ++cell) {
+            auto& drawnCell = drawn[index].cells[cell];
+            const bool spans = std::any_of(spanning[index].begin(), spanning[index].end(),
+                [&](const Spanning& span) { return span.cell == cell; });
+            if (!spans) {
+                drawnCell.origin.y = rect.minY();
+                drawnCell.size.height = rect.size.height;
+            }
+        }
     }
     return drawn;
 }
@@ -307,11 +541,12 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
 
 namespace companion {
 
-std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const PageTextStyle& style,
+PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
     const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize)
 {
+    PaginatedTables paginated;
     if (styles.tables.empty())
-        return {};
+        return paginated;
     PageTextStyle whole = style;
     whole.headings = styles.headings;
     whole.emphasis = styles.emphasis;
@@ -321,9 +556,23 @@ std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const P
     whole.listMarkers = styles.listMarkers;
     whole.tables = styles.tables;
     whole.firstLines = styles.firstLines;
-    std::vector<lectoro::EPUBTable> tables = styles.tables;
-    stackRowsTallerThanPage(tables, text, whole, pageSize);
-    return tables;
+    std::vector<double> rooms(styles.tables.size(), 0);
+    for (size_t which = 0; which < styles.tables.size(); ++which) {
+        const auto header = tableHeaderRange(styles.tables[which]);
+        if (!header || header->end > text.size())
+            continue;
+        PageTextStyle headerStyle = whole.forRange(header->start, header->end, text);
+        headerStyle.repeatedHeaders.clear();
+        auto laid = layOutRepeatedHeader(std::string(text.substr(header->start, header->end - header->start)), pageSize,
+            std::move(headerStyle));
+        if (!laid)
+            continue;
+        rooms[which] = laid->room;
+        paginated.headers.push_back({ header->end, header->bodyEnd, laid->room });
+    }
+    paginated.tables = styles.tables;
+    stackRowsTallerThanPage(paginated.tables, rooms, text, whole, pageSize);
+    return paginated;
 }
 
 } // namespace companion

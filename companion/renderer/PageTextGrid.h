@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +79,8 @@ public:
         const lectoro::EPUBTableRow* row = nullptr;
         size_t table = 0;
         bool rowStarts = false;
+        // The row starts under a cell of a row above that spans down into it.
+        bool underSpan = false;
         bool cellStarts = false;
         // The cell's text: its left edge and width.
         double left = 0;
@@ -115,6 +119,13 @@ private:
     // Where its cells' first lines start.
     double m_cellTop = 0;
     double m_bottom = 0;
+    // The bottoms of the cells spanning rows not ended yet, and the last row each reaches.
+    struct Span {
+        uint32_t lastRow = 0;
+        double bottom = 0;
+    };
+    std::vector<Span> m_spans;
+    void cellEnded(double bottom);
 };
 
 // The markers and rows of the style's bytes [start, end), moved to the range's start: a row
@@ -124,31 +135,63 @@ void keepListsAndTablesIn(PageTextStyle& style, size_t start, size_t end);
 // under another.
 void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset);
 
-// The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
-// column on a page `pageSize` large, would be taller than the page's height between its
-// margins are taken out of them: their cells are set one under another.
-void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, std::string_view text, const PageTextStyle& style,
-    const ui::Size& pageSize);
+// A table's header rows (EPUBTableRow::header): the bytes from their start to their end, and
+// the end of the table's body after them. A page or a column that starts in the body draws
+// them again over its rows, unless they would take more than a third of its height.
+struct TableHeaderRange {
+    size_t start = 0;
+    size_t end = 0;
+    size_t bodyEnd = 0;
+};
+std::optional<TableHeaderRange> tableHeaderRange(const lectoro::EPUBTable&);
+
+// The header rows of the tables whose body lies in [start, end) of `text` (the whole
+// chapter's), in `style` (the chapter's), for a page of that range (PageTextStyle::forRange).
+void keepRepeatedHeaders(PageTextStyle& into, const PageTextStyle& style, size_t start, size_t end, std::string_view text);
+
+// A table's header rows set on their own at the top of a page `pageSize` large, in their
+// style (its column and margins the page's), and the room they take over the rows under
+// them; none when that is more than a third of the page's height between its margins.
+struct RepeatedHeaderLayout {
+    std::shared_ptr<const PageTextLayout> layout;
+    double room = 0;
+};
+std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const ui::Size& pageSize, PageTextStyle style);
 
 // The chapter's tables as pages are cut for a style on pages `pageSize` large: the rows taller
-// than a page set one cell under another (stackRowsTallerThanPage).
-std::vector<lectoro::EPUBTable> tablesAsPaginated(std::string_view text, const PageTextStyle& style,
+// than a page set one cell under another (a body's rows, than what its repeated header leaves
+// them), and the room a table's header takes over a page that starts in its body.
+struct PaginatedTables {
+    std::vector<lectoro::EPUBTable> tables;
+    struct Header {
+        size_t bodyStart = 0;
+        size_t bodyEnd = 0;
+        double room = 0;
+    };
+    std::vector<Header> headers;
+    // The room over a page starting at `offset`.
+    double headerRoomAt(size_t offset) const;
+};
+PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
     const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize);
 
 // A page's cut at a row, as the pagination meets it: the row is set whole where it started,
 // and when its lowest line ends under the page's bottom (and lines of the page stand above
-// it), the row starts the next page, its lines moved up with it.
+// it), the row starts the next page, its lines moved up with it. Rows under a cell spanning
+// rows go on with the row it started in (rowStarted is not told of them), so the page is
+// cut over them all.
 struct RowCut {
     size_t rowStart = 0;
     double rowTop = 0;
     bool movable = false;
     double contentBottom = 0;
 
-    void rowStarted(size_t start, double top, bool pageHasContent)
+    // `movable`: lines of the page stand above the row.
+    void rowStarted(size_t start, double top, bool movableRow)
     {
         rowStart = start;
         rowTop = top;
-        movable = pageHasContent && top > 0;
+        movable = movableRow;
         contentBottom = top;
     }
     void lineEnded(bool inRow, double bottom)
@@ -157,14 +200,22 @@ struct RowCut {
             contentBottom = std::max(contentBottom, bottom);
     }
     // `y` is the top of the next line; `openLineBottom` the bottom of a line not ended (0).
-    template <typename NewPage> void rowEnded(double& y, double openLineBottom, double pageHeight, NewPage& newPageAt)
+    // How far the row moved (up, to the next page's top).
+    template <typename NewPage> double rowEnded(double& y, double openLineBottom, double pageHeight, NewPage& newPageAt)
     {
         contentBottom = std::max(contentBottom, openLineBottom);
         if (!movable || contentBottom <= pageHeight + 0.001)
-            return;
+            return 0;
         const double below = y - rowTop;
+        // The new page sets `y` under the room its top keeps.
         newPageAt(rowStart);
-        y = below;
+        y += below;
+        // The row (with the rows a cell of it spans into, still to come) starts the page.
+        const double moved = y - below - rowTop;
+        contentBottom += moved;
+        rowTop += moved;
+        movable = false;
+        return moved;
     }
 };
 

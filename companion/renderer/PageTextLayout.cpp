@@ -209,6 +209,10 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
             style.firstLines.back().start -= start;
         }
     }
+    if (!text.empty())
+        keepRepeatedHeaders(style, *this, start, end, text);
+    else
+        style.repeatedHeaders.clear();
     return style;
 }
 
@@ -229,8 +233,32 @@ PageTextLayout::PageTextLayout(std::string text, const ui::Size& pageSize, PageT
     fitBlockBoxes(m_style.boxes, std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right),
         std::max(m_style.lineHeight, m_pageSize.height - m_style.insets.top - m_style.insets.bottom));
     stackRowsAcross(m_style.tables, m_style.secondColumnAt);
+    repeatHeaders();
     layOut();
     markCells();
+}
+
+void PageTextLayout::repeatHeaders()
+{
+    for (size_t column = 0; column < 2; ++column) {
+        const size_t offset = column == 0 ? 0 : m_style.secondColumnAt;
+        if (offset > m_text.size())
+            break;
+        for (const auto& header : m_style.repeatedHeaders) {
+            if (!header.style || offset < header.bodyStart || offset >= header.bodyEnd)
+                continue;
+            // Over the column it heads, as wide as the page's.
+            PageTextStyle style = *header.style;
+            style.columnWidth = m_style.columnWidth;
+            style.columnLefts = { m_style.columnLefts[column], m_style.columnLefts[column] };
+            style.textAlignment = m_style.textAlignment;
+            if (auto laid = layOutRepeatedHeader(header.text, m_pageSize, std::move(style))) {
+                m_repeatedHeaders.push_back(std::move(laid->layout));
+                m_headerRoom[column] = laid->room;
+            }
+            break;
+        }
+    }
 }
 
 void PageTextLayout::splitIntoClusters()
@@ -456,7 +484,7 @@ void PageTextLayout::layOut()
     lectoro::EPUBParagraphStyle rightToLeftStyle;
     bool rightToLeft = false;
     // The style of the paragraph whose first character is the cluster.
-    double y = m_style.insets.top;
+    double y = m_style.insets.top + m_headerRoom[0];
     auto placeInRow = [&](const TableRowRoom::Place& place) {
         if (!place.row)
             return;
@@ -573,7 +601,7 @@ void PageTextLayout::layOut()
             columnLeft += across;
             if (index == paragraphFirst && rows.inRow()) {
                 // A row starting the column moves there whole.
-                const double down = m_style.insets.top - rows.rowTop();
+                const double down = m_style.insets.top + m_headerRoom[1] - rows.rowTop();
                 rows.moveRow(across, down);
                 m_rowPlaces.back().top += down;
                 m_rowPlaces.back().left += across;
@@ -581,7 +609,7 @@ void PageTextLayout::layOut()
                 y += down;
             } else {
                 left = columnLeft + BlockBoxRoom::lineLeft(fullWidth, frame);
-                y = m_style.insets.top + (index == paragraphFirst ? frame.above : 0);
+                y = m_style.insets.top + m_headerRoom[1] + (index == paragraphFirst ? frame.above : 0);
             }
             if (!m_markerPlaces.empty() && m_markerPlaces.back().cluster == index)
                 m_markerPlaces.back().left = left;

@@ -76,6 +76,17 @@ struct PageTextStyle {
     std::vector<lectoro::EPUBTable> tables;
     // Paragraphs' first lines set apart (EPUBFirstLine): applied as the lines are broken.
     std::vector<lectoro::EPUBFirstLine> firstLines;
+    // The header rows of the tables whose body this text holds, drawn again over a page or a
+    // column that starts in the body (PageTextGrid.h): no part of this text, so nothing
+    // selects, searches or marks them there.
+    struct RepeatedHeader {
+        // The table's body in this text's bytes (0 where it starts before).
+        size_t bodyStart = 0;
+        size_t bodyEnd = 0;
+        std::string text;
+        std::shared_ptr<const PageTextStyle> style;
+    };
+    std::vector<RepeatedHeader> repeatedHeaders;
     // The background the book's body sets (0xRRGGBBAA; 0 for none).
     uint32_t pageBackground = 0;
     // Two pages side by side (ReflowSpread.h): the text from byte `secondColumnAt` on is set
@@ -279,6 +290,9 @@ public:
         double contentBottom = 0;
     };
     std::vector<TableRowBox> tableRows() const;
+    // Tables' header rows drawn again over the page's (or a column's) first rows: set on
+    // their own, where the painter draws them, no part of this page's text.
+    const std::vector<std::shared_ptr<const PageTextLayout>>& repeatedHeaders() const { return m_repeatedHeaders; }
     const PageTextStyle& style() const { return m_style; }
 
 private:
@@ -375,6 +389,10 @@ private:
     PageTextStyle m_style;
     std::vector<MarkerPlace> m_markerPlaces;
     std::vector<RowPlace> m_rowPlaces;
+    std::vector<std::shared_ptr<const PageTextLayout>> m_repeatedHeaders;
+    // The room each column's repeated header takes over its text.
+    std::array<double, 2> m_headerRoom {};
+    void repeatHeaders();
     std::vector<Cluster> m_clusters;
     std::vector<Word> m_words;
     // Whether any character runs right to left: text without one is never reordered.

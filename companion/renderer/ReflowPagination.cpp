@@ -132,8 +132,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     };
     // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
     ListMarkerLookup markers(styles.listMarkers);
-    const std::vector<lectoro::EPUBTable> tables = tablesAsPaginated(text, style, styles, layout.pageSize);
-    TableRowRoom rows(tables, style);
+    const PaginatedTables tables = tablesAsPaginated(text, style, styles, layout.pageSize);
+    TableRowRoom rows(tables.tables, style);
     RowCut rowCut;
     const double paragraphSpacing = style.paragraphSpacing();
     const auto& headings = styles.headings;
@@ -202,7 +202,9 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
 
     std::vector<size_t> starts { 0 };
     // The top of the line being filled, from the top margin; its height once it holds a word.
+    // A page starting in a table's body keeps room at its top for the header drawn again.
     double y = 0;
+    double pageTop = 0;
     double lineHeight = layout.lineHeight;
     double x = 0;
     bool lineHasContent = false;
@@ -221,7 +223,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     auto newPageAt = [&](size_t offset) {
         if (offset > starts.back())
             starts.push_back(offset);
-        y = 0;
+        pageTop = tables.headerRoomAt(offset);
+        y = pageTop;
         linesAbove = false;
     };
     // The row a paragraph begins or goes on in: its cell's width; the row before it, ended,
@@ -229,11 +232,12 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     auto placeInRow = [&](size_t offset) {
         if (rows.endsRowAt(offset)) {
             rows.endRow(y);
-            rowCut.rowEnded(y, 0, pageHeight, newPageAt);
+            // The cells spanning on under it move with it.
+            rows.moveRow(0, rowCut.rowEnded(y, 0, pageHeight, newPageAt));
         }
         auto place = rows.paragraphAt(offset, 0, width, y);
-        if (place.rowStarts)
-            rowCut.rowStarted(place.row->start, rows.rowTop(), pageHasContent);
+        if (place.rowStarts && !place.underSpan)
+            rowCut.rowStarted(place.row->start, rows.rowTop(), pageHasContent && rows.rowTop() > pageTop);
         if (place.row)
             width = place.width;
     };
@@ -244,7 +248,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         // A row is cut from the page before it whole, when it ends (RowCut).
         if (pageHasContent && !rows.inRow() && y + pendingAbove + lineHeight > pageHeight + 0.001)
             newPageAt(offset);
-        linesAbove = y > 0;
+        linesAbove = y > pageTop;
         y += pendingAbove;
         lineAbove = pendingAbove;
         pendingAbove = 0;
@@ -259,7 +263,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         lineHeight = height;
         if (linesAbove && !rows.inRow() && y + lineHeight > pageHeight + 0.001) {
             newPageAt(lineStart);
-            y = lineAbove;
+            y += lineAbove;
         }
     };
     // Letters the book draws in another case (TextCase.h), measured as the layout measures
@@ -362,7 +366,7 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
             paragraphStarts = false;
             const auto& shown = paragraphAt(wordStart);
             // A paragraph that asks for a page of its own starts one.
-            if (shown.breakBefore && pageHasContent && (y > 0 || lineHasContent) && !rows.inRow())
+            if (shown.breakBefore && pageHasContent && (y > pageTop || lineHasContent) && !rows.inRow())
                 newPageAt(wordStart);
             x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2) + markers.insideRoom(style, wordStart);
         }

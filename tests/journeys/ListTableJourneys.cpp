@@ -5,6 +5,7 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
@@ -12,25 +13,54 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
 
 using companiontest::xhtmlChapter;
 
-class ListTableJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+class ListTableJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    // A book of one chapter opened as the device is held; its renderer, the chapter's page
+    // set.
+    std::shared_ptr<companion::BookRenderer> openChapter(const std::string& chapter)
+    {
+        companiontest::MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml", chapter } };
+        book.spine = { "one" };
+        companiontest::writeMiniEpub(m_folder.path(), book);
+        m_reader = openFolder(m_folder.string(), GetParam().idiom);
+        EXPECT_TRUE(m_reader);
+        if (!m_reader)
+            return nullptr;
+        holdAs(GetParam().orientation);
+        settle();
+        auto renderer = rendererOf(*m_reader);
+        EXPECT_TRUE(renderer && renderer->isBookLoaded());
+        return renderer && renderer->isBookLoaded() ? renderer : nullptr;
+    }
+
+    void TearDown() override
+    {
+        m_reader.reset();
+        Journey::TearDown();
+    }
+
+private:
+    companion::testing::TemporaryFolder m_folder;
+    std::shared_ptr<ReaderViewController> m_reader;
+};
 
 TEST_P(ListTableJourney, ShowsMarkersBesideItemsAndCellsSideBySide)
 {
-    companion::testing::TemporaryFolder folder;
-    companiontest::MiniEpub book;
     std::string rows;
     const char* const tides[][3] = { { "Monday", "06:12", "Spring tide; the north pier closes an hour early" },
         { "Tuesday", "06:58", "Neap" }, { "Wednesday", "07:41", "Fog likely in the morning, the ferry may wait" },
         { "Thursday", "08:25", "Neap" }, { "Friday", "09:10", "Market day at the quay" } };
     for (const auto& tide : tides)
         rows += std::string("<tr><td>") + tide[0] + "</td><td>" + tide[1] + "</td><td>" + tide[2] + "</td></tr>";
-    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+    auto renderer = openChapter(
         xhtmlChapter(R"(<h1>Harbour Guide</h1><ul class="toc"><li>Before you sail</li><li>The week's tides</li></ul>)"
                      R"(<p>Before you sail:</p><ol><li>Sign the log at the harbour office.</li>)"
                      R"(<li>Check the lights<ul><li>red to port</li><li>green to starboard<ul><li>and the stern light</li></ul></li></ul></li>)"
@@ -38,15 +68,8 @@ TEST_P(ListTableJourney, ShowsMarkersBesideItemsAndCellsSideBySide)
                      R"(<ol type="i" start="3"><li>Roman items</li><li>count on</li></ol>)"
                      R"(<p>The week's tides:</p><table border="1"><tr><th>Day</th><th>High water</th><th>Notes</th></tr>)"
                          + rows + "</table><p>The last words of the chapter.</p>",
-            "<style>.toc { list-style: none; padding-left: 0 }</style>") } };
-    book.spine = { "one" };
-    companiontest::writeMiniEpub(folder.path(), book);
-    auto reader = openFolder(folder.string(), GetParam().idiom);
-    ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-    settle();
-    auto renderer = rendererOf(*reader);
-    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+            "<style>.toc { list-style: none; padding-left: 0 }</style>"));
+    ASSERT_TRUE(renderer);
 
     bool lastWordsShown = false, tableSeen = false;
     size_t markersSeen = 0;
@@ -80,6 +103,119 @@ TEST_P(ListTableJourney, ShowsMarkersBesideItemsAndCellsSideBySide)
     EXPECT_TRUE(lastWordsShown);
     EXPECT_TRUE(tableSeen);
     EXPECT_GE(markersSeen, 8u) << "every item of the numbered and bulleted lists, none of the contents list";
+}
+
+// A long table under a header row: each page it goes on to draws the header again over its
+// rows, in ink, while the page's text (what is searched, selected and marked) holds it once.
+TEST_P(ListTableJourney, ATableGoingOnToAnotherPageShowsItsHeaderAgain)
+{
+    std::string rows;
+    const char* const notes[] = { "Spring tide; the north pier closes an hour early", "Neap", "Fog likely in the morning",
+        "Market day at the quay" };
+    for (int day = 1; day <= 60; ++day)
+        rows += "<tr><td>" + std::to_string(day) + "</td><td>0" + std::to_string(day % 10) + ":" + std::to_string(10 + day % 50)
+            + "</td><td>" + notes[day % 4] + "</td></tr>";
+    auto renderer = openChapter(
+        xhtmlChapter(R"(<h1>Tides</h1><table border="1"><thead><tr><th>Day</th><th>Highwater</th><th>Notes</th></tr></thead><tbody>)"
+            + rows + "</tbody></table><p>The last words of the chapter.</p>"));
+    ASSERT_TRUE(renderer);
+    auto window = ui::Environment::current().keyWindow();
+    ASSERT_TRUE(window);
+
+    size_t repeated = 0;
+    bool lastWordsShown = false;
+    for (int turned = 0; turned < 30 && !lastWordsShown; ++turned) {
+        picture("header-page-" + std::to_string(turned));
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown);
+        const auto& layout = *shown->layout;
+        lastWordsShown = layout.text().find("last words of the chapter") != std::string::npos;
+        if (turned > 0)
+            EXPECT_EQ(layout.text().find("Highwater"), std::string::npos) << "the header is in the text once";
+        auto page = renderer->pageView(0);
+        ASSERT_TRUE(page && page->window());
+        for (const auto& header : layout.repeatedHeaders()) {
+            ++repeated;
+            ASSERT_EQ(header->text().substr(0, 4), "Day\n");
+            // Ink across the header's first word, where it is drawn.
+            const ui::Rect word = page->convertRectTo(header->rectForRange({ 0, 3 }), window.get());
+            std::vector<ui::Point> across;
+            for (double x = word.minX(); x < word.maxX(); x += 1)
+                across.push_back({ x, word.midY() });
+            double darkest = 3;
+            for (const auto& colour : windowPixelsAt(across)) {
+                if (colour)
+                    darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
+            }
+            EXPECT_LT(darkest, 1.2) << "the repeated header's word is drawn at " << word.minX() << "," << word.minY();
+        }
+        if (!lastWordsShown) {
+            ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+            settle();
+        }
+    }
+    EXPECT_TRUE(lastWordsShown);
+    EXPECT_GE(repeated, 1u) << "the table goes on over pages, each under its header";
+}
+
+// A cell spanning two rows stands beside both: no grid line crosses it where the rows beside
+// it meet, and the cells under its neighbour keep their column.
+TEST_P(ListTableJourney, ACellSpanningRowsStandsBesideThem)
+{
+    auto renderer = openChapter(xhtmlChapter(
+        R"(<p>The harbour's hours:</p><table border="1"><tr><th>Days</th><th>Day</th><th>Opens</th></tr>)"
+        R"(<tr><td rowspan="5">Weekdays</td><td>Monday</td><td>06:00</td></tr><tr><td>Tuesday</td><td>06:00</td></tr>)"
+        R"(<tr><td>Wednesday</td><td>07:00</td></tr><tr><td>Thursday</td><td>06:00</td></tr><tr><td>Friday</td><td>05:30</td></tr>)"
+        R"(<tr><td rowspan="2">Weekend</td><td>Saturday</td><td>08:00</td></tr><tr><td>Sunday</td><td>closed</td></tr></table><p>The end.</p>)"));
+    ASSERT_TRUE(renderer);
+    auto window = ui::Environment::current().keyWindow();
+    ASSERT_TRUE(window);
+    bool lastWordsShown = false;
+    size_t spanningSeen = 0;
+    for (int turned = 0; turned < 4 && !lastWordsShown; ++turned) {
+        picture("spanning-cells-" + std::to_string(turned));
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown);
+        const auto& layout = *shown->layout;
+        lastWordsShown = layout.text().find("The end.") != std::string::npos;
+        // A group of rows a cell spans is never cut over two pages.
+        EXPECT_EQ(layout.text().find("Weekend") != std::string::npos, layout.text().find("Sunday") != std::string::npos);
+        auto page = renderer->pageView(0);
+        ASSERT_TRUE(page && page->window());
+        // The darkest of the pixels just round a point of the page.
+        auto darkestAround = [&](ui::Point point) {
+            const ui::Point at = page->convertPointTo(point, window.get());
+            double darkest = 3;
+            for (const auto& colour : windowPixelsAt({ { at.x, at.y - 1 }, at, { at.x, at.y + 1 } })) {
+                if (colour)
+                    darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
+            }
+            return darkest;
+        };
+        // Where two rows meet, each cell of the upper one has its line under it, except a cell
+        // spanning on down, which none crosses.
+        const auto rows = layout.tableRows();
+        for (size_t row = 0; row + 1 < rows.size(); ++row) {
+            const double meet = rows[row].rect.maxY();
+            if (meet != rows[row + 1].rect.minY())
+                continue;
+            for (size_t above = 0; above <= row; ++above) {
+                for (const auto& cell : rows[above].cells) {
+                    const bool spansOn = cell.maxY() > meet + 0.5;
+                    if (above < row && !spansOn)
+                        continue;
+                    spanningSeen += spansOn ? 1 : 0;
+                    EXPECT_EQ(darkestAround({ cell.midX(), meet }) > 2.4, spansOn) << "at " << cell.midX() << "," << meet;
+                }
+            }
+        }
+        if (!lastWordsShown) {
+            ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+            settle();
+        }
+    }
+    EXPECT_TRUE(lastWordsShown);
+    EXPECT_GE(spanningSeen, 5u) << "the weekdays over four meetings of rows, the weekend over one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ListTableJourney, everyHeldDevice(), heldDeviceName);

@@ -194,28 +194,37 @@ struct EPUBListMarker {
     bool operator==(const EPUBListMarker&) const = default;
 };
 
-// A table's cell: the byte range of its text, the column it starts in and how many it spans.
+// A table's cell: the byte range of its text, the column it starts in and how many it spans,
+// and how many rows it spans (its own and those under it, whose cells leave it its columns).
 struct EPUBTableCell {
     size_t start = 0;
     size_t end = 0;
     uint16_t column = 0;
     uint16_t span = 1;
+    uint16_t rows = 1;
     bool operator==(const EPUBTableCell&) const = default;
 };
 
 // A row of cells set side by side: from its first cell's first byte to its last cell's last.
-// `first` and `last` tell whether it opens or closes its table (which sets room over or under).
+// `first` and `last` tell whether it opens or closes its table (which sets room over or under);
+// `header`, whether it heads the table (in its `thead`, or of `th` cells only, before any other
+// row), so that a page the table goes on to draws it again over its rows.
 struct EPUBTableRow {
     size_t start = 0;
     size_t end = 0;
+    // Its place among the table's rows, those without text counted (which a cell's `rows`
+    // counts in).
+    uint32_t index = 0;
     std::vector<EPUBTableCell> cells;
     bool first = false;
     bool last = false;
+    bool header = false;
     bool operator==(const EPUBTableRow&) const = default;
 };
 
 // A table whose rows are laid out as a grid. Each column asks for what its cells' text needs,
-// measured by the page in its faces: its longest word (`columnWords`) at least, its longest
+// measured by the page in its faces: its longest word at least (`columnWords`: its few widest
+// words, apart by spaces, of which the page takes the widest), its longest
 // cell's text on one line (`columnLines`, cut at 80 characters) at most; or a width the book
 // gives it, in CSS pixels (`columnWidths`, 0 for none), or a share of the table's width
 // (`columnPercents`, 0 for none). The rows, in the order of the text, hold only cells with
