@@ -128,7 +128,7 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
         this->column(symbol);
     // Most columns hold a few rows: one allocation for them rather than one per doubling.
     if (column.rows.size() == column.rows.capacity())
-        column.rows.reserve(std::max<size_t>(8, 2 * column.rows.capacity()));
+        column.rows.reserve(std::max<size_t>(8, column.rows.capacity() + column.rows.capacity() / 2));
     column.rows.push_back(basic);
     ++column.live;
 }
@@ -156,6 +156,17 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
         assert(it != column.rows.end());
         *it = column.rows.back();
         column.rows.pop_back();
+        return;
+    }
+    // A column half stale sheds its stale entries rather than note more: a long list's errors,
+    // which the rows lose and take again as its heights settle, held a stale entry and a note
+    // for every live one (a fifth of a solve's memory went to them).
+    if (column.gone.size() >= 8 && 4 * column.gone.size() >= column.rows.size()) {
+        // `basic` is still listed and not yet noted: counted live for the shedding.
+        ++column.live;
+        this->column(symbol);
+        --column.live;
+        column.gone.push_back(basic);
         return;
     }
     column.gone.reserve(std::max<size_t>(8, 2 * column.gone.capacity()));
@@ -286,7 +297,7 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
         m_standIn[basic] = noSymbol;
     const size_t size = kept + static_cast<size_t>(out - first);
     if (target.terms.capacity() < size) {
-        target.terms.reserve(size + size / 2);
+        target.terms.reserve(size + size / 4);
     } else if (target.terms.capacity() > 4 * size + 32) [[unlikely]] {
         // A row that was long (a chain's free end, before the rows below it were placed) and is
         // short again lets its buffer go: a tableau of such rows held several times its terms.
