@@ -126,7 +126,8 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
     // take again as its heights settle, held twice the entries they needed.
     if (column.gone.size() >= 8 && 2 * column.gone.size() >= column.rows.size())
         this->column(symbol);
-    // Most columns hold a few rows: one allocation for them rather than one per doubling.
+    // Most columns hold a few rows: one allocation for them rather than one per doubling. Past
+    // that, by half: a long list's columns left a third of their room unused when doubled.
     if (column.rows.size() == column.rows.capacity())
         column.rows.reserve(std::max<size_t>(8, column.rows.capacity() + column.rows.capacity() / 2));
     column.rows.push_back(basic);
@@ -158,10 +159,10 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
         column.rows.pop_back();
         return;
     }
-    // A column half stale sheds its stale entries rather than note more: a long list's errors,
+    // A column a third stale sheds its stale entries rather than note more: a long list's errors,
     // which the rows lose and take again as its heights settle, held a stale entry and a note
-    // for every live one (a fifth of a solve's memory went to them).
-    if (column.gone.size() >= 8 && 4 * column.gone.size() >= column.rows.size()) {
+    // for every live one (a tenth of a solve's memory went to them).
+    if (column.gone.size() >= 8 && 3 * column.gone.size() >= column.rows.size()) {
         // `basic` is still listed and not yet noted: counted live for the shedding.
         ++column.live;
         this->column(symbol);
@@ -297,6 +298,8 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
         m_standIn[basic] = noSymbol;
     const size_t size = kept + static_cast<size_t>(out - first);
     if (target.terms.capacity() < size) {
+        // Room to grow by a quarter: half left a long list's rows a quarter empty at the end,
+        // fresh memory every solve from scratch touched, for few copies saved.
         target.terms.reserve(size + size / 4);
     } else if (target.terms.capacity() > 4 * size + 32) [[unlikely]] {
         // A row that was long (a chain's free end, before the rows below it were placed) and is
