@@ -164,7 +164,6 @@ private:
     };
 
     Symbol newSymbol(Kind);
-    void reserveSymbols(size_t count);
     // Symbols no constraint, edit, variable or stand-in holds any more, and in no row nor the
     // objective, go on the free list: a panel that drops and makes relations as it scrolls
     // would otherwise grow every per-symbol table by each relation it ever had.

@@ -22,8 +22,6 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
         return symbol;
     }
     Symbol symbol = static_cast<Symbol>(m_kinds.size());
-    if (m_kinds.size() == m_kinds.capacity()) [[unlikely]]
-        reserveSymbols(std::max<size_t>(64, m_kinds.capacity() + m_kinds.capacity() / 2));
     m_kinds.push_back(kind);
     m_rowOf.push_back(-1);
     m_columns.emplace_back();
@@ -36,24 +34,6 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_held.push_back(1);
     m_born.push_back(m_births++);
     return symbol;
-}
-
-// The tables by symbol grow together and by half, not each by doubling on its own: at a few
-// thousand symbols, a doubling left as much room unused as the tables hold, the whole of it
-// fresh memory a solve from scratch touches.
-void LayoutSolver::reserveSymbols(size_t count)
-{
-    m_kinds.reserve(count);
-    m_rowOf.reserve(count);
-    m_columns.reserve(count);
-    m_goneCount.reserve(count);
-    m_reached.reserve(count);
-    m_standIn.reserve(count);
-    m_standInOwner.reserve(count);
-    m_shift.reserve(count);
-    m_deferredAt.reserve(count);
-    m_held.reserve(count);
-    m_born.reserve(count);
 }
 
 LayoutSolver::Variable LayoutSolver::newVariable()

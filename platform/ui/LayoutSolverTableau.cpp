@@ -126,10 +126,9 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
     // take again as its heights settle, held twice the entries they needed.
     if (column.gone.size() >= 8 && 2 * column.gone.size() >= column.rows.size())
         this->column(symbol);
-    // Most columns hold a few rows: one allocation for them rather than one per doubling. Past
-    // that, by half: a long list's columns left a third of their room unused when doubled.
+    // Most columns hold a few rows: one allocation for them rather than one per doubling.
     if (column.rows.size() == column.rows.capacity())
-        column.rows.reserve(std::max<size_t>(8, column.rows.capacity() + column.rows.capacity() / 2));
+        column.rows.reserve(std::max<size_t>(8, 2 * column.rows.capacity()));
     column.rows.push_back(basic);
     ++column.live;
 }
