@@ -160,7 +160,7 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
     }
     // A column a third stale sheds its stale entries rather than note more: a long list's errors,
     // which the rows lose and take again as its heights settle, held a stale entry and a note
-    // for every live one (a tenth of a solve's memory went to them).
+    // for every two live ones (a tenth of a solve's memory went to them).
     if (column.gone.size() >= 8 && 3 * column.gone.size() >= column.rows.size()) {
         // `basic` is still listed and not yet noted: counted live for the shedding.
         ++column.live;
