@@ -158,6 +158,17 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
         column.rows.pop_back();
         return;
     }
+    // A column a third stale sheds its stale entries rather than note more: a long list's errors,
+    // which the rows lose and take again as its heights settle, held a stale entry and a note
+    // for every two live ones (a tenth of a solve's memory went to them).
+    if (column.gone.size() >= 8 && 3 * column.gone.size() >= column.rows.size()) {
+        // `basic` is still listed and not yet noted: counted live for the shedding.
+        ++column.live;
+        this->column(symbol);
+        --column.live;
+        column.gone.push_back(basic);
+        return;
+    }
     column.gone.reserve(std::max<size_t>(8, 2 * column.gone.capacity()));
     column.gone.push_back(basic);
 }
@@ -286,7 +297,9 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
         m_standIn[basic] = noSymbol;
     const size_t size = kept + static_cast<size_t>(out - first);
     if (target.terms.capacity() < size) {
-        target.terms.reserve(size + size / 2);
+        // Room to grow by a quarter: half left a long list's rows a quarter empty at the end,
+        // fresh memory every solve from scratch touched, for few copies saved.
+        target.terms.reserve(size + size / 4);
     } else if (target.terms.capacity() > 4 * size + 32) [[unlikely]] {
         // A row that was long (a chain's free end, before the rows below it were placed) and is
         // short again lets its buffer go: a tableau of such rows held several times its terms.
