@@ -10,6 +10,7 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
+#include "companion/renderer/PagesAsLaidOut.h"
 #include "platform/base/Strings.h"
 
 #include <gtest/gtest.h>
@@ -141,46 +142,7 @@ TEST(TextCase, PagesCutHoldTheLinesTheirLayoutSets)
     EXPECT_LT(pages.range(0).second, plainPages.range(0).second);
     EXPECT_GE(pages.count(), plainPages.count());
 
-    // The chapter laid out in one long column sets the lines the pages hold.
-    const auto style = styleOf(extracted, layout);
-    companion::PageTextLayout column(extracted.text, { layout.pageSize.width, 1e6 }, style);
-    std::set<size_t> lineStarts;
-    double lastTop = -1;
-    for (const auto& run : column.runs()) {
-        if (run.rect.minY() != lastTop)
-            lineStarts.insert(run.byteStart);
-        lastTop = run.rect.minY();
-    }
-    const double bottom = layout.pageSize.height - layout.insets.bottom + 0.5;
-    for (size_t index = 0; index < pages.count(); ++index) {
-        SCOPED_TRACE(index);
-        auto [start, end] = pages.range(index);
-        EXPECT_TRUE(lineStarts.contains(start));
-        companion::PageTextLayout page(extracted.text.substr(start, end - start), layout.pageSize,
-            style.forRange(start, end, extracted.text));
-        std::set<size_t> pageLines;
-        lastTop = -1;
-        for (const auto& run : page.runs()) {
-            EXPECT_LE(run.rect.maxY(), bottom);
-            if (run.rect.minY() != lastTop)
-                pageLines.insert(run.byteStart + start);
-            lastTop = run.rect.minY();
-        }
-        // The same lines as the long column's between the page's ends, and the next line
-        // would not have fitted.
-        std::set<size_t> columnLines(lineStarts.lower_bound(start), lineStarts.lower_bound(end));
-        EXPECT_EQ(pageLines, columnLines);
-        if (index + 1 < pages.count()) {
-            auto next = lineStarts.upper_bound(end);
-            const size_t past = next == lineStarts.end() ? extracted.text.size() : *next;
-            companion::PageTextLayout longer(extracted.text.substr(start, past - start), layout.pageSize,
-                style.forRange(start, past, extracted.text));
-            double lowest = 0;
-            for (const auto& run : longer.runs())
-                lowest = std::max(lowest, run.rect.maxY());
-            EXPECT_GT(lowest, layout.pageSize.height - layout.insets.bottom);
-        }
-    }
+    companiontest::expectPagesHoldTheirLayoutsLines(extracted.text, pages, layout, styleOf(extracted, layout));
 }
 
 } // namespace
