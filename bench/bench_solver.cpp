@@ -8,9 +8,10 @@
 // - SolveListMixed/<rows>/<order>: a list with wishes, least heights and faint stays, in the order
 //   the layout engine adds them (0: bench_layout's ListFromScratchMixed without the views),
 //   reversed (1) or shuffled (2). 250 rows are 2,004 relations.
-// - AddEditVariable/<views>: on a solved grid, the container's width made an edit variable
-//   (and taken away again, untimed).
-// - MoveEdit/<views>: on a solved grid with the container's width edited, one suggestion
+// - AddEditVariable/<views>/<order>: on a solved grid (its relations added in the order made,
+//   reversed or shuffled, as SolveGrid), the container's width made an edit variable (and taken
+//   away again, untimed).
+// - MoveEdit/<views>/<order>: on such a solved grid with the container's width edited, one suggestion
 //   (wide, narrow, between, in turn) and the values read; the counters give the median and the
 //   slowest move of the run, in wall time and in the thread's CPU time.
 //
@@ -138,7 +139,7 @@ BENCHMARK(SolveListMixed)
 
 void AddEditVariable(benchmark::State& state)
 {
-    const auto system = solverbench::grid(static_cast<int>(state.range(0)), solverbench::Order::AsMade);
+    const auto system = solverbench::grid(static_cast<int>(state.range(0)), orderArg(state.range(1)));
     Built built = build(system, prepare(system));
     const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
     for (auto _ : state) {
@@ -149,7 +150,11 @@ void AddEditVariable(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(AddEditVariable)->Arg(100)->Arg(500)->Arg(1000)->ArgName("views")->Unit(benchmark::kMicrosecond);
+// The order the relations came in shapes the tableau an edit works on: each order is measured.
+BENCHMARK(AddEditVariable)
+    ->ArgsProduct({ { 100, 500, 1000 }, { 0, 1, 2 } })
+    ->ArgNames({ "views", "order" })
+    ->Unit(benchmark::kMicrosecond);
 
 // The thread's CPU time: on a loaded machine the slowest wall time of a run is whichever move the
 // scheduler interrupted.
@@ -162,7 +167,7 @@ double threadSeconds()
 
 void MoveEdit(benchmark::State& state)
 {
-    const auto system = solverbench::grid(static_cast<int>(state.range(0)), solverbench::Order::AsMade);
+    const auto system = solverbench::grid(static_cast<int>(state.range(0)), orderArg(state.range(1)));
     Built built = build(system, prepare(system));
     const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
     built.solver->addEditVariable(edited, LayoutSolver::requiredPriority);
@@ -188,7 +193,11 @@ void MoveEdit(benchmark::State& state)
         state.counters["slowest_cpu_us"] = cpuSeconds.back() * 1e6;
     }
 }
-BENCHMARK(MoveEdit)->Arg(100)->Arg(500)->Arg(1000)->ArgName("views")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(MoveEdit)
+    ->ArgsProduct({ { 100, 500, 1000 }, { 0, 1, 2 } })
+    ->ArgNames({ "views", "order" })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -6,7 +6,7 @@ the book's page count is known).
 
 Both sides do the same work for the first page: the book laid out on a pad's page of 768 x 1024
 points with 18-point body text (mutool -W 768 -H 1024 -S 18; ours at its default size), and the
-first page written as an RGB PNG of 1536 x 2048 pixels (ours has the bars over it as well). The
+first page written as an RGB PNG of 1536 x 2048 pixels (ours has the reader's page-number strip under the text as well). The
 pictures are not the same: each side sets the page in its own face and spacing, and mutool
 compresses its PNG harder (about a third of our file's size).
 
