@@ -4,6 +4,8 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
 
+#include <algorithm>
+
 #include <ostream>
 
 namespace host {
@@ -63,8 +65,15 @@ void printPageBook(std::ostream& out, const lectoro::PXBookVO& book)
 
 void printEpubBook(std::ostream& out, const lectoro::EPUBBookVO& book)
 {
+    // A book mixing fixed pages into flowing chapters is read as a flowing book: say which pages
+    // keep their own size, or a pre-paginated package reads as if it were ignored.
+    const auto fixedPages = std::count_if(book.chapters.begin(), book.chapters.end(),
+        [](const auto& chapter) { return chapter && chapter->isFixedLayout(); });
     out << "Kind: EPUB, " << (book.isFixedLayout() ? "fixed layout" : "reflowable") << " (layout " << book.meta.layout
-        << ")\n";
+        << ")";
+    if (!book.isFixedLayout() && fixedPages > 0)
+        out << ", " << fixedPages << " of " << book.chapters.size() << " chapters fixed-layout pages";
+    out << '\n';
     out << "Chapters (" << book.chapters.size() << "):\n";
     for (const auto& chapter : book.chapters) {
         out << "  " << chapter->fileIndex << " " << chapter->idref << " " << chapter->href;
