@@ -5,7 +5,6 @@
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
 
 #include <algorithm>
-
 #include <ostream>
 
 namespace host {
