@@ -21,7 +21,7 @@ namespace lectoro::journeys {
 namespace {
 
 using companiontest::xhtmlChapter;
-using Lines = lectoro::EPUBTextDecoration;
+using Decoration = lectoro::EPUBTextDecoration;
 
 class DrawnStylingJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
 
@@ -104,7 +104,7 @@ TEST_P(DrawnStylingJourney, PaintsTheLinesAndMarkersTheCssDrawsOverTheTextAsWrit
     std::set<uint8_t> kinds;
     for (const auto& line : decorations) {
         kinds.insert(line.lines);
-        if (line.lines != Lines::Underline || line.byteStart >= noticeEnd)
+        if (line.lines != Decoration::Underline || line.byteStart >= noticeEnd)
             continue;
         EXPECT_GE(line.byteStart, noticeStart);
         EXPECT_LE(line.byteEnd, noticeEnd);
@@ -123,7 +123,7 @@ TEST_P(DrawnStylingJourney, PaintsTheLinesAndMarkersTheCssDrawsOverTheTextAsWrit
         EXPECT_LT(painted.darkestIn(spaceX, line.rect.minY(), middle), 60) << "nothing over it";
     }
     EXPECT_GE(underlinedLines, 2u) << "the notice wraps, its line with it";
-    EXPECT_TRUE(kinds.contains(Lines::LineThrough) && kinds.contains(Lines::Underline) && kinds.contains(Lines::Overline));
+    EXPECT_TRUE(kinds.contains(Decoration::LineThrough) && kinds.contains(Decoration::Underline) && kinds.contains(Decoration::Overline));
 
     // The opening paragraph's first line is red and larger, as far as it reaches on this
     // screen; its next line is in the reader's ink and size. Red is painted on the first line.

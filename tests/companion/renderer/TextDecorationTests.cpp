@@ -23,7 +23,7 @@
 namespace {
 
 using companiontest::xhtmlChapter;
-using Lines = lectoro::EPUBTextDecoration;
+using Decoration = lectoro::EPUBTextDecoration;
 
 // The lines drawn with the first letter of `word` in the chapter.
 uint8_t linesAt(const companion::XhtmlText& extracted, std::string_view word)
@@ -44,7 +44,7 @@ TEST(TextDecoration, LinesAreReadFromElementsAndCssAndAddUpInward)
         std::string head;
         uint8_t lines;
     };
-    const uint8_t under = Lines::Underline, over = Lines::Overline, through = Lines::LineThrough;
+    const uint8_t under = Decoration::Underline, over = Decoration::Overline, through = Decoration::LineThrough;
     const Case cases[] = {
         { "u", "<p>a <u>word</u> b</p>", {}, under },
         { "ins", "<p>a <ins>word</ins> b</p>", {}, under },
@@ -108,7 +108,7 @@ TEST(TextDecoration, ALineRunsUnderEveryWordAndTheSpacesBetweenButNotPastALinesE
     const auto runs = laid.page->runs();
     const size_t first = text.find("the underlined"), last = text.find(" after");
     for (const auto& line : lines) {
-        EXPECT_EQ(line.lines, Lines::Underline);
+        EXPECT_EQ(line.lines, Decoration::Underline);
         EXPECT_GE(line.byteStart, first);
         EXPECT_LE(line.byteEnd, last);
         // From the first letter to the last of its line of text: no trailing space under it.
