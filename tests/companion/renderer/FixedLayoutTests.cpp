@@ -15,6 +15,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -66,6 +67,17 @@ Shown open(const TemporaryFolder& folder, ui::Size screen, bool turned)
     return shown;
 }
 
+// A 1200 by 1800 page on an upright 768 by 1024 screen: 1800 points high into 1024, two
+// thirds of 1200 wide, centred.
+void expectFittedUpright(companion::BookRenderer& renderer, int64_t page)
+{
+    EXPECT_EQ(renderer.pageSize(page), (ui::Size { 1200, 1800 }));
+    const ui::Rect frame = renderer.pageView(page)->frame();
+    EXPECT_NEAR(frame.size.height, 1024, 1);
+    EXPECT_NEAR(frame.size.width, 1200 * 1024.0 / 1800, 1);
+    EXPECT_NEAR(frame.midX(), 384, 1);
+}
+
 TEST(FixedLayout, APageIsItsViewportScaledWholeIntoTheView)
 {
     auto folder = writePictureBook({ "left", "right" });
@@ -73,12 +85,8 @@ TEST(FixedLayout, APageIsItsViewportScaledWholeIntoTheView)
     auto shown = open(*folder, { 768, 1024 }, false);
     ASSERT_EQ(shown.renderer->getActivePages().size(), 1u);
     const int64_t page = shown.renderer->getActivePages().front().fileIndex;
-    EXPECT_EQ(shown.renderer->pageSize(page), (ui::Size { 1200, 1800 }));
-    // 1800 points high into 1024: two thirds of 1200 wide, centred.
+    expectFittedUpright(*shown.renderer, page);
     const ui::Rect frame = shown.renderer->pageView(page)->frame();
-    EXPECT_NEAR(frame.size.height, 1024, 1);
-    EXPECT_NEAR(frame.size.width, 1200 * 1024.0 / 1800, 1);
-    EXPECT_NEAR(frame.midX(), 384, 1);
     // The picture fills the page, corners included.
     const auto* layout = shown.renderer->textLayoutForPage(page);
     ASSERT_TRUE(layout);
@@ -87,6 +95,59 @@ TEST(FixedLayout, APageIsItsViewportScaledWholeIntoTheView)
     const ui::Size size = frame.size;
     for (ui::Point point : { ui::Point { 2, 2 }, ui::Point { size.width - 3, size.height - 3 }, ui::Point { size.width / 2, size.height / 2 } })
         EXPECT_EQ(companiontest::paintedAt(*shown.renderer, page, point), (std::array<int, 3> { 255, 0, 0 })) << point.x << "," << point.y;
+}
+
+// A page the engine refuses for its script is still set at its viewport, inside its body's
+// margin, and fitted whole like one the engine sets; only what the CSS places is not placed.
+TEST(FixedLayout, APageInAScriptTheEngineCannotSetKeepsItsViewportAndMargin)
+{
+    const std::pair<const char*, const char*> pages[] = {
+        { "latin", "The tide comes in over the rocks and the crabs hide under the weed until it turns." },
+        { "hebrew",
+            "\u05D4\u05D2\u05D0\u05D5\u05EA \u05E2\u05D5\u05DC\u05D5\u05EA \u05E2\u05DC "
+            "\u05D4\u05E1\u05DC\u05E2\u05D9\u05DD \u05D5\u05D4\u05E1\u05E8\u05D8\u05E0\u05D9\u05DD "
+            "\u05DE\u05EA\u05D7\u05D1\u05D0\u05D9\u05DD \u05EA\u05D7\u05EA \u05D4\u05D0\u05E6\u05D5\u05EA." },
+        { "japanese",
+            "\u6F6E\u304C\u6E80\u3061\u308B\u3068\u3001\u30AB\u30CB\u306F\u5CA9\u306E\u9670\u306B"
+            "\u96A0\u308C\u3066\u3001\u6F6E\u304C\u5F15\u304F\u306E\u3092\u5F85\u3063\u3066\u3044\u308B"
+            "\u3002" },
+    };
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    for (const auto& [name, words] : pages) {
+        book.items.emplace_back(name, std::string(name) + ".xhtml", "application/xhtml+xml",
+            xhtmlChapter(std::string("<p style=\"font-size: 64px\">") + words + "</p>",
+                R"(<meta name="viewport" content="width=1200, height=1800"/><style>body { margin: 90px }</style>)"));
+        book.spine.push_back(name);
+    }
+    companiontest::writeMiniEpub(folder->path(), book);
+    ui::EnvironmentScope environment;
+    auto shown = open(*folder, { 768, 1024 }, false);
+    for (int64_t page = 0; page < static_cast<int64_t>(std::size(pages)); ++page) {
+        SCOPED_TRACE(pages[page].first);
+        if (page > 0) {
+            ASSERT_TRUE(shown.renderer->swipe(companion::RendererSwipe::Next));
+            base::RunLoop::main().runUntilIdle();
+        }
+        ASSERT_EQ(shown.renderer->getActivePages().front().fileIndex, page);
+        expectFittedUpright(*shown.renderer, page);
+        const auto* layout = shown.renderer->textLayoutForPage(page);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->pageSize(), (ui::Size { 1200, 1800 }));
+        EXPECT_EQ(layout->style().placement != nullptr, page == 0) << "only the Latin page is the engine's";
+        const auto runs = layout->runs();
+        ASSERT_FALSE(runs.empty());
+        double right = 0;
+        for (const auto& run : runs) {
+            EXPECT_GE(run.rect.minX(), 90 - 1);
+            EXPECT_GE(run.rect.minY(), 90 - 1);
+            EXPECT_LE(run.rect.maxX(), 1200 - 90 + 1);
+            right = std::max(right, run.rect.maxX());
+        }
+        // At the page's width, the type at its CSS size: the lines fill the body's measure.
+        EXPECT_GT(right, 1200 - 90 - 120);
+    }
 }
 
 TEST(FixedLayout, ATurnedTabletPairsPagesOnTheSidesTheyName)
