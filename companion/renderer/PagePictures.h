@@ -52,8 +52,8 @@ public:
 
     static std::string key(const lectoro::EPUBPicture&);
 
-    // Where the pictures are decoded: the global queue's workers, unless a test holds them
-    // back to see a page before its pictures are in. The queue must outlive the decoding.
+    // Where the pictures are decoded: one after another on the workers, unless a test holds
+    // them back to see a page before its pictures are in. The queue must outlive the decoding.
     void setQueue(base::DispatchQueue& queue) { m_queue = &queue; }
 
 private:
@@ -66,7 +66,11 @@ private:
     };
     std::shared_ptr<Shared> m_shared;
     base::DispatchGroup m_decoding;
-    base::DispatchQueue* m_queue = &base::globalQueue();
+    // One picture at a time: a large one is decoded whole before it is brought down to its
+    // shown size, and a page of them decoded side by side would hold each at full size at
+    // once.
+    base::SerialQueue m_serial { "lectoro.pictures.decode" };
+    base::DispatchQueue* m_queue = &m_serial;
 };
 
 } // namespace companion

@@ -20,7 +20,7 @@ namespace print::detail {
     X(cairo_has_current_point) X(cairo_image_surface_create) X(cairo_image_surface_create_for_data)                    \
     X(cairo_image_surface_create_from_png_stream) X(cairo_surface_mark_dirty)                    \
     X(cairo_get_target) X(cairo_surface_get_type) X(cairo_user_to_device_distance)                    \
-    X(cairo_image_surface_get_height) X(cairo_image_surface_get_width) X(cairo_image_surface_get_data)        \
+    X(cairo_image_surface_get_height) X(cairo_image_surface_get_width) X(cairo_image_surface_get_data) X(cairo_image_surface_get_format)        \
     X(cairo_image_surface_get_stride) X(cairo_line_to) X(cairo_mask_surface)          \
     X(cairo_matrix_init) X(cairo_matrix_invert) X(cairo_move_to) X(cairo_new_path) X(cairo_new_sub_path)               \
     X(cairo_paint) X(cairo_paint_with_alpha) X(cairo_pattern_add_color_stop_rgba) X(cairo_pattern_create_linear)       \

@@ -415,7 +415,7 @@ bool Canvas::drawSurface(cairo_surface_t* surface, const ui::Rect& rect, const u
     } else {
         cairo.cairo_set_source_surface(m_cr, surface, 0, 0);
         // Small pictures scaled up stay smooth rather than blocky. A picture shown smaller
-        // than its pixels is less than twice too large here (a JPEG comes reduced by halves),
+        // than its pixels is less than twice too large here (a decoded picture comes reduced),
         // where sampling between neighbours is as smooth as the full filter, which costs
         // tens of milliseconds on a photograph.
         const bool reduced = shown.width > 0 && shown.width < pixelsWide && shown.height < pixelsHigh
@@ -429,9 +429,54 @@ bool Canvas::drawSurface(cairo_surface_t* surface, const ui::Rect& rect, const u
     return true;
 }
 
+namespace {
+
+// The pixels no more than the screen shows: the picture covering `shownPixels` (a background
+// or a cropped picture is cut from what covers its box), and never more pixels than the box
+// holds (a page-wide panorama does not keep its full width for a cover it is never given).
+// A picture that fits the box keeps at least as many pixels as it is shown with. The
+// surface as it is when it is that small already or nothing is shown in pixels.
+SurfacePtr reducedTo(SurfacePtr surface, const ui::Size& shownPixels)
+{
+    if (!surface || !(shownPixels.width > 0) || !(shownPixels.height > 0))
+        return surface;
+    const double width = cairo.cairo_image_surface_get_width(surface.get());
+    const double height = cairo.cairo_image_surface_get_height(surface.get());
+    const double covering = std::max(shownPixels.width / width, shownPixels.height / height);
+    const double scale = std::min(covering, std::sqrt(shownPixels.width * shownPixels.height / (width * height)));
+    const int reducedWidth = std::max(1, int(std::ceil(width * scale)));
+    const int reducedHeight = std::max(1, int(std::ceil(height * scale)));
+    if (!(scale < 1) || (reducedWidth >= width && reducedHeight >= height))
+        return surface;
+    SurfacePtr reduced = checked(cairo.cairo_image_surface_create(
+        cairo.cairo_image_surface_get_format(surface.get()), reducedWidth, reducedHeight));
+    if (!reduced)
+        return surface;
+    cairo_t* cr = cairo.cairo_create(reduced.get());
+    cairo.cairo_scale(cr, reducedWidth / width, reducedHeight / height);
+    cairo.cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo.cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    // Every source pixel counts towards the one it shrinks into: a fine pattern averages
+    // rather than shimmering; the edge carries on rather than fading to clear.
+    cairo.cairo_pattern_set_filter(cairo.cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo.cairo_pattern_set_extend(cairo.cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo.cairo_paint(cr);
+    const bool drawn = cairo.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo.cairo_destroy(cr);
+    if (!drawn)
+        return surface;
+    cairo.cairo_surface_flush(reduced.get());
+    return reduced;
+}
+
+} // namespace
+
 std::shared_ptr<const DecodedPicture> DecodedPicture::decode(const media::StillImageFile& file, const ui::Size& shownPixels)
 {
-    SurfacePtr surface = loadPicture(file, shownPixels);
+    // Decoded as small as the file's coding allows, then brought down to what is shown with
+    // the larger copy let go at once: a page of photographs holds a screenful of pixels each
+    // rather than their cameras' sizes.
+    SurfacePtr surface = reducedTo(loadPicture(file, shownPixels), shownPixels);
     if (!surface)
         return nullptr;
     std::shared_ptr<DecodedPicture> picture(new DecodedPicture());

@@ -1,9 +1,13 @@
 // Picture files in image views: JPEGs and PNGs are painted from their pixels where the view's
-// content mode puts them; a file cut short, damaged or too large paints nothing.
+// content mode puts them; a file cut short, damaged or too large paints nothing. A picture
+// decoded ahead of its painting holds no more pixels than it is shown with.
 
 #include "platform/print/ViewPainter.h"
 
 #include "platform/print/PrintTestSupport.h"
+
+#include "platform/media/StillImage.h"
+#include "platform/print/Canvas.h"
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
@@ -183,6 +187,83 @@ TEST_F(ViewPainterPictureTest, AFileThatCannotBeTrustedPaintsNothingAndAGoodPngS
             EXPECT_FALSE(sameColor(middle, ui::Color::white())) << c.what << " was not painted";
         else
             EXPECT_TRUE(sameColor(middle, ui::Color::white())) << c.what << " painted " << describe(middle);
+    }
+}
+
+// A PNG of `width` by `height` pixels in four flat quadrants: red, green (0, 160, 0), blue and
+// white.
+std::string quadrantsPng(int width, int height)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    const double colors[4][3] = { { 1, 0, 0 }, { 0, 160 / 255.0, 0 }, { 0, 0, 1 }, { 1, 1, 1 } };
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        cairo_set_source_rgb(cr, colors[quadrant][0], colors[quadrant][1], colors[quadrant][2]);
+        cairo_rectangle(cr, quadrant % 2 * width / 2.0, quadrant / 2 * height / 2.0, width / 2.0, height / 2.0);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    std::string bytes;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+TEST(DecodedPictureTest, APictureIsHeldAtTheSizeItIsShownAndStillPaintsWhole)
+{
+    auto png = media::inspectStillImage(quadrantsPng(600, 400));
+    auto jpeg = media::inspectStillImage(bytesOf(quadrants));
+    ASSERT_TRUE(png.ok() && jpeg.ok());
+    struct Case {
+        const media::StillImageFile* file;
+        ui::Size shown;
+        ui::Size held;
+    };
+    const Case cases[] = {
+        { &png.value(), { 150, 100 }, { 150, 100 } },
+        // Covering a square box, within the box's pixels: wider than the box where it is fitted.
+        { &png.value(), { 300, 300 }, { 368, 245 } },
+        // A strip as wide as the picture: its pixel count, not its width.
+        { &png.value(), { 600, 50 }, { 213, 142 } },
+        { &png.value(), { 1200, 800 }, { 600, 400 } },
+        { &png.value(), {}, { 600, 400 } },
+        // 32 by 32, halved as it is decoded, then brought down the rest of the way.
+        { &jpeg.value(), { 12, 12 }, { 12, 12 } },
+        { &jpeg.value(), { 16, 16 }, { 16, 16 } },
+    };
+    for (const auto& c : cases) {
+        auto picture = DecodedPicture::decode(*c.file, c.shown);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->pixelSize().width, c.held.width) << c.shown.width << "x" << c.shown.height;
+        EXPECT_EQ(picture->pixelSize().height, c.held.height) << c.shown.width << "x" << c.shown.height;
+        EXPECT_EQ(picture->size().width, c.file->width);
+
+        // Painted at the size it is shown, every quadrant is where it was.
+        const int wide = int(c.shown.width > 0 ? c.shown.width : 600);
+        const int high = int(c.shown.height > 0 ? c.shown.height : 400);
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, wide, high);
+        cairo_t* cr = cairo_create(target);
+        EXPECT_TRUE(Canvas(cr).drawPicture(*picture, { { 0, 0 }, { double(wide), double(high) } }));
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        auto pixelAt = [&](double x, double y) {
+            const auto* row = cairo_image_surface_get_data(target) + int(y * high) * cairo_image_surface_get_stride(target);
+            const uint32_t value = reinterpret_cast<const uint32_t*>(row)[int(x * wide)];
+            return ui::Color::fromRGB255(value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF, (value >> 24) / 255.0);
+        };
+        const int expected[4][3] = { { 255, 0, 0 }, { 0, 160, 0 }, { 0, 0, 255 }, { 255, 255, 255 } };
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            const auto got = pixelAt(quadrant % 2 ? 0.75 : 0.25, quadrant / 2 ? 0.75 : 0.25);
+            EXPECT_TRUE(near(got, expected[quadrant][0], expected[quadrant][1], expected[quadrant][2]))
+                << "quadrant " << quadrant << " shown at " << wide << "x" << high << ": " << describe(got);
+        }
+        cairo_surface_destroy(target);
     }
 }
 
