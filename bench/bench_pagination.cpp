@@ -177,6 +177,27 @@ void BM_PaginateCasedChapter(benchmark::State& state)
     state.counters["pages"] = static_cast<double>(pages);
 }
 
+// A chapter of `body` read with its lists', tables' and emphasis's records and cut into pages of a
+// pad, as the reader cuts a chapter it shows.
+void paginateBody(benchmark::State& state, const std::string& body)
+{
+    const auto chapter = companion::extractXhtmlText(
+        "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + body + "</body></html>");
+    lectoro::EPUBChapterContent styles;
+    styles.boxes = chapter.boxes;
+    styles.listMarkers = chapter.listMarkers;
+    styles.tables = chapter.tables;
+    styles.emphasis = chapter.emphasis;
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
+    size_t pages = 0;
+    for (auto _ : state) {
+        pages = companion::paginateText(chapter.text, layout, styles).count();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["text KB"] = static_cast<double>(chapter.text.size()) / 1024;
+}
+
 void BM_PaginateListsAndTables(benchmark::State& state)
 {
     std::string body = R"(<ol style="list-style-position: inside">)";
@@ -188,20 +209,7 @@ void BM_PaginateListsAndTables(benchmark::State& state)
             + (row % 5 == 0 ? "A longer note for the row, whose words wrap over two or three lines of its cell" : "Short")
             + "</td></tr>";
     body += "</table>";
-    const auto chapter = companion::extractXhtmlText(
-        "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + body + "</body></html>");
-    lectoro::EPUBChapterContent styles;
-    styles.boxes = chapter.boxes;
-    styles.listMarkers = chapter.listMarkers;
-    styles.tables = chapter.tables;
-    auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
-    size_t pages = 0;
-    for (auto _ : state) {
-        pages = companion::paginateText(chapter.text, layout, styles).count();
-        benchmark::DoNotOptimize(pages);
-    }
-    state.counters["pages"] = static_cast<double>(pages);
-    state.counters["text KB"] = static_cast<double>(chapter.text.size()) / 1024;
+    paginateBody(state, body);
 }
 
 // A 600-row table under a header row, its first column's cells each spanning three rows: the
@@ -217,19 +225,7 @@ void BM_PaginateHeadedSpanningTable(benchmark::State& state)
             + "</td></tr>";
     }
     body += "</tbody></table>";
-    const auto chapter = companion::extractXhtmlText(
-        "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + body + "</body></html>");
-    lectoro::EPUBChapterContent styles;
-    styles.emphasis = chapter.emphasis;
-    styles.tables = chapter.tables;
-    auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
-    size_t pages = 0;
-    for (auto _ : state) {
-        pages = companion::paginateText(chapter.text, layout, styles).count();
-        benchmark::DoNotOptimize(pages);
-    }
-    state.counters["pages"] = static_cast<double>(pages);
-    state.counters["text KB"] = static_cast<double>(chapter.text.size()) / 1024;
+    paginateBody(state, body);
 }
 
 } // namespace
