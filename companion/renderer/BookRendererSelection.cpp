@@ -130,15 +130,8 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
         style.placement = fixedPlacementOf(entry);
     }
     if (content) {
-        style.headings = content->headings;
-        style.emphasis = content->emphasis;
-        style.paragraphs = content->paragraphs;
-        style.pictures = content->pictures;
+        style.takePlacementOf(*content);
         style.colors = content->colors;
-        style.boxes = content->boxes;
-        style.listMarkers = content->listMarkers;
-        style.tables = content->tables;
-        style.firstLines = content->firstLines;
         style.pageBackground = content->pageBackground;
     }
     return style;

@@ -548,14 +548,7 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
     if (styles.tables.empty())
         return paginated;
     PageTextStyle whole = style;
-    whole.headings = styles.headings;
-    whole.emphasis = styles.emphasis;
-    whole.paragraphs = styles.paragraphs;
-    whole.pictures = styles.pictures;
-    whole.boxes = styles.boxes;
-    whole.listMarkers = styles.listMarkers;
-    whole.tables = styles.tables;
-    whole.firstLines = styles.firstLines;
+    whole.takePlacementOf(styles);
     std::vector<double> rooms(styles.tables.size(), 0);
     for (size_t which = 0; which < styles.tables.size(); ++which) {
         const auto header = tableHeaderRange(styles.tables[which]);

@@ -117,6 +117,20 @@ struct PageTextStyle {
     // before the range keeps its alignment, not its first line's indent or its page break
     // (`text`, the whole text, tells whether it ended before the range).
     PageTextStyle forRange(size_t start, size_t end, std::string_view text = {}) const;
+
+    // A chapter's records that decide where its words fall (not its colours, which only paint):
+    // every layout and every cut of its pages takes the same ones.
+    void takePlacementOf(const lectoro::EPUBChapterContent& chapter)
+    {
+        headings = chapter.headings;
+        emphasis = chapter.emphasis;
+        paragraphs = chapter.paragraphs;
+        pictures = chapter.pictures;
+        boxes = chapter.boxes;
+        listMarkers = chapter.listMarkers;
+        tables = chapter.tables;
+        firstLines = chapter.firstLines;
+    }
 };
 
 // The room the boxes of a book's blocks (EPUBBlockBox) take round the lines of each paragraph,

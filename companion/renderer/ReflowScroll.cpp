@@ -21,14 +21,8 @@ double scrollColumnHeight(std::string_view text, const ReflowLayout& layout, con
     if (text.empty())
         return view;
     PageTextStyle style = layout.textStyle(styles.headings);
-    style.emphasis = styles.emphasis;
-    style.paragraphs = styles.paragraphs;
-    style.pictures = styles.pictures;
+    style.takePlacementOf(styles);
     style.colors = styles.colors;
-    style.boxes = styles.boxes;
-    style.listMarkers = styles.listMarkers;
-    style.tables = styles.tables;
-    style.firstLines = styles.firstLines;
     style.pageBackground = styles.pageBackground;
     PageTextLayout column(std::string(text), ui::Size { layout.pageSize.width, unboundedHeight }, std::move(style));
     ui::Rect ink = column.rectForRange({ 0, column.utf16Length() });
