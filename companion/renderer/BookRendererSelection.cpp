@@ -148,7 +148,7 @@ bool BookRenderer::selectOnPage(int64_t pageNumber, TextRange range)
     RendererSelection selection;
     selection.pageNumber = pageNumber;
     selection.range = snapped;
-    selection.text = layout->substring(snapped);
+    selection.text = layout->substringAsRead(snapped);
     selection.rectOnPage = layout->rectForRange(snapped);
     // A reflowable chapter's text stands where its page on screen sets it (either page of two).
     if (auto shown = shownPageLayout(pageNumber)) {

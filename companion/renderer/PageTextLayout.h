@@ -227,6 +227,9 @@ public:
     std::optional<TextRange> rangeBetweenPoints(const ui::Point&, const ui::Point&) const;
     // The text of a range (snapped first).
     std::string substring(TextRange) const;
+    // The same as a reader reads it (what a highlight keeps): each picture by its alt text,
+    // or left out where it has none; no object characters, no doubled or outer spaces.
+    std::string substringAsRead(TextRange) const;
     // The smallest rectangle around the range's characters, kept inside the page; the
     // zero rectangle for an empty range.
     ui::Rect rectForRange(TextRange) const;

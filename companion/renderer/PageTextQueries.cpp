@@ -105,6 +105,50 @@ std::string PageTextLayout::substring(TextRange range) const
     return m_text.substr(first.byteStart, last.byteEnd - first.byteStart);
 }
 
+std::string PageTextLayout::substringAsRead(TextRange range) const
+{
+    TextRange snapped = snappedToCharacters(range);
+    if (snapped.isEmpty())
+        return {};
+    size_t start = m_clusters[clusterAtUnit(snapped.start)].byteStart;
+    size_t end = m_clusters[clusterAtUnit(snapped.end - 1)].byteEnd;
+    // A picture stands in the text as one object character, which a reader would see as an
+    // empty box wherever the words are shown again (My Data, a shared note): it reads as its
+    // alternative text set apart by spaces, or as a space, as search reads it, and the spaces
+    // around it stay single.
+    constexpr std::string_view objectCharacter = "\xEF\xBF\xBC";
+    if (m_text.find(objectCharacter, start) >= end)
+        return m_text.substr(start, end - start);
+    std::string read;
+    read.reserve(end - start);
+    auto append = [&read](std::string_view piece) {
+        if (!read.empty() && read.back() == ' ' && !piece.empty() && piece.front() == ' ')
+            piece.remove_prefix(1);
+        read.append(piece);
+    };
+    size_t at = start;
+    while (at < end) {
+        size_t found = std::min(m_text.find(objectCharacter, at), end);
+        append(std::string_view(m_text).substr(at, found - at));
+        if (found >= end)
+            break;
+        auto picture = std::find_if(m_style.pictures.begin(), m_style.pictures.end(),
+            [found](const lectoro::EPUBPicture& one) { return one.offset == found; });
+        append(" ");
+        if (picture != m_style.pictures.end() && !picture->alt.empty()) {
+            append(picture->alt);
+            append(" ");
+        }
+        at = found + objectCharacter.size();
+    }
+    size_t first = read.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    read.erase(0, first);
+    read.erase(read.find_last_not_of(' ') + 1);
+    return read;
+}
+
 ui::Rect PageTextLayout::rectForRange(TextRange range) const
 {
     TextRange snapped = snappedToCharacters(range);

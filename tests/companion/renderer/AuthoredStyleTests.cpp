@@ -371,4 +371,33 @@ TEST(AuthoredStyle, AHighlightOverAPictureInALineTintsThePictureRatherThanHiding
         << "the words' ground in the highlight's colour";
 }
 
+// A highlight made from words round a picture keeps the words as a reader reads them: the
+// picture by its alt text, or left out, never the object character it stands as in the text
+// (which My Data and a shared note would show as an empty box); a picture with no alt text
+// still parts the words either side.
+TEST(AuthoredStyle, AHighlightAcrossAPictureKeepsItsAltTextNotItsObjectCharacter)
+{
+    struct Case {
+        const char* body;
+        const char* kept;
+    };
+    const Case cases[] = {
+        { R"(<p>Harbour <img src="grey.png" width="40" height="20" alt="a boat"/> pictures before the quay.</p>)",
+            "Harbour a boat pictures" },
+        { R"(<p>Harbour <img src="grey.png" width="40" height="20" alt=""/> pictures before the quay.</p>)",
+            "Harbour pictures" },
+        { R"(<p>Harbour<img src="grey.png" width="40" height="20"/>pictures before the quay.</p>)", "Harbour pictures" },
+    };
+    for (const Case& one : cases) {
+        TemporaryFolder folder;
+        ui::EnvironmentScope environment;
+        auto owner = std::make_shared<TypeSettingOwner>();
+        auto renderer = openGreyPictureChapter(folder, one.body, owner);
+        ASSERT_TRUE(renderer->selectWords(0, 1, 2)) << one.body;
+        auto record = renderer->getHighlightForSelectedTextWithTextColor("#000000", "#FFFF00");
+        ASSERT_TRUE(record) << one.body;
+        EXPECT_EQ(record->text, one.kept) << one.body;
+    }
+}
+
 } // namespace
