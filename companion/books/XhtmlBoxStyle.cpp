@@ -209,9 +209,10 @@ std::vector<std::string_view> valuesOf(std::string_view list)
 }
 
 // The sides one to four values give, as CSS spreads them: all; top and bottom, left and
-// right; top, left and right, bottom; each.
+// right; top, left and right, bottom; each (and, given `autoSides`, which of them are auto).
 template <class T, class Read>
-void setSides(std::array<std::optional<T>, 4>& sides, std::string_view list, Read&& read)
+void setSides(std::array<std::optional<T>, 4>& sides, std::string_view list, Read&& read,
+    std::array<bool, 4>* autoSides = nullptr)
 {
     auto values = valuesOf(list);
     if (values.empty() || values.size() > 4)
@@ -223,8 +224,11 @@ void setSides(std::array<std::optional<T>, 4>& sides, std::string_view list, Rea
             return;
     }
     static constexpr size_t from[4][4] = { { 0, 0, 0, 0 }, { 0, 1, 0, 1 }, { 0, 1, 2, 1 }, { 0, 1, 2, 3 } };
-    for (size_t side = 0; side < 4; ++side)
+    for (size_t side = 0; side < 4; ++side) {
         sides[side] = read4[from[values.size() - 1][side]];
+        if (autoSides)
+            (*autoSides)[side] = values[from[values.size() - 1][side]] == "auto";
+    }
 }
 
 // A side's index from a property's suffix ("-top", "-right"…); 4 for none.
@@ -347,12 +351,16 @@ bool readBoxDeclaration(CssStyle& style, std::string_view property, std::string_
                 return 0.0;
             return boxLength(part, false);
         };
-        if (suffix.empty())
-            setSides(*sides, value, read);
-        else if (size_t side = sideOf(suffix); side < 4)
+        std::array<bool, 4>* autoSides = sides == &style.margins ? &style.marginAuto : nullptr;
+        if (suffix.empty()) {
+            setSides(*sides, value, read, autoSides);
+        } else if (size_t side = sideOf(suffix); side < 4) {
             (*sides)[side] = read(value);
-        else
+            if (autoSides && (*sides)[side])
+                (*autoSides)[side] = value == "auto";
+        } else {
             return false;
+        }
         return true;
     }
     if (property.substr(0, 6) != "border")
@@ -410,8 +418,10 @@ void mergeBoxStyle(CssStyle& into, const CssStyle& over)
             into.borderColor[side] = over.borderColor[side];
         if (over.padding[side])
             into.padding[side] = over.padding[side];
-        if (over.margins[side])
+        if (over.margins[side]) {
             into.margins[side] = over.margins[side];
+            into.marginAuto[side] = over.marginAuto[side];
+        }
     }
 }
 

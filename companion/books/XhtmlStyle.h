@@ -75,6 +75,9 @@ struct CssStyle {
     std::array<std::optional<uint32_t>, 4> borderColor;
     Sides padding;
     Sides margins;
+    // The sides whose margin is `auto` (read as 0 in `margins`): a block picture with both
+    // its left and right ones is centred, as a browser sets it.
+    std::array<bool, 4> marginAuto {};
     std::optional<double> widthPercent;
     // The most a picture may take (max-width), in CSS pixels or a percentage of the column.
     std::optional<double> maxWidth;

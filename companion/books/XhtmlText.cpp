@@ -555,8 +555,21 @@ private:
         bool block = css.display && (*css.display == "block" || *css.display == "flex" || *css.display == "table");
         if (block)
             breakLine();
+        // A block picture between two auto margins stands in the middle of its line, whatever
+        // its block's alignment; the text after it keeps the block's.
+        const bool centred = block && css.marginAuto[1] && css.marginAuto[3] && !m_styles.empty();
+        if (centred) {
+            Inherited own = m_styles.back();
+            own.alignment = lectoro::EPUBAlignment::Center;
+            own.indent = 0;
+            own.ownsBox = false;
+            own.ownsFirstLine = false;
+            m_styles.push_back(own);
+        }
         size_t before = m_result.text.size();
         appendText(pictureCharacter);
+        if (centred)
+            m_styles.pop_back();
         lectoro::EPUBPicture picture;
         picture.offset = m_result.text.size() - pictureCharacter.size();
         // Painted in the picture's place when it cannot be drawn.

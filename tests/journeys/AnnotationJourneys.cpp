@@ -4,6 +4,7 @@
 // immersive reader have journeys of their own beside the reading aids.)
 
 #include "journeys/HeldDevices.h"
+#include "journeys/HighlightPopupItems.h"
 #include "journeys/JourneySupport.h"
 #include "reader/ReaderJourneySupport.h"
 
@@ -69,26 +70,10 @@ protected:
         return popup != nullptr;
     }
 
-    // The button over the pop-up's item: a tool by its kind, or the n-th colour swatch.
     static std::shared_ptr<ui::Button> itemButton(ReaderViewController& reader, std::optional<HighlightItemType> tool,
         size_t swatch = 0)
     {
-        auto popup = reader.highlightRoad().highlightView();
-        if (!popup)
-            return nullptr;
-        for (const auto& row : { popup->horizontalStackForHighLightTools(), popup->horizontalStackForColors() }) {
-            if (!row)
-                continue;
-            for (const auto& item : row->arrangedSubviews()) {
-                auto view = std::dynamic_pointer_cast<HighLightToolView>(item);
-                if (!view || view->subviews().size() < 2)
-                    continue;
-                const bool isTool = view->tag() > 0 && view->tag() < 100;
-                if ((tool && isTool && view->tag() == static_cast<int>(*tool)) || (!tool && !isTool && swatch-- == 0))
-                    return std::dynamic_pointer_cast<ui::Button>(view->subviews().at(1));
-            }
-        }
-        return nullptr;
+        return highlightPopupButton(reader, tool, swatch);
     }
 
     std::vector<std::shared_ptr<SDKHighlightVO>> stored(ReaderViewController& reader)

@@ -400,4 +400,49 @@ TEST(AuthoredStyle, AHighlightAcrossAPictureKeepsItsAltTextNotItsObjectCharacter
     }
 }
 
+// A block picture between auto margins stands in the middle of the column, as a browser sets
+// it; the words after it keep their own alignment, and an inline picture with auto margins
+// stays in its line.
+TEST(AuthoredStyle, ABlockPictureBetweenAutoMarginsIsCentred)
+{
+    struct Case {
+        const char* pictureStyle;
+        bool centred;
+    };
+    const Case cases[] = {
+        { "display: block; width: 50%; margin: auto", true },
+        { "display: block; width: 50%; margin: 1em auto 0", true },
+        { "display: block; width: 50%; margin-left: auto; margin-right: auto", true },
+        { "display: block; width: 50%; margin: auto; margin-left: 0", false },
+        { "display: block; width: 50%", false },
+        { "width: 50%; margin: auto", false },
+    };
+    for (const Case& one : cases) {
+        TemporaryFolder folder;
+        ui::EnvironmentScope environment;
+        auto owner = std::make_shared<TypeSettingOwner>();
+        auto renderer = openGreyPictureChapter(folder,
+            std::string("<p>Before the quay.</p><div><img src=\"grey.png\" alt=\"a boat\" style=\"") + one.pictureStyle
+                + "\"/>After the boat.</div>",
+            owner);
+        auto shown = renderer->shownPageLayout(0);
+        ASSERT_TRUE(shown && shown->layout) << one.pictureStyle;
+        const auto& layout = *shown->layout;
+        ASSERT_EQ(layout.pictureBoxes().size(), 1u) << one.pictureStyle;
+        const ui::Rect box = layout.pictureBoxes().front().rect;
+        const std::string& text = layout.text();
+        const ui::Rect before = layout.rectForRange({ unitsBefore(text, text.find("Before")), unitsBefore(text, text.find("Before") + 1) });
+        const ui::Rect after = layout.rectForRange({ unitsBefore(text, text.find("After")), unitsBefore(text, text.find("After") + 1) });
+        const double pageMiddle = renderer->pageSize(0).width / 2;
+        if (one.centred)
+            EXPECT_NEAR(box.midX(), pageMiddle, 1.0) << one.pictureStyle;
+        else
+            EXPECT_NEAR(box.minX(), before.minX(), 1.0) << one.pictureStyle;
+        if (std::string_view(one.pictureStyle).starts_with("display: block"))
+            EXPECT_NEAR(after.minX(), before.minX(), 1.0) << one.pictureStyle << ": the words after it start at the margin";
+        else
+            EXPECT_GE(after.minX(), box.maxX()) << one.pictureStyle << ": the words after it go on in its line";
+    }
+}
+
 } // namespace
