@@ -297,6 +297,20 @@ protected:
             turn(orientation);
     }
 
+    // A book folder of the test's own opened on a device of that idiom, held as asked and let
+    // settle, its picture taken as "held".
+    std::shared_ptr<ReaderViewController> openFolderHeld(const std::string& folder, ui::UserInterfaceIdiom idiom,
+        ui::Orientation orientation)
+    {
+        auto reader = openFolder(folder, idiom);
+        if (!reader)
+            return nullptr;
+        holdAs(orientation);
+        settle();
+        picture("held");
+        return reader;
+    }
+
     // A finger on the view, then the reader let settle.
     ::testing::AssertionResult tapAndSettle(ui::View& view, std::optional<ui::Point> at = std::nullopt)
     {

@@ -39,11 +39,8 @@ TEST_P(PictureLineJourney, ACentredPictureAndAHighlightThatReadsTheSmallOnesAltT
     companiontest::writeColourPicture(folder.path() / "OEBPS/gull.png", 20, 20, 0.3, 0.3, 0.3);
     companiontest::writeColourPicture(folder.path() / "OEBPS/flag.png", 120, 60, 0.8, 0.1, 0.1);
 
-    auto reader = openFolder(folder.string(), GetParam().idiom);
+    auto reader = openFolderHeld(folder.string(), GetParam().idiom, GetParam().orientation);
     ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-    settle();
-    picture("held");
     auto renderer = rendererOf(*reader);
     ASSERT_TRUE(renderer && renderer->isBookLoaded());
     const int64_t page = renderer->getActivePages().front().fileIndex;
