@@ -146,7 +146,7 @@ std::optional<CssSelector> CssSelector::parse(std::string_view text)
         if (!parseCompound(text, at, compound, false))
             return std::nullopt;
         selector.m_specificity += specificityOf(compound);
-        const bool endsInFirstLine = compound.firstLine;
+        const bool endsInFirstLine = compound.part != Part::Whole;
         selector.m_compounds.push_back(std::move(compound));
         const size_t end = at;
         skipSpaces(text, at);
@@ -258,16 +258,17 @@ bool CssSelector::parseCompound(std::string_view text, size_t& at, Compound& com
             const bool pseudoElement = at < text.size() && text[at] == ':';
             if (pseudoElement)
                 ++at;
-            // Of the pseudo-elements (styling part of an element) only ::first-line is read,
-            // at the selector's end; a compound after it is not read.
+            // Of the pseudo-elements (styling part of an element) only ::first-line and
+            // ::first-letter are read, at the selector's end; a compound after one is not read.
             std::string pseudo = lowerAscii(readName(text, at));
-            if (compound.firstLine)
+            if (compound.part != Part::Whole)
                 return false;
-            if (pseudo == "first-line" && !insideNot && (at == text.size() || text[at] != '(')) {
-                compound.firstLine = true;
+            if ((pseudo == "first-line" || pseudo == "first-letter") && !insideNot
+                && (at == text.size() || text[at] != '(')) {
+                compound.part = pseudo == "first-line" ? Part::FirstLine : Part::FirstLetter;
                 continue;
             }
-            if (pseudoElement || pseudo == "first-letter" || pseudo == "before" || pseudo == "after")
+            if (pseudoElement || pseudo == "before" || pseudo == "after")
                 return false;
             std::string_view argument;
             bool hasArgument = at < text.size() && text[at] == '(';
@@ -336,7 +337,7 @@ uint32_t CssSelector::specificityOf(const Compound& compound)
     uint32_t ids = static_cast<uint32_t>(compound.ids.size());
     uint32_t classes = static_cast<uint32_t>(compound.classes.size() + compound.attributes.size()) + compound.pseudoClasses;
     // A pseudo-element counts as an element's name.
-    uint32_t names = (compound.tag.empty() ? 0 : 1) + (compound.firstLine ? 1 : 0);
+    uint32_t names = (compound.tag.empty() ? 0 : 1) + (compound.part != Part::Whole ? 1 : 0);
     uint32_t packed = std::min(ids, 1023u) << 20 | std::min(classes, 1023u) << 10 | names;
     // :not() counts as its most specific argument.
     uint32_t most = 0;

@@ -72,9 +72,10 @@ public:
     // Ids, then classes, attribute tests and pseudo-classes, then element names, each count
     // kept to 1023: a larger number is the more specific selector.
     uint32_t specificity() const { return m_specificity; }
-    // Whether it styles its element's first line (::first-line, or :first-line) rather than
-    // the element.
-    bool firstLine() const { return !m_compounds.empty() && m_compounds.back().firstLine; }
+    // Whether it styles its element's first line (::first-line, or :first-line), or its first
+    // letter (::first-letter), rather than the element.
+    bool firstLine() const { return !m_compounds.empty() && m_compounds.back().part == Part::FirstLine; }
+    bool firstLetter() const { return !m_compounds.empty() && m_compounds.back().part == Part::FirstLetter; }
 
     // What the element matched must carry, for indexing rules: its first id, its first class,
     // its element name; empty where the selector names none.
@@ -119,6 +120,8 @@ private:
         bool fromEnd = false;
         bool ofType = false;
     };
+    // The part of its element a selector styles.
+    enum class Part : uint8_t { Whole, FirstLine, FirstLetter };
     struct Compound {
         std::string tag;
         std::vector<std::string> ids;
@@ -127,8 +130,8 @@ private:
         std::vector<Position> positions;
         bool root = false;
         bool empty = false;
-        // Ends in ::first-line: the last thing a selector may hold.
-        bool firstLine = false;
+        // Ends in ::first-line or ::first-letter: the last thing a selector may hold.
+        Part part = Part::Whole;
         // How many pseudo-classes it names, :not() aside (:only-child is one, kept as two
         // positions).
         uint32_t pseudoClasses = 0;

@@ -375,7 +375,7 @@ void StyleSheet::addToIndex(size_t at)
         m_universal.push_back(at);
 }
 
-CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine) const
+CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine, CssStyle* firstLetter) const
 {
     CssStyle style;
     if (m_rules.empty())
@@ -390,7 +390,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine)
             return;
         for (size_t index : *candidates) {
             const Rule& rule = m_rules[index];
-            if (rule.selector.firstLine() && !firstLine)
+            if ((rule.selector.firstLine() && !firstLine) || (rule.selector.firstLetter() && !firstLetter))
                 continue;
             CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
             if (rule.selector.matches(element, steps))
@@ -412,7 +412,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine)
     });
     // A rule met twice (a class written twice) is merged twice, which changes nothing.
     for (const Rule* rule : applying)
-        (rule->selector.firstLine() ? *firstLine : style).merge(rule->style);
+        (rule->selector.firstLine() ? *firstLine : rule->selector.firstLetter() ? *firstLetter : style).merge(rule->style);
     return style;
 }
 

@@ -132,8 +132,9 @@ public:
     // sheet styles the elements of one document, best in document order: what it learns of
     // their places is kept while it lives (CssMatchMemo), so a sheet is not shared between
     // threads.
-    // Into `firstLine`, when asked, what its ::first-line rules give its first line.
-    CssStyle styleOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr) const;
+    // Into `firstLine` (`firstLetter`), when asked, what its ::first-line (::first-letter)
+    // rules give its first line (letter).
+    CssStyle styleOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr, CssStyle* firstLetter = nullptr) const;
 
 private:
     struct Rule {

@@ -1,6 +1,7 @@
 #include "companion/books/XhtmlText.h"
 
 #include "companion/books/XhtmlBoxStyle.h"
+#include "companion/books/XhtmlFirstLetter.h"
 #include "companion/books/XhtmlLists.h"
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
@@ -240,6 +241,10 @@ private:
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
             if (m_textLeftOut)
                 return false;
+            if (m_firstLetter) {
+                appendTextAfterFirstLetter(child.value());
+                return false;
+            }
             size_t before = m_result.text.size();
             appendText(child.value());
             noteEmphasis(before);
@@ -252,6 +257,7 @@ private:
             return false;
         // What the element's ::first-line rules give its first line, for a block.
         CssStyle firstLineCss;
+        CssStyle firstLetterCss;
         if (!m_styles.empty()) {
             std::string_view local = xmlLocalName(child.name());
             char lowered[16] = {};
@@ -260,7 +266,7 @@ private:
                     lowered[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(local[index])));
                 local = std::string_view(lowered, local.size());
             }
-            CssStyle css = cssOf(child, kind.block ? &firstLineCss : nullptr);
+            CssStyle css = cssOf(child, kind.block ? &firstLineCss : nullptr, kind.block ? &firstLetterCss : nullptr);
             if ((css.display && *css.display == "none") || child.attribute("hidden"))
                 return false;
             if (local == "img" || local == "image") {
@@ -304,6 +310,7 @@ private:
                 openBox();
             if (!m_styles.empty())
                 noteFirstLine(firstLineCss);
+            noteFirstLetter(firstLetterCss);
         }
         if (auto id = child.attribute("id"); id && *id.value())
             anchor(id.value());
@@ -334,6 +341,9 @@ private:
             if (lowercaseLocalName(element.name(), buffer) == "svg")
                 m_svgBoxes.pop_back();
         }
+        // A block left before any letter of its own leaves none for its ::first-letter.
+        if (m_firstLetter && m_firstLetter->depth >= m_styles.size())
+            m_firstLetter.reset();
         if (m_styles.size() > 1) {
             if (m_styles.back().ownsBox)
                 closeBox();
@@ -477,6 +487,69 @@ private:
             m_result.paragraphs.push_back({ start, style.alignment, style.indent, pageBreak, style.direction });
     }
 
+    // A block's ::first-letter waits for the block's first letter, in it or in a block it
+    // opens (whose own rules go over it). Only what styles a letter is kept: its weight,
+    // slant, size, case, colour and lines; a float that would drop it into the lines below
+    // is not read, so a drop capital stands raised on the first line.
+    void noteFirstLetter(const CssStyle& css)
+    {
+        if (m_styles.empty())
+            return;
+        const bool styles = css.bold || css.italic || css.fontSize || css.color || css.textCase || css.smallCaps
+            || css.textDecoration;
+        if (!styles)
+            return;
+        if (m_firstLetter) {
+            m_firstLetter->css.merge(css);
+        } else {
+            m_firstLetter = PendingFirstLetter { css, 0 };
+        }
+        m_firstLetter->depth = m_styles.size();
+    }
+
+    // Text that may hold the first letter a block's ::first-letter styles: the letter (with
+    // the punctuation round it) in that style, the rest in the text's own.
+    void appendTextAfterFirstLetter(std::string_view raw)
+    {
+        std::string valid;
+        std::string_view text = raw;
+        if (!base::isValidUtf8(text)) {
+            valid = base::validUtf8BySequence(text);
+            text = valid;
+        }
+        const size_t letterEnd = firstLetterEnd(text);
+        size_t before = m_result.text.size();
+        if (letterEnd > 0) {
+            Inherited letter = m_styles.back();
+            const CssStyle& css = m_firstLetter->css;
+            letter.bold = css.bold.value_or(letter.bold);
+            letter.italic = css.italic.value_or(letter.italic);
+            letter.textCase = css.textCase.value_or(letter.textCase);
+            letter.smallCaps = css.smallCaps.value_or(letter.smallCaps);
+            if (css.color && (*css.color & 0xFF) != 0)
+                letter.color = *css.color;
+            letter.decoration |= css.textDecoration.value_or(0);
+            if (css.fontSize) {
+                double base = css.fontSize->of == CssFontSize::Of::Parent ? letter.fontScale
+                    : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
+                                                                          : 1.0;
+                letter.fontScale = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+            }
+            m_firstLetter.reset();
+            m_styles.push_back(letter);
+            appendValidText(text.substr(0, letterEnd));
+            noteEmphasis(before);
+            m_styles.pop_back();
+            before = m_result.text.size();
+        } else if (text.find_first_not_of(" \t\n\r\f") != std::string_view::npos) {
+            // Words that open with no letter (a dash set apart) take the block's first
+            // letter with them: none later is styled.
+            m_firstLetter.reset();
+        }
+        appendValidText(text.substr(letterEnd));
+        noteEmphasis(before);
+    }
+
     // A block's ::first-line: its first paragraph's, which starts where its text will. A block
     // opening another at the same place shares its first line, the inner block's rules over
     // the outer's; one whose block holds no text is dropped when the block ends.
@@ -537,11 +610,11 @@ private:
     }
 
     // The style an element has: the sheet's rules, then its own style attribute.
-    CssStyle cssOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr) const
+    CssStyle cssOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr, CssStyle* firstLetter = nullptr) const
     {
         CssStyle css;
         if (m_sheet)
-            css = m_sheet->styleOf(element, firstLine);
+            css = m_sheet->styleOf(element, firstLine, firstLetter);
         if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
             css.merge(parseCssDeclarations(inlineStyle.value()));
         return css;
@@ -637,6 +710,13 @@ private:
     bool m_pendingSpace = false;
     bool m_pendingBreak = false;
     bool m_textLeftOut = false;
+    // The ::first-letter rules of the block (at `depth` in m_styles) whose first letter is
+    // still to come.
+    struct PendingFirstLetter {
+        CssStyle css;
+        size_t depth = 0;
+    };
+    std::optional<PendingFirstLetter> m_firstLetter;
 };
 
 // The first element named body in document order, else the root element.

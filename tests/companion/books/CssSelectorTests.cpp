@@ -120,7 +120,7 @@ TEST_F(CssSelectors, EachSelectorReachesTheElementsItNames)
 TEST_F(CssSelectors, ASelectorThePageCannotReadReachesNothing)
 {
     // Each would reach some paragraph if half of it were read.
-    const char* const unreadable[] = { "p::first-letter", "p::first-line span", "p::first-line:hover", "p::before", "a:hover", "a:link", "p:lang(en)",
+    const char* const unreadable[] = { "p::first-letter span", "p::first-line span", "p::first-line:hover", "p::before", "a:hover", "a:link", "p:lang(en)",
         "svg|p", "*|p", "p:nth-child(2n of .first)", "p:nth-child(x)", "p.\\31 st", "p:not(:not(.first))",
         "p:not(section p)", "p +", "p > > p", "p:first-child(", "[lang", "[lang=]", "[lang=\"en]", "[lang==en]",
         "p:nth-child()", "#", ".", "p..first", "p:", "section p:unknown-class", "p:first-of-kind" };
