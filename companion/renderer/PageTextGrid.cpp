@@ -413,8 +413,11 @@ std::vector<PageTextLayout::MarkerBox> PageTextLayout::listMarkers() const
         else
             x = marker.inside ? first.minX() - box.gap - box.width : place.left - box.gap - box.width;
         // A marker wider than the indent (a long number in Chinese numerals) comes closer to
-        // its item rather than past the page's edge.
-        x = std::clamp(x, 0.0, std::max(0.0, m_pageSize.width - box.width));
+        // its item rather than past the page's edge, and keeps some of the margin (half an
+        // em at most) between it and the screen's edge.
+        const double leftRoom = std::clamp(m_style.insets.left, 0.0, m_style.fontSize / 2);
+        const double rightRoom = std::clamp(m_style.insets.right, 0.0, m_style.fontSize / 2);
+        x = std::clamp(x, leftRoom, std::max(leftRoom, m_pageSize.width - rightRoom - box.width));
         const uint32_t rgba = m_clusters[place.cluster].color;
         drawn.push_back({ place.marker, { { x, first.origin.y }, { box.width, first.size.height } }, box.face,
             rgba ? std::optional(colorOfRgba(rgba)) : std::nullopt });

@@ -13,6 +13,7 @@
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -178,7 +179,9 @@ TEST_P(DrawnStylingJourney, PaintsTheLinesAndMarkersTheCssDrawsOverTheTextAsWrit
         const auto& page = *shown->layout;
         for (const auto& drawn : page.listMarkers()) {
             markers.insert(companion::listMarkerText(page.style().listMarkers[drawn.marker]));
-            EXPECT_GE(drawn.rect.minX(), 0);
+            // Clear of the screen's edge, a long marker too.
+            EXPECT_GE(drawn.rect.minX(), std::min(page.style().insets.left, page.style().fontSize / 2) - 0.5)
+                << companion::listMarkerText(page.style().listMarkers[drawn.marker]);
             int darkest = 0;
             for (double x = drawn.rect.minX(); x < drawn.rect.maxX(); x += 1)
                 darkest = std::max(darkest, painted.darkestIn(x, drawn.rect.minY(), drawn.rect.maxY()));
