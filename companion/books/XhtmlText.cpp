@@ -1,6 +1,8 @@
 #include "companion/books/XhtmlText.h"
 
 #include "companion/books/XhtmlBoxStyle.h"
+#include "companion/books/XhtmlDocument.h"
+#include "companion/books/XhtmlElements.h"
 #include "companion/books/XhtmlFirstLetter.h"
 #include "companion/books/XhtmlLists.h"
 #include "companion/books/XhtmlRepair.h"
@@ -26,66 +28,9 @@ namespace companion {
 
 namespace {
 
-bool isBlockElement(std::string_view name)
-{
-    static constexpr const char* blocks[] = { "p", "div", "section", "article", "aside", "header", "footer", "nav",
-        "h1", "h2", "h3", "h4", "h5", "h6", "li", "ul", "ol", "dl", "dt", "dd", "blockquote", "pre", "table", "tr",
-        "td", "th", "figure", "figcaption", "br", "hr" };
-    for (const char* block : blocks) {
-        if (name == block)
-            return true;
-    }
-    return false;
-}
-
-// 1 to 6 for h1 to h6, else 0.
-int headingLevel(std::string_view name)
-{
-    if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')
-        return name[1] - '0';
-    return 0;
-}
-
-bool isSkippedElement(std::string_view name)
-{
-    return name == "script" || name == "style" || name == "head" || name == "title";
-}
-
 bool isSpace(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-// What an element is to the text, from its name without a namespace prefix, in any case.
-struct ElementKind {
-    bool block = false;
-    bool skipped = false;
-    int headingLevel = 0;
-};
-
-// The longest name that is a block or skipped element ("blockquote", "figcaption").
-constexpr size_t longestKnownName = 10;
-
-// Lower-cases the local name of `name` into `buffer`; empty when it is longer than any name
-// this file knows, as such an element is neither a block nor skipped.
-std::string_view lowercaseLocalName(const char* name, char (&buffer)[longestKnownName])
-{
-    std::string_view view(name);
-    auto colon = view.find(':');
-    if (colon != std::string_view::npos)
-        view = view.substr(colon + 1);
-    if (view.size() > longestKnownName)
-        return {};
-    for (size_t index = 0; index < view.size(); ++index)
-        buffer[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(view[index])));
-    return { buffer, view.size() };
-}
-
-ElementKind classify(const char* name)
-{
-    char buffer[longestKnownName];
-    std::string_view local = lowercaseLocalName(name, buffer);
-    return { isBlockElement(local), isSkippedElement(local), headingLevel(local) };
 }
 
 class TextBuilder {
@@ -719,30 +664,6 @@ private:
     std::optional<PendingFirstLetter> m_firstLetter;
 };
 
-// The first element named body in document order, else the root element.
-pugi::xml_node findBody(const pugi::xml_document& document)
-{
-    pugi::xml_node node = document.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element) {
-            char buffer[longestKnownName];
-            if (lowercaseLocalName(node.name(), buffer) == "body")
-                return node;
-            if (auto first = node.first_child()) {
-                node = first;
-                continue;
-            }
-        }
-        while (!node.next_sibling()) {
-            node = node.parent();
-            if (!node || node == document)
-                return document.document_element();
-        }
-        node = node.next_sibling();
-    }
-    return document.document_element();
-}
-
 // The last resort: drop tags, keep text, treat closing block tags as line breaks.
 XhtmlText stripTags(std::string_view document)
 {
@@ -781,74 +702,6 @@ XhtmlText stripTags(std::string_view document)
         index = close + 1;
     }
     return builder.finish();
-}
-
-} // namespace
-
-namespace {
-
-// The size a fixed-layout page names: <meta name="viewport" content="width=…, height=…">, or
-// an SVG document's width and height (else its viewBox).
-std::pair<double, double> viewportOf(const pugi::xml_document& document)
-{
-    pugi::xml_node root = document.document_element();
-    char buffer[longestKnownName];
-    if (lowercaseLocalName(root.name(), buffer) == "svg") {
-        double width = sizeNumber(root.attribute("width").value()), height = sizeNumber(root.attribute("height").value());
-        if (width > 0 && height > 0)
-            return { width, height };
-        return viewBoxSize(root.attribute("viewBox").value()).value_or(std::pair { 0.0, 0.0 });
-    }
-    std::pair<double, double> size { 0, 0 };
-    walkXmlTree(root, [&](const pugi::xml_node& node, size_t) {
-        if (node.type() != pugi::node_element)
-            return false;
-        char name[longestKnownName];
-        std::string_view local = lowercaseLocalName(node.name(), name);
-        if (local == "body")
-            return false;
-        if (local == "meta" && std::string_view(node.attribute("name").value()) == "viewport") {
-            forEachProperty(node.attribute("content").value(), ",;", '=', [&](std::string_view key, std::string_view value) {
-                if (key == "width")
-                    size.first = sizeNumber(value);
-                else if (key == "height")
-                    size.second = sizeNumber(value);
-            });
-            return false;
-        }
-        return true;
-    });
-    if (size.first <= 0 || size.second <= 0)
-        return { 0, 0 };
-    return size;
-}
-
-// The chapter's own style sheets: <style> elements and linked sheets, in document order.
-StyleSheet styleSheetOf(const pugi::xml_document& document, const XhtmlResources& resources)
-{
-    StyleSheet sheet;
-    walkXmlTree(document, [&](const pugi::xml_node& node, size_t) {
-        if (node.type() != pugi::node_element)
-            return false;
-        char buffer[longestKnownName];
-        std::string_view local = lowercaseLocalName(node.name(), buffer);
-        if (local == "body")
-            return false;
-        if (local == "style") {
-            sheet.add(node.child_value());
-            return false;
-        }
-        if (local == "link" && resources.styleSheet) {
-            std::string_view rel = node.attribute("rel").value();
-            if (rel.find("stylesheet") != std::string_view::npos && rel.find("alternate") == std::string_view::npos) {
-                if (auto css = resources.styleSheet(node.attribute("href").value()))
-                    sheet.add(*css);
-            }
-            return false;
-        }
-        return true;
-    });
-    return sheet;
 }
 
 } // namespace

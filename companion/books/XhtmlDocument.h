@@ -1,0 +1,23 @@
+#pragma once
+
+// What a chapter's document says beside its text: where its body is, its own style sheets, the
+// size a fixed-layout page names.
+
+#include "companion/books/XhtmlStyle.h"
+#include "companion/books/XhtmlText.h"
+
+#include <pugixml.hpp>
+
+#include <utility>
+
+namespace companion {
+
+// The first element named body in document order, else the root element.
+pugi::xml_node findBody(const pugi::xml_document& document);
+// The chapter's own style sheets: <style> elements and linked sheets, in document order.
+StyleSheet styleSheetOf(const pugi::xml_document& document, const XhtmlResources& resources);
+// The size a fixed-layout page names: <meta name="viewport" content="width=…, height=…">, or
+// an SVG document's width and height (else its viewBox); 0 by 0 for none.
+std::pair<double, double> viewportOf(const pugi::xml_document& document);
+
+} // namespace companion

@@ -1,0 +1,29 @@
+#pragma once
+
+// What an element of a chapter is to its text, from its name without a namespace prefix, in
+// any case: a block (which starts a line), skipped (never text), a heading's level.
+
+#include <cstddef>
+#include <string_view>
+
+namespace companion {
+
+struct ElementKind {
+    bool block = false;
+    bool skipped = false;
+    int headingLevel = 0;
+};
+
+// The longest name that is a block or skipped element ("blockquote", "figcaption").
+inline constexpr size_t longestKnownName = 10;
+
+bool isBlockElement(std::string_view name);
+// 1 to 6 for h1 to h6, else 0.
+int headingLevel(std::string_view name);
+bool isSkippedElement(std::string_view name);
+// Lower-cases the local name of `name` into `buffer`; empty when it is longer than any name
+// known here, as such an element is neither a block nor skipped.
+std::string_view lowercaseLocalName(const char* name, char (&buffer)[longestKnownName]);
+ElementKind classify(const char* name);
+
+} // namespace companion
