@@ -228,7 +228,8 @@ public:
     // The text of a range (snapped first).
     std::string substring(TextRange) const;
     // The same as a reader reads it (what a highlight keeps): each picture by its alt text,
-    // or left out where it has none; no object characters, no doubled or outer spaces.
+    // or a space where it has none; no doubled or outer spaces, and object characters only
+    // where the range holds nothing else.
     std::string substringAsRead(TextRange) const;
     // The smallest rectangle around the range's characters, kept inside the page; the
     // zero rectangle for an empty range.

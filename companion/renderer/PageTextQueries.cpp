@@ -141,9 +141,11 @@ std::string PageTextLayout::substringAsRead(TextRange range) const
         }
         at = found + objectCharacter.size();
     }
+    // Pictures alone with no alt text keep their characters: a highlight always holds some
+    // text, which tells a changed highlight from a new one.
     size_t first = read.find_first_not_of(' ');
     if (first == std::string::npos)
-        return {};
+        return m_text.substr(start, end - start);
     read.erase(0, first);
     read.erase(read.find_last_not_of(' ') + 1);
     return read;

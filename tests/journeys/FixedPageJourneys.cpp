@@ -248,7 +248,7 @@ TEST_P(PicturePageHighlightJourney, TheWordsUnderTheFingerAreSelectedAndThePopup
     ASSERT_TRUE(renderer->selectBetweenPoints(
         { frame->midX(), frame->minY() + 20 }, { frame->midX(), frame->minY() + 20 }));
     ASSERT_TRUE(renderer->selection());
-    EXPECT_EQ(renderer->selection()->text, "\xEF\xBF\xBC") << "the picture's one character";
+    EXPECT_EQ(renderer->selection()->text, "plate") << "the picture, read by its alt text";
     expectPopupClear(*reader, "picture");
 }
 

@@ -1,0 +1,302 @@
+// SVG pictures in a chapter and SVG documents in the spine: drawn at the size the layout gives
+// them, in their own shape, their pictures read by the one path rule and drawn in place; what a
+// drawing names outside the book is never drawn.
+
+#include "companion/renderer/BookPagePainting.h"
+
+#include "companion/books/XhtmlText.h"
+
+#include "companion/MiniEpub.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bookpainting::Opened;
+using bookpainting::openOnTablet;
+using bookpainting::Painted;
+using bookpainting::paintPage;
+using companion::testing::TemporaryFolder;
+using companiontest::xhtmlChapter;
+
+std::string svgDrawing(const std::string& size, const std::string& inside)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )" + size + ">" + inside
+        + "</svg>";
+}
+
+// SVG pictures, named by an img or by an svg element's image, are drawn at the size the layout
+// gives them; what a drawing names outside itself is never drawn.
+TEST(BookDrawing, SvgPicturesAreDrawnWhereTheLayoutPutThemAndNothingTheyNameOutsideThem)
+{
+    TemporaryFolder folder, elsewhere;
+    const std::filesystem::path outside = elsewhere.path() / "secret.png";
+    companiontest::writeColourPicture(outside, 200, 100, 0, 0, 1);
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>A mark <img src="mark.svg" alt="a green mark"/> in a line.</p>)"
+                     R"(<p><svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200")"
+                     R"( height="80"><image width="200" height="80" xlink:href="band.svg"/></svg></p>)"
+                     R"(<p><img src="reaching.svg" alt="reaching out"/></p>)"
+                     R"(<p><svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200")"
+                     R"( height="200"><image width="200" height="100" xlink:href="wide.svg"/></svg></p>)") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    // Drawn from a viewBox a tenth of its size: a picture rendered at its own pixels and
+    // scaled up would blur the edge between the two halves.
+    companiontest::writeFile(folder.path() / "OEBPS/mark.svg",
+        svgDrawing(R"(width="120" height="60" viewBox="0 0 12 6")",
+            R"(<rect width="6" height="6" fill="#00ff00"/><rect x="6" width="6" height="6" fill="#ff0000"/>)"));
+    companiontest::writeFile(folder.path() / "OEBPS/band.svg",
+        svgDrawing(R"(viewBox="0 0 20 8")", R"(<rect width="20" height="8" fill="#ff00ff"/>)"));
+    companiontest::writeFile(folder.path() / "OEBPS/wide.svg",
+        svgDrawing(R"(width="200" height="100")", R"(<rect width="200" height="100" fill="#0000ff"/>)"));
+    // Every way a drawing may name a file outside the book: each draws nothing.
+    const std::string secret = "file://" + outside.string();
+    companiontest::writeFile(folder.path() / "OEBPS/reaching.svg",
+        svgDrawing(R"(width="200" height="100")",
+            R"(<image width="200" height="100" xlink:href=")" + secret + R"("/>)"
+                + R"(<image width="200" height="100" xlink:href="../../)" + elsewhere.path().filename().string()
+                + R"(/secret.png"/><use xlink:href=")" + secret + R"(#x"/>)"
+                + R"(<rect width="200" height="100" fill="url(')" + secret + R"x(#p')"/>)x"
+                + R"(<style>@import url(")" + secret + R"x(");</style>)x"));
+
+    ui::EnvironmentScope environment;
+    auto [owner, renderer] = openOnTablet(folder);
+    ASSERT_FALSE(renderer->getActivePages().empty());
+    const auto* layout = renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const auto boxes = layout->pictureBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    const ui::Rect mark = boxes[0].rect, band = boxes[1].rect, reaching = boxes[2].rect, square = boxes[3].rect;
+    EXPECT_EQ(mark.size, (ui::Size { 120, 60 })) << "the size its root declares";
+    EXPECT_EQ(band.size, (ui::Size { 200, 80 })) << "the size the image element gives it";
+    EXPECT_EQ(reaching.size, (ui::Size { 200, 100 }));
+
+    renderer->pictures()->waitForDecoding();
+    Painted painted = paintPage(*renderer, 0);
+    ASSERT_GT(painted.width, 0);
+    EXPECT_EQ(painted.at({ mark.minX() + 3, mark.midY() }), (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(painted.at({ mark.midX() - 2, mark.midY() }), (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(painted.at({ mark.midX() + 2, mark.midY() }), (std::array<int, 3> { 255, 0, 0 }));
+    // Drawn in its own shape, filling its box: not fitted into the page's shape and squeezed.
+    EXPECT_EQ(painted.at({ mark.minX() + 3, mark.minY() + 2 }), (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(painted.at({ mark.minX() + 3, mark.maxY() - 2 }), (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(painted.at({ band.midX(), band.minY() + 2 }), (std::array<int, 3> { 255, 0, 255 }));
+    EXPECT_EQ(painted.at(band.center()), (std::array<int, 3> { 255, 0, 255 }));
+    size_t blue = 0;
+    for (double x = reaching.minX(); x < reaching.maxX(); x += 2)
+        for (double y = reaching.minY(); y < reaching.maxY(); y += 2)
+            blue += painted.at({ x, y })[2] > 128 && painted.at({ x, y })[0] < 128 ? 1 : 0;
+    EXPECT_EQ(blue, 0u) << "nothing of the file outside the book";
+    // A wide picture in a square drawing keeps its shape, in the middle of the drawing's box.
+    EXPECT_EQ(square.size, (ui::Size { 200, 200 }));
+    EXPECT_EQ(painted.at(square.center()), (std::array<int, 3> { 0, 0, 255 }));
+    EXPECT_EQ(painted.at({ square.midX(), square.minY() + 20 }), (std::array<int, 3> { 255, 255, 255 }));
+    EXPECT_EQ(painted.at({ square.midX(), square.maxY() - 20 }), (std::array<int, 3> { 255, 255, 255 }));
+}
+
+// An SVG document in the spine is a drawing, shown whole as one picture: its shapes and its
+// own words by the renderer of drawings, its pictures read by the one path rule and drawn at
+// their places, beneath the shapes where they come before them (a cover's picture under its
+// title). The words set into the drawing are not the chapter's text.
+struct SvgSpinePage {
+    Opened opened;
+    std::string text;
+    std::vector<ui::Rect> boxes;
+    Painted painted;
+};
+
+SvgSpinePage openSvgSpinePage(const TemporaryFolder& folder, const std::string& drawing)
+{
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Before the drawing.</p>") },
+        { "drawing", "drawing.svg", "image/svg+xml", drawing } };
+    book.spine = { "one", "drawing" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/plate.png", 300, 200, 0, 0, 1);
+    SvgSpinePage page;
+    page.opened = openOnTablet(folder);
+    auto& renderer = page.opened.renderer;
+    renderer->navigateToPageNumber("1");
+    base::RunLoop::main().runUntilIdle();
+    if (renderer->getActivePages().empty() || renderer->getActivePages().front().fileIndex != 1)
+        return page;
+    const auto* layout = renderer->textLayoutForPage(1);
+    if (!layout)
+        return page;
+    page.text = layout->text();
+    for (const auto& box : layout->pictureBoxes())
+        page.boxes.push_back(box.rect);
+    renderer->pictures()->waitForDecoding();
+    page.painted = paintPage(*renderer, 1);
+    return page;
+}
+
+constexpr const char* svgOpening
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="600" height="900")"
+      R"( viewBox="0 0 600 900"><title>A plate</title>)";
+
+// A point of the drawing (in its viewBox units) on the page.
+ui::Point inBox(const ui::Rect& box, double x, double y)
+{
+    return { box.minX() + x * box.width() / 600, box.minY() + y * box.height() / 900 };
+}
+
+size_t darkPixelsIn(const Painted& painted, const ui::Rect& area)
+{
+    size_t dark = 0;
+    for (double x = area.minX(); x < area.maxX(); x += 1)
+        for (double y = area.minY(); y < area.maxY(); y += 1) {
+            auto colour = painted.at({ x, y });
+            dark += colour[0] < 60 && colour[1] < 60 && colour[2] < 60 ? 1 : 0;
+        }
+    return dark;
+}
+
+TEST(BookDrawing, AnSvgDocumentInTheSpineIsDrawnWholeWithItsPicturesInPlace)
+{
+    ui::EnvironmentScope environment;
+    {
+        SCOPED_TRACE("a picture over the drawing's ground, words beside it");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/>)"
+                + R"(<text x="40" y="600" font-size="80" fill="#000">SVGSPINE</text>)"
+                + R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        EXPECT_EQ(page.text.find("SVGSPINE"), std::string::npos);
+        EXPECT_EQ(page.text.find("A plate"), std::string::npos);
+        const ui::Rect box = page.boxes.front();
+        EXPECT_NEAR(box.width() / box.height(), 600.0 / 900.0, 0.01) << "the drawing in its own shape";
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(box, 150, 100)), (std::array<int, 3> { 0, 0, 255 })) << "the picture in place";
+        EXPECT_EQ(page.painted.at(inBox(box, 450, 300)), (std::array<int, 3> { 51, 170, 119 })) << "the drawing's ground";
+        EXPECT_EQ(page.painted.at(inBox(box, 450, 850)), (std::array<int, 3> { 51, 170, 119 }));
+        const ui::Point wordsFrom = inBox(box, 40, 530), wordsTo = inBox(box, 560, 610);
+        EXPECT_GT(darkPixelsIn(page.painted, { wordsFrom.x, wordsFrom.y, wordsTo.x - wordsFrom.x, wordsTo.y - wordsFrom.y }), 200u)
+            << "the drawing's own words drawn";
+    }
+    {
+        SCOPED_TRACE("a cover: the picture first, the title over it");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<image width="600" height="900" preserveAspectRatio="none" xlink:href="plate.png"/>)"
+                + R"(<rect x="100" y="400" width="400" height="100" fill="#ff0000"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(box, 300, 450)), (std::array<int, 3> { 255, 0, 0 })) << "the title's band over the picture";
+        EXPECT_EQ(page.painted.at(inBox(box, 50, 50)), (std::array<int, 3> { 0, 0, 255 })) << "the picture stretched to its box";
+        EXPECT_EQ(page.painted.at(inBox(box, 550, 850)), (std::array<int, 3> { 0, 0, 255 }));
+    }
+    {
+        SCOPED_TRACE("a picture named outside the book: the drawing without it");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/>)"
+                + R"(<image width="600" height="900" xlink:href="../../../../etc/passwd"/>)"
+                + R"(<image width="300" height="200" xlink:href="file:///etc/hostname"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(page.boxes.front(), 150, 100)), (std::array<int, 3> { 51, 170, 119 }));
+    }
+    {
+        SCOPED_TRACE("a ground, the picture, the title: the picture between them");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/>)"
+                + R"(<image width="600" height="600" xlink:href="plate.png" preserveAspectRatio="none"/>)"
+                + R"(<rect x="100" y="250" width="400" height="100" fill="#ff0000"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(box, 300, 300)), (std::array<int, 3> { 255, 0, 0 })) << "the title over the picture";
+        EXPECT_EQ(page.painted.at(inBox(box, 50, 50)), (std::array<int, 3> { 0, 0, 255 })) << "the picture over the ground";
+        EXPECT_EQ(page.painted.at(inBox(box, 300, 800)), (std::array<int, 3> { 51, 170, 119 }));
+    }
+    {
+        SCOPED_TRACE("a picture turned and moved by its group and its own transform");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"svg(<rect width="600" height="900" fill="#33aa77"/><g transform="translate(100, 0)">)svg"
+                + R"svg(<image transform="rotate(30)" x="0" y="0" width="300" height="200" xlink:href="plate.png"/></g></svg>)svg");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        ASSERT_GT(page.painted.width, 0);
+        // The picture's middle (150, 100), turned 30 degrees about the origin, then moved.
+        const double turnedX = 150 * std::cos(std::numbers::pi / 6) - 100 * std::sin(std::numbers::pi / 6) + 100;
+        const double turnedY = 150 * std::sin(std::numbers::pi / 6) + 100 * std::cos(std::numbers::pi / 6);
+        EXPECT_EQ(page.painted.at(inBox(box, turnedX, turnedY)), (std::array<int, 3> { 0, 0, 255 }));
+        EXPECT_EQ(page.painted.at(inBox(box, 120, 10)), (std::array<int, 3> { 51, 170, 119 })) << "its unturned corner";
+    }
+    {
+        SCOPED_TRACE("a wide picture covering a square box, aligned to its start");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/>)"
+                + R"(<image x="0" y="300" width="300" height="300" preserveAspectRatio="xMinYMin slice" xlink:href="plate.png"/>)"
+                + "</svg>");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(inBox(box, 20, 580)), (std::array<int, 3> { 0, 0, 255 })) << "the box covered";
+        EXPECT_EQ(page.painted.at(inBox(box, 280, 580)), (std::array<int, 3> { 0, 0, 255 }));
+        EXPECT_EQ(page.painted.at(inBox(box, 320, 450)), (std::array<int, 3> { 51, 170, 119 })) << "nothing past the box";
+    }
+    {
+        SCOPED_TRACE("a picture inside a nested viewport: its place is not known, the pictures shown alone");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<rect width="600" height="900" fill="#33aa77"/><svg x="10" y="10" viewBox="0 0 10 10">)"
+                + R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></svg></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        const ui::Rect box = page.boxes.front();
+        EXPECT_EQ(box.size, (ui::Size { 300, 200 }));
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(box.center()), (std::array<int, 3> { 0, 0, 255 }));
+    }
+    {
+        SCOPED_TRACE("a drawing too broken to read: none of its words become prose");
+        auto extracted = companion::extractXhtmlText(
+            std::string("<?xml version=\"1.0\"?>\n<!-- a cover -->") + svgOpening + "<text>BROKEN<rect></svg>");
+        EXPECT_EQ(extracted.text.find("BROKEN"), std::string::npos);
+        EXPECT_EQ(companion::extractXhtmlText("<p>Not a <b>drawing</p>").text.find("drawing"), 6u) << "prose stays prose";
+    }
+    {
+        SCOPED_TRACE("a drawing of more elements than any illustration holds: neither drawn nor prose");
+        auto shapes = [](int count) {
+            std::string circles;
+            for (int index = 0; index < count; ++index)
+                circles += R"(<circle cx="300" cy="450" r="40" fill="#0000ff"/>)";
+            return circles;
+        };
+        auto extracted = companion::extractXhtmlText(std::string(svgOpening) + "<title>A crowd</title>" + shapes(30'000)
+            + "<text>CROWD</text></svg>");
+        EXPECT_TRUE(extracted.pictures.empty()) << "refused before it is read as a tree";
+        EXPECT_EQ(extracted.text.find("CROWD"), std::string::npos);
+        auto under = companion::extractXhtmlText(std::string(svgOpening) + shapes(60) + "</svg>");
+        ASSERT_EQ(under.pictures.size(), 1u) << "a smaller one is drawn";
+        EXPECT_TRUE(under.pictures.front().drawing);
+    }
+    {
+        SCOPED_TRACE("nothing but a picture: shown as before, at the svg's size for it");
+        TemporaryFolder folder;
+        auto page = openSvgSpinePage(folder,
+            std::string(svgOpening) + R"(<image x="0" y="0" width="300" height="200" xlink:href="plate.png"/></svg>)");
+        ASSERT_EQ(page.boxes.size(), 1u);
+        ASSERT_GT(page.painted.width, 0);
+        EXPECT_EQ(page.painted.at(page.boxes.front().center()), (std::array<int, 3> { 0, 0, 255 }));
+    }
+}
+
+} // namespace
