@@ -2,7 +2,10 @@
 // until the renderer has reported the first page (the 2,000-page book, epub:0, and the
 // 300-chapter 5 MB EPUB, epub:1). "Cold" runs once, first, and so carries the costs a process
 // pays once (font registration, default theme); "Again" repeats the open in the same process
-// and reports what every further open costs. The whole-book measuring that follows the first
+// and reports what every further open costs. Cold is the process, not the disk: the book and
+// the store were written just before, so their files come from the system's file cache, as
+// for a reader who opens a book they read a moment ago; a first read from the disk itself is
+// not measured (it would need the cache dropped, which a benchmark should not do to a machine). The whole-book measuring that follows the first
 // page runs in the background and is not counted.
 //
 // stored:0 opens with a store in memory, empty; stored:1 with a store on disk holding 10,000
@@ -183,8 +186,9 @@ void BM_OpenToFirstPage(benchmark::State& state)
     lectoro::setCompanionFramework(nullptr);
 }
 
-// A fresh process's first open, with the costs paid once per process. Registered first so it
-// runs first; run one book at a time for a truly cold figure:
+// A fresh process's first open, with the costs paid once per process (the book's files in the
+// system's file cache). Registered first so it runs first; run one book at a time for a figure
+// of a process that has opened nothing before:
 //   bench_open_book --benchmark_filter='Cold/epub:0/stored:1/'   (bench/fresh_process.py runs each case)
 BENCHMARK(BM_OpenToFirstPage)->Name("BM_OpenToFirstPage/Cold")->ArgNames({ "epub", "stored" })->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Iterations(1)->Unit(benchmark::kMillisecond);
 // Each further open in the same process: what is paid once per process is already paid.

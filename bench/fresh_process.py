@@ -4,7 +4,9 @@ times (min and median):
 
 - cold opening to the first page (bench_open_book's Cold cases: the 2,000-page book and the
   5 MB EPUB, with an empty store in memory and with 10,000 annotations stored on disk), wall
-  time and the main thread's CPU time (on a busy machine the wall time waits for a core);
+  time and the main thread's CPU time (on a busy machine the wall time waits for a core); the
+  process is new, the book's and store's files were just written and come from the system's
+  file cache;
 - the first read of 10,000 highlights, and the first read answered from the kept list
   (bench_store's BM_HighlightsInAFreshProcess), and the same for a reader that takes the
   store's shared list (BM_SharedHighlightsInAFreshProcess), with the pages each touched for
