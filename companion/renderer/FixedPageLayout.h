@@ -16,9 +16,10 @@
 // text the engine does not set is left without a place.
 //
 // Text the engine cannot set itself (right-to-left order, shaped letters, scripts written
-// without spaces: litehtml breaks lines at spaces only and has no bidi) still has its boxes
-// placed by it, so the page's CSS positions, sizes, backgrounds and pictures hold; the lines
-// inside each box are the reader's own (TextBlock), in the faces the engine gave its words.
+// without spaces, which litehtml breaks only at spaces and between ideographs) still has its
+// boxes placed by it, so the page's CSS positions, sizes, backgrounds and pictures hold; the
+// lines inside each box are the reader's own (TextBlock), in the faces the engine gave its
+// words.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "platform/ui/Color.h"

@@ -354,4 +354,41 @@ TEST(FixedPageCss, AHighlightAcrossAPlacedHebrewBlockLiesOnItsWords)
     EXPECT_EQ(layout->substring(*touched), hebrew.second);
 }
 
+// Paragraphs in the flow, not placed: each starts under the lines the reader broke the one
+// before into, as many as they are, so none is drawn over another.
+TEST(FixedPageCss, FlowingParagraphsInAScriptTheEngineCannotBreakStackUnderEachOther)
+{
+    const ScriptPage& japanese = scriptPages[1];
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
+                             "body { margin: 60px; } p { margin: 0 0 10px 0; font-size: 40px; }</style>";
+    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml",
+        companiontest::xhtmlChapter("<p>" + japanese.first + "</p><p>" + japanese.second + "</p>", head));
+    book.spine.push_back("p0");
+    companiontest::writeMiniEpub(folder->path(), book);
+    ui::EnvironmentScope environment;
+    auto shown = openPlaced(*folder);
+    const auto* layout = shown.renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const size_t second = layout->text().find(japanese.second);
+    ASSERT_NE(second, std::string::npos);
+    double firstBottom = 0;
+    double secondTop = 800;
+    std::set<double> firstLines;
+    for (const auto& run : layout->runs()) {
+        EXPECT_LE(run.rect.maxX(), 600 - 60 + 1);
+        if (run.byteStart < second) {
+            firstBottom = std::max(firstBottom, run.rect.maxY());
+            firstLines.insert(run.rect.minY());
+        } else {
+            secondTop = std::min(secondTop, run.rect.minY());
+        }
+    }
+    EXPECT_GE(firstLines.size(), 3u);
+    EXPECT_GE(secondTop, firstBottom) << "the second paragraph under the first's lines";
+    EXPECT_LT(secondTop, firstBottom + 40) << "and no further than its margin";
+}
+
 } // namespace fixedpagecss
