@@ -354,6 +354,41 @@ TEST(FixedPageCss, AHighlightAcrossAPlacedHebrewBlockLiesOnItsWords)
     EXPECT_EQ(layout->substring(*touched), hebrew.second);
 }
 
+// A picture among a placed Hebrew block's words takes the box its CSS gives it, on the
+// block's lines, and the words make room for it.
+TEST(FixedPageCss, APictureInAPlacedHebrewBlockKeepsItsSetBoxAmongTheWords)
+{
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
+                             "body { margin: 0; } p { margin: 0; font-size: 24px; position: absolute; top: 100px;"
+                             " left: 100px; width: 300px; } img { width: 40px; height: 30px; }</style>";
+    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml",
+        companiontest::xhtmlChapter("<p>הגאות עולה <img src=\"dot.png\" alt=\"dot\"/> על הסלעים</p>", head));
+    book.items.emplace_back("dot", "dot.png", "image/png");
+    book.spine.push_back("p0");
+    companiontest::writeMiniEpub(folder->path(), book);
+    companiontest::writeColourPicture(folder->path() / "OEBPS" / "dot.png", 20, 20, 1, 0, 0);
+    ui::EnvironmentScope environment;
+    auto shown = openPlaced(*folder);
+    const auto* layout = shown.renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout && layout->style().placement);
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+    const ui::Rect picture = layout->pictureBoxes().front().rect;
+    EXPECT_EQ(picture.size, (ui::Size { 40, 30 }));
+    EXPECT_TRUE(within(picture, { { 100, 100 }, { 300, 100 } })) << picture.minX() << "," << picture.minY();
+    // Read from the right: the words before it in the text stand to its right, those after
+    // to its left.
+    const ui::Rect before = layout->rectForRange(rangeOf(*layout, "עולה"));
+    const ui::Rect after = layout->rectForRange(rangeOf(*layout, "על"));
+    EXPECT_GE(before.minX(), picture.maxX() - 0.5);
+    EXPECT_LE(after.maxX(), picture.minX() + 0.5);
+    for (const auto& run : layout->runs())
+        EXPECT_FALSE(run.rect.intersection(picture).size.width > 0.5) << run.rect.minX();
+    EXPECT_EQ(paintedOnPage(*shown.renderer, { picture.midX(), picture.midY() }), (Rgb { 255, 0, 0 }));
+}
+
 // Paragraphs in the flow, not placed: each starts under the lines the reader broke the one
 // before into, as many as they are, so none is drawn over another.
 TEST(FixedPageCss, FlowingParagraphsInAScriptTheEngineCannotBreakStackUnderEachOther)
