@@ -89,10 +89,12 @@ public:
     int inkIn(const ui::Rect& onPage) const
     {
         int ink = 0;
-        const int width = cairo_image_surface_get_width(m_surface.get());
-        const int height = cairo_image_surface_get_height(m_surface.get());
-        for (int y = std::max(0, static_cast<int>(onPage.minY() * m_scale)); y < std::min(height, static_cast<int>(onPage.maxY() * m_scale)); ++y) {
-            for (int x = std::max(0, static_cast<int>(onPage.minX() * m_scale)); x < std::min(width, static_cast<int>(onPage.maxX() * m_scale)); ++x) {
+        const int left = std::max(0, static_cast<int>(onPage.minX() * m_scale));
+        const int right = std::min(cairo_image_surface_get_width(m_surface.get()), static_cast<int>(onPage.maxX() * m_scale));
+        const int top = std::max(0, static_cast<int>(onPage.minY() * m_scale));
+        const int bottom = std::min(cairo_image_surface_get_height(m_surface.get()), static_cast<int>(onPage.maxY() * m_scale));
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
                 const unsigned char* pixel = pixelAt(x, y);
                 ink += pixel[0] + pixel[1] + pixel[2] < 240;
             }
