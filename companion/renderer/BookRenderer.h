@@ -475,7 +475,7 @@ private:
     // A fixed-layout EPUB page's own size (its viewport); absent when it names none.
     std::optional<ui::Size> viewportOf(const PageEntry&) const;
     // A fixed page as its own CSS lays it out at its viewport, made once; null when it names
-    // no viewport or the engine cannot set it (FixedPageLayout.h).
+    // no viewport or the engine cannot lay it out (FixedPageLayout.h).
     std::shared_ptr<const FixedPagePlacement> fixedPlacementOf(const PageEntry&) const;
     std::optional<size_t> indexOfPageNumber(int64_t) const;
     std::optional<size_t> indexForTarget(const std::string&) const;

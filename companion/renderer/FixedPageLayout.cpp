@@ -9,6 +9,7 @@
 #include "platform/base/Strings.h"
 #include "platform/ui/TextMetrics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -182,13 +183,43 @@ bool needsTheReadersOwnLayout(std::string_view text)
     return false;
 }
 
+// The stretches of text the reader sets itself in the engine's boxes: the words of one box
+// that no paragraph break parts. Each starts at the top of its first word's line (the word's
+// box less its half of the line's leading, as the engine centres it), so a paragraph that
+// goes on in a box after a nested one starts where the engine went on.
+std::vector<FixedPagePlacement::TextBlock> fixedTextBlocksOf(const pageengine::Answer& answer, std::string_view text)
+{
+    std::vector<FixedPagePlacement::TextBlock> blocks;
+    const pageengine::Word* previous = nullptr;
+    for (const auto& word : answer.words) {
+        if (word.block >= answer.blocks.size() || word.byteEnd > text.size())
+            continue;
+        const bool sameBlock = previous && previous->block == word.block && word.byteStart >= previous->byteEnd
+            && text.substr(previous->byteEnd, word.byteStart - previous->byteEnd).find('\n') == std::string_view::npos;
+        previous = &word;
+        if (sameBlock) {
+            blocks.back().byteEnd = word.byteEnd;
+            continue;
+        }
+        const auto& box = answer.blocks[word.block].box;
+        FixedPagePlacement::TextBlock block;
+        block.byteStart = word.byteStart;
+        block.byteEnd = word.byteEnd;
+        block.fontSize = word.fontSize;
+        block.lineHeight = std::max({ answer.blocks[word.block].lineHeight, word.box.height, 1.0 });
+        const double top = std::max(box.y, word.box.y - std::max(0.0, (block.lineHeight - word.box.height) / 2));
+        block.rect = { { box.x, top }, { std::max(box.width, 1.0), std::max(box.y + box.height - top, block.lineHeight) } };
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
 } // namespace
 
 std::optional<FixedPagePlacement> layOutFixedPage(
     const lectoro::EPUBFixedPageSource& source, const lectoro::EPUBChapterContent& content, const ui::Size& viewport)
 {
-    if (viewport.width <= 0 || viewport.height <= 0 || source.document.empty() || !fitsTheEngine(source.document)
-        || needsTheReadersOwnLayout(content.text))
+    if (viewport.width <= 0 || viewport.height <= 0 || source.document.empty() || !fitsTheEngine(source.document))
         return std::nullopt;
     auto layOut = pageEngine();
     if (!layOut)
@@ -235,6 +266,8 @@ std::optional<FixedPagePlacement> layOutFixedPage(
         }
         placement.fills.push_back(std::move(placed));
     }
+    if (needsTheReadersOwnLayout(content.text))
+        placement.textBlocks = fixedTextBlocksOf(answer, content.text);
     return placement;
 }
 

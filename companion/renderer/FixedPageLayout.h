@@ -14,6 +14,12 @@
 // chapter's pictures, and the fills (colours and background pictures) under them. A word
 // the engine sets that the text does not hold (generated or hidden content) is left out;
 // text the engine does not set is left without a place.
+//
+// Text the engine cannot set itself (right-to-left order, shaped letters, scripts written
+// without spaces, which litehtml breaks only at spaces and between ideographs) still has its
+// boxes placed by it, so the page's CSS positions, sizes, backgrounds and pictures hold; the
+// lines inside each box are the reader's own (TextBlock), in the faces the engine gave its
+// words.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "platform/ui/Color.h"
@@ -47,15 +53,29 @@ struct FixedPagePlacement {
         std::optional<lectoro::EPUBPicture> picture;
         ui::Rect pictureRect;
     };
+    // A stretch of the text the reader breaks into lines itself (PageTextLayout, with its
+    // bidi order, shaping and breaks between letters), inside a box the engine placed: one
+    // paragraph's words in one box (a positioned div, a p, a cell). `rect` is the box's
+    // content across, from the top of the first line the engine set in it down to the box's
+    // foot; `fontSize` and `lineHeight` are the first word's and the box's lines'.
+    struct TextBlock {
+        size_t byteStart = 0;
+        size_t byteEnd = 0;
+        ui::Rect rect;
+        double fontSize = 16;
+        double lineHeight = 0;
+    };
     ui::Size size;
     std::vector<Word> words;
+    // Empty where the engine's own lines stand (each word at its box).
+    std::vector<TextBlock> textBlocks;
     std::vector<Picture> pictures;
     std::vector<Fill> fills;
 };
 
 // The page laid out at `viewport`; absent when the engine leaves part of what the text shows
 // unplaced (a page drawn in SVG, which it does not read): the page is then set by the
-// renderer's own layout.
+// renderer's own layout at its viewport, inside its body's margin.
 std::optional<FixedPagePlacement> layOutFixedPage(
     const lectoro::EPUBFixedPageSource&, const lectoro::EPUBChapterContent&, const ui::Size& viewport);
 

@@ -80,10 +80,19 @@ struct Word {
     size_t byteStart = 0;
     size_t byteEnd = 0;
     Box box;
+    // The block whose lines hold it (an index into Answer::blocks).
+    size_t block = 0;
     int fontSize = 16;
     bool bold = false;
     bool italic = false;
     Rgba color;
+};
+
+// A box the engine set lines of words in (a paragraph, a positioned div, a cell): its content
+// box, and the height of its lines as its CSS sets them.
+struct TextBlock {
+    Box box;
+    double lineHeight = 0;
 };
 
 struct PlacedPicture {
@@ -100,6 +109,7 @@ struct Fill {
 
 struct Answer {
     std::vector<Word> words;
+    std::vector<TextBlock> blocks;
     std::vector<PlacedPicture> pictures;
     std::vector<Fill> fills;
 };
@@ -110,5 +120,5 @@ using LayOutFunction = bool (*)(const Request&, Answer&);
 } // namespace companion::pageengine
 
 // The module's one entry, looked up by this name.
-#define LECTORO_PAGE_ENGINE_ENTRY "lectoro_page_engine_lay_out_v1"
-extern "C" bool lectoro_page_engine_lay_out_v1(const companion::pageengine::Request&, companion::pageengine::Answer&);
+#define LECTORO_PAGE_ENGINE_ENTRY "lectoro_page_engine_lay_out_v2"
+extern "C" bool lectoro_page_engine_lay_out_v2(const companion::pageengine::Request&, companion::pageengine::Answer&);

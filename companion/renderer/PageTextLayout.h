@@ -367,6 +367,9 @@ private:
     // words (PageTextStyle::placement).
     void facePlacedWords();
     void placeWords();
+    // The lines of a placed page's text blocks (FixedPagePlacement::TextBlock) broken here,
+    // each block laid out on its own in its box; `flowed` marks the clusters set so.
+    void flowPlacedBlocks(std::vector<char>& flowed);
     // Moves the line of clusters [first, end) to its place for an alignment (as the style's
     // textAlignment counts them).
     void alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment);

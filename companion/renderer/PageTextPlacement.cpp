@@ -74,6 +74,85 @@ void PageTextLayout::placeWords()
         last = m_clusters[end - 1].rect;
         index = end;
     }
+    if (placement.textBlocks.empty())
+        return;
+    std::vector<char> flowed(m_clusters.size(), 0);
+    flowPlacedBlocks(flowed);
+    // What neither the engine's boxes nor the blocks set (a paragraph's break, text the page
+    // hides) stands without width after the character before it, not where the engine's own
+    // line would have ended.
+    last = { { 0, 0 }, { 0, 0 } };
+    for (size_t index = 0; index < m_clusters.size(); ++index) {
+        Cluster& cluster = m_clusters[index];
+        if (!flowed[index] && cluster.picture < 0)
+            cluster.rect = { { last.maxX(), last.minY() }, { 0, last.size.height } };
+        last = cluster.rect;
+    }
+}
+
+void PageTextLayout::flowPlacedBlocks(std::vector<char>& flowed)
+{
+    const auto& placement = *m_style.placement;
+    const auto& words = placement.words;
+    for (const auto& block : placement.textBlocks) {
+        if (block.byteEnd <= block.byteStart || block.byteEnd > m_text.size() || block.fontSize <= 0)
+            continue;
+        // The block's text in its own style, at the size of its first word; each word the
+        // engine set keeps its own face (a share of that size), so lines are measured in the
+        // faces the words are drawn in.
+        PageTextStyle style = m_style.forRange(block.byteStart, block.byteEnd, m_text);
+        style.placement = nullptr;
+        style.insets = { 0, 0, 0, 0 };
+        style.fontSize = block.fontSize;
+        style.lineHeight = block.lineHeight;
+        style.textAlignment = 0;
+        style.headings.clear();
+        style.boxes.clear();
+        style.listMarkers.clear();
+        style.tables.clear();
+        style.firstLines.clear();
+        style.repeatedHeaders.clear();
+        style.emphasis.clear();
+        auto word = std::lower_bound(words.begin(), words.end(), block.byteStart,
+            [](const FixedPagePlacement::Word& placed, size_t at) { return placed.byteStart < at; });
+        for (; word != words.end() && word->byteEnd <= block.byteEnd; ++word) {
+            lectoro::EPUBEmphasis face;
+            face.start = word->byteStart - block.byteStart;
+            face.end = word->byteEnd - block.byteStart;
+            face.bold = word->bold;
+            face.italic = word->italic;
+            face.size = word->fontSize / block.fontSize;
+            style.emphasis.push_back(face);
+        }
+        // A picture in the block's lines takes the box the page's CSS gave it.
+        const auto firstPicture = std::lower_bound(m_style.pictures.begin(), m_style.pictures.end(), block.byteStart,
+            [](const lectoro::EPUBPicture& picture, size_t at) { return picture.offset < at; });
+        for (size_t index = 0; index < style.pictures.size(); ++index) {
+            const auto parent = static_cast<size_t>(firstPicture - m_style.pictures.begin()) + index;
+            auto placed = std::find_if(placement.pictures.begin(), placement.pictures.end(),
+                [&](const FixedPagePlacement::Picture& picture) { return picture.index == parent; });
+            if (placed == placement.pictures.end() || placed->rect.size.width <= 0 || placed->rect.size.height <= 0)
+                continue;
+            auto& picture = style.pictures[index];
+            picture.width = placed->rect.size.width;
+            picture.height = placed->rect.size.height;
+            picture.widthPercent = 0;
+            picture.heightPerWidth = 0;
+        }
+        const ui::Size room { block.rect.size.width, std::max(block.rect.size.height, m_pageSize.height) };
+        const PageTextLayout lines(m_text.substr(block.byteStart, block.byteEnd - block.byteStart), room, std::move(style));
+        auto into = std::lower_bound(m_clusters.begin(), m_clusters.end(), block.byteStart,
+            [](const Cluster& cluster, size_t at) { return cluster.byteStart < at; });
+        for (const Cluster& set : lines.m_clusters) {
+            const size_t at = set.byteStart + block.byteStart;
+            while (into != m_clusters.end() && into->byteStart < at)
+                ++into;
+            if (into == m_clusters.end() || into->byteStart != at)
+                continue;
+            into->rect = set.rect.offsetBy(block.rect.origin.x, block.rect.origin.y);
+            flowed[static_cast<size_t>(into - m_clusters.begin())] = 1;
+        }
+    }
 }
 
 } // namespace companion

@@ -8,7 +8,7 @@
 // orientation shown on a tablet held the other way), a book setting its own type sizes,
 // direction and picture shapes (and a search row reading a picture by its alt text), a
 // flowing book opening on a fixed plate, a fixed page placed by its CSS, fixed pages in
-// Hebrew and Japanese set by the reader at their own size, a search hit far
+// Hebrew and Japanese at their own size, their lines broken by the reader, a search hit far
 // into a chapter, and a book whose manifest and contents name what they should not.
 
 #include "journeys/HeldDevices.h"
@@ -400,9 +400,9 @@ TEST_P(PlacedPageJourney, ShowsAFixedPageAsItsCssPlacesIt)
 INSTANTIATE_TEST_SUITE_P(Holdings, PlacedPageJourney, everyHeldDevice(), heldDeviceName);
 
 // Pre-paginated pages of one design (1200 by 1800, a wide body margin) in Latin, Hebrew and
-// Japanese in a flowing book: the page engine sets only the first, the reader's own layout
-// the others, but each is laid out at the page's own size and shown whole, scaled to the
-// view, its letters inside it and nothing above its top.
+// Japanese in a flowing book: the page engine places each page's paragraph, and breaks the
+// Latin one's lines, the reader's own layout the others'; each is laid out at the page's own
+// size and shown whole, scaled to the view, its letters inside it and nothing above its top.
 class FixedScriptPageJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
 
 TEST_P(FixedScriptPageJourney, ShowsAFixedPageInAnyScriptWholeAtItsOwnSize)

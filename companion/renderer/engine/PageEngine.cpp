@@ -16,13 +16,17 @@ namespace companion::pageengine {
 namespace {
 
 // What a page's CSS starts from: the block and inline defaults every page relies on, which
-// the engine leaves to its host. Sizes and margins follow the usual defaults of HTML.
+// the engine leaves to its host. Sizes and margins follow the usual defaults of HTML. The
+// root and the body fill the page unless the page sizes them: the engine resolves a placed
+// box's offsets in shares (top: 50%) against its parent's height, where a browser takes the
+// viewport's, so a body as high as its (placed, so empty) flow would put them all at its top.
 constexpr const char* defaultStyle = R"css(
 html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, frameset, h1, h2, h3, h4, h5, h6,
 noframes, ol, p, ul, center, dir, hr, menu, pre, section, article, aside, header, footer, nav, figure,
 figcaption, main, hgroup { display: block; }
 head, style, script, link, meta, title, base, noscript, template { display: none; }
 body { margin: 8px; }
+html, body { height: 100%; }
 p, blockquote, ul, ol, dl, pre, figure { margin-top: 1em; margin-bottom: 1em; }
 blockquote, figure { margin-left: 40px; margin-right: 40px; }
 h1 { font-size: 2em; margin: 0.67em 0; font-weight: bold; }
@@ -289,8 +293,28 @@ private:
         auto ink = m_host.inkAt.find({ box.x, box.y });
         if (ink != m_host.inkAt.end() && element.get_style_property("color", true, nullptr))
             placed.color = rgbaOf(ink->second);
+        placed.block = blockOf(element);
         m_answer.words.push_back(placed);
         m_cursor = placed.byteEnd;
+    }
+
+    // The nearest box round the word that is not itself inline: the one whose lines the
+    // engine set it on.
+    size_t blockOf(litehtml::element& word)
+    {
+        litehtml::element::ptr holder = word.parent();
+        while (holder && holder->parent()
+            && (holder->get_display() == litehtml::display_inline || holder->get_display() == litehtml::display_inline_text))
+            holder = holder->parent();
+        if (!holder)
+            holder = word.shared_from_this();
+        auto known = m_blocks.find(holder.get());
+        if (known != m_blocks.end())
+            return known->second;
+        const size_t index = m_answer.blocks.size();
+        m_answer.blocks.push_back({ boxOf(holder->get_placement()), static_cast<double>(holder->line_height()) });
+        m_blocks.emplace(holder.get(), index);
+        return index;
     }
 
     void placePicture(litehtml::element& element)
@@ -307,6 +331,7 @@ private:
     Answer& m_answer;
     size_t m_cursor = 0;
     size_t m_nextPicture = 0;
+    std::map<const litehtml::element*, size_t> m_blocks;
 };
 
 void collectImageBoxes(const litehtml::element::ptr& element, std::vector<litehtml::position>& boxes)
@@ -347,7 +372,7 @@ bool layOut(const Request& request, Answer& answer)
 // Nothing thrown inside the engine may cross this entry: the module and its caller need not
 // share one C++ runtime (a program may link its own), so neither could unwind the other's
 // frames. A page the engine could not lay out is a page it could not read.
-extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_out_v1(
+extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_out_v2(
     const companion::pageengine::Request& request, companion::pageengine::Answer& answer)
 {
     try {

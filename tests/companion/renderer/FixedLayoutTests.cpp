@@ -2,6 +2,7 @@
 // and paired in a turned tablet's spreads on the sides they ask for.
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/PagePainter.h"
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
@@ -97,9 +98,10 @@ TEST(FixedLayout, APageIsItsViewportScaledWholeIntoTheView)
         EXPECT_EQ(companiontest::paintedAt(*shown.renderer, page, point), (std::array<int, 3> { 255, 0, 0 })) << point.x << "," << point.y;
 }
 
-// A page the engine refuses for its script is still set at its viewport, inside its body's
-// margin, and fitted whole like one the engine sets; only what the CSS places is not placed.
-TEST(FixedLayout, APageInAScriptTheEngineCannotSetKeepsItsViewportAndMargin)
+// A page whose script the engine cannot break or order is set at its viewport, inside its
+// body's margin, and fitted whole like one the engine sets: the engine places its paragraph,
+// the reader's own layout breaks the paragraph's lines.
+TEST(FixedLayout, APageInAScriptTheEngineCannotBreakKeepsItsViewportAndMargin)
 {
     const std::pair<const char*, const char*> pages[] = {
         { "latin", "The tide comes in over the rocks and the crabs hide under the weed until it turns." },
@@ -135,7 +137,8 @@ TEST(FixedLayout, APageInAScriptTheEngineCannotSetKeepsItsViewportAndMargin)
         const auto* layout = shown.renderer->textLayoutForPage(page);
         ASSERT_TRUE(layout);
         EXPECT_EQ(layout->pageSize(), (ui::Size { 1200, 1800 }));
-        EXPECT_EQ(layout->style().placement != nullptr, page == 0) << "only the Latin page is the engine's";
+        ASSERT_TRUE(layout->style().placement);
+        EXPECT_EQ(layout->style().placement->textBlocks.empty(), page == 0) << "only the Latin page's lines are the engine's";
         const auto runs = layout->runs();
         ASSERT_FALSE(runs.empty());
         double right = 0;

@@ -1,6 +1,6 @@
 // A fixed-layout page laid out by its own CSS at its viewport: text placed with
-// position: absolute, the body's background colour, a picture at the size its CSS sets, and
-// the marks on a placed word (a highlight, a search hit) lying on its glyphs.
+// position: absolute (in any script), the body's background colour, a picture at the size its
+// CSS sets, and the marks on a placed word (a highlight, a search hit) lying on its glyphs.
 
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/FixedPageLayout.h"
@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <set>
 
 namespace fixedpagecss {
 
@@ -197,12 +198,6 @@ TEST(FixedPageCss, APageTheEngineCannotTakeKeepsTheRenderersOwnLayout)
         { "a drawing the engine does not read",
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="800"><image width="600" height="800" href="p.png"/></svg>)",
             "\xEF\xBF\xBC" },
-        // The engine breaks lines only at spaces and has no right-to-left order: such text
-        // keeps the layout that reads it rightly.
-        { "Hebrew placed text", R"(<p style="position:absolute;top:40px;left:40px">שלום עולם</p>)",
-            "שלום עולם" },
-        { "Japanese placed text", R"(<p style="position:absolute;top:40px;left:40px">潮だまりの生き物</p>)",
-            "潮だまりの生き物" },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -214,6 +209,221 @@ TEST(FixedPageCss, APageTheEngineCannotTakeKeepsTheRenderersOwnLayout)
             content.pictures.push_back({});
         EXPECT_FALSE(companion::layOutFixedPage(source, content, { 600, 800 }));
     }
+}
+
+// A page in a script the engine cannot break or order (Hebrew, Japanese) whose two blocks
+// its CSS places, one in pixels, one in shares of the page with a blue ground: the engine
+// places the boxes, the reader breaks and orders the lines inside them.
+struct ScriptPage {
+    const char* name;
+    std::string first;
+    std::string second;
+    bool rightToLeft;
+};
+
+const ScriptPage scriptPages[] = {
+    { "hebrew", "הגאות עולה על הסלעים והסרטנים מתחבאים תחת האצות",
+        "כשהמים יורדים הם יוצאים שוב אל החול הרטוב ומחפשים אוכל", true },
+    { "japanese", "潮が満ちると、カニは岩の陰に隠れて、潮が引くのを待っている。",
+        "水が引くと、カニはまた濡れた砂の上に出て、食べ物を探しはじめる。", false },
+};
+
+// The first block's box: 60 from the left, 120 down, 240 wide; the second's: from 40% across
+// and half way down, half the page wide and a quarter of it high.
+const ui::Rect firstBlock { { 60, 120 }, { 240, 300 } };
+const ui::Rect secondBlock { { 240, 400 }, { 300, 200 } };
+constexpr Rgb blockBlue { 0x33, 0x66, 0xCC };
+
+std::shared_ptr<TemporaryFolder> writeScriptPage(const ScriptPage& page)
+{
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
+                             "body { margin: 0; } p { margin: 0; font-size: 24px; }"
+                             " .a { position: absolute; top: 120px; left: 60px; width: 240px; height: 300px; }"
+                             " .b { position: absolute; top: 50%; left: 40%; width: 50%; height: 25%; background-color: #3366cc; }"
+                             "</style>";
+    const std::string body = "<p class=\"a\">" + page.first + "</p><p class=\"b\">" + page.second + "</p>";
+    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter(body, head));
+    book.spine.push_back("p0");
+    companiontest::writeMiniEpub(folder->path(), book);
+    return folder;
+}
+
+bool within(const ui::Rect& inner, const ui::Rect& outer)
+{
+    return inner.minX() >= outer.minX() - 1 && inner.maxX() <= outer.maxX() + 1 && inner.minY() >= outer.minY() - 1
+        && inner.maxY() <= outer.maxY() + 1;
+}
+
+TEST(FixedPageCss, PlacedBlocksInAScriptTheEngineCannotBreakKeepTheirBoxes)
+{
+    for (const auto& page : scriptPages) {
+        SCOPED_TRACE(page.name);
+        auto folder = writeScriptPage(page);
+        ui::EnvironmentScope environment;
+        auto shown = openPlaced(*folder);
+        const auto* layout = shown.renderer->textLayoutForPage(0);
+        ASSERT_TRUE(layout);
+        ASSERT_TRUE(layout->style().placement);
+        EXPECT_FALSE(layout->style().placement->textBlocks.empty()) << "the lines are the reader's own";
+        const std::string& text = layout->text();
+        for (const auto& [words, box] : { std::pair { page.first, firstBlock }, std::pair { page.second, secondBlock } }) {
+            const size_t start = text.find(words);
+            ASSERT_NE(start, std::string::npos);
+            std::set<double> lineTops;
+            double left = box.maxX();
+            double right = box.minX();
+            for (const auto& run : layout->runs()) {
+                if (run.byteStart < start || run.byteEnd > start + words.size())
+                    continue;
+                EXPECT_TRUE(within(run.rect, box)) << text.substr(run.byteStart, run.byteEnd - run.byteStart) << " at "
+                                                   << run.rect.minX() << "," << run.rect.minY();
+                lineTops.insert(run.rect.minY());
+                left = std::min(left, run.rect.minX());
+                right = std::max(right, run.rect.maxX());
+            }
+            // Broken into lines at the box's width, the first at its top.
+            ASSERT_GE(lineTops.size(), 2u);
+            EXPECT_LT(*lineTops.begin(), box.minY() + 10);
+            // Hebrew reads from the box's right edge, its first word there; Japanese from the left.
+            if (page.rightToLeft) {
+                EXPECT_NEAR(right, box.maxX(), 2);
+                const size_t firstSpace = words.find(' ');
+                const ui::Rect firstWord = layout->rectForRange(rangeOf(*layout, words.substr(0, firstSpace)));
+                EXPECT_NEAR(firstWord.maxX(), box.maxX(), 2);
+                EXPECT_EQ(firstWord.minY(), *lineTops.begin());
+            } else {
+                EXPECT_NEAR(left, box.minX(), 1);
+                EXPECT_GT(right, box.maxX() - 30) << "the line is filled to the box's width";
+            }
+        }
+        // The second block's ground where its CSS sets it; the page's corner, where the text
+        // used to start, blank.
+        EXPECT_EQ(paintedOnPage(*shown.renderer, { secondBlock.minX() + 2, secondBlock.maxY() - 2 }), blockBlue);
+        EXPECT_EQ(paintedOnPage(*shown.renderer, { secondBlock.maxX() - 2, secondBlock.minY() + 2 }), blockBlue);
+        EXPECT_EQ(whiteInside(*shown.renderer, { { 0, 0 }, { 60, 120 } }), static_cast<int>(60 * shownScale) * static_cast<int>(120 * shownScale));
+    }
+}
+
+TEST(FixedPageCss, AHighlightAcrossAPlacedHebrewBlockLiesOnItsWords)
+{
+    const ScriptPage& hebrew = scriptPages[0];
+    auto folder = writeScriptPage(hebrew);
+    ui::EnvironmentScope environment;
+    auto shown = openPlaced(*folder);
+    const auto* layout = shown.renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const auto range = rangeOf(*layout, hebrew.second);
+    const auto marks = layout->lineRectsForRange(range);
+    ASSERT_GE(marks.size(), 2u);
+    // One mark a line, each inside the block and over the words drawn on that line.
+    for (const auto& mark : marks) {
+        EXPECT_TRUE(within(mark, secondBlock)) << mark.minX() << "," << mark.minY() << " " << mark.size.width;
+        double inked = 0;
+        for (const auto& run : layout->runs()) {
+            if (run.rect.minY() == mark.minY())
+                inked += run.rect.intersection(mark).size.width;
+        }
+        EXPECT_GT(inked, mark.size.width * 0.7);
+    }
+    // Painted: the first and last words of the block under the highlight, the block's ground
+    // below its lines untouched.
+    const auto firstWord = rangeOf(*layout, hebrew.second.substr(0, hebrew.second.find(' ')));
+    const auto lastWord = rangeOf(*layout, hebrew.second.substr(hebrew.second.rfind(' ') + 1));
+    const ui::Rect firstBox = layout->rectForRange(firstWord);
+    const ui::Rect lastBox = layout->rectForRange(lastWord);
+    const ui::Point inFirst { firstBox.midX(), firstBox.minY() + 2 };
+    const ui::Point inLast { lastBox.midX(), lastBox.minY() + 2 };
+    const ui::Point under { secondBlock.midX(), secondBlock.maxY() - 4 };
+    ASSERT_EQ(paintedOnPage(*shown.renderer, inFirst), blockBlue);
+    ASSERT_EQ(paintedOnPage(*shown.renderer, inLast), blockBlue);
+    auto highlight = std::make_shared<lectoro::SDKHighlightVO>();
+    highlight->pageIdentifier = "0";
+    highlight->startIndex = range.start;
+    highlight->endIndex = range.end;
+    highlight->backgroundColor = "#FFFF00";
+    shown.renderer->drawHighlights({ highlight }, 0);
+    EXPECT_NE(paintedOnPage(*shown.renderer, inFirst), blockBlue);
+    EXPECT_NE(paintedOnPage(*shown.renderer, inLast), blockBlue);
+    EXPECT_EQ(paintedOnPage(*shown.renderer, under), blockBlue);
+    // And the words a touch across the block selects are the block's.
+    const auto touched = layout->rangeBetweenPoints({ firstBox.midX(), firstBox.midY() }, { lastBox.midX(), lastBox.midY() });
+    ASSERT_TRUE(touched);
+    EXPECT_EQ(layout->substring(*touched), hebrew.second);
+}
+
+// A picture among a placed Hebrew block's words takes the box its CSS gives it, on the
+// block's lines, and the words make room for it.
+TEST(FixedPageCss, APictureInAPlacedHebrewBlockKeepsItsSetBoxAmongTheWords)
+{
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
+                             "body { margin: 0; } p { margin: 0; font-size: 24px; position: absolute; top: 100px;"
+                             " left: 100px; width: 300px; } img { width: 40px; height: 30px; }</style>";
+    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml",
+        companiontest::xhtmlChapter("<p>הגאות עולה <img src=\"dot.png\" alt=\"dot\"/> על הסלעים</p>", head));
+    book.items.emplace_back("dot", "dot.png", "image/png");
+    book.spine.push_back("p0");
+    companiontest::writeMiniEpub(folder->path(), book);
+    companiontest::writeColourPicture(folder->path() / "OEBPS" / "dot.png", 20, 20, 1, 0, 0);
+    ui::EnvironmentScope environment;
+    auto shown = openPlaced(*folder);
+    const auto* layout = shown.renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout && layout->style().placement);
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+    const ui::Rect picture = layout->pictureBoxes().front().rect;
+    EXPECT_EQ(picture.size, (ui::Size { 40, 30 }));
+    EXPECT_TRUE(within(picture, { { 100, 100 }, { 300, 100 } })) << picture.minX() << "," << picture.minY();
+    // Read from the right: the words before it in the text stand to its right, those after
+    // to its left.
+    const ui::Rect before = layout->rectForRange(rangeOf(*layout, "עולה"));
+    const ui::Rect after = layout->rectForRange(rangeOf(*layout, "על"));
+    EXPECT_GE(before.minX(), picture.maxX() - 0.5);
+    EXPECT_LE(after.maxX(), picture.minX() + 0.5);
+    for (const auto& run : layout->runs())
+        EXPECT_FALSE(run.rect.intersection(picture).size.width > 0.5) << run.rect.minX();
+    EXPECT_EQ(paintedOnPage(*shown.renderer, { picture.midX(), picture.midY() }), (Rgb { 255, 0, 0 }));
+}
+
+// Paragraphs in the flow, not placed: each starts under the lines the reader broke the one
+// before into, as many as they are, so none is drawn over another.
+TEST(FixedPageCss, FlowingParagraphsInAScriptTheEngineCannotBreakStackUnderEachOther)
+{
+    const ScriptPage& japanese = scriptPages[1];
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
+                             "body { margin: 60px; } p { margin: 0 0 10px 0; font-size: 40px; }</style>";
+    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml",
+        companiontest::xhtmlChapter("<p>" + japanese.first + "</p><p>" + japanese.second + "</p>", head));
+    book.spine.push_back("p0");
+    companiontest::writeMiniEpub(folder->path(), book);
+    ui::EnvironmentScope environment;
+    auto shown = openPlaced(*folder);
+    const auto* layout = shown.renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const size_t second = layout->text().find(japanese.second);
+    ASSERT_NE(second, std::string::npos);
+    double firstBottom = 0;
+    double secondTop = 800;
+    std::set<double> firstLines;
+    for (const auto& run : layout->runs()) {
+        EXPECT_LE(run.rect.maxX(), 600 - 60 + 1);
+        if (run.byteStart < second) {
+            firstBottom = std::max(firstBottom, run.rect.maxY());
+            firstLines.insert(run.rect.minY());
+        } else {
+            secondTop = std::min(secondTop, run.rect.minY());
+        }
+    }
+    EXPECT_GE(firstLines.size(), 3u);
+    EXPECT_GE(secondTop, firstBottom) << "the second paragraph under the first's lines";
+    EXPECT_LT(secondTop, firstBottom + 40) << "and no further than its margin";
 }
 
 } // namespace fixedpagecss
