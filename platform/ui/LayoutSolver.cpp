@@ -474,8 +474,28 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         }
     } else {
         row.solveFor(subject);
-        substitute(subject, row);
-        setBasic(subject, std::move(row));
+        // A row solved for a slack or an error holds the markers themselves (above), and written
+        // as they are into the rows that hold its subject, it would leave each of them its markers:
+        // a grid added shuffled ended with four times the markers of one added in order, copied on
+        // every pivot of an edit's move by each of a thousand rows. They are written as one
+        // stand-in instead, as a pivot while adding writes the leaving row's, and the rows that
+        // hold most of its markers write it out again (a required relation on trial that is
+        // refused writes it out everywhere first: tryDual()).
+        Symbol standIn = noSymbol;
+        if (m_adding && kindOf(subject) != Kind::External && column(subject).size() >= 2)
+            standIn = makeStandIn(row, subject);
+        if (standIn == noSymbol) {
+            substitute(subject, row);
+            setBasic(subject, std::move(row));
+        } else {
+            const std::vector<Symbol> users = column(subject);
+            Row written;
+            writeScaled(written, row, 1.0, standIn);
+            substitute(subject, written);
+            setBasic(subject, std::move(row));
+            m_standIn[subject] = standIn;
+            cancelStandIn(standIn, users);
+        }
         if (!m_standInUsers.empty())
             cancelStandIns();
         if (trial) {

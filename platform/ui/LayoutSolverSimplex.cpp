@@ -117,6 +117,8 @@ bool LayoutSolver::tryDual(Symbol subject, Symbol marker)
         m_infeasible.clear();
         for (auto it = pivots.rbegin(); it != pivots.rend(); ++it)
             pivot(it->second, it->first);
+        // The rows the relation's row was written into may hold its markers through a stand-in.
+        expandStandIns(marker);
         pivot(subject, marker);
         takeRow(marker);
         m_infeasible.clear();
