@@ -9,6 +9,7 @@
 #include "companion/renderer/RecordingRendererDelegate.h"
 #include "companion/renderer/ReflowPagination.h"
 
+#include "LectoroSDKWithReader/readersdk/TextSearchController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
 #include "companion/store/TemporaryFolder.h"
@@ -170,10 +171,22 @@ TEST_F(LongChapterTest, TheFirstPageShowsBeforeTheChapterIsCutAndTheRestFollowsU
     }
     EXPECT_EQ(recorder->bookCFIs.back(), companion::positionOfOffset(*chapter, whole.range(6).first));
 
+    // A search hit deep in the chapter shows the page a whole cut puts it on.
+    auto hit = std::make_shared<lectoro::TextSearchResult>();
+    hit->pageNumber = 0;
+    hit->textOffset = content->text.find("Row 1400");
+    hit->textLength = 8;
+    ASSERT_NE(hit->textOffset, std::string::npos);
+    renderer->highlightText("Row 1400", 0, std::string("#BBA3D0"), "#757575", { hit }, hit);
+    base::RunLoop::main().runUntilIdle();
+    const size_t hitPage = whole.pageHolding(hit->textOffset);
+    EXPECT_EQ(recorder->reflowPages.back().rfind("0:" + std::to_string(hitPage + 1) + "/", 0), 0u) << recorder->reflowPages.back();
+    EXPECT_EQ(recorder->bookCFIs.back(), companion::positionOfOffset(*chapter, hit->textOffset)) << "the position is the hit's";
+
     // Once cut on a worker, the page is reported again with its chapter's count, and every page
     // is the whole cut's.
     settle();
-    EXPECT_EQ(recorder->reflowPages.back().rfind("0:7/" + std::to_string(whole.count()) + "/", 0), 0u)
+    EXPECT_EQ(recorder->reflowPages.back().rfind("0:" + std::to_string(hitPage + 1) + "/" + std::to_string(whole.count()) + "/", 0), 0u)
         << recorder->reflowPages.back();
     for (size_t page = 0; page < whole.count(); ++page) {
         auto cut = renderer->reflowPage(0, page);
