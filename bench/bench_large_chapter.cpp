@@ -130,8 +130,51 @@ void BM_OpenLargeChapterInReader(benchmark::State& state)
     lectoro::setCompanionFramework(nullptr);
 }
 
+// A book whose first chapter is long (a table of 5,000 rows, or 3 MB of prose), opened by the
+// renderer on a pad: the time until its first page is on screen, with the chapter read and
+// styled but not necessarily cut to its end. whole_chapter_ms is the time until the book's
+// page count is known (every page of the chapter cut), on the same clock.
+void BM_FirstPageOfLongChapter(benchmark::State& state)
+{
+    const bool table = state.range(0) == 0;
+    benchbooks::ScratchFolder folder { "lectoro-bench-long-first-chapter" };
+    benchbooks::writeLongFirstChapterEpub(folder.path(), table ? benchbooks::LongChapter::Table : benchbooks::LongChapter::Prose,
+        table ? 5000 : 3u << 20);
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    double whole = 0;
+    int64_t pages = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        auto renderer = companion::BookRenderer::create(folder.path().string(), {});
+        renderer->view()->setFrame({ {}, screen });
+        for (int turns = 0; turns < 200000 && renderer->getActivePages().empty(); ++turns) {
+            base::RunLoop::main().runUntilIdle();
+            if (renderer->getActivePages().empty())
+                std::this_thread::yield();
+        }
+        if (renderer->getActivePages().empty())
+            state.SkipWithError("the first page was not shown");
+        state.PauseTiming();
+        for (int turns = 0; turns < 20000 && !renderer->reflowBookPageCount(); ++turns) {
+            base::RunLoop::main().runUntilIdle();
+            if (!renderer->reflowBookPageCount())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        whole = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        pages = renderer->reflowBookPageCount().value_or(0);
+        renderer.reset();
+        base::waitForBackgroundWork();
+        base::RunLoop::main().reset();
+        state.ResumeTiming();
+    }
+    state.counters["whole_chapter_ms"] = whole;
+    state.counters["book_pages"] = static_cast<double>(pages);
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstPageOfLongChapter)->ArgName("prose")->Arg(0)->Arg(1)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenLargeChapterInReader)->ArgNames({ "MB", "shape" })->ArgsProduct({ { 4, 16, 31 }, { 0, 2 } })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenLargeChapter)->ArgNames({ "MB", "shape" })->ArgsProduct({ { 4, 16, 31 }, { 0, 1, 2 } })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,6 +4,11 @@ first page of a book on screen (the launcher's 0.5 s embedding delay included; i
 apart). Each run is a new process with a new store, as a first launch is.
 
     bench/host_start.py [--host build/release/examples/host/lectoro-host] [--book FOLDER] [--runs 15]
+    bench/host_start.py --long-table 5000    (a book whose first chapter is a table of 5,000 rows)
+    bench/host_start.py --long-prose 3145728 (a book whose first chapter is 3 MB of prose)
+
+The long books are written by bench_write_books (beside the host's build) into a temporary
+folder, removed at the end.
 
 Reads the host's --timings lines ("Main began at …", "First page shown at …", "Screen settled
 at …", on the monotonic clock, which this script reads too). Exec to main is the dynamic
@@ -16,8 +21,10 @@ the page's marks), which come in their own time.
 import argparse
 import os
 import statistics
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,7 +60,24 @@ def main():
     # The sample as built, with its drawn pages.
     parser.add_argument("--book", default=os.path.join(ROOT, "build/release/samples/books/sample-pagebook"))
     parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--long-table", type=int, metavar="ROWS")
+    parser.add_argument("--long-prose", type=int, metavar="BYTES")
+    parser.add_argument("--writer", default=os.path.join(ROOT, "build/release/bench/bench_write_books"))
     options = parser.parse_args()
+    scratch = None
+    if options.long_table or options.long_prose:
+        scratch = tempfile.mkdtemp(prefix="lectoro-host-start-")
+        options.book = os.path.join(scratch, "book")
+        kind, size = ("--long-table", options.long_table) if options.long_table else ("--long-prose", options.long_prose)
+        subprocess.run([options.writer, kind, str(size), options.book], check=True)
+    try:
+        measure(options)
+    finally:
+        if scratch:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+def measure(options):
 
     run_once(options.host, options.book)  # the files into the system's cache
     to_main, to_page, to_settled = [], [], []

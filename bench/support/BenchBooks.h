@@ -32,6 +32,19 @@ void writePageBook(const std::filesystem::path& folder, int pageCount = 2000, in
 void writeEpub(const std::filesystem::path& folder, int chapterCount = 300,
     std::size_t totalTextBytes = 5u * 1024u * 1024u, const std::filesystem::path& firstPicture = {});
 
+// What the first chapter of writeLongFirstChapterEpub holds.
+enum class LongChapter {
+    // A table of `size` rows under a header row: a row number, a date, an amount and a note,
+    // every seventh note long enough to wrap in its cell.
+    Table,
+    // About `size` bytes of prose in paragraphs of some 2 KB.
+    Prose,
+};
+
+// An unpacked EPUB of 20 chapters of about 17 KB each (as in the 5 MB book), the first of them
+// a long one of `kind`: what a reader opening the book at its start waits for.
+void writeLongFirstChapterEpub(const std::filesystem::path& folder, LongChapter kind, std::size_t size);
+
 // A stored record (highlight, bookmark, drawing) on a page, with a local id of its kind and index.
 template<typename Record>
 std::shared_ptr<Record> annotationOn(const std::string& page, const char* kind, size_t index)

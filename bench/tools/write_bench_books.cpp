@@ -5,6 +5,10 @@
 //                                           photograph on its first page)
 //   bench_write_books --epub BYTES FOLDER  (makes FOLDER, an unpacked EPUB of about BYTES of
 //                                           text, a chapter for every 17 KB as in the 5 MB book)
+//   bench_write_books --long-table ROWS FOLDER (makes FOLDER, an EPUB whose first chapter is a
+//                                           table of ROWS rows)
+//   bench_write_books --long-prose BYTES FOLDER (makes FOLDER, an EPUB whose first chapter is
+//                                           BYTES of prose)
 
 #include "BenchBooks.h"
 
@@ -27,8 +31,21 @@ int main(int argc, char** argv)
         benchbooks::writeEpub(argv[3], chapters, static_cast<std::size_t>(bytes));
         return 0;
     }
+    if (argc == 4 && (std::string(argv[1]) == "--long-table" || std::string(argv[1]) == "--long-prose")) {
+        char* end = nullptr;
+        unsigned long long size = std::strtoull(argv[2], &end, 10);
+        if (!end || *end || size == 0 || size > 1ull << 26) {
+            std::fprintf(stderr, "bench_write_books: the size must be a number from 1 to 2^26\n");
+            return 2;
+        }
+        benchbooks::writeLongFirstChapterEpub(argv[3],
+            std::string(argv[1]) == "--long-table" ? benchbooks::LongChapter::Table : benchbooks::LongChapter::Prose,
+            static_cast<std::size_t>(size));
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_write_books FOLDER | bench_write_books --epub BYTES FOLDER\n");
+        std::fprintf(stderr, "usage: bench_write_books FOLDER | bench_write_books --epub BYTES FOLDER\n"
+                             "       bench_write_books --long-table ROWS FOLDER | --long-prose BYTES FOLDER\n");
         return 2;
     }
     std::filesystem::path folder = argv[1];

@@ -191,7 +191,8 @@ public:
     // for a chapter the book does not hold (or a book that is not reflowable) and for an
     // index past the chapter's last page.
     std::optional<ReflowPage> reflowPage(int64_t chapter, size_t pageIndex);
-    // The page on screen; absent when none is.
+    // The page on screen; absent when none is. Both count the chapter's pages whole, cutting
+    // the rest of a chapter cut only in part first.
     std::optional<ReflowPage> currentReflowPage();
     // Pages of the whole book; absent until every chapter is laid out for the current settings.
     std::optional<int64_t> reflowBookPageCount() const { return m_reflow.bookPages; }
@@ -431,6 +432,8 @@ private:
     struct ReflowState {
         ReflowLayout layout;
         // Laid out chapters, by file index, for `layout`.
+        // A chapter first shown may hold its first pages only (ChapterPages::complete()); the
+        // rest are cut on a worker and replace them.
         std::unordered_map<int64_t, std::shared_ptr<const ChapterPages>> chapters;
         // The page of the chapter on screen, and the reading position in it (a byte offset).
         size_t page = 0;
@@ -553,7 +556,26 @@ private:
     ReflowLayout layoutForView();
     // A chapter's pages for a layout: a flowing chapter cut into pages, a fixed one a page.
     static ChapterPages chapterPagesFor(const lectoro::EPUBChapterVO&, const ReflowLayout&);
+    // Every page of the chapter: what search, positions and counts ask for. A chapter cut
+    // only in part so far is cut whole here, on the caller.
     const ChapterPages* pagesOf(const PageEntry&);
+    // The chapter's pages as far as `wanted` asks (ReflowPagination.h), or more: what showing
+    // a page and turning from it need (pagesThrough: the page and the two after it). A chapter cut only in part goes on being cut on a
+    // worker; the page shown never waits for its end.
+    const ChapterPages* pagesAsFarAs(const PageEntry&, const PagesWanted& wanted);
+    const ChapterPages* pagesThrough(const PageEntry& entry, size_t page)
+    {
+        return pagesAsFarAs(entry, PagesWanted { 0, page + 3 });
+    }
+    const ChapterPages* pagesHolding(const PageEntry& entry, size_t offset)
+    {
+        return pagesAsFarAs(entry, PagesWanted { offset });
+    }
+    void finishChapterPagesInBackground(const PageEntry&);
+    // reflowPage and currentReflowPage as far as the chapter is cut: the count 0 while the
+    // chapter is cut only in part. What drawing and touching a page ask.
+    std::optional<ReflowPage> reflowPageAsCut(int64_t chapter, size_t pageIndex);
+    std::optional<ReflowPage> shownReflowPage();
     bool isCoverChapter(const lectoro::EPUBChapterVO&) const;
     // Picks the page of a chapter that has just come on screen and reports it.
     void settleReflowPage(const PageEntry&);

@@ -151,7 +151,7 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     if (!entry)
         return std::nullopt;
     ShownPageLayout shown;
-    auto reflow = currentReflowPage();
+    auto reflow = shownReflowPage();
     // A fixed page in a flowing book is its one page at its own size, never a spread's column.
     if (!reflow || reflow->chapter != pageNumber || isFixedChapter(*entry)) {
         const PageTextLayout* whole = textLayoutForPage(pageNumber);
@@ -175,7 +175,7 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
         const double width = pageSize(pageNumber).width;
         style.columnWidth = m_reflow.layout.pageSize.width;
         style.columnLefts = reflowSpreadColumnLefts(width, isRightToLeft());
-        if (auto second = reflowPage(reflow->chapter, reflow->index + 1); second && second->textStart < end)
+        if (auto second = reflowPageAsCut(reflow->chapter, reflow->index + 1); second && second->textStart < end)
             style.secondColumnAt = second->textStart - start;
         else if (reflow->count == 1)
             style.columnLefts[0] = reflowLonePageLeft(

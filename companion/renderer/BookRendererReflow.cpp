@@ -72,9 +72,61 @@ const ChapterPages* BookRenderer::pagesOf(const PageEntry& entry)
     if (!entry.chapter || !isReflowable())
         return nullptr;
     auto& pages = m_reflow.chapters[entry.number];
-    if (!pages)
+    if (!pages || !pages->complete())
         pages = std::make_shared<const ChapterPages>(chapterPagesFor(*entry.chapter, m_reflow.layout));
     return pages.get();
+}
+
+const ChapterPages* BookRenderer::pagesAsFarAs(const PageEntry& entry, const PagesWanted& wanted)
+{
+    if (!entry.chapter || !isReflowable())
+        return nullptr;
+    auto& pages = m_reflow.chapters[entry.number];
+    if (pages && (pages->complete() || (pages->covers(wanted.offset, wanted.after) && pages->count() >= wanted.pages)))
+        return pages.get();
+    const bool finishing = pages != nullptr;
+    auto content = entry.chapter->content();
+    if (entry.chapter->isFixedLayout() || m_reflow.layout.continuous) {
+        pages = std::make_shared<const ChapterPages>(chapterPagesFor(*entry.chapter, m_reflow.layout));
+        return pages.get();
+    }
+    // Reading on past what was cut: twice as far, so turning page by page does not cut the
+    // same first pages again at every turn.
+    PagesWanted further = wanted;
+    if (pages)
+        further.pages = std::max(wanted.pages, pages->count() * 2);
+    pages = std::make_shared<const ChapterPages>(paginateTextAsFarAs(content->text, m_reflow.layout, *content, further));
+    if (!pages->complete() && !finishing)
+        finishChapterPagesInBackground(entry);
+    return pages.get();
+}
+
+void BookRenderer::finishChapterPagesInBackground(const PageEntry& entry)
+{
+    std::shared_ptr<lectoro::EPUBChapterVO> chapter = entry.chapter;
+    const int64_t number = entry.number;
+    const uint64_t generation = m_reflow.generation;
+    const ReflowLayout layout = m_reflow.layout;
+    std::weak_ptr<const void> owner = weak_from_this();
+    base::yieldingQueue().async([this, owner, chapter = std::move(chapter), number, layout, generation] {
+        if (owner.expired())
+            return;
+        auto whole = std::make_shared<const ChapterPages>(chapterPagesFor(*chapter, layout));
+        base::RunLoop::main().post(owner, [this, whole = std::move(whole), number, generation] {
+            if (m_cleared || generation != m_reflow.generation)
+                return;
+            auto& pages = m_reflow.chapters[number];
+            if (pages && pages->complete())
+                return;
+            // The first pages cut are this cut's first pages: the page on screen stays, and
+            // is reported again with its chapter's count now known.
+            pages = whole;
+            if (m_activeCount && m_pages[m_activeStart].number == number && !isScrollMode()) {
+                PageEntry shown = m_pages[m_activeStart];
+                reportReflowPage(shown);
+            }
+        });
+    });
 }
 
 bool BookRenderer::isCoverChapter(const lectoro::EPUBChapterVO& chapter) const
@@ -87,59 +139,89 @@ bool BookRenderer::isCoverChapter(const lectoro::EPUBChapterVO& chapter) const
         });
 }
 
-std::optional<ReflowPage> BookRenderer::reflowPage(int64_t chapter, size_t pageIndex)
+std::optional<ReflowPage> BookRenderer::reflowPageAsCut(int64_t chapter, size_t pageIndex)
 {
     if (m_cleared)
         return std::nullopt;
     const PageEntry* entry = entryForNumber(chapter);
-    const ChapterPages* pages = entry ? pagesOf(*entry) : nullptr;
+    const ChapterPages* pages = entry ? pagesThrough(*entry, pageIndex) : nullptr;
     if (!pages || pageIndex >= pages->count())
         return std::nullopt;
     auto [start, end] = pages->range(pageIndex);
-    return ReflowPage { chapter, pageIndex, pages->count(), start, end,
+    // A count not known yet is 0, as the owner hears it.
+    return ReflowPage { chapter, pageIndex, pages->complete() ? pages->count() : 0, start, end,
         positionOfOffset(*entry->chapter, start) };
+}
+
+std::optional<ReflowPage> BookRenderer::reflowPage(int64_t chapter, size_t pageIndex)
+{
+    if (m_cleared)
+        return std::nullopt;
+    if (const PageEntry* entry = entryForNumber(chapter))
+        pagesOf(*entry);
+    return reflowPageAsCut(chapter, pageIndex);
+}
+
+std::optional<ReflowPage> BookRenderer::shownReflowPage()
+{
+    if (!m_activeCount || !isReflowable())
+        return std::nullopt;
+    auto page = reflowPageAsCut(m_pages[m_activeStart].number, m_reflow.page);
+    // Two pages side by side: the text on screen runs to the end of the second.
+    // (A chapter cut in part is cut at least two pages past the one shown.)
+    const size_t known = page && page->count == 0 ? page->index + 3 : (page ? page->count : 0);
+    if (page && reflowSpreadShown(page->index, known, m_reflow.layout.twoPages) > 1) {
+        if (auto second = reflowPageAsCut(page->chapter, page->index + 1))
+            page->textEnd = second->textEnd;
+    }
+    return page;
 }
 
 std::optional<ReflowPage> BookRenderer::currentReflowPage()
 {
     if (!m_activeCount || !isReflowable())
         return std::nullopt;
-    auto page = reflowPage(m_pages[m_activeStart].number, m_reflow.page);
-    // Two pages side by side: the text on screen runs to the end of the second.
-    if (page && reflowSpreadShown(page->index, page->count, m_reflow.layout.twoPages) > 1) {
-        if (auto second = reflowPage(page->chapter, page->index + 1))
-            page->textEnd = second->textEnd;
-    }
-    return page;
+    pagesOf(m_pages[m_activeStart]);
+    return shownReflowPage();
 }
 
 void BookRenderer::settleReflowPage(const PageEntry& entry)
 {
-    const ChapterPages* pages = pagesOf(entry);
-    if (!pages)
+    if (!entry.chapter || !isReflowable())
         return;
     ReflowTarget target = m_reflow.pending.value_or(ReflowTarget {});
     m_reflow.pending.reset();
-    size_t last = pages->count() - 1;
+    // The chapter is cut as far as the page shown and the next turn need (the whole of it
+    // for its last page); pages a stored position or a jump names are the same pages a whole
+    // cut gives, so a position lands on the same words either way.
+    const ChapterPages* pages = nullptr;
+    const double height = m_reflow.layout.pageSize.height;
     switch (target.kind) {
     case ReflowTarget::Kind::First:
+        pages = pagesThrough(entry, 0);
         m_reflow.page = 0;
         break;
     case ReflowTarget::Kind::Last:
-        m_reflow.page = last;
+        pages = pagesOf(entry);
+        m_reflow.page = pages->count() - 1;
         break;
     case ReflowTarget::Kind::PageIndex:
-        m_reflow.page = std::min(target.value, last);
+        pages = pagesThrough(entry, target.value);
+        m_reflow.page = std::min(target.value, pages->count() - 1);
         break;
     case ReflowTarget::Kind::Offset:
+        pages = pagesHolding(entry, target.value);
         m_reflow.page = pages->pageHolding(target.value);
         break;
     case ReflowTarget::Kind::Points: {
-        double height = m_reflow.layout.pageSize.height;
-        m_reflow.page = height > 0 ? std::min(static_cast<size_t>(static_cast<double>(target.value) / height), last) : 0;
+        const size_t page = height > 0 ? static_cast<size_t>(static_cast<double>(target.value) / height) : 0;
+        pages = pagesThrough(entry, page);
+        m_reflow.page = std::min(page, pages->count() - 1);
         break;
     }
     }
+    if (!pages)
+        return;
     m_reflow.page = reflowSpreadFirst(m_reflow.page, m_reflow.layout.twoPages);
     std::optional<size_t> byte;
     if (target.kind == ReflowTarget::Kind::Offset)
@@ -154,7 +236,7 @@ void BookRenderer::settleReflowPage(const PageEntry& entry)
 
 void BookRenderer::reportReflowPage(const PageEntry& entry)
 {
-    const ChapterPages* pages = pagesOf(entry);
+    const ChapterPages* pages = pagesThrough(entry, m_reflow.page);
     // Every page shown is reported here: its pictures are asked for as it comes.
     requestPicturesOnScreen();
     auto delegate = liveDelegate();
@@ -162,9 +244,12 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
         return;
     uint64_t generation = m_generation;
     double height = m_reflow.layout.pageSize.height;
-    int64_t count = static_cast<int64_t>(pages->count());
+    // A chapter still being cut past its first pages: its count is not known (0) yet, and
+    // is reported once it is.
+    int64_t count = pages->complete() ? static_cast<int64_t>(pages->count()) : 0;
     double position = height * static_cast<double>(m_reflow.page);
-    double contentSize = height * static_cast<double>(count);
+    // (Its size meanwhile is the pages cut, two or more past the one shown: never its end.)
+    double contentSize = height * static_cast<double>(pages->count());
     size_t shown = m_reflow.page;
     std::string label = reflowSpreadLabel(shown, reflowSpreadShown(shown, pages->count(), m_reflow.layout.twoPages));
     if (isScrollMode()) {
@@ -210,9 +295,10 @@ bool BookRenderer::turnReflowPage(bool forward)
     if (isScrollMode())
         return scrollByScreen(forward);
     const PageEntry& entry = m_pages[m_activeStart];
-    const ChapterPages* pages = pagesOf(entry);
-    // Two pages side by side turn together.
+    // Two pages side by side turn together. A turn past the pages cut so far cuts on to them
+    // first (never shows a page of a cut not made).
     const size_t step = m_reflow.layout.twoPages ? 2 : 1;
+    const ChapterPages* pages = pagesThrough(entry, m_reflow.page + step);
     if (!pages || (forward && m_reflow.page + step >= pages->count()) || (!forward && m_reflow.page == 0))
         return false;
     auto protect = shared_from_this();
@@ -277,7 +363,7 @@ void BookRenderer::repaginate()
         PageEntry entry = m_pages[m_activeStart];
         // Between pages and a scroll the page view changes its place and size.
         ensurePageView(entry.number, 0, m_activeCount);
-        if (const ChapterPages* pages = pagesOf(entry))
+        if (const ChapterPages* pages = pagesHolding(entry, m_reflow.anchor))
             m_reflow.page = reflowSpreadFirst(pages->pageHolding(m_reflow.anchor), layout.twoPages);
         if (isScrollMode())
             scrollColumnTo(entry, columnOffsetOfByte(entry, m_reflow.anchor), m_reflow.anchor);
@@ -319,7 +405,9 @@ void BookRenderer::paginateBookInBackground()
             if (m_cleared || generation != m_reflow.generation || laidOut.size() != m_pages.size())
                 return;
             for (size_t index = 0; index < laidOut.size(); ++index) {
-                m_reflow.chapters.try_emplace(m_pages[index].number, laidOut[index]);
+                // A chapter cut as far as its first pages only takes its whole cut.
+                if (auto& pages = m_reflow.chapters[m_pages[index].number]; !pages || !pages->complete())
+                    pages = laidOut[index];
                 if (index < columns.size())
                     m_reflow.columnHeights.try_emplace(m_pages[index].number, columns[index]);
             }
@@ -340,7 +428,7 @@ void BookRenderer::reportLaidOutBook()
     int64_t totalSize = 0;
     for (const auto& entry : m_pages) {
         auto pages = m_reflow.chapters.find(entry.number);
-        if (pages == m_reflow.chapters.end() || !pages->second)
+        if (pages == m_reflow.chapters.end() || !pages->second || !pages->second->complete())
             return;
         double size = layout.pageSize.height * static_cast<double>(pages->second->count());
         size_t count = pages->second->count();

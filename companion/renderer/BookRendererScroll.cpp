@@ -232,7 +232,7 @@ bool BookRenderer::scrollByScreen(bool forward)
 
 std::optional<std::pair<size_t, size_t>> BookRenderer::reflowTextOnScreen()
 {
-    auto page = currentReflowPage();
+    auto page = shownReflowPage();
     if (!page)
         return std::nullopt;
     if (!isScrollMode())

@@ -292,19 +292,40 @@ void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset)
 
 namespace {
 
+// The end of the group of rows starting at `first`: the row and the rows its cells (and
+// theirs) span down into, kept together.
+size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t first, size_t count)
+{
+    uint32_t reach = rows[first].index;
+    size_t end = first;
+    for (; end < count && (end == first || rows[end].index <= reach); ++end) {
+        for (const auto& cell : rows[end].cells)
+            reach = std::max<uint32_t>(reach, rows[end].index + cell.rows - 1u);
+    }
+    return end;
+}
+
 // The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
 // column on a page `pageSize` large, would be taller than the page's height between its
 // margins (a body's rows: than what the room of its repeated header leaves them) are taken
 // out of them: their cells are set one under another.
 void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std::vector<double>& headerRooms,
-    std::string_view text, const PageTextStyle& style, const ui::Size& pageSize)
+    std::string_view text, const PageTextStyle& style, const ui::Size& pageSize, size_t measuredBefore)
 {
     const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
     for (size_t which = 0; which < tables.size(); ++which) {
         auto& table = tables[which];
-        if (table.rows.empty())
+        // The groups of rows starting before `measuredBefore`; set alone they are set as in
+        // the whole table (its columns are the table's, whatever rows are laid out).
+        size_t measured = table.rows.size();
+        if (measuredBefore != SIZE_MAX) {
+            measured = 0;
+            while (measured < table.rows.size() && table.rows[measured].start < measuredBefore)
+                measured = endOfRowGroup(table.rows, measured, table.rows.size());
+        }
+        if (measured == 0)
             continue;
-        const size_t start = table.rows.front().start, end = std::min(table.rows.back().end, text.size());
+        const size_t start = table.rows.front().start, end = std::min(table.rows[measured - 1].end, text.size());
         if (start >= end)
             continue;
         // The table alone, on a page too tall to cut it, its rows as the page would set them.
@@ -315,15 +336,12 @@ void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std:
         // A row and the rows its cells span down into are kept together: all of them are
         // stacked when together they are taller than a page.
         std::vector<bool> stacked(table.rows.size(), false);
-        const size_t count = std::min(rows.size(), table.rows.size());
+        const size_t count = std::min({ rows.size(), table.rows.size(), measured });
         for (size_t first = 0, end = 0; first < count; first = end) {
-            uint32_t reach = table.rows[first].index;
+            end = endOfRowGroup(table.rows, first, count);
             double bottom = rows[first].contentBottom;
-            for (end = first; end < count && (end == first || table.rows[end].index <= reach); ++end) {
-                for (const auto& cell : table.rows[end].cells)
-                    reach = std::max<uint32_t>(reach, table.rows[end].index + cell.rows - 1u);
-                bottom = std::max(bottom, rows[end].contentBottom);
-            }
+            for (size_t row = first; row < end; ++row)
+                bottom = std::max(bottom, rows[row].contentBottom);
             const double room = table.rows[first].header ? 0 : headerRooms[which];
             const bool tooTall = bottom - rows[first].startY > pageHeight - room + 0.001;
             std::fill(stacked.begin() + static_cast<std::ptrdiff_t>(first), stacked.begin() + static_cast<std::ptrdiff_t>(end), tooTall);
@@ -545,7 +563,7 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
 namespace companion {
 
 PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
-    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize)
+    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize, size_t measuredBefore)
 {
     PaginatedTables paginated;
     if (styles.tables.empty())
@@ -555,7 +573,7 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
     std::vector<double> rooms(styles.tables.size(), 0);
     for (size_t which = 0; which < styles.tables.size(); ++which) {
         const auto header = tableHeaderRange(styles.tables[which]);
-        if (!header || header->end > text.size())
+        if (!header || header->end > text.size() || header->start >= measuredBefore)
             continue;
         PageTextStyle headerStyle = whole.forRange(header->start, header->end, text);
         headerStyle.repeatedHeaders.clear();
@@ -567,7 +585,7 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         paginated.headers.push_back({ header->end, header->bodyEnd, laid->room });
     }
     paginated.tables = styles.tables;
-    stackRowsTallerThanPage(paginated.tables, rooms, text, whole, pageSize);
+    stackRowsTallerThanPage(paginated.tables, rooms, text, whole, pageSize, measuredBefore);
     return paginated;
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,8 +173,11 @@ struct PaginatedTables {
     // The room over a page starting at `offset`.
     double headerRoomAt(size_t offset) const;
 };
+// Only the rows starting before `measuredBefore` (with the rows their cells span into) are
+// measured, and only tables starting before it looked at: what a cut of the chapter's first
+// pages, stopping there, needs; the rows after it are left as they are.
 PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
-    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize);
+    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize, size_t measuredBefore = SIZE_MAX);
 
 // A page's cut at a row, as the pagination meets it: the row is set whole where it started,
 // and when its lowest line ends under the page's bottom (and lines of the page stand above

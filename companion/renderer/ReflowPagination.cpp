@@ -11,6 +11,7 @@
 #include <iterator>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 namespace companion {
@@ -93,10 +94,22 @@ std::pair<size_t, size_t> ChapterPages::range(size_t index) const
     return { m_starts[index], end };
 }
 
+ChapterPages ChapterPages::firstPages(std::vector<size_t> starts, size_t cutEnd)
+{
+    ChapterPages pages(std::move(starts), cutEnd);
+    pages.m_complete = false;
+    return pages;
+}
+
 size_t ChapterPages::pageHolding(size_t offset) const
 {
     auto after = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
     return static_cast<size_t>(after - m_starts.begin()) - 1;
+}
+
+bool ChapterPages::covers(size_t offset, size_t after) const
+{
+    return m_complete || (offset < m_textLength && pageHolding(offset) + after < count());
 }
 
 PageTextStyle ReflowLayout::textStyle(std::vector<lectoro::EPUBHeading> headings) const
@@ -109,10 +122,37 @@ PageTextStyle ReflowLayout::textStyle(std::vector<lectoro::EPUBHeading> headings
     return style;
 }
 
-ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, const lectoro::EPUBChapterContent& styles)
+namespace {
+
+// Where a cut of the chapter's first pages stops: at the first paragraph from
+// `measuredBefore` on (the tables' rows past it are not measured), or once the pages cut
+// are those `wanted`.
+struct ReflowCutLimit {
+    size_t measuredBefore = SIZE_MAX;
+    PagesWanted wanted;
+
+    bool enough(const std::vector<size_t>& starts) const
+    {
+        // starts.back() begins a page whose end is not known yet.
+        const size_t cut = starts.size() - 1;
+        const auto past = static_cast<size_t>(starts.end() - std::upper_bound(starts.begin(), starts.end(), wanted.offset));
+        return cut >= wanted.pages && past >= wanted.after + 1;
+    }
+    bool reached(const std::vector<size_t>& starts, size_t offset) const
+    {
+        return offset >= measuredBefore || enough(starts);
+    }
+};
+
+struct ReflowCut {
+    std::vector<size_t> starts;
+    // Stopped by the limit before the text's end: starts.back() begins a page not cut whole.
+    bool stopped = false;
+};
+
+ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, const lectoro::EPUBChapterContent& styles,
+    const ReflowCutLimit* limit)
 {
-    if (layout.continuous)
-        return ChapterPages({ 0 }, text.size());
     const PageTextStyle style = layout.textStyle();
     const double columnWidth = layout.lineWidth();
     const double pageHeight = std::max(layout.lineHeight, layout.pageSize.height - layout.insets.top - layout.insets.bottom);
@@ -132,7 +172,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     };
     // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
     ListMarkerLookup markers(styles.listMarkers);
-    const PaginatedTables tables = tablesAsPaginated(text, style, styles, layout.pageSize);
+    const PaginatedTables tables
+        = tablesAsPaginated(text, style, styles, layout.pageSize, limit ? limit->measuredBefore : SIZE_MAX);
     TableRowRoom rows(tables.tables, style);
     RowCut rowCut;
     const double paragraphSpacing = style.paragraphSpacing();
@@ -345,6 +386,9 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         if (c == '\n') {
             endLine(paragraphSpacing + room.below(at));
             ++at;
+            // Pages are only ever added after the last: those ended so far stay as they are.
+            if (limit && limit->reached(starts, at))
+                return { std::move(starts), true };
             beginParagraph(at);
             placeInRow(at);
             firstLine = firstLineAt(at);
@@ -466,7 +510,39 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
     }
     if (rows.inRow())
         rowCut.rowEnded(y, lineHasContent ? y + lineHeight : 0, pageHeight, newPageAt);
-    return ChapterPages(std::move(starts), text.size());
+    return { std::move(starts), false };
+}
+
+} // namespace
+
+ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, const lectoro::EPUBChapterContent& styles)
+{
+    if (layout.continuous)
+        return ChapterPages({ 0 }, text.size());
+    return ChapterPages(cutReflowPages(text, layout, styles, nullptr).starts, text.size());
+}
+
+ChapterPages paginateTextAsFarAs(
+    std::string_view text, const ReflowLayout& layout, const lectoro::EPUBChapterContent& styles, const PagesWanted& wanted)
+{
+    if (layout.continuous)
+        return ChapterPages({ 0 }, text.size());
+    ReflowCutLimit limit { 0, wanted };
+    size_t ahead = std::max<size_t>(wanted.lookAhead, 1);
+    for (;;) {
+        limit.measuredBefore = wanted.offset > text.size() - std::min(ahead, text.size()) ? SIZE_MAX : wanted.offset + ahead;
+        auto cut = cutReflowPages(text, layout, styles, limit.measuredBefore == SIZE_MAX ? nullptr : &limit);
+        if (!cut.stopped)
+            return ChapterPages(std::move(cut.starts), text.size());
+        if (limit.enough(cut.starts)) {
+            const size_t cutEnd = cut.starts.back();
+            cut.starts.pop_back();
+            return ChapterPages::firstPages(std::move(cut.starts), cutEnd);
+        }
+        // The pages wanted lie past the rows measured: measure twice as far and cut again
+        // (the cost stays within twice that of the last cut).
+        ahead = ahead > SIZE_MAX / 2 ? SIZE_MAX : ahead * 2;
+    }
 }
 
 ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, const std::vector<lectoro::EPUBHeading>& headings)

@@ -52,23 +52,50 @@ class ChapterPages {
 public:
     ChapterPages() = default;
     explicit ChapterPages(std::vector<size_t> starts, size_t textLength);
+    // The chapter's first pages only: `starts` are theirs, and the page after the last of
+    // them starts at `cutEnd` (the chapter goes on past it).
+    static ChapterPages firstPages(std::vector<size_t> starts, size_t cutEnd);
 
-    // At least one page, even for an empty chapter.
+    // At least one page, even for an empty chapter; the pages cut so far when not complete().
     size_t count() const { return m_starts.size(); }
+    // Whether every page of the chapter is cut; otherwise the chapter's first count() pages
+    // are, the same pages a whole chapter's cutting gives.
+    bool complete() const { return m_complete; }
     // The byte range [first, second) of the text that page `index` shows; absent past the end.
     std::pair<size_t, size_t> range(size_t index) const;
     // The page showing the byte at `offset` (the last page for an offset past the text).
     size_t pageHolding(size_t offset) const;
+    // Whether the page holding `offset` and `after` pages after it (fewer where the chapter
+    // ends) are cut.
+    bool covers(size_t offset, size_t after) const;
     const std::vector<size_t>& starts() const { return m_starts; }
 
 private:
     std::vector<size_t> m_starts { 0 };
+    // Where the last page ends: the text's end, or where the next page starts.
     size_t m_textLength = 0;
+    bool m_complete = true;
+};
+
+// What a first look at a chapter needs cut: the page holding `offset`, at least `pages`
+// pages, and `after` pages past both (a spread's second page, the next turn).
+struct PagesWanted {
+    size_t offset = 0;
+    size_t pages = 1;
+    size_t after = 2;
+    // How far past `offset` the tables' rows are measured before the cut begins (twice as far
+    // each time the pages wanted lie further).
+    size_t lookAhead = 8 * 1024;
 };
 
 // The chapter's headings, emphasis, paragraphs and pictures (its text aside) set as the page
 // sets them; a paragraph that asks for a page break starts a page.
 ChapterPages paginateText(std::string_view text, const ReflowLayout&, const lectoro::EPUBChapterContent& styles);
+// The chapter's first pages, as many as `wanted` asks for (the whole chapter where it is
+// shorter): the pages a whole chapter's cutting starts with, cut in time that grows with the
+// text they hold, not with the chapter (a table's rows are measured as far as the pages go).
+ChapterPages paginateTextAsFarAs(
+    std::string_view text, const ReflowLayout&, const lectoro::EPUBChapterContent& styles, const PagesWanted& wanted);
 ChapterPages paginateText(std::string_view text, const ReflowLayout&, const std::vector<lectoro::EPUBHeading>& headings);
 ChapterPages paginateText(std::string_view text, const ReflowLayout&);
 

@@ -7,6 +7,7 @@
 #include "journeys/JourneySupport.h"
 #include "journeys/WindowPixels.h"
 
+#include "LectoroSDKWithReader/reader/chrome/PlayerActionTags.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/store/TemporaryFolder.h"
@@ -39,6 +40,25 @@ protected:
         auto renderer = rendererOf(*m_reader);
         EXPECT_TRUE(renderer && renderer->isBookLoaded());
         return renderer && renderer->isBookLoaded() ? renderer : nullptr;
+    }
+
+    // The reader closed (back to the shelf, its position stored) and the book opened again
+    // with a new launcher, as the device is held.
+    std::shared_ptr<companion::BookRenderer> closeAndReopen()
+    {
+        EXPECT_TRUE(tapBarItem(*m_reader, m_reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+        settle();
+        m_reader.reset();
+        m_launcher = LectoroReaderViewController::create();
+        m_launcher->setDelegate(m_host);
+        uitest::showInWindow(m_launcher);
+        m_reader = openFolder(m_folder.string(), GetParam().idiom);
+        EXPECT_TRUE(m_reader);
+        if (!m_reader)
+            return nullptr;
+        holdAs(GetParam().orientation);
+        settle();
+        return rendererOf(*m_reader);
     }
 
     void TearDown() override
@@ -216,6 +236,50 @@ TEST_P(ListTableJourney, ACellSpanningRowsStandsBesideThem)
     }
     EXPECT_TRUE(lastWordsShown);
     EXPECT_GE(spanningSeen, 5u) << "the weekdays over four meetings of rows, the weekend over one";
+}
+
+// A chapter that is one long table (1,500 rows): it opens at its first page, and closed on a
+// page deep in the table it opens there again, on the same words, whether its pages were cut
+// to that page only or to the chapter's end.
+TEST_P(ListTableJourney, ALongTableOpensAtItsStartAndAtAPositionDeepInIt)
+{
+    std::string rows;
+    for (int row = 1; row <= 1500; ++row)
+        rows += "<tr><td>" + std::to_string(row) + "</td><td>" + std::to_string(row * 37 % 1000) + ".25</td><td>"
+            + (row % 7 == 0 ? "A longer note for the row, whose words wrap over two or three lines of its cell" : "Short")
+            + "</td></tr>";
+    auto renderer = openChapter(xhtmlChapter(
+        R"(<h1>Ledger</h1><table border="1"><thead><tr><th>Row</th><th>Amount</th><th>Note</th></tr></thead><tbody>)" + rows
+        + "</tbody></table><p>The last words of the chapter.</p>"));
+    ASSERT_TRUE(renderer);
+    picture("long-table-first-page");
+    auto first = renderer->shownPageLayout(0);
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->layout->text().find("Ledger"), std::string::npos);
+    EXPECT_FALSE(first->layout->tableRows().empty()) << "the table's first rows stand on the first page";
+
+    auto whole = renderer->reflowPage(0, 0);
+    ASSERT_TRUE(whole);
+    ASSERT_GT(whole->count, 20u);
+    auto deep = renderer->reflowPage(0, whole->count * 3 / 4);
+    ASSERT_TRUE(deep);
+    renderer->jumpToCFIString(deep->cfi);
+    settle();
+    const std::string position = renderer->getCurrentCFI();
+    auto shownDeep = renderer->currentReflowPage();
+    ASSERT_TRUE(shownDeep);
+    const std::string deepText = renderer->shownPageLayout(0)->layout->text();
+    picture("long-table-deep");
+
+    renderer.reset();
+    renderer = closeAndReopen();
+    ASSERT_TRUE(renderer);
+    picture("long-table-reopened-deep");
+    auto reopened = renderer->currentReflowPage();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->textStart, shownDeep->textStart);
+    EXPECT_EQ(renderer->getCurrentCFI(), position);
+    EXPECT_EQ(renderer->shownPageLayout(0)->layout->text(), deepText) << "the same words as before the close";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ListTableJourney, everyHeldDevice(), heldDeviceName);

@@ -183,7 +183,9 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
     if (isScrollEnabled())
         absoluteText = base::format("%ld", absolute);
     else {
-        if (isRTL()) {
+        // A chapter's count not known yet (0: its pages still being cut) leaves its pages
+        // unmirrored, as they are counted from its end.
+        if (isRTL() && chapterPages > 0) {
             std::vector<int64_t> mirrored;
             for (const auto& part : splitOn(page, ','))
                 mirrored.push_back(chapterPages - base::integerValue(part) + 1);
@@ -229,8 +231,9 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
     }
 
     if (!isCoverPage) {
-        report.stripText
-            = localizedKey("PAGE") + " " + localizedPage + " " + localizedKey("OF_KEY") + " " + localizedChapterPages;
+        report.stripText = localizedKey("PAGE") + " " + localizedPage;
+        if (chapterPages > 0)
+            report.stripText += " " + localizedKey("OF_KEY") + " " + localizedChapterPages;
         if (totalKnown && placeKnown)
             report.stripText += " | " + bookText + " ";
     }
@@ -240,8 +243,10 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
 void ReflowablePageCount::didChangeReflowableBookPage(const std::string& pageText, int64_t chapter,
     int64_t totalPagesInChapter, int64_t totalPagesInBook, bool isCoverPage)
 {
-    m_metrics->recordChapterPageCount(
-        chapter, totalPagesInBook > 0 ? std::min(totalPagesInChapter, totalPagesInBook) : totalPagesInChapter);
+    // 0: the chapter's pages are still being cut, its count comes with a later report.
+    if (totalPagesInChapter > 0)
+        m_metrics->recordChapterPageCount(
+            chapter, totalPagesInBook > 0 ? std::min(totalPagesInChapter, totalPagesInBook) : totalPagesInChapter);
     PageReport report = pageReport(pageText, chapter, totalPagesInChapter, totalPagesInBook, isCoverPage);
     if (report.readPercentage) {
         if (auto delegate = m_host.pageCountReaderDelegate())

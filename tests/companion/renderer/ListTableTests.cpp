@@ -13,6 +13,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "companion/MiniEpub.h"
+#include "companion/renderer/ChapterContentOf.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Strings.h"
@@ -198,21 +199,12 @@ void expectPagesHoldTheirLayouts(const std::string& text, const lectoro::EPUBCha
     }
 }
 
-lectoro::EPUBChapterContent contentOf(const companion::XhtmlText& extracted)
-{
-    lectoro::EPUBChapterContent content;
-    content.headings = extracted.headings;
-    content.emphasis = extracted.emphasis;
-    content.boxes = extracted.boxes;
-    content.listMarkers = extracted.listMarkers;
-    content.tables = extracted.tables;
-    return content;
-}
+using companiontest::chapterContentOf;
 
 // The chapter's pages on pages `size` large, each checked to hold what its layout sets.
 companion::ChapterPages pagesHoldingTheirLayouts(const companion::XhtmlText& extracted, const ui::Size& size)
 {
-    const auto content = contentOf(extracted);
+    const auto content = chapterContentOf(extracted);
     const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, size);
     auto pages = companion::paginateText(extracted.text, layout, content);
     expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
@@ -286,7 +278,7 @@ TEST(ListMarkers, PagesCutHoldTheLinesOfLongListsTheirLayoutsSet)
     auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
     ASSERT_EQ(extracted.listMarkers.size(), 140u);
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 360, 640 });
-    const auto content = contentOf(extracted);
+    const auto content = chapterContentOf(extracted);
     auto pages = companion::paginateText(extracted.text, layout, content);
     EXPECT_GT(pages.count(), 5u);
     expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
@@ -435,7 +427,7 @@ TEST(Tables, PagesAreCutBetweenRowsAndARowTallerThanAPageOneCellUnderAnother)
     ASSERT_EQ(extracted.tables.size(), 1u);
     ASSERT_EQ(extracted.tables.front().rows.size(), 41u);
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
-    const auto content = contentOf(extracted);
+    const auto content = chapterContentOf(extracted);
     auto pages = companion::paginateText(extracted.text, layout, content);
     ASSERT_GT(pages.count(), 6u);
     const auto& rows = extracted.tables.front().rows;
@@ -664,7 +656,7 @@ TEST(Tables, AHeaderIsDrawnAgainOverEachPageTheTableGoesOnToAndIsNoTextThere)
 {
     auto extracted = companion::extractXhtmlText(xhtmlChapter(longHeadedTable(80)));
     ASSERT_EQ(extracted.tables.size(), 1u);
-    const auto content = contentOf(extracted);
+    const auto content = chapterContentOf(extracted);
     for (const ui::Size size : { ui::Size { 375, 667 }, ui::Size { 667, 375 } }) {
         SCOPED_TRACE(size.width);
         const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, size);

@@ -118,8 +118,9 @@ TEST_F(ReflowPaginationTest, LongBookPaginatesIntoTheSamePagesTwice)
         static_cast<int64_t>(pageHeight * static_cast<double>(*first->reflowBookPageCount())));
     auto chapterPages = first->reflowPage(0, 0)->count;
     ASSERT_FALSE(delegate->reflowPages.empty());
-    // Before the book is laid out its total is not known (0), never the chapters laid out so far.
-    EXPECT_EQ(delegate->reflowPages.front(), "0:1/" + std::to_string(chapterPages) + "/0");
+    // Before the book is laid out its total is not known (0), never the chapters laid out so
+    // far; nor is the first chapter's, cut only as far as its first pages when first shown.
+    EXPECT_EQ(delegate->reflowPages.front(), "0:1/0/0");
     EXPECT_EQ(delegate->reflowPages.back(),
         "0:1/" + std::to_string(chapterPages) + "/" + std::to_string(*first->reflowBookPageCount()));
 }

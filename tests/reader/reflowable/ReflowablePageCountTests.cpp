@@ -100,6 +100,10 @@ TEST_F(ReflowablePageCountTest, PageReportsAcrossDevicesDirectionsAndModes)
             false, "Page 3 of 12", std::nullopt },
         { "nothing is clamped to an unknown total", true, true, false, false, "70", 80, 0, false, "Page 70 of 80",
             std::nullopt },
+        { "a chapter still being cut: no chapter count", false, false, false, false, "3", 0, 0, false, "Page 3",
+            std::nullopt },
+        { "a chapter still being cut, right to left: its pages not mirrored", false, false, true, false, "3", 0, 0, false,
+            "Page 3", std::nullopt },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -182,6 +186,8 @@ TEST_F(ReflowablePageCountTest, PagesBeforeAChapterFollowThePageReports)
     fresh.setBook(book);
     fresh.didChangeReflowableBookPage("1", 0, 12, 300, false);
     fresh.didChangeReflowableBookPage("1", 1, 20, 300, false);
+    // A report while a chapter is still being cut keeps the count it had.
+    fresh.didChangeReflowableBookPage("1", 0, 0, 300, false);
     EXPECT_EQ(fresh.pageReport("2", 1, 20, 300, false).stripText, "Page 2 of 20 | 14 / 300 ");
     EXPECT_EQ(fresh.pageReport("1", 2, 5, 300, false).stripText, "Page 1 of 5 | 33 / 300 ");
 }
