@@ -85,7 +85,6 @@ void addBezierPath(cairo_t* cr, const ui::BezierPath& path)
 }
 
 using SurfacePtr = detail::PictureSurface;
-using detail::loadPictureSurface;
 
 // Pixels decoded elsewhere, copied into a surface of their own (a PDF keeps the surface it was
 // drawn from until its page is written, and the image may go before).
@@ -338,7 +337,7 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { double(file->width), double(file->height) };
     ui::Rect placed = placeContent(pointSize, rect, mode);
     const ui::Size shown = outputPixelsOf(m_cr, placed.size);
-    SurfacePtr picture = loadPictureSurface(*file, shown);
+    SurfacePtr picture = detail::loadPictureSurface(*file, shown);
     return picture && drawSurface(picture.get(), rect, placed, tint);
 }
 

@@ -57,17 +57,12 @@ PictureSurface loadPictureSurface(const media::StillImageFile& file, const ui::S
 
 } // namespace detail
 
-using detail::PictureSurface;
-using detail::loadPictureSurface;
-using detail::ownedSurface;
-using detail::decodedSurface;
-
 namespace {
 
 // A rendered drawing no larger than the screen shows it (media::heldPictureSize), brought down
 // from the size it was rendered at; as it is when it is that small already or nothing is
 // shown in pixels.
-PictureSurface reducedDrawing(PictureSurface surface, const ui::Size& shownPixels)
+detail::PictureSurface reducedDrawing(detail::PictureSurface surface, const ui::Size& shownPixels)
 {
     if (!surface || !(shownPixels.width > 0) || !(shownPixels.height > 0))
         return surface;
@@ -77,7 +72,7 @@ PictureSurface reducedDrawing(PictureSurface surface, const ui::Size& shownPixel
     const int reducedWidth = held.width, reducedHeight = held.height;
     if (reducedWidth >= width && reducedHeight >= height)
         return surface;
-    PictureSurface reduced = ownedSurface(cairo.cairo_image_surface_create(
+    detail::PictureSurface reduced = detail::ownedSurface(cairo.cairo_image_surface_create(
         cairo.cairo_image_surface_get_format(surface.get()), reducedWidth, reducedHeight));
     if (!reduced)
         return surface;
@@ -104,9 +99,9 @@ std::shared_ptr<const DecodedPicture> DecodedPicture::decode(const media::StillI
 {
     // Decoded straight at the size it is held at: a page of photographs holds a screenful of
     // pixels each rather than their cameras' sizes, and never one at its full size on the way.
-    PictureSurface surface = file.format == media::StillImageFormat::Svg
-        ? reducedDrawing(loadPictureSurface(file, shownPixels), shownPixels)
-        : decodedSurface(file, media::heldPictureSize(file.width, file.height, shownPixels.width, shownPixels.height));
+    detail::PictureSurface surface = file.format == media::StillImageFormat::Svg
+        ? reducedDrawing(detail::loadPictureSurface(file, shownPixels), shownPixels)
+        : detail::decodedSurface(file, media::heldPictureSize(file.width, file.height, shownPixels.width, shownPixels.height));
     if (!surface)
         return nullptr;
     std::shared_ptr<DecodedPicture> picture(new DecodedPicture());
@@ -118,23 +113,23 @@ std::shared_ptr<const DecodedPicture> DecodedPicture::decode(const media::StillI
 std::shared_ptr<const DecodedPicture> DecodedPicture::decodeDrawing(const std::vector<const media::StillImageFile*>& layers,
     const ui::Rect& viewBox, const std::vector<DrawingPart>& parts, const ui::Size& shownPixels)
 {
-    std::vector<PictureSurface> rendered;
+    std::vector<detail::PictureSurface> rendered;
     const media::StillImageFile* sized = nullptr;
     for (const auto* layer : layers) {
-        rendered.push_back(layer ? loadPictureSurface(*layer, shownPixels) : PictureSurface { nullptr, nullptr });
+        rendered.push_back(layer ? detail::loadPictureSurface(*layer, shownPixels) : detail::PictureSurface { nullptr, nullptr });
         if (rendered.back() && !sized)
             sized = layer;
     }
     if (!sized || viewBox.width() <= 0 || viewBox.height() <= 0)
         return nullptr;
-    PictureSurface* first = nullptr;
+    detail::PictureSurface* first = nullptr;
     for (auto& surface : rendered) {
         if (surface && !first)
             first = &surface;
     }
     const double width = cairo.cairo_image_surface_get_width(first->get());
     const double height = cairo.cairo_image_surface_get_height(first->get());
-    PictureSurface whole = ownedSurface(cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
+    detail::PictureSurface whole = detail::ownedSurface(cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
     if (!whole)
         return nullptr;
     const double scale = std::min(width / viewBox.width(), height / viewBox.height());
@@ -146,7 +141,7 @@ std::shared_ptr<const DecodedPicture> DecodedPicture::decodeDrawing(const std::v
         const double stretch = std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
         if (!part.file || part.rect.width() <= 0 || part.rect.height() <= 0 || !(stretch > 0) || !std::isfinite(stretch))
             return;
-        PictureSurface pixels = loadPictureSurface(*part.file, ui::Size { part.rect.width() * scale * stretch, part.rect.height() * scale * stretch });
+        detail::PictureSurface pixels = detail::loadPictureSurface(*part.file, ui::Size { part.rect.width() * scale * stretch, part.rect.height() * scale * stretch });
         if (!pixels)
             return;
         const double own = cairo.cairo_image_surface_get_width(pixels.get());
