@@ -17,6 +17,8 @@ AreaReduction::AreaReduction(int inWidth, int inHeight, int outWidth, int outHei
     if (!passes) {
         m_input.resize(static_cast<size_t>(std::max(1, inWidth)));
         m_spread.resize(rowFloats);
+        m_gathers = gathers(inWidth, m_outWidth);
+        m_inside = static_cast<float>(static_cast<double>(m_outWidth) / std::max(1, inWidth));
     }
     m_sums.assign(rowFloats * static_cast<size_t>(passes ? m_outHeight : 2), 0.0f);
 }
@@ -42,6 +44,27 @@ std::vector<AreaReduction::Span> AreaReduction::spans(int in, int out)
     return all;
 }
 
+std::vector<AreaReduction::Gather> AreaReduction::gathers(int in, int out)
+{
+    // In the units spans() uses: output pixel j covers [j·in, (j+1)·in), input pixel i
+    // [i·out, (i+1)·out).
+    std::vector<Gather> all(static_cast<size_t>(std::max(0, out)));
+    const int64_t whole = in;
+    for (int64_t j = 0; j < out; ++j) {
+        const int64_t start = j * in, end = (j + 1) * in;
+        Gather& gather = all[static_cast<size_t>(j)];
+        gather.begin = static_cast<int>(start / out);
+        gather.end = static_cast<int>((end - 1) / out);
+        auto share = [&](int64_t i) {
+            const int64_t from = std::max(start, i * out), to = std::min(end, (i + 1) * out);
+            return static_cast<float>(static_cast<double>(std::max<int64_t>(0, to - from)) / whole);
+        };
+        gather.firstShare = share(gather.begin);
+        gather.lastShare = gather.end > gather.begin ? share(gather.end) : 0.0f;
+    }
+    return all;
+}
+
 float* AreaReduction::accumulator(int outputRow)
 {
     const size_t slot = m_passes ? static_cast<size_t>(outputRow) : static_cast<size_t>(outputRow % 2);
@@ -52,29 +75,38 @@ void AreaReduction::finish(int y)
 {
     if (y < 0 || static_cast<size_t>(y) >= m_rows.size() || m_passes)
         return;
-    std::fill(m_spread.begin(), m_spread.end(), 0.0f);
     float* spread = m_spread.data();
     const uint32_t* input = m_input.data();
-    for (size_t x = 0; x < m_columns.size(); ++x) {
-        const Span& column = m_columns[x];
-        const uint32_t pixel = input[x];
-        float* into = spread + static_cast<size_t>(column.first) * 4;
-        for (int channel = 0; channel < 4; ++channel) {
-            const float value = static_cast<float>((pixel >> (8 * channel)) & 0xFF);
-            into[channel] += value * column.firstShare;
-            if (column.secondShare > 0)
-                into[4 + channel] += value * column.secondShare;
+    // Output pixel by output pixel: the pixels wholly inside one are summed as they are and
+    // weighed once, the two on its edges by their shares.
+    auto channel = [](uint32_t pixel, int which) { return static_cast<float>((pixel >> (8 * which)) & 0xFF); };
+    for (size_t j = 0; j < m_gathers.size(); ++j) {
+        const Gather& gather = m_gathers[j];
+        const uint32_t first = input[gather.begin], last = input[gather.end];
+        uint32_t inside[4] = { 0, 0, 0, 0 };
+        for (int x = gather.begin + 1; x < gather.end; ++x) {
+            const uint32_t pixel = input[x];
+            inside[0] += pixel & 0xFF;
+            inside[1] += (pixel >> 8) & 0xFF;
+            inside[2] += (pixel >> 16) & 0xFF;
+            inside[3] += pixel >> 24;
         }
+        float* into = spread + j * 4;
+        for (int c = 0; c < 4; ++c)
+            into[c] = channel(first, c) * gather.firstShare + static_cast<float>(inside[c]) * m_inside
+                + channel(last, c) * gather.lastShare;
     }
     const Span& row = m_rows[static_cast<size_t>(y)];
-    const size_t floats = m_spread.size();
+    const size_t floats = static_cast<size_t>(m_outWidth) * 4;
     float* first = accumulator(row.first);
+    const float firstShare = row.firstShare;
     for (size_t i = 0; i < floats; ++i)
-        first[i] += spread[i] * row.firstShare;
+        first[i] += spread[i] * firstShare;
     if (row.secondShare > 0) {
         float* second = accumulator(row.first + 1);
+        const float secondShare = row.secondShare;
         for (size_t i = 0; i < floats; ++i)
-            second[i] += spread[i] * row.secondShare;
+            second[i] += spread[i] * secondShare;
     }
     // Every output row before the one the next input row starts in is whole.
     const int whole = static_cast<size_t>(y) + 1 < m_rows.size() ? m_rows[static_cast<size_t>(y) + 1].first : m_outHeight;
@@ -120,13 +152,11 @@ void AreaReduction::emit(int outputRow)
 {
     float* sums = accumulator(outputRow);
     uint32_t* pixels = m_out.row(outputRow);
+    // Sums are never below 0; rounded to the nearest level.
+    auto level = [](float sum) { return static_cast<uint32_t>(std::min(sum + 0.5f, 255.0f)); };
     for (int x = 0; x < m_outWidth; ++x) {
-        uint32_t pixel = 0;
-        for (int channel = 0; channel < 4; ++channel) {
-            const float value = std::clamp(sums[x * 4 + channel] + 0.5f, 0.0f, 255.0f);
-            pixel |= static_cast<uint32_t>(value) << (8 * channel);
-        }
-        pixels[x] = pixel;
+        const float* pixel = sums + static_cast<size_t>(x) * 4;
+        pixels[x] = level(pixel[0]) | level(pixel[1]) << 8 | level(pixel[2]) << 16 | level(pixel[3]) << 24;
     }
     m_out.finish(outputRow);
     if (!m_passes)

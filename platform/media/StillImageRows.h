@@ -54,6 +54,15 @@ private:
         float secondShare = 0;
     };
     static std::vector<Span> spans(int in, int out);
+    // The input pixels an output column covers, [begin, end], and the shares of the first
+    // and the last of them in it; those between give `m_inside` each.
+    struct Gather {
+        int begin = 0;
+        int end = 0;
+        float firstShare = 0;
+        float lastShare = 0;
+    };
+    static std::vector<Gather> gathers(int in, int out);
     float* accumulator(int outputRow);
     void emit(int outputRow);
 
@@ -62,6 +71,8 @@ private:
     RowSink& m_out;
     bool m_passes;
     std::vector<Span> m_columns;
+    std::vector<Gather> m_gathers;
+    float m_inside = 1;
     std::vector<Span> m_rows;
     std::vector<uint32_t> m_input;
     // One input row spread over the output's columns, four channels a pixel.

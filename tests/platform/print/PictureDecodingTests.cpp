@@ -292,7 +292,14 @@ TEST(PictureDecoding, APngHeldSmallerIsTheMeanOfWhatEachPixelCoversInterlacedOrN
         ASSERT_EQ(fromRows->width, size.width);
         ASSERT_EQ(fromRows->height, size.height);
         EXPECT_FALSE(fromRows->opaque);
-        EXPECT_EQ(fromRows->words, fromPasses->words) << "the passes put every pixel where it stands";
+        // The passes put every pixel where it stands: the same means, but for the last
+        // rounding of sums taken in another order.
+        int apart = 0;
+        for (size_t i = 0; i < fromRows->words.size(); ++i) {
+            for (int channel = 0; channel < 4; ++channel)
+                apart = std::max(apart, std::abs(channelOf(fromRows->words[i], channel) - channelOf(fromPasses->words[i], channel)));
+        }
+        EXPECT_LE(apart, 1) << "an interlaced file gives the pixels of the same file stored row by row";
         // As good as Cairo's filter made it: about the same everywhere, for all the edge and
         // the fine lines.
         const auto old = cairoReduced(plain, size.width, size.height);
