@@ -25,7 +25,7 @@ namespace {
 
 // What a test PNG holds: its layout as its header says, and each sample from `sample(x, y,
 // channel)` (0 to 65535, taken down to the bit depth; for a palette picture, the index).
-struct PngSpec {
+struct PngKind {
     const char* name;
     int width;
     int height;
@@ -55,14 +55,14 @@ int channelsOf(int colourType)
     }
 }
 
-std::string pngOf(const PngSpec& spec)
+std::string pngOf(const PngKind& kind)
 {
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        ADD_FAILURE() << spec.name << ": the test PNG could not be written";
+        ADD_FAILURE() << kind.name << ": the test PNG could not be written";
         return {};
     }
     png_set_write_fn(
@@ -71,41 +71,41 @@ std::string pngOf(const PngSpec& spec)
             static_cast<std::string*>(png_get_io_ptr(writing))->append(reinterpret_cast<const char*>(data), length);
         },
         nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.depth,
-        spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(kind.width), static_cast<png_uint_32>(kind.height), kind.depth,
+        kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    const int maximum = (1 << spec.depth) - 1;
+    if (!kind.palette.empty())
+        png_set_PLTE(png, info, kind.palette.data(), static_cast<int>(kind.palette.size()));
+    const int maximum = (1 << kind.depth) - 1;
     png_color_16 transparent {};
-    if (spec.trnsColour) {
-        transparent.red = static_cast<png_uint_16>(int64_t { spec.sample(0, 0, 0) } * maximum / 65535);
-        transparent.green = static_cast<png_uint_16>(int64_t { spec.sample(0, 0, 1) } * maximum / 65535);
-        transparent.blue = static_cast<png_uint_16>(int64_t { spec.sample(0, 0, 2) } * maximum / 65535);
+    if (kind.trnsColour) {
+        transparent.red = static_cast<png_uint_16>(int64_t { kind.sample(0, 0, 0) } * maximum / 65535);
+        transparent.green = static_cast<png_uint_16>(int64_t { kind.sample(0, 0, 1) } * maximum / 65535);
+        transparent.blue = static_cast<png_uint_16>(int64_t { kind.sample(0, 0, 2) } * maximum / 65535);
         transparent.gray = transparent.red;
     }
-    if (!spec.trnsAlpha.empty() || spec.trnsColour)
-        png_set_tRNS(png, info, spec.trnsAlpha.empty() ? nullptr : spec.trnsAlpha.data(),
-            static_cast<int>(spec.trnsAlpha.size()), spec.trnsColour ? &transparent : nullptr);
+    if (!kind.trnsAlpha.empty() || kind.trnsColour)
+        png_set_tRNS(png, info, kind.trnsAlpha.empty() ? nullptr : kind.trnsAlpha.data(),
+            static_cast<int>(kind.trnsAlpha.size()), kind.trnsColour ? &transparent : nullptr);
     png_write_info(png, info);
-    const int channels = channelsOf(spec.colourType);
-    const int bitsPerPixel = channels * spec.depth;
-    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(spec.height),
-        std::vector<png_byte>((static_cast<size_t>(spec.width) * bitsPerPixel + 7) / 8));
-    for (int y = 0; y < spec.height; ++y) {
+    const int channels = channelsOf(kind.colourType);
+    const int bitsPerPixel = channels * kind.depth;
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(kind.height),
+        std::vector<png_byte>((static_cast<size_t>(kind.width) * bitsPerPixel + 7) / 8));
+    for (int y = 0; y < kind.height; ++y) {
         auto& row = rows[static_cast<size_t>(y)];
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < kind.width; ++x) {
             for (int channel = 0; channel < channels; ++channel) {
-                const int raw = spec.sample(x, y, channel);
-                const int value = spec.colourType == PNG_COLOR_TYPE_PALETTE ? raw : static_cast<int>(int64_t { raw } * maximum / 65535);
-                const size_t bit = (static_cast<size_t>(x) * channels + channel) * spec.depth;
-                if (spec.depth == 16) {
+                const int raw = kind.sample(x, y, channel);
+                const int value = kind.colourType == PNG_COLOR_TYPE_PALETTE ? raw : static_cast<int>(int64_t { raw } * maximum / 65535);
+                const size_t bit = (static_cast<size_t>(x) * channels + channel) * kind.depth;
+                if (kind.depth == 16) {
                     row[bit / 8] = static_cast<png_byte>(value >> 8);
                     row[bit / 8 + 1] = static_cast<png_byte>(value & 0xFF);
-                } else if (spec.depth == 8) {
+                } else if (kind.depth == 8) {
                     row[bit / 8] = static_cast<png_byte>(value);
                 } else {
-                    row[bit / 8] |= static_cast<png_byte>(value << (8 - spec.depth - bit % 8));
+                    row[bit / 8] |= static_cast<png_byte>(value << (8 - kind.depth - bit % 8));
                 }
             }
         }
@@ -113,7 +113,7 @@ std::string pngOf(const PngSpec& spec)
     std::vector<png_bytep> pointers;
     for (auto& row : rows)
         pointers.push_back(row.data());
-    if (spec.interlaced)
+    if (kind.interlaced)
         png_set_interlace_handling(png);
     png_write_image(png, pointers.data());
     png_write_end(png, info);
@@ -195,7 +195,7 @@ std::vector<png_color> rainbow(int count)
 TEST(PictureDecoding, APngAtItsOwnSizeHasThePixelsCairosReaderGives)
 {
     auto index = [](int modulo) { return [modulo](int x, int y, int) { return (x + 3 * y) % modulo; }; };
-    const std::vector<PngSpec> specs {
+    const std::vector<PngKind> kinds {
         { "RGB", 37, 23, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, false, busy },
         { "RGBA, alpha 0 to 255", 37, 23, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, {}, false, busy },
         { "grey of 1 bit", 29, 11, PNG_COLOR_TYPE_GRAY, 1, false, {}, {}, false, busy },
@@ -221,19 +221,19 @@ TEST(PictureDecoding, APngAtItsOwnSizeHasThePixelsCairosReaderGives)
         { "interlaced, 3 by 2", 3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {}, {}, false, busy },
         { "one pixel", 1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {}, {}, false, busy },
     };
-    for (const auto& spec : specs) {
-        SCOPED_TRACE(spec.name);
-        const std::string bytes = pngOf(spec);
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string bytes = pngOf(kind);
         auto ours = decoded(bytes);
         ASSERT_TRUE(ours.ok()) << ours.error().description();
         auto theirs = cairoRead(bytes);
         ASSERT_EQ(cairo_surface_status(theirs.get()), CAIRO_STATUS_SUCCESS);
-        ASSERT_EQ(ours->width, spec.width);
-        ASSERT_EQ(ours->height, spec.height);
+        ASSERT_EQ(ours->width, kind.width);
+        ASSERT_EQ(ours->height, kind.height);
         EXPECT_EQ(ours->opaque, cairo_image_surface_get_format(theirs.get()) == CAIRO_FORMAT_RGB24);
         int differing = 0;
-        for (int y = 0; y < spec.height; ++y) {
-            for (int x = 0; x < spec.width; ++x) {
+        for (int y = 0; y < kind.height; ++y) {
+            for (int x = 0; x < kind.width; ++x) {
                 // An opaque surface leaves its high byte unused.
                 const uint32_t mask = ours->opaque ? 0x00FFFFFFu : 0xFFFFFFFFu;
                 if ((ours->at(x, y) & mask) != (surfaceWord(theirs.get(), x, y) & mask) && differing++ < 3)
@@ -280,8 +280,8 @@ TEST(PictureDecoding, APngHeldSmallerIsTheMeanOfWhatEachPixelCoversInterlacedOrN
             return (x % 2) ? 65535 : 0;
         return channel == 0 ? x * 270 : channel == 1 ? y * 400 : (x > 100 ? 60000 : 5000);
     };
-    PngSpec stored { "stored", 241, 161, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, {}, false, sample };
-    PngSpec interlaced = stored;
+    PngKind stored { "stored", 241, 161, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, {}, false, sample };
+    PngKind interlaced = stored;
     interlaced.interlaced = true;
     const std::string plain = pngOf(stored), passes = pngOf(interlaced);
     for (media::PixelSize size : { media::PixelSize { 120, 80 }, { 100, 67 }, { 241, 40 }, { 7, 5 } }) {
@@ -319,7 +319,7 @@ TEST(PictureDecoding, APngHeldSmallerIsTheMeanOfWhatEachPixelCoversInterlacedOrN
 
     // Lines one pixel apart average to grey, at whole ratios and a broken one; picking a
     // pixel out of each span would give black or white.
-    PngSpec lines { "lines", 300, 30, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, false, [](int x, int, int) { return x % 2 ? 65535 : 0; } };
+    PngKind lines { "lines", 300, 30, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, false, [](int x, int, int) { return x % 2 ? 65535 : 0; } };
     for (int width : { 150, 75, 50, 37 }) {
         auto grey = decoded(pngOf(lines), { width, 10 });
         ASSERT_TRUE(grey.ok());
@@ -330,10 +330,10 @@ TEST(PictureDecoding, APngHeldSmallerIsTheMeanOfWhatEachPixelCoversInterlacedOrN
 
 TEST(PictureDecoding, APngCutShortOrDamagedGivesNoPicture)
 {
-    PngSpec spec { "whole", 64, 48, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, false, busy };
-    const std::string whole = pngOf(spec);
-    spec.interlaced = true;
-    const std::string interlaced = pngOf(spec);
+    PngKind kind { "whole", 64, 48, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, false, busy };
+    const std::string whole = pngOf(kind);
+    kind.interlaced = true;
+    const std::string interlaced = pngOf(kind);
     const size_t data = whole.find("IDAT");
     ASSERT_NE(data, std::string::npos);
     auto flipped = [](std::string bytes, size_t at) {
