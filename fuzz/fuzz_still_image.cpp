@@ -1,6 +1,6 @@
 // Reads the input as a picture a book names: its header inspected (a JPEG's markers, a PNG's
-// header, an SVG drawing's root), and a JPEG decoded, whole or reduced by halves (the input's
-// length picks how many).
+// header, an SVG drawing's root), a JPEG or PNG decoded row by row at its size or smaller, and
+// a JPEG decoded, whole or reduced by halves (the input's length picks how many).
 //
 // Either may fail, never crash or read past the input. A picture that decodes keeps its
 // promises: the size its header declared (halved, rounded up, for 8-bit samples; sides swapped when its camera
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,6 +33,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         && (file->width < 1 || file->height < 1 || file->width > limits.maxImageSide || file->height > limits.maxImageSide
             || int64_t { file->width } * file->height > limits.maxImagePixels || file->bytes != bytes))
         std::abort();
+    // A JPEG or PNG decoded row by row at its own size or smaller (the input's length picks
+    // how much): exactly that size, every pixel premultiplied (no colour past its alpha), a
+    // JPEG's and an opaque PNG's opaque.
+    if (file.ok() && file->format != media::StillImageFormat::Svg) {
+        const int share = static_cast<int>(size % 3) + 1;
+        const media::PixelSize asked { (file->width + share - 1) / share, (file->height + share - 1) / share };
+        std::vector<uint32_t> pixels;
+        bool opaque = false;
+        int made = 0;
+        auto held = media::decodeStillImageInto(file.value(), asked,
+            [&](int width, int height, bool isOpaque, size_t& rowPixels) -> uint32_t* {
+                if (width != asked.width || height != asked.height || made++)
+                    std::abort();
+                opaque = isOpaque;
+                pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+                rowPixels = static_cast<size_t>(width);
+                return pixels.data();
+            },
+            limits);
+        if (held.ok()) {
+            if (!made)
+                std::abort();
+            for (uint32_t pixel : pixels) {
+                const uint32_t alpha = pixel >> 24;
+                if ((opaque && alpha != 0xFF) || ((pixel >> 16) & 0xFF) > alpha || ((pixel >> 8) & 0xFF) > alpha || (pixel & 0xFF) > alpha)
+                    std::abort();
+            }
+        }
+    }
     const int halvings = static_cast<int>(size % 4);
     auto image = media::decodeJpeg(bytes, limits, halvings);
     if (!image.ok())

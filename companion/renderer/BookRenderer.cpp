@@ -397,6 +397,9 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
     ui::Rect frame;
     auto container = pageContainer(pageNumber, slot, slots, frame);
     ui::Size before = pageView->bounds().size;
+    // The frame is the page's unzoomed place; the zoom goes on again once it is set.
+    if (!pageView->transform().isIdentity())
+        pageView->setTransform(ui::AffineTransform::identity());
     // A fixed page keeps its own proportions in a scroll as on a page.
     const PageEntry* entry = entryForNumber(pageNumber);
     const bool column = isScrollMode() && !(entry && isFixedChapter(*entry));
@@ -429,8 +432,46 @@ std::shared_ptr<ui::View> BookRenderer::ensurePageView(int64_t pageNumber, size_
     }
     if (pageView->superview() != container)
         container->addSubview(pageView);
+    applyZoom(*pageView);
     mapLinksOntoPageView(pageNumber, pageView->bounds().size);
     return pageView;
+}
+
+void BookRenderer::applyZoom(ui::View& pageView)
+{
+    const double zoom = isScrollMode() ? 1.0 : m_zoomScale;
+    auto area = view();
+    if (!(zoom > 1) || pageView.superview() != area) {
+        if (!pageView.transform().isIdentity())
+            pageView.setTransform(ui::AffineTransform::identity());
+        return;
+    }
+    // A view turns about its own centre; the spread is magnified about the area's middle,
+    // so each page also moves out from it by as much.
+    const ui::Rect bounds = area->bounds();
+    const ui::Point centre = pageView.center();
+    const double dx = (zoom - 1) * (centre.x - (bounds.origin.x + bounds.size.width / 2));
+    const double dy = (zoom - 1) * (centre.y - (bounds.origin.y + bounds.size.height / 2));
+    pageView.setTransform(ui::AffineTransform { zoom, 0, 0, zoom, dx, dy });
+}
+
+void BookRenderer::applyZoomToPagesOnScreen()
+{
+    for (size_t index = m_activeStart; index < m_activeStart + m_activeCount && index < m_pages.size(); ++index) {
+        if (auto page = pageView(m_pages[index].number))
+            applyZoom(*page);
+    }
+    // A magnified page stays inside the reader's page area.
+    if (auto area = view())
+        area->setClipsToBounds(m_zoomScale > 1 && !isScrollMode());
+}
+
+void BookRenderer::resetZoomScaleToDefault()
+{
+    if (m_zoomScale == 1.0)
+        return;
+    m_zoomScale = 1.0;
+    applyZoomToPagesOnScreen();
 }
 
 void BookRenderer::mapLinksOntoPageView(int64_t pageNumber, const ui::Size& shown)
@@ -577,16 +618,29 @@ void BookRenderer::requestPicturesOnScreen()
                     to = pages.range(m_reflow.page + 1).second;
             }
         }
-        // Never decoded larger than the page can show it on this screen.
+        // Never decoded larger than the page can show it on this screen, as far as the
+        // reader zoomed in.
         const ui::Size size = view->bounds().size;
-        const ui::Size pixels { size.width * scale, size.height * scale };
+        const double zoom = isScrollMode() ? 1.0 : m_zoomScale;
+        const ui::Size pixels { size.width * scale * zoom, size.height * scale * zoom };
         for (const auto& picture : content->pictures) {
             if (picture.offset >= from && picture.offset < to)
                 wanted.push_back(picture);
         }
+        // A flowing chapter's picture is shown no larger than its box in the column, as the
+        // pages were cut: it is held at that size, not the page's.
+        const bool flowing = isReflowable() && !isFixedChapter(entry);
+        const PageTextStyle flowingStyle = flowing ? m_reflow.layout.textStyle() : PageTextStyle {};
+        const double columnHeight = std::max(m_reflow.layout.lineHeight,
+            m_reflow.layout.pageSize.height - m_reflow.layout.insets.top - m_reflow.layout.insets.bottom);
         for (const auto& picture : wanted) {
             shown.insert(PagePictures::key(picture));
-            m_pictures->request(picture, pixels, [this, owner] {
+            ui::Size asked = pixels;
+            if (flowing && picture.pixelWidth > 0 && picture.pixelHeight > 0) {
+                const ui::Size box = flowingStyle.pictureSize(picture, m_reflow.layout.lineWidth(), columnHeight);
+                asked = { std::min(box.width, size.width) * scale * zoom, std::min(box.height, size.height) * scale * zoom };
+            }
+            m_pictures->request(picture, asked, [this, owner] {
                 if (owner.expired() || m_cleared)
                     return;
                 for (size_t at = m_activeStart; at < m_activeStart + m_activeCount && at < m_pages.size(); ++at) {

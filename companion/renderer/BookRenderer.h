@@ -276,7 +276,10 @@ public:
     // when the link is not on screen.
     bool tapLink(int64_t linkID);
     // Scale below 1 pinches in, above 1 out. Reflowable books report didPinchOnPage (YES for
-    // in); fixed-layout books zoom (didZoomInPage / didZoomOutPage).
+    // in); fixed-layout books zoom (didZoomInPage / didZoomOutPage): the pages on screen show
+    // magnified about the middle of the renderer's view (which then clips them), and their
+    // pictures are decoded again for the size they now show at (the ones held show until
+    // the sharper ones are in).
     void pinch(double scale);
     // A page turn; false at the end of the book.
     bool swipe(RendererSwipe);
@@ -298,7 +301,7 @@ public:
     void setBookOrientationMode(int64_t) override;
     int64_t getBookOrientationMode() const override { return m_orientationMode; }
     void disableTwoPageSeperation(bool) override;
-    void resetZoomScaleToDefault() override { m_zoomScale = 1.0; }
+    void resetZoomScaleToDefault() override;
     std::string getCurrentCFI() const override;
     std::string getCurrentBookDataCFI() const override;
     std::string getLastVisitedRangeInfo() const override;
@@ -615,6 +618,10 @@ private:
     // an emitting loop then stops, a nested navigation having reported for itself.
     bool interrupted(uint64_t generation) const { return m_cleared || generation != m_generation; }
     std::shared_ptr<ui::View> ensurePageView(int64_t pageNumber, size_t slot, size_t slots);
+    // The zoom on a page view in the renderer's view: magnified about the view's middle
+    // (identity at 1, and in a scrolled column, which does not zoom).
+    void applyZoom(ui::View& pageView);
+    void applyZoomToPagesOnScreen();
     // The page's links mapped from the book's page points onto the page's view as it shows
     // the page, so the views the owner makes for them lie where the page draws them.
     void mapLinksOntoPageView(int64_t pageNumber, const ui::Size& shown);

@@ -370,13 +370,19 @@ void BookRenderer::pinch(double scale)
         if (auto percent = delegate->zoomScalePercentageForBook(m_book); percent && *percent >= 100)
             maximum = *percent / 100;
     }
-    if (scale > 1) {
-        m_zoomScale = std::min(maximum, m_zoomScale * scale);
-        if (delegate)
+    const double before = m_zoomScale;
+    m_zoomScale = scale > 1 ? std::min(maximum, m_zoomScale * scale) : std::max(1.0, m_zoomScale * scale);
+    if (m_zoomScale != before) {
+        applyZoomToPagesOnScreen();
+        // Pictures held for the smaller page are decoded again for the size they show at
+        // now; those held larger stay as they are.
+        if (m_zoomScale > before)
+            requestPicturesOnScreen();
+    }
+    if (delegate) {
+        if (scale > 1)
             delegate->didZoomInPage(*this, page);
-    } else {
-        m_zoomScale = std::max(1.0, m_zoomScale * scale);
-        if (delegate)
+        else
             delegate->didZoomOutPage(*this, page);
     }
 }

@@ -68,6 +68,25 @@ std::shared_ptr<const print::DecodedPicture> decodeDrawing(const lectoro::EPUBDr
     return print::DecodedPicture::decodeDrawing(layers, viewBox, parts, shownPixels);
 }
 
+// Whether a picture held (or being decoded) for one box is worth decoding again for
+// `shownPixels`: the box grew on a side, and the pixels it would be held at grow past those
+// held (a picture held whole, or as large as it is, gains nothing). A failed one stays failed.
+bool asksForMore(const PagePictures::Entry& held, const lectoro::EPUBPicture& picture, const ui::Size& shownPixels)
+{
+    if (held.state == PagePictures::State::Failed)
+        return false;
+    const bool whole = !(held.asked.width > 0) || !(held.asked.height > 0);
+    const bool wantsWhole = !(shownPixels.width > 0) || !(shownPixels.height > 0);
+    if (whole || (!wantsWhole && shownPixels.width <= held.asked.width && shownPixels.height <= held.asked.height))
+        return false;
+    if (picture.drawing || !held.picture)
+        return true;
+    const auto wanted = wantsWhole ? media::PixelSize { picture.pixelWidth, picture.pixelHeight }
+                                   : media::heldPictureSize(picture.pixelWidth, picture.pixelHeight, shownPixels.width, shownPixels.height);
+    const ui::Size has = held.picture->pixelSize();
+    return wanted.width > has.width || wanted.height > has.height;
+}
+
 } // namespace
 
 void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& shownPixels, std::function<void()> done)
@@ -76,14 +95,17 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
     uint64_t token = 0;
     {
         std::lock_guard lock(m_shared->mutex);
-        if (m_shared->entries.count(name))
+        auto held = m_shared->entries.find(name);
+        if (held != m_shared->entries.end() && !asksForMore(held->second, picture, shownPixels))
             return;
         if ((picture.name.empty() && !picture.drawing) || picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
             // Nothing the book holds, or a header that could not be read: its alt stands in.
-            m_shared->entries[name] = Entry { State::Failed, nullptr };
+            m_shared->entries[name] = Entry { State::Failed, nullptr, {} };
             return;
         }
-        m_shared->entries[name] = Entry {};
+        // A picture decoded again keeps showing what it held until the new pixels are in.
+        Entry& entry = m_shared->entries[name];
+        entry.asked = shownPixels;
         token = m_shared->nextToken++;
         m_shared->tokens[name] = token;
     }
@@ -101,7 +123,10 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
                 auto started = shared->tokens.find(name);
                 if (entry == shared->entries.end() || started == shared->tokens.end() || started->second != token)
                     return;
-                entry->second = Entry { decoded ? State::Ready : State::Failed, std::move(decoded) };
+                if (decoded)
+                    entry->second = Entry { State::Ready, std::move(decoded), entry->second.asked };
+                else if (!entry->second.picture)
+                    entry->second.state = State::Failed;
             }
             if (done)
                 base::RunLoop::main().post(std::move(done));

@@ -32,14 +32,18 @@ public:
         State state = State::Decoding;
         // Ready: the pixels.
         std::shared_ptr<const print::DecodedPicture> picture;
+        // The output pixels the latest decoding was asked for (empty: whole).
+        ui::Size asked;
     };
 
     PagePictures();
 
     // Starts decoding the picture on a worker, no larger than `shownPixels` (output pixels;
-    // empty for whole), unless it is decoding or decoded already; `done` then runs on the
-    // main run loop, drawn or not. A picture without a file in the book fails at once.
-    // Main thread.
+    // empty for whole), unless it is decoding or decoded already for a box at least that
+    // large; `done` then runs on the main run loop, drawn or not. A picture asked for again
+    // at a larger size (the reader zoomed in) is decoded again, unless what is held is all
+    // the picture has: the one held stays until the new one is in (and stays if that one
+    // cannot be decoded). A picture without a file in the book fails at once. Main thread.
     void request(const lectoro::EPUBPicture&, const ui::Size& shownPixels, std::function<void()> done);
     // What is known of a picture now; absent when it was not asked for (or let go). Any thread.
     std::optional<Entry> find(const lectoro::EPUBPicture&) const;
@@ -66,9 +70,8 @@ private:
     };
     std::shared_ptr<Shared> m_shared;
     base::DispatchGroup m_decoding;
-    // One picture at a time: a large one is decoded whole before it is brought down to its
-    // shown size, and a page of them decoded side by side would hold each at full size at
-    // once.
+    // One picture at a time: a page of them decoded side by side would hold each picture's
+    // decoder and its rows at once, and the first on the page comes first.
     base::SerialQueue m_serial { "lectoro.pictures.decode" };
     base::DispatchQueue* m_queue = &m_serial;
 };

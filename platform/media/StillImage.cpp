@@ -549,9 +549,91 @@ base::Result<void> decodeJpegInto(
         return markers.error();
     // libjpeg decodes 8-bit samples, reducing them as it goes; a 12-bit picture goes to the
     // media library's decoder, whole, and is left to the painter to scale.
-    if (markers->bits == 8)
-        return detail::decodeEightBitJpeg(bytes, markers.value(), halvings, destination, limits);
+    if (markers->bits == 8) {
+        std::optional<detail::OrientedRows> rows;
+        return detail::decodeEightBitJpeg(
+            bytes, markers.value(), halvings, detail::orientedRowsInto(destination, markers->orientation, rows), limits);
+    }
     return detail::decodeTwelveBitJpeg(bytes, markers.value(), destination, limits);
+}
+
+PixelSize heldPictureSize(int width, int height, double shownWidth, double shownHeight)
+{
+    const PixelSize own { width, height };
+    if (width <= 0 || height <= 0 || !(shownWidth > 0) || !(shownHeight > 0))
+        return own;
+    const double covering = std::max(shownWidth / width, shownHeight / height);
+    const double scale = std::min(covering, std::sqrt(shownWidth * shownHeight / (double(width) * height)));
+    if (!(scale < 1))
+        return own;
+    return { std::clamp(int(std::ceil(width * scale)), 1, width), std::clamp(int(std::ceil(height * scale)), 1, height) };
+}
+
+namespace {
+
+// A JPEG held smaller than it is: libjpeg halves it while it stays at least that large, and
+// what is left is taken down by area as its rows come, in the orientation it is stored in,
+// then turned upright. A 12-bit picture, which only FFmpeg decodes and only whole, is brought
+// down from its whole pixels.
+base::Result<void> decodeJpegReduced(std::string_view bytes, PixelSize size, const JpegDestination& destination,
+    const AssetLimits& limits)
+{
+    auto markers = walkJpeg(bytes, true, limits);
+    if (!markers.ok())
+        return markers.error();
+    const bool swapped = base::swapsSides(markers->orientation);
+    const int storedWidth = swapped ? size.height : size.width;
+    const int storedHeight = swapped ? size.width : size.height;
+    std::optional<detail::OrientedRows> upright;
+    std::optional<detail::AreaReduction> reduction;
+    if (markers->bits == 8) {
+        int halvings = 0;
+        while (halvings < maxJpegHalvings && reducedSide(markers->width, halvings + 1) >= storedWidth
+            && reducedSide(markers->height, halvings + 1) >= storedHeight)
+            ++halvings;
+        auto uprightRows = detail::orientedRowsInto(destination, markers->orientation, upright);
+        return detail::decodeEightBitJpeg(bytes, markers.value(), halvings,
+            [&](int width, int height) -> base::Result<detail::RowSink*> {
+                auto rows = uprightRows(storedWidth, storedHeight);
+                if (!rows.ok() || (width == storedWidth && height == storedHeight))
+                    return rows;
+                reduction.emplace(width, height, storedWidth, storedHeight, *rows.value());
+                return &*reduction;
+            },
+            limits);
+    }
+    auto whole = decodeJpeg(bytes, limits);
+    if (!whole.ok())
+        return whole.error();
+    auto rows = detail::orientedRowsFrom(destination, base::PictureOrientation::Up, size.width, size.height);
+    if (!rows.ok())
+        return rows.error();
+    reduction.emplace(whole->width, whole->height, size.width, size.height, rows.value());
+    for (int y = 0; y < whole->height; ++y) {
+        std::copy_n(whole->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(whole->width), whole->width,
+            reduction->row(y));
+        reduction->finish(y);
+    }
+    return {};
+}
+
+} // namespace
+
+base::Result<void> decodeStillImageInto(
+    const StillImageFile& file, PixelSize size, const PictureDestination& destination, const AssetLimits& limits)
+{
+    if (file.format == StillImageFormat::Svg)
+        return mediaError(errorFileFormatNotRecognized, "An SVG drawing is drawn by its renderer");
+    if (size.width <= 0 || size.height <= 0 || size.width > file.width || size.height > file.height)
+        size = { file.width, file.height };
+    if (file.format == StillImageFormat::Png)
+        return detail::decodePngInto(file.bytes, size, destination, limits);
+    const JpegDestination opaque = [&](int width, int height, size_t& rowPixels) {
+        return destination(width, height, true, rowPixels);
+    };
+    if (size.width == file.width && size.height == file.height)
+        return decodeJpegInto(file.bytes, opaque, limits);
+    return decodeJpegReduced(file.bytes, size, opaque, limits);
 }
 
 } // namespace media

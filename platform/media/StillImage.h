@@ -103,6 +103,33 @@ using JpegDestination = std::function<uint32_t*(int width, int height, size_t& r
 base::Result<void> decodeJpegInto(
     std::string_view bytes, const JpegDestination&, const AssetLimits& = {}, int halvings = 0);
 
+// The size in pixels a picture of `width` by `height` is held at to be shown in a box of
+// `shownWidth` by `shownHeight` output pixels: covering the box (a background or a cropped
+// picture is cut from what covers it) with no more pixels than the box holds (a page-wide
+// panorama does not keep its full width for a cover it is never given), and never more than
+// its own. Its own size when the box is empty (nothing shown in pixels: a PDF).
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+PixelSize heldPictureSize(int width, int height, double shownWidth, double shownHeight);
+
+// Where decodeStillImageInto() puts a picture: as JpegDestination, told also whether every
+// pixel of it is opaque (a JPEG, a PNG with neither alpha nor a transparent colour).
+using PictureDestination = std::function<uint32_t*(int width, int height, bool opaque, size_t& rowPixels)>;
+
+// A JPEG's or a PNG's pixels, upright, at `size` (its own, or smaller on both sides:
+// heldPictureSize()), written as StillImage's pixels into the destination's rows. Smaller
+// than its own, each pixel is the mean of the picture's area it covers, taken as the rows
+// are decoded: a JPEG is first reduced by halves as libjpeg decodes it, a PNG is read row by
+// row (an interlaced one pass by pass), so no copy at the picture's full size is made. At its
+// own size a PNG's pixels are those Cairo's reader gives (palette, grey and 16-bit samples
+// brought to 8-bit RGB, a transparent colour to alpha, gamma left as stored). Errors as
+// decodeJpeg()'s, and errorFileFailedToParse for a PNG cut short or damaged (also where its
+// decoder only warns), errorFileFormatNotRecognized for an SVG drawing.
+base::Result<void> decodeStillImageInto(
+    const StillImageFile&, PixelSize size, const PictureDestination&, const AssetLimits& = {});
+
 // The halvings (0 to 3) that keep a picture of `width` by `height` pixels at least as large as
 // it is shown (in pixels of the output), so reducing it never loses detail that would show.
 int jpegHalvingsFor(int width, int height, double shownWidth, double shownHeight);

@@ -28,6 +28,17 @@ base::Result<OrientedRows> orientedRowsFrom(
     return OrientedRows(rows, rowPixels, orientation, width, height);
 }
 
+RowsFor orientedRowsInto(const JpegDestination& destination, base::PictureOrientation orientation, std::optional<OrientedRows>& held)
+{
+    return [&destination, orientation, &held](int width, int height) -> base::Result<RowSink*> {
+        auto rows = orientedRowsFrom(destination, orientation, width, height);
+        if (!rows.ok())
+            return rows.error();
+        held.emplace(std::move(rows.value()));
+        return &*held;
+    };
+}
+
 namespace {
 
 // libjpeg reports an error by calling the error manager's error_exit, which must not return.
@@ -124,7 +135,7 @@ void convertInk(const uint8_t* ink, uint32_t* pixel, int width)
 } // namespace
 
 base::Result<void> decodeEightBitJpeg(std::string_view bytes, const JpegMarkers& markers, int halvings,
-    const JpegDestination& destination, const AssetLimits& limits)
+    const RowsFor& rowsFor, const AssetLimits& limits)
 {
     Decompressor jpeg;
     jpeg_decompress_struct& info = jpeg.info;
@@ -162,21 +173,22 @@ base::Result<void> decodeEightBitJpeg(std::string_view bytes, const JpegMarkers&
     const int height = static_cast<int>(info.output_height);
     if (width != reducedSide(markers.width, halvings) || height != reducedSide(markers.height, halvings))
         return damaged("its image data does not match its frame header");
-    auto rows = orientedRowsFrom(destination, markers.orientation, width, height);
+    auto rows = rowsFor(width, height);
     if (!rows.ok())
         return rows.error();
+    RowSink& sink = *rows.value();
     std::vector<uint8_t> inkRow(ink ? static_cast<size_t>(width) * 4 : 0);
     while (info.output_scanline < info.output_height) {
         const int y = static_cast<int>(info.output_scanline);
-        JSAMPROW row = ink ? inkRow.data() : reinterpret_cast<JSAMPROW>(rows->row(y));
+        JSAMPROW row = ink ? inkRow.data() : reinterpret_cast<JSAMPROW>(sink.row(y));
         JDIMENSION read = 0;
         if (!guarded(jpeg.errors, [&] { read = jpeg_read_scanlines(&info, &row, 1); }))
             return jpeg.failure();
         if (read != 1)
             return damaged("its image data ends before its last row");
         if (ink)
-            convertInk(inkRow.data(), rows->row(y), width);
-        rows->finish(y);
+            convertInk(inkRow.data(), sink.row(y), width);
+        sink.finish(y);
     }
     if (!guarded(jpeg.errors, [&] { jpeg_finish_decompress(&info); }))
         return jpeg.failure();

@@ -8,9 +8,12 @@
 #include "platform/base/PictureOrientation.h"
 #include "platform/media/AssetLimits.h"
 #include "platform/media/StillImage.h"
+#include "platform/media/StillImageRows.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +43,7 @@ inline int reducedSide(int side, int halvings)
 // The rows of the picture as shown: a stored row is converted into the destination's own row
 // when the picture shows as stored, else into a row of its own and then put where each of its
 // pixels shows.
-class OrientedRows {
+class OrientedRows final : public RowSink {
 public:
     OrientedRows(uint32_t* rows, size_t rowPixels, base::PictureOrientation orientation, int width, int height)
         : m_rows(rows)
@@ -53,9 +56,9 @@ public:
             m_stored.resize(static_cast<size_t>(width));
     }
 
-    uint32_t* row(int y) { return m_stored.empty() ? m_rows + static_cast<size_t>(y) * m_rowPixels : m_stored.data(); }
+    uint32_t* row(int y) override { return m_stored.empty() ? m_rows + static_cast<size_t>(y) * m_rowPixels : m_stored.data(); }
 
-    void finish(int y)
+    void finish(int y) override
     {
         if (m_stored.empty())
             return;
@@ -82,12 +85,20 @@ base::Error damaged(const std::string& what);
 base::Result<OrientedRows> orientedRowsFrom(
     const JpegDestination&, base::PictureOrientation orientation, int width, int height);
 
+// Where a decoder puts a picture once it knows the size it comes at (as stored, not turned):
+// the rows it writes them into, owned by the caller; an error when there is no room.
+using RowsFor = std::function<base::Result<RowSink*>(int width, int height)>;
+
+// The rows of the destination, turned upright as the markers say, as a RowsFor answers them;
+// `held` keeps them.
+RowsFor orientedRowsInto(const JpegDestination&, base::PictureOrientation, std::optional<OrientedRows>& held);
+
 // A JPEG of 8-bit samples whose markers `markers` are (walked whole), decoded by libjpeg at
-// `halvings` into the destination, upright. Any damage libjpeg meets in the image data (a scan
+// `halvings` into the rows `rowsFor` gives, in stored order. Any damage libjpeg meets in the image data (a scan
 // cut short, a bad code, bytes where none belong) is an error (errorFileFailedToParse), never
 // a picture filled out with grey.
 base::Result<void> decodeEightBitJpeg(std::string_view bytes, const JpegMarkers& markers, int halvings,
-    const JpegDestination& destination, const AssetLimits& limits);
+    const RowsFor& rowsFor, const AssetLimits& limits);
 
 // A JPEG of 12-bit samples, decoded whole by the media library's decoder (loading it).
 base::Result<void> decodeTwelveBitJpeg(

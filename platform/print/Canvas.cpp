@@ -1,12 +1,12 @@
 // The canvas's shapes and pictures: paths, fills, strokes, gradients, and pictures decoded
-// from their files (drawings rendered by SvgPicture.cpp) drawn into their place. Its text is
-// in CanvasText.cpp.
+// from their files (PictureSurfaces.h) drawn into their place. Its text is in CanvasText.cpp;
+// pictures decoded ahead of their painting in DecodedPicture.cpp.
 
 #include "platform/print/Canvas.h"
 
 #include "platform/media/StillImage.h"
 #include "platform/print/CairoLibrary.h"
-#include "platform/print/SvgPicture.h"
+#include "platform/print/PictureSurfaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,55 +84,13 @@ void addBezierPath(cairo_t* cr, const ui::BezierPath& path)
     }
 }
 
-using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
-
-SurfacePtr checked(cairo_surface_t* surface)
-{
-    SurfacePtr owned(surface, detail::cairoLibrary().cairo_surface_destroy);
-    if (owned && cairo.cairo_surface_status(owned.get()) != CAIRO_STATUS_SUCCESS)
-        owned.reset();
-    return owned;
-}
-
-// A picture file's pixels as a surface, shown at `shownPixels` (output pixels; empty to keep
-// it whole). Drawings are rendered at that size (SvgPicture.h); PNGs go through Cairo's reader; JPEGs through the media layer's decoder, reduced
-// by halves while they stay at least as large as shown. No surface for a file cut short or
-// damaged.
-SurfacePtr loadPicture(const media::StillImageFile& file, const ui::Size& shownPixels)
-{
-    if (file.format == media::StillImageFormat::Svg)
-        return checked(detail::renderSvgPicture(file, shownPixels));
-    if (file.format == media::StillImageFormat::Png) {
-        detail::PngBytes bytes { file.bytes };
-        return checked(cairo.cairo_image_surface_create_from_png_stream(&detail::readPngBytes, &bytes));
-    }
-    const int halvings = media::jpegHalvingsFor(file.width, file.height, shownPixels.width, shownPixels.height);
-    // Decoded straight into a surface that owns its pixels (a PDF keeps the surface it was
-    // drawn from until its page is written). A JPEG is opaque, and as such Cairo copies its
-    // pixels instead of blending them.
-    SurfacePtr surface { nullptr, nullptr };
-    auto decoded = media::decodeJpegInto(
-        file.bytes,
-        [&](int width, int height, size_t& rowPixels) -> uint32_t* {
-            surface = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-            if (!surface)
-                return nullptr;
-            cairo.cairo_surface_flush(surface.get());
-            rowPixels = static_cast<size_t>(cairo.cairo_image_surface_get_stride(surface.get())) / sizeof(uint32_t);
-            return reinterpret_cast<uint32_t*>(cairo.cairo_image_surface_get_data(surface.get()));
-        },
-        {}, halvings);
-    if (!decoded.ok())
-        return { nullptr, nullptr };
-    cairo.cairo_surface_mark_dirty(surface.get());
-    return surface;
-}
+using SurfacePtr = detail::PictureSurface;
 
 // Pixels decoded elsewhere, copied into a surface of their own (a PDF keeps the surface it was
 // drawn from until its page is written, and the image may go before).
 SurfacePtr surfaceOf(const ui::ImagePixels& pixels)
 {
-    SurfacePtr surface = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
+    SurfacePtr surface = detail::ownedSurface(cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
     if (!surface)
         return surface;
     cairo.cairo_surface_flush(surface.get());
@@ -379,7 +337,7 @@ bool Canvas::drawImage(const ui::Image& image, const ui::Rect& rect, ui::Content
     ui::Size pointSize = image.size().width > 0 ? image.size() : ui::Size { double(file->width), double(file->height) };
     ui::Rect placed = placeContent(pointSize, rect, mode);
     const ui::Size shown = outputPixelsOf(m_cr, placed.size);
-    SurfacePtr picture = loadPicture(*file, shown);
+    SurfacePtr picture = detail::loadPictureSurface(*file, shown);
     return picture && drawSurface(picture.get(), rect, placed, tint);
 }
 
@@ -427,153 +385,6 @@ bool Canvas::drawSurface(cairo_surface_t* surface, const ui::Rect& rect, const u
     }
     cairo.cairo_restore(m_cr);
     return true;
-}
-
-namespace {
-
-// The pixels no more than the screen shows: the picture covering `shownPixels` (a background
-// or a cropped picture is cut from what covers its box), and never more pixels than the box
-// holds (a page-wide panorama does not keep its full width for a cover it is never given).
-// A picture that fits the box keeps at least as many pixels as it is shown with. The
-// surface as it is when it is that small already or nothing is shown in pixels.
-SurfacePtr reducedTo(SurfacePtr surface, const ui::Size& shownPixels)
-{
-    if (!surface || !(shownPixels.width > 0) || !(shownPixels.height > 0))
-        return surface;
-    const double width = cairo.cairo_image_surface_get_width(surface.get());
-    const double height = cairo.cairo_image_surface_get_height(surface.get());
-    const double covering = std::max(shownPixels.width / width, shownPixels.height / height);
-    const double scale = std::min(covering, std::sqrt(shownPixels.width * shownPixels.height / (width * height)));
-    const int reducedWidth = std::max(1, int(std::ceil(width * scale)));
-    const int reducedHeight = std::max(1, int(std::ceil(height * scale)));
-    if (!(scale < 1) || (reducedWidth >= width && reducedHeight >= height))
-        return surface;
-    SurfacePtr reduced = checked(cairo.cairo_image_surface_create(
-        cairo.cairo_image_surface_get_format(surface.get()), reducedWidth, reducedHeight));
-    if (!reduced)
-        return surface;
-    cairo_t* cr = cairo.cairo_create(reduced.get());
-    cairo.cairo_scale(cr, reducedWidth / width, reducedHeight / height);
-    cairo.cairo_set_source_surface(cr, surface.get(), 0, 0);
-    cairo.cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    // Every source pixel counts towards the one it shrinks into: a fine pattern averages
-    // rather than shimmering; the edge carries on rather than fading to clear.
-    cairo.cairo_pattern_set_filter(cairo.cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo.cairo_pattern_set_extend(cairo.cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo.cairo_paint(cr);
-    const bool drawn = cairo.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo.cairo_destroy(cr);
-    if (!drawn)
-        return surface;
-    cairo.cairo_surface_flush(reduced.get());
-    return reduced;
-}
-
-} // namespace
-
-std::shared_ptr<const DecodedPicture> DecodedPicture::decode(const media::StillImageFile& file, const ui::Size& shownPixels)
-{
-    // Decoded as small as the file's coding allows, then brought down to what is shown with
-    // the larger copy let go at once: a page of photographs holds a screenful of pixels each
-    // rather than their cameras' sizes.
-    SurfacePtr surface = reducedTo(loadPicture(file, shownPixels), shownPixels);
-    if (!surface)
-        return nullptr;
-    std::shared_ptr<DecodedPicture> picture(new DecodedPicture());
-    picture->m_surface = surface.release();
-    picture->m_size = { double(file.width), double(file.height) };
-    return picture;
-}
-
-std::shared_ptr<const DecodedPicture> DecodedPicture::decodeDrawing(const std::vector<const media::StillImageFile*>& layers,
-    const ui::Rect& viewBox, const std::vector<DrawingPart>& parts, const ui::Size& shownPixels)
-{
-    std::vector<SurfacePtr> rendered;
-    const media::StillImageFile* sized = nullptr;
-    for (const auto* layer : layers) {
-        rendered.push_back(layer ? loadPicture(*layer, shownPixels) : SurfacePtr { nullptr, nullptr });
-        if (rendered.back() && !sized)
-            sized = layer;
-    }
-    if (!sized || viewBox.width() <= 0 || viewBox.height() <= 0)
-        return nullptr;
-    SurfacePtr* first = nullptr;
-    for (auto& surface : rendered) {
-        if (surface && !first)
-            first = &surface;
-    }
-    const double width = cairo.cairo_image_surface_get_width(first->get());
-    const double height = cairo.cairo_image_surface_get_height(first->get());
-    SurfacePtr whole = checked(cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
-    if (!whole)
-        return nullptr;
-    const double scale = std::min(width / viewBox.width(), height / viewBox.height());
-    const double left = (width - viewBox.width() * scale) / 2 - viewBox.minX() * scale;
-    const double top = (height - viewBox.height() * scale) / 2 - viewBox.minY() * scale;
-    cairo_t* cr = cairo.cairo_create(whole.get());
-    auto drawPart = [&](const DrawingPart& part) {
-        const auto& m = part.transform;
-        const double stretch = std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
-        if (!part.file || part.rect.width() <= 0 || part.rect.height() <= 0 || !(stretch > 0) || !std::isfinite(stretch))
-            return;
-        SurfacePtr pixels = loadPicture(*part.file, ui::Size { part.rect.width() * scale * stretch, part.rect.height() * scale * stretch });
-        if (!pixels)
-            return;
-        const double own = cairo.cairo_image_surface_get_width(pixels.get());
-        const double ownHeight = cairo.cairo_image_surface_get_height(pixels.get());
-        if (own <= 0 || ownHeight <= 0)
-            return;
-        const ui::Rect& place = part.rect;
-        double sx = place.width() / own, sy = place.height() / ownHeight;
-        if (!part.stretched)
-            sx = sy = part.slice ? std::max(sx, sy) : std::min(sx, sy);
-        const double x = place.minX() + (place.width() - own * sx) * part.alignX;
-        const double y = place.minY() + (place.height() - ownHeight * sy) * part.alignY;
-        cairo.cairo_save(cr);
-        cairo.cairo_translate(cr, left, top);
-        cairo.cairo_scale(cr, scale, scale);
-        cairo_matrix_t transform;
-        cairo.cairo_matrix_init(&transform, m[0], m[1], m[2], m[3], m[4], m[5]);
-        cairo.cairo_transform(cr, &transform);
-        cairo.cairo_rectangle(cr, place.minX(), place.minY(), place.width(), place.height());
-        cairo.cairo_clip(cr);
-        cairo.cairo_translate(cr, x, y);
-        cairo.cairo_scale(cr, sx, sy);
-        cairo.cairo_set_source_surface(cr, pixels.get(), 0, 0);
-        cairo.cairo_pattern_set_filter(cairo.cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo.cairo_paint(cr);
-        cairo.cairo_restore(cr);
-    };
-    for (size_t index = 0; index < rendered.size(); ++index) {
-        if (rendered[index]) {
-            cairo.cairo_set_source_surface(cr, rendered[index].get(), 0, 0);
-            cairo.cairo_paint(cr);
-        }
-        if (index < parts.size())
-            drawPart(parts[index]);
-    }
-    const bool drawn = cairo.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo.cairo_destroy(cr);
-    if (!drawn)
-        return nullptr;
-    cairo.cairo_surface_flush(whole.get());
-    std::shared_ptr<DecodedPicture> picture(new DecodedPicture());
-    picture->m_surface = whole.release();
-    picture->m_size = { double(sized->width), double(sized->height) };
-    return picture;
-}
-
-DecodedPicture::~DecodedPicture()
-{
-    if (m_surface)
-        cairo.cairo_surface_destroy(m_surface);
-}
-
-ui::Size DecodedPicture::pixelSize() const
-{
-    if (!m_surface)
-        return {};
-    return { double(cairo.cairo_image_surface_get_width(m_surface)), double(cairo.cairo_image_surface_get_height(m_surface)) };
 }
 
 } // namespace print

@@ -50,9 +50,10 @@ double alignedLineStart(const TextStyle&, const ui::Rect&, double lineWidth);
 class DecodedPicture {
 public:
     // The file's pixels, held no larger than `shownPixels` shows them (empty: whole): scaled
-    // down to cover that box, and to no more pixels than it holds. A JPEG is reduced by
-    // halves as it is decoded first, so no copy at its full size is ever made. Null for a
-    // file cut short, damaged or in a coding not drawn.
+    // down to cover that box, and to no more pixels than it holds (media::heldPictureSize),
+    // each the mean of the area it covers. A JPEG or PNG is brought down as its rows are
+    // decoded (media::decodeStillImageInto), so no copy at its full size is ever made. Null
+    // for a file cut short, damaged or in a coding not drawn.
     static std::shared_ptr<const DecodedPicture> decode(const media::StillImageFile&, const ui::Size& shownPixels = {});
     // A drawing with pictures of its own, in layers: `layers[0]`, the first part's picture,
     // `layers[1]`, the second part's… (one layer more than there are parts; a null layer

@@ -144,7 +144,21 @@ void checkOutside(const Seen& item, const ui::View& root, std::vector<ScreenFind
     const ui::View& view = *item.view;
     if (!draws(view) || item.frame.size.width <= 0 || item.frame.size.height <= 0)
         return;
+    // A view magnified (a page the reader zoomed into) runs past the view that clips it by
+    // design: what lies outside is cut away as a zoom cuts it, not misplaced.
+    bool magnified = false;
+    auto magnifies = [](const ui::View& shown) {
+        const ui::AffineTransform t = shown.transform();
+        return std::hypot(t.a, t.b) > 1 || std::hypot(t.c, t.d) > 1;
+    };
     for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        magnified = magnified || magnifies(view);
+        if (!magnified) {
+            for (auto between = view.superview(); between && between != ancestor; between = between->superview())
+                magnified = magnified || magnifies(*between);
+        }
+        if (magnified && ancestor->clipsToBounds())
+            return;
         ui::Rect inAncestor = view.convertRectTo(view.bounds(), ancestor.get());
         if (const auto* scroll = dynamic_cast<const ui::ScrollView*>(ancestor.get())) {
             ui::Size content = scroll->contentSize();

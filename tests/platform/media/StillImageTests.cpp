@@ -739,5 +739,43 @@ TEST(StillImageTest, EightBitColoursTurnAndReduceStraightIntoTheDestinationsRows
     }
 }
 
+// A photo held smaller than it is: halved by the decoder as far as it stays that large,
+// brought down the rest of the way by area, and turned upright at the size asked for.
+TEST(StillImageTest, AJpegHeldAtAnySizeIsReducedThenTurnedUpright)
+{
+    auto file = inspectStillImage(sixGreyBlocks(exifSegment(6)));
+    ASSERT_TRUE(file.ok()) << file.error().description();
+    ASSERT_EQ(file->width, 16);
+    ASSERT_EQ(file->height, 24);
+    for (PixelSize size : { PixelSize { 8, 12 }, PixelSize { 6, 9 }, PixelSize { 5, 7 }, PixelSize { 16, 24 } }) {
+        const std::string label = std::to_string(size.width) + "x" + std::to_string(size.height);
+        StillImage image;
+        auto decoded = decodeStillImageInto(file.value(), size, [&](int width, int height, bool opaque, size_t& rowPixels) {
+            EXPECT_TRUE(opaque) << label;
+            image = { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height)) };
+            rowPixels = static_cast<size_t>(width);
+            return image.pixels.data();
+        });
+        ASSERT_TRUE(decoded.ok()) << label << ": " << decoded.error().description();
+        EXPECT_EQ(image.width, size.width) << label;
+        EXPECT_EQ(image.height, size.height) << label;
+        expectGreys(cornerGreys(image), { 178, 208, 142, 58 }, label);
+    }
+    // A picture shown larger than it is stays at its own size.
+    EXPECT_EQ(heldPictureSize(16, 24, 160, 240).width, 16);
+    // A 12-bit one, which comes only whole from its decoder, is brought down from there.
+    auto twelve = inspectStillImage(handMadeJpeg(1, 1, 1, "\x60", "", 12));
+    ASSERT_TRUE(twelve.ok());
+    StillImage grey;
+    auto decoded = decodeStillImageInto(twelve.value(), { 3, 3 }, [&](int width, int height, bool, size_t& rowPixels) {
+        grey = { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height)) };
+        rowPixels = static_cast<size_t>(width);
+        return grey.pixels.data();
+    });
+    ASSERT_TRUE(decoded.ok()) << decoded.error().description();
+    ASSERT_EQ(grey.width, 3);
+    expectNear(at(grey, 2, 2), { 134, 134, 134 }, "12-bit grey at 3x3");
+}
+
 } // namespace
 } // namespace media

@@ -167,6 +167,14 @@ TEST_F(ScreenCheckTest, AScreenThatIsClearPasses)
     scroll->setContentSize({ 200, 400 });
     m_root->addSubview(scroll);
     label("Row 9", { { 0, 300 }, { 100, 21 } }, scroll);
+    // A page zoomed into, its corner cut away by the view that clips it.
+    auto area = ui::View::create({ { 20, 500 }, { 200, 100 } });
+    area->setClipsToBounds(true);
+    m_root->addSubview(area);
+    auto zoomed = ui::View::create(area->bounds());
+    zoomed->setTransform(ui::AffineTransform::scale(4, 4));
+    area->addSubview(zoomed);
+    label("Mark", { { 0, 0 }, { 40, 21 } }, zoomed);
     EXPECT_TRUE(screenPasses(*m_root, "clear screen"));
     (void)title;
 }
