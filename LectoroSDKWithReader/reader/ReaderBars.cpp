@@ -387,14 +387,20 @@ void ReaderBars::updateChapterNameForTopBar()
     auto top = playerTopActionBarView();
     if (!top || !top->chapterNameItem())
         return;
+    bool renamed = false;
     for (const auto& subview : top->chapterNameItem()->subviews()) {
-        if (auto label = std::dynamic_pointer_cast<ui::Label>(subview))
-            label->setText(m_context.currentChapterName);
+        auto label = std::dynamic_pointer_cast<ui::Label>(subview);
+        if (!label || label->text() == m_context.currentChapterName)
+            continue;
+        label->setText(m_context.currentChapterName);
+        renamed = true;
     }
     // The new title's width reaches the layout engine as a changed intrinsic size, whose
     // re-solve alone has been seen to let the label's hugging shrink the item below the
     // width it was added with; remaking the bar's arrangement solves the bar as a whole.
-    top->setNeedsUpdateConstraints();
+    // A turn within the chapter keeps the title, and the bar as it was solved.
+    if (renamed)
+        top->setNeedsUpdateConstraints();
 }
 
 // MARK: - Showing and hiding

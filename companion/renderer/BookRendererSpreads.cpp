@@ -56,6 +56,15 @@ BookRenderer::Spread BookRenderer::spreadAt(size_t index) const
         return alone;
     const bool turned = spreadsTurned();
     // A page book pairs its pages by position; an EPUB as its pages ask.
+    if (m_pageBook) {
+        // Every page of a page book may share the screen or none may, so the pairs run from
+        // the first page without a walk to this one (a turn late in a long book walked a
+        // thousand pages); the last page of an odd count keeps its half of the screen.
+        if (!mayShareScreen(index, turned))
+            return alone;
+        size_t start = index - index % 2;
+        return { start, start + 1 < m_pages.size() ? size_t(2) : size_t(1), 2, { 0, 1 } };
+    }
     const bool rtl = m_epubBook && isRightToLeft();
     using lectoro::EPUBPageSpread;
     auto sideOf = [&](size_t at) {

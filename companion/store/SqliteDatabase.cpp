@@ -1,5 +1,7 @@
 #include "companion/store/SqliteDatabase.h"
 
+#include "companion/store/NewStoreSync.h"
+
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 
 #include <cerrno>
@@ -199,7 +201,39 @@ bool SqliteDatabase::isReadOnly() const
 
 base::Error SqliteDatabase::lastError(const std::string& what) const
 {
+    if (m_newFileSyncFailure != SQLITE_OK && sqlite3_extended_errcode(m_handle) == SQLITE_CONSTRAINT_COMMITHOOK)
+        return storeError(m_newFileSyncFailure, m_newFileSyncErrno, what, "the new store's file could not be synced to the disk");
     return storeError(sqlite3_extended_errcode(m_handle), sqlite3_system_errno(m_handle), what, sqlite3_errmsg(m_handle));
+}
+
+void SqliteDatabase::syncNewFileBeforeCommitting(std::shared_ptr<NewStoreSync> file)
+{
+    if (!file)
+        return;
+    if (sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_FILE_POINTER, &m_mainFile) != SQLITE_OK)
+        m_mainFile = nullptr;
+    m_newFile = std::move(file);
+    sqlite3_commit_hook(m_handle, &SqliteDatabase::beforeCommit, this);
+}
+
+// SQLite calls this before a write transaction's log frames are written; nonzero turns the
+// commit into a rollback.
+int SqliteDatabase::beforeCommit(void* database)
+{
+    auto& self = *static_cast<SqliteDatabase*>(database);
+    if (!self.m_newFile)
+        return 0;
+    int systemErrno = 0;
+    int result = self.m_newFile->syncThrough(self.m_mainFile, systemErrno);
+    if (result != SQLITE_OK) {
+        self.m_newFileSyncFailure = result;
+        self.m_newFileSyncErrno = systemErrno;
+        return 1;
+    }
+    self.m_newFileSyncFailure = SQLITE_OK;
+    // Synced for every connection: later commits go straight through.
+    self.m_newFile.reset();
+    return 0;
 }
 
 } // namespace companion

@@ -14,9 +14,12 @@
 #include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace companion {
+
+class NewStoreSync;
 
 inline constexpr const char* storeErrorDomain = "companion.store";
 
@@ -92,10 +95,20 @@ public:
     // The last failure, classified by its cause; `what` says what was being done.
     base::Error lastError(const std::string& what = "The store could not be used") const;
 
+    // Holds the next commit until `file`, the new file this connection works on, is synced
+    // (NewStoreSync.h); a commit whose sync fails fails with the sync's cause.
+    void syncNewFileBeforeCommitting(std::shared_ptr<NewStoreSync> file);
+
 private:
     explicit SqliteDatabase(sqlite3* handle) : m_handle(handle) { }
+    static int beforeCommit(void* database);
 
     sqlite3* m_handle;
+    std::shared_ptr<NewStoreSync> m_newFile;
+    sqlite3_file* m_mainFile = nullptr;
+    // Why the new file's sync failed in the last commit's hook (SQLite's code and errno).
+    int m_newFileSyncFailure = 0;
+    int m_newFileSyncErrno = 0;
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_statements;
 };
 

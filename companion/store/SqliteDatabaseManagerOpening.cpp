@@ -3,14 +3,17 @@
 
 #include "companion/store/SqliteDatabaseManager.h"
 
+#include "companion/store/NewStoreSync.h"
 #include "companion/store/SqliteDatabase.h"
 #include "companion/store/StoreCleanClose.h"
 #include "companion/store/StoreSchema.h"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace companion {
@@ -64,6 +67,13 @@ base::Result<std::string> moveAside(const std::filesystem::path& database)
             fs::rename(from, kept.string() + companionFile, error);
     }
     return kept.string();
+}
+
+// No file yet, or an empty one (SQLite reads an empty file as a new database).
+bool holdsNoDatabase(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 ? errno == ENOENT : status.st_size == 0;
 }
 
 } // namespace
@@ -129,15 +139,21 @@ std::shared_ptr<SqliteDatabaseManager> SqliteDatabaseManager::openUnusable(base:
 base::Result<std::shared_ptr<SqliteDatabaseManager>> SqliteDatabaseManager::openAt(const std::string& path,
     const StoreOptions& options, bool checkFile)
 {
+    bool isFile = path != ":memory:";
+    // A durable store's new file is made without syncs, and synced by the first commit
+    // (NewStoreSync.h).
+    bool madeUnsynced = isFile && options.durable && holdsNoDatabase(path);
     auto database = SqliteDatabase::open(path, options.vfs);
     if (!database.ok())
         return database.error();
     auto& db = *database.value();
     std::string what = "The store at " + path + " cannot be opened";
     auto readOnly = [&] { return storeError(SQLITE_READONLY, 0, what, "the file can only be read"); };
-    if (path != ":memory:") {
+    if (isFile) {
         if (db.isReadOnly())
             return readOnly();
+        if (madeUnsynced && !db.execute("PRAGMA synchronous = OFF"))
+            return db.lastError(what);
         // WAL keeps readers and the writer apart; FULL syncs the log at every commit, so a
         // save survives a crash or a power cut once it has returned.
         auto* mode = db.statement("PRAGMA journal_mode = WAL");
@@ -150,7 +166,7 @@ base::Result<std::shared_ptr<SqliteDatabaseManager>> SqliteDatabaseManager::open
         if (journal != "wal")
             return codedError(YSDBManagerErrorCode::Unusable, what + ": it cannot use write-ahead logging");
     }
-    const char* synchronous = options.durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF";
+    const char* synchronous = options.durable && !madeUnsynced ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF";
     if (!db.execute(synchronous) || !db.execute("PRAGMA foreign_keys = ON"))
         return db.lastError(what);
     // A book's annotations are read whole when it opens and page by page on every turn:
@@ -181,13 +197,20 @@ base::Result<std::shared_ptr<SqliteDatabaseManager>> SqliteDatabaseManager::open
         if (verdict != "ok")
             return codedError(YSDBManagerErrorCode::Damaged, what + ": the file is damaged (" + verdict + ")");
     }
-    bool isFile = path != ":memory:";
     if (isFile)
         forgetCleanClose(path);
 
     auto migrated = migrateStoreSchema(db);
     if (!migrated.ok())
         return migrated.error();
+    if (madeUnsynced) {
+        if (!db.execute("PRAGMA synchronous = FULL"))
+            return db.lastError(what);
+        db.syncNewFileBeforeCommitting(NewStoreSync::forNewFile(path.c_str()));
+    } else if (isFile) {
+        // Another connection of this process may have made the file a moment ago.
+        db.syncNewFileBeforeCommitting(NewStoreSync::pendingFor(path.c_str()));
+    }
     auto store = std::shared_ptr<SqliteDatabaseManager>(new SqliteDatabaseManager(std::move(database.value()), path));
     store->m_checkedOnOpening = checkFile;
     store->m_marksCleanClose = isFile;

@@ -12,6 +12,7 @@
 #include "companion/renderer/RecordingRendererDelegate.h"
 
 #include "companion/SampleBooks.h"
+#include "companion/store/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,33 @@ TEST_F(BookRendererTest, LandscapeShowsSpreadsOfFixedLayoutBooks)
     delegate->log.clear();
     renderer->navigateToPageNumber("103");
     EXPECT_TRUE(delegate->log.empty());
+}
+
+// Turned, a page book pairs its pages from the first wherever the reader goes in it; the
+// last page of an odd count stands alone.
+TEST_F(BookRendererTest, ATurnedPageBookPairsItsPagesFromTheFirst)
+{
+    ui::Environment::current().setInterfaceOrientation(ui::Orientation::LandscapeLeft);
+    for (int pageCount : { 4, 5 }) {
+        SCOPED_TRACE(std::to_string(pageCount) + " pages");
+        companion::testing::TemporaryFolder folder;
+        std::string pages;
+        for (int page = 1; page <= pageCount; ++page)
+            pages += "<page id=\"" + std::to_string(page) + "\"/>";
+        companiontest::writeFile(folder.path() / "assets/xml-bin/eBook.xml",
+            R"(<ebook id="1"><chapters><chapter id="1" title="C">)" + pages + "</chapter></chapters></ebook>");
+        auto renderer = companion::BookRenderer::create(folder.string(), delegate);
+        renderer->view();
+        base::RunLoop::main().runUntilIdle();
+        // Visited from the last page back, so no spread is reached from the one before it.
+        for (int page = pageCount; page >= 1; --page) {
+            renderer->navigateToPageNumber(std::to_string(page));
+            int first = page % 2 ? page : page - 1;
+            auto expected = first < pageCount ? std::vector<int64_t> { first, first + 1 } : std::vector<int64_t> { first };
+            EXPECT_EQ(activeNumbers(*renderer), expected) << "page " << page;
+        }
+        renderer->clearObjects();
+    }
 }
 
 TEST_F(BookRendererTest, OrientationModesAndRotationDecideTheSpread)

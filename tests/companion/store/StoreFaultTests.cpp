@@ -139,6 +139,56 @@ TEST(StoreFaults, PowerCutAtEachOfTheFirst200WritesLosesNoAcknowledgedChange)
     EXPECT_GT(cutsThatHappened, 150);
 }
 
+// A new store is made without syncs: the power may go at any write from the file's very first,
+// or after the last save before anything closes the store, and the saves that returned are
+// still there in a store that reopens sound. The saves come through the connection that made
+// the file, or through a second one opened on it before anything was saved.
+TEST(StoreFaults, PowerCutFromANewStoresFirstWriteLosesNoAcknowledgedSave)
+{
+    PowerCutVfs vfs;
+    for (bool throughSecondConnection : { false, true }) {
+        bool cutAfterTheRun = false;
+        for (int cut = 1; !cutAfterTheRun; ++cut) {
+            SCOPED_TRACE(std::string(throughSecondConnection ? "second connection" : "making connection")
+                + ", power cut at write " + std::to_string(cut));
+            ASSERT_LT(cut, 400) << "the run never ends before its cut";
+            TemporaryFolder folder;
+            std::set<std::string> saved;
+            {
+                vfs.reset();
+                vfs.cutAtWrite(cut);
+                auto making = SqliteDatabaseManager::open(folder.string(), { .vfs = vfs.name() });
+                std::shared_ptr<SqliteDatabaseManager> second;
+                if (making.ok() && throughSecondConnection) {
+                    auto opened = SqliteDatabaseManager::open(folder.string(), { .vfs = vfs.name() });
+                    if (opened.ok())
+                        second = opened.value();
+                }
+                auto* writer = second ? second.get() : making.ok() ? making.value().get() : nullptr;
+                if (!writer || (throughSecondConnection && !second))
+                    ASSERT_TRUE(vfs.isPowerCut()) << "only the power cut stops the opening";
+                for (int step = 0; writer && step < 4 && !vfs.isPowerCut(); ++step) {
+                    std::string id = "h" + std::to_string(step);
+                    if (writer->saveHighlight(highlight(id, step), faultBook, faultUser).ok())
+                        saved.insert(id);
+                }
+                // The power goes before the store closes, which would sync what it holds.
+                cutAfterTheRun = !vfs.isPowerCut();
+                vfs.cutNow();
+            }
+            vfs.reset();
+
+            EXPECT_EQ(integrityOf(databaseIn(folder)), "ok");
+            auto reopened = SqliteDatabaseManager::open(folder.string());
+            ASSERT_TRUE(reopened.ok()) << reopened.error().localizedDescription();
+            EXPECT_FALSE(reopened.value()->openingProblem()) << reopened.value()->openingProblem()->localizedDescription();
+            EXPECT_EQ(storedHighlights(*reopened.value()), saved);
+            if (cutAfterTheRun)
+                EXPECT_EQ(saved.size(), 4u);
+        }
+    }
+}
+
 TEST(StoreFaults, AnUnsyncedSessionSaveReachesTheDiskWithTheNextSyncedWrite)
 {
     PowerCutVfs vfs;

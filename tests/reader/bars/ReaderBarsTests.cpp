@@ -234,15 +234,21 @@ TEST_F(ReaderBarsTest, PenToolItemsAreFoundOnThePenBarFirstThenTheTeacherBottomB
     EXPECT_FALSE(bars().getPenToolItemWithTag(21));
 }
 
+// Turns within a chapter name it again; a short title keeps the item as wide as it was made.
 TEST_F(ReaderBarsTest, ChapterNameReachesTheTopBar)
 {
     openSample("sample-pagebook");
-    context().currentChapterName = "Living cells";
-    bars().updateChapterNameForTopBar();
     auto item = bars().playerTopActionBarView()->chapterNameItem();
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->firstLabel());
-    EXPECT_EQ(item->firstLabel()->text(), "Living cells");
+    for (const char* name : { "Living cells", "Living cells", "W", "W", "Rain, rivers and the sea" }) {
+        SCOPED_TRACE(name);
+        context().currentChapterName = name;
+        bars().updateChapterNameForTopBar();
+        readerView()->layoutIfNeeded();
+        EXPECT_EQ(item->firstLabel()->text(), name);
+        EXPECT_DOUBLE_EQ(item->frame().width(), item->itemWidth());
+    }
 }
 
 TEST_F(ReaderBarsTest, ItemsAreShownAndHiddenByBookKindAndDevice)
