@@ -1,12 +1,16 @@
-// Fixed pages in Hebrew and Japanese whose CSS places their text blocks (one in pixels, one in
-// shares of the page with a coloured ground), held every way: each block's lines stand in its
-// box, Hebrew from the box's right edge and Japanese wrapping between its letters, and
-// nothing is drawn in the page's top corner where such text used to start.
+// Fixed pages as their CSS places them, held every way: a designed page (its ground, its
+// picture and its title where the CSS sets them), pages of one design in Latin, Hebrew and
+// Japanese at their own size, and pages in Hebrew and Japanese whose CSS places their text
+// blocks (one in pixels, one in shares of the page with a coloured ground): each block's lines
+// stand in its box, Hebrew from the box's right edge and Japanese wrapping between its
+// letters, and nothing is drawn in the page's top corner where such text used to start.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
+#include "platform/base/Strings.h"
 #include "companion/MiniEpub.h"
+#include "companion/renderer/PlacedPageBook.h"
 #include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/TestPictures.h"
@@ -20,6 +24,8 @@
 
 namespace lectoro::journeys {
 namespace {
+
+using companiontest::xhtmlChapter;
 
 struct PlacedScriptText {
     const char* name;
@@ -180,6 +186,140 @@ TEST_P(PlacedScriptPageJourney, SetsEachPlacedBlockInItsBoxInAnyScript)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, PlacedScriptPageJourney, everyHeldDevice(), heldDeviceName);
+
+
+// A fixed page designed by its CSS, held every way: its blue ground, its picture at the size
+// the CSS sets and its title where the CSS places it, the page scaled whole into the view.
+class PlacedPageJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(PlacedPageJourney, ShowsAFixedPageAsItsCssPlacesIt)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::writePlacedPageBook(folder.path());
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    picture("placed-page");
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    ASSERT_EQ(renderer->getActivePages().size(), 1u);
+    const ui::Size shown = renderer->pageView(0)->bounds().size;
+    EXPECT_NEAR(shown.width / shown.height, 0.75, 0.01);
+    // Alone in the book, it stands in the middle however the device is held.
+    EXPECT_NEAR(renderer->pageView(0)->frame().midX(), renderer->view()->bounds().midX(), 1);
+    const double scale = shown.width / 600;
+    auto at = [&](double x, double y) { return companiontest::paintedAt(*renderer, 0, { x * scale, y * scale }); };
+    EXPECT_EQ(at(5, 790), (std::array<int, 3> { 0x33, 0x66, 0xCC })) << "the page's own ground";
+    EXPECT_EQ(at(150, 150), (std::array<int, 3> { 255, 0, 0 })) << "the picture in its set box";
+    EXPECT_EQ(at(240, 190), (std::array<int, 3> { 255, 0, 0 })) << "the picture in its set box";
+    const auto* layout = renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const size_t title = layout->text().find("Harbour");
+    ASSERT_NE(title, std::string::npos);
+    // Ranges count UTF-16 units; the picture before the title is one, three bytes.
+    const auto start = static_cast<int64_t>(base::utf16Length(std::string_view(layout->text()).substr(0, title)));
+    const ui::Rect placed = layout->rectForRange({ start, start + 7 });
+    EXPECT_NEAR(placed.minX(), 300, 1);
+    EXPECT_NEAR(placed.minY(), 505, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, PlacedPageJourney, everyHeldDevice(), heldDeviceName);
+
+// Pre-paginated pages of one design (1200 by 1800, a wide body margin) in Latin, Hebrew and
+// Japanese in a flowing book: the page engine places each page's paragraph, and breaks the
+// Latin one's lines, the reader's own layout the others'; each is laid out at the page's own
+// size and shown whole, scaled to the view, its letters inside it and nothing above its top.
+class FixedScriptPageJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(FixedScriptPageJourney, ShowsAFixedPageInAnyScriptWholeAtItsOwnSize)
+{
+    const std::pair<const char*, std::string> pages[] = {
+        { "latin", "The tide comes in over the rocks and the crabs hide under the weed until it turns." },
+        { "hebrew",
+            "&#x05D4;&#x05D2;&#x05D0;&#x05D5;&#x05EA; &#x05E2;&#x05D5;&#x05DC;&#x05D5;&#x05EA; "
+            "&#x05E2;&#x05DC; "
+            "&#x05D4;&#x05E1;&#x05DC;&#x05E2;&#x05D9;&#x05DD; "
+            "&#x05D5;&#x05D4;&#x05E1;&#x05E8;&#x05D8;&#x05E0;&#x05D9;&#x05DD; "
+            "&#x05DE;&#x05EA;&#x05D7;&#x05D1;&#x05D0;&#x05D9;&#x05DD; &#x05EA;&#x05D7;&#x05EA; "
+            "&#x05D4;&#x05D0;&#x05E6;&#x05D5;&#x05EA;." },
+        { "japanese",
+            "&#x6F6E;&#x304C;&#x6E80;&#x3061;&#x308B;&#x3068;&#x3001;&#x30AB;&#x30CB;&#x306F;&#x5CA9;&#x306E;"
+            "&#x9670;&#x306B;&#x96A0;&#x308C;&#x3066;&#x3001;&#x6F6E;&#x304C;&#x5F15;&#x304F;&#x306E;&#x3092;"
+            "&#x5F85;&#x3063;&#x3066;&#x3044;&#x308B;&#x3002;" },
+    };
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    for (const auto& [name, words] : pages) {
+        book.items.emplace_back(name, std::string(name) + ".xhtml", "application/xhtml+xml",
+            xhtmlChapter("<p style=\"font-size: 64px\">" + words + "</p>",
+                R"(<meta name="viewport" content="width=1200, height=1800"/><style>body { margin: 120px }</style>)"));
+        book.spine.push_back(std::string(name) + R"( properties="rendition:layout-pre-paginated")");
+    }
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    // Turned, the pages may pair as a spread: each shown page is checked where it stands.
+    std::set<int64_t> seen;
+    for (int turn = 0; turn < 3 && seen.size() < std::size(pages); ++turn) {
+        if (turn > 0) {
+            ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+            settle();
+        }
+        picture("fixed-" + std::to_string(turn));
+        const auto active = renderer->getActivePages();
+        ASSERT_FALSE(active.empty());
+        for (const auto& shownPage : active) {
+            const int64_t index = shownPage.fileIndex;
+            ASSERT_LT(index, static_cast<int64_t>(std::size(pages)));
+            SCOPED_TRACE(pages[index].first);
+            seen.insert(index);
+            EXPECT_EQ(renderer->pageSize(index), (ui::Size { 1200, 1800 }));
+            // Whole and scaled to the view, in its middle, clear of the view's top.
+            const ui::Rect frame = renderer->pageView(index)->frame();
+            const ui::Rect view = renderer->view()->bounds();
+            EXPECT_NEAR(frame.size.width / frame.size.height, 1200.0 / 1800.0, 0.01);
+            if (active.size() == 1)
+                EXPECT_NEAR(frame.midX(), view.midX(), 1);
+            EXPECT_LE(frame.size.height, view.size.height + 0.5);
+            EXPECT_GE(frame.minY(), view.minY() - 0.5);
+            // Its words set inside the body's margin of the page's own size.
+            const auto* layout = renderer->textLayoutForPage(index);
+            ASSERT_TRUE(layout);
+            EXPECT_EQ(layout->pageSize(), (ui::Size { 1200, 1800 }));
+            ASSERT_FALSE(layout->runs().empty());
+            for (const auto& run : layout->runs()) {
+                EXPECT_GE(run.rect.minX(), 120 - 1);
+                EXPECT_LE(run.rect.maxX(), 1200 - 120 + 1);
+                EXPECT_GE(run.rect.minY(), 120 - 1);
+            }
+            // And its letters drawn: ink inside the page's frame.
+            auto surface = companiontest::paintedPage(*renderer, index);
+            const int width = cairo_image_surface_get_width(surface.get());
+            const int height = cairo_image_surface_get_height(surface.get());
+            const int stride = cairo_image_surface_get_stride(surface.get());
+            const unsigned char* data = cairo_image_surface_get_data(surface.get());
+            const unsigned char* corner = data;
+            int inked = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* pixel = data + y * stride + x * 4;
+                    inked += std::abs(pixel[0] - corner[0]) + std::abs(pixel[1] - corner[1])
+                            + std::abs(pixel[2] - corner[2])
+                        > 96;
+                }
+            }
+            EXPECT_GT(inked, 200);
+        }
+    }
+    EXPECT_EQ(seen.size(), std::size(pages));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, FixedScriptPageJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace
 } // namespace lectoro::journeys

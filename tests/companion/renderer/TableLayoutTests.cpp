@@ -1,0 +1,425 @@
+// Tables in a flowing chapter: rows and cells read beside the text with what their columns ask,
+// cells set side by side and the next row under the tallest, columns keeping their longest
+// words whole, header rows drawn again over each later page, cells spanning rows, and pages
+// cut between rows.
+
+#include "companion/books/XhtmlText.h"
+#include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/PageTextGrid.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/ReflowPagination.h"
+#include "companion/renderer/TextFaces.h"
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/ChapterContentOf.h"
+#include "companion/renderer/ListTableFixtures.h"
+#include "platform/base/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using companiontest::chapterContentOf;
+using companiontest::grid;
+using companiontest::longHeadedTable;
+using companiontest::pagesHoldingTheirLayouts;
+using companiontest::expectPagesHoldTheirLayouts;
+using companiontest::xhtmlChapter;
+
+TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(grid));
+    EXPECT_EQ(extracted.text,
+        "Name\nNotes\nAsh\nA tree of the olive family whose long notes here wrap over several lines of its cell\nSpanning both "
+        "columns\nAfter.");
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    const auto& table = extracted.tables.front();
+    EXPECT_EQ(table.border, 1);
+    ASSERT_EQ(table.columnWords.size(), 2u);
+    EXPECT_EQ(table.columnWords[0], "Name Ash") << "its widest words, widest first";
+    EXPECT_EQ(table.columnLines[1].size(), 80u) << "the longest text, cut at 80 characters";
+    EXPECT_EQ(table.columnLines[1].substr(0, 11), "A tree of t");
+    EXPECT_TRUE(table.rows.front().first && table.rows.back().last);
+    ASSERT_EQ(table.rows.size(), 3u);
+    auto cellText = [&](const lectoro::EPUBTableCell& cell) { return extracted.text.substr(cell.start, cell.end - cell.start); };
+    ASSERT_EQ(table.rows[0].cells.size(), 2u);
+    EXPECT_EQ(cellText(table.rows[0].cells[1]), "Notes");
+    EXPECT_EQ(table.rows[0].cells[1].column, 1u);
+    ASSERT_EQ(table.rows[2].cells.size(), 1u);
+    EXPECT_EQ(table.rows[2].cells[0].span, 2u);
+    EXPECT_EQ(extracted.text.substr(table.rows[1].start, table.rows[1].end - table.rows[1].start).substr(0, 8), "Ash\nA tr");
+
+    // A width the book gives, a share, a nested table read as its cell's text, an empty cell.
+    auto sized = companion::extractXhtmlText(xhtmlChapter(
+        R"(<table><tr><td style="width: 25%">a</td><td width="300">b</td><td></td><td>c<table><tr><td>x</td><td>y</td></tr></table></td></tr></table>)"));
+    ASSERT_EQ(sized.tables.size(), 1u);
+    const auto& shares = sized.tables.front();
+    ASSERT_EQ(shares.columnPercents.size(), 4u);
+    EXPECT_EQ(shares.columnPercents[0], 25);
+    EXPECT_EQ(shares.columnWidths[1], 300);
+    ASSERT_EQ(shares.rows.size(), 1u);
+    ASSERT_EQ(shares.rows[0].cells.size(), 3u);
+    EXPECT_EQ(shares.rows[0].cells[2].column, 3u);
+    EXPECT_EQ(sized.text.substr(shares.rows[0].cells[2].start), "c\nx\ny");
+    EXPECT_EQ(shares.border, 0);
+
+    // Widths its col elements give: the width attribute and CSS, pixels and shares, a span,
+    // a group's width for its columns, and a cell's own where it asks more.
+    struct ColCase {
+        const char* name;
+        const char* columns;
+        std::vector<double> widths;
+        std::vector<double> percents;
+    };
+    const ColCase colCases[] = {
+        { "col width attributes and a span", R"(<col width="120"/><col span="2" width="30%"/>)", { 120, 0, 0, 0 }, { 0, 30, 30, 0 } },
+        { "CSS widths, in a group", R"(<colgroup><col style="width: 50px"/><col/></colgroup><col style="width: 10%"/>)",
+            { 50, 0, 0, 0 }, { 0, 0, 10, 0 } },
+        { "a group without cols", R"(<colgroup span="3" width="40"></colgroup>)", { 40, 40, 40, 0 }, { 0, 0, 0, 0 } },
+        { "a cell asking more wins", R"(<col width="10"/><col width="500"/>)", { 30, 500, 0, 0 }, { 0, 0, 0, 0 } },
+        { "a span past any grid is capped", R"(<col span="100000" width="70"/>)", { 70, 70, 70, 70 }, { 0, 0, 0, 0 } },
+    };
+    for (const auto& colCase : colCases) {
+        SCOPED_TRACE(colCase.name);
+        auto columned = companion::extractXhtmlText(xhtmlChapter(std::string("<table>") + colCase.columns
+            + R"(<tr><td width="30">a</td><td>b</td><td>c</td><td>d</td></tr></table>)"));
+        ASSERT_EQ(columned.tables.size(), 1u);
+        EXPECT_EQ(columned.tables.front().columnWidths, colCase.widths);
+        EXPECT_EQ(columned.tables.front().columnPercents, colCase.percents);
+        EXPECT_EQ(columned.text, "a\nb\nc\nd");
+    }
+
+    // The table's own CSS border is its grid's, and it draws no box across the column.
+    auto framed = companion::extractXhtmlText(xhtmlChapter(
+        R"(<table style="border: 2px solid #00f; width: 100%; margin: 1em"><tr><td style="padding: 4px">a</td></tr></table>)"));
+    ASSERT_EQ(framed.tables.size(), 1u);
+    EXPECT_EQ(framed.tables.front().border, 2);
+    EXPECT_EQ(framed.tables.front().borderColor, 0x0000FFFFu);
+    EXPECT_EQ(framed.tables.front().widthPercent, 100);
+    EXPECT_TRUE(framed.boxes.empty());
+}
+
+TEST(Tables, ARowsCellsStandSideBySideAndTheNextRowUnderTheTallest)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(grid));
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    companion::PageTextStyle style = layout.textStyle();
+    style.emphasis = extracted.emphasis;
+    style.tables = extracted.tables;
+    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    auto rectOf = [&](const char* words) {
+        const size_t at = extracted.text.find(words);
+        return page.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + std::string_view(words).size()) });
+    };
+    const ui::Rect name = rectOf("Name"), notes = rectOf("Notes"), ash = rectOf("Ash"), tree = rectOf("A tree"),
+                   cell = rectOf("lines of its cell"), spanning = rectOf("Spanning"), after = rectOf("After.");
+    EXPECT_EQ(name.minY(), notes.minY());
+    EXPECT_GT(notes.minX(), name.maxX());
+    EXPECT_EQ(ash.minY(), tree.minY());
+    EXPECT_NEAR(tree.minX(), notes.minX(), 20) << "a column's cells start alike";
+    EXPECT_GT(cell.minY(), tree.minY()) << "the long cell wraps in its column";
+    EXPECT_GT(spanning.minY(), cell.maxY()) << "the next row under the tallest cell";
+    EXPECT_GT(after.minY(), spanning.maxY());
+    const auto rows = page.tableRows();
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[1].cells.size(), 2u);
+    EXPECT_EQ(rows[1].cells[0].maxX(), rows[1].cells[1].minX());
+    EXPECT_TRUE(rows[1].cells[1].contains(cell.center()));
+    EXPECT_EQ(rows[1].rect.maxY(), rows[2].rect.minY()) << "rows meet";
+    ASSERT_EQ(rows[2].cells.size(), 1u);
+    EXPECT_EQ(rows[2].cells[0].size.width, rows[1].rect.size.width) << "a cell spanning both columns";
+    // A narrow table is as wide as its text asks, no wider.
+    auto small = companion::extractXhtmlText(xhtmlChapter("<table><tr><td>1</td><td>2</td></tr></table>"));
+    style.tables = small.tables;
+    companion::PageTextLayout smallPage(small.text, layout.pageSize, style);
+    ASSERT_EQ(smallPage.tableRows().size(), 1u);
+    EXPECT_LT(smallPage.tableRows().front().rect.size.width, 100);
+    // ... unless the book makes it as wide as the column.
+    style.tables.front().widthPercent = 100;
+    companion::PageTextLayout wide(small.text, layout.pageSize, style);
+    ASSERT_EQ(wide.tableRows().size(), 1u);
+    EXPECT_NEAR(wide.tableRows().front().rect.size.width, layout.lineWidth(), 0.01);
+}
+
+// "word0 word1 …": a cell's text taller than a page.
+std::string countedWords(int count)
+{
+    std::string words;
+    for (int word = 0; word < count; ++word)
+        words += "word" + std::to_string(word) + " ";
+    return words;
+}
+
+TEST(Tables, PagesAreCutBetweenRowsAndARowTallerThanAPageOneCellUnderAnother)
+{
+    std::string body = "<p>Before the table.</p><table>";
+    for (int row = 0; row < 40; ++row)
+        body += "<tr><td>Row " + std::to_string(row) + "</td><td>Words of the row's second cell, which wrap over a few lines</td><td>"
+            + std::string(row % 7 == 0 ? "A third cell taller than the others by a good many words, set over more lines" : "short")
+            + "</td></tr>";
+    // A row far taller than a page.
+    body += "<tr><td>Tall</td><td>" + countedWords(400) + "</td></tr></table><p>After the table.</p>";
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    ASSERT_EQ(extracted.tables.front().rows.size(), 41u);
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const auto content = chapterContentOf(extracted);
+    auto pages = companion::paginateText(extracted.text, layout, content);
+    ASSERT_GT(pages.count(), 6u);
+    const auto& rows = extracted.tables.front().rows;
+    size_t cutInTallRow = 0;
+    for (size_t index = 1; index < pages.count(); ++index) {
+        const size_t start = pages.range(index).first;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (rows[row].start < start && start < rows[row].end) {
+                EXPECT_EQ(row, rows.size() - 1) << "page " << index << " starts inside row " << row;
+                ++cutInTallRow;
+            }
+        }
+    }
+    EXPECT_GT(cutInTallRow, 0u) << "the tall row is cut between its lines";
+    expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
+}
+
+TEST(Tables, ColumnsKeepTheirLongestWordsWholeWhileTheTableCanGiveThemRoom)
+{
+    companion::PageTextStyle style = companion::reflowLayoutFor(0, 0, 0, 0, { 375, 667 }).textStyle();
+    const auto& bold = style.faceOf(0, true);
+    const double gap = companion::tableCellGap(style.fontSize);
+    lectoro::EPUBTable table;
+    table.columnWords = { "Wednesday", "06:12", "Temperature", "Notes", "Westernmost" };
+    table.columnLines = { "Wednesday", "06:12", "Temperature", std::string(80, 'n'), "Westernmost harbour" };
+    table.columnWidths.assign(5, 0);
+    table.columnPercents.assign(5, 0);
+    auto least = [&](size_t column) { return bold.widthOf(table.columnWords[column]) + gap; };
+    double leastSum = 0;
+    for (size_t column = 0; column < 5; ++column)
+        leastSum += least(column);
+    struct Case {
+        const char* name;
+        double width;
+    };
+    // Room for every word and more; for every word only; for the short words only.
+    const Case cases[] = { { "a tablet's column", 700 }, { "a phone's column", leastSum + 4 }, { "too narrow", leastSum - 10 } };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto columns = companion::tableColumns(table, testCase.width, style);
+        ASSERT_EQ(columns.size(), 5u);
+        double sum = 0;
+        for (size_t column = 0; column < 5; ++column) {
+            EXPECT_NEAR(columns[column].left, sum, 0.01);
+            sum += columns[column].width;
+        }
+        EXPECT_LE(sum, testCase.width + 0.01);
+        for (size_t column = 0; column < 5; ++column) {
+            // Only the widest words (Temperature, Westernmost) may lose room, and alike.
+            const bool widest = column == 2 || column == 4;
+            if (testCase.width >= leastSum || !widest)
+                EXPECT_GE(columns[column].width, least(column) - 0.01) << table.columnWords[column];
+            else
+                EXPECT_NEAR(columns[column].width, columns[column == 2 ? 4 : 2].width, 0.01);
+        }
+        if (testCase.width < leastSum)
+            EXPECT_NEAR(sum, testCase.width, 0.01);
+    }
+    // A share or a width the book gives never takes a column under its longest word.
+    table.columnPercents[0] = 5;
+    table.columnWidths[1] = 10;
+    const auto asked = companion::tableColumns(table, 700, style);
+    EXPECT_GE(asked[0].width, least(0) - 0.01);
+    EXPECT_GE(asked[1].width, least(1) - 0.01);
+
+    // Laid out on a phone too narrow for every longest word: the short ones stay whole.
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(
+        "<table><tr><th>Day</th><th>Tide</th><th>Wind</th><th>Notes</th></tr>"
+        "<tr><td>Wed</td><td>06:12</td><td>Northwesterly</td><td>Temperatures falling</td></tr></table>"));
+    auto phone = companion::reflowLayoutFor(0, 0, 0, 0, { 375, 667 });
+    style.emphasis = extracted.emphasis;
+    style.tables = extracted.tables;
+    companion::PageTextLayout page(extracted.text, phone.pageSize, style);
+    for (const char* word : { "Day", "Tide", "Wed", "06:12", "Notes", "Wind" }) {
+        const size_t at = extracted.text.find(word);
+        ASSERT_NE(at, std::string::npos);
+        const auto rects
+            = page.lineRectsForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + std::string_view(word).size()) });
+        EXPECT_EQ(rects.size(), 1u) << word << " is broken";
+    }
+}
+
+TEST(Tables, HeaderRowsAreThoseOfTheHeadOrOfHeadingCellsBeforeTheBody)
+{
+    struct Case {
+        const char* name;
+        const char* markup;
+        std::vector<bool> headers;
+    };
+    const Case cases[] = {
+        { "a thead", "<table><thead><tr><td>a</td></tr><tr><td>b</td></tr></thead><tbody><tr><td>c</td></tr></tbody></table>",
+            { true, true, false } },
+        { "rows of th cells", "<table><tr><th>a</th><th>b</th></tr><tr><th>c</th><td>d</td></tr><tr><th>e</th></tr></table>",
+            { true, false, false } },
+        { "heading cells after a body row head nothing", "<table><tr><td>a</td></tr><tr><th>b</th></tr></table>", { false, false } },
+        { "a table of headers alone has no body to head", "<table><thead><tr><th>a</th></tr></thead><tr><th>b</th></tr></table>",
+            { false, false } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(testCase.markup));
+        ASSERT_EQ(extracted.tables.size(), 1u);
+        std::vector<bool> headers;
+        for (const auto& row : extracted.tables.front().rows)
+            headers.push_back(row.header);
+        EXPECT_EQ(headers, testCase.headers);
+    }
+    // The header changes nothing of the text, its rows or its cells.
+    auto headed = companion::extractXhtmlText(xhtmlChapter(
+        "<table><thead><tr><th>Day</th><th>Tide</th></tr></thead><tbody><tr><td>Monday</td><td>06:12</td></tr></tbody></table>"));
+    auto plain = companion::extractXhtmlText(
+        xhtmlChapter("<table><tr><th>Day</th><th>Tide</th></tr><tr><td>Monday</td><td>06:12</td></tr></table>"));
+    auto unmarked = headed.tables;
+    for (auto& row : unmarked.front().rows)
+        row.header = false;
+    auto plainUnmarked = plain.tables;
+    for (auto& row : plainUnmarked.front().rows)
+        row.header = false;
+    EXPECT_EQ(headed.text, plain.text);
+    EXPECT_EQ(unmarked, plainUnmarked);
+}
+
+TEST(Tables, ACellSpanningRowsKeepsItsColumnsInTheRowsUnderIt)
+{
+    struct Case {
+        const char* name;
+        const char* markup;
+        // Each cell's text, column and rows spanned, row by row.
+        std::vector<std::vector<std::tuple<std::string, int, int>>> rows;
+    };
+    const Case cases[] = {
+        { "the row under takes the next column", "<tr><td rowspan=\"2\">a</td><td>b</td></tr><tr><td>c</td></tr>",
+            { { { "a", 0, 2 }, { "b", 1, 1 } }, { { "c", 1, 1 } } } },
+        { "0 spans to the section's end, and no further",
+            "<tbody><tr><td rowspan=\"0\">a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr></tbody>"
+            "<tbody><tr><td>e</td><td>f</td></tr></tbody>",
+            { { { "a", 0, 3 }, { "b", 1, 1 } }, { { "c", 1, 1 } }, { { "d", 1, 1 } }, { { "e", 0, 1 }, { "f", 1, 1 } } } },
+        { "a huge span ends with the table; none below 1",
+            "<tr><td rowspan=\"4000000000\">a</td><td rowspan=\"-3\">b</td></tr><tr><td>c</td></tr>",
+            { { { "a", 0, 2 }, { "b", 1, 1 } }, { { "c", 1, 1 } } } },
+        { "spans over columns and rows at once, and an empty row counted",
+            "<tr><td colspan=\"2\" rowspan=\"3\">a</td><td>b</td></tr><tr></tr><tr><td>c</td><td>d</td></tr>",
+            { { { "a", 0, 3 }, { "b", 2, 1 } }, { { "c", 2, 1 }, { "d", 3, 1 } } } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(std::string("<table>") + testCase.markup + "</table>"));
+        ASSERT_EQ(extracted.tables.size(), 1u);
+        std::vector<std::vector<std::tuple<std::string, int, int>>> rows;
+        for (const auto& row : extracted.tables.front().rows) {
+            rows.emplace_back();
+            for (const auto& cell : row.cells)
+                rows.back().emplace_back(extracted.text.substr(cell.start, cell.end - cell.start), cell.column, cell.rows);
+        }
+        EXPECT_EQ(rows, testCase.rows);
+    }
+
+    // Laid out: the spanning cell's box reaches down over both rows, the cell under its
+    // neighbour stands in that neighbour's column, and the rows meet.
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(
+        R"(<table border="1"><tr><td rowspan="2">Spanning</td><td>Right</td></tr><tr><td>Under</td></tr>)"
+        R"(<tr><td>Next</td><td>row</td></tr></table>)"));
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    companion::PageTextStyle style = layout.textStyle();
+    style.tables = extracted.tables;
+    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    const auto rows = page.tableRows();
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[0].cells.size(), 2u);
+    ASSERT_EQ(rows[1].cells.size(), 1u);
+    EXPECT_EQ(rows[0].rect.maxY(), rows[1].rect.minY());
+    EXPECT_EQ(rows[1].rect.maxY(), rows[2].rect.minY());
+    EXPECT_EQ(rows[0].cells[0].maxY(), rows[1].rect.maxY()) << "the spanning cell over both rows";
+    EXPECT_EQ(rows[0].cells[1].maxY(), rows[0].rect.maxY());
+    EXPECT_EQ(rows[1].cells[0].minX(), rows[0].cells[1].minX());
+    const size_t under = extracted.text.find("Under"), right = extracted.text.find("Right");
+    EXPECT_EQ(page.rectForRange({ static_cast<int64_t>(under), static_cast<int64_t>(under + 5) }).minX(),
+        page.rectForRange({ static_cast<int64_t>(right), static_cast<int64_t>(right + 5) }).minX());
+}
+
+TEST(Tables, PagesAreNotCutThroughACellSpanningRowsThatFitsAPage)
+{
+    std::string body = "<p>Before the table.</p><table border=\"1\">";
+    for (int group = 0; group < 30; ++group) {
+        body += "<tr><td rowspan=\"3\">Group " + std::to_string(group) + " whose words wrap over a few lines of its cell</td>"
+            + "<td>one</td></tr><tr><td>two</td></tr><tr><td>three</td></tr>";
+    }
+    // A group far taller than a page.
+    body += "<tr><td rowspan=\"2\">" + countedWords(300)
+        + "</td><td>tall</td></tr><tr><td>under the tall</td></tr></table><p>After the table.</p>";
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    for (const ui::Size size : { ui::Size { 375, 667 }, ui::Size { 667, 375 } }) {
+        SCOPED_TRACE(size.width);
+        const auto pages = pagesHoldingTheirLayouts(extracted, size);
+        ASSERT_GT(pages.count(), 5u);
+        const auto& rows = extracted.tables.front().rows;
+        size_t cutInTallGroup = 0;
+        for (size_t index = 1; index < pages.count(); ++index) {
+            const size_t start = pages.range(index).first;
+            for (size_t row = 0; row < rows.size(); ++row) {
+                // Inside a row, or at a row a cell over it spans into.
+                const bool inside = (rows[row].start < start && start < rows[row].end)
+                    || (rows[row].start == start && rows[row].index % 3 != 0);
+                if (inside && row + 2 >= rows.size())
+                    ++cutInTallGroup;
+                else
+                    EXPECT_FALSE(inside) << "page " << index << " starts inside the group of row " << row;
+            }
+        }
+        EXPECT_GT(cutInTallGroup, 0u) << "the group taller than a page is cut between its lines";
+    }
+}
+
+TEST(Tables, AHeaderIsDrawnAgainOverEachPageTheTableGoesOnToAndIsNoTextThere)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(longHeadedTable(80)));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    const auto content = chapterContentOf(extracted);
+    for (const ui::Size size : { ui::Size { 375, 667 }, ui::Size { 667, 375 } }) {
+        SCOPED_TRACE(size.width);
+        const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, size);
+        const auto pages = pagesHoldingTheirLayouts(extracted, size);
+        ASSERT_GT(pages.count(), 3u);
+        companion::PageTextStyle style = layout.textStyle(content.headings);
+        style.emphasis = content.emphasis;
+        style.tables = content.tables;
+        const size_t bodyEnd = extracted.tables.front().rows.back().end;
+        for (size_t index = 0; index < pages.count(); ++index) {
+            SCOPED_TRACE("page " + std::to_string(index));
+            auto [start, end] = pages.range(index);
+            companion::PageTextLayout page(extracted.text.substr(start, end - start), layout.pageSize,
+                style.forRange(start, end, extracted.text));
+            const bool goesOn = index > 0 && start < bodyEnd;
+            ASSERT_EQ(page.repeatedHeaders().size(), goesOn ? 1u : 0u);
+            EXPECT_EQ(page.text().find("Harbour") != std::string::npos, index == 0) << "in the text once, on the first page";
+            if (!goesOn)
+                continue;
+            // The header's rows over the page's first row, which starts where they end.
+            const auto& header = *page.repeatedHeaders().front();
+            EXPECT_EQ(header.text(), "Harbour\nDepth");
+            const auto headerRows = header.tableRows();
+            const auto rows = page.tableRows();
+            ASSERT_EQ(headerRows.size(), 1u);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_NEAR(headerRows.front().rect.minY(), layout.insets.top, layout.lineHeight);
+            EXPECT_NEAR(rows.front().rect.minY(), headerRows.front().rect.maxY(), 0.01);
+            EXPECT_EQ(headerRows.front().cells.size(), rows.front().cells.size());
+            EXPECT_EQ(headerRows.front().cells[1].minX(), rows.front().cells[1].minX()) << "the same columns";
+        }
+    }
+}
+
+} // namespace
