@@ -78,9 +78,10 @@ double estimatedWidth(char32_t c)
 }
 
 // A column's widest words as far as letters tell: the page measures each and takes the
-// widest (a few, for a letter's guessed width is a guess).
+// widest (several, for a letter's guessed width is a guess: figures all guess alike, and a
+// face draws a 0 wider than a 1).
 struct WidestWords {
-    static constexpr size_t kept = 3;
+    static constexpr size_t kept = 8;
     std::vector<std::pair<double, std::string>> words;
 
     void add(std::string_view word, double width)

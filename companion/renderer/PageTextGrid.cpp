@@ -67,7 +67,8 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
     width = std::max(1.0, width);
     // What the book's CSS pixels (at the medium size, 16) are at the reader's size, and the
     // room a cell keeps round its text. A longest word is measured bold, as a heading cell
-    // sets it.
+    // sets it, and as the body sets it: a face may draw its bold figures narrower than its
+    // regular ones.
     const double scale = style.fontSize / 16, gap = tableCellGap(style.fontSize);
     const GlyphAdvances& body = style.faceOf(0);
     const GlyphAdvances& bold = style.faceOf(0, true);
@@ -81,7 +82,8 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
     std::vector<double> least(count), most(count);
     std::vector<Asks> asks(count, Asks::Text);
     for (size_t column = 0; column < count; ++column) {
-        least[column] = widestWord(bold, textOf(table.columnWords, column)) + gap;
+        const std::string_view words = textOf(table.columnWords, column);
+        least[column] = std::max(widestWord(bold, words), widestWord(body, words)) + gap;
         const double percent = column < table.columnPercents.size() ? std::min(table.columnPercents[column], 100.0) : 0;
         const double asked = table.columnWidths[column] * scale;
         if (percent > 0) {

@@ -307,6 +307,36 @@ TEST(ListMarkers, ThePagePaintsEachMarkerBesideItsItem)
     EXPECT_EQ(text.find("7"), std::string::npos);
 }
 
+// A column of figures under a bold heading, beside a column of notes longer than the page is
+// wide (so the figures' column takes only its least), keeps every figure
+// whole in the reader's faces: its width is its widest figure as the body sets it as well as
+// bold (a face may draw its bold figures narrower), and figures all guessed alike are measured
+// for the widest.
+TEST(Tables, AColumnOfFiguresKeepsEachFigureWhole)
+{
+    std::string rows;
+    for (int row = 1100; row <= 1130; ++row)
+        rows += "<tr><td>" + std::to_string(row)
+            + "</td><td>A longer note for the row, whose words wrap over two or three lines of its cell, and then"
+              " a few more words so that the column asks for more room than the page has</td></tr>";
+    TemporaryFolder folder;
+    ui::EnvironmentScope environment;
+    auto owner = std::make_shared<ListOwner>();
+    auto renderer = openChapter(folder, owner, R"(<table border="1"><thead><tr><th>Row</th><th>Note</th></tr></thead><tbody>)" + rows + "</tbody></table>");
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown && shown->layout);
+    const auto& layout = *shown->layout;
+    size_t figures = 0;
+    for (const auto& run : layout.runs()) {
+        const std::string word = layout.text().substr(run.byteStart, run.byteEnd - run.byteStart);
+        if (word.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        ++figures;
+        EXPECT_EQ(word.size(), 4u) << "a figure broken: " << word;
+    }
+    EXPECT_GT(figures, 5u);
+}
+
 TEST(Tables, AHighlightAcrossTwoCellsLandsOnBoth)
 {
     TemporaryFolder folder;
