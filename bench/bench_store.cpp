@@ -209,7 +209,7 @@ std::filesystem::path storeOf10000HighlightsFromAnotherProcess()
 // first read of 10,000 highlights (counter first_read_ms), the second (kept_ms: the read
 // after which the store keeps the list) and the first read answered from the kept list
 // (kept_first_copy_ms), each list held meanwhile. The store is written by a child process. Only meaningful as the
-// process's one benchmark: bench/fresh_process.sh runs it alone, several times.
+// process's one benchmark: bench/fresh_process.py runs it alone, several times.
 void BM_HighlightsInAFreshProcess(benchmark::State& state)
 {
     auto folder = storeOf10000HighlightsFromAnotherProcess();

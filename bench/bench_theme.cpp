@@ -1,5 +1,7 @@
-// The theme every reader screen builds when it opens: the default theme read and parsed,
-// then the host's theme file laid over it key by key.
+// The theme every reader screen builds when it opens: the default theme (parsed once per
+// process and kept, so after the first iteration each build finds it parsed and only looks
+// whether its file changed), then the host's theme file read, parsed and laid over it key by
+// key. A first build in a fresh process, with the default's parse, is not measured here.
 
 #include "LectoroSDKWithReader/foundation/LXMVThemeVO.h"
 #include "platform/base/Bundle.h"
