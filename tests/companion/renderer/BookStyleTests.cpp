@@ -15,6 +15,7 @@
 #include "platform/base/Strings.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/BookPagePainting.h"
+#include "companion/renderer/HeldDecodings.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
@@ -217,25 +218,6 @@ TEST(BookStyle, APageBreakTheBookAsksForStartsAPage)
     EXPECT_EQ(pages.starts()[2], extracted.text.find("Next page"));
 }
 
-// Tasks kept until the test runs them: pictures that stay undecoded until it says.
-class HeldQueue final : public base::DispatchQueue {
-public:
-    void async(Task task) override { m_tasks.push_back(std::move(task)); }
-    const std::string& label() const override { return m_label; }
-    size_t runAll()
-    {
-        auto tasks = std::move(m_tasks);
-        m_tasks.clear();
-        for (auto& task : tasks)
-            task();
-        return tasks.size();
-    }
-
-private:
-    std::vector<Task> m_tasks;
-    std::string m_label = "held";
-};
-
 TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
 {
     TemporaryFolder folder;
@@ -254,7 +236,7 @@ TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
     ui::Environment::current().setScreenSize(screen);
     auto owner = std::make_shared<QuietStyleOwner>();
     auto renderer = companion::BookRenderer::create(folder.string(), owner);
-    HeldQueue decoding;
+    companiontest::HeldDecodings decoding;
     renderer->pictures()->setQueue(decoding);
     renderer->view()->setFrame({ {}, screen });
     base::RunLoop::main().runUntilIdle();

@@ -8,6 +8,7 @@
 
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "companion/MiniEpub.h"
+#include "companion/renderer/HeldDecodings.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
@@ -28,30 +29,10 @@
 namespace {
 
 using companion::testing::TemporaryFolder;
+using companiontest::HeldDecodings;
 using companiontest::xhtmlChapter;
 
 class QuietPictureOwner : public lectoro::RendererViewControllerDelegate {};
-
-// Decodings held back until the test lets them run, to see a page before they are in.
-class HeldDecodings final : public base::DispatchQueue {
-public:
-    void async(Task task) override { m_tasks.push_back(std::move(task)); }
-    const std::string& label() const override { return m_label; }
-    size_t runAll()
-    {
-        auto tasks = std::move(m_tasks);
-        m_tasks.clear();
-        for (auto& task : tasks)
-            task();
-        base::RunLoop::main().runUntilIdle();
-        return tasks.size();
-    }
-    size_t waiting() const { return m_tasks.size(); }
-
-private:
-    std::vector<Task> m_tasks;
-    std::string m_label = "held decodings";
-};
 
 // Black and white lines a pixel wide: held smaller than it is, it is a flat grey.
 void writeLinesPicture(const std::filesystem::path& path, int width, int height)
