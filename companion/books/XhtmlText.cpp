@@ -688,36 +688,8 @@ private:
         // Painted in the picture's place when it cannot be drawn.
         picture.alt
             = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
-        auto attributeLength = [&](const char* name) {
-            double value = 0;
-            std::string_view text = element.attribute(name).value();
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            bool percent = error == std::errc() && end != text.data() + text.size() && *end == '%';
-            return error == std::errc() && value > 0 && !percent && std::isfinite(value) ? value : 0.0;
-        };
-        picture.width = css.width.value_or(attributeLength("width"));
-        picture.height = css.height.value_or(attributeLength("height"));
-        picture.widthPercent = css.widthPercent.value_or(0);
-        // A largest width alone sizes the picture as a width would; beside a size the book
-        // gives, it only keeps the picture inside it.
-        if (picture.width <= 0 && picture.widthPercent <= 0 && picture.height <= 0) {
-            picture.width = css.maxWidth.value_or(0);
-            picture.widthPercent = css.maxWidthPercent.value_or(0);
-        } else if (css.maxWidth && picture.width > *css.maxWidth) {
-            if (picture.height > 0)
-                picture.height *= *css.maxWidth / picture.width;
-            picture.width = *css.maxWidth;
-        }
-        // An svg's image is drawn in the svg's box, whatever size it names in the drawing's
-        // own units.
-        if (local == "image" && !m_svgBoxes.empty() && m_svgBoxes.back().given()) {
-            picture.width = m_svgBoxes.back().width;
-            picture.height = m_svgBoxes.back().height;
-            picture.widthPercent = m_svgBoxes.back().widthPercent;
-            picture.heightPerWidth = m_svgBoxes.back().heightPerWidth;
-            std::string_view aspect = element.attribute("preserveAspectRatio").value();
-            picture.keepsShape = base::trimWhitespace(aspect).rfind("none", 0) != 0;
-        }
+        const bool inSvg = local == "image" && !m_svgBoxes.empty();
+        sizePicture(picture, element, css, inSvg ? &m_svgBoxes.back() : nullptr);
         if (m_resources && m_resources->picture && !href.empty()) {
             XhtmlPictureFile file = m_resources->picture(href);
             picture.folder = std::move(file.folder);
