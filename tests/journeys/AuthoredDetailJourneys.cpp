@@ -16,13 +16,14 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/TextFaces.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 
 #include <cmath>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lectoro::journeys {
