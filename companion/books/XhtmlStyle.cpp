@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace companion {
 
@@ -154,6 +155,8 @@ void CssStyle::merge(const CssStyle& over)
         textCase = over.textCase;
     if (over.smallCaps)
         smallCaps = over.smallCaps;
+    if (over.whiteSpace)
+        whiteSpace = over.whiteSpace;
     if (over.textDecoration)
         textDecoration = over.textDecoration;
     if (over.maxWidth || over.maxWidthPercent) {
@@ -216,6 +219,15 @@ CssStyle parseCssDeclarations(std::string_view declarations)
                 style.textCase = lectoro::EPUBTextCase::Capitalize;
             else if (value == "none")
                 style.textCase = lectoro::EPUBTextCase::None;
+        } else if (property == "white-space") {
+            // break-spaces keeps what pre-wrap keeps; the page draws no difference.
+            static constexpr std::pair<std::string_view, CssWhiteSpace> keywords[] = { { "normal", CssWhiteSpace::Normal },
+                { "nowrap", CssWhiteSpace::NoWrap }, { "pre", CssWhiteSpace::Pre }, { "pre-wrap", CssWhiteSpace::PreWrap },
+                { "break-spaces", CssWhiteSpace::PreWrap }, { "pre-line", CssWhiteSpace::PreLine } };
+            for (const auto& [keyword, kind] : keywords) {
+                if (value == keyword)
+                    style.whiteSpace = kind;
+            }
         } else if (property == "font-variant" || property == "font-variant-caps") {
             // Small capitals of every kind are drawn alike; the other variants change no letter.
             bool small = false;

@@ -37,6 +37,12 @@ struct CssFontSize {
 // The share of the body's size a heading is set in, by level (1 to 6), when its book sets none.
 double headingScale(int level);
 
+// How a block's white space is laid out (white-space): Normal and NoWrap collapse runs of it
+// into one space, Pre and PreWrap keep every space and line break, PreLine keeps the breaks and
+// collapses the spaces. Lines wrap at the page's edge whatever it says, as the page cannot scroll
+// sideways.
+enum class CssWhiteSpace : uint8_t { Normal, NoWrap, Pre, PreWrap, PreLine };
+
 // A border side's style as a sheet names it: none (or hidden), or how it is drawn.
 enum class CssBorderStyle : uint8_t { None, Solid, Dashed, Dotted };
 
@@ -49,6 +55,7 @@ struct CssStyle {
     // text-transform, and font-variant(-caps): small-caps.
     std::optional<lectoro::EPUBTextCase> textCase;
     std::optional<bool> smallCaps;
+    std::optional<CssWhiteSpace> whiteSpace;
     // The lines text-decoration (or text-decoration-line) draws, EPUBTextDecoration's bits;
     // 0 for none.
     std::optional<uint8_t> textDecoration;

@@ -1,8 +1,10 @@
 #pragma once
 
 // The sizes an SVG drawing in a chapter names: its root's width and height, its viewBox's
-// shape, and the box an svg element takes in a page, as a picture is sized.
+// shape, and the box an svg element takes in a page, as a picture is sized; and the size a
+// picture of a chapter (img, or an svg's image) is given.
 
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "platform/media/SvgLengths.h"
 
 #include <optional>
@@ -42,5 +44,10 @@ struct SvgBox {
     bool given() const { return width > 0 || height > 0 || widthPercent > 0; }
 };
 SvgBox svgBoxOf(const pugi::xml_node& svg, const CssStyle& css);
+
+// A picture's size (EPUBPicture's width, height, widthPercent…): its CSS, else its width and
+// height attributes, kept within its max-width; an svg's image (`svgBox`, the svg around it)
+// takes the svg's box whatever size it names in the drawing's own units.
+void sizePicture(lectoro::EPUBPicture& picture, const pugi::xml_node& element, const CssStyle& css, const SvgBox* svgBox);
 
 } // namespace companion

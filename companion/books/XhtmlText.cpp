@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace companion {
 
@@ -49,6 +50,12 @@ public:
 
     void appendValidText(std::string_view text)
     {
+        const CssWhiteSpace whiteSpace = m_styles.empty() ? CssWhiteSpace::Normal : m_styles.back().whiteSpace;
+        if (whiteSpace == CssWhiteSpace::Pre || whiteSpace == CssWhiteSpace::PreWrap || whiteSpace == CssWhiteSpace::PreLine) {
+            appendKeptText(text, whiteSpace != CssWhiteSpace::PreLine);
+            return;
+        }
+        m_dropsLeadingNewline = false;
         size_t index = 0;
         while (index < text.size()) {
             if (isSpace(static_cast<unsigned char>(text[index]))) {
@@ -56,14 +63,7 @@ public:
                 ++index;
                 continue;
             }
-            bool paragraphStarts = m_result.text.empty() || m_pendingBreak;
-            if (m_pendingBreak && !m_result.text.empty())
-                m_result.text += '\n';
-            else if (m_pendingSpace && !m_result.text.empty())
-                m_result.text += ' ';
-            m_pendingBreak = m_pendingSpace = false;
-            if (paragraphStarts)
-                startParagraph();
+            writeSeparators();
             // A run of words apart by single spaces is written as it stands, in one append.
             size_t end = index + 1;
             while (end < text.size()) {
@@ -77,6 +77,91 @@ public:
             m_result.text.append(text.data() + index, end - index);
             index = end;
         }
+    }
+
+    // Preformatted text (pre, white-space: pre, pre-wrap, pre-line): its line breaks are the
+    // text's, so code and verse keep their lines, and (but for pre-line) its spaces are kept,
+    // a tab as the spaces to the next multiple of eight columns. The break right after <pre>
+    // is the markup's, not the text's, as a browser reads it.
+    void appendKeptText(std::string_view text, bool keepsSpaces)
+    {
+        size_t index = 0;
+        while (index < text.size()) {
+            const char c = text[index];
+            const bool atPreStart = std::exchange(m_dropsLeadingNewline, false);
+            if (c == '\n' || c == '\r') {
+                index += c == '\r' && index + 1 < text.size() && text[index + 1] == '\n' ? 2 : 1;
+                if (!atPreStart)
+                    keepBreak();
+                continue;
+            }
+            const bool space = isSpace(static_cast<unsigned char>(c));
+            if (space && !keepsSpaces) {
+                // A break kept beside it wins over the space (writeSeparators).
+                m_pendingSpace = !m_result.text.empty();
+                ++index;
+                continue;
+            }
+            writeSeparators();
+            if (space) {
+                m_result.text.append(c == '\t' ? keptTabWidth - columnAtEnd() % keptTabWidth : 1, ' ');
+                ++index;
+                continue;
+            }
+            size_t end = index + 1;
+            while (end < text.size() && !isSpace(static_cast<unsigned char>(text[end])))
+                ++end;
+            m_result.text.append(text.data() + index, end - index);
+            index = end;
+        }
+    }
+
+    static constexpr size_t keptTabWidth = 8;
+
+    // A line break of preformatted text. One ending the block's last line is the block's own
+    // break, not a line more; one before the block's first line follows the block's break.
+    void keepBreak()
+    {
+        if (m_keptBreaks == 0 && m_pendingBreak && !m_result.text.empty())
+            m_keptBreaks = 1;
+        m_pendingBreak = m_pendingSpace = false;
+        ++m_keptBreaks;
+    }
+
+    // The characters since the text's last line break, counted as the text grows so a long
+    // line of tabs is not counted again for each.
+    size_t columnAtEnd()
+    {
+        const std::string& text = m_result.text;
+        if (m_columnCountedTo > text.size())
+            m_columnCountedTo = m_column = 0;
+        for (; m_columnCountedTo < text.size(); ++m_columnCountedTo) {
+            const char c = text[m_columnCountedTo];
+            if (c == '\n')
+                m_column = 0;
+            else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                ++m_column;
+        }
+        return m_column;
+    }
+
+    // What stands between the text written and what comes next: the line breaks kept from
+    // preformatted text, else a block's break, else a space.
+    void writeSeparators()
+    {
+        const bool paragraphStarts = m_result.text.empty() || m_pendingBreak || m_keptBreaks > 0;
+        // A kept line of a block goes on in it: the block's first-line indent is not its.
+        const bool lineOfBlock = m_keptBreaks > 0 && !m_pendingBreak;
+        if (m_keptBreaks > 0)
+            m_result.text.append(m_keptBreaks, '\n');
+        else if (m_pendingBreak && !m_result.text.empty())
+            m_result.text += '\n';
+        else if (m_pendingSpace && !m_result.text.empty())
+            m_result.text += ' ';
+        m_keptBreaks = 0;
+        m_pendingBreak = m_pendingSpace = false;
+        if (paragraphStarts)
+            startParagraph(lineOfBlock);
     }
 
     void breakLine() { m_pendingBreak = true; }
@@ -127,7 +212,9 @@ public:
     size_t nextOffset() const
     {
         size_t offset = m_result.text.size();
-        if (!m_result.text.empty() && (m_pendingBreak || m_pendingSpace))
+        if (m_keptBreaks > 0)
+            offset += m_keptBreaks;
+        else if (!m_result.text.empty() && (m_pendingBreak || m_pendingSpace))
             offset += 1;
         return offset;
     }
@@ -197,6 +284,7 @@ private:
         }
         if (type != pugi::node_element)
             return false;
+        m_dropsLeadingNewline = false;
         ElementKind kind = classify(child.name());
         if (kind.skipped)
             return false;
@@ -229,6 +317,10 @@ private:
                 inherited.italic = true;
             if (local == "center" || local == "th")
                 inherited.alignment = lectoro::EPUBAlignment::Center;
+            if (local == "pre") {
+                inherited.whiteSpace = CssWhiteSpace::Pre;
+                m_dropsLeadingNewline = true;
+            }
             // A link draws no line of its own: the reader shows links as it always has.
             const uint8_t ownLines = local == "u" || local == "ins"                     ? lectoro::EPUBTextDecoration::Underline
                 : local == "s" || local == "strike" || local == "del" ? lectoro::EPUBTextDecoration::LineThrough
@@ -324,6 +416,7 @@ private:
         // The case its letters are drawn in.
         lectoro::EPUBTextCase textCase = lectoro::EPUBTextCase::None;
         bool smallCaps = false;
+        CssWhiteSpace whiteSpace = CssWhiteSpace::Normal;
         // The lines drawn with it (EPUBTextDecoration): an element's own are added to those
         // round it, which it cannot take away.
         uint8_t decoration = 0;
@@ -386,6 +479,7 @@ private:
             inherited.indent = *css.textIndent;
         inherited.textCase = css.textCase.value_or(inherited.textCase);
         inherited.smallCaps = css.smallCaps.value_or(inherited.smallCaps);
+        inherited.whiteSpace = css.whiteSpace.value_or(inherited.whiteSpace);
         // A colour no one could see would hide the text: it keeps the one around it.
         if (css.color && (*css.color & 0xFF) != 0)
             inherited.color = *css.color;
@@ -419,17 +513,18 @@ private:
             m_result.boxes.erase(m_result.boxes.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
-    void startParagraph()
+    void startParagraph(bool lineOfBlock)
     {
         if (m_styles.empty())
             return;
         const Inherited& style = m_styles.back();
+        const double indent = lineOfBlock ? 0 : style.indent;
         size_t start = m_result.text.size();
         bool pageBreak = m_pendingPageBreak && start > 0;
         m_pendingPageBreak = false;
-        if (style.alignment != lectoro::EPUBAlignment::Start || style.indent != 0 || pageBreak
+        if (style.alignment != lectoro::EPUBAlignment::Start || indent != 0 || pageBreak
             || style.direction != lectoro::EPUBTextDirection::Auto)
-            m_result.paragraphs.push_back({ start, style.alignment, style.indent, pageBreak, style.direction });
+            m_result.paragraphs.push_back({ start, style.alignment, indent, pageBreak, style.direction });
     }
 
     // A block's ::first-letter waits for the block's first letter, in it or in a block it
@@ -593,36 +688,8 @@ private:
         // Painted in the picture's place when it cannot be drawn.
         picture.alt
             = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
-        auto attributeLength = [&](const char* name) {
-            double value = 0;
-            std::string_view text = element.attribute(name).value();
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            bool percent = error == std::errc() && end != text.data() + text.size() && *end == '%';
-            return error == std::errc() && value > 0 && !percent && std::isfinite(value) ? value : 0.0;
-        };
-        picture.width = css.width.value_or(attributeLength("width"));
-        picture.height = css.height.value_or(attributeLength("height"));
-        picture.widthPercent = css.widthPercent.value_or(0);
-        // A largest width alone sizes the picture as a width would; beside a size the book
-        // gives, it only keeps the picture inside it.
-        if (picture.width <= 0 && picture.widthPercent <= 0 && picture.height <= 0) {
-            picture.width = css.maxWidth.value_or(0);
-            picture.widthPercent = css.maxWidthPercent.value_or(0);
-        } else if (css.maxWidth && picture.width > *css.maxWidth) {
-            if (picture.height > 0)
-                picture.height *= *css.maxWidth / picture.width;
-            picture.width = *css.maxWidth;
-        }
-        // An svg's image is drawn in the svg's box, whatever size it names in the drawing's
-        // own units.
-        if (local == "image" && !m_svgBoxes.empty() && m_svgBoxes.back().given()) {
-            picture.width = m_svgBoxes.back().width;
-            picture.height = m_svgBoxes.back().height;
-            picture.widthPercent = m_svgBoxes.back().widthPercent;
-            picture.heightPerWidth = m_svgBoxes.back().heightPerWidth;
-            std::string_view aspect = element.attribute("preserveAspectRatio").value();
-            picture.keepsShape = base::trimWhitespace(aspect).rfind("none", 0) != 0;
-        }
+        const bool inSvg = local == "image" && !m_svgBoxes.empty();
+        sizePicture(picture, element, css, inSvg ? &m_svgBoxes.back() : nullptr);
         if (m_resources && m_resources->picture && !href.empty()) {
             XhtmlPictureFile file = m_resources->picture(href);
             picture.folder = std::move(file.folder);
@@ -654,6 +721,13 @@ private:
     std::pair<size_t, int> m_headingStart { 0, 0 };
     bool m_pendingSpace = false;
     bool m_pendingBreak = false;
+    // Line breaks of preformatted text still to be written, and whether the next one read
+    // is the one right after a <pre>.
+    size_t m_keptBreaks = 0;
+    bool m_dropsLeadingNewline = false;
+    // Where columnAtEnd() has counted to, and the column there.
+    size_t m_columnCountedTo = 0;
+    size_t m_column = 0;
     bool m_textLeftOut = false;
     // The ::first-letter rules of the block (at `depth` in m_styles) whose first letter is
     // still to come.

@@ -439,6 +439,7 @@ void PageTextLayout::layOut()
     };
     beginParagraph(0);
     x = indentOfLine();
+    bool opensParagraph = true;
     size_t index = 0;
     while (index < m_clusters.size()) {
         Cluster& cluster = m_clusters[index];
@@ -477,11 +478,14 @@ void PageTextLayout::layOut()
             ++index;
             beginParagraph(index);
             x = indentOfLine();
+            opensParagraph = true;
             continue;
         }
         if (cluster.isSpace) {
             lookOfFirstLine(index, index + 1);
-            double advance = x > 0 ? widthOf(cluster) : 0;
+            // Spaces opening a paragraph are its own indent (a line of code's), kept; at the
+            // start of a wrapped line they take no room.
+            double advance = x > 0 || opensParagraph ? widthOf(cluster) : 0;
             cluster.rect = ui::Rect { { left + x, y }, { advance, lineHeight } };
             x += advance;
             ++index;
@@ -524,6 +528,7 @@ void PageTextLayout::layOut()
             m_clusters[index].rect = ui::Rect { { left + x, y }, { advance, height } };
             x += advance;
         }
+        opensParagraph = false;
     }
     finishLine(m_clusters.size(), true);
 }

@@ -378,9 +378,13 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     placeInRow(0);
     firstLine = firstLineAt(0);
     size_t at = 0;
-    // Whether white space comes before the next word (text written without spaces breaks
-    // with none).
-    bool spaceBefore = false;
+    // The white space before the next word (text written without spaces breaks with none):
+    // a run of kept spaces is as wide as its spaces, as the layout sets it.
+    size_t spacesBefore = 0;
+    // Spaces opening a paragraph are its indent (a line of preformatted code's): where they
+    // start, the line starts, and their width.
+    size_t paragraphFirst = 0;
+    double openingSpaces = 0;
     while (at < text.size()) {
         char c = text[at];
         if (c == '\n') {
@@ -392,13 +396,16 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             beginParagraph(at);
             placeInRow(at);
             firstLine = firstLineAt(at);
-            while (at < text.size() && isBreakByte(text[at]) && text[at] != '\n')
-                ++at;
             paragraphStarts = true;
+            paragraphFirst = at;
+            openingSpaces = 0;
             continue;
         }
         if (isBreakByte(c)) {
-            spaceBefore = true;
+            if (paragraphStarts)
+                openingSpaces += faceAt(at).advance(U' ');
+            else
+                ++spacesBefore;
             ++at;
             continue;
         }
@@ -406,13 +413,18 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         size_t wordStart = at;
         shapedAdvances.clear();
         const GlyphAdvances* face = &faceAt(wordStart);
+        // The line the word opens starts at the spaces before it that open its paragraph.
+        size_t lineFirst = wordStart;
         if (paragraphStarts) {
             paragraphStarts = false;
-            const auto& shown = paragraphAt(wordStart);
+            const auto& shown = paragraphAt(paragraphFirst);
+            lineFirst = paragraphFirst;
             // A paragraph that asks for a page of its own starts one.
             if (shown.breakBefore && pageHasContent && (y > pageTop || lineHasContent) && !rows.inRow())
-                newPageAt(wordStart);
-            x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2) + markers.insideRoom(style, wordStart);
+                newPageAt(lineFirst);
+            x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2) + markers.insideRoom(style, paragraphFirst)
+                + openingSpaces;
+            openingSpaces = 0;
         }
         const double spaceWidth = face->advance(U' ');
         double wordWidth = 0;
@@ -464,8 +476,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             if (wide && end < text.size() && !isBreakByte(text[end]) && lineMayBreakBetween(codePoint, codePointAt(end)))
                 break;
         }
-        double gap = lineHasContent && spaceBefore ? spaceWidth : 0;
-        spaceBefore = false;
+        double gap = lineHasContent ? static_cast<double>(spacesBefore) * spaceWidth : 0;
+        spacesBefore = 0;
         if (lineHasContent && x + gap + wordWidth > width) {
             endLine(0);
             gap = 0;
@@ -477,7 +489,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             }
         }
         if (!lineHasContent)
-            beginLine(wordStart, *face);
+            beginLine(lineFirst, *face);
         else
             growLine(lineHeightOf(*face));
         if (wordWidth <= width - x - gap) {

@@ -3,7 +3,8 @@
 // reader makes across the words round a small picture keeps the words as they read (the
 // picture by its alt text; the host's theme offers colours), and an opening paragraph's first
 // letter set large, bold and red (::first-letter) stands raised on the first line in its
-// colour, the words after it in the reader's type.
+// colour, the words after it in the reader's type; a listing in pre keeps its lines and the
+// indent of each, blank on the screen before its words.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/HighlightPopupItems.h"
@@ -15,12 +16,15 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/TextFaces.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/renderer/TextFaces.h"
 #include "companion/store/TemporaryFolder.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lectoro::journeys {
@@ -147,6 +151,57 @@ TEST_P(AuthoredDetailJourney, TheOpeningLetterStandsLargeInItsColour)
         red = pixel && pixel->redComponent() > 0.55 && pixel->greenComponent() < 0.25;
     }
     EXPECT_TRUE(red) << "the letter's strokes in red";
+}
+
+TEST_P(AuthoredDetailJourney, AListingKeepsItsLinesAndTheirIndents)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter("<p>The harbour master's tally:</p><pre>\nboats:\n        moored\n    sailing\n</pre><p>So it ran.</p>") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto reader = openFolderHeld(folder.string(), GetParam().idiom, GetParam().orientation);
+    ASSERT_TRUE(reader);
+    Shown shown = shownPageOf(*reader);
+    ASSERT_TRUE(shown.layout);
+    picture("listing");
+    const auto* layout = shown.layout.get();
+    std::map<std::string, ui::Rect> words;
+    for (const auto& run : layout->runs())
+        words.emplace(layout->text().substr(run.byteStart, run.byteEnd - run.byteStart), run.rect);
+    ASSERT_TRUE(words.contains("boats:") && words.contains("moored") && words.contains("sailing"));
+    const ui::Rect boats = words.at("boats:"), moored = words.at("moored"), sailing = words.at("sailing");
+    EXPECT_LT(boats.maxY(), moored.minY() + 0.5) << "each line of the listing a line of its own";
+    EXPECT_LT(moored.maxY(), sailing.minY() + 0.5);
+    const double indent = sailing.minX() - boats.minX();
+    EXPECT_GT(indent, 0) << "four spaces kept";
+    EXPECT_NEAR(moored.minX() - boats.minX(), 2 * indent, 0.5) << "eight spaces twice as deep";
+
+    // On the screen: nothing drawn in the indent before "moored", the word's ink after it.
+    const ui::Size pageSize = layout->pageSize();
+    const auto& renderer = shown.renderer;
+    const ui::Rect onScreen = renderer->pageView(shown.page)->convertRectTo(renderer->pageView(shown.page)->bounds(), nullptr);
+    auto pixelAt = [&](double x, double y) {
+        return windowPixelAt({ onScreen.minX() + x * onScreen.width() / pageSize.width,
+            onScreen.minY() + y * onScreen.height() / pageSize.height });
+    };
+    auto ground = pixelAt(boats.minX() + 0.5, moored.midY());
+    ASSERT_TRUE(ground) << "no picture of the screen";
+    auto differs = [&](const std::optional<ui::Color>& pixel) {
+        return pixel && std::abs(pixel->redComponent() - ground->redComponent()) + std::abs(pixel->greenComponent() - ground->greenComponent())
+                + std::abs(pixel->blueComponent() - ground->blueComponent())
+            > 0.3;
+    };
+    bool inkInIndent = false;
+    for (double x = boats.minX(); x < moored.minX() - 1; x += 1)
+        inkInIndent = inkInIndent || differs(pixelAt(x, moored.midY()));
+    EXPECT_FALSE(inkInIndent) << "the indent is blank";
+    bool inkOfWord = false;
+    for (double x = moored.minX(); x < moored.maxX() && !inkOfWord; x += 0.5)
+        inkOfWord = differs(pixelAt(x, moored.midY()));
+    EXPECT_TRUE(inkOfWord) << "the word drawn after its indent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, AuthoredDetailJourney, everyHeldDevice(), heldDeviceName);
