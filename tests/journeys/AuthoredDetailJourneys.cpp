@@ -16,6 +16,7 @@
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/TestPictures.h"
+#include "companion/renderer/TextFaces.h"
 #include "companion/store/TemporaryFolder.h"
 
 #include <map>
