@@ -346,18 +346,42 @@ bool readBoxDeclaration(CssStyle& style, std::string_view property, std::string_
         if (property.substr(0, prefix.size()) != prefix)
             continue;
         std::string_view suffix = property.substr(prefix.size());
+        auto percentOf = [](std::string_view part) -> std::optional<double> {
+            std::optional<double> percent;
+            cssLength(part, &percent);
+            if (percent && std::isfinite(*percent) && *percent >= 0)
+                return std::min(*percent, 100.0);
+            return std::nullopt;
+        };
         auto read = [&](std::string_view part) -> std::optional<double> {
             if (part == "auto")
                 return 0.0;
-            return boxLength(part, false);
+            if (auto length = boxLength(part, false))
+                return length;
+            return percentOf(part);
+        };
+        // Which of the sides read are shares: read as the lengths are, so both take or leave
+        // a declaration alike.
+        auto readPercent = [&](std::string_view part) -> std::optional<bool> {
+            if (!read(part))
+                return std::nullopt;
+            return part != "auto" && !boxLength(part, false) && percentOf(part);
         };
         std::array<bool, 4>* autoSides = sides == &style.margins ? &style.marginAuto : nullptr;
+        std::array<bool, 4>& percentSides = sides == &style.margins ? style.marginPercent : style.paddingPercent;
         if (suffix.empty()) {
+            std::array<std::optional<bool>, 4> percent;
+            setSides(percent, value, readPercent);
+            for (size_t side = 0; side < 4; ++side)
+                percentSides[side] = percent[side] ? *percent[side] : percentSides[side];
             setSides(*sides, value, read, autoSides);
         } else if (size_t side = sideOf(suffix); side < 4) {
-            (*sides)[side] = read(value);
-            if (autoSides && (*sides)[side])
-                (*autoSides)[side] = value == "auto";
+            if (auto read1 = read(value)) {
+                (*sides)[side] = read1;
+                percentSides[side] = *readPercent(value);
+                if (autoSides)
+                    (*autoSides)[side] = value == "auto";
+            }
         } else {
             return false;
         }
@@ -416,11 +440,14 @@ void mergeBoxStyle(CssStyle& into, const CssStyle& over)
             into.borderStyle[side] = over.borderStyle[side];
         if (over.borderColor[side])
             into.borderColor[side] = over.borderColor[side];
-        if (over.padding[side])
+        if (over.padding[side]) {
             into.padding[side] = over.padding[side];
+            into.paddingPercent[side] = over.paddingPercent[side];
+        }
         if (over.margins[side]) {
             into.margins[side] = over.margins[side];
             into.marginAuto[side] = over.marginAuto[side];
+            into.marginPercent[side] = over.marginPercent[side];
         }
     }
 }
@@ -440,8 +467,10 @@ lectoro::EPUBBlockBox blockBoxOf(const CssStyle& css, std::optional<uint32_t> te
             uint32_t color = css.borderColor[at].value_or(textColor.value_or(0));
             box.borderColor[at] = css.borderColor[at] && color == 0 ? 0xFFFFFF00 : color;
         }
-        box.padding[at] = side(css.padding[at]);
-        box.margin[at] = side(css.margins[at]);
+        box.padding[at] = css.paddingPercent[at] ? 0 : side(css.padding[at]);
+        box.margin[at] = css.marginPercent[at] ? 0 : side(css.margins[at]);
+        box.paddingShare[at] = css.paddingPercent[at] ? std::clamp(css.padding[at].value_or(0.0) / 100, 0.0, 1.0) : 0;
+        box.marginShare[at] = css.marginPercent[at] ? std::clamp(css.margins[at].value_or(0.0) / 100, 0.0, 1.0) : 0;
     }
     box.background = css.backgroundColor.value_or(0);
     if ((box.background & 0xFF) == 0)
@@ -454,7 +483,8 @@ bool drawsBlockBox(const lectoro::EPUBBlockBox& box)
     auto any = [](const std::array<double, 4>& sides) {
         return std::any_of(sides.begin(), sides.end(), [](double length) { return length > 0; });
     };
-    return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin);
+    return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin) || any(box.paddingShare)
+        || any(box.marginShare);
 }
 
 } // namespace companion

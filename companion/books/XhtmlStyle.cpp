@@ -169,10 +169,14 @@ void CssStyle::merge(const CssStyle& over)
         italic = over.italic;
     if (over.bold)
         bold = over.bold;
-    if (over.textIndent)
+    if (over.textIndent || over.textIndentPercent) {
         textIndent = over.textIndent;
+        textIndentPercent = over.textIndentPercent;
+    }
     if (over.display)
         display = over.display;
+    if (over.hidden)
+        hidden = over.hidden;
     if (over.breakBefore)
         breakBefore = over.breakBefore;
     if (over.breakAfter)
@@ -259,8 +263,20 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             std::from_chars(value.data(), value.data() + value.size(), weight);
             style.bold = value == "bold" || value == "bolder" || weight >= 600;
         } else if (property == "text-indent") {
-            if (auto length = cssLength(value))
+            // A length or a share, whichever the last declaration names.
+            std::optional<double> percent;
+            if (auto length = cssLength(value, &percent)) {
                 style.textIndent = *length / 16;
+                style.textIndentPercent.reset();
+            } else if (percent && std::isfinite(*percent)) {
+                style.textIndentPercent = std::clamp(*percent, -100.0, 100.0);
+                style.textIndent.reset();
+            }
+        } else if (property == "visibility") {
+            if (value == "hidden" || value == "collapse")
+                style.hidden = true;
+            else if (value == "visible")
+                style.hidden = false;
         } else if (property == "display") {
             style.display = value;
         } else if (property == "page-break-before" || property == "break-before") {

@@ -59,8 +59,12 @@ struct CssStyle {
     // The lines text-decoration (or text-decoration-line) draws, EPUBTextDecoration's bits;
     // 0 for none.
     std::optional<uint8_t> textDecoration;
-    // In ems of the body text.
+    // In ems of the body text, or a percentage of the width the block's lines are set in;
+    // below zero the first line hangs.
     std::optional<double> textIndent;
+    std::optional<double> textIndentPercent;
+    // visibility: hidden (or collapse), or visible again inside a hidden element.
+    std::optional<bool> hidden;
     // "none", "block", "inline"…; absent when not set.
     std::optional<std::string> display;
     std::optional<bool> breakBefore;
@@ -82,6 +86,10 @@ struct CssStyle {
     std::array<std::optional<uint32_t>, 4> borderColor;
     Sides padding;
     Sides margins;
+    // The sides of those set as a percentage (the number held) of the width of the column
+    // the block is set in, which only the page knows.
+    std::array<bool, 4> paddingPercent {};
+    std::array<bool, 4> marginPercent {};
     // The sides whose margin is `auto` (read as 0 in `margins`): a block picture with both
     // its left and right ones is centred, as a browser sets it.
     std::array<bool, 4> marginAuto {};

@@ -403,6 +403,7 @@ private:
     struct Inherited {
         lectoro::EPUBAlignment alignment = lectoro::EPUBAlignment::Start;
         double indent = 0;
+        double indentShare = 0;
         bool bold = false;
         bool italic = false;
         bool breakAfter = false;
@@ -420,6 +421,7 @@ private:
         // The lines drawn with it (EPUBTextDecoration): an element's own are added to those
         // round it, which it cannot take away.
         uint8_t decoration = 0;
+        bool hidden = false;
         // The element's own box, as the book draws it, is the last of m_openBoxes.
         bool ownsBox = false;
         // Its ::first-line is the last of the first lines (a record of its own).
@@ -475,15 +477,23 @@ private:
             inherited.italic = *css.italic;
         if (css.textAlign)
             inherited.alignment = *css.textAlign;
-        if (css.textIndent)
-            inherited.indent = *css.textIndent;
+        if (css.textIndent || css.textIndentPercent) {
+            inherited.indent = css.textIndent.value_or(0);
+            inherited.indentShare = css.textIndentPercent.value_or(0) / 100;
+        }
         inherited.textCase = css.textCase.value_or(inherited.textCase);
         inherited.smallCaps = css.smallCaps.value_or(inherited.smallCaps);
         inherited.whiteSpace = css.whiteSpace.value_or(inherited.whiteSpace);
         // A colour no one could see would hide the text: it keeps the one around it.
         if (css.color && (*css.color & 0xFF) != 0)
             inherited.color = *css.color;
+        inherited.hidden = css.hidden.value_or(inherited.hidden);
         inherited.box = blockBoxOf(css, inherited.color);
+        // A hidden block keeps the room its box takes, and draws none of it.
+        if (inherited.hidden) {
+            inherited.box.background = 0;
+            inherited.box.border = {};
+        }
         if (css.breakBefore.value_or(false))
             m_pendingPageBreak = true;
         inherited.breakAfter = css.breakAfter.value_or(false);
@@ -522,9 +532,10 @@ private:
         size_t start = m_result.text.size();
         bool pageBreak = m_pendingPageBreak && start > 0;
         m_pendingPageBreak = false;
-        if (style.alignment != lectoro::EPUBAlignment::Start || indent != 0 || pageBreak
+        const double indentShare = lineOfBlock ? 0 : style.indentShare;
+        if (style.alignment != lectoro::EPUBAlignment::Start || indent != 0 || indentShare != 0 || pageBreak
             || style.direction != lectoro::EPUBTextDirection::Auto)
-            m_result.paragraphs.push_back({ start, style.alignment, indent, pageBreak, style.direction });
+            m_result.paragraphs.push_back({ start, style.alignment, indent, pageBreak, style.direction, indentShare });
     }
 
     // A block's ::first-letter waits for the block's first letter, in it or in a block it
@@ -619,13 +630,13 @@ private:
             ++before;
         const double size = recordedSize(style);
         const lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase, style.smallCaps,
-            style.decoration };
+            style.decoration, style.hidden };
         if (before >= text.size() || run == lectoro::EPUBEmphasis { run.start, run.end })
             return;
         auto& emphasis = m_result.emphasis;
         // A run that goes on after the separator of the one before is the same run.
         if (!emphasis.empty() && emphasis.back() == lectoro::EPUBEmphasis { emphasis.back().start, emphasis.back().end, run.bold,
-                run.italic, run.size, run.textCase, run.smallCaps, run.decoration }
+                run.italic, run.size, run.textCase, run.smallCaps, run.decoration, run.hidden }
             && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
             emphasis.back().end = text.size();
             return;
@@ -675,6 +686,7 @@ private:
             Inherited own = m_styles.back();
             own.alignment = lectoro::EPUBAlignment::Center;
             own.indent = 0;
+            own.indentShare = 0;
             own.ownsBox = false;
             own.ownsFirstLine = false;
             m_styles.push_back(own);

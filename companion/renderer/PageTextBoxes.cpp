@@ -38,6 +38,14 @@ void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, doub
         const Holding* parent = holding.empty() ? nullptr : &holding.back();
         Holding own { box.start, box.end, box.openAbove, box.openBelow };
         own.beside = parent ? parent->beside : 0;
+        // Shares of the width inside the boxes holding it, on every side as a browser reads
+        // them; taken once, so boxes fitted again keep their lengths.
+        const double holdingWidth = std::max(0.0, width - own.beside);
+        for (size_t side = 0; side < 4; ++side) {
+            box.padding[side] += box.paddingShare[side] * holdingWidth;
+            box.margin[side] += box.marginShare[side] * holdingWidth;
+            box.paddingShare[side] = box.marginShare[side] = 0;
+        }
         shrink(box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3],
             besideRoom - own.beside,
             { &box.margin[1], &box.border[1], &box.padding[1], &box.margin[3], &box.border[3], &box.padding[3] });

@@ -28,7 +28,7 @@ std::vector<PageTextLayout::DecorationLine> PageTextLayout::decorationLines() co
     };
     for (const Cluster& cluster : m_clusters) {
         // A fixed page's words are where its engine set them, drawn as it draws them.
-        if (!cluster.decoration || cluster.isNewline || cluster.picture >= 0 || cluster.placedWord >= 0) {
+        if (!cluster.decoration || cluster.isNewline || cluster.picture >= 0 || cluster.placedWord >= 0 || cluster.hidden) {
             close();
             continue;
         }

@@ -176,6 +176,7 @@ void PageTextLayout::splitIntoClusters()
             cluster.textCase = emphasis->textCase;
             cluster.smallCaps = emphasis->smallCaps;
             cluster.decoration = emphasis->decoration;
+            cluster.hidden = emphasis->hidden;
         }
         while (picture != m_style.pictures.end() && picture->offset < cluster.byteStart)
             ++picture;
@@ -388,7 +389,11 @@ void PageTextLayout::layOut()
     double lineHeight = m_style.lineHeight;
     bool lineHasWord = false;
     size_t lineStart = 0;
-    auto indentOfLine = [&]() { return std::clamp(current->indent * m_style.fontSize, 0.0, width / 2) + insideMarker; };
+    // A hanging first line reaches into its box's own room, never out of a table's cell.
+    auto indentOfLine = [&]() {
+        const double roomBefore = rows.inRow() ? 0 : BlockBoxRoom::lineLeft(fullWidth, frame);
+        return BlockBoxRoom::firstLineIndent(*current, m_style.fontSize, width, roomBefore) + insideMarker;
+    };
     // A finished line: its characters take the line's height, and move as the paragraph
     // aligns them.
     auto finishLine = [&](size_t end, bool endsParagraph) {
@@ -484,8 +489,8 @@ void PageTextLayout::layOut()
         if (cluster.isSpace) {
             lookOfFirstLine(index, index + 1);
             // Spaces opening a paragraph are its own indent (a line of code's), kept; at the
-            // start of a wrapped line they take no room.
-            double advance = x > 0 || opensParagraph ? widthOf(cluster) : 0;
+            // start of a wrapped line, before any word, they take no room.
+            double advance = lineHasWord || opensParagraph ? widthOf(cluster) : 0;
             cluster.rect = ui::Rect { { left + x, y }, { advance, lineHeight } };
             x += advance;
             ++index;
@@ -501,7 +506,7 @@ void PageTextLayout::layOut()
         double wordWidth = 0;
         for (size_t member = index; member < end; ++member)
             wordWidth += widthOf(m_clusters[member]);
-        if (x > 0 && x + wordWidth > width && lineHasWord) {
+        if (lineHasWord && x + wordWidth > width) {
             newLine(0, index, false);
             endFirstLine(index);
         }
@@ -512,7 +517,7 @@ void PageTextLayout::layOut()
             if (index > wordStart && !inSecondColumn && m_clusters[index].byteStart >= m_style.secondColumnAt)
                 break;
             double advance = widthOf(m_clusters[index]);
-            if (x > 0 && x + advance > width && lineHasWord) {
+            if (lineHasWord && x + advance > width) {
                 newLine(0, index, false);
                 if (firstLine) {
                     endFirstLine(index);
@@ -595,7 +600,7 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
     bool previousRunsRightToLeft = false;
     uint32_t stretchOfRun = 0;
     for (const Cluster& cluster : m_clusters) {
-        if (cluster.isSpace || cluster.isNewline || cluster.picture >= 0) {
+        if (cluster.isSpace || cluster.isNewline || cluster.picture >= 0 || cluster.hidden) {
             open = false;
             continue;
         }

@@ -160,6 +160,13 @@ public:
     {
         return std::max(full / 4, full - lineLeft(full, frame) - frame.right);
     }
+    // Where a paragraph's first line starts from its lines' edge, in lines `width` wide with
+    // `roomBefore` between that edge and the column's: at most half the line in, and out no
+    // further than the column's edge.
+    static double firstLineIndent(const lectoro::EPUBParagraphStyle& paragraph, double fontSize, double width, double roomBefore)
+    {
+        return std::clamp(paragraph.indent * fontSize + paragraph.indentShare * width, -roomBefore, width / 2);
+    }
     // The room under the paragraph met last, whose text ends at `end` (its line break); the
     // margin of the outermost box ending there waits for the next paragraph's.
     double below(size_t end);
@@ -340,6 +347,8 @@ private:
         uint8_t decoration = 0;
         // The colour the book sets it in (0xRRGGBBAA), 0 for none.
         uint32_t color = 0;
+        // Set in its room but not drawn (EPUBEmphasis::hidden).
+        bool hidden = false;
         // The picture this character stands for, or -1.
         int32_t picture = -1;
         // The shaped stretch it belongs to (counted from 1; 0: none), and then its share of

@@ -203,7 +203,7 @@ std::vector<PageTextLayout::PictureBox> PageTextLayout::pictureBoxes() const
 {
     std::vector<PictureBox> boxes;
     for (const Cluster& cluster : m_clusters) {
-        if (cluster.picture >= 0)
+        if (cluster.picture >= 0 && !cluster.hidden)
             boxes.push_back({ static_cast<size_t>(cluster.picture), cluster.rect });
     }
     return boxes;

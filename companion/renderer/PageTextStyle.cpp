@@ -97,7 +97,7 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         size_t to = std::min(run.end, end);
         if (from < to)
             style.emphasis.push_back(
-                { from - start, to - start, run.bold, run.italic, run.size, run.textCase, run.smallCaps, run.decoration });
+                { from - start, to - start, run.bold, run.italic, run.size, run.textCase, run.smallCaps, run.decoration, run.hidden });
     }
     style.paragraphs.clear();
     for (const auto& paragraph : paragraphs) {

@@ -165,9 +165,13 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // The room over the next line, the first of a box, and over the line being filled.
     double pendingAbove = 0;
     double lineAbove = 0;
+    // The room between the paragraph's lines and the column's edge, which a hanging first
+    // line may take.
+    double roomBefore = 0;
     auto beginParagraph = [&](size_t offset) {
         auto frame = room.paragraphAt(offset);
         width = BlockBoxRoom::lineWidth(columnWidth, frame);
+        roomBefore = BlockBoxRoom::lineLeft(columnWidth, frame);
         pendingAbove = frame.above;
     };
     // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
@@ -422,8 +426,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             // A paragraph that asks for a page of its own starts one.
             if (shown.breakBefore && pageHasContent && (y > pageTop || lineHasContent) && !rows.inRow())
                 newPageAt(lineFirst);
-            x = std::clamp(shown.indent * style.fontSize, 0.0, width / 2) + markers.insideRoom(style, paragraphFirst)
-                + openingSpaces;
+            x = BlockBoxRoom::firstLineIndent(shown, style.fontSize, width, rows.inRow() ? 0 : roomBefore)
+                + markers.insideRoom(style, paragraphFirst) + openingSpaces;
             openingSpaces = 0;
         }
         const double spaceWidth = face->advance(U' ');
@@ -500,7 +504,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         }
         // Wider than a line on its own: broken between characters.
         x += gap;
-        bool pieceStarted = x > 0;
+        bool pieceStarted = at != lineStart;
         while (at < end) {
             size_t length = 1;
             double height = 0;

@@ -80,6 +80,9 @@ struct EPUBEmphasis {
     bool smallCaps = false;
     // The lines drawn with it (EPUBTextDecoration), its own and those of the elements round it.
     uint8_t decoration = 0;
+    // Not drawn (CSS visibility: hidden): it keeps its room on the page, and the text keeps
+    // it, so search still finds it.
+    bool hidden = false;
     bool operator==(const EPUBEmphasis&) const = default;
 };
 
@@ -109,11 +112,16 @@ struct EPUBFirstLine {
 struct EPUBParagraphStyle {
     size_t start = 0;
     EPUBAlignment alignment = EPUBAlignment::Start;
-    // The first line's indent, in ems of the body text.
+    // The first line's indent, in ems of the body text (plus `indentShare`). Below zero the
+    // first line hangs out to the left, into the room the block's margin, border and padding
+    // leave.
     double indent = 0;
     // The paragraph starts a page.
     bool breakBefore = false;
     EPUBTextDirection direction = EPUBTextDirection::Auto;
+    // More of the first line's indent, as a share of the width the lines are set in (a
+    // percentage, known only as the page lays them out).
+    double indentShare = 0;
     bool operator==(const EPUBParagraphStyle&) const = default;
 };
 
@@ -144,6 +152,10 @@ struct EPUBBlockBox {
     std::array<EPUBBorderStyle, 4> borderStyle {};
     std::array<double, 4> padding {};
     std::array<double, 4> margin {};
+    // Padding and margin set as shares of the width of what holds the box (CSS percentages),
+    // known only as the page lays it out, which adds them to the lengths.
+    std::array<double, 4> paddingShare {};
+    std::array<double, 4> marginShare {};
     // A box cut at a page's edge (PageTextStyle::forRange): its top (bottom) lies on an
     // earlier (later) page, where its edge and the room over (under) it are set.
     bool openAbove = false;

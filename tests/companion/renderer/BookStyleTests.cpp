@@ -16,6 +16,8 @@
 #include "companion/MiniEpub.h"
 #include "companion/renderer/BookPagePainting.h"
 #include "companion/renderer/HeldDecodings.h"
+#include "companion/renderer/ChapterContentOf.h"
+#include "companion/renderer/PagesAsLaidOut.h"
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
@@ -203,16 +205,126 @@ TEST(BookStyle, AlignmentEmphasisAndIndentsAreSetOnThePage)
         companion::glyphAdvances(companion::TextFace::Body, style.fontSize).widthOf("Slanted"));
 }
 
+// Where a paragraph's first and second lines start from the column's left edge, set in a
+// 600-wide page as the block's CSS asks.
+struct IndentCase {
+    const char* css;
+    // In ems of the body text, then as shares of the column's width.
+    double firstEms, restEms;
+    double firstShare = 0, restShare = 0;
+};
+
+TEST(BookStyle, FirstLinesHangIntoTheirBlocksRoomAndIndentByShares)
+{
+    const IndentCase cases[] = {
+        { "padding-left: 2em; text-indent: -2em", 0, 2 },
+        { "margin-left: 3em; text-indent: -1em", 2, 3 },
+        // No further out than the column's edge, whatever the indent asks.
+        { "padding-left: 1em; text-indent: -4em", 0, 1 },
+        { "text-indent: -2em", 0, 0 },
+        { "text-indent: 10%", 0, 0, 0.1, 0 },
+        { "padding-left: 2em; text-indent: -5%", 2, 2, -0.05, 0 },
+        { "text-indent: 2em; text-indent: 20%", 0, 0, 0.2, 0 },
+        { "text-indent: 20%; text-indent: 1em", 1, 0 },
+        { "margin-left: 25%", 0, 0, 0.25, 0.25 },
+        { "padding: 0 0 0 10%", 0, 0, 0.1, 0.1 },
+        { "margin: 0 10%; margin-left: 2em; text-indent: -1em", 1, 2 },
+    };
+    const std::string words = "Hanging first lines of a paragraph set out from the rest, which the book's sheet "
+                              "asks for in lists of terms and in bibliographies, over several lines of the page.";
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.css);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(std::string("<p style=\"") + testCase.css + "\">" + words + "</p>"));
+        companion::PageTextStyle style;
+        // A box's em is the sheet's 16 pixels: the body's the same, so the cases read in ems.
+        style.fontSize = 16;
+        style.paragraphs = extracted.paragraphs;
+        style.boxes = extracted.boxes;
+        companion::PageTextLayout page(extracted.text, { 600, 800 }, style);
+        std::map<double, double> lineLefts;
+        for (const auto& run : page.runs()) {
+            auto [line, added] = lineLefts.emplace(run.rect.minY(), run.rect.minX());
+            line->second = std::min(line->second, run.rect.minX());
+        }
+        ASSERT_GE(lineLefts.size(), 2u);
+        const double left = style.insets.left, width = 600 - style.insets.left - style.insets.right;
+        // Shares of the width the lines are set in past the ems, which the cases keep apart.
+        const double restWidth = width - testCase.restEms * style.fontSize;
+        EXPECT_NEAR(lineLefts.begin()->second, left + testCase.firstEms * style.fontSize + testCase.firstShare * restWidth, 0.01);
+        EXPECT_NEAR(std::next(lineLefts.begin())->second, left + testCase.restEms * style.fontSize + testCase.restShare * restWidth, 0.01);
+    }
+}
+
+TEST(BookStyle, PagesCutHoldTheLinesHangingAndShareIndentsSet)
+{
+    std::string body;
+    for (int paragraph = 0; paragraph < 40; ++paragraph) {
+        const char* css = paragraph % 3 == 0 ? "padding-left: 3em; text-indent: -3em"
+            : paragraph % 3 == 1              ? "text-indent: 30%"
+                                              : "margin-left: 10%; text-indent: -8%";
+        body += std::string("<p style=\"") + css + "\">Each paragraph sets its first line apart from the rest: the "
+            "quick brown fox jumps over the lazy dog and the carter comes down the hill " + std::to_string(paragraph) + "</p>";
+    }
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    auto layout = companion::reflowLayoutFor(3, 0, 0, 0, { 420, 640 });
+    auto pages = companion::paginateText(extracted.text, layout, companiontest::chapterContentOf(extracted));
+    ASSERT_GT(pages.count(), 2u);
+    companion::PageTextStyle style = layout.textStyle(extracted.headings);
+    style.paragraphs = extracted.paragraphs;
+    style.boxes = extracted.boxes;
+    companiontest::expectPagesHoldTheirLayoutsLines(extracted.text, pages, layout, style);
+}
+
+TEST(BookStyle, HiddenTextKeepsItsRoomAndIsNotDrawn)
+{
+    const std::string css = "<style>.gone { visibility: hidden; background: #ffcc00 }"
+                            " .back { visibility: visible }</style>";
+    auto hidden = companion::extractXhtmlText(xhtmlChapter(
+        R"(<p>Seen <span class="gone">unseen <b class="back">shown</b> gone</span> after</p>)"
+        R"(<div class="gone" style="border: 2px solid red; text-decoration: underline">Boxed <img src="a.png" alt="pic"/></div>)",
+        css));
+    auto shown = companion::extractXhtmlText(xhtmlChapter(
+        R"(<p>Seen <span>unseen <b>shown</b> gone</span> after</p>)"
+        R"(<div style="border: 2px solid red">Boxed <img src="a.png" alt="pic"/></div>)"));
+    // The text keeps the words: search, selection and positions count them.
+    ASSERT_EQ(hidden.text, shown.text);
+    for (const auto& box : hidden.boxes) {
+        EXPECT_EQ(box.background, 0u);
+        EXPECT_EQ(box.border, (std::array<double, 4> {}));
+    }
+    auto laidOut = [](const companion::XhtmlText& extracted) {
+        companion::PageTextStyle style;
+        style.emphasis = extracted.emphasis;
+        style.boxes = extracted.boxes;
+        style.pictures = extracted.pictures;
+        return companion::PageTextLayout(extracted.text, { 600, 800 }, style);
+    };
+    auto wordsOf = [](const companion::XhtmlText& extracted, const companion::PageTextLayout& page) {
+        std::map<std::string, ui::Rect> words;
+        for (const auto& run : page.runs())
+            words.emplace(extracted.text.substr(run.byteStart, run.byteEnd - run.byteStart), run.rect);
+        return words;
+    };
+    auto hiddenPage = laidOut(hidden), shownPage = laidOut(shown);
+    auto drawn = wordsOf(hidden, hiddenPage), all = wordsOf(shown, shownPage);
+    for (const char* word : { "unseen", "gone", "Boxed" })
+        EXPECT_FALSE(drawn.contains(word)) << word;
+    for (const char* word : { "Seen", "shown", "after" }) {
+        ASSERT_TRUE(drawn.contains(word)) << word;
+        EXPECT_EQ(drawn.at(word), all.at(word)) << word;
+    }
+    EXPECT_TRUE(hiddenPage.decorationLines().empty());
+    EXPECT_TRUE(hiddenPage.pictureBoxes().empty());
+    EXPECT_EQ(shownPage.pictureBoxes().size(), shown.pictures.size());
+}
+
 TEST(BookStyle, APageBreakTheBookAsksForStartsAPage)
 {
     auto extracted = companion::extractXhtmlText(
         xhtmlChapter(R"(<p>First part.</p><h2 style="page-break-before: always">Second</h2><p>More.</p>)"
                      R"(<p style="break-after: page">Closing.</p><p>Next page.</p>)"));
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
-    lectoro::EPUBChapterContent content;
-    content.headings = extracted.headings;
-    content.paragraphs = extracted.paragraphs;
-    auto pages = companion::paginateText(extracted.text, layout, content);
+    auto pages = companion::paginateText(extracted.text, layout, companiontest::chapterContentOf(extracted));
     ASSERT_EQ(pages.count(), 3u);
     EXPECT_EQ(pages.starts()[1], extracted.text.find("Second"));
     EXPECT_EQ(pages.starts()[2], extracted.text.find("Next page"));

@@ -10,6 +10,7 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
+#include "companion/renderer/ChapterContentOf.h"
 #include "companion/renderer/PagesAsLaidOut.h"
 #include "platform/base/Strings.h"
 
@@ -30,15 +31,6 @@ companion::PageTextStyle styleOf(const companion::XhtmlText& extracted, const co
     style.emphasis = extracted.emphasis;
     style.paragraphs = extracted.paragraphs;
     return style;
-}
-
-lectoro::EPUBChapterContent casedContentOf(const companion::XhtmlText& extracted)
-{
-    lectoro::EPUBChapterContent content;
-    content.headings = extracted.headings;
-    content.emphasis = extracted.emphasis;
-    content.paragraphs = extracted.paragraphs;
-    return content;
 }
 
 int64_t unitsBefore(const std::string& text, size_t byte)
@@ -137,8 +129,8 @@ TEST(TextCase, PagesCutHoldTheLinesTheirLayoutSets)
     auto plain = companion::extractXhtmlText(xhtmlChapter(body));
     ASSERT_EQ(extracted.text, plain.text);
     auto layout = companion::reflowLayoutFor(3, 0, 0, 0, { 420, 640 });
-    auto pages = companion::paginateText(extracted.text, layout, casedContentOf(extracted));
-    auto plainPages = companion::paginateText(plain.text, layout, casedContentOf(plain));
+    auto pages = companion::paginateText(extracted.text, layout, companiontest::chapterContentOf(extracted));
+    auto plainPages = companion::paginateText(plain.text, layout, companiontest::chapterContentOf(plain));
     EXPECT_LT(pages.range(0).second, plainPages.range(0).second);
     EXPECT_GE(pages.count(), plainPages.count());
 
