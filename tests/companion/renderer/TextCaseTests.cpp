@@ -25,7 +25,7 @@ namespace {
 using companiontest::xhtmlChapter;
 using lectoro::EPUBTextCase;
 
-companion::PageTextStyle styleOf(const companion::XhtmlText& extracted, const companion::ReflowLayout& layout)
+companion::PageTextStyle casedStyleOf(const companion::XhtmlText& extracted, const companion::ReflowLayout& layout)
 {
     companion::PageTextStyle style = layout.textStyle(extracted.headings);
     style.emphasis = extracted.emphasis;
@@ -75,7 +75,7 @@ TEST(TextCase, APageDrawsTheBooksCaseOverTheTextAsWritten)
     ASSERT_EQ(text, "Chapter stra\xC3\x9F" "e\nOnce upon a time\nthe next line\nLOUD");
 
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
-    companion::PageTextLayout page(text, layout.pageSize, styleOf(extracted, layout));
+    companion::PageTextLayout page(text, layout.pageSize, casedStyleOf(extracted, layout));
     std::map<std::string, companion::PageTextLayout::Run> drawn;
     for (const auto& run : page.runs())
         drawn.emplace(run.drawn.empty() ? text.substr(run.byteStart, run.byteEnd - run.byteStart) : run.drawn, run);
@@ -134,7 +134,7 @@ TEST(TextCase, PagesCutHoldTheLinesTheirLayoutSets)
     EXPECT_LT(pages.range(0).second, plainPages.range(0).second);
     EXPECT_GE(pages.count(), plainPages.count());
 
-    companiontest::expectPagesHoldTheirLayoutsLines(extracted.text, pages, layout, styleOf(extracted, layout));
+    companiontest::expectPagesHoldTheirLayoutsLines(extracted.text, pages, layout, casedStyleOf(extracted, layout));
 }
 
 } // namespace
