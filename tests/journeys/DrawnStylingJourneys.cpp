@@ -75,13 +75,10 @@ TEST_P(DrawnStylingJourney, PaintsTheLinesAndMarkersTheCssDrawsOverTheTextAsWrit
             " .kana { list-style-type: hiragana }</style>") } };
     book.spine = { "one" };
     companiontest::writeMiniEpub(folder.path(), book);
-    auto reader = openFolder(folder.string(), GetParam().idiom);
+    auto reader = openFolderHeld(folder.string(), GetParam().idiom, GetParam().orientation);
     ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-    settle();
     auto renderer = rendererOf(*reader);
     ASSERT_TRUE(renderer && renderer->isBookLoaded());
-    picture("held");
 
     auto shown = renderer->shownPageLayout(0);
     ASSERT_TRUE(shown);

@@ -48,13 +48,10 @@ TEST_P(NovelChapterJourney, DrawsTheChapterAsItsCssSetsIt)
                 R"(<link rel="stylesheet" href="novel.css"/>)") } };
     book.spine = { "one" };
     companiontest::writeMiniEpub(folder.path(), book);
-    m_reader = openFolder(folder.string(), GetParam().idiom);
+    m_reader = openFolderHeld(folder.string(), GetParam().idiom, GetParam().orientation);
     ASSERT_TRUE(m_reader);
-    holdAs(GetParam().orientation);
-    settle();
     auto renderer = rendererOf(*m_reader);
     ASSERT_TRUE(renderer && renderer->isBookLoaded());
-    picture("held");
 
     auto shown = renderer->shownPageLayout(0);
     ASSERT_TRUE(shown);
