@@ -1,0 +1,245 @@
+#include "companion/books/XhtmlTextBuilder.h"
+
+#include "platform/base/Strings.h"
+
+#include <string>
+#include <utility>
+
+namespace companion {
+
+namespace {
+
+bool isSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+} // namespace
+
+void XhtmlTextBuilder::appendText(std::string_view text)
+{
+    // A stray byte of another encoding, or a character reference to a surrogate, becomes
+    // U+FFFD here, the one way into the text.
+    if (!base::isValidUtf8(text)) {
+        std::string valid = base::validUtf8BySequence(text);
+        appendValidText(valid);
+        return;
+    }
+    appendValidText(text);
+}
+
+void XhtmlTextBuilder::appendValidText(std::string_view text)
+{
+    const CssWhiteSpace whiteSpace = m_styles.empty() ? CssWhiteSpace::Normal : m_styles.back().whiteSpace;
+    if (whiteSpace == CssWhiteSpace::Pre || whiteSpace == CssWhiteSpace::PreWrap
+        || whiteSpace == CssWhiteSpace::PreLine) {
+        appendKeptText(text, whiteSpace != CssWhiteSpace::PreLine);
+        return;
+    }
+    m_dropsLeadingNewline = false;
+    size_t index = 0;
+    while (index < text.size()) {
+        if (isSpace(static_cast<unsigned char>(text[index]))) {
+            m_pendingSpace = !m_result.text.empty();
+            ++index;
+            continue;
+        }
+        writeSeparators();
+        // A run of words apart by single spaces is written as it stands, in one append.
+        size_t end = index + 1;
+        while (end < text.size()) {
+            if (!isSpace(static_cast<unsigned char>(text[end])))
+                ++end;
+            else if (text[end] == ' ' && end + 1 < text.size()
+                && !isSpace(static_cast<unsigned char>(text[end + 1])))
+                end += 2;
+            else
+                break;
+        }
+        m_result.text.append(text.data() + index, end - index);
+        index = end;
+    }
+}
+
+void XhtmlTextBuilder::appendKeptText(std::string_view text, bool keepsSpaces)
+{
+    size_t index = 0;
+    while (index < text.size()) {
+        const char c = text[index];
+        const bool atPreStart = std::exchange(m_dropsLeadingNewline, false);
+        if (c == '\n' || c == '\r') {
+            index += c == '\r' && index + 1 < text.size() && text[index + 1] == '\n' ? 2 : 1;
+            if (!atPreStart)
+                keepBreak();
+            continue;
+        }
+        const bool space = isSpace(static_cast<unsigned char>(c));
+        if (space && !keepsSpaces) {
+            // A break kept beside it wins over the space (writeSeparators).
+            m_pendingSpace = !m_result.text.empty();
+            ++index;
+            continue;
+        }
+        writeSeparators();
+        if (space) {
+            m_result.text.append(c == '\t' ? keptTabWidth - columnAtEnd() % keptTabWidth : 1, ' ');
+            ++index;
+            continue;
+        }
+        size_t end = index + 1;
+        while (end < text.size() && !isSpace(static_cast<unsigned char>(text[end])))
+            ++end;
+        m_result.text.append(text.data() + index, end - index);
+        index = end;
+    }
+}
+
+void XhtmlTextBuilder::keepBreak()
+{
+    if (m_keptBreaks == 0 && m_pendingBreak && !m_result.text.empty())
+        m_keptBreaks = 1;
+    m_pendingBreak = m_pendingSpace = false;
+    ++m_keptBreaks;
+}
+
+size_t XhtmlTextBuilder::columnAtEnd()
+{
+    const std::string& text = m_result.text;
+    if (m_columnCountedTo > text.size())
+        m_columnCountedTo = m_column = 0;
+    for (; m_columnCountedTo < text.size(); ++m_columnCountedTo) {
+        const char c = text[m_columnCountedTo];
+        if (c == '\n')
+            m_column = 0;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++m_column;
+    }
+    return m_column;
+}
+
+void XhtmlTextBuilder::writeSeparators()
+{
+    const bool paragraphStarts = m_result.text.empty() || m_pendingBreak || m_keptBreaks > 0;
+    // A kept line of a block goes on in it: the block's first-line indent is not its.
+    const bool lineOfBlock = m_keptBreaks > 0 && !m_pendingBreak;
+    if (m_keptBreaks > 0)
+        m_result.text.append(m_keptBreaks, '\n');
+    else if (m_pendingBreak && !m_result.text.empty())
+        m_result.text += '\n';
+    else if (m_pendingSpace && !m_result.text.empty())
+        m_result.text += ' ';
+    m_keptBreaks = 0;
+    m_pendingBreak = m_pendingSpace = false;
+    if (paragraphStarts)
+        startParagraph(lineOfBlock);
+}
+
+void XhtmlTextBuilder::appendDrawing(lectoro::EPUBPicture drawing)
+{
+    appendText(pictureCharacter);
+    drawing.offset = m_result.text.size() - pictureCharacter.size();
+    m_result.paragraphs.push_back({ drawing.offset, lectoro::EPUBAlignment::Center });
+    m_result.pictures.push_back(std::move(drawing));
+}
+
+size_t XhtmlTextBuilder::nextOffset() const
+{
+    size_t offset = m_result.text.size();
+    if (m_keptBreaks > 0)
+        offset += m_keptBreaks;
+    else if (!m_result.text.empty() && (m_pendingBreak || m_pendingSpace))
+        offset += 1;
+    return offset;
+}
+
+XhtmlText XhtmlTextBuilder::finish()
+{
+    m_result.text.shrink_to_fit();
+    m_result.blockStarts.shrink_to_fit();
+    m_result.anchors.shrink_to_fit();
+    m_result.emphasis.shrink_to_fit();
+    m_result.paragraphs.shrink_to_fit();
+    m_result.colors.shrink_to_fit();
+    m_result.boxes.shrink_to_fit();
+    m_result.listMarkers = m_lists.takeMarkers();
+    auto& firstLines = m_result.firstLines;
+    while (!firstLines.empty() && firstLines.back().start >= m_result.text.size())
+        firstLines.pop_back();
+    m_result.tables = m_lists.takeTables();
+    return std::move(m_result);
+}
+
+void XhtmlTextBuilder::beginHeading(int level)
+{
+    if (m_headingDepth++ == 0)
+        m_headingStart = { nextOffset(), level };
+}
+
+void XhtmlTextBuilder::closeHeading()
+{
+    if (m_headingDepth == 0 || --m_headingDepth > 0)
+        return;
+    if (m_result.text.size() > m_headingStart.first)
+        m_result.headings.push_back({ m_headingStart.first, m_result.text.size(), m_headingStart.second });
+}
+
+void XhtmlTextBuilder::startParagraph(bool lineOfBlock)
+{
+    if (m_styles.empty())
+        return;
+    const Inherited& style = m_styles.back();
+    const double indent = lineOfBlock ? 0 : style.indent;
+    size_t start = m_result.text.size();
+    bool pageBreak = m_pendingPageBreak && start > 0;
+    m_pendingPageBreak = false;
+    const double indentShare = lineOfBlock ? 0 : style.indentShare;
+    if (style.alignment != lectoro::EPUBAlignment::Start || indent != 0 || indentShare != 0 || pageBreak
+        || style.direction != lectoro::EPUBTextDirection::Auto)
+        m_result.paragraphs.push_back(
+            { start, style.alignment, indent, pageBreak, style.direction, indentShare });
+}
+
+void XhtmlTextBuilder::noteEmphasis(size_t before)
+{
+    if (m_styles.empty())
+        return;
+    noteColor(before);
+    const Inherited& style = m_styles.back();
+    const std::string& text = m_result.text;
+    while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
+        ++before;
+    const double size = recordedSize(style);
+    const lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase,
+        style.smallCaps, style.decoration, style.hidden };
+    if (before >= text.size() || run == lectoro::EPUBEmphasis { run.start, run.end })
+        return;
+    auto& emphasis = m_result.emphasis;
+    // A run that goes on after the separator of the one before is the same run.
+    if (!emphasis.empty()
+        && emphasis.back()
+            == lectoro::EPUBEmphasis { emphasis.back().start, emphasis.back().end, run.bold, run.italic,
+                run.size, run.textCase, run.smallCaps, run.decoration, run.hidden }
+        && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
+        emphasis.back().end = text.size();
+        return;
+    }
+    emphasis.push_back(run);
+}
+
+void XhtmlTextBuilder::noteColor(size_t before)
+{
+    const auto& color = m_styles.back().color;
+    const std::string& text = m_result.text;
+    while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
+        ++before;
+    if (!color || before >= text.size())
+        return;
+    auto& colors = m_result.colors;
+    if (!colors.empty() && colors.back().rgba == *color && colors.back().end + 1 >= before) {
+        colors.back().end = text.size();
+        return;
+    }
+    colors.push_back({ before, text.size(), *color });
+}
+
+} // namespace companion

@@ -1,0 +1,212 @@
+#pragma once
+
+// What reads a chapter's tree into its text (XhtmlText.h): the text written as it is read,
+// with the separators, paragraphs and headings around it (XhtmlTextBuilder.cpp), and what
+// each element's CSS sets beside it: emphasis, boxes, first lines and letters, lists, tables
+// and pictures (XhtmlTextStyling.cpp).
+
+#include "companion/books/XhtmlElements.h"
+#include "companion/books/XhtmlLists.h"
+#include "companion/books/XhtmlStyle.h"
+#include "companion/books/XhtmlSvgSizes.h"
+#include "companion/books/XhtmlText.h"
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace companion {
+
+class XhtmlTextBuilder {
+public:
+    void appendText(std::string_view text);
+
+    void appendValidText(std::string_view text);
+
+    // Preformatted text (pre, white-space: pre, pre-wrap, pre-line): its line breaks are the
+    // text's, so code and verse keep their lines, and (but for pre-line) its spaces are kept,
+    // a tab as the spaces to the next multiple of eight columns. The break right after <pre>
+    // is the markup's, not the text's, as a browser reads it.
+    void appendKeptText(std::string_view text, bool keepsSpaces);
+
+    static constexpr size_t keptTabWidth = 8;
+
+    // A line break of preformatted text. One ending the block's last line is the block's own
+    // break, not a line more; one before the block's first line follows the block's break.
+    void keepBreak();
+
+    // The characters since the text's last line break, counted as the text grows so a long
+    // line of tabs is not counted again for each.
+    size_t columnAtEnd();
+
+    // What stands between the text written and what comes next: the line breaks kept from
+    // preformatted text, else a block's break, else a space.
+    void writeSeparators();
+
+    void breakLine() { m_pendingBreak = true; }
+
+    // A drawing's own text (SVG text elements) is part of the picture, not prose.
+    void leaveOutText() { m_textLeftOut = true; }
+
+    // A drawing shown whole (XhtmlSvgDrawing.h) as the one picture of the text, in the middle
+    // of the page's width as a cover is.
+    void appendDrawing(lectoro::EPUBPicture drawing);
+
+    // Styles the text under `body` as the sheet says, starting from what the body itself
+    // (and the elements around it) pass on; answers the body's own style.
+    CssStyle useStyles(const StyleSheet* sheet, const XhtmlResources* resources, const pugi::xml_node& body);
+
+    // Where content written next starts: after any separator still to be written.
+    size_t nextOffset() const;
+
+    void anchor(std::string id) { m_result.anchors.emplace_back(std::move(id), nextOffset()); }
+
+    // The shared walk keeps no recursion, so a chapter nested a million elements deep cannot
+    // exhaust the stack; element names are classified in place, as a chapter has tens of
+    // thousands of them.
+    void walk(const pugi::xml_node& body);
+
+    // A book keeps every chapter's text while it is open: the spare room growing it left goes.
+    XhtmlText finish();
+
+    // The text is at most about as long as the document it comes from.
+    void reserve(size_t documentSize) { m_result.text.reserve(documentSize); }
+
+    // A heading opens where its text will start and closes after its last character.
+    void beginHeading(int level);
+    void closeHeading();
+
+private:
+    bool enter(const pugi::xml_node& child, size_t depthBelowBody);
+
+    // A list's counting and an item's marker, a table's rows and cells (XhtmlLists.h):
+    // records beside the text, whose content starts after the block's line break.
+    void enterListOrTable(
+        const ElementKind& kind, std::string_view local, const pugi::xml_node& element, const CssStyle& css);
+
+    void leave(const pugi::xml_node& element);
+
+    // What an element passes on to what it holds.
+    struct Inherited {
+        lectoro::EPUBAlignment alignment = lectoro::EPUBAlignment::Start;
+        double indent = 0;
+        double indentShare = 0;
+        bool bold = false;
+        bool italic = false;
+        bool breakAfter = false;
+        // The text's size as a share of the medium size (the reader's), and the level of the
+        // heading it is in (0 for none).
+        double fontScale = 1;
+        int level = 0;
+        lectoro::EPUBTextDirection direction = lectoro::EPUBTextDirection::Auto;
+        // The text's colour where the book sets one (0xRRGGBBAA).
+        std::optional<uint32_t> color;
+        // The case its letters are drawn in.
+        lectoro::EPUBTextCase textCase = lectoro::EPUBTextCase::None;
+        bool smallCaps = false;
+        CssWhiteSpace whiteSpace = CssWhiteSpace::Normal;
+        // The lines drawn with it (EPUBTextDecoration): an element's own are added to those
+        // round it, which it cannot take away.
+        uint8_t decoration = 0;
+        bool hidden = false;
+        // The element's own box, as the book draws it, is the last of m_openBoxes.
+        bool ownsBox = false;
+        // Its ::first-line is the last of the first lines (a record of its own).
+        bool ownsFirstLine = false;
+        lectoro::EPUBBlockBox box;
+        ListStyle list;
+        // A list, an item, a table or a part of one, which XhtmlLists reads.
+        bool listOrTable = false;
+    };
+
+    // The size and direction an element gives its text: its own font size (a heading's
+    // level sets one when the book does not), its dir attribute, then its CSS direction.
+    void inheritText(
+        Inherited& inherited, const CssStyle& css, const pugi::xml_node& element, int headingLevel);
+
+    static constexpr double minimumFontScale = 0.4;
+    static constexpr double maximumFontScale = 5;
+
+    // The size the emphasis keeps for text in a style: 0 where it is its level's own.
+    static double recordedSize(const Inherited& style);
+
+    // What an element's own declarations change in what it passes on.
+    void inherit(Inherited& inherited, const CssStyle& css);
+
+    // A block's box starts where its text will.
+    void openBox();
+
+    // ... and ends after its last character; a block without text draws none, and neither
+    // do those it held, which closed before it.
+    void closeBox();
+
+    void startParagraph(bool lineOfBlock);
+
+    // A block's ::first-letter waits for the block's first letter, in it or in a block it
+    // opens (whose own rules go over it). Only what styles a letter is kept: its weight,
+    // slant, size, case, colour and lines; a float that would drop it into the lines below
+    // is not read, so a drop capital stands raised on the first line.
+    void noteFirstLetter(const CssStyle& css);
+
+    // Text that may hold the first letter a block's ::first-letter styles: the letter (with
+    // the punctuation round it) in that style, the rest in the text's own.
+    void appendTextAfterFirstLetter(std::string_view raw);
+
+    // A block's ::first-line: its first paragraph's, which starts where its text will. A block
+    // opening another at the same place shares its first line, the inner block's rules over
+    // the outer's; one whose block holds no text is dropped when the block ends.
+    void noteFirstLine(const CssStyle& css);
+
+    // Text written from `before` on, in the current style.
+    void noteEmphasis(size_t before);
+
+    void noteColor(size_t before);
+
+    // The style an element has: the sheet's rules, then its own style attribute.
+    CssStyle cssOf(
+        const pugi::xml_node& element, CssStyle* firstLine = nullptr, CssStyle* firstLetter = nullptr) const;
+
+    void appendPicture(const pugi::xml_node& element, std::string_view local, const CssStyle& css);
+
+    const StyleSheet* m_sheet = nullptr;
+    const XhtmlResources* m_resources = nullptr;
+    // The svg elements around the one being read, innermost last.
+    std::vector<SvgBox> m_svgBoxes;
+    std::vector<Inherited> m_styles;
+    // The boxes of the blocks around the text being read (indices into the result's), innermost last.
+    std::vector<size_t> m_openBoxes;
+    XhtmlListsAndTables m_lists;
+    // Whether the block being entered draws no box of its own (a table's row or cell).
+    bool m_boxesLeftOut = false;
+    bool m_pendingPageBreak = false;
+    double m_rootScale = 1;
+
+    XhtmlText m_result;
+    size_t m_headingDepth = 0;
+    std::pair<size_t, int> m_headingStart { 0, 0 };
+    bool m_pendingSpace = false;
+    bool m_pendingBreak = false;
+    // Line breaks of preformatted text still to be written, and whether the next one read
+    // is the one right after a <pre>.
+    size_t m_keptBreaks = 0;
+    bool m_dropsLeadingNewline = false;
+    // Where columnAtEnd() has counted to, and the column there.
+    size_t m_columnCountedTo = 0;
+    size_t m_column = 0;
+    bool m_textLeftOut = false;
+    // The ::first-letter rules of the block (at `depth` in m_styles) whose first letter is
+    // still to come.
+    struct PendingFirstLetter {
+        CssStyle css;
+        size_t depth = 0;
+    };
+    std::optional<PendingFirstLetter> m_firstLetter;
+};
+
+} // namespace companion

@@ -1,0 +1,398 @@
+#include "companion/books/XhtmlTextBuilder.h"
+
+#include "companion/books/XhtmlBoxStyle.h"
+#include "companion/books/XhtmlFirstLetter.h"
+#include "companion/books/XmlTree.h"
+#include "platform/base/Strings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+namespace companion {
+
+CssStyle XhtmlTextBuilder::useStyles(
+    const StyleSheet* sheet, const XhtmlResources* resources, const pugi::xml_node& body)
+{
+    m_sheet = sheet;
+    m_resources = resources;
+    std::vector<pugi::xml_node> outer;
+    for (auto node = body;
+         node && node.type() == pugi::node_element && outer.size() < StyleSheet::maxAncestorSteps;
+         node = node.parent())
+        outer.push_back(node);
+    Inherited inherited;
+    CssStyle css;
+    for (auto node = outer.rbegin(); node != outer.rend(); ++node) {
+        css = cssOf(*node);
+        // The page's own colour, under text the book may colour to stand on it.
+        if (css.backgroundColor && (*css.backgroundColor & 0xFF) != 0)
+            m_result.pageBackground = *css.backgroundColor;
+        inherit(inherited, css);
+        inheritText(inherited, css, *node, 0);
+        // What a rem is: the outermost element's size.
+        if (node == outer.rbegin())
+            m_rootScale = inherited.fontScale;
+    }
+    inherited.breakAfter = false;
+    m_pendingPageBreak = false;
+    m_styles.push_back(inherited);
+    return css;
+}
+
+void XhtmlTextBuilder::walk(const pugi::xml_node& body)
+{
+    walkXmlTree(
+        body, [this](const pugi::xml_node& node, size_t depth) { return enter(node, depth); },
+        [this](const pugi::xml_node& node, size_t) { leave(node); });
+}
+
+bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
+{
+    auto type = child.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+        if (m_textLeftOut)
+            return false;
+        if (m_firstLetter) {
+            appendTextAfterFirstLetter(child.value());
+            return false;
+        }
+        size_t before = m_result.text.size();
+        appendText(child.value());
+        noteEmphasis(before);
+        return false;
+    }
+    if (type != pugi::node_element)
+        return false;
+    m_dropsLeadingNewline = false;
+    ElementKind kind = classify(child.name());
+    if (kind.skipped)
+        return false;
+    // What the element's ::first-line rules give its first line, for a block.
+    CssStyle firstLineCss;
+    CssStyle firstLetterCss;
+    if (!m_styles.empty()) {
+        std::string_view local = xmlLocalName(child.name());
+        char lowered[16] = {};
+        if (local.size() < sizeof lowered) {
+            for (size_t index = 0; index < local.size(); ++index)
+                lowered[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(local[index])));
+            local = std::string_view(lowered, local.size());
+        }
+        CssStyle css
+            = cssOf(child, kind.block ? &firstLineCss : nullptr, kind.block ? &firstLetterCss : nullptr);
+        if ((css.display && *css.display == "none") || child.attribute("hidden"))
+            return false;
+        if (local == "img" || local == "image") {
+            appendPicture(child, local, css);
+            return false;
+        }
+        if (local == "svg")
+            m_svgBoxes.push_back(svgBoxOf(child, css));
+        Inherited inherited = m_styles.back();
+        inherited.ownsBox = false;
+        inherited.ownsFirstLine = false;
+        if (local == "b" || local == "strong" || local == "th")
+            inherited.bold = true;
+        if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
+            inherited.italic = true;
+        if (local == "center" || local == "th")
+            inherited.alignment = lectoro::EPUBAlignment::Center;
+        if (local == "pre") {
+            inherited.whiteSpace = CssWhiteSpace::Pre;
+            m_dropsLeadingNewline = true;
+        }
+        // A link draws no line of its own: the reader shows links as it always has.
+        const uint8_t ownLines = local == "u" || local == "ins"   ? lectoro::EPUBTextDecoration::Underline
+            : local == "s" || local == "strike" || local == "del" ? lectoro::EPUBTextDecoration::LineThrough
+                                                                  : 0;
+        inherited.decoration |= css.textDecoration.value_or(ownLines);
+        inherited.listOrTable = isListOrTableElement(local);
+        if (inherited.listOrTable)
+            m_lists.inheritStyle(local, child, css, inherited.list,
+                inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
+        inherit(inherited, css);
+        inheritText(inherited, css, child, kind.headingLevel);
+        m_styles.push_back(inherited);
+        if (inherited.listOrTable)
+            enterListOrTable(kind, local, child, css);
+        m_boxesLeftOut = m_lists.inTable() && m_lists.leavesOutBoxes(local);
+    }
+    if (kind.block) {
+        breakLine();
+        if (depthBelowBody == 0) {
+            ++m_result.topLevelBlocks;
+            m_result.blockStarts.push_back(nextOffset());
+        }
+        if (!m_styles.empty() && !m_boxesLeftOut)
+            openBox();
+        if (!m_styles.empty())
+            noteFirstLine(firstLineCss);
+        noteFirstLetter(firstLetterCss);
+    }
+    if (auto id = child.attribute("id"); id && *id.value())
+        anchor(id.value());
+    if (kind.headingLevel > 0)
+        beginHeading(kind.headingLevel);
+    return true;
+}
+
+void XhtmlTextBuilder::enterListOrTable(
+    const ElementKind& kind, std::string_view local, const pugi::xml_node& element, const CssStyle& css)
+{
+    if (kind.block)
+        breakLine();
+    const Inherited& style = m_styles.back();
+    const double size = std::abs(style.fontScale - 1) < 0.005 ? 0 : style.fontScale;
+    m_lists.enter(local, element, css, nextOffset(), style.list, size);
+}
+
+void XhtmlTextBuilder::leave(const pugi::xml_node& element)
+{
+    if (m_styles.size() > 1 && m_styles.back().listOrTable) {
+        char buffer[longestKnownName];
+        m_lists.leave(lowercaseLocalName(element.name(), buffer), m_result.text);
+    }
+    if (!m_svgBoxes.empty()) {
+        char buffer[longestKnownName];
+        if (lowercaseLocalName(element.name(), buffer) == "svg")
+            m_svgBoxes.pop_back();
+    }
+    // A block left before any letter of its own leaves none for its ::first-letter.
+    if (m_firstLetter && m_firstLetter->depth >= m_styles.size())
+        m_firstLetter.reset();
+    if (m_styles.size() > 1) {
+        if (m_styles.back().ownsBox)
+            closeBox();
+        if (m_styles.back().breakAfter)
+            m_pendingPageBreak = true;
+        // A block that held no text had no first line.
+        auto& firstLines = m_result.firstLines;
+        if (m_styles.back().ownsFirstLine && !firstLines.empty()
+            && firstLines.back().start >= m_result.text.size())
+            firstLines.pop_back();
+        m_styles.pop_back();
+    }
+    ElementKind kind = classify(element.name());
+    if (kind.headingLevel > 0)
+        closeHeading();
+    if (kind.block)
+        breakLine();
+}
+
+void XhtmlTextBuilder::inheritText(
+    Inherited& inherited, const CssStyle& css, const pugi::xml_node& element, int headingLevel)
+{
+    if (headingLevel > 0)
+        inherited.level = headingLevel;
+    if (css.fontSize) {
+        double base = css.fontSize->of == CssFontSize::Of::Parent ? inherited.fontScale
+            : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
+                                                                  : 1.0;
+        // A size no one could read, or one no page could hold, is brought back in reach.
+        inherited.fontScale = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+    } else if (headingLevel > 0) {
+        inherited.fontScale = std::clamp(
+            inherited.fontScale * headingScale(headingLevel), minimumFontScale, maximumFontScale);
+    }
+    std::string_view dir = element.attribute("dir").value();
+    if (dir == "rtl" || dir == "RTL")
+        inherited.direction = lectoro::EPUBTextDirection::RightToLeft;
+    else if (dir == "ltr" || dir == "LTR")
+        inherited.direction = lectoro::EPUBTextDirection::LeftToRight;
+    else if (dir == "auto")
+        inherited.direction = lectoro::EPUBTextDirection::Auto;
+    if (css.direction)
+        inherited.direction = *css.direction;
+}
+
+double XhtmlTextBuilder::recordedSize(const Inherited& style)
+{
+    double own = style.level > 0 ? headingScale(style.level) : 1.0;
+    return std::abs(style.fontScale - own) < 0.005 ? 0 : style.fontScale;
+}
+
+void XhtmlTextBuilder::inherit(Inherited& inherited, const CssStyle& css)
+{
+    if (css.bold)
+        inherited.bold = *css.bold;
+    if (css.italic)
+        inherited.italic = *css.italic;
+    if (css.textAlign)
+        inherited.alignment = *css.textAlign;
+    if (css.textIndent || css.textIndentPercent) {
+        inherited.indent = css.textIndent.value_or(0);
+        inherited.indentShare = css.textIndentPercent.value_or(0) / 100;
+    }
+    inherited.textCase = css.textCase.value_or(inherited.textCase);
+    inherited.smallCaps = css.smallCaps.value_or(inherited.smallCaps);
+    inherited.whiteSpace = css.whiteSpace.value_or(inherited.whiteSpace);
+    // A colour no one could see would hide the text: it keeps the one around it.
+    if (css.color && (*css.color & 0xFF) != 0)
+        inherited.color = *css.color;
+    inherited.hidden = css.hidden.value_or(inherited.hidden);
+    inherited.box = blockBoxOf(css, inherited.color);
+    // A hidden block keeps the room its box takes, and draws none of it.
+    if (inherited.hidden) {
+        inherited.box.background = 0;
+        inherited.box.border = {};
+    }
+    if (css.breakBefore.value_or(false))
+        m_pendingPageBreak = true;
+    inherited.breakAfter = css.breakAfter.value_or(false);
+}
+
+void XhtmlTextBuilder::openBox()
+{
+    Inherited& style = m_styles.back();
+    if (!drawsBlockBox(style.box))
+        return;
+    style.ownsBox = true;
+    style.box.start = nextOffset();
+    m_result.boxes.push_back(style.box);
+    m_openBoxes.push_back(m_result.boxes.size() - 1);
+}
+
+void XhtmlTextBuilder::closeBox()
+{
+    size_t index = m_openBoxes.back();
+    m_openBoxes.pop_back();
+    auto& box = m_result.boxes[index];
+    box.end = m_result.text.size();
+    if (box.end <= box.start)
+        m_result.boxes.erase(m_result.boxes.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void XhtmlTextBuilder::noteFirstLetter(const CssStyle& css)
+{
+    if (m_styles.empty())
+        return;
+    const bool styles = css.bold || css.italic || css.fontSize || css.color || css.textCase || css.smallCaps
+        || css.textDecoration;
+    if (!styles)
+        return;
+    if (m_firstLetter) {
+        m_firstLetter->css.merge(css);
+    } else {
+        m_firstLetter = PendingFirstLetter { css, 0 };
+    }
+    m_firstLetter->depth = m_styles.size();
+}
+
+void XhtmlTextBuilder::appendTextAfterFirstLetter(std::string_view raw)
+{
+    std::string valid;
+    std::string_view text = raw;
+    if (!base::isValidUtf8(text)) {
+        valid = base::validUtf8BySequence(text);
+        text = valid;
+    }
+    const size_t letterEnd = firstLetterEnd(text);
+    size_t before = m_result.text.size();
+    if (letterEnd > 0) {
+        Inherited letter = m_styles.back();
+        const CssStyle& css = m_firstLetter->css;
+        letter.bold = css.bold.value_or(letter.bold);
+        letter.italic = css.italic.value_or(letter.italic);
+        letter.textCase = css.textCase.value_or(letter.textCase);
+        letter.smallCaps = css.smallCaps.value_or(letter.smallCaps);
+        if (css.color && (*css.color & 0xFF) != 0)
+            letter.color = *css.color;
+        letter.decoration |= css.textDecoration.value_or(0);
+        if (css.fontSize) {
+            double base = css.fontSize->of == CssFontSize::Of::Parent ? letter.fontScale
+                : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
+                                                                      : 1.0;
+            letter.fontScale = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+        }
+        m_firstLetter.reset();
+        m_styles.push_back(letter);
+        appendValidText(text.substr(0, letterEnd));
+        noteEmphasis(before);
+        m_styles.pop_back();
+        before = m_result.text.size();
+    } else if (text.find_first_not_of(" \t\n\r\f") != std::string_view::npos) {
+        // Words that open with no letter (a dash set apart) take the block's first
+        // letter with them: none later is styled.
+        m_firstLetter.reset();
+    }
+    appendValidText(text.substr(letterEnd));
+    noteEmphasis(before);
+}
+
+void XhtmlTextBuilder::noteFirstLine(const CssStyle& css)
+{
+    const Inherited& style = m_styles.back();
+    double size = 0;
+    if (css.fontSize) {
+        double base = css.fontSize->of == CssFontSize::Of::Parent ? style.fontScale
+            : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
+                                                                  : 1.0;
+        size = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+    }
+    if (auto line = firstLineOf(css, nextOffset(), size))
+        m_styles.back().ownsFirstLine = addFirstLine(m_result.firstLines, *line);
+}
+
+CssStyle XhtmlTextBuilder::cssOf(
+    const pugi::xml_node& element, CssStyle* firstLine, CssStyle* firstLetter) const
+{
+    CssStyle css;
+    if (m_sheet)
+        css = m_sheet->styleOf(element, firstLine, firstLetter);
+    if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
+        css.merge(parseCssDeclarations(inlineStyle.value()));
+    return css;
+}
+
+void XhtmlTextBuilder::appendPicture(
+    const pugi::xml_node& element, std::string_view local, const CssStyle& css)
+{
+    std::string_view href
+        = local == "img" ? element.attribute("src").value() : element.attribute("xlink:href").value();
+    if (href.empty())
+        href = element.attribute("href").value();
+    bool block
+        = css.display && (*css.display == "block" || *css.display == "flex" || *css.display == "table");
+    if (block)
+        breakLine();
+    // A block picture between two auto margins stands in the middle of its line, whatever
+    // its block's alignment; the text after it keeps the block's.
+    const bool centred = block && css.marginAuto[1] && css.marginAuto[3] && !m_styles.empty();
+    if (centred) {
+        Inherited own = m_styles.back();
+        own.alignment = lectoro::EPUBAlignment::Center;
+        own.indent = 0;
+        own.indentShare = 0;
+        own.ownsBox = false;
+        own.ownsFirstLine = false;
+        m_styles.push_back(own);
+    }
+    size_t before = m_result.text.size();
+    appendText(pictureCharacter);
+    if (centred)
+        m_styles.pop_back();
+    lectoro::EPUBPicture picture;
+    picture.offset = m_result.text.size() - pictureCharacter.size();
+    // Painted in the picture's place when it cannot be drawn.
+    picture.alt
+        = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
+    const bool inSvg = local == "image" && !m_svgBoxes.empty();
+    sizePicture(picture, element, css, inSvg ? &m_svgBoxes.back() : nullptr);
+    if (m_resources && m_resources->picture && !href.empty()) {
+        XhtmlPictureFile file = m_resources->picture(href);
+        picture.folder = std::move(file.folder);
+        picture.name = std::move(file.name);
+        picture.pixelWidth = file.width;
+        picture.pixelHeight = file.height;
+    }
+    m_result.pictures.push_back(std::move(picture));
+    noteEmphasis(before);
+    if (block)
+        breakLine();
+}
+
+} // namespace companion
