@@ -285,6 +285,7 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     parsed->listMarkers = std::move(extracted.listMarkers);
     parsed->tables = std::move(extracted.tables);
     parsed->firstLines = std::move(extracted.firstLines);
+    parsed->decorationLooks = std::move(extracted.decorationLooks);
     parsed->pageBackground = extracted.pageBackground;
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;

@@ -233,27 +233,14 @@ bool readListDeclaration(CssStyle& style, std::string_view property, std::string
     std::optional<std::string> type;
     std::optional<bool> inside;
     bool none = false;
-    size_t at = 0;
-    while (at < value.size()) {
-        while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at])))
-            ++at;
-        size_t end = at;
-        int depth = 0;
-        while (end < value.size() && (depth > 0 || !std::isspace(static_cast<unsigned char>(value[end])))) {
-            depth += value[end] == '(' ? 1 : value[end] == ')' ? -1 : 0;
-            ++end;
-        }
-        std::string_view word = value.substr(at, end - at);
-        at = end;
-        if (word.empty())
-            continue;
+    forEachValueWord(value, [&](std::string_view word) {
         if (word == "none")
             none = true;
         else if (isPosition(word))
             inside = word == "inside";
         else if (listMarkerStyleOf(word))
             type = std::string(word);
-    }
+    });
     style.listStyleType = type ? *type : std::string(none ? "none" : "disc");
     style.listStyleInside = inside.value_or(false);
     return true;
@@ -303,7 +290,7 @@ void XhtmlListsAndTables::inheritStyle(std::string_view local, const pugi::xml_n
 }
 
 void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& element, const CssStyle& css, size_t offset,
-    const ListStyle& style, double size)
+    const ListStyle& style, double size, bool hidden, const std::function<bool(const pugi::xml_node&)>& shown)
 {
     if (local == "ul" || local == "ol") {
         List list;
@@ -311,7 +298,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
             list.step = -1;
             list.next = 0;
             for (auto child = element.first_child(); child; child = child.next_sibling()) {
-                if (child.type() == pugi::node_element && xmlLocalName(child.name()) == "li")
+                if (child.type() == pugi::node_element && xmlLocalName(child.name()) == "li" && (!shown || shown(child)))
                     ++list.next;
             }
         }
@@ -332,7 +319,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
             list.next = *value;
         const int64_t value = list.next;
         list.next += list.step;
-        if (!style.type) {
+        if (!style.type || hidden) {
             m_items.push_back(-1);
             return;
         }

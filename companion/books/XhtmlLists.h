@@ -22,6 +22,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -98,9 +99,11 @@ public:
     void inheritStyle(std::string_view local, const pugi::xml_node&, CssStyle& css, ListStyle& style,
         bool parentRightToLeft = false) const;
     // An element entered whose content starts at byte `offset`, in `style`, its text at
-    // `size` (a share of the body's; 0 for the body's).
+    // `size` (a share of the body's; 0 for the body's). A `hidden` item (visibility: hidden)
+    // counts but draws no marker; a reversed list counts down from the number of its items
+    // `shown` tells it are shown (display: none takes none), all of them without it.
     void enter(std::string_view local, const pugi::xml_node&, const CssStyle& css, size_t offset, const ListStyle& style,
-        double size);
+        double size, bool hidden = false, const std::function<bool(const pugi::xml_node&)>& shown = {});
     // An element left, the text being `text` now.
     void leave(std::string_view local, std::string_view text);
     // Whether the boxes of blocks entered now are left out: a table draws its grid, its rows'

@@ -3,6 +3,7 @@
 #include "companion/books/XhtmlBoxStyle.h"
 #include "companion/books/XmlTree.h"
 #include "companion/books/XhtmlLists.h"
+#include "companion/books/XhtmlTextLook.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,21 +62,6 @@ std::optional<CssFontSize> fontSizeOf(std::string_view value)
     if (unit == "pt")
         return CssFontSize { Of::Medium, number / 12 };
     return std::nullopt;
-}
-
-template <class Each> void forEachWord(std::string_view text, Each&& each)
-{
-    size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-            ++at;
-        size_t end = at;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
-            ++end;
-        if (end > at)
-            each(text.substr(at, end - at));
-        at = end;
-    }
 }
 
 bool breaksPage(std::string_view value)
@@ -157,8 +143,6 @@ void CssStyle::merge(const CssStyle& over)
         smallCaps = over.smallCaps;
     if (over.whiteSpace)
         whiteSpace = over.whiteSpace;
-    if (over.textDecoration)
-        textDecoration = over.textDecoration;
     if (over.maxWidth || over.maxWidthPercent) {
         maxWidth = over.maxWidth;
         maxWidthPercent = over.maxWidthPercent;
@@ -191,6 +175,7 @@ void CssStyle::merge(const CssStyle& over)
         margin = over.margin;
     mergeBoxStyle(*this, over);
     mergeListStyle(*this, over);
+    mergeTextLook(*this, over);
 }
 
 CssStyle parseCssDeclarations(std::string_view declarations)
@@ -203,7 +188,7 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             value = std::string(trimmed(std::string_view(value).substr(0, important)));
         if (property != "margin" && readBoxDeclaration(style, property, value))
             return;
-        if (readListDeclaration(style, property, value))
+        if (readListDeclaration(style, property, value) || readTextLookDeclaration(style, property, value))
             return;
         if (property == "text-align") {
             if (value == "center")
@@ -235,27 +220,12 @@ CssStyle parseCssDeclarations(std::string_view declarations)
         } else if (property == "font-variant" || property == "font-variant-caps") {
             // Small capitals of every kind are drawn alike; the other variants change no letter.
             bool small = false;
-            forEachWord(value, [&](std::string_view word) {
+            forEachValueWord(value, [&](std::string_view word) {
                 small = small || word == "small-caps" || word == "all-small-caps" || word == "petite-caps"
                     || word == "all-petite-caps" || word == "unicase";
             });
             if (small || value == "normal" || value == "none")
                 style.smallCaps = small;
-        } else if (property == "text-decoration" || property == "text-decoration-line") {
-            // The lines named; the shorthand's style, colour and thickness are not read (a line
-            // is drawn solid, in the text's colour, as thick as its face sets it). The
-            // shorthand naming no line draws none.
-            uint8_t lines = 0;
-            bool named = false;
-            forEachWord(value, [&](std::string_view word) {
-                using Lines = lectoro::EPUBTextDecoration;
-                lines |= word == "underline" ? Lines::Underline : word == "overline" ? Lines::Overline
-                    : word == "line-through"                    ? Lines::LineThrough
-                                                                : 0;
-                named = named || word == "none" || word == "underline" || word == "overline" || word == "line-through";
-            });
-            if (named || (property == "text-decoration" && value != "inherit" && value != "initial" && value != "unset"))
-                style.textDecoration = lines;
         } else if (property == "font-style") {
             style.italic = value == "italic" || value == "oblique";
         } else if (property == "font-weight") {
@@ -431,7 +401,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
     };
     collect(&m_universal);
     collect(lookup(m_byTag, tag));
-    forEachWord(classes, [&](std::string_view name) { collect(lookup(m_byClass, name)); });
+    forEachValueWord(classes, [&](std::string_view name) { collect(lookup(m_byClass, name)); });
     if (!id.empty())
         collect(lookup(m_byId, id));
     std::sort(applying.begin(), applying.end(), [](const Rule* a, const Rule* b) {

@@ -59,6 +59,18 @@ struct CssStyle {
     // The lines text-decoration (or text-decoration-line) draws, EPUBTextDecoration's bits;
     // 0 for none.
     std::optional<uint8_t> textDecoration;
+    // How the lines the element draws itself look (XhtmlTextLook.h): text-decoration-style,
+    // -color (an empty colour: currentcolor, the element's) and -thickness (in ems of the
+    // element's own size when `ofFont`, else CSS pixels; 0 as the face sets it); and the
+    // family font-family names.
+    struct DecorationThickness {
+        double value = 0;
+        bool ofFont = false;
+    };
+    std::optional<lectoro::EPUBDecorationStyle> decorationStyle;
+    std::optional<std::optional<uint32_t>> decorationColor;
+    std::optional<DecorationThickness> decorationThickness;
+    std::optional<lectoro::EPUBFontFamily> fontFamily;
     // In ems of the body text, or a percentage of the width the block's lines are set in;
     // below zero the first line hangs.
     std::optional<double> textIndent;
@@ -119,6 +131,26 @@ bool addFirstLine(std::vector<lectoro::EPUBFirstLine>& lines, const lectoro::EPU
 // `separators` ("a: 1; b: 2", or a viewport's "width=600, height=800" with '='), both trimmed.
 void forEachProperty(std::string_view list, std::string_view separators, char assign,
     const std::function<void(std::string_view name, std::string_view value)>& each);
+
+// Calls `each(word)` for every word of a value, apart by white space, a function's
+// parentheses kept whole ("underline rgb(0, 0, 255)": two words).
+template <class Each> void forEachValueWord(std::string_view text, Each&& each)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+            ++at;
+        size_t end = at;
+        int depth = 0;
+        while (end < text.size() && (depth > 0 || !(text[end] == ' ' || (text[end] >= '\t' && text[end] <= '\r')))) {
+            depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+            ++end;
+        }
+        if (end > at)
+            each(text.substr(at, end - at));
+        at = end;
+    }
+}
 
 // A CSS colour (#rgb, #rrggbb and their alpha forms, rgb()/rgba(), hsl()/hsla(), a named colour,
 // transparent) as 0xRRGGBBAA; nothing for what is none of these (currentcolor included).

@@ -48,6 +48,8 @@ struct XhtmlText {
     std::vector<lectoro::EPUBTable> tables;
     // Paragraphs' first lines as ::first-line sets them.
     std::vector<lectoro::EPUBFirstLine> firstLines;
+    // The looks of the lines drawn with the text (EPUBEmphasis::decorationLook).
+    std::vector<lectoro::EPUBDecorationLooks> decorationLooks;
     uint32_t pageBackground = 0;
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;

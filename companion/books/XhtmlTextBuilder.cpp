@@ -209,19 +209,23 @@ void XhtmlTextBuilder::noteEmphasis(size_t before)
     while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
         ++before;
     const double size = recordedSize(style);
-    const lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase,
-        style.smallCaps, style.decoration, style.hidden };
+    lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase, style.smallCaps,
+        style.decoration, style.hidden };
+    run.decorationLook = style.look.index;
+    run.family = style.look.family;
     if (before >= text.size() || run == lectoro::EPUBEmphasis { run.start, run.end })
         return;
     auto& emphasis = m_result.emphasis;
     // A run that goes on after the separator of the one before is the same run.
-    if (!emphasis.empty()
-        && emphasis.back()
-            == lectoro::EPUBEmphasis { emphasis.back().start, emphasis.back().end, run.bold, run.italic,
-                run.size, run.textCase, run.smallCaps, run.decoration, run.hidden }
-        && emphasis.back().end + 1 >= before && text.find('\n', emphasis.back().end) >= before) {
-        emphasis.back().end = text.size();
-        return;
+    if (!emphasis.empty()) {
+        lectoro::EPUBEmphasis goingOn = run;
+        goingOn.start = emphasis.back().start;
+        goingOn.end = emphasis.back().end;
+        if (emphasis.back() == goingOn && emphasis.back().end + 1 >= before
+            && text.find('\n', emphasis.back().end) >= before) {
+            emphasis.back().end = text.size();
+            return;
+        }
     }
     emphasis.push_back(run);
 }

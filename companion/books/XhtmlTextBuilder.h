@@ -10,6 +10,7 @@
 #include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XhtmlText.h"
+#include "companion/books/XhtmlTextLook.h"
 
 #include <pugixml.hpp>
 
@@ -114,6 +115,8 @@ private:
         // The lines drawn with it (EPUBTextDecoration): an element's own are added to those
         // round it, which it cannot take away.
         uint8_t decoration = 0;
+        // How those lines look, and the face family (XhtmlTextLook.h).
+        InheritedTextLook look;
         bool hidden = false;
         // The element's own box, as the book draws it, is the last of m_openBoxes.
         bool ownsBox = false;

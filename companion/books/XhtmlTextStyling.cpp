@@ -109,13 +109,16 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         const uint8_t ownLines = local == "u" || local == "ins"   ? lectoro::EPUBTextDecoration::Underline
             : local == "s" || local == "strike" || local == "del" ? lectoro::EPUBTextDecoration::LineThrough
                                                                   : 0;
-        inherited.decoration |= css.textDecoration.value_or(ownLines);
+        const uint8_t ownDecoration = css.textDecoration.value_or(ownLines);
+        inherited.decoration |= ownDecoration;
         inherited.listOrTable = isListOrTableElement(local);
         if (inherited.listOrTable)
             m_lists.inheritStyle(local, child, css, inherited.list,
                 inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
         inherit(inherited, css);
         inheritText(inherited, css, child, kind.headingLevel);
+        inheritTextLook(inherited.look, css, local, ownDecoration, inherited.color, inherited.fontScale,
+            m_result.decorationLooks);
         m_styles.push_back(inherited);
         if (inherited.listOrTable)
             enterListOrTable(kind, local, child, css);
@@ -147,7 +150,12 @@ void XhtmlTextBuilder::enterListOrTable(
         breakLine();
     const Inherited& style = m_styles.back();
     const double size = std::abs(style.fontScale - 1) < 0.005 ? 0 : style.fontScale;
-    m_lists.enter(local, element, css, nextOffset(), style.list, size);
+    // Only the items shown count: a reversed list counts down from their number.
+    auto countsAsItem = [this](const pugi::xml_node& item) {
+        const CssStyle itemCss = cssOf(item);
+        return !item.attribute("hidden") && (!itemCss.display || *itemCss.display == "list-item");
+    };
+    m_lists.enter(local, element, css, nextOffset(), style.list, size, style.hidden, countsAsItem);
 }
 
 void XhtmlTextBuilder::leave(const pugi::xml_node& element)

@@ -5,9 +5,11 @@
 
 #include "LectoroSDKWithReader/readersdk/records/PXPageVO.h"
 #include "platform/print/Canvas.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/TextMetrics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -31,6 +33,69 @@ bool pageImageShowsText(const lectoro::PXPageVO& page)
     return page.textLayer.has_value() && !page.src.empty();
 }
 
+void drawDecorationLine(print::Canvas& canvas, DecorationSpan span, double middle, double thickness,
+    lectoro::EPUBDecorationStyle style, int side, const ui::Color& color)
+{
+    using Style = lectoro::EPUBDecorationStyle;
+    const double t = std::max(1.0, thickness);
+    const double left = span.left, width = span.width;
+    if (width <= 0 || color.isClear())
+        return;
+    auto band = [&](double at) { canvas.fillRect({ { left, at - t / 2 }, { width, t } }, color); };
+    switch (style) {
+    case Style::Solid:
+        band(middle);
+        return;
+    case Style::Double: {
+        // Two lines a thickness apart: the second further from the letters (an underline's
+        // below, an overline's above), a line-through's two about its middle.
+        if (side == 0) {
+            band(middle - t);
+            band(middle + t);
+        } else {
+            band(middle);
+            band(middle + side * 2 * t);
+        }
+        return;
+    }
+    case Style::Dotted: {
+        // Round dots as wide as the line, a dot apart, the stretch starting and ending in one.
+        const size_t count = std::max<size_t>(1, static_cast<size_t>(std::floor((width + t) / (2 * t))));
+        const double step = count > 1 ? (width - t) / static_cast<double>(count - 1) : 0;
+        for (size_t dot = 0; dot < count; ++dot)
+            canvas.fillPath(ui::BezierPath::ovalIn({ { left + step * static_cast<double>(dot), middle - t / 2 }, { t, t } }), color);
+        return;
+    }
+    case Style::Dashed: {
+        // Dashes three thicknesses long, two apart, stretched a little so the stretch starts
+        // and ends in a whole dash.
+        const double gap = 2 * t;
+        const size_t count = std::max<size_t>(1, static_cast<size_t>(std::round((width + gap) / (5 * t))));
+        const double step = (width + gap) / static_cast<double>(count);
+        for (size_t dash = 0; dash < count; ++dash)
+            canvas.fillRect({ { left + step * static_cast<double>(dash), middle - t / 2 }, { step - gap, t } }, color);
+        return;
+    }
+    case Style::Wavy: {
+        // A wave about the line's place, as thick as the line, rising and falling by about its
+        // thickness over a span of three.
+        const double amplitude = std::max(1.0, t);
+        const double half = std::max(3.0, 3 * t);
+        // Whole waves, cut at the stretch's ends.
+        ui::BezierPath wave;
+        wave.moveTo({ left, middle });
+        double sign = -1;
+        for (double x = left; x < left + width; x += half, sign = -sign)
+            wave.addQuadCurve({ x + half, middle }, { x + half / 2, middle + sign * 2 * amplitude });
+        canvas.save();
+        canvas.clipToRect({ { left, middle - 2 * amplitude - t }, { width, 4 * amplitude + 2 * t } });
+        canvas.strokePath(wave, color, t);
+        canvas.restore();
+        return;
+    }
+    }
+}
+
 void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const ui::Color& ink, bool bookColors)
 {
     // Tables' header rows drawn again where the page goes on with their rows.
@@ -52,7 +117,9 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
     }
     // The lines a book draws with its text: under- and overlines beneath the letters, a
     // line-through over them; each where the face's file places it from the baseline its
-    // first letter is drawn on, across the stretch, at least a point thick.
+    // first letter is drawn on, across the stretch, at least a point thick, in its own style
+    // and colour (the text's where it names none; the reading mode's ink where the book's
+    // colours are not shown).
     const auto decorations = layout.decorationLines();
     auto drawDecorations = [&](bool through) {
         using Lines = lectoro::EPUBTextDecoration;
@@ -63,17 +130,24 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
                 + (lineBox - ui::TextMetrics::lineHeight(font)) * 0.75;
             const double baseline = canvas.baselineOf(font, top);
             const auto metrics = decoration.face->decorationLines();
-            const ui::Color color = bookColors ? decoration.color.value_or(ink) : ink;
-            auto band = [&](double middle, double thickness) {
-                thickness = std::max(1.0, thickness);
-                canvas.fillRect({ { decoration.rect.minX(), middle - thickness / 2 }, { decoration.rect.size.width, thickness } }, color);
+            // Each kind where the face places it: an underline's top and an overline's foot stay
+            // where the face's own would be, whatever its thickness; a line-through keeps its middle.
+            auto draw = [&](size_t kind, double faceThickness, double faceMiddle, int side) {
+                const auto& look = decoration.looks[kind];
+                const ui::Color color = !bookColors ? ink
+                    : look.color                    ? colorOfRgba(*look.color)
+                                                    : decoration.color.value_or(ink);
+                const double thickness
+                    = std::max(1.0, look.thickness > 0 ? look.thickness * layout.style().fontSize : faceThickness);
+                const double middle = faceMiddle + side * (thickness - std::max(1.0, faceThickness)) / 2;
+                drawDecorationLine(canvas, { decoration.rect.minX(), decoration.rect.size.width }, middle, thickness, look.style, side, color);
             };
             if (through && (decoration.lines & Lines::LineThrough))
-                band(baseline - metrics.strikeOffset + metrics.strikeThickness / 2, metrics.strikeThickness);
+                draw(2, metrics.strikeThickness, baseline - metrics.strikeOffset + metrics.strikeThickness / 2, 0);
             if (!through && (decoration.lines & Lines::Underline))
-                band(baseline - metrics.underlineOffset, metrics.underlineThickness);
+                draw(0, metrics.underlineThickness, baseline - metrics.underlineOffset, 1);
             if (!through && (decoration.lines & Lines::Overline))
-                band(baseline - metrics.ascent + metrics.underlineThickness / 2, metrics.underlineThickness);
+                draw(1, metrics.underlineThickness, baseline - metrics.ascent + std::max(1.0, metrics.underlineThickness) / 2, -1);
         }
     };
     drawDecorations(false);

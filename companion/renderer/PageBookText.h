@@ -31,6 +31,16 @@ bool pageImageShowsText(const lectoro::PXPageVO&);
 // every word is in `ink`.
 void drawLayoutText(const PageTextLayout&, print::Canvas&, const ui::Color& ink, bool bookColors = true);
 
+// A line drawn with text (text-decoration) across the span, about `middle` (its centre),
+// `thickness` thick, in its style: `side` is where it lies from the letters (1 under them,
+// -1 over them, 0 through them), where a double line's second line goes.
+struct DecorationSpan {
+    double left = 0;
+    double width = 0;
+};
+void drawDecorationLine(print::Canvas&, DecorationSpan, double middle, double thickness, lectoro::EPUBDecorationStyle,
+    int side, const ui::Color&);
+
 // The markers of the list items the layout set (a shape or a number beside each item's first
 // line), and the lines of its tables' grids, in `ink` or (`bookColors`) the book's colours.
 void drawListMarkers(const PageTextLayout&, print::Canvas&, const ui::Color& ink, bool bookColors = true);

@@ -14,6 +14,7 @@ std::vector<PageTextLayout::DecorationLine> PageTextLayout::decorationLines() co
     // The stretch being drawn, and the last letter in it: spaces join it only when a letter
     // follows them on the line.
     bool open = false;
+    uint16_t look = 0;
     const Cluster* lastInk = nullptr;
     auto close = [&]() {
         if (open && lastInk) {
@@ -36,7 +37,7 @@ std::vector<PageTextLayout::DecorationLine> PageTextLayout::decorationLines() co
         if (open) {
             const DecorationLine& line = lines.back();
             // The same line of text, the next character to the right, in the same lines.
-            const bool goesOn = line.lines == cluster.decoration && line.color == color
+            const bool goesOn = line.lines == cluster.decoration && line.color == color && look == cluster.decorationLook
                 && std::abs(line.rect.minY() - cluster.rect.minY()) < 0.01
                 && std::abs(line.rect.size.height - cluster.rect.size.height) < 0.01
                 && lastInk && cluster.rect.minX() >= lastInk->rect.maxX() - 0.01;
@@ -48,8 +49,11 @@ std::vector<PageTextLayout::DecorationLine> PageTextLayout::decorationLines() co
             continue;
         }
         if (!open) {
-            const GlyphAdvances& face = faces(cluster.level, cluster.bold, cluster.italic, cluster.size);
+            const GlyphAdvances& face = faces(cluster.level, cluster.bold, cluster.italic, cluster.size, cluster.family);
             lines.push_back({ cluster.byteStart, cluster.byteEnd, cluster.rect, &face, color, cluster.decoration });
+            look = cluster.decorationLook;
+            if (look > 0 && look <= m_style.decorationLooks.size())
+                lines.back().looks = m_style.decorationLooks[look - 1];
             open = true;
         }
         lastInk = &cluster;

@@ -22,9 +22,7 @@ namespace {
 
 enum Direction : uint8_t { Neutral = 0, LeftToRight = 1, RightToLeft = 2, Digit = 3 };
 
-} // namespace
-
-uint8_t PageTextLayout::directionOf(char32_t codePoint)
+uint8_t directionOfCodePoint(char32_t codePoint)
 {
     if (codePoint < 0x80) {
         if ((codePoint >= 'a' && codePoint <= 'z') || (codePoint >= 'A' && codePoint <= 'Z'))
@@ -43,6 +41,33 @@ uint8_t PageTextLayout::directionOf(char32_t codePoint)
     default:
         return Neutral;
     }
+}
+
+} // namespace
+
+uint8_t PageTextLayout::directionOf(char32_t codePoint)
+{
+    return directionOfCodePoint(codePoint);
+}
+
+bool paragraphReadsRightToLeft(const lectoro::EPUBParagraphStyle& paragraph, std::string_view text, size_t first)
+{
+    if (paragraph.direction != lectoro::EPUBTextDirection::Auto)
+        return paragraph.direction == lectoro::EPUBTextDirection::RightToLeft;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    for (size_t at = first; at < text.size() && text[at] != '\n';) {
+        utf8proc_int32_t codePoint = 0;
+        auto length = utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
+        if (length <= 0) {
+            ++at;
+            continue;
+        }
+        at += static_cast<size_t>(length);
+        const uint8_t direction = directionOfCodePoint(static_cast<char32_t>(codePoint));
+        if (direction == LeftToRight || direction == RightToLeft)
+            return direction == RightToLeft;
+    }
+    return false;
 }
 
 bool PageTextLayout::paragraphRunsRightToLeft(size_t first) const

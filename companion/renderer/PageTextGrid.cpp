@@ -424,19 +424,37 @@ std::vector<PageTextLayout::MarkerBox> PageTextLayout::listMarkers() const
         if (place.cluster >= m_clusters.size() || place.marker >= m_style.listMarkers.size())
             continue;
         const auto& marker = m_style.listMarkers[place.marker];
-        const auto box = listMarkerBox(m_style, marker);
+        auto box = listMarkerBox(m_style, marker);
         const ui::Rect& first = m_clusters[place.cluster].rect;
+        // A marker wider than the indent (a long number in Chinese numerals) comes closer to
+        // its item rather than past the page's edge, and keeps some of the margin (half an
+        // em at most) between it and the screen's edge.
+        double leftRoom = std::clamp(m_style.insets.left, 0.0, m_style.fontSize / 2);
+        double rightRoom = std::clamp(m_style.insets.right, 0.0, m_style.fontSize / 2);
+        // An outside one wider than the room left it there is drawn smaller, down to 0.4 of
+        // its size, to stand apart from its item's words; still wider, it takes the margin
+        // to the screen's edge as well.
+        if (!marker.inside) {
+            const double room = place.rightToLeft ? m_pageSize.width - rightRoom - (place.left + place.width + box.gap)
+                                                  : place.left - box.gap - leftRoom;
+            const std::string text = listMarkerText(marker);
+            if (!text.empty() && box.width > room && room > 0) {
+                const double own = marker.size > 0 ? marker.size : 1;
+                const double scale = std::clamp(room / box.width, 0.4, 1.0);
+                box.face = &m_style.faceOf(0, false, false, own * scale);
+                box.width = box.face->widthOf(text);
+            }
+            if (box.width > room) {
+                leftRoom = 0;
+                rightRoom = 0;
+            }
+        }
         // Outside: in the indent before the line's edge; inside: just before its first letter.
         double x = 0;
         if (place.rightToLeft)
             x = marker.inside ? first.maxX() + box.gap : place.left + place.width + box.gap;
         else
             x = marker.inside ? first.minX() - box.gap - box.width : place.left - box.gap - box.width;
-        // A marker wider than the indent (a long number in Chinese numerals) comes closer to
-        // its item rather than past the page's edge, and keeps some of the margin (half an
-        // em at most) between it and the screen's edge.
-        const double leftRoom = std::clamp(m_style.insets.left, 0.0, m_style.fontSize / 2);
-        const double rightRoom = std::clamp(m_style.insets.right, 0.0, m_style.fontSize / 2);
         x = std::clamp(x, leftRoom, std::max(leftRoom, m_pageSize.width - rightRoom - box.width));
         const uint32_t rgba = m_clusters[place.cluster].color;
         drawn.push_back({ place.marker, { { x, first.origin.y }, { box.width, first.size.height } }, box.face,

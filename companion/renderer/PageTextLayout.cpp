@@ -176,6 +176,8 @@ void PageTextLayout::splitIntoClusters()
             cluster.textCase = emphasis->textCase;
             cluster.smallCaps = emphasis->smallCaps;
             cluster.decoration = emphasis->decoration;
+            cluster.decorationLook = emphasis->decorationLook;
+            cluster.family = emphasis->family;
             cluster.hidden = emphasis->hidden;
         }
         while (picture != m_style.pictures.end() && picture->offset < cluster.byteStart)
@@ -245,7 +247,7 @@ const GlyphAdvances& PageTextLayout::faceOfCluster(const Cluster& cluster) const
 {
     if (cluster.placedFace)
         return *cluster.placedFace;
-    return m_style.faceOf(cluster.level, cluster.bold, cluster.italic, cluster.size);
+    return m_style.faceOf(cluster.level, cluster.bold, cluster.italic, cluster.size, cluster.family);
 }
 
 void PageTextLayout::layOut()
@@ -268,7 +270,7 @@ void PageTextLayout::layOut()
     // The faces looked up once per level, emphasis and size, not once per character.
     FaceLookup faces(m_style);
     auto faceOf = [&](const Cluster& cluster) -> const GlyphAdvances& {
-        return faces(cluster.level, cluster.bold, cluster.italic, cluster.size);
+        return faces(cluster.level, cluster.bold, cluster.italic, cluster.size, cluster.family);
     };
     auto pictureSize = [&](const Cluster& cluster) {
         return m_style.pictureSize(m_style.pictures[static_cast<size_t>(cluster.picture)], width, columnHeight);
@@ -390,9 +392,13 @@ void PageTextLayout::layOut()
     bool lineHasWord = false;
     size_t lineStart = 0;
     // A hanging first line reaches into its box's own room, never out of a table's cell.
+    // The room a paragraph's first line leaves at its start, which a paragraph read right to
+    // left leaves at the right (`firstLineX`: set from the left, then mirrored).
+    double firstLineX = 0;
     auto indentOfLine = [&]() {
-        const double roomBefore = rows.inRow() ? 0 : BlockBoxRoom::lineLeft(fullWidth, frame);
-        return BlockBoxRoom::firstLineIndent(*current, m_style.fontSize, width, roomBefore) + insideMarker;
+        const double roomBefore = rows.inRow() ? 0 : BlockBoxRoom::roomBeforeLines(fullWidth, frame, rightToLeft);
+        firstLineX = BlockBoxRoom::firstLineIndent(*current, m_style.fontSize, width, roomBefore) + insideMarker;
+        return firstLineX;
     };
     // A finished line: its characters take the line's height, and move as the paragraph
     // aligns them.
@@ -427,6 +433,10 @@ void PageTextLayout::layOut()
             alignLine(lineStart, end, left, width, endsParagraph, 3);
         if (m_hasRightToLeft || rightToLeft)
             orderLineForReading(lineStart, end, rightToLeft);
+        if (rightToLeft && lineStart == paragraphFirst && firstLineX != 0) {
+            for (size_t index = lineStart; index < end; ++index)
+                m_clusters[index].rect.origin.x -= firstLineX;
+        }
         lineStart = end;
     };
     auto newLine = [&](double spacing, size_t end, bool endsParagraph) {
@@ -605,7 +615,7 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
             continue;
         }
         const GlyphAdvances* levelFace
-            = cluster.placedFace ? cluster.placedFace : &faces(cluster.level, cluster.bold, cluster.italic, cluster.size);
+            = cluster.placedFace ? cluster.placedFace : &faces(cluster.level, cluster.bold, cluster.italic, cluster.size, cluster.family);
         std::optional<ui::Color> color;
         if (cluster.placedWord >= 0)
             color = m_style.placement->words[static_cast<size_t>(cluster.placedWord)].color;

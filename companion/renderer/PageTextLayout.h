@@ -51,6 +51,10 @@ struct FixedPagePlacement;
 // never before a combining mark. Pages are cut (ReflowPagination.h) and laid out here by it.
 bool lineMayBreakBetween(char32_t before, char32_t after);
 
+// Whether the paragraph whose text starts at byte `first` reads right to left: as the book
+// says, else as its first letter that has a direction (PageTextDirection.cpp).
+bool paragraphReadsRightToLeft(const lectoro::EPUBParagraphStyle&, std::string_view text, size_t first);
+
 struct PageTextStyle {
     double fontSize = 18;
     // The body's line height; a heading's grows with its size in the same ratio.
@@ -76,6 +80,9 @@ struct PageTextStyle {
     std::vector<lectoro::EPUBTable> tables;
     // Paragraphs' first lines set apart (EPUBFirstLine): applied as the lines are broken.
     std::vector<lectoro::EPUBFirstLine> firstLines;
+    // The looks of the lines drawn with the text, which the emphasis names; kept whole by
+    // forRange, as the emphasis it clips names them by their place here.
+    std::vector<lectoro::EPUBDecorationLooks> decorationLooks;
     // The header rows of the tables whose body this text holds, drawn again over a page or a
     // column that starts in the body (PageTextGrid.h): no part of this text, so nothing
     // selects, searches or marks them there.
@@ -102,8 +109,10 @@ struct PageTextStyle {
     double paragraphSpacing() const;
     double lineHeightOf(const GlyphAdvances&) const;
     // The face and size of the text at a heading level (0 for the body), bold or italic, at
-    // the size its level gives it or (`size` > 0) at that share of the body's size.
-    const GlyphAdvances& faceOf(int level, bool bold = false, bool italic = false, double size = 0) const;
+    // the size its level gives it or (`size` > 0) at that share of the body's size, in the
+    // family the book names (EPUBFontFamily).
+    const GlyphAdvances& faceOf(int level, bool bold = false, bool italic = false, double size = 0,
+        lectoro::EPUBFontFamily family = lectoro::EPUBFontFamily::Default) const;
     // The box a picture takes on a line: the size the book asks for (or the picture's own),
     // scaled down whole to fit the column and the page's height between its margins; a
     // picture that cannot be read takes a line of its `alt` text.
@@ -130,6 +139,7 @@ struct PageTextStyle {
         listMarkers = chapter.listMarkers;
         tables = chapter.tables;
         firstLines = chapter.firstLines;
+        decorationLooks = chapter.decorationLooks;
     }
 };
 
@@ -160,9 +170,15 @@ public:
     {
         return std::max(full / 4, full - lineLeft(full, frame) - frame.right);
     }
-    // Where a paragraph's first line starts from its lines' edge, in lines `width` wide with
-    // `roomBefore` between that edge and the column's: at most half the line in, and out no
-    // further than the column's edge.
+    // The room between a paragraph's lines and the column's edge on the side its lines start:
+    // the left for a paragraph read left to right, the right for one read right to left.
+    static double roomBeforeLines(double full, const Frame& frame, bool rightToLeft)
+    {
+        return rightToLeft ? std::max(0.0, full - lineLeft(full, frame) - lineWidth(full, frame)) : lineLeft(full, frame);
+    }
+    // Where a paragraph's first line starts from its lines' edge (their right edge, for a
+    // paragraph read right to left), in lines `width` wide with `roomBefore` between that edge
+    // and the column's: at most half the line in, and out no further than the column's edge.
     static double firstLineIndent(const lectoro::EPUBParagraphStyle& paragraph, double fontSize, double width, double roomBefore)
     {
         return std::clamp(paragraph.indent * fontSize + paragraph.indentShare * width, -roomBefore, width / 2);
@@ -200,11 +216,12 @@ public:
         : m_style(style)
     {
     }
-    const GlyphAdvances& operator()(int level, bool bold, bool italic, double size);
+    const GlyphAdvances& operator()(int level, bool bold, bool italic, double size,
+        lectoro::EPUBFontFamily family = lectoro::EPUBFontFamily::Default);
 
 private:
     const PageTextStyle& m_style;
-    std::array<const GlyphAdvances*, 7 * 4> m_levels {};
+    std::array<const GlyphAdvances*, 7 * 4 * 3> m_levels {};
     struct Sized {
         int key = 0;
         double size = 0;
@@ -264,7 +281,8 @@ public:
     // The lines the book draws with its text (EPUBTextDecoration): one for each stretch of a
     // line whose characters draw the same lines in the same colour, from its first letter to
     // its last (the spaces between its words are under it, those ending its line are not).
-    // `face` is its first letter's, whose file places the lines; `rect` is the stretch's box.
+    // `face` is its first letter's, whose file places the lines; `rect` is the stretch's box;
+    // `color` the text's; `looks` each line's style, colour (absent: the text's) and thickness.
     struct DecorationLine {
         size_t byteStart = 0;
         size_t byteEnd = 0;
@@ -272,6 +290,7 @@ public:
         const GlyphAdvances* face = nullptr;
         std::optional<ui::Color> color;
         uint8_t lines = 0;
+        lectoro::EPUBDecorationLooks looks {};
     };
     std::vector<DecorationLine> decorationLines() const;
     // Where the pictures are drawn: the picture (an index into the style's pictures) and
@@ -343,8 +362,11 @@ private:
         // The case its letters are drawn in (TextCase.h).
         lectoro::EPUBTextCase textCase = lectoro::EPUBTextCase::None;
         bool smallCaps = false;
-        // The lines drawn with it (EPUBTextDecoration).
+        // The lines drawn with it (EPUBTextDecoration), and how they look (counted from 1
+        // into the style's decorationLooks; 0: solid, in its colour).
         uint8_t decoration = 0;
+        uint16_t decorationLook = 0;
+        lectoro::EPUBFontFamily family = lectoro::EPUBFontFamily::Default;
         // The colour the book sets it in (0xRRGGBBAA), 0 for none.
         uint32_t color = 0;
         // Set in its room but not drawn (EPUBEmphasis::hidden).

@@ -23,13 +23,14 @@ double PageTextStyle::lineHeightOf(const GlyphAdvances& face) const
     return std::ceil(lineHeight * face.pointSize() / fontSize);
 }
 
-const GlyphAdvances& PageTextStyle::faceOf(int level, bool bold, bool italic, double size) const
+const GlyphAdvances& PageTextStyle::faceOf(int level, bool bold, bool italic, double size, lectoro::EPUBFontFamily family) const
 {
+    const auto inFamily = static_cast<uint8_t>(family);
     if (size > 0)
-        return glyphAdvances(textFace(bold || level > 0, italic), std::round(fontSize * size * 4) / 4);
+        return glyphAdvances(textFace(bold || level > 0, italic, inFamily), std::round(fontSize * size * 4) / 4);
     if (level <= 0)
-        return glyphAdvances(textFace(bold, italic), fontSize);
-    return glyphAdvances(textFace(true, italic), headingSize(level, fontSize));
+        return glyphAdvances(textFace(bold, italic, inFamily), fontSize);
+    return glyphAdvances(textFace(true, italic, inFamily), headingSize(level, fontSize));
 }
 
 ui::Size PageTextStyle::pictureSize(const lectoro::EPUBPicture& picture, double columnWidth, double columnHeight) const
@@ -63,20 +64,20 @@ bool PageTextStyle::pictureTakesAskedShape(const lectoro::EPUBPicture& picture)
         || (picture.widthPercent > 0 && picture.heightPerWidth > 0);
 }
 
-const GlyphAdvances& FaceLookup::operator()(int level, bool bold, bool italic, double size)
+const GlyphAdvances& FaceLookup::operator()(int level, bool bold, bool italic, double size, lectoro::EPUBFontFamily family)
 {
-    const int key = std::clamp(level, 0, 6) * 4 + (bold ? 2 : 0) + (italic ? 1 : 0);
+    const int key = (std::min<int>(static_cast<int>(family), 2) * 7 + std::clamp(level, 0, 6)) * 4 + (bold ? 2 : 0) + (italic ? 1 : 0);
     if (size <= 0) {
         auto& face = m_levels[static_cast<size_t>(key)];
         if (!face)
-            face = &m_style.faceOf(level, bold, italic);
+            face = &m_style.faceOf(level, bold, italic, 0, family);
         return *face;
     }
     for (const auto& sized : m_sized) {
         if (sized.key == key && sized.size == size)
             return *sized.face;
     }
-    const GlyphAdvances& face = m_style.faceOf(level, bold, italic, size);
+    const GlyphAdvances& face = m_style.faceOf(level, bold, italic, size, family);
     m_sized.push_back({ key, size, &face });
     return face;
 }
@@ -95,9 +96,12 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
     for (const auto& run : emphasis) {
         size_t from = std::max(run.start, start);
         size_t to = std::min(run.end, end);
-        if (from < to)
-            style.emphasis.push_back(
-                { from - start, to - start, run.bold, run.italic, run.size, run.textCase, run.smallCaps, run.decoration, run.hidden });
+        if (from < to) {
+            auto clipped = run;
+            clipped.start = from - start;
+            clipped.end = to - start;
+            style.emphasis.push_back(clipped);
+        }
     }
     style.paragraphs.clear();
     for (const auto& paragraph : paragraphs) {

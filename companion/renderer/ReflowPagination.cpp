@@ -168,10 +168,12 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // The room between the paragraph's lines and the column's edge, which a hanging first
     // line may take.
     double roomBefore = 0;
+    double roomAfter = 0;
     auto beginParagraph = [&](size_t offset) {
         auto frame = room.paragraphAt(offset);
         width = BlockBoxRoom::lineWidth(columnWidth, frame);
         roomBefore = BlockBoxRoom::lineLeft(columnWidth, frame);
+        roomAfter = BlockBoxRoom::roomBeforeLines(columnWidth, frame, true);
         pendingAbove = frame.above;
     };
     // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
@@ -209,12 +211,13 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         bool inEmphasis = emphasized != emphasis.end() && emphasized->start <= offset;
         bool bold = inEmphasis && emphasized->bold, italic = inEmphasis && emphasized->italic;
         double size = inEmphasis ? emphasized->size : 0;
+        const auto family = inEmphasis ? emphasized->family : lectoro::EPUBFontFamily::Default;
         if (firstLine && !own) {
             bold = firstLine->bold.value_or(bold);
             italic = firstLine->italic.value_or(italic);
             size = firstLine->size > 0 ? firstLine->size : size;
         }
-        return faces(level, bold, italic, size);
+        return faces(level, bold, italic, size, family);
     };
     // A line's height in a face, looked up again only when the face changes from word to word.
     const GlyphAdvances* heightFace = nullptr;
@@ -385,6 +388,11 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // The white space before the next word (text written without spaces breaks with none):
     // a run of kept spaces is as wide as its spaces, as the layout sets it.
     size_t spacesBefore = 0;
+    // In a chapter setting text in faces of other families, whose spaces differ from the
+    // reader's face's (a monospace one is twice as wide), each space in its own face.
+    const bool anyFamily = std::any_of(
+        emphasis.begin(), emphasis.end(), [](const auto& run) { return run.family != lectoro::EPUBFontFamily::Default; });
+    double spacesWidth = 0;
     // Spaces opening a paragraph are its indent (a line of preformatted code's): where they
     // start, the line starts, and their width.
     size_t paragraphFirst = 0;
@@ -408,8 +416,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         if (isBreakByte(c)) {
             if (paragraphStarts)
                 openingSpaces += faceAt(at).advance(U' ');
-            else
-                ++spacesBefore;
+            else if (++spacesBefore; anyFamily)
+                spacesWidth += faceAt(at).advance(U' ');
             ++at;
             continue;
         }
@@ -426,7 +434,12 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             // A paragraph that asks for a page of its own starts one.
             if (shown.breakBefore && pageHasContent && (y > pageTop || lineHasContent) && !rows.inRow())
                 newPageAt(lineFirst);
-            x = BlockBoxRoom::firstLineIndent(shown, style.fontSize, width, rows.inRow() ? 0 : roomBefore)
+            // A paragraph read right to left hangs out on the right, into the room there.
+            const double before = rows.inRow() ? 0
+                : (shown.indent < 0 || shown.indentShare < 0) && paragraphReadsRightToLeft(shown, text, paragraphFirst)
+                ? roomAfter
+                : roomBefore;
+            x = BlockBoxRoom::firstLineIndent(shown, style.fontSize, width, before)
                 + markers.insideRoom(style, paragraphFirst) + openingSpaces;
             openingSpaces = 0;
         }
@@ -480,8 +493,9 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             if (wide && end < text.size() && !isBreakByte(text[end]) && lineMayBreakBetween(codePoint, codePointAt(end)))
                 break;
         }
-        double gap = lineHasContent ? static_cast<double>(spacesBefore) * spaceWidth : 0;
+        double gap = !lineHasContent ? 0 : anyFamily ? spacesWidth : static_cast<double>(spacesBefore) * spaceWidth;
         spacesBefore = 0;
+        spacesWidth = 0;
         if (lineHasContent && x + gap + wordWidth > width) {
             endLine(0);
             gap = 0;

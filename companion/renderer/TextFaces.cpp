@@ -271,27 +271,23 @@ namespace {
 
 bool isBold(TextFace face)
 {
-    return face == TextFace::Heading || face == TextFace::BoldItalic;
+    return static_cast<int>(face) % 2 == 1;
 }
 
 bool isItalic(TextFace face)
 {
-    return face == TextFace::Italic || face == TextFace::BoldItalic;
+    return static_cast<int>(face) % 4 >= 2;
 }
 
+// The reader's own faces, in the library's bundle or the system's copy of the family; the
+// system's monospace and serif faces (fonts-dejavu), each in the order textFace counts them.
 const char* faceName(TextFace face)
 {
-    switch (face) {
-    case TextFace::Heading:
-        return "OpenSans-Bold";
-    case TextFace::Italic:
-        return "OpenSans-Italic";
-    case TextFace::BoldItalic:
-        return "OpenSans-BoldItalic";
-    case TextFace::Body:
-        break;
-    }
-    return "OpenSans-Regular";
+    static constexpr const char* names[] = { "OpenSans-Regular", "OpenSans-Bold", "OpenSans-Italic", "OpenSans-BoldItalic",
+        "DejaVuSansMono", "DejaVuSansMono-Bold", "DejaVuSansMono-Oblique", "DejaVuSansMono-BoldOblique", "DejaVuSerif",
+        "DejaVuSerif-Bold", "DejaVuSerif-Italic", "DejaVuSerif-BoldItalic" };
+    const auto index = static_cast<size_t>(face);
+    return index < std::size(names) ? names[index] : names[0];
 }
 
 std::optional<std::string> existingFile(const std::string& path)
@@ -305,6 +301,8 @@ std::optional<std::string> existingFile(const std::string& path)
 // The library's bundle first, then the system's copy of the same family.
 std::optional<std::string> locateFace(TextFace face)
 {
+    if (face >= TextFace::Mono)
+        return existingFile(std::string("/usr/share/fonts/truetype/dejavu/") + faceName(face) + ".ttf");
     if (auto path = base::Bundle::library().pathForResource(faceName(face), "ttf"))
         return path;
     return existingFile(std::string("/usr/share/fonts/truetype/open-sans/") + faceName(face) + ".ttf");
@@ -545,8 +543,15 @@ const GlyphAdvances& glyphAdvances(TextFace face, double pointSize)
     Faces& all = faces();
     std::lock_guard lock(all.mutex);
     auto& slot = all.sizes[{ faceName(face), pointSize }];
-    if (!slot)
-        slot = std::make_unique<GlyphAdvances>(faceFileLocked(all, face), face, pointSize);
+    if (!slot) {
+        const FaceFile* file = faceFileLocked(all, face);
+        // A system without the family's faces sets its text in the reader's own.
+        if (!file && face >= TextFace::Mono) {
+            face = static_cast<TextFace>(static_cast<int>(face) % 4);
+            file = faceFileLocked(all, face);
+        }
+        slot = std::make_unique<GlyphAdvances>(file, face, pointSize);
+    }
     return *slot;
 }
 

@@ -24,14 +24,29 @@
 
 namespace companion {
 
-// The body's regular face, the bold face (headings, strong text), and their italics.
-enum class TextFace : uint8_t { Body, Heading, Italic, BoldItalic };
+// The body's regular face, the bold face (headings, strong text), and their italics; then the
+// same four of the system's monospace face (code) and of its serif face, which a book names
+// by its CSS (EPUBFontFamily).
+enum class TextFace : uint8_t {
+    Body,
+    Heading,
+    Italic,
+    BoldItalic,
+    Mono,
+    MonoBold,
+    MonoItalic,
+    MonoBoldItalic,
+    Serif,
+    SerifBold,
+    SerifItalic,
+    SerifBoldItalic,
+};
 
-inline TextFace textFace(bool bold, bool italic)
+// `family` as EPUBFontFamily counts them: 0 the reader's own, 1 monospace, 2 serif.
+inline TextFace textFace(bool bold, bool italic, uint8_t family = 0)
 {
-    if (italic)
-        return bold ? TextFace::BoldItalic : TextFace::Italic;
-    return bold ? TextFace::Heading : TextFace::Body;
+    const int weightAndSlant = (italic ? 2 : 0) + (bold ? 1 : 0);
+    return static_cast<TextFace>((family <= 2 ? family : 0) * 4 + weightAndSlant);
 }
 
 class FaceFile;

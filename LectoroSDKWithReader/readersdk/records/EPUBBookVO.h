@@ -65,6 +65,23 @@ struct EPUBTextDecoration {
     static constexpr uint8_t LineThrough = 4;
 };
 
+// How a line drawn with text looks (CSS text-decoration-style, -color, -thickness): its
+// style, its colour (0xRRGGBBAA; none: the text's) and its thickness as a share of the
+// reader's body size (0: as the face sets it).
+enum class EPUBDecorationStyle : uint8_t { Solid, Double, Dotted, Dashed, Wavy };
+struct EPUBDecorationLook {
+    EPUBDecorationStyle style = EPUBDecorationStyle::Solid;
+    std::optional<uint32_t> color;
+    double thickness = 0;
+    bool operator==(const EPUBDecorationLook&) const = default;
+};
+// The look of each line a stretch draws: its underline, overline and line-through.
+using EPUBDecorationLooks = std::array<EPUBDecorationLook, 3>;
+
+// A face family the book names apart from the reader's own (CSS font-family): monospace
+// (code, pre, or a face the system takes for one) and serif.
+enum class EPUBFontFamily : uint8_t { Default, Monospace, Serif };
+
 struct EPUBEmphasis {
     size_t start = 0;
     size_t end = 0;
@@ -83,6 +100,10 @@ struct EPUBEmphasis {
     // Not drawn (CSS visibility: hidden): it keeps its room on the page, and the text keeps
     // it, so search still finds it.
     bool hidden = false;
+    // How its lines look: counted from 1 into the chapter's decorationLooks; 0, each solid in
+    // the text's colour.
+    uint16_t decorationLook = 0;
+    EPUBFontFamily family = EPUBFontFamily::Default;
     bool operator==(const EPUBEmphasis&) const = default;
 };
 
@@ -360,6 +381,8 @@ struct EPUBChapterContent {
     std::vector<EPUBListMarker> listMarkers;
     std::vector<EPUBTable> tables;
     std::vector<EPUBFirstLine> firstLines;
+    // The looks of the lines drawn with the text, which EPUBEmphasis::decorationLook names.
+    std::vector<EPUBDecorationLooks> decorationLooks;
     // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
     uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS

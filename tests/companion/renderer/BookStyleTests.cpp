@@ -207,6 +207,43 @@ TEST(BookStyle, AlignmentEmphasisAndIndentsAreSetOnThePage)
 
 // Where a paragraph's first and second lines start from the column's left edge, set in a
 // 600-wide page as the block's CSS asks.
+// A chapter of indented paragraphs cut into pages, each holding the lines its layout sets.
+void expectPagesHoldIndentedLines(const std::string& body)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    auto layout = companion::reflowLayoutFor(3, 0, 0, 0, { 420, 640 });
+    auto pages = companion::paginateText(extracted.text, layout, companiontest::chapterContentOf(extracted));
+    ASSERT_GT(pages.count(), 2u);
+    companion::PageTextStyle style = layout.textStyle(extracted.headings);
+    style.paragraphs = extracted.paragraphs;
+    style.boxes = extracted.boxes;
+    companiontest::expectPagesHoldTheirLayoutsLines(extracted.text, pages, layout, style);
+}
+
+// A page's style for a chapter of indented paragraphs: a box's em is the sheet's 16 pixels,
+// the body's the same, so indents and boxes read in ems.
+companion::PageTextStyle indentedStyle(const companion::XhtmlText& extracted)
+{
+    companion::PageTextStyle style;
+    style.fontSize = 16;
+    style.paragraphs = extracted.paragraphs;
+    style.boxes = extracted.boxes;
+    return style;
+}
+
+// Each line of the chapter laid out on a page 600 wide: its top, and its ink's left and right.
+std::map<double, std::pair<double, double>> linesOf(const std::string& body)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    companion::PageTextLayout page(extracted.text, { 600, 800 }, indentedStyle(extracted));
+    std::map<double, std::pair<double, double>> lines;
+    for (const auto& run : page.runs()) {
+        auto [line, added] = lines.emplace(run.rect.minY(), std::pair { run.rect.minX(), run.rect.maxX() });
+        line->second = { std::min(line->second.first, run.rect.minX()), std::max(line->second.second, run.rect.maxX()) };
+    }
+    return lines;
+}
+
 struct IndentCase {
     const char* css;
     // In ems of the body text, then as shares of the column's width.
@@ -234,19 +271,12 @@ TEST(BookStyle, FirstLinesHangIntoTheirBlocksRoomAndIndentByShares)
                               "asks for in lists of terms and in bibliographies, over several lines of the page.";
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.css);
-        auto extracted = companion::extractXhtmlText(xhtmlChapter(std::string("<p style=\"") + testCase.css + "\">" + words + "</p>"));
-        companion::PageTextStyle style;
-        // A box's em is the sheet's 16 pixels: the body's the same, so the cases read in ems.
-        style.fontSize = 16;
-        style.paragraphs = extracted.paragraphs;
-        style.boxes = extracted.boxes;
-        companion::PageTextLayout page(extracted.text, { 600, 800 }, style);
+        const auto lines = linesOf(std::string("<p style=\"") + testCase.css + "\">" + words + "</p>");
+        ASSERT_GE(lines.size(), 2u);
         std::map<double, double> lineLefts;
-        for (const auto& run : page.runs()) {
-            auto [line, added] = lineLefts.emplace(run.rect.minY(), run.rect.minX());
-            line->second = std::min(line->second, run.rect.minX());
-        }
-        ASSERT_GE(lineLefts.size(), 2u);
+        for (const auto& [top, edges] : lines)
+            lineLefts[top] = edges.first;
+        const companion::PageTextStyle style = indentedStyle({});
         const double left = style.insets.left, width = 600 - style.insets.left - style.insets.right;
         // Shares of the width the lines are set in past the ems, which the cases keep apart.
         const double restWidth = width - testCase.restEms * style.fontSize;
@@ -265,14 +295,50 @@ TEST(BookStyle, PagesCutHoldTheLinesHangingAndShareIndentsSet)
         body += std::string("<p style=\"") + css + "\">Each paragraph sets its first line apart from the rest: the "
             "quick brown fox jumps over the lazy dog and the carter comes down the hill " + std::to_string(paragraph) + "</p>";
     }
-    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
-    auto layout = companion::reflowLayoutFor(3, 0, 0, 0, { 420, 640 });
-    auto pages = companion::paginateText(extracted.text, layout, companiontest::chapterContentOf(extracted));
-    ASSERT_GT(pages.count(), 2u);
-    companion::PageTextStyle style = layout.textStyle(extracted.headings);
-    style.paragraphs = extracted.paragraphs;
-    style.boxes = extracted.boxes;
-    companiontest::expectPagesHoldTheirLayoutsLines(extracted.text, pages, layout, style);
+    expectPagesHoldIndentedLines(body);
+}
+
+TEST(BookStyle, AParagraphReadRightToLeftHangsItsFirstLineOutOnTheRight)
+{
+    struct Case {
+        const char* css;
+        // Each line's right end in from the column's right edge, in ems.
+        double firstEms, restEms;
+    };
+    const Case cases[] = {
+        { "padding-right: 2em; text-indent: -2em", 0, 2 },
+        { "margin-right: 3em; text-indent: -1em", 2, 3 },
+        // No further out than the column's edge on that side...
+        { "padding-right: 1em; text-indent: -4em", 0, 1 },
+        // ... whatever room the other side leaves.
+        { "padding-left: 3em; text-indent: -2em", 0, 0 },
+        { "text-indent: 2em", 2, 0 },
+    };
+    const std::string words = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ";
+    std::string paragraph;
+    for (int word = 0; word < 24; ++word)
+        paragraph += words;
+    for (const char* direction : { " dir=\"rtl\"", "" }) {
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(std::string(testCase.css) + direction);
+            const auto lines = linesOf(std::string("<p") + direction + " style=\"" + testCase.css + "\">" + paragraph + "</p>");
+            ASSERT_GE(lines.size(), 2u);
+            std::map<double, double> lineRights;
+            for (const auto& [top, edges] : lines)
+                lineRights[top] = edges.second;
+            const companion::PageTextStyle style = indentedStyle({});
+            const double right = 600 - style.insets.right;
+            EXPECT_NEAR(lineRights.begin()->second, right - testCase.firstEms * style.fontSize, 0.01);
+            EXPECT_NEAR(std::next(lineRights.begin())->second, right - testCase.restEms * style.fontSize, 0.01);
+        }
+    }
+    // The pages cut hold the lines so hung, on either side.
+    std::string body;
+    for (int index = 0; index < 40; ++index) {
+        body += std::string("<p style=\"") + (index % 2 ? "padding-right: 3em" : "padding-left: 3em")
+            + "; text-indent: -3em\">" + paragraph + std::to_string(index) + "</p>";
+    }
+    expectPagesHoldIndentedLines(body);
 }
 
 TEST(BookStyle, HiddenTextKeepsItsRoomAndIsNotDrawn)

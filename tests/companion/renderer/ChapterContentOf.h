@@ -18,7 +18,19 @@ inline lectoro::EPUBChapterContent chapterContentOf(const companion::XhtmlText& 
     content.boxes = extracted.boxes;
     content.listMarkers = extracted.listMarkers;
     content.tables = extracted.tables;
+    content.decorationLooks = extracted.decorationLooks;
     return content;
+}
+
+// What the chapter's emphasis sets over the first letter of `word` (nothing set where none does).
+inline lectoro::EPUBEmphasis emphasisAt(const companion::XhtmlText& extracted, std::string_view word)
+{
+    const size_t at = extracted.text.find(word);
+    for (const auto& run : extracted.emphasis) {
+        if (run.start <= at && at < run.end)
+            return run;
+    }
+    return {};
 }
 
 } // namespace companiontest

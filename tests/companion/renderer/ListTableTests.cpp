@@ -91,6 +91,13 @@ TEST(ListMarkers, ItemsAreNumberedAndMarkedAsABrowserDoesWithoutTouchingTheText)
         { "an item shown as a block is no item and counts not",
             R"(<ol><li style="display: block">a</li><li>b</li></ol>)", {}, { "1." } },
         { "an empty item shows no marker but counts", "<ol><li></li><li>b</li></ol>", {}, { "2." } },
+        { "a hidden item counts and shows no marker", R"(<ol><li style="visibility: hidden">a</li><li>b</li></ol>)", {}, { "2." } },
+        { "an item in a hidden list shows none unless visible again",
+            R"(<ol style="visibility: hidden"><li>a</li><li style="visibility: visible">b</li></ol>)", {}, { "2." } },
+        { "an item not shown counts not", R"(<ol><li>a</li><li style="display: none">x</li><li>b</li></ol>)", {}, { "1.", "2." } },
+        { "a reversed list counts down from the items shown",
+            R"(<ol reversed=""><li>a</li><li hidden="">x</li><li class="gone">y</li><li style="display: block">z</li><li>b</li></ol>)",
+            "<style>.gone { display: none }</style>", { "2.", "1." } },
         { "an item opening with a list shows the inner list's marker", "<ol><li><ul><li>a</li></ul>b</li></ol>", {}, { "◦" } },
     };
     for (const auto& testCase : cases) {
@@ -177,16 +184,21 @@ TEST(ListMarkers, NumbersAreWrittenInTheirStyle)
     }
 }
 
+// A chapter's lists laid out in the reader's style on a page of `size`.
+companion::PageTextLayout listsLaidOut(const companion::XhtmlText& extracted, ui::Size size)
+{
+    companion::PageTextStyle style = companion::reflowLayoutFor(0, 0, 0, 0, size).textStyle();
+    style.boxes = extracted.boxes;
+    style.listMarkers = extracted.listMarkers;
+    return companion::PageTextLayout(extracted.text, size, style);
+}
+
 TEST(ListMarkers, AnOutsideMarkerHangsInTheIndentAndAnInsideOneTakesRoomInTheLine)
 {
     auto extracted = companion::extractXhtmlText(xhtmlChapter(
         R"(<p>Before.</p><ol><li>First item</li><li>Second item</li></ol><ul style="list-style-position: inside"><li>Inside item</li></ul>)"));
     ASSERT_EQ(extracted.listMarkers.size(), 3u);
-    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
-    companion::PageTextStyle style = layout.textStyle();
-    style.boxes = extracted.boxes;
-    style.listMarkers = extracted.listMarkers;
-    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    const auto page = listsLaidOut(extracted, { 600, 800 });
     const auto markers = page.listMarkers();
     ASSERT_EQ(markers.size(), 3u);
     auto runAt = [&](const char* words) {
@@ -217,9 +229,7 @@ TEST(ListMarkers, AnOutsideMarkerHangsInTheIndentAndAnInsideOneTakesRoomInTheLin
 
     // A list read right to left is indented from the right, its markers there.
     auto rightToLeft = companion::extractXhtmlText(xhtmlChapter("<p>\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</p><ol dir=\"rtl\"><li>\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D</li></ol>"));
-    style.boxes = rightToLeft.boxes;
-    style.listMarkers = rightToLeft.listMarkers;
-    companion::PageTextLayout rtlPage(rightToLeft.text, layout.pageSize, style);
+    const auto rtlPage = listsLaidOut(rightToLeft, { 600, 800 });
     ASSERT_EQ(rtlPage.listMarkers().size(), 1u);
     const auto runs = rtlPage.runs();
     ASSERT_FALSE(runs.empty());
@@ -230,6 +240,37 @@ TEST(ListMarkers, AnOutsideMarkerHangsInTheIndentAndAnInsideOneTakesRoomInTheLin
     EXPECT_NEAR(itemRight, paragraphRight - 40, 0.5);
     EXPECT_GT(rtlPage.listMarkers().front().rect.minX(), itemRight);
     EXPECT_LE(rtlPage.listMarkers().front().rect.maxX(), paragraphRight + 0.5);
+}
+
+TEST(ListMarkers, AWideMarkerStandsApartFromItsItemAndOnTheScreen)
+{
+    // Long numbers in the counting systems whose figures are wide, on a phone, either way.
+    for (const char* direction : { "", " dir=\"rtl\"" }) {
+        for (const char* type : { "cjk-ideographic", "hiragana", "katakana", "cjk-decimal", "upper-roman" }) {
+            SCOPED_TRACE(std::string(type) + direction);
+            const std::string item = *direction ? "\u05E2\u05D5\u05DC\u05DD" : "item";
+            auto extracted = companion::extractXhtmlText(xhtmlChapter(std::string("<ol") + direction + " start=\"1234\" style=\"list-style-type: "
+                + type + "\"><li>" + item + "</li><li>" + item + "</li><li>" + item + "</li></ol>"));
+            ASSERT_EQ(extracted.listMarkers.size(), 3u);
+            const auto page = listsLaidOut(extracted, { 390, 700 });
+            const auto markers = page.listMarkers();
+            ASSERT_EQ(markers.size(), 3u);
+            for (size_t index = 0; index < markers.size(); ++index) {
+                const auto& marker = markers[index];
+                const size_t byte = extracted.listMarkers[index].start;
+                const auto start = static_cast<int64_t>(base::utf16Length(std::string_view(extracted.text).substr(0, byte)));
+                const ui::Rect item = page.rectForRange({ start, start + 1 });
+                EXPECT_GE(marker.rect.minX(), 0);
+                EXPECT_LE(marker.rect.maxX(), 390);
+                if (*direction)
+                    EXPECT_GE(marker.rect.minX(), page.rectForRange({ start, start + 4 }).maxX()) << index;
+                else
+                    EXPECT_LE(marker.rect.maxX(), item.minX()) << index;
+                // Drawn no smaller than it must be to fit: a short one at the item's size.
+                EXPECT_LE(marker.face->pointSize(), page.style().fontSize);
+            }
+        }
+    }
 }
 
 TEST(ListMarkers, PagesCutHoldTheLinesOfLongListsTheirLayoutsSet)

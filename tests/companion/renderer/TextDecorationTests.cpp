@@ -11,6 +11,7 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
+#include "companion/renderer/ChapterContentOf.h"
 #include "platform/print/Canvas.h"
 
 #include <cairo.h>
@@ -19,6 +20,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,12 +32,7 @@ using Decoration = lectoro::EPUBTextDecoration;
 // The lines drawn with the first letter of `word` in the chapter.
 uint8_t linesAt(const companion::XhtmlText& extracted, std::string_view word)
 {
-    const size_t at = extracted.text.find(word);
-    for (const auto& run : extracted.emphasis) {
-        if (run.start <= at && at < run.end)
-            return run.decoration;
-    }
-    return 0;
+    return companiontest::emphasisAt(extracted, word).decoration;
 }
 
 TEST(TextDecoration, LinesAreReadFromElementsAndCssAndAddUpInward)
@@ -94,6 +93,7 @@ DecoratedPage layOut(const std::string& markup, ui::Size pageSize = { 360, 600 }
     companion::PageTextStyle style = layout.textStyle(laid.extracted.headings);
     style.emphasis = laid.extracted.emphasis;
     style.colors = laid.extracted.colors;
+    style.decorationLooks = laid.extracted.decorationLooks;
     laid.page = std::make_unique<companion::PageTextLayout>(laid.extracted.text, layout.pageSize, style);
     return laid;
 }
@@ -215,6 +215,208 @@ TEST(TextDecoration, EachLineIsPaintedWhereTheFacePlacesIt)
     // Past the line's end (its trailing space and the plain word after it), no line.
     const double after = lines[0].rect.maxX() + 2;
     EXPECT_LT(painted.darkestIn(after, lines[0].rect.minY() + lines[0].rect.size.height * 0.75, lines[0].rect.maxY()), 60);
+}
+
+// The look of the line of `kind` (0 under, 1 over, 2 through) drawn with `word`.
+lectoro::EPUBDecorationLook lookAt(const companion::XhtmlText& extracted, std::string_view word, size_t kind)
+{
+    const auto run = companiontest::emphasisAt(extracted, word);
+    return run.decorationLook > 0 ? extracted.decorationLooks.at(run.decorationLook - 1)[kind] : lectoro::EPUBDecorationLook {};
+}
+
+TEST(TextDecoration, EachLineKeepsTheStyleColourAndThicknessOfTheElementThatDrawsIt)
+{
+    using Style = lectoro::EPUBDecorationStyle;
+    struct Case {
+        const char* name;
+        std::string markup;
+        std::string head;
+        size_t kind;
+        lectoro::EPUBDecorationLook look;
+    };
+    const uint32_t red = 0xFF0000FF, blue = 0x0000FFFF, green = 0x008000FF;
+    const Case cases[] = {
+        { "the shorthand's style and colour", R"(<p><span style="text-decoration: underline wavy red">word</span></p>)", {}, 0,
+            { Style::Wavy, red, 0 } },
+        { "a colour written as a function, with its alpha",
+            R"(<p><span style="text-decoration: overline rgba(0, 0, 255, 0.5) dashed">word</span></p>)", {}, 1,
+            { Style::Dashed, 0x0000FF80, 0 } },
+        { "the longhands", R"(<p><span class="x">word</span></p>)",
+            "<style>.x { text-decoration-line: line-through; text-decoration-style: double; text-decoration-color: #00f;"
+            " text-decoration-thickness: 4px }</style>",
+            2, { Style::Double, blue, 0.25 } },
+        { "a thickness in ems is the element's own",
+            R"(<p><span style="font-size: 2em; text-decoration: underline dotted 0.1em">word</span></p>)", {}, 0,
+            { Style::Dotted, std::nullopt, 0.2 } },
+        { "a thickness no letter would show under is a quarter of the letters'",
+            R"(<p><u style="text-decoration-thickness: 100px">word</u></p>)", {}, 0, { Style::Solid, std::nullopt, 0.25 } },
+        { "currentcolor is the colour of the element drawing the line, not of the text inside",
+            R"(<p><u style="color: green">a <span style="color: blue">word</span></u></p>)", {}, 0, { Style::Solid, green, 0 } },
+        { "an inner element's lines leave the outer's look alone",
+            R"(<p><span style="text-decoration: underline dotted red"><s style="text-decoration-color: blue">word</s></span></p>)",
+            {}, 0, { Style::Dotted, red, 0 } },
+        { "... and keep their own",
+            R"(<p><span style="text-decoration: underline dotted red"><s style="text-decoration-color: blue">word</s></span></p>)",
+            {}, 2, { Style::Solid, blue, 0 } },
+        { "a longhand on an element drawing no line changes none round it",
+            R"(<p><u style="text-decoration-style: wavy">a <span style="text-decoration-style: double">word</span></u></p>)", {}, 0,
+            { Style::Wavy, std::nullopt, 0 } },
+        { "the shorthand sets the longhands it leaves out back", R"(<p><span class="x" style="text-decoration: underline">word</span></p>)",
+            "<style>.x { text-decoration-style: wavy; text-decoration-color: red }</style>", 0, {} },
+        { "a plain underline needs no look of its own", "<p><u>word</u></p>", {}, 0, {} },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(testCase.markup, testCase.head));
+        const auto look = lookAt(extracted, "word", testCase.kind);
+        EXPECT_EQ(look.style, testCase.look.style);
+        EXPECT_EQ(look.color, testCase.look.color);
+        EXPECT_NEAR(look.thickness, testCase.look.thickness, 0.001);
+    }
+    // A chapter of a thousand spans alike holds their look once.
+    std::string spans;
+    for (int index = 0; index < 1000; ++index)
+        spans += R"(<span style="text-decoration: underline wavy red">w</span> )";
+    EXPECT_EQ(companion::extractXhtmlText(xhtmlChapter("<p>" + spans + "</p>")).decorationLooks.size(), 1u);
+}
+
+// A white surface with one line drawn on it, read pixel by pixel.
+struct DrawnLine {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface { nullptr, &cairo_surface_destroy };
+    const unsigned char* pixel(int x, int y) const
+    {
+        return cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get()) + x * 4;
+    }
+    bool inked(int x, int y) const { return pixel(x, y)[1] < 200; }
+    // The rows inked in a column, as runs [first, last].
+    std::vector<std::pair<int, int>> inkedRuns(int x) const
+    {
+        std::vector<std::pair<int, int>> runs;
+        for (int y = 0; y < 60; ++y) {
+            if (!inked(x, y))
+                continue;
+            if (!runs.empty() && runs.back().second == y - 1)
+                runs.back().second = y;
+            else
+                runs.push_back({ y, y });
+        }
+        return runs;
+    }
+};
+
+DrawnLine drawLine(lectoro::EPUBDecorationStyle style, int side, double thickness = 3, ui::Color color = ui::Color::black())
+{
+    DrawnLine drawn;
+    drawn.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 60));
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(drawn.surface.get()), &cairo_destroy);
+    {
+        print::Canvas canvas(context.get());
+        canvas.fillRect({ { 0, 0 }, { 200, 60 } }, ui::Color::white());
+        companion::drawDecorationLine(canvas, { 20, 160 }, 30.5, thickness, style, side, color);
+    }
+    cairo_surface_flush(drawn.surface.get());
+    return drawn;
+}
+
+TEST(TextDecoration, EachStyleIsDrawnAsItsName)
+{
+    using Style = lectoro::EPUBDecorationStyle;
+    // Solid: one band as thick as the line, across the span and no further.
+    {
+        const auto solid = drawLine(Style::Solid, 1);
+        for (int x : { 21, 100, 178 })
+            EXPECT_EQ(solid.inkedRuns(x), (std::vector<std::pair<int, int>> { { 29, 31 } })) << x;
+        EXPECT_TRUE(solid.inkedRuns(18).empty());
+        EXPECT_TRUE(solid.inkedRuns(182).empty());
+    }
+    // Double: two bands, a thickness apart; an underline's second under its first, an
+    // overline's over it, a line-through's two about its middle.
+    for (const auto& [side, firstTop, secondTop] : { std::tuple { 1, 29, 35 }, std::tuple { -1, 23, 29 }, std::tuple { 0, 26, 32 } }) {
+        SCOPED_TRACE(side);
+        const auto twice = drawLine(Style::Double, side);
+        EXPECT_EQ(twice.inkedRuns(100), (std::vector<std::pair<int, int>> { { firstTop, firstTop + 2 }, { secondTop, secondTop + 2 } }));
+    }
+    // Dotted and dashed: along the line's middle, ink and gaps in the thickness's rhythm,
+    // starting and ending in ink.
+    auto alongMiddle = [](const DrawnLine& drawn) {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < 200; ++x) {
+            if (!drawn.inked(x, 30))
+                continue;
+            if (!runs.empty() && runs.back().second == x - 1)
+                runs.back().second = x;
+            else
+                runs.push_back({ x, x });
+        }
+        return runs;
+    };
+    for (const auto& [style, count, inkLength, gapLength] :
+        { std::tuple { Style::Dotted, 27, 3, 3 }, std::tuple { Style::Dashed, 11, 9, 6 } }) {
+        SCOPED_TRACE(static_cast<int>(style));
+        const auto runs = alongMiddle(drawLine(style, 1));
+        ASSERT_EQ(runs.size(), static_cast<size_t>(count));
+        EXPECT_LE(std::abs(runs.front().first - 20), 1);
+        EXPECT_LE(std::abs(runs.back().second - 179), 1);
+        for (size_t index = 0; index < runs.size(); ++index) {
+            EXPECT_NEAR(runs[index].second - runs[index].first + 1, inkLength, 1.5) << index;
+            if (index > 0)
+                EXPECT_NEAR(runs[index].first - runs[index - 1].second - 1, gapLength, 1.5) << index;
+        }
+    }
+    // Wavy: unbroken across the span, rising over and falling under the line's place.
+    {
+        const auto wavy = drawLine(Style::Wavy, 1);
+        int highest = 60, lowest = 0;
+        for (int x = 21; x < 179; ++x) {
+            const auto runs = wavy.inkedRuns(x);
+            ASSERT_FALSE(runs.empty()) << x;
+            highest = std::min(highest, runs.front().first);
+            lowest = std::max(lowest, runs.back().second);
+        }
+        EXPECT_LT(highest, 28);
+        EXPECT_GT(lowest, 32);
+        EXPECT_LT(lowest - highest, 18);
+        EXPECT_TRUE(wavy.inkedRuns(15).empty());
+        EXPECT_TRUE(wavy.inkedRuns(185).empty());
+    }
+    // The colour as named, its alpha kept: half-clear red over white is pink.
+    {
+        const auto pink = drawLine(Style::Solid, 1, 3, ui::Color::fromRGB255(255, 0, 0, 0.5));
+        const unsigned char* pixel = pink.pixel(100, 30);
+        EXPECT_EQ(pixel[2], 255); // red
+        EXPECT_NEAR(pixel[1], 128, 2); // green
+        EXPECT_NEAR(pixel[0], 128, 2); // blue
+    }
+}
+
+TEST(TextDecoration, APageDrawsALineInItsOwnColourAndThicknessUnderTextOfAnother)
+{
+    // The underline is the paragraph's red at 3 pixels, under words the book sets in blue.
+    auto laid = layOut(R"(<p style="color: red; text-decoration: underline 3px">plain <span style="color: blue">blue words</span></p>)");
+    const auto lines = laid.page->decorationLines();
+    ASSERT_FALSE(lines.empty());
+    const auto painted = paint(*laid.page);
+    const std::string& text = laid.extracted.text;
+    // The space between the two blue words: nothing drawn there but the line.
+    double spaceX = 0;
+    for (const auto& run : laid.page->runs()) {
+        if (run.byteEnd == text.find(" words"))
+            spaceX = run.rect.maxX() + 1;
+    }
+    ASSERT_GT(spaceX, 0);
+    const auto& line = lines.back();
+    int redRows = 0, blueRows = 0;
+    for (double y = line.rect.minY(); y < line.rect.maxY(); ++y) {
+        const unsigned char* data = cairo_image_surface_get_data(painted.surface.get());
+        const unsigned char* pixel = data + static_cast<int>(y) * cairo_image_surface_get_stride(painted.surface.get()) + static_cast<int>(spaceX) * 4;
+        redRows += pixel[2] > 200 && pixel[1] < 80 && pixel[0] < 80;
+        blueRows += pixel[0] > 200 && pixel[2] < 80;
+    }
+    EXPECT_EQ(blueRows, 0);
+    // Three CSS pixels at the page's size, whole rows of them.
+    const double thickness = 3.0 / 16 * laid.page->style().fontSize;
+    EXPECT_GE(redRows, static_cast<int>(std::floor(thickness)));
+    EXPECT_LE(redRows, static_cast<int>(std::ceil(thickness)) + 1);
 }
 
 } // namespace
