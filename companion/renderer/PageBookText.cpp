@@ -152,7 +152,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
     };
     drawDecorations(false);
     for (const auto& run : runs) {
-        print::TextStyle style { run.face->font(), bookColors ? run.color.value_or(ink) : ink, ui::TextAlignment::Left, false };
+        print::TextStyle style { run.face->font(), bookColors ? run.color.value_or(ink) : ink, ui::TextAlignment::Left, false, true };
         // The tallest face's line box centred in the layout's line, as the canvas sets one
         // line; a smaller face lowered by its ascent's share of the difference (about three
         // quarters of a line box lie above the baseline).

@@ -34,7 +34,8 @@ namespace print::detail {
     X(cairo_ft_font_face_create_for_pattern) X(cairo_set_font_face) X(cairo_font_face_destroy) X(cairo_font_face_status) \
     X(cairo_get_scaled_font) X(cairo_scaled_font_text_to_glyphs) X(cairo_glyph_free) X(cairo_show_glyphs)            \
     X(cairo_ft_scaled_font_lock_face) X(cairo_ft_scaled_font_unlock_face) X(cairo_ft_font_face_create_for_ft_face)  \
-    X(cairo_font_face_set_user_data) X(cairo_glyph_extents) X(cairo_recording_surface_create)
+    X(cairo_font_face_set_user_data) X(cairo_glyph_extents) X(cairo_recording_surface_create)                          \
+    X(cairo_font_options_create) X(cairo_font_options_set_hint_metrics) X(cairo_set_font_options) X(cairo_font_options_destroy)
 
 struct CairoLibrary {
 #define LECTORO_CAIRO_SLOT(name) decltype(&::name) name = nullptr;

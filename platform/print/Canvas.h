@@ -37,6 +37,10 @@ struct TextStyle {
     ui::Color color = ui::Color::black();
     ui::TextAlignment alignment = ui::TextAlignment::Left;
     bool rightToLeft = false;
+    // Letters advance by the face's own widths at any scale, as a page's text was measured,
+    // rather than by widths rounded to the device's pixels: a word drawn small (a scaled-down
+    // page) then takes the room it was measured to take, never its neighbour's space.
+    bool linearAdvances = false;
 };
 
 class Canvas;

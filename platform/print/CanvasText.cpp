@@ -40,6 +40,12 @@ double Canvas::faceWidth(const std::string& utf8, const ui::Font& font)
 // baseline: the face's ascent and descent centred in the metric's line.
 static double beginLine(cairo_t* cr, const TextStyle& style, double top)
 {
+    if (style.linearAdvances) {
+        cairo_font_options_t* options = cairo.cairo_font_options_create();
+        cairo.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo.cairo_set_font_options(cr, options);
+        cairo.cairo_font_options_destroy(options);
+    }
     selectFont(cr, style.font);
     cairo.cairo_set_source_rgba(
         cr, style.color.redComponent(), style.color.greenComponent(), style.color.blueComponent(), style.color.alpha());
