@@ -128,7 +128,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
             const double lineBox = tallest[{ decoration.byteStart >= secondColumnAt, decoration.rect.origin.y }];
             const double top = decoration.rect.origin.y + (decoration.rect.size.height - lineBox) / 2
                 + (lineBox - ui::TextMetrics::lineHeight(font)) * 0.75;
-            const double baseline = canvas.baselineOf(font, top);
+            const double baseline = canvas.baselineOf(font, top, true);
             const auto metrics = decoration.face->decorationLines();
             // Each kind where the face places it: an underline's top and an overline's foot stay
             // where the face's own would be, whatever its thickness; a line-through keeps its middle.

@@ -148,8 +148,8 @@ public:
     double drawLine(const std::string& utf8, const TextStyle&, ui::Point origin,
         double maxWidth = std::numeric_limits<double>::infinity());
     // Where drawLine sets the baseline of a line in the font whose top is `top`: what lines
-    // drawn with the text (underlines) are placed from.
-    double baselineOf(const ui::Font&, double top);
+    // drawn with the text (underlines) are placed from; `linearAdvances` as the line's style has it.
+    double baselineOf(const ui::Font&, double top, bool linearAdvances = false);
     // The width the face sets the line at (before any narrowing).
     double faceWidth(const std::string& utf8, const ui::Font&);
     // Glyphs a shaper placed, of the face the font is drawn from (fontFileFor), on one line

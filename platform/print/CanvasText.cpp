@@ -55,10 +55,11 @@ static double beginLine(cairo_t* cr, const TextStyle& style, double top)
     return top + (lineHeight - (extents.ascent + extents.descent)) / 2 + extents.ascent;
 }
 
-double Canvas::baselineOf(const ui::Font& font, double top)
+double Canvas::baselineOf(const ui::Font& font, double top, bool linearAdvances)
 {
     cairo.cairo_save(m_cr);
-    const double baseline = beginLine(m_cr, TextStyle { font, ui::Color::black(), ui::TextAlignment::Left, false }, top);
+    const double baseline
+        = beginLine(m_cr, TextStyle { font, ui::Color::black(), ui::TextAlignment::Left, false, linearAdvances }, top);
     cairo.cairo_restore(m_cr);
     return baseline;
 }

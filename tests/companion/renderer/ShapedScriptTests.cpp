@@ -132,7 +132,8 @@ TEST(ShapedScripts, AWordIsDrawnInItsShapedGlyphsAndMeasuredAtTheirWidth)
         // the letters set one by one.
         const double lineHeight = ui::TextMetrics::lineHeight(run.face->font());
         const ui::Point origin { run.rect.origin.x, run.rect.origin.y + (run.rect.size.height - lineHeight) / 2 };
-        const print::TextStyle style { run.face->font(), ui::Color::black(), ui::TextAlignment::Left, false };
+        // In the style the page draws its words in.
+        const print::TextStyle style { run.face->font(), ui::Color::black(), ui::TextAlignment::Left, false, true };
         Picture shown = draw(pageSize, [&](print::Canvas& canvas) { companion::drawLayoutText(page, canvas, ui::Color::black()); });
         auto drawGlyphs = [&](const std::vector<companion::ShapedGlyph>& glyphs) {
             return draw(pageSize, [&](print::Canvas& canvas) {
