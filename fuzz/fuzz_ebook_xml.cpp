@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& run : extracted.emphasis) {
         if (run.start < emphasisEnd || run.start > run.end || run.end > extracted.text.size())
             std::abort();
+        // The look of its lines is one the chapter holds.
+        if (run.decorationLook > extracted.decorationLooks.size())
+            std::abort();
         emphasisEnd = run.end;
     }
     return 0;
