@@ -48,6 +48,9 @@ struct XhtmlText {
     std::vector<lectoro::EPUBTable> tables;
     // Paragraphs' first lines as ::first-line sets them.
     std::vector<lectoro::EPUBFirstLine> firstLines;
+    // Pictures and drop capitals floated to a side, and blocks starting under them.
+    std::vector<lectoro::EPUBFloat> floats;
+    std::vector<lectoro::EPUBClear> clears;
     uint32_t pageBackground = 0;
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;
