@@ -116,9 +116,12 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
             m_lists.inheritStyle(local, child, css, inherited.list,
                 inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
         inherit(inherited, css);
-        // A floated block's width is its picture's (XhtmlFloats.cpp).
-        if (!inherited.listOrTable && local != "img" && local != "svg" && local != "image" && !css.floatSide.value_or(0))
+        if (!inherited.listOrTable && local != "img" && local != "svg" && local != "image") {
             takeOwnWidth(inherited.box, css);
+            // A block floated right that holds text is a block at the right of its room.
+            if (css.floatSide.value_or(0) == 2)
+                inherited.box.autoMargin = { true, false };
+        }
         inheritText(inherited, css, child, kind.headingLevel);
         inherited.floating.reset();
         m_styles.push_back(inherited);

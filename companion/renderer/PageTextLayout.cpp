@@ -484,6 +484,10 @@ void PageTextLayout::layOut()
     };
     bool opensParagraph = true;
     size_t index = 0;
+    // A float too wide to stand beside the lines is a line of its own, as a block: the line
+    // before it ends, and so does its own after it.
+    size_t wideFloatEnd = SIZE_MAX;
+    bool breakBeforeWord = false;
     // A float met at `index`: measured in its own look, it stands at its side of this line
     // (or, where it does not fit beside the words on it, of the next), the words already
     // on the line moving over for a float on their side; a float too wide to leave the
@@ -499,8 +503,11 @@ void PageTextLayout::layOut()
         }
         const auto& margin = floated.margin;
         const ui::Size outer { floatWidth + margin[1] + margin[3], floatHeight + margin[0] + margin[2] };
-        if (!FloatRoom::stands(outer.width, paragraphWidth))
+        if (!FloatRoom::stands(outer.width, paragraphWidth)) {
+            wideFloatEnd = floated.end;
+            breakBeforeWord = true;
             return false;
+        }
         if (lineHasWord && x + outer.width > width) {
             newLine(0, index, false);
             endFirstLine(index);
@@ -563,6 +570,7 @@ void PageTextLayout::layOut()
             lineHasWord = false;
         }
         if (cluster.isNewline) {
+            breakBeforeWord = false;
             endFirstLine(index);
             cluster.rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
             newLine(m_style.paragraphSpacing() + room.below(cluster.byteStart), index + 1, true);
@@ -591,16 +599,18 @@ void PageTextLayout::layOut()
         // only when it is wider than a line on its own.
         size_t end = index;
         while (end < m_clusters.size() && !m_clusters[end].isSpace && (end == index || !m_clusters[end].breakBefore)
-            && !(end > index && floats.any() && floats.startingAt(m_clusters[end].byteStart)))
+            && !(end > index && floats.any()
+                && (m_clusters[end].byteStart == wideFloatEnd || floats.startingAt(m_clusters[end].byteStart))))
             ++end;
         lookOfFirstLine(index, end);
         double wordWidth = 0;
         for (size_t member = index; member < end; ++member)
             wordWidth += widthOf(m_clusters[member]);
-        if (lineHasWord && x + wordWidth > width) {
+        if (lineHasWord && (std::exchange(breakBeforeWord, false) || x + wordWidth > width)) {
             newLine(0, index, false);
             endFirstLine(index);
         }
+        breakBeforeWord = m_clusters[end - 1].byteEnd == wideFloatEnd;
         const size_t wordStart = index;
         for (; index < end; ++index) {
             // A word broken between characters (pictures written one against the other) may

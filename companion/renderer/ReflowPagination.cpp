@@ -177,6 +177,10 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     double lineWidth = width;
     uint8_t pendingClear = 0;
     bool lineOnlyFloats = false;
+    // A float too wide to stand beside the lines is a line of its own, as a block: the line
+    // before it ends, and so does its own after it.
+    size_t wideFloatEnd = SIZE_MAX;
+    bool breakBeforeWord = false;
     auto beginParagraph = [&](size_t offset) {
         auto frame = room.paragraphAt(offset);
         width = BlockBoxRoom::lineWidth(columnWidth, frame);
@@ -413,6 +417,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     while (at < text.size()) {
         char c = text[at];
         if (c == '\n') {
+            breakBeforeWord = false;
             endLine(paragraphSpacing + room.below(at));
             ++at;
             // Pages are only ever added after the last: those ended so far stay as they are.
@@ -490,6 +495,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
                 at = floated->end;
                 continue;
             }
+            wideFloatEnd = floated->end;
+            breakBeforeWord = true;
         }
         const double spaceWidth = face->advance(U' ');
         double wordWidth = 0;
@@ -498,7 +505,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         // Text written without spaces may break only next to a letter from U+2E80 on, which
         // UTF-8 starts with a byte from 0xE2 on: plain letters are measured as they were.
         char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
-        while (end < text.size() && !isBreakByte(text[end]) && !(end > at && floats.any() && floats.startingAt(end))) {
+        while (end < text.size() && !isBreakByte(text[end])
+            && !(end > at && floats.any() && (end == wideFloatEnd || floats.startingAt(end)))) {
             const auto lead = static_cast<unsigned char>(text[end]);
             if (lead < 0x80 && !anyCase) {
                 wordWidth += face->advance(lead);
@@ -543,7 +551,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         }
         double gap = lineHasContent ? static_cast<double>(spacesBefore) * spaceWidth : 0;
         spacesBefore = 0;
-        if (lineHasContent && x + gap + wordWidth > lineWidth) {
+        if (lineHasContent && (std::exchange(breakBeforeWord, false) || x + gap + wordWidth > lineWidth)) {
             endLine(0);
             gap = 0;
             // The first line ended before the word: the word is measured again, in its own
@@ -558,6 +566,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         else
             growLine(lineHeightOf(*face));
         lineOnlyFloats = false;
+        breakBeforeWord = end == wideFloatEnd;
         if (wordWidth <= lineWidth - x - gap) {
             growLine(wordHeight);
             x += gap + wordWidth;

@@ -146,6 +146,18 @@ TEST(Floats, TheReaderRecordsFloatsAndClears)
         xhtmlChapter(R"(<figure style="float: right; width: 40%"><img src="a.png" style="width: 50%"/></figure>)"));
     ASSERT_EQ(figure.pictures.size(), 1u);
     EXPECT_DOUBLE_EQ(figure.pictures[0].widthPercent, 20) << "a share of the figure's share of the column";
+    // A figure with its caption is a block of its width, at the right of its room.
+    auto captioned = companion::extractXhtmlText(xhtmlChapter(
+        R"(<figure style="float: right; width: 40%"><img src="a.png"/><figcaption>A caption</figcaption></figure>)"));
+    ASSERT_FALSE(captioned.boxes.empty());
+    auto box = captioned.boxes.front();
+    EXPECT_DOUBLE_EQ(box.widthShare, 0.4);
+    std::vector<lectoro::EPUBBlockBox> fitted { box };
+    companion::fitBlockBoxes(fitted, 500, 800);
+    const auto& sides = fitted[0];
+    EXPECT_NEAR(500 - sides.margin[1] - sides.margin[3] - sides.border[1] - sides.border[3] - sides.padding[1] - sides.padding[3],
+        200, 0.01);
+    EXPECT_EQ(sides.margin[1], box.margin[1]) << "what is left goes to the left";
     auto clear = companion::extractXhtmlText(
         xhtmlChapter(R"(<p><img src="a.png" style="float: left"/>Words</p><p style="clear: left">Under</p>)"));
     ASSERT_EQ(clear.clears.size(), 1u);
@@ -284,8 +296,8 @@ TEST(Floats, AClearedParagraphStartsUnderTheFloats)
 }
 
 // A float that runs past the page's foot goes to the next page whole with its line; one too
-// wide to leave the lines room is laid out in them.
-TEST(Floats, AFloatIsNeverCutAndOneTooWideIsSetInTheLines)
+// wide to leave the lines room is a line of its own, as a block.
+TEST(Floats, AFloatIsNeverCutAndOneTooWideIsABlock)
 {
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 390, 600 });
     std::string before;
@@ -301,19 +313,20 @@ TEST(Floats, AFloatIsNeverCutAndOneTooWideIsSetInTheLines)
     EXPECT_NEAR(moved[0].rect.size.height, 300, 0.5);
     EXPECT_NEAR(moved[0].rect.minY(), layout.insets.top, 0.5);
 
-    auto wide = chapterOf(R"(<p><img src="a.png" style="float: left; width: 260px; height: 60px"/>)" + words(60) + "</p>");
+    // Too wide, in the middle of a line: a line of its own between the words before and after.
+    auto wide = chapterOf(R"(<p>Words before <img src="a.png" style="float: left; width: 260px; height: 60px"/>after it )"
+        + words(60) + "</p>");
     auto widePages = pagesOf(wide, layout);
     const auto& page = *widePages[0].layout;
     const ui::Rect shown = page.pictureBoxes().at(0).rect;
+    EXPECT_NEAR(shown.size.width, 260, 0.5);
+    const size_t after = wide.text.find("after");
     for (const auto& run : page.runs()) {
-        if (run.rect.minY() >= shown.maxY())
-            continue;
-        EXPECT_GE(run.rect.minX(), shown.maxX() - 0.5) << "beside it only as a word of its line";
+        if (run.byteStart < after)
+            EXPECT_LE(run.rect.maxY(), shown.minY() + 0.5) << "the words before it on the line over it";
+        else
+            EXPECT_GE(run.rect.minY(), shown.maxY() - 0.5) << "the words after it under it";
     }
-    size_t linesUnder = 0;
-    for (const auto& run : page.runs())
-        linesUnder += run.rect.minY() >= shown.maxY() && run.rect.minX() < layout.insets.left + 1 ? 1 : 0;
-    EXPECT_GT(linesUnder, 3u);
 }
 
 // Pages of a long chapter with floats at every height of the page, on a phone and a turned
@@ -330,7 +343,7 @@ TEST(Floats, PagesCutHoldTheLinesTheirLayoutSetsBesideFloats)
             body += R"(<p class="drop">)" + words(25 + paragraph % 4 * 6) + "</p>";
         else
             body += std::string(R"(<p style="clear: )") + side + R"(">)" + words(12) + R"(<img src="a.png" style="float: )" + side
-                + R"(; width: 60px"/>)" + words(14) + "</p>";
+                + (paragraph % 4 == 1 ? "; width: 90%" : "; width: 60px") + R"("/>)" + words(14) + "</p>";
     }
     auto chapter = chapterOf(body, "<style>.drop::first-letter { float: left; font-size: 2.6em }</style>", 60, 80);
     for (ui::Size pageSize : { ui::Size { 390, 844 }, ui::Size { 590, 820 }, ui::Size { 300, 420 } }) {
