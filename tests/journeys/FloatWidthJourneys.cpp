@@ -3,8 +3,8 @@
 // stands in the middle of the column with its background; a picture floated right stands at
 // the column's right edge with the words beside it, and under it they take the whole width
 // again; an opening letter floated left takes three lines with the text wrapping beside it; a
-// highlight across the words beside the picture keeps the words; closed and opened again, the
-// reader is on the same page.
+// highlight across the words beside the picture keeps the words; closed on a later page and
+// opened again, the reader is on that page.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/HighlightPopupItems.h"
@@ -131,7 +131,7 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
 {
     auto reader = openBook(xhtmlChapter(
         R"(<p>Out along quay <img src="buoy.png" alt="a red buoy" style="float: right; width: 80px; margin: 0 0 6px 10px"/>Beside the buoy )"
-        + wordsAbout(150) + "</p>"));
+        + wordsAbout(150) + "</p><p>" + wordsAbout(400) + "</p>"));
     ASSERT_TRUE(reader);
     auto renderer = rendererOf(*reader);
     ASSERT_TRUE(renderer && renderer->isBookLoaded());
@@ -162,7 +162,8 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
     size_t wordsBeside = 0;
     bool wholeWidthUnder = false;
     for (const auto& run : layout.runs()) {
-        if (run.byteStart < besideStart)
+        // (A turned tablet's second column is another page.)
+        if (run.byteStart < besideStart || run.byteStart >= style.secondColumnAt)
             continue;
         if (run.rect.minY() < buoy.maxY()) {
             ++wordsBeside;
@@ -197,8 +198,15 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
         EXPECT_LE(rect.maxX(), buoy.minX() + 0.5) << "the marks stay beside the buoy";
     }
 
-    // Closed and opened again: the same page, the same words.
+    // Turned to the next page, closed and opened again: the same page, the same words.
+    renderer->clearSelection();
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    settle();
     const std::string position = renderer->getCurrentCFI();
+    auto next = renderer->shownPageLayout(renderer->getActivePages().front().fileIndex);
+    ASSERT_TRUE(next);
+    const std::string nextText = next->layout->text();
+    EXPECT_EQ(nextText.find("Out along quay"), std::string::npos) << "the next page";
     renderer.reset();
     ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
     settle();
@@ -214,9 +222,7 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
     EXPECT_EQ(renderer->getCurrentCFI(), position);
     auto reopened = renderer->shownPageLayout(renderer->getActivePages().front().fileIndex);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->layout->text(), text);
-    ASSERT_EQ(reopened->layout->pictureBoxes().size(), 1u);
-    EXPECT_EQ(reopened->layout->pictureBoxes()[0].rect, buoy);
+    EXPECT_EQ(reopened->layout->text(), nextText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, FloatWidthJourney, everyHeldDevice(), heldDeviceName);
