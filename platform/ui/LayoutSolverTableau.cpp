@@ -254,17 +254,9 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 
 // target := target with its `replaced` term, c·replaced, written as c × source (replaced's
 // row), keeping the columns right as it goes.
-void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
-{
-    if (m_promotions != 0)
-        mergeIntoBy<true>(basic, target, replaced, source);
-    else
-        mergeIntoBy<false>(basic, target, replaced, source);
-}
-
 // By rank, or by id while no symbol has a rank of its own (no load beside each comparison).
 template <bool Ranked>
-[[gnu::flatten]] void LayoutSolver::mergeIntoBy(Symbol basic, Row& target, Symbol replaced, const Row& source)
+[[gnu::always_inline]] inline void LayoutSolver::mergeIntoBy(Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
     const Entry* const begin = target.terms.data();
     const Entry* const mineEnd = begin + target.terms.size();
@@ -342,6 +334,16 @@ template <bool Ranked>
     }
     target.terms.resize(size);
     std::copy(first, out, target.terms.begin() + static_cast<std::ptrdiff_t>(kept));
+}
+
+// Flattened: a build of many files in one unit left the columns' `push_back` out of line here
+// (12% of a move), and a template of its own was not flattened there.
+[[gnu::flatten]] void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
+{
+    if (m_promotions != 0)
+        mergeIntoBy<true>(basic, target, replaced, source);
+    else
+        mergeIntoBy<false>(basic, target, replaced, source);
 }
 
 // Replaces `symbol` by its row everywhere it appears (but in the external rows deferred while
