@@ -311,7 +311,8 @@ template <bool Ranked>
         } else {
             continue;
         }
-        markersChange = markersChange || kinds[symbol] == Kind::Dummy;
+        // Without a branch: a source row's markers fall anywhere among its terms, each test a guess.
+        markersChange |= kinds[symbol] == Kind::Dummy;
     }
     for (; mine != mineEnd; ++mine) {
         *out = *mine;
