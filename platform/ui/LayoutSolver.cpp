@@ -728,9 +728,27 @@ const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()
     ensureOptimal();
     m_deferExternal = false;
     m_changed.clear();
-    for (Variable variable = 0; variable < m_variableSymbol.size(); ++variable) {
-        Symbol symbol = m_variableSymbol[variable];
-        double value = symbol != noSymbol && isBasic(symbol) ? basicValue(symbol) : 0.0;
+    // The rows' constants first, noting without a branch the variables whose rows wait deferred
+    // (about half of a grid's after a move, in no order a branch predictor learns: a guess missed
+    // on every other variable), then the values of those.
+    const size_t count = m_variableSymbol.size();
+    m_readValues.resize(count);
+    m_readDeferred.resize(count);
+    size_t deferred = 0;
+    for (Variable variable = 0; variable < count; ++variable) {
+        const Symbol symbol = m_variableSymbol[variable];
+        if (symbol == noSymbol || !isBasic(symbol)) {
+            m_readValues[variable] = 0;
+            continue;
+        }
+        m_readValues[variable] = m_rows[static_cast<size_t>(m_rowOf[symbol])].row.constant;
+        m_readDeferred[deferred] = variable;
+        deferred += m_deferredAt[symbol] != notDeferred;
+    }
+    for (size_t i = 0; i < deferred; ++i)
+        m_readValues[m_readDeferred[i]] = basicValue(m_variableSymbol[m_readDeferred[i]]);
+    for (Variable variable = 0; variable < count; ++variable) {
+        double value = m_readValues[variable];
         if (std::fabs(value) < 1e-9)
             value = 0;
         if (value != m_values[variable]) {

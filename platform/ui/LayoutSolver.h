@@ -322,6 +322,8 @@ private:
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol
     std::vector<double> m_values;
     std::vector<Variable> m_changed;
+    std::vector<double> m_readValues; // updateValues()'s, by variable
+    std::vector<Variable> m_readDeferred; // updateValues()'s: the variables whose rows are deferred
     std::vector<std::optional<ConstraintEntry>> m_constraints; // by id
     std::vector<ConstraintId> m_freeConstraints;
     size_t m_constraintCount = 0;
