@@ -298,7 +298,8 @@ LayoutSolver::Symbol LayoutSolver::makeStandIn(const Row& row, Symbol owner)
     }
     // By id, as a row without raised ranks has them: a moved constant sums them in this order.
     if (m_promotions != 0)
-        std::sort(definition.begin(), definition.end(), [](const Entry& x, const Entry& y) { return x.first < y.first; });
+        std::sort(definition.begin(), definition.end(),
+            [](const Entry& x, const Entry& y) { return x.first < y.first; });
     m_standInOwner[standIn] = owner;
     return standIn;
 }

@@ -199,8 +199,7 @@ private:
     Row takeRow(Symbol);
     void substitute(Symbol, const Row&);
     void mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source);
-    template <bool Ranked>
-    void mergeIntoBy(Symbol basic, Row& target, Symbol replaced, const Row& source);
+    template <bool Ranked> void mergeIntoBy(Symbol basic, Row& target, Symbol replaced, const Row& source);
     void pivot(Symbol leaving, Symbol entering);
     // For Row's searches: null while no symbol has a rank of its own (they compare ids).
     const uint32_t* ranks() const { return m_promotions != 0 ? m_rank.data() : nullptr; }
@@ -249,7 +248,8 @@ private:
     // By symbol: where it sorts in a row. Its id, until the rows a moved edit merges into a
     // thousand others raise their symbols above every id (promote()).
     static constexpr uint32_t promotedRank = 0x80000000u;
-    static constexpr size_t promoteAfter = 64; // rows a pivot rewrites before its row is raised
+    // The rows that hold a moved edit's entering symbol for its pivot to raise the row merged in.
+    static constexpr size_t promoteAfter = 64;
     std::vector<uint32_t> m_rank;
     uint32_t m_promotions = 0;
     bool m_moving = false; // while a suggested value is taken

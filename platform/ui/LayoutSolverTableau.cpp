@@ -16,11 +16,11 @@ namespace {
 
 // Where `symbol` is, or would go, in terms sorted by rank; by id while no symbol has a rank of
 // its own (`rank` null), as most solvers never have.
-template <typename Terms>
-auto place(Terms& terms, const uint32_t* rank, uint32_t symbol)
+template <typename Terms> auto rankedPlace(Terms& terms, const uint32_t* rank, uint32_t symbol)
 {
     if (!rank)
-        return std::lower_bound(terms.begin(), terms.end(), symbol, [](const auto& term, uint32_t s) { return term.first < s; });
+        return std::lower_bound(
+            terms.begin(), terms.end(), symbol, [](const auto& term, uint32_t s) { return term.first < s; });
     return std::lower_bound(terms.begin(), terms.end(), rank[symbol],
         [rank](const auto& term, uint32_t r) { return rank[term.first] < r; });
 }
@@ -29,13 +29,13 @@ auto place(Terms& terms, const uint32_t* rank, uint32_t symbol)
 
 double LayoutSolver::Row::coefficientFor(const uint32_t* rank, Symbol symbol) const
 {
-    auto it = place(terms, rank, symbol);
+    auto it = rankedPlace(terms, rank, symbol);
     return it != terms.end() && it->first == symbol ? it->second : 0.0;
 }
 
 void LayoutSolver::Row::insert(const uint32_t* rank, Symbol symbol, double coefficient)
 {
-    auto it = place(terms, rank, symbol);
+    auto it = rankedPlace(terms, rank, symbol);
     if (it != terms.end() && it->first == symbol) {
         it->second += coefficient;
         if (nearZero(it->second))
@@ -46,7 +46,8 @@ void LayoutSolver::Row::insert(const uint32_t* rank, Symbol symbol, double coeff
         terms.insert(it, { symbol, coefficient });
 }
 
-void LayoutSolver::Row::insert(const uint32_t* rank, const Row& other, double coefficient, std::vector<Entry>& scratch)
+void LayoutSolver::Row::insert(
+    const uint32_t* rank, const Row& other, double coefficient, std::vector<Entry>& scratch)
 {
     constant += other.constant * coefficient;
     if (scratch.size() < terms.size() + other.terms.size())
@@ -56,7 +57,8 @@ void LayoutSolver::Row::insert(const uint32_t* rank, const Row& other, double co
     auto merge = [&](auto key) {
         size_t i = 0, j = 0;
         while (i < terms.size() || j < other.terms.size()) {
-            if (j == other.terms.size() || (i < terms.size() && key(terms[i].first) < key(other.terms[j].first))) {
+            if (j == other.terms.size()
+                || (i < terms.size() && key(terms[i].first) < key(other.terms[j].first))) {
                 out[k++] = terms[i++];
             } else if (i == terms.size() || key(other.terms[j].first) < key(terms[i].first)) {
                 double c = other.terms[j].second * coefficient;
@@ -86,7 +88,7 @@ void LayoutSolver::Row::insert(const uint32_t* rank, const Row& other, double co
 
 void LayoutSolver::Row::remove(const uint32_t* rank, Symbol symbol)
 {
-    auto it = place(terms, rank, symbol);
+    auto it = rankedPlace(terms, rank, symbol);
     if (it != terms.end() && it->first == symbol)
         terms.erase(it);
 }
@@ -256,7 +258,8 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 // row), keeping the columns right as it goes.
 // By rank, or by id while no symbol has a rank of its own (no load beside each comparison).
 template <bool Ranked>
-[[gnu::always_inline]] inline void LayoutSolver::mergeIntoBy(Symbol basic, Row& target, Symbol replaced, const Row& source)
+[[gnu::always_inline]] inline void LayoutSolver::mergeIntoBy(
+    Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
     const Entry* const begin = target.terms.data();
     const Entry* const mineEnd = begin + target.terms.size();
@@ -269,7 +272,9 @@ template <bool Ranked>
     // The row's terms before the first the merge changes stay where they are: a row a pivot
     // rewrites most often holds its own view's symbols, made before those of the row merged in
     // or ranked below them (promote()).
-    const Entry* mine = source.terms.empty() ? skipped : std::lower_bound(begin, skipped, rank(source.terms.front().first), below);
+    const Entry* mine = source.terms.empty()
+        ? skipped
+        : std::lower_bound(begin, skipped, rank(source.terms.front().first), below);
     const size_t kept = static_cast<size_t>(mine - begin);
     // The rest is merged into a buffer kept from merge to merge and copied back into the row's
     // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
@@ -631,7 +636,8 @@ void LayoutSolver::sortByRank(std::vector<Entry>& terms) const
     if (m_promotions == 0)
         return;
     const uint32_t* const rank = m_rank.data();
-    std::sort(terms.begin(), terms.end(), [rank](const Entry& a, const Entry& b) { return rank[a.first] < rank[b.first]; });
+    std::sort(terms.begin(), terms.end(),
+        [rank](const Entry& a, const Entry& b) { return rank[a.first] < rank[b.first]; });
 }
 
 const std::vector<LayoutSolver::Entry>& LayoutSolver::byId(const Row& row) const

@@ -522,8 +522,8 @@ TEST(LayoutSolverTest, AGridFollowsEveryMoveWhileRelationsAreReplacedOnTheWay)
                 // Any but the container's own preference.
                 size_t index = 1 + pick(grid.relations.size() - 1);
                 solver.removeConstraint(ids[index]);
-                ids[index] = *solver.addConstraint(grid.relations[index].expression, grid.relations[index].relation,
-                    grid.relations[index].priority);
+                ids[index] = *solver.addConstraint(grid.relations[index].expression,
+                    grid.relations[index].relation, grid.relations[index].priority);
             }
             if (step == 40) {
                 // The edit made again, after its moves have ordered the rows their way.
@@ -535,7 +535,8 @@ TEST(LayoutSolverTest, AGridFollowsEveryMoveWhileRelationsAreReplacedOnTheWay)
             const auto want = grid.solve(order, { width });
             for (size_t v = 0; v < grid.variables; ++v)
                 ASSERT_NEAR(solver.value(static_cast<LayoutSolver::Variable>(v)), want[v], 1e-6)
-                    << rows << " x " << columns << ", step " << step << ", width " << width << ", variable " << v;
+                    << rows << " x " << columns << ", step " << step << ", width " << width << ", variable "
+                    << v;
         }
     }
 }
@@ -623,8 +624,10 @@ TEST(LayoutSolverTest, AGridTurnedForLongWithoutNewRelationsKeepsItsSymbolsAndIt
         std::vector<size_t> reversed(grid.relations.size());
         for (size_t i = 0; i < reversed.size(); ++i)
             reversed[i] = reversed.size() - 1 - i;
-        const auto rowEnd = static_cast<size_t>(std::find_if(grid.relations.begin(), grid.relations.end(),
-            [](const auto& r) { return r.relation == Relation::LessOrEqual; }) - grid.relations.begin());
+        const auto rowEnd
+            = static_cast<size_t>(std::find_if(grid.relations.begin(), grid.relations.end(),
+                                      [](const auto& r) { return r.relation == Relation::LessOrEqual; })
+                - grid.relations.begin());
         LayoutSolver solver;
         const auto ids = grid.addInOrder(solver, reversed);
         solver.updateValues();
