@@ -43,5 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         emphasisEnd = run.end;
     }
+    // Floats lie over the text, in order, none over another; clears in order.
+    size_t floatEnd = 0;
+    for (const auto& floated : extracted.floats) {
+        if (floated.start < floatEnd || floated.start >= floated.end || floated.end > extracted.text.size())
+            std::abort();
+        floatEnd = floated.end;
+    }
+    for (size_t index = 1; index < extracted.clears.size(); ++index) {
+        if (extracted.clears[index].start <= extracted.clears[index - 1].start)
+            std::abort();
+    }
     return 0;
 }

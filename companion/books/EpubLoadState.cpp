@@ -286,6 +286,8 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     parsed->tables = std::move(extracted.tables);
     parsed->firstLines = std::move(extracted.firstLines);
     parsed->decorationLooks = std::move(extracted.decorationLooks);
+    parsed->floats = std::move(extracted.floats);
+    parsed->clears = std::move(extracted.clears);
     parsed->pageBackground = extracted.pageBackground;
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;

@@ -387,6 +387,14 @@ bool readBoxDeclaration(CssStyle& style, std::string_view property, std::string_
         }
         return true;
     }
+    if (property == "float" || property == "clear") {
+        const uint8_t sides = value == "left" ? 1 : value == "right" ? 2 : value == "both" ? 3 : 0;
+        if (property == "float" && sides < 3)
+            style.floatSide = sides;
+        else if (property == "clear")
+            style.clear = sides;
+        return true;
+    }
     if (property.substr(0, 6) != "border")
         return false;
     std::string_view rest = property.substr(6);
@@ -433,6 +441,10 @@ void mergeBoxStyle(CssStyle& into, const CssStyle& over)
         into.color = over.color;
     if (over.backgroundColor)
         into.backgroundColor = over.backgroundColor;
+    if (over.floatSide)
+        into.floatSide = over.floatSide;
+    if (over.clear)
+        into.clear = over.clear;
     for (size_t side = 0; side < 4; ++side) {
         if (over.borderWidth[side])
             into.borderWidth[side] = over.borderWidth[side];
@@ -478,13 +490,25 @@ lectoro::EPUBBlockBox blockBoxOf(const CssStyle& css, std::optional<uint32_t> te
     return box;
 }
 
+void takeOwnWidth(lectoro::EPUBBlockBox& box, const CssStyle& css)
+{
+    // A length past any page's width reads as the whole room, which the page gives it anyway.
+    auto length = [](const std::optional<double>& value) { return value ? std::clamp(*value, 0.0, 1.0e5) : 0.0; };
+    auto share = [](const std::optional<double>& percent) { return percent ? std::clamp(*percent / 100, 0.0, 1.0) : 0.0; };
+    box.width = length(css.width);
+    box.widthShare = share(css.widthPercent);
+    box.maxWidth = length(css.maxWidth);
+    box.maxWidthShare = share(css.maxWidthPercent);
+    box.autoMargin = { css.marginAuto[3], css.marginAuto[1] };
+}
+
 bool drawsBlockBox(const lectoro::EPUBBlockBox& box)
 {
     auto any = [](const std::array<double, 4>& sides) {
         return std::any_of(sides.begin(), sides.end(), [](double length) { return length > 0; });
     };
     return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin) || any(box.paddingShare)
-        || any(box.marginShare);
+        || any(box.marginShare) || box.width > 0 || box.widthShare > 0 || box.maxWidth > 0 || box.maxWidthShare > 0;
 }
 
 } // namespace companion

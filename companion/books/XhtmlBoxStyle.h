@@ -23,6 +23,9 @@ void mergeBoxStyle(CssStyle& into, const CssStyle& over);
 // The box an element's CSS draws round its block (a border without a colour in the text's,
 // `textColor`); all zero for none.
 lectoro::EPUBBlockBox blockBoxOf(const CssStyle&, std::optional<uint32_t> textColor);
+// A block's own width and max-width, and its auto margins, which place it when it is narrower
+// than its room (not a picture's, a list's or a table's: those size their own content).
+void takeOwnWidth(lectoro::EPUBBlockBox&, const CssStyle&);
 // Whether the box draws anything or takes any room.
 bool drawsBlockBox(const lectoro::EPUBBlockBox&);
 

@@ -109,6 +109,9 @@ struct CssStyle {
     // The most a picture may take (max-width), in CSS pixels or a percentage of the column.
     std::optional<double> maxWidth;
     std::optional<double> maxWidthPercent;
+    // float (0 none, 1 left, 2 right) and clear (EPUBClear's sides; 0 for none).
+    std::optional<uint8_t> floatSide;
+    std::optional<uint8_t> clear;
     // A list's markers: the list-style-type keyword ("none", "disc", "decimal"…, XhtmlLists.h)
     // and whether they stand inside the items' text (list-style-position, or the shorthand).
     std::optional<std::string> listStyleType;

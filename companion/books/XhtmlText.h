@@ -50,6 +50,9 @@ struct XhtmlText {
     std::vector<lectoro::EPUBFirstLine> firstLines;
     // The looks of the lines drawn with the text (EPUBEmphasis::decorationLook).
     std::vector<lectoro::EPUBDecorationLooks> decorationLooks;
+    // Pictures and drop capitals floated to a side, and blocks starting under them.
+    std::vector<lectoro::EPUBFloat> floats;
+    std::vector<lectoro::EPUBClear> clears;
     uint32_t pageBackground = 0;
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;

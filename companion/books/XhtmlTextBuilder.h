@@ -14,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -126,7 +127,26 @@ private:
         ListStyle list;
         // A list, an item, a table or a part of one, which XhtmlLists reads.
         bool listOrTable = false;
+        // A block the book floats (XhtmlFloats.cpp): its side, first byte, width and margin.
+        struct Floating {
+            bool right = false;
+            size_t start = 0;
+            double width = 0;
+            double widthShare = 0;
+            std::array<double, 4> margin {};
+        };
+        std::optional<Floating> floating;
     };
+
+    // Floats and clears (XhtmlFloats.cpp): a floated picture, a floated block (which floats
+    // its picture when it holds one and nothing more, and is a block like any other when it
+    // holds text), a drop capital (a floated ::first-letter, bytes [from, to)), a block
+    // starting under floats.
+    void noteFloatedPicture(const CssStyle& css, size_t offset);
+    void openFloatingBlock(const CssStyle& css);
+    void closeFloatingBlock();
+    void noteFloatedLetter(const CssStyle& css, size_t from, size_t to);
+    void noteClear(uint8_t sides);
 
     // The size and direction an element gives its text: its own font size (a heading's
     // level sets one when the book does not), its dir attribute, then its CSS direction.

@@ -74,6 +74,7 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
     // What the element's ::first-line rules give its first line, for a block.
     CssStyle firstLineCss;
     CssStyle firstLetterCss;
+    uint8_t clears = 0;
     if (!m_styles.empty()) {
         std::string_view local = xmlLocalName(child.name());
         char lowered[16] = {};
@@ -116,16 +117,28 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
             m_lists.inheritStyle(local, child, css, inherited.list,
                 inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
         inherit(inherited, css);
+        if (!inherited.listOrTable && local != "img" && local != "svg" && local != "image") {
+            takeOwnWidth(inherited.box, css);
+            // A block floated right that holds text is a block at the right of its room.
+            if (css.floatSide.value_or(0) == 2)
+                inherited.box.autoMargin = { true, false };
+        }
         inheritText(inherited, css, child, kind.headingLevel);
         inheritTextLook(inherited.look, css, local, ownDecoration, inherited.color, inherited.fontScale,
             m_result.decorationLooks);
+        inherited.floating.reset();
         m_styles.push_back(inherited);
+        if (kind.block) {
+            openFloatingBlock(css);
+            clears = css.clear.value_or(0);
+        }
         if (inherited.listOrTable)
             enterListOrTable(kind, local, child, css);
         m_boxesLeftOut = m_lists.inTable() && m_lists.leavesOutBoxes(local);
     }
     if (kind.block) {
         breakLine();
+        noteClear(clears);
         if (depthBelowBody == 0) {
             ++m_result.topLevelBlocks;
             m_result.blockStarts.push_back(nextOffset());
@@ -173,6 +186,7 @@ void XhtmlTextBuilder::leave(const pugi::xml_node& element)
     if (m_firstLetter && m_firstLetter->depth >= m_styles.size())
         m_firstLetter.reset();
     if (m_styles.size() > 1) {
+        closeFloatingBlock();
         if (m_styles.back().ownsBox)
             closeBox();
         if (m_styles.back().breakAfter)
@@ -260,6 +274,7 @@ void XhtmlTextBuilder::openBox()
         return;
     style.ownsBox = true;
     style.box.start = nextOffset();
+    style.box.rightToLeft = style.direction == lectoro::EPUBTextDirection::RightToLeft;
     m_result.boxes.push_back(style.box);
     m_openBoxes.push_back(m_result.boxes.size() - 1);
 }
@@ -279,7 +294,7 @@ void XhtmlTextBuilder::noteFirstLetter(const CssStyle& css)
     if (m_styles.empty())
         return;
     const bool styles = css.bold || css.italic || css.fontSize || css.color || css.textCase || css.smallCaps
-        || css.textDecoration;
+        || css.textDecoration || css.floatSide.value_or(0);
     if (!styles)
         return;
     if (m_firstLetter) {
@@ -316,11 +331,13 @@ void XhtmlTextBuilder::appendTextAfterFirstLetter(std::string_view raw)
                                                                       : 1.0;
             letter.fontScale = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
         }
+        const CssStyle floated = css;
         m_firstLetter.reset();
         m_styles.push_back(letter);
         appendValidText(text.substr(0, letterEnd));
         noteEmphasis(before);
         m_styles.pop_back();
+        noteFloatedLetter(floated, before, m_result.text.size());
         before = m_result.text.size();
     } else if (text.find_first_not_of(" \t\n\r\f") != std::string_view::npos) {
         // Words that open with no letter (a dash set apart) take the block's first
@@ -397,6 +414,7 @@ void XhtmlTextBuilder::appendPicture(
         picture.pixelWidth = file.width;
         picture.pixelHeight = file.height;
     }
+    noteFloatedPicture(css, picture.offset);
     m_result.pictures.push_back(std::move(picture));
     noteEmphasis(before);
     if (block)

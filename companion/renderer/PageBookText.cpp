@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace companion {
@@ -105,12 +106,14 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
     const auto runs = layout.runs();
     // The tallest face of each line (by its column and top): text set smaller beside it
     // stands on the same baseline rather than in the middle of the line. A heading in one
-    // column leaves the line level with it in the other column alone.
+    // column leaves the line level with it in the other column alone; a float standing at a
+    // line's top (a drop capital, as high as its own line) is a line of its own.
     const size_t secondColumnAt = layout.style().secondColumnAt;
-    auto lineOf = [secondColumnAt](const PageTextLayout::Run& run) {
-        return std::pair { run.byteStart >= secondColumnAt, run.rect.origin.y };
+    auto lineAt = [secondColumnAt](size_t byteStart, const ui::Rect& rect) {
+        return std::tuple { byteStart >= secondColumnAt, rect.origin.y, rect.size.height };
     };
-    std::map<std::pair<bool, double>, double> tallest;
+    auto lineOf = [&](const PageTextLayout::Run& run) { return lineAt(run.byteStart, run.rect); };
+    std::map<std::tuple<bool, double, double>, double> tallest;
     for (const auto& run : runs) {
         double& height = tallest[lineOf(run)];
         height = std::max(height, ui::TextMetrics::lineHeight(run.face->font()));
@@ -125,7 +128,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         using Lines = lectoro::EPUBTextDecoration;
         for (const auto& decoration : decorations) {
             const ui::Font& font = decoration.face->font();
-            const double lineBox = tallest[{ decoration.byteStart >= secondColumnAt, decoration.rect.origin.y }];
+            const double lineBox = tallest[lineAt(decoration.byteStart, decoration.rect)];
             const double top = decoration.rect.origin.y + (decoration.rect.size.height - lineBox) / 2
                 + (lineBox - ui::TextMetrics::lineHeight(font)) * 0.75;
             const double baseline = canvas.baselineOf(font, top, true);

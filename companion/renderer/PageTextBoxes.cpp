@@ -5,9 +5,31 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace companion {
+
+double giveOwnWidth(lectoro::EPUBBlockBox& box, double holdingWidth, double content, double columnWidth)
+{
+    double asked = std::numeric_limits<double>::infinity();
+    if (box.width > 0 || box.widthShare > 0)
+        asked = box.width + box.widthShare * holdingWidth;
+    if (box.maxWidth > 0 || box.maxWidthShare > 0)
+        asked = std::min(asked, box.maxWidth + box.maxWidthShare * holdingWidth);
+    // Taken once, so boxes fitted again keep their margins.
+    box.width = box.widthShare = box.maxWidth = box.maxWidthShare = 0;
+    // Never narrower than the quarter of the column every line keeps (BlockBoxRoom::lineWidth),
+    // nor wider than its room.
+    const double left = content - std::max(asked, std::min(content, columnWidth / 4));
+    if (!(left > 0))
+        return 0;
+    const auto [autoLeft, autoRight] = box.autoMargin;
+    const double share = autoLeft && autoRight ? 0.5 : autoLeft ? 1 : autoRight ? 0 : box.rightToLeft ? 1 : 0;
+    box.margin[3] += left * share;
+    box.margin[1] += left * (1 - share);
+    return left;
+}
 
 void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height)
 {
@@ -28,7 +50,7 @@ void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, doub
     auto shrink = [](double asked, double left, std::initializer_list<double*> lengths) {
         if (asked <= left || asked <= 0)
             return;
-        const double share = left / asked;
+        const double share = std::max(0.0, left) / asked;
         for (double* length : lengths)
             *length *= share;
     };
@@ -50,6 +72,7 @@ void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, doub
             besideRoom - own.beside,
             { &box.margin[1], &box.border[1], &box.padding[1], &box.margin[3], &box.border[3], &box.padding[3] });
         own.beside += box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3];
+        own.beside += giveOwnWidth(box, holdingWidth, holdingWidth - (own.beside - (parent ? parent->beside : 0)), width);
         // An edge cut at a page's is not set there: it takes no room over (under) the text.
         if (!box.openAbove) {
             own.above = parent && parent->start == box.start && !parent->openAbove ? parent->above : 0;

@@ -1,6 +1,7 @@
 #include "companion/renderer/PageTextLayout.h"
 
 #include "companion/renderer/FixedPageLayout.h"
+#include "companion/renderer/PageTextFloats.h"
 #include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/TextCase.h"
 #include "companion/renderer/TextFaces.h"
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace companion {
 
@@ -262,8 +265,16 @@ void PageTextLayout::layOut()
     ListMarkerLookup markers(m_style.listMarkers);
     TableRowRoom rows(m_style.tables, m_style);
     double insideMarker = 0;
+    // The line's room (`left`, `width`): the paragraph's (`paragraphLeft`, `paragraphWidth`)
+    // but for what the floats beside it take (PageTextFloats.h), from the area's top and the
+    // column's left.
     double left = columnLeft;
     double width = fullWidth;
+    double paragraphLeft = left;
+    double paragraphWidth = width;
+    FloatRoom floats(m_style.floats, m_style.clears);
+    const double areaTop = m_style.insets.top;
+    bool lineOnlyFloats = false;
     size_t paragraphFirst = 0;
     bool inSecondColumn = false;
     const double columnHeight = m_pageSize.height - m_style.insets.top - m_style.insets.bottom;
@@ -273,7 +284,7 @@ void PageTextLayout::layOut()
         return faces(cluster.level, cluster.bold, cluster.italic, cluster.size, cluster.family);
     };
     auto pictureSize = [&](const Cluster& cluster) {
-        return m_style.pictureSize(m_style.pictures[static_cast<size_t>(cluster.picture)], width, columnHeight);
+        return m_style.pictureSize(m_style.pictures[static_cast<size_t>(cluster.picture)], paragraphWidth, columnHeight);
     };
     // Letters the book draws in another case are measured as drawn, as pages are cut.
     DrawnCase cased;
@@ -342,6 +353,15 @@ void PageTextLayout::layOut()
     bool rightToLeft = false;
     // The style of the paragraph whose first character is the cluster.
     double y = m_style.insets.top + m_headerRoom[0];
+    auto fitToFloats = [&]() {
+        left = paragraphLeft;
+        width = paragraphWidth;
+        if (!floats.any() || rows.inRow())
+            return;
+        const auto beside = floats.beside(y - areaTop, paragraphLeft - columnLeft, paragraphWidth);
+        left += beside.left;
+        width = FloatRoom::widthBeside(paragraphWidth, beside);
+    };
     auto placeInRow = [&](const TableRowRoom::Place& place) {
         if (!place.row)
             return;
@@ -362,6 +382,10 @@ void PageTextLayout::layOut()
         width = BlockBoxRoom::lineWidth(fullWidth, frame);
         placeInRow(rows.paragraphAt(at, left, width, y));
         y += frame.above;
+        if (floats.any())
+            y = areaTop + floats.clearedTop(y - areaTop, floats.clearsAt(at));
+        paragraphLeft = left;
+        paragraphWidth = width;
         while (paragraph != m_style.paragraphs.end() && paragraph->start < at)
             ++paragraph;
         if (paragraph != m_style.paragraphs.end() && paragraph->start == at)
@@ -383,6 +407,7 @@ void PageTextLayout::layOut()
         insideMarker = markers.insideRoom(m_style, at);
         if (const auto* marker = markers.at(at))
             m_markerPlaces.push_back({ static_cast<size_t>(marker - m_style.listMarkers.data()), index, left, width, rightToLeft });
+        fitToFloats();
     };
 
     double x = 0;
@@ -397,12 +422,20 @@ void PageTextLayout::layOut()
     double firstLineX = 0;
     auto indentOfLine = [&]() {
         const double roomBefore = rows.inRow() ? 0 : BlockBoxRoom::roomBeforeLines(fullWidth, frame, rightToLeft);
-        firstLineX = BlockBoxRoom::firstLineIndent(*current, m_style.fontSize, width, roomBefore) + insideMarker;
+        firstLineX = BlockBoxRoom::firstLineIndent(*current, m_style.fontSize, paragraphWidth, roomBefore) + insideMarker;
         return firstLineX;
     };
     // A finished line: its characters take the line's height, and move as the paragraph
     // aligns them.
     auto finishLine = [&](size_t end, bool endsParagraph) {
+        // Floats stand where they were placed: left out of the line's alignment and order.
+        std::vector<std::pair<size_t, ui::Rect>> floatsMet;
+        for (size_t index = lineStart; index < end; ++index) {
+            if (m_clusters[index].floated) {
+                floatsMet.emplace_back(index, m_clusters[index].rect);
+                m_clusters[index].isNewline = true;
+            }
+        }
         double used = 0;
         for (size_t index = lineStart; index < end; ++index) {
             const Cluster& cluster = m_clusters[index];
@@ -437,14 +470,21 @@ void PageTextLayout::layOut()
             for (size_t index = lineStart; index < end; ++index)
                 m_clusters[index].rect.origin.x -= firstLineX;
         }
+        for (const auto& [index, rect] : floatsMet) {
+            m_clusters[index].isNewline = false;
+            m_clusters[index].rect = rect;
+        }
         lineStart = end;
     };
     auto newLine = [&](double spacing, size_t end, bool endsParagraph) {
         finishLine(end, endsParagraph);
         x = 0;
-        y += lineHeight + spacing;
+        // A line holding nothing but floats takes no room of its own.
+        if (!std::exchange(lineOnlyFloats, false))
+            y += lineHeight + spacing;
         lineHeight = m_style.lineHeight;
         lineHasWord = false;
+        fitToFloats();
     };
     // A line grows for a word set larger than its first.
     auto startWord = [&](const Cluster& cluster) {
@@ -452,10 +492,59 @@ void PageTextLayout::layOut()
         lineHeight = lineHasWord ? std::max(lineHeight, height) : height;
         lineHasWord = true;
     };
-    beginParagraph(0);
-    x = indentOfLine();
     bool opensParagraph = true;
     size_t index = 0;
+    // A float too wide to stand beside the lines is a line of its own, as a block: the line
+    // before it ends, and so does its own after it.
+    size_t wideFloatEnd = SIZE_MAX;
+    bool breakBeforeWord = false;
+    // A float met at `index`: measured in its own look, it stands at its side of this line
+    // (or, where it does not fit beside the words on it, of the next), the words already
+    // on the line moving over for a float on their side; a float too wide to leave the
+    // lines room is laid out in them (false).
+    auto placeFloat = [&](const lectoro::EPUBFloat& floated) {
+        size_t floatEnd = index;
+        double floatWidth = 0, floatHeight = 0;
+        for (; floatEnd < m_clusters.size() && m_clusters[floatEnd].byteStart < floated.end; ++floatEnd) {
+            const Cluster& member = m_clusters[floatEnd];
+            floatWidth += widthOf(member);
+            floatHeight = std::max(floatHeight,
+                member.picture >= 0 ? pictureSize(member).height : m_style.lineHeightOf(faceOf(member)));
+        }
+        const auto& margin = floated.margin;
+        const ui::Size outer { floatWidth + margin[1] + margin[3], floatHeight + margin[0] + margin[2] };
+        if (!FloatRoom::stands(outer.width, paragraphWidth)) {
+            wideFloatEnd = floated.end;
+            breakBeforeWord = true;
+            return false;
+        }
+        if (lineHasWord && x + outer.width > width) {
+            newLine(0, index, false);
+            endFirstLine(index);
+        }
+        if (!lineHasWord) {
+            lineHeight = m_style.lineHeight;
+            lineHasWord = true;
+            lineOnlyFloats = true;
+        }
+        const double leftBefore = left;
+        const ui::Rect stands = floats.place(floated.right, outer, y - areaTop, paragraphLeft - columnLeft, paragraphWidth);
+        fitToFloats();
+        for (size_t placed = lineStart; placed < index; ++placed)
+            m_clusters[placed].rect.origin.x += left - leftBefore;
+        double memberLeft = columnLeft + stands.minX() + margin[3];
+        for (; index < floatEnd; ++index) {
+            Cluster& member = m_clusters[index];
+            const double memberWidth = widthOf(member);
+            member.rect = ui::Rect { { memberLeft, areaTop + stands.minY() + margin[0] }, { memberWidth, floatHeight } };
+            member.floated = true;
+            memberLeft += memberWidth;
+        }
+        opensParagraph = false;
+        return true;
+    };
+    beginParagraph(0);
+    x = indentOfLine();
     while (index < m_clusters.size()) {
         Cluster& cluster = m_clusters[index];
         if (!inSecondColumn && cluster.byteStart >= m_style.secondColumnAt) {
@@ -481,12 +570,17 @@ void PageTextLayout::layOut()
                 left = columnLeft + BlockBoxRoom::lineLeft(fullWidth, frame);
                 y = m_style.insets.top + m_headerRoom[1] + (index == paragraphFirst ? frame.above : 0);
             }
+            floats.leaveAll();
+            paragraphLeft = left;
+            width = paragraphWidth;
+            lineOnlyFloats = false;
             if (!m_markerPlaces.empty() && m_markerPlaces.back().cluster == index)
                 m_markerPlaces.back().left = left;
             lineHeight = m_style.lineHeight;
             lineHasWord = false;
         }
         if (cluster.isNewline) {
+            breakBeforeWord = false;
             endFirstLine(index);
             cluster.rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
             newLine(m_style.paragraphSpacing() + room.below(cluster.byteStart), index + 1, true);
@@ -506,20 +600,27 @@ void PageTextLayout::layOut()
             ++index;
             continue;
         }
+        if (const auto* floated = floats.any() && !rows.inRow() ? floats.startingAt(cluster.byteStart) : nullptr) {
+            if (placeFloat(*floated))
+                continue;
+        }
         // A word (or a piece of text written without spaces, up to where a line may end in
         // it): it moves to a new line when it does not fit, and breaks between characters
         // only when it is wider than a line on its own.
         size_t end = index;
-        while (end < m_clusters.size() && !m_clusters[end].isSpace && (end == index || !m_clusters[end].breakBefore))
+        while (end < m_clusters.size() && !m_clusters[end].isSpace && (end == index || !m_clusters[end].breakBefore)
+            && !(end > index && floats.any()
+                && (m_clusters[end].byteStart == wideFloatEnd || floats.startingAt(m_clusters[end].byteStart))))
             ++end;
         lookOfFirstLine(index, end);
         double wordWidth = 0;
         for (size_t member = index; member < end; ++member)
             wordWidth += widthOf(m_clusters[member]);
-        if (lineHasWord && x + wordWidth > width) {
+        if (lineHasWord && (std::exchange(breakBeforeWord, false) || x + wordWidth > width)) {
             newLine(0, index, false);
             endFirstLine(index);
         }
+        breakBeforeWord = m_clusters[end - 1].byteEnd == wideFloatEnd;
         const size_t wordStart = index;
         for (; index < end; ++index) {
             // A word broken between characters (pictures written one against the other) may
@@ -535,6 +636,7 @@ void PageTextLayout::layOut()
                 }
             }
             startWord(m_clusters[index]);
+            lineOnlyFloats = false;
             double height = lineHeight;
             if (m_clusters[index].picture >= 0) {
                 height = pictureSize(m_clusters[index]).height;

@@ -83,6 +83,10 @@ struct PageTextStyle {
     // The looks of the lines drawn with the text, which the emphasis names; kept whole by
     // forRange, as the emphasis it clips names them by their place here.
     std::vector<lectoro::EPUBDecorationLooks> decorationLooks;
+    // Pictures and drop capitals floated to a side, and blocks starting under them
+    // (PageTextFloats.h).
+    std::vector<lectoro::EPUBFloat> floats;
+    std::vector<lectoro::EPUBClear> clears;
     // The header rows of the tables whose body this text holds, drawn again over a page or a
     // column that starts in the body (PageTextGrid.h): no part of this text, so nothing
     // selects, searches or marks them there.
@@ -140,6 +144,8 @@ struct PageTextStyle {
         tables = chapter.tables;
         firstLines = chapter.firstLines;
         decorationLooks = chapter.decorationLooks;
+        floats = chapter.floats;
+        clears = chapter.clears;
     }
 };
 
@@ -208,6 +214,11 @@ private:
 // border and padding on those sides shrink alike; the layout and the pagination fit them
 // alike, so both give each line the same room.
 void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height);
+// A box's own width (and max-width) in the room `content` wide its holder's width
+// `holdingWidth` leaves it beside its margins, border and padding, in a column
+// `columnWidth` wide: what it does not take goes to its margins as its auto margins (or its
+// direction) say. Answers the room added to them.
+double giveOwnWidth(lectoro::EPUBBlockBox& box, double holdingWidth, double content, double columnWidth);
 
 // The faces a layout or a pagination meets, each looked up once: a chapter sets few.
 class FaceLookup {
@@ -380,6 +391,9 @@ private:
         // A placed page's word this character belongs to (-1: none) and its face.
         int32_t placedWord = -1;
         const GlyphAdvances* placedFace = nullptr;
+        // Floated to a side of the lines (EPUBFloat): its rect is where the float stands,
+        // and the line it was met on neither aligns nor turns it.
+        bool floated = false;
         ui::Rect rect;
     };
     struct Word {

@@ -111,6 +111,8 @@ void PageTextLayout::flowPlacedBlocks(std::vector<char>& flowed)
         style.listMarkers.clear();
         style.tables.clear();
         style.firstLines.clear();
+        style.floats.clear();
+        style.clears.clear();
         style.repeatedHeaders.clear();
         style.emphasis.clear();
         auto word = std::lower_bound(words.begin(), words.end(), block.byteStart,

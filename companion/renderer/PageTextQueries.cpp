@@ -180,17 +180,21 @@ std::vector<ui::Rect> PageTextLayout::lineRectsForRange(TextRange range) const
     ui::Rect page { { 0, 0 }, m_pageSize };
     // Cells of a row side by side share their lines' tops: each keeps its own marks.
     uint16_t lineCell = 0;
+    // A float is marked where it stands, apart from the line it was met on.
+    bool floatLast = false;
     for (size_t index = clusterAtUnit(snapped.start); index < m_clusters.size(); ++index) {
         const Cluster& cluster = m_clusters[index];
         if (cluster.unitStart >= snapped.end)
             break;
         if (cluster.isNewline || (cluster.isSpace && cluster.rect.size.width == 0))
             continue;
-        if (!lines.empty() && lines.back().origin.y == cluster.rect.origin.y && lineCell == cluster.cell)
+        if (!lines.empty() && !floatLast && !cluster.floated && lines.back().origin.y == cluster.rect.origin.y
+            && lineCell == cluster.cell)
             lines.back() = lines.back().unionWith(cluster.rect);
         else
             lines.push_back(cluster.rect);
         lineCell = cluster.cell;
+        floatLast = cluster.floated;
     }
     // A space that ends a line is no part of the line's mark.
     for (auto& line : lines)

@@ -154,6 +154,17 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
             style.firstLines.back().start -= start;
         }
     }
+    // A float cut by the range's edge (its letters on two pages) stays in the lines.
+    style.floats.clear();
+    for (const auto& floated : floats) {
+        if (floated.start >= start && floated.end <= end)
+            style.floats.push_back({ floated.start - start, floated.end - start, floated.right, floated.margin });
+    }
+    style.clears.clear();
+    for (const auto& clear : clears) {
+        if (clear.start >= start && clear.start < end)
+            style.clears.push_back({ clear.start - start, clear.sides });
+    }
     if (!text.empty())
         keepRepeatedHeaders(style, *this, start, end, text);
     else

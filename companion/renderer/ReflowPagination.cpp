@@ -1,5 +1,6 @@
 #include "companion/renderer/ReflowPagination.h"
 
+#include "companion/renderer/PageTextFloats.h"
 #include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/TextCase.h"
 #include "companion/renderer/TextFaces.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 namespace companion {
 
@@ -169,12 +171,25 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // line may take.
     double roomBefore = 0;
     double roomAfter = 0;
+    // Pictures and drop capitals floated beside the lines (PageTextFloats.h): the line being
+    // filled keeps `lineWidth` of the paragraph's `width` beside them; a paragraph that
+    // clears them starts under them.
+    FloatRoom floats(styles.floats, styles.clears);
+    double lineWidth = width;
+    uint8_t pendingClear = 0;
+    bool lineOnlyFloats = false;
+    // A float too wide to stand beside the lines is a line of its own, as a block: the line
+    // before it ends, and so does its own after it.
+    size_t wideFloatEnd = SIZE_MAX;
+    bool breakBeforeWord = false;
     auto beginParagraph = [&](size_t offset) {
         auto frame = room.paragraphAt(offset);
         width = BlockBoxRoom::lineWidth(columnWidth, frame);
+        lineWidth = width;
         roomBefore = BlockBoxRoom::lineLeft(columnWidth, frame);
         roomAfter = BlockBoxRoom::roomBeforeLines(columnWidth, frame, true);
         pendingAbove = frame.above;
+        pendingClear = floats.any() ? floats.clearsAt(offset) : 0;
     };
     // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
     ListMarkerLookup markers(styles.listMarkers);
@@ -263,7 +278,9 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     bool paragraphStarts = true;
     auto endLine = [&](double spacing) {
         rowCut.lineEnded(rows.inRow(), y + lineHeight);
-        y += lineHeight + spacing;
+        // A line holding nothing but floats takes no room of its own.
+        if (!std::exchange(lineOnlyFloats, false))
+            y += lineHeight + spacing;
         x = 0;
         lineHasContent = false;
         lineHeight = layout.lineHeight;
@@ -274,6 +291,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         pageTop = tables.headerRoomAt(offset);
         y = pageTop;
         linesAbove = false;
+        floats.leaveAll();
     };
     // The row a paragraph begins or goes on in: its cell's width; the row before it, ended,
     // starts the next page whole when it ran under this one's bottom.
@@ -291,19 +309,25 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     };
     // The first word of a line: the line takes its face's height, and goes to the next
     // page when it does not fit under the lines before it.
-    auto beginLine = [&](size_t offset, const GlyphAdvances& face) {
-        lineHeight = lineHeightOf(face);
+    auto beginLineOf = [&](size_t offset, double height) {
+        lineHeight = height;
+        // Under the floats the paragraph clears, unless the line starts a page.
+        auto topOf = [&]() { return floats.clearedTop(y + pendingAbove, pendingClear); };
         // A row is cut from the page before it whole, when it ends (RowCut).
-        if (pageHasContent && !rows.inRow() && y + pendingAbove + lineHeight > pageHeight + 0.001)
+        if (pageHasContent && !rows.inRow() && topOf() + lineHeight > pageHeight + 0.001)
             newPageAt(offset);
         linesAbove = y > pageTop;
-        y += pendingAbove;
+        const double top = topOf();
         lineAbove = pendingAbove;
+        y = top;
         pendingAbove = 0;
+        pendingClear = 0;
+        lineWidth = rows.inRow() ? width : FloatRoom::widthBeside(width, floats.beside(y, roomBefore, width));
         lineStart = offset;
         pageHasContent = true;
         lineHasContent = true;
     };
+    auto beginLine = [&](size_t offset, const GlyphAdvances& face) { beginLineOf(offset, lineHeightOf(face)); };
     // A picture makes its line taller; a line that no longer fits goes to the next page.
     auto growLine = [&](double height) {
         if (height <= lineHeight)
@@ -312,6 +336,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         if (linesAbove && !rows.inRow() && y + lineHeight > pageHeight + 0.001) {
             newPageAt(lineStart);
             y += lineAbove;
+            lineWidth = width;
         }
     };
     // Letters the book draws in another case (TextCase.h), measured as the layout measures
@@ -400,6 +425,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     while (at < text.size()) {
         char c = text[at];
         if (c == '\n') {
+            breakBeforeWord = false;
             endLine(paragraphSpacing + room.below(at));
             ++at;
             // Pages are only ever added after the last: those ended so far stay as they are.
@@ -443,6 +469,48 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
                 + markers.insideRoom(style, paragraphFirst) + openingSpaces;
             openingSpaces = 0;
         }
+        // A float: measured in its own look, it stands at its side of this line (or, where it
+        // does not fit beside the words on it, of the next), which moves to the next page with
+        // it when it runs past this one's foot.
+        if (const auto* floated = floats.any() && !rows.inRow() ? floats.startingAt(at) : nullptr) {
+            const lectoro::EPUBFirstLine* lineLook = std::exchange(firstLine, nullptr);
+            double floatWidth = 0, floatHeight = 0;
+            for (size_t inside = at; inside < floated->end && inside < text.size();) {
+                size_t length = 1;
+                double height = 0;
+                const GlyphAdvances& own = faceAt(inside, true);
+                floatWidth += advanceAt(own, text.substr(inside), inside, length, height);
+                floatHeight = std::max(floatHeight, height > 0 ? height : lineHeightOf(own));
+                inside += length;
+            }
+            firstLine = lineLook;
+            const auto& margin = floated->margin;
+            const ui::Size outer { floatWidth + margin[1] + margin[3], floatHeight + margin[0] + margin[2] };
+            if (FloatRoom::stands(outer.width, width)) {
+                double gap = lineHasContent ? static_cast<double>(spacesBefore) * face->advance(U' ') : 0;
+                spacesBefore = 0;
+                if (lineHasContent && x + gap + outer.width > lineWidth) {
+                    endLine(0);
+                    gap = 0;
+                    firstLine = nullptr;
+                }
+                if (!lineHasContent) {
+                    beginLineOf(lineFirst, layout.lineHeight);
+                    lineOnlyFloats = true;
+                }
+                x += gap;
+                if (linesAbove && y + outer.height > pageHeight + 0.001) {
+                    newPageAt(lineStart);
+                    y += lineAbove;
+                }
+                floats.place(floated->right, outer, y, roomBefore, width);
+                lineWidth = FloatRoom::widthBeside(width, floats.beside(y, roomBefore, width));
+                at = floated->end;
+                continue;
+            }
+            wideFloatEnd = floated->end;
+            breakBeforeWord = true;
+        }
         const double spaceWidth = face->advance(U' ');
         double wordWidth = 0;
         double wordHeight = 0;
@@ -450,7 +518,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         // Text written without spaces may break only next to a letter from U+2E80 on, which
         // UTF-8 starts with a byte from 0xE2 on: plain letters are measured as they were.
         char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
-        while (end < text.size() && !isBreakByte(text[end])) {
+        while (end < text.size() && !isBreakByte(text[end])
+            && !(end > at && floats.any() && (end == wideFloatEnd || floats.startingAt(end)))) {
             const auto lead = static_cast<unsigned char>(text[end]);
             if (lead < 0x80 && !anyCase) {
                 wordWidth += face->advance(lead);
@@ -496,7 +565,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         double gap = !lineHasContent ? 0 : anyFamily ? spacesWidth : static_cast<double>(spacesBefore) * spaceWidth;
         spacesBefore = 0;
         spacesWidth = 0;
-        if (lineHasContent && x + gap + wordWidth > width) {
+        if (lineHasContent && (std::exchange(breakBeforeWord, false) || x + gap + wordWidth > lineWidth)) {
             endLine(0);
             gap = 0;
             // The first line ended before the word: the word is measured again, in its own
@@ -510,7 +579,9 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             beginLine(lineFirst, *face);
         else
             growLine(lineHeightOf(*face));
-        if (wordWidth <= width - x - gap) {
+        lineOnlyFloats = false;
+        breakBeforeWord = end == wideFloatEnd;
+        if (wordWidth <= lineWidth - x - gap) {
             growLine(wordHeight);
             x += gap + wordWidth;
             at = end;
@@ -523,7 +594,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             size_t length = 1;
             double height = 0;
             double advance = advanceAt(*face, text.substr(at, end - at), at, length, height);
-            if (pieceStarted && x + advance > width) {
+            if (pieceStarted && x + advance > lineWidth) {
                 endLine(0);
                 if (firstLine) {
                     firstLine = nullptr;

@@ -54,7 +54,7 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
         if (symbol == noSymbol)
             continue;
         if (!isBasic(symbol)) {
-            row.insert(symbol, term.coefficient);
+            row.insert(ranks(), symbol, term.coefficient);
             continue;
         }
         Symbol standIn = standIns ? standInFor(symbol) : noSymbol;
@@ -68,13 +68,13 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
             continue;
         }
         if (standIn == noSymbol) {
-            row.insert(source, term.coefficient, m_mergeBuffer);
+            row.insert(ranks(), source, term.coefficient, m_mergeBuffer);
             continue;
         }
         // Its row with the markers replaced by their stand-in.
         Row written;
         writeScaled(written, source, 1.0, standIn);
-        row.insert(written, term.coefficient, m_mergeBuffer);
+        row.insert(ranks(), written, term.coefficient, m_mergeBuffer);
     }
     bool required = weight <= 0;
     if (relation != Relation::Equal) {
@@ -82,24 +82,24 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
         double direction = relation == Relation::LessOrEqual ? 1.0 : -1.0;
         Symbol slack = newSymbol(Kind::Slack);
         tag.marker = slack;
-        row.insert(slack, direction);
+        row.insert(ranks(), slack, direction);
         if (!required) {
             Symbol error = newSymbol(Kind::Error);
             tag.other = error;
-            row.insert(error, -direction);
+            row.insert(ranks(), error, -direction);
             addToObjective(m_objective, error, weight);
         }
     } else if (required) {
         Symbol dummy = newSymbol(Kind::Dummy);
         tag.marker = dummy;
-        row.insert(dummy, 1.0);
+        row.insert(ranks(), dummy, 1.0);
     } else {
         Symbol plus = newSymbol(Kind::Error);
         Symbol minus = newSymbol(Kind::Error);
         tag.marker = plus;
         tag.other = minus;
-        row.insert(plus, -1.0);
-        row.insert(minus, 1.0);
+        row.insert(ranks(), plus, -1.0);
+        row.insert(ranks(), minus, 1.0);
         addToObjective(m_objective, plus, weight);
         addToObjective(m_objective, minus, weight);
     }
@@ -119,7 +119,7 @@ void LayoutSolver::writeScaled(Row& row, const Row& source, double coefficient, 
     for (const auto& [s, c] : source.terms) {
         if (markers && kindOf(s) == Kind::Dummy)
             continue;
-        if (!placed && standIn < s) {
+        if (!placed && m_rank[standIn] < m_rank[s]) {
             row.terms.push_back({ standIn, coefficient });
             placed = true;
         }
@@ -142,7 +142,7 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag,
     // this row into each of them, and relations added in an order that runs against a
     // chain (its links before its sizes) would chain every row into the next.
     Symbol best = noSymbol;
-    for (const auto& [symbol, coefficient] : row.terms) {
+    for (const auto& [symbol, coefficient] : byId(row)) {
         if (!holdsVariables)
             break;
         if (kindOf(symbol) == Kind::External
@@ -155,7 +155,7 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag,
         if (candidate == noSymbol)
             continue;
         Kind kind = kindOf(candidate);
-        if ((kind == Kind::Slack || kind == Kind::Error) && row.coefficientFor(candidate) < 0)
+        if ((kind == Kind::Slack || kind == Kind::Error) && row.coefficientFor(ranks(), candidate) < 0)
             return candidate;
     }
     return noSymbol;
@@ -173,10 +173,11 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
     // of the negative ones (the one is never below zero, the other never above).
     Symbol best = noSymbol;
     double bestTheta = 0;
+    const std::vector<Entry>& terms = byId(row);
     auto consider = [&](bool positive) {
         Symbol side = noSymbol;
         double sideTheta = 0;
-        for (const auto& [symbol, coefficient] : row.terms) {
+        for (const auto& [symbol, coefficient] : terms) {
             if (kindOf(symbol) == Kind::Dummy || (coefficient > 0) != positive)
                 continue;
             double theta = objectiveCoefficient(m_objective, symbol) / coefficient;
@@ -217,13 +218,12 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
 void LayoutSolver::writeOutStandIns(Row& row)
 {
     for (Symbol standIn : m_writtenStandIns) {
-        double coefficient = row.coefficientFor(standIn);
+        double coefficient = row.coefficientFor(ranks(), standIn);
         if (coefficient == 0)
             continue;
-        Row definition;
-        definition.terms = m_definitions.at(standIn);
-        row.remove(standIn);
-        row.insert(definition, coefficient, m_mergeBuffer);
+        Row definition = definitionRow(standIn);
+        row.remove(ranks(), standIn);
+        row.insert(ranks(), definition, coefficient, m_mergeBuffer);
     }
     m_writtenStandIns.clear();
 }
@@ -240,8 +240,7 @@ void LayoutSolver::cancelStandIns()
             m_reachedMark = 1;
         }
         const uint32_t mark = m_reachedMark;
-        Row definition;
-        definition.terms = m_definitions.at(standIn);
+        Row definition = definitionRow(standIn);
         for (const auto& term : definition.terms)
             m_reached[term.first] = mark;
         for (Symbol basic : m_standInUsers) {
@@ -249,7 +248,7 @@ void LayoutSolver::cancelStandIns()
             if (!isBasic(basic) || m_deferredAt[basic] != notDeferred)
                 continue;
             Row& target = rowFor(basic);
-            if (target.coefficientFor(standIn) == 0)
+            if (target.coefficientFor(ranks(), standIn) == 0)
                 continue;
             bool met = std::any_of(target.terms.begin(), target.terms.end(),
                 [&](const Entry& term) { return m_reached[term.first] == mark; });
@@ -297,6 +296,10 @@ LayoutSolver::Symbol LayoutSolver::makeStandIn(const Row& row, Symbol owner)
             m_definedIn[term.first].push_back(standIn);
         }
     }
+    // By id, as a row without raised ranks has them: a moved constant sums them in this order.
+    if (m_promotions != 0)
+        std::sort(definition.begin(), definition.end(),
+            [](const Entry& x, const Entry& y) { return x.first < y.first; });
     m_standInOwner[standIn] = owner;
     return standIn;
 }
@@ -320,7 +323,7 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
         if (rest.terms.empty() || !success)
             return success;
         Symbol entering = noSymbol;
-        for (const auto& [symbol, coefficient] : rest.terms) {
+        for (const auto& [symbol, coefficient] : byId(rest)) {
             Kind kind = kindOf(symbol);
             if (kind == Kind::Slack || kind == Kind::Error) {
                 entering = symbol;
@@ -329,7 +332,7 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
         }
         if (entering == noSymbol)
             return false;
-        rest.solveFor(artificial, entering);
+        rest.solveFor(ranks(), artificial, entering);
         substitute(entering, rest);
         setBasic(entering, std::move(rest));
     }
@@ -473,7 +476,7 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             return std::nullopt;
         }
     } else {
-        row.solveFor(subject);
+        row.solveFor(ranks(), subject);
         // A row solved for a slack or an error holds the markers themselves (above), and written
         // as they are into the rows that hold its subject, it would leave each of them its markers:
         // a grid added shuffled ended with four times the markers of one added in order, copied on
@@ -557,7 +560,7 @@ void LayoutSolver::shiftMarker(Symbol marker, double shift)
             continue;
         for (Symbol basic : column(symbol)) {
             Row& row = rowFor(basic);
-            row.constant += row.coefficientFor(symbol) * amount;
+            row.constant += row.coefficientFor(ranks(), symbol) * amount;
             if (row.constant < 0 && isRestricted(basic))
                 m_infeasible.push_back(basic);
         }
@@ -633,7 +636,7 @@ LayoutSolver::Symbol LayoutSolver::markerLeavingRow(Symbol marker)
     Symbol implied = noSymbol, first = noSymbol, second = noSymbol, third = noSymbol;
     for (Symbol basic : column(marker)) {
         const Row& row = m_rows[static_cast<size_t>(m_rowOf[basic])].row;
-        double c = row.coefficientFor(marker);
+        double c = row.coefficientFor(ranks(), marker);
         if (c == 0)
             continue;
         if (kindOf(basic) == Kind::Dummy) {
@@ -706,7 +709,7 @@ void LayoutSolver::removeConstraint(ConstraintId id)
         Symbol leaving = markerLeavingRow(marker);
         if (leaving != noSymbol) {
             Row row = takeRow(leaving);
-            row.solveFor(leaving, marker);
+            row.solveFor(ranks(), leaving, marker);
             substitute(marker, row);
         }
     }
@@ -726,9 +729,27 @@ const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()
     ensureOptimal();
     m_deferExternal = false;
     m_changed.clear();
-    for (Variable variable = 0; variable < m_variableSymbol.size(); ++variable) {
-        Symbol symbol = m_variableSymbol[variable];
-        double value = symbol != noSymbol && isBasic(symbol) ? basicValue(symbol) : 0.0;
+    // The rows' constants first, noting without a branch the variables whose rows wait deferred
+    // (about half of a grid's after a move, in no order a branch predictor learns: a guess missed
+    // on every other variable), then the values of those.
+    const size_t count = m_variableSymbol.size();
+    m_readValues.resize(count);
+    m_readDeferred.resize(count);
+    size_t deferred = 0;
+    for (Variable variable = 0; variable < count; ++variable) {
+        const Symbol symbol = m_variableSymbol[variable];
+        if (symbol == noSymbol || !isBasic(symbol)) {
+            m_readValues[variable] = 0;
+            continue;
+        }
+        m_readValues[variable] = m_rows[static_cast<size_t>(m_rowOf[symbol])].row.constant;
+        m_readDeferred[deferred] = variable;
+        deferred += m_deferredAt[symbol] != notDeferred;
+    }
+    for (size_t i = 0; i < deferred; ++i)
+        m_readValues[m_readDeferred[i]] = basicValue(m_variableSymbol[m_readDeferred[i]]);
+    for (Variable variable = 0; variable < count; ++variable) {
+        double value = m_readValues[variable];
         if (std::fabs(value) < 1e-9)
             value = 0;
         if (value != m_values[variable]) {

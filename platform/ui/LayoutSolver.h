@@ -107,18 +107,19 @@ private:
         Symbol first;
         double second;
     };
-    // basic = constant + Σ coefficient × symbol, terms sorted by symbol.
+    // basic = constant + Σ coefficient × symbol, terms sorted by their symbols' ranks (`rank`, the
+    // solver's m_rank: a symbol's own id, until a move raises it, see promote()).
     struct Row {
         double constant = 0;
         std::vector<Entry> terms;
-        double coefficientFor(Symbol) const;
-        void insert(Symbol, double coefficient);
+        double coefficientFor(const uint32_t* rank, Symbol) const;
+        void insert(const uint32_t* rank, Symbol, double coefficient);
         // `scratch` is a buffer to merge in, kept by the caller from one merge to the next.
-        void insert(const Row&, double coefficient, std::vector<Entry>& scratch);
-        void remove(Symbol);
+        void insert(const uint32_t* rank, const Row&, double coefficient, std::vector<Entry>& scratch);
+        void remove(const uint32_t* rank, Symbol);
         void negate();
-        void solveFor(Symbol);
-        void solveFor(Symbol lhs, Symbol rhs);
+        void solveFor(const uint32_t* rank, Symbol);
+        void solveFor(const uint32_t* rank, Symbol lhs, Symbol rhs);
     };
     struct Tag {
         Symbol marker = noSymbol;
@@ -198,7 +199,16 @@ private:
     Row takeRow(Symbol);
     void substitute(Symbol, const Row&);
     void mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source);
+    template <bool Ranked> void mergeIntoBy(Symbol basic, Row& target, Symbol replaced, const Row& source);
     void pivot(Symbol leaving, Symbol entering);
+    // For Row's searches: null while no symbol has a rank of its own (they compare ids).
+    const uint32_t* ranks() const { return m_promotions != 0 ? m_rank.data() : nullptr; }
+    void promote(Row& source);
+    void sortByRank(std::vector<Entry>&) const;
+    // The row's terms in the order of their symbols' ids, whatever their ranks: what the choices
+    // that scan a row and keep the first of equals read, so that a rank decides no choice.
+    const std::vector<Entry>& byId(const Row&) const;
+    Row definitionRow(Symbol standIn) const;
     bool optimize(Objective&);
     double objectiveCoefficient(const Objective&, Symbol) const;
     void addToObjective(Objective&, Symbol, double coefficient);
@@ -235,6 +245,15 @@ private:
     };
     std::vector<Kind> m_kinds;
     std::vector<int32_t> m_rowOf;
+    // By symbol: where it sorts in a row. Its id, until the rows a moved edit merges into a
+    // thousand others raise their symbols above every id (promote()).
+    static constexpr uint32_t promotedRank = 0x80000000u;
+    // The rows that hold a moved edit's entering symbol for its pivot to raise the row merged in.
+    static constexpr size_t promoteAfter = 64;
+    std::vector<uint32_t> m_rank;
+    uint32_t m_promotions = 0;
+    bool m_moving = false; // while a suggested value is taken
+    mutable std::vector<Entry> m_byId; // byId()'s
     // By symbol: whether a constraint, an edit or a variable still holds it (stand-ins are held
     // by their definitions), and the order it was made in, which definitions follow (a stand-in
     // names only symbols made before it; a reused id says nothing of that).
@@ -303,6 +322,8 @@ private:
     std::vector<Symbol> m_variableSymbol; // Variable → its External symbol
     std::vector<double> m_values;
     std::vector<Variable> m_changed;
+    std::vector<double> m_readValues; // updateValues()'s, by variable
+    std::vector<Variable> m_readDeferred; // updateValues()'s: the variables whose rows are deferred
     std::vector<std::optional<ConstraintEntry>> m_constraints; // by id
     std::vector<ConstraintId> m_freeConstraints;
     size_t m_constraintCount = 0;

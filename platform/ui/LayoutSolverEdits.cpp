@@ -110,6 +110,7 @@ void LayoutSolver::suggestValue(Variable variable, double value)
     // Only the pivots run here, and the values are read from the rows as they are.
     m_deferExternal = true;
     ensureOptimal();
+    m_moving = true;
     edit.constant = value;
     // The edit row is `variable − plus + minus − value = 0`; a new value shifts the
     // constant of whichever of its error symbols is basic, or of every row that uses the
@@ -122,6 +123,7 @@ void LayoutSolver::suggestValue(Variable variable, double value)
     else
         shiftMarker(plus, delta);
     dualOptimize();
+    m_moving = false;
     m_deferExternal = false;
 }
 

@@ -47,7 +47,7 @@ bool LayoutSolver::optimize(Objective& objective)
             if (!isRestricted(basic))
                 continue;
             const Row& row = m_rows[static_cast<size_t>(m_rowOf[basic])].row;
-            double c = row.coefficientFor(entering);
+            double c = row.coefficientFor(ranks(), entering);
             if (c >= 0)
                 continue;
             double ratio = -row.constant / c;
@@ -76,7 +76,7 @@ LayoutSolver::Symbol LayoutSolver::dualEntering(const Row& row) const
 {
     Symbol entering = noSymbol;
     double best = std::numeric_limits<double>::max();
-    for (const auto& [symbol, coefficient] : row.terms) {
+    for (const auto& [symbol, coefficient] : byId(row)) {
         if (coefficient > 0 && kindOf(symbol) != Kind::Dummy) {
             double ratio = objectiveCoefficient(m_objective, symbol) / coefficient;
             double tolerance = 1e-12 * (1 + std::fabs(ratio));

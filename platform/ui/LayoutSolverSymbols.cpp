@@ -17,12 +17,14 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
         Symbol symbol = m_freeSymbols.back();
         m_freeSymbols.pop_back();
         m_kinds[symbol] = kind;
+        m_rank[symbol] = symbol;
         m_held[symbol] = 1;
         m_born[symbol] = m_births++;
         return symbol;
     }
     Symbol symbol = static_cast<Symbol>(m_kinds.size());
     m_kinds.push_back(kind);
+    m_rank.push_back(symbol);
     m_rowOf.push_back(-1);
     m_columns.emplace_back();
     m_goneCount.push_back(0);

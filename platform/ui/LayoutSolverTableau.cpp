@@ -12,17 +12,30 @@ namespace ui {
 
 // Rows
 
-double LayoutSolver::Row::coefficientFor(Symbol symbol) const
+namespace {
+
+// Where `symbol` is, or would go, in terms sorted by rank; by id while no symbol has a rank of
+// its own (`rank` null), as most solvers never have.
+template <typename Terms> auto rankedPlace(Terms& terms, const uint32_t* rank, uint32_t symbol)
 {
-    auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const Entry& term, Symbol s) { return term.first < s; });
+    if (!rank)
+        return std::lower_bound(
+            terms.begin(), terms.end(), symbol, [](const auto& term, uint32_t s) { return term.first < s; });
+    return std::lower_bound(terms.begin(), terms.end(), rank[symbol],
+        [rank](const auto& term, uint32_t r) { return rank[term.first] < r; });
+}
+
+} // namespace
+
+double LayoutSolver::Row::coefficientFor(const uint32_t* rank, Symbol symbol) const
+{
+    auto it = rankedPlace(terms, rank, symbol);
     return it != terms.end() && it->first == symbol ? it->second : 0.0;
 }
 
-void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
+void LayoutSolver::Row::insert(const uint32_t* rank, Symbol symbol, double coefficient)
 {
-    auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const Entry& term, Symbol s) { return term.first < s; });
+    auto it = rankedPlace(terms, rank, symbol);
     if (it != terms.end() && it->first == symbol) {
         it->second += coefficient;
         if (nearZero(it->second))
@@ -33,30 +46,38 @@ void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
         terms.insert(it, { symbol, coefficient });
 }
 
-void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector<Entry>& scratch)
+void LayoutSolver::Row::insert(
+    const uint32_t* rank, const Row& other, double coefficient, std::vector<Entry>& scratch)
 {
     constant += other.constant * coefficient;
     if (scratch.size() < terms.size() + other.terms.size())
         scratch.resize(std::max(terms.size() + other.terms.size(), 2 * scratch.size()));
     auto* out = scratch.data();
     size_t k = 0;
-    size_t i = 0, j = 0;
-    while (i < terms.size() || j < other.terms.size()) {
-        if (j == other.terms.size() || (i < terms.size() && terms[i].first < other.terms[j].first)) {
-            out[k++] = terms[i++];
-        } else if (i == terms.size() || other.terms[j].first < terms[i].first) {
-            double c = other.terms[j].second * coefficient;
-            if (!nearZero(c))
-                out[k++] = { other.terms[j].first, c };
-            ++j;
-        } else {
-            double c = terms[i].second + other.terms[j].second * coefficient;
-            if (!nearZero(c))
-                out[k++] = { terms[i].first, c };
-            ++i;
-            ++j;
+    auto merge = [&](auto key) {
+        size_t i = 0, j = 0;
+        while (i < terms.size() || j < other.terms.size()) {
+            if (j == other.terms.size()
+                || (i < terms.size() && key(terms[i].first) < key(other.terms[j].first))) {
+                out[k++] = terms[i++];
+            } else if (i == terms.size() || key(other.terms[j].first) < key(terms[i].first)) {
+                double c = other.terms[j].second * coefficient;
+                if (!nearZero(c))
+                    out[k++] = { other.terms[j].first, c };
+                ++j;
+            } else {
+                double c = terms[i].second + other.terms[j].second * coefficient;
+                if (!nearZero(c))
+                    out[k++] = { terms[i].first, c };
+                ++i;
+                ++j;
+            }
         }
-    }
+    };
+    if (rank)
+        merge([rank](Symbol s) { return rank[s]; });
+    else
+        merge([](Symbol s) { return s; });
     // Room for the marker and error a new row takes next, which would otherwise copy it again.
     if (terms.capacity() < k) {
         terms.clear();
@@ -65,10 +86,9 @@ void LayoutSolver::Row::insert(const Row& other, double coefficient, std::vector
     terms.assign(out, out + k);
 }
 
-void LayoutSolver::Row::remove(Symbol symbol)
+void LayoutSolver::Row::remove(const uint32_t* rank, Symbol symbol)
 {
-    auto it = std::lower_bound(terms.begin(), terms.end(), symbol,
-        [](const Entry& term, Symbol s) { return term.first < s; });
+    auto it = rankedPlace(terms, rank, symbol);
     if (it != terms.end() && it->first == symbol)
         terms.erase(it);
 }
@@ -81,10 +101,10 @@ void LayoutSolver::Row::negate()
 }
 
 // 0 = constant + a·symbol + rest  becomes  symbol = -(constant + rest) / a.
-void LayoutSolver::Row::solveFor(Symbol symbol)
+void LayoutSolver::Row::solveFor(const uint32_t* rank, Symbol symbol)
 {
-    double a = coefficientFor(symbol);
-    remove(symbol);
+    double a = coefficientFor(rank, symbol);
+    remove(rank, symbol);
     double factor = -1.0 / a;
     constant *= factor;
     for (auto& term : terms)
@@ -92,10 +112,10 @@ void LayoutSolver::Row::solveFor(Symbol symbol)
 }
 
 // lhs = constant + a·rhs + rest  becomes  rhs = …, with lhs among the terms.
-void LayoutSolver::Row::solveFor(Symbol lhs, Symbol rhs)
+void LayoutSolver::Row::solveFor(const uint32_t* rank, Symbol lhs, Symbol rhs)
 {
-    insert(lhs, -1.0);
-    solveFor(rhs);
+    insert(rank, lhs, -1.0);
+    solveFor(rank, rhs);
 }
 
 void LayoutSolver::addToColumns(Symbol basic, const Row& row)
@@ -236,17 +256,25 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
 
 // target := target with its `replaced` term, c·replaced, written as c × source (replaced's
 // row), keeping the columns right as it goes.
-[[gnu::flatten]] void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
+// By rank, or by id while no symbol has a rank of its own (no load beside each comparison).
+template <bool Ranked>
+[[gnu::always_inline]] inline void LayoutSolver::mergeIntoBy(
+    Symbol basic, Row& target, Symbol replaced, const Row& source)
 {
     const Entry* const begin = target.terms.data();
     const Entry* const mineEnd = begin + target.terms.size();
-    auto below = [](const Entry& term, Symbol s) { return term.first < s; };
-    const Entry* const skipped = std::lower_bound(begin, mineEnd, replaced, below);
+    const uint32_t* const ranks = m_rank.data();
+    auto rank = [ranks](Symbol s) { return Ranked ? ranks[s] : s; };
+    auto below = [&rank](const Entry& term, uint32_t r) { return rank(term.first) < r; };
+    const Entry* const skipped = std::lower_bound(begin, mineEnd, rank(replaced), below);
     if (skipped == mineEnd || skipped->first != replaced)
         return;
     // The row's terms before the first the merge changes stay where they are: a row a pivot
-    // rewrites most often holds its own view's symbols, made before those of the row merged in.
-    const Entry* mine = source.terms.empty() ? skipped : std::lower_bound(begin, skipped, source.terms.front().first, below);
+    // rewrites most often holds its own view's symbols, made before those of the row merged in
+    // or ranked below them (promote()).
+    const Entry* mine = source.terms.empty()
+        ? skipped
+        : std::lower_bound(begin, skipped, rank(source.terms.front().first), below);
     const size_t kept = static_cast<size_t>(mine - begin);
     // The rest is merged into a buffer kept from merge to merge and copied back into the row's
     // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
@@ -268,7 +296,8 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
     // `replaced` (which the source never holds) left out.
     for (const Entry& term : source.terms) {
         const Symbol symbol = term.first;
-        for (; mine != mineEnd && mine->first < symbol; ++mine) {
+        const uint32_t symbolRank = rank(symbol);
+        for (; mine != mineEnd && rank(mine->first) < symbolRank; ++mine) {
             *out = *mine;
             out += mine != skipped;
         }
@@ -287,7 +316,8 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
         } else {
             continue;
         }
-        markersChange = markersChange || kinds[symbol] == Kind::Dummy;
+        // Without a branch: a source row's markers fall anywhere among its terms, each test a guess.
+        markersChange |= kinds[symbol] == Kind::Dummy;
     }
     for (; mine != mineEnd; ++mine) {
         *out = *mine;
@@ -310,6 +340,16 @@ LayoutSolver::Row LayoutSolver::takeRow(Symbol basic)
     }
     target.terms.resize(size);
     std::copy(first, out, target.terms.begin() + static_cast<std::ptrdiff_t>(kept));
+}
+
+// Flattened: a build of many files in one unit left the columns' `push_back` out of line here
+// (12% of a move), and a template of its own was not flattened there.
+[[gnu::flatten]] void LayoutSolver::mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source)
+{
+    if (m_promotions != 0)
+        mergeIntoBy<true>(basic, target, replaced, source);
+    else
+        mergeIntoBy<false>(basic, target, replaced, source);
 }
 
 // Replaces `symbol` by its row everywhere it appears (but in the external rows deferred while
@@ -443,6 +483,7 @@ void LayoutSolver::expandStandIns(Symbol symbol)
         auto defined = m_definitions.find(standIn);
         definition.terms = std::move(defined->second);
         m_definitions.erase(defined);
+        sortByRank(definition.terms);
         for (const auto& term : definition.terms) {
             auto named = m_definedIn.find(term.first);
             auto& users = named->second;
@@ -481,7 +522,7 @@ void LayoutSolver::defer(Symbol basic, Symbol entered, const Row& row)
         if (term.first == entered)
             return;
     }
-    since.push_back({ entered, row.coefficientFor(entered) });
+    since.push_back({ entered, row.coefficientFor(ranks(), entered) });
 }
 
 // The coefficient a deferred row holds a basic symbol with: one that entered since it was deferred.
@@ -489,7 +530,7 @@ double LayoutSolver::deferredCoefficient(Symbol basic, Symbol entered) const
 {
     const uint32_t at = m_deferredAt[basic];
     if (at == notDeferred)
-        return m_rows[static_cast<size_t>(m_rowOf[basic])].row.coefficientFor(entered);
+        return m_rows[static_cast<size_t>(m_rowOf[basic])].row.coefficientFor(ranks(), entered);
     for (const auto& term : m_deferred[at]) {
         if (term.first == entered)
             return term.second;
@@ -551,10 +592,77 @@ void LayoutSolver::settle(Symbol basic)
     }
 }
 
+// A moved edit swaps what holds its container at each change of the active constraints: the
+// leaving row, one grid row's slacks and errors, is merged into every view's row (a thousand in a
+// grid of 500 views), and back at the next move. Sorted by id, its symbols fall wherever the order
+// of adding left them among each row's own: added in any order but the layout's, every merge
+// copied the row in short runs of random length, each end mispredicted (a third more time a move
+// than in order). The symbols of such a row are raised above every id, in the order they have,
+// and every row that holds one is sorted again, once: from then on they stay together at the end
+// of each row, and the merges of later moves leave the rows' own terms in place. Only the ranks
+// move, never a value: each term of a merge is what it was, and the choices that keep the first
+// of equals read the rows by id (byId()).
+void LayoutSolver::promote(Row& source)
+{
+    if (++m_reachedMark == 0) {
+        std::fill(m_reached.begin(), m_reached.end(), 0);
+        m_reachedMark = 1;
+    }
+    const uint32_t mark = m_reachedMark;
+    std::vector<Symbol> raised;
+    for (const auto& term : source.terms) {
+        if (m_rank[term.first] >= promotedRank)
+            continue;
+        if (m_promotions == UINT32_MAX - promotedRank) [[unlikely]]
+            break;
+        m_rank[term.first] = promotedRank + m_promotions++;
+        raised.push_back(term.first);
+    }
+    if (raised.empty())
+        return;
+    sortByRank(source.terms);
+    for (Symbol symbol : raised) {
+        for (Symbol basic : column(symbol)) {
+            if (m_reached[basic] == mark)
+                continue;
+            m_reached[basic] = mark;
+            sortByRank(rowFor(basic).terms);
+        }
+    }
+}
+
+void LayoutSolver::sortByRank(std::vector<Entry>& terms) const
+{
+    if (m_promotions == 0)
+        return;
+    const uint32_t* const rank = m_rank.data();
+    std::sort(terms.begin(), terms.end(),
+        [rank](const Entry& a, const Entry& b) { return rank[a.first] < rank[b.first]; });
+}
+
+const std::vector<LayoutSolver::Entry>& LayoutSolver::byId(const Row& row) const
+{
+    if (m_promotions == 0)
+        return row.terms;
+    m_byId = row.terms;
+    std::sort(m_byId.begin(), m_byId.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    return m_byId;
+}
+
+// A stand-in's definition keeps its markers by id (a moved constant sums them in that order); a
+// merge reads it by rank.
+LayoutSolver::Row LayoutSolver::definitionRow(Symbol standIn) const
+{
+    Row definition;
+    definition.terms = m_definitions.at(standIn);
+    sortByRank(definition.terms);
+    return definition;
+}
+
 void LayoutSolver::pivot(Symbol leaving, Symbol entering)
 {
     Row row = takeRow(leaving);
-    row.solveFor(leaving, entering);
+    row.solveFor(ranks(), leaving, entering);
     // The leaving row brings the markers of the required equalities it was made of into every
     // row that holds the entering symbol, and the next pivot brings them on again with its own:
     // a grid whose container was held last, after its views, ended with a hundred markers in
@@ -568,6 +676,8 @@ void LayoutSolver::pivot(Symbol leaving, Symbol entering)
     Symbol standIn = noSymbol;
     if (m_adding && !m_artificial && column(entering).size() >= 2)
         standIn = makeStandIn(row, entering);
+    if (m_moving && column(entering).size() >= promoteAfter)
+        promote(row);
     if (standIn == noSymbol) {
         substitute(entering, row);
         setBasic(entering, std::move(row));
@@ -608,8 +718,7 @@ void LayoutSolver::cancelStandIn(Symbol standIn, const std::vector<Symbol>& user
     if (met.empty())
         return;
     std::sort(met.begin(), met.end());
-    Row definition;
-    definition.terms = markers;
+    Row definition = definitionRow(standIn);
     for (size_t i = 0; i < met.size();) {
         const Symbol basic = met[i].first;
         size_t held = 0;
@@ -618,7 +727,7 @@ void LayoutSolver::cancelStandIn(Symbol standIn, const std::vector<Symbol>& user
         if (2 * held < definition.terms.size() || !isBasic(basic) || m_deferredAt[basic] != notDeferred)
             continue;
         Row& target = rowFor(basic);
-        if (target.coefficientFor(standIn) != 0)
+        if (target.coefficientFor(ranks(), standIn) != 0)
             mergeInto(basic, target, standIn, definition);
     }
 }

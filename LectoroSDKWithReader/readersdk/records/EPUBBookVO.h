@@ -112,6 +112,26 @@ struct EPUBEmphasis {
 // column's width (a phone's first line is shorter than a turned tablet's), so the page applies
 // it as it breaks the paragraph into lines; the text holds no mark of it. What it leaves unset
 // the words keep as they are.
+// What the book floats to one side of the lines (CSS float): a picture's character, or a
+// block's first letter set as a drop capital, bytes [start, end) of the text, which keep their
+// place there. It stands at its side (`right`, else left) from the line it is met on, its
+// `margin` (CSS pixels; top, right, bottom, left) round it; the lines beside it are shortened
+// by its width and margin (PageTextFloats.h). A block that asks to `clear` floats (EPUBClear)
+// starts under those on the sides it names.
+struct EPUBFloat {
+    size_t start = 0;
+    size_t end = 0;
+    bool right = false;
+    std::array<double, 4> margin {};
+    bool operator==(const EPUBFloat&) const = default;
+};
+struct EPUBClear {
+    size_t start = 0;
+    // 1 the left floats, 2 the right ones, 3 both.
+    uint8_t sides = 0;
+    bool operator==(const EPUBClear&) const = default;
+};
+
 struct EPUBFirstLine {
     size_t start = 0;
     std::optional<bool> bold;
@@ -177,6 +197,17 @@ struct EPUBBlockBox {
     // known only as the page lays it out, which adds them to the lengths.
     std::array<double, 4> paddingShare {};
     std::array<double, 4> marginShare {};
+    // The block's own width (CSS width) and the most it may take (max-width), each a length
+    // or a share of the width of what holds it (0 for none). A block narrower than its room
+    // stands where its auto margins put it (`autoMargin`: left, right; both centre it), else
+    // at its start, the right in a block read right to left: fitBlockBoxes gives what is
+    // left over to its margins once the page knows its width.
+    double width = 0;
+    double widthShare = 0;
+    double maxWidth = 0;
+    double maxWidthShare = 0;
+    std::array<bool, 2> autoMargin {};
+    bool rightToLeft = false;
     // A box cut at a page's edge (PageTextStyle::forRange): its top (bottom) lies on an
     // earlier (later) page, where its edge and the room over (under) it are set.
     bool openAbove = false;
@@ -383,6 +414,8 @@ struct EPUBChapterContent {
     std::vector<EPUBFirstLine> firstLines;
     // The looks of the lines drawn with the text, which EPUBEmphasis::decorationLook names.
     std::vector<EPUBDecorationLooks> decorationLooks;
+    std::vector<EPUBFloat> floats;
+    std::vector<EPUBClear> clears;
     // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
     uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS

@@ -497,36 +497,47 @@ TEST(LayoutSolverTest, AGridEndsInTheSamePlaceWhateverTheOrderAndTheEditsOnTheWa
 // A long journey of the container, read after every move: between moves, one suggestion may
 // be overtaken by another before anything is read, and relations are taken away and put back
 // (which writes out the rows that moves leave for later). After each step the grid is where a
-// fresh solve of that width puts it.
+// fresh solve of that width puts it. The larger grid's moves rewrite a couple of hundred rows a
+// pivot, enough for the rows to keep the symbols that come and go with a move at their ends:
+// what is added and removed after that reads rows in that order.
 TEST(LayoutSolverTest, AGridFollowsEveryMoveWhileRelationsAreReplacedOnTheWay)
 {
-    const Grid grid(4, 5);
-    std::vector<size_t> order(grid.relations.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::shuffle(order.begin(), order.end(), std::mt19937(3));
-    LayoutSolver solver;
-    auto ids = grid.addInOrder(solver, order);
-    std::mt19937 random(11);
-    const double widths[] = { 40, 100, 150, 320, 768, 1024, 2048 };
-    auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
-    for (int step = 0; step < 60; ++step) {
-        if (step % 4 == 1)
-            solver.suggestValue(grid.container, widths[pick(std::size(widths))]);
-        const double width = widths[pick(std::size(widths))];
-        solver.suggestValue(grid.container, width);
-        if (step % 3 == 2) {
-            // Any but the container's own preference.
-            size_t index = 1 + pick(grid.relations.size() - 1);
-            solver.removeConstraint(ids[index]);
-            ids[index] = *solver.addConstraint(grid.relations[index].expression, grid.relations[index].relation,
-                grid.relations[index].priority);
+    for (const auto& [rows, columns] : { std::pair { 4, 5 }, std::pair { 10, 10 } }) {
+        const Grid grid(rows, columns);
+        std::vector<size_t> order(grid.relations.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), std::mt19937(3));
+        LayoutSolver solver;
+        auto ids = grid.addInOrder(solver, order);
+        std::mt19937 random(11);
+        const double widths[] = { 40, 100, 150, 320, 768, 1024, 2048 };
+        auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+        for (int step = 0; step < 60; ++step) {
+            if (step % 4 == 1)
+                solver.suggestValue(grid.container, widths[pick(std::size(widths))]);
+            const double width = widths[pick(std::size(widths))];
+            solver.suggestValue(grid.container, width);
+            if (step % 3 == 2) {
+                // Any but the container's own preference.
+                size_t index = 1 + pick(grid.relations.size() - 1);
+                solver.removeConstraint(ids[index]);
+                ids[index] = *solver.addConstraint(grid.relations[index].expression,
+                    grid.relations[index].relation, grid.relations[index].priority);
+            }
+            if (step == 40) {
+                // The edit made again, after its moves have ordered the rows their way.
+                solver.removeEditVariable(grid.container);
+                solver.addEditVariable(grid.container, LayoutSolver::requiredPriority);
+                solver.suggestValue(grid.container, width);
+            }
+            solver.updateValues();
+            const auto want = grid.solve(order, { width });
+            for (size_t v = 0; v < grid.variables; ++v)
+                ASSERT_NEAR(solver.value(static_cast<LayoutSolver::Variable>(v)), want[v], 1e-6)
+                    << rows << " x " << columns << ", step " << step << ", width " << width << ", variable "
+                    << v;
         }
-        solver.updateValues();
-        const auto want = grid.solve(order, { width });
-        for (size_t v = 0; v < grid.variables; ++v)
-            ASSERT_NEAR(solver.value(static_cast<LayoutSolver::Variable>(v)), want[v], 1e-6)
-                << "step " << step << ", width " << width << ", variable " << v;
     }
 }
 
@@ -604,34 +615,40 @@ TEST(LayoutSolverTest, RelationsRemovedAfterTheContainerMovedLeaveWhatAFreshSolv
 // A grid added with its container last (so the adding pivots carry many rows' markers), then
 // turned for long: a row's end moved in and out and the container's edit moved. Nothing is
 // added, so the tableau makes no symbol on the way, and the grid ends where a fresh solve of
-// the last row end and width puts it.
+// the last row end and width puts it (the larger grid's moves also reorder its rows' terms, which
+// a moved constant then reads).
 TEST(LayoutSolverTest, AGridTurnedForLongWithoutNewRelationsKeepsItsSymbolsAndItsPlace)
 {
-    Grid grid(4, 5);
-    std::vector<size_t> reversed(grid.relations.size());
-    for (size_t i = 0; i < reversed.size(); ++i)
-        reversed[i] = reversed.size() - 1 - i;
-    const auto rowEnd = static_cast<size_t>(std::find_if(grid.relations.begin(), grid.relations.end(),
-        [](const auto& r) { return r.relation == Relation::LessOrEqual; }) - grid.relations.begin());
-    LayoutSolver solver;
-    const auto ids = grid.addInOrder(solver, reversed);
-    solver.updateValues();
-    const size_t symbols = solver.symbolCount();
-    const double insets[] = { 8, 300, 40, 700, 120 };
-    const double widths[] = { 1024, 320, 2048, 150 };
-    double inset = 8, width = 1024;
-    for (int step = 0; step < 200; ++step) {
-        inset = insets[step % std::size(insets)];
-        width = widths[step % std::size(widths)];
-        ASSERT_TRUE(solver.changeConstant(ids[rowEnd], inset));
-        solver.suggestValue(grid.container, width);
+    for (const auto& [rows, columns] : { std::pair { 4, 5 }, std::pair { 10, 10 } }) {
+        Grid grid(rows, columns);
+        std::vector<size_t> reversed(grid.relations.size());
+        for (size_t i = 0; i < reversed.size(); ++i)
+            reversed[i] = reversed.size() - 1 - i;
+        const auto rowEnd
+            = static_cast<size_t>(std::find_if(grid.relations.begin(), grid.relations.end(),
+                                      [](const auto& r) { return r.relation == Relation::LessOrEqual; })
+                - grid.relations.begin());
+        LayoutSolver solver;
+        const auto ids = grid.addInOrder(solver, reversed);
         solver.updateValues();
-        ASSERT_EQ(solver.symbolCount(), symbols) << "step " << step;
+        const size_t symbols = solver.symbolCount();
+        const double insets[] = { 8, 300, 40, 700, 120 };
+        const double widths[] = { 1024, 320, 2048, 150 };
+        double inset = 8, width = 1024;
+        for (int step = 0; step < 200; ++step) {
+            inset = insets[step % std::size(insets)];
+            width = widths[step % std::size(widths)];
+            ASSERT_TRUE(solver.changeConstant(ids[rowEnd], inset));
+            solver.suggestValue(grid.container, width);
+            solver.updateValues();
+            ASSERT_EQ(solver.symbolCount(), symbols) << rows << " x " << columns << ", step " << step;
+        }
+        grid.relations[rowEnd].expression.constant = inset;
+        const auto want = grid.solve(reversed, { width });
+        for (size_t v = 0; v < grid.variables; ++v)
+            EXPECT_NEAR(solver.value(static_cast<LayoutSolver::Variable>(v)), want[v], 1e-6)
+                << rows << " x " << columns << ", variable " << v;
     }
-    grid.relations[rowEnd].expression.constant = inset;
-    const auto want = grid.solve(reversed, { width });
-    for (size_t v = 0; v < grid.variables; ++v)
-        EXPECT_NEAR(solver.value(static_cast<LayoutSolver::Variable>(v)), want[v], 1e-6) << "variable " << v;
 }
 
 // A panel scrolled for long drops and makes the same relations over and over, and the

@@ -1,0 +1,231 @@
+// A flowing chapter's blocks set to a width of their own and pictures and letters floated to a
+// side, opened from the launcher on every held device: a block of 60 % between auto margins
+// stands in the middle of the column with its background; a picture floated right stands at
+// the column's right edge with the words beside it, and under it they take the whole width
+// again; an opening letter floated left takes three lines with the text wrapping beside it; a
+// highlight across the words beside the picture keeps the words; closed on a later page and
+// opened again, the reader is on that page.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/HighlightPopupItems.h"
+#include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
+
+#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lectoro::journeys {
+namespace {
+
+using companiontest::xhtmlChapter;
+
+class FloatWidthJourney : public HostThemedJourney, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    std::shared_ptr<ReaderViewController> openBook(const std::string& chapter)
+    {
+        companiontest::MiniEpub book;
+        book.items = { { "one", "one.xhtml", "application/xhtml+xml", chapter } };
+        book.spine = { "one" };
+        companiontest::writeMiniEpub(m_folder.path(), book);
+        companiontest::writeColourPicture(m_folder.path() / "OEBPS/buoy.png", 80, 120, 0.85, 0.1, 0.1);
+        return openFolderHeld(m_folder.string(), GetParam().idiom, GetParam().orientation);
+    }
+
+    // The pixel on the screen at a point of page `page`'s layout.
+    std::optional<ui::Color> pixelOnPage(companion::BookRenderer& renderer, int64_t page, ui::Point at)
+    {
+        const ui::Size pageSize = renderer.shownPageLayout(page)->layout->pageSize();
+        const ui::Rect onScreen = renderer.pageView(page)->convertRectTo(renderer.pageView(page)->bounds(), nullptr);
+        return windowPixelAt({ onScreen.minX() + at.x * onScreen.width() / pageSize.width,
+            onScreen.minY() + at.y * onScreen.height() / pageSize.height });
+    }
+
+    companion::testing::TemporaryFolder m_folder;
+};
+
+std::string wordsAbout(int count)
+{
+    static const char* const words[] = { "the", "harbour", "lights", "came", "on", "one", "after", "another", "along",
+        "quay" };
+    std::string text;
+    for (int word = 0; word < count; ++word)
+        text += std::string(words[word % 10]) + " ";
+    return text;
+}
+
+TEST_P(FloatWidthJourney, ACentredBlockAndADropCapital)
+{
+    auto reader = openBook(xhtmlChapter(
+        R"(<p class="opening">Evening fell over the harbour. )" + wordsAbout(40) + "</p>"
+            + R"(<div class="note"><p>A note set in the middle of the page, in a block of sixty percent.</p></div>)",
+        "<style>p.opening::first-letter { float: left; font-size: 3em; font-weight: bold; margin-right: 4px }"
+        ".note { width: 60%; margin: 1em auto; background: #ffd24d }</style>"));
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    picture("block-and-letter");
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    auto shown = renderer->shownPageLayout(page);
+    ASSERT_TRUE(shown);
+    const auto& layout = *shown->layout;
+    const auto& style = layout.style();
+    const double columnLeft = style.columnLefts[0] + style.insets.left;
+    const double columnWidth
+        = (style.columnWidth > 0 ? style.columnWidth : layout.pageSize().width) - style.insets.left - style.insets.right;
+    const std::string& text = layout.text();
+
+    // The block: 60 % of the column in its middle, its background drawn there and not at the
+    // column's edge.
+    auto blocks = layout.blockBoxes();
+    ASSERT_EQ(blocks.size(), 1u);
+    const ui::Rect block = blocks[0].rect;
+    EXPECT_NEAR(block.width(), columnWidth * 0.6, 1);
+    EXPECT_NEAR(block.midX(), columnLeft + columnWidth / 2, 1);
+    auto inside = pixelOnPage(*renderer, page, { block.minX() + 3, block.minY() + 2 });
+    ASSERT_TRUE(inside) << "no picture of the screen";
+    EXPECT_NEAR(inside->blueComponent(), 0.3, 0.08) << "the block's yellow";
+    auto outside = pixelOnPage(*renderer, page, { columnLeft + 2, block.minY() + 2 });
+    ASSERT_TRUE(outside);
+    EXPECT_GT(outside->blueComponent(), 0.6) << "the page's ground beside the block";
+
+    // The opening letter: about three lines high at the column's left, drawn there, the
+    // words beside it and under it at the column's edge again.
+    std::optional<companion::PageTextLayout::Run> letter;
+    for (const auto& run : layout.runs()) {
+        if (run.byteStart == 0)
+            letter = run;
+    }
+    ASSERT_TRUE(letter);
+    EXPECT_EQ(text.substr(letter->byteStart, letter->byteEnd - letter->byteStart), "E");
+    EXPECT_NEAR(letter->rect.minX(), columnLeft, 1);
+    EXPECT_GT(letter->rect.height(), 2.5 * style.lineHeight);
+    bool ink = false;
+    for (double x = letter->rect.minX(); x < letter->rect.maxX() && !ink; x += 0.5) {
+        auto pixel = pixelOnPage(*renderer, page, { x, letter->rect.midY() });
+        ink = pixel && pixel->greenComponent() < 0.4;
+    }
+    EXPECT_TRUE(ink) << "the letter drawn in its place";
+    bool under = false;
+    for (const auto& run : layout.runs()) {
+        if (run.byteStart == 0 || run.byteStart >= text.find("A note"))
+            continue;
+        if (run.rect.minY() < letter->rect.maxY() - 1)
+            EXPECT_GE(run.rect.minX(), letter->rect.maxX() + 3) << text.substr(run.byteStart, run.byteEnd - run.byteStart);
+        else
+            under = under || std::abs(run.rect.minX() - columnLeft) < 1;
+    }
+    EXPECT_TRUE(under);
+}
+
+TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcrossThem)
+{
+    auto reader = openBook(xhtmlChapter(
+        R"(<p>Out along quay <img src="buoy.png" alt="a red buoy" style="float: right; width: 80px; margin: 0 0 6px 10px"/>Beside the buoy )"
+        + wordsAbout(150) + "</p><p>" + wordsAbout(400) + "</p>"));
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    picture("float");
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    auto shown = renderer->shownPageLayout(page);
+    ASSERT_TRUE(shown);
+    const auto& layout = *shown->layout;
+    const auto& style = layout.style();
+    const double columnLeft = style.columnLefts[0] + style.insets.left;
+    const double columnWidth
+        = (style.columnWidth > 0 ? style.columnWidth : layout.pageSize().width) - style.insets.left - style.insets.right;
+    const std::string& text = layout.text();
+
+    // The buoy at the column's right edge, the words beside it on its left, and under it the
+    // whole width again.
+    auto pictures = layout.pictureBoxes();
+    ASSERT_EQ(pictures.size(), 1u);
+    const ui::Rect buoy = pictures[0].rect;
+    EXPECT_NEAR(buoy.maxX(), columnLeft + columnWidth, 1);
+    EXPECT_NEAR(buoy.width(), 80, 1);
+    auto red = pixelOnPage(*renderer, page, { buoy.midX(), buoy.midY() });
+    ASSERT_TRUE(red);
+    EXPECT_GT(red->redComponent(), 0.7);
+    EXPECT_LT(red->greenComponent(), 0.25) << "the buoy drawn at its side";
+    const size_t besideStart = text.find("Out along quay");
+    ASSERT_NE(besideStart, std::string::npos);
+    size_t wordsBeside = 0;
+    bool wholeWidthUnder = false;
+    for (const auto& run : layout.runs()) {
+        // (A turned tablet's second column is another page.)
+        if (run.byteStart < besideStart || run.byteStart >= style.secondColumnAt)
+            continue;
+        if (run.rect.minY() < buoy.maxY()) {
+            ++wordsBeside;
+            EXPECT_LE(run.rect.maxX(), buoy.minX() - 9);
+        } else if (run.rect.maxX() > buoy.minX() + 1) {
+            wholeWidthUnder = true;
+        }
+    }
+    EXPECT_GE(wordsBeside, 3u);
+    if (buoy.maxY() + 3 * style.lineHeight < layout.pageSize().height - style.insets.bottom)
+        EXPECT_TRUE(wholeWidthUnder) << "the lines under the buoy run to the column's edge";
+
+    // A highlight across the buoy's neighbours: its text reads the words (the buoy by its alt
+    // text), and its marks lie on the words' lines, not over the buoy's height.
+    const std::string across = "along quay \xEF\xBF\xBC" "Beside the buoy";
+    ASSERT_NE(text.find(across), std::string::npos);
+    ASSERT_TRUE(renderer->selectText(page, across));
+    settle();
+    ASSERT_TRUE(renderer->selection());
+    const companion::TextRange selected = renderer->selection()->range;
+    auto colour = highlightPopupButton(*reader, std::nullopt);
+    ASSERT_TRUE(colour);
+    ASSERT_TRUE(tapAndSettle(*colour));
+    picture("float-highlighted");
+    auto stored = reader->context().dbManager->highlightBookID("1001", reader->user()->numericUserID());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front()->text, "along quay a red buoy Beside the buoy");
+    for (const auto& rect : layout.lineRectsForRange(selected)) {
+        if (rect == buoy)
+            continue; // the buoy marked where it stands
+        EXPECT_LE(rect.height(), style.lineHeight * 1.5) << "a line's mark, not the buoy's height";
+        EXPECT_LE(rect.maxX(), buoy.minX() + 0.5) << "the marks stay beside the buoy";
+    }
+
+    // Turned to the next page, closed and opened again: the same page, the same words.
+    renderer->clearSelection();
+    ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+    settle();
+    const std::string position = renderer->getCurrentCFI();
+    auto next = renderer->shownPageLayout(renderer->getActivePages().front().fileIndex);
+    ASSERT_TRUE(next);
+    const std::string nextText = next->layout->text();
+    EXPECT_EQ(nextText.find("Out along quay"), std::string::npos) << "the next page";
+    renderer.reset();
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    reader.reset();
+    m_launcher = LectoroReaderViewController::create();
+    m_launcher->setDelegate(m_host);
+    uitest::showInWindow(m_launcher);
+    reader = openFolderHeld(m_folder.string(), GetParam().idiom, GetParam().orientation);
+    ASSERT_TRUE(reader);
+    renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer);
+    picture("float-reopened");
+    EXPECT_EQ(renderer->getCurrentCFI(), position);
+    auto reopened = renderer->shownPageLayout(renderer->getActivePages().front().fileIndex);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->layout->text(), nextText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, FloatWidthJourney, everyHeldDevice(), heldDeviceName);
+
+} // namespace
+} // namespace lectoro::journeys
