@@ -8,6 +8,7 @@
 
 #include "LectoroSDKWithReader/media/readaloud/AudioSyncController.h"
 #include "LectoroSDKWithReader/media/readaloud/MVReadToMeViewController.h"
+#include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/media/MediaTestSupport.h"
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
@@ -133,6 +135,9 @@ protected:
         auto renderer = rendererOf(reader);
         std::set<std::pair<int64_t, size_t>> screens;
         std::pair<int64_t, std::string> last;
+        // The screen's page as it shows, set once for all the words read on it: setting it
+        // again for each word was most of a journey's time.
+        std::optional<ShownScreen> shown;
         for (int step = 0; step < 12000 && !done(screens); ++step) {
             base::waitForBackgroundWork();
             base::RunLoop::main().advanceBy(0.01);
@@ -151,7 +156,9 @@ protected:
             }
             if (screens.insert({ chapter, page->index }).second)
                 picture("reading-chapter-" + std::to_string(chapter + 1) + "-page-" + std::to_string(page->index + 1));
-            expectTheWordReadOnScreen(reader, chapter, word);
+            if (!shown || shown->chapter != chapter || shown->page != page->index)
+                shown = shownScreen(*renderer, chapter, page->index);
+            expectTheWordReadOnScreen(reader, *shown, word);
             if (::testing::Test::HasFailure()) {
                 picture("word-off-screen");
                 break;
@@ -160,17 +167,36 @@ protected:
         return screens;
     }
 
-    void expectTheWordReadOnScreen(ReaderViewController& reader, int64_t chapter, const std::string& wordId)
+    // A page on screen as the renderer shows it, with its runs of glyphs.
+    struct ShownScreen {
+        int64_t chapter = 0;
+        size_t page = 0;
+        std::optional<companion::BookRenderer::ShownPageLayout> layout;
+        std::vector<companion::PageTextLayout::Run> runs;
+    };
+
+    static ShownScreen shownScreen(companion::BookRenderer& renderer, int64_t chapter, size_t page)
     {
+        ShownScreen screen { chapter, page, renderer.shownPageLayout(chapter), {} };
+        if (screen.layout && screen.layout->layout)
+            screen.runs = screen.layout->layout->runs();
+        return screen;
+    }
+
+    void expectTheWordReadOnScreen(ReaderViewController& reader, const ShownScreen& screen, const std::string& wordId)
+    {
+        const int64_t chapter = screen.chapter;
         SCOPED_TRACE("reading " + wordId + " of chapter " + std::to_string(chapter + 1));
         auto renderer = rendererOf(reader);
         ASSERT_TRUE(m_words.count(wordId)) << "a word of the narrated chapters";
-        const auto marked = renderer->narratedWordRects(chapter);
-        ASSERT_FALSE(marked.empty()) << "the word read is on the page on screen";
-        auto shown = renderer->shownPageLayout(chapter);
+        const auto& shown = screen.layout;
         ASSERT_TRUE(shown && shown->layout);
+        // Where the renderer marks the word on the page as shown (narratedWordRects(chapter)
+        // sets the shown page again, then does the same).
+        const auto marked = renderer->narratedWordRects(chapter, *shown);
+        ASSERT_FALSE(marked.empty()) << "the word read is on the page on screen";
         std::optional<std::string> under;
-        for (const auto& run : shown->layout->runs()) {
+        for (const auto& run : screen.runs) {
             if (run.rect.intersects(marked.front()))
                 under = shown->layout->text().substr(run.byteStart, run.byteEnd - run.byteStart);
         }
