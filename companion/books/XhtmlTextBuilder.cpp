@@ -122,16 +122,28 @@ void XhtmlTextBuilder::writeSeparators()
     const bool paragraphStarts = m_result.text.empty() || m_pendingBreak || m_keptBreaks > 0;
     // A kept line of a block goes on in it: the block's first-line indent is not its.
     const bool lineOfBlock = m_keptBreaks > 0 && !m_pendingBreak;
-    if (m_keptBreaks > 0)
-        m_result.text.append(m_keptBreaks, '\n');
-    else if (m_pendingBreak && !m_result.text.empty())
+    // Whether the break before what comes next is one of the block's own lines (the first
+    // break is the block's where one is pending). An empty line between two is a paragraph
+    // of its own, set as close to them as the others.
+    bool keptLine = false;
+    if (m_keptBreaks > 0) {
+        for (size_t index = 0; index < m_keptBreaks; ++index) {
+            m_result.text += '\n';
+            keptLine = index > 0 || !m_pendingBreak;
+            if (keptLine && index + 1 < m_keptBreaks && !m_styles.empty()) {
+                const Inherited& style = m_styles.back();
+                m_result.paragraphs.push_back(
+                    { m_result.text.size(), style.alignment, 0, false, style.direction, 0, true });
+            }
+        }
+    } else if (m_pendingBreak && !m_result.text.empty())
         m_result.text += '\n';
     else if (m_pendingSpace && !m_result.text.empty())
         m_result.text += ' ';
     m_keptBreaks = 0;
     m_pendingBreak = m_pendingSpace = false;
     if (paragraphStarts)
-        startParagraph(lineOfBlock);
+        startParagraph(lineOfBlock, keptLine);
 }
 
 void XhtmlTextBuilder::appendDrawing(lectoro::EPUBPicture drawing)
@@ -183,7 +195,7 @@ void XhtmlTextBuilder::closeHeading()
         m_result.headings.push_back({ m_headingStart.first, m_result.text.size(), m_headingStart.second });
 }
 
-void XhtmlTextBuilder::startParagraph(bool lineOfBlock)
+void XhtmlTextBuilder::startParagraph(bool lineOfBlock, bool keptLine)
 {
     if (m_styles.empty())
         return;
@@ -194,9 +206,9 @@ void XhtmlTextBuilder::startParagraph(bool lineOfBlock)
     m_pendingPageBreak = false;
     const double indentShare = lineOfBlock ? 0 : style.indentShare;
     if (style.alignment != lectoro::EPUBAlignment::Start || indent != 0 || indentShare != 0 || pageBreak
-        || style.direction != lectoro::EPUBTextDirection::Auto)
+        || style.direction != lectoro::EPUBTextDirection::Auto || keptLine)
         m_result.paragraphs.push_back(
-            { start, style.alignment, indent, pageBreak, style.direction, indentShare });
+            { start, style.alignment, indent, pageBreak, style.direction, indentShare, keptLine });
 }
 
 void XhtmlTextBuilder::noteEmphasis(size_t before)

@@ -169,7 +169,10 @@ private:
     // do those it held, which closed before it.
     void closeBox();
 
-    void startParagraph(bool lineOfBlock);
+    // A paragraph starting where the text goes on: a line of preformatted text going on in its
+    // block (`lineOfBlock`) takes none of the block's first-line indent, and one after a break of
+    // the block's own lines (`keptLine`) no paragraph spacing.
+    void startParagraph(bool lineOfBlock, bool keptLine);
 
     // A block's ::first-letter waits for the block's first letter, in it or in a block it
     // opens (whose own rules go over it). Only what styles a letter is kept: its weight,

@@ -146,6 +146,19 @@ double BlockBoxRoom::below(size_t end)
     return room;
 }
 
+double BlockBoxRoom::after(size_t end)
+{
+    bool kept = false;
+    if (m_paragraphs) {
+        const auto& paragraphs = *m_paragraphs;
+        while (m_nextParagraph < paragraphs.size() && paragraphs[m_nextParagraph].start <= end)
+            ++m_nextParagraph;
+        kept = m_nextParagraph < paragraphs.size() && paragraphs[m_nextParagraph].start == end + 1
+            && paragraphs[m_nextParagraph].keptLine;
+    }
+    return (kept ? 0 : m_spacing) + below(end);
+}
+
 std::vector<PageTextLayout::BlockBox> PageTextLayout::blockBoxes() const
 {
     std::vector<BlockBox> drawn;

@@ -259,7 +259,7 @@ void PageTextLayout::layOut()
     const double columnWidth = m_style.columnWidth > 0 ? m_style.columnWidth : m_pageSize.width;
     const double fullWidth = std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right);
     // The paragraph's lines, inside the boxes that hold it.
-    BlockBoxRoom room(m_style.boxes, m_style.paragraphSpacing());
+    BlockBoxRoom room(m_style.boxes, m_style.paragraphSpacing(), &m_style.paragraphs);
     BlockBoxRoom::Frame frame;
     // Markers beside items' first lines, and the cells of tables' rows side by side.
     ListMarkerLookup markers(m_style.listMarkers);
@@ -583,7 +583,7 @@ void PageTextLayout::layOut()
             breakBeforeWord = false;
             endFirstLine(index);
             cluster.rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
-            newLine(m_style.paragraphSpacing() + room.below(cluster.byteStart), index + 1, true);
+            newLine(room.after(cluster.byteStart), index + 1, true);
             ++index;
             beginParagraph(index);
             x = indentOfLine();

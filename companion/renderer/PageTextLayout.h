@@ -157,9 +157,11 @@ struct PageTextStyle {
 // one's starting under it, and the paragraph spacing the page sets anyway counts in it.
 class BlockBoxRoom {
 public:
-    BlockBoxRoom(const std::vector<lectoro::EPUBBlockBox>& boxes, double paragraphSpacing)
+    BlockBoxRoom(const std::vector<lectoro::EPUBBlockBox>& boxes, double paragraphSpacing,
+        const std::vector<lectoro::EPUBParagraphStyle>* paragraphs = nullptr)
         : m_boxes(boxes)
         , m_spacing(paragraphSpacing)
+        , m_paragraphs(paragraphs)
     {
     }
     struct Frame {
@@ -192,6 +194,10 @@ public:
     // The room under the paragraph met last, whose text ends at `end` (its line break); the
     // margin of the outermost box ending there waits for the next paragraph's.
     double below(size_t end);
+    // The room between the line ending at the line break `end` and the next: the paragraph
+    // spacing (none after a line of preformatted text going on in its block) and what the
+    // boxes ending there take (`below`).
+    double after(size_t end);
     // What box `index` sets over (`top`) or under its content of its own: border, padding and
     // margin (`withMargin`).
     double edge(size_t index, bool top, bool withMargin) const;
@@ -201,6 +207,8 @@ public:
 private:
     const std::vector<lectoro::EPUBBlockBox>& m_boxes;
     double m_spacing = 0;
+    const std::vector<lectoro::EPUBParagraphStyle>* m_paragraphs = nullptr;
+    size_t m_nextParagraph = 0;
     size_t m_next = 0;
     double m_marginBelow = 0;
     // The boxes holding the paragraph met last, outermost first.

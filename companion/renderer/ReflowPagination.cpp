@@ -163,7 +163,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     double width = columnWidth;
     std::vector<lectoro::EPUBBlockBox> boxes = styles.boxes;
     fitBlockBoxes(boxes, columnWidth, pageHeight);
-    BlockBoxRoom room(boxes, style.paragraphSpacing());
+    BlockBoxRoom room(boxes, style.paragraphSpacing(), &styles.paragraphs);
     // The room over the next line, the first of a box, and over the line being filled.
     double pendingAbove = 0;
     double lineAbove = 0;
@@ -197,7 +197,6 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         = tablesAsPaginated(text, style, styles, layout.pageSize, limit ? limit->measuredBefore : SIZE_MAX);
     TableRowRoom rows(tables.tables, style);
     RowCut rowCut;
-    const double paragraphSpacing = style.paragraphSpacing();
     const auto& headings = styles.headings;
     const auto& emphasis = styles.emphasis;
     const auto& paragraphs = styles.paragraphs;
@@ -426,7 +425,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         char c = text[at];
         if (c == '\n') {
             breakBeforeWord = false;
-            endLine(paragraphSpacing + room.below(at));
+            endLine(room.after(at));
             ++at;
             // Pages are only ever added after the last: those ended so far stay as they are.
             if (limit && limit->reached(starts, at))

@@ -163,6 +163,9 @@ struct EPUBParagraphStyle {
     // More of the first line's indent, as a share of the width the lines are set in (a
     // percentage, known only as the page lays them out).
     double indentShare = 0;
+    // The line break before it is preformatted text's own (a line of code or verse going on
+    // in its block): no paragraph spacing stands between the two lines.
+    bool keptLine = false;
     bool operator==(const EPUBParagraphStyle&) const = default;
 };
 

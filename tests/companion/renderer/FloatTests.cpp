@@ -56,7 +56,7 @@ Chapter chapterOf(const std::string& body, const std::string& head = {}, int pic
     return chapter;
 }
 
-struct Page {
+struct FloatPage {
     size_t start = 0;
     std::optional<companion::PageTextLayout> layout;
 };
@@ -64,17 +64,17 @@ struct Page {
 // The chapter's pages as cut, each laid out; and, as it checks, the pages hold the lines their
 // layout sets: each page's lines end over its foot, and the first line of the next page laid
 // out after them would not.
-std::vector<Page> pagesOf(const Chapter& chapter, const companion::ReflowLayout& layout)
+std::vector<FloatPage> pagesOf(const Chapter& chapter, const companion::ReflowLayout& layout)
 {
     auto pages = companion::paginateText(chapter.text, layout, chapter.content);
     companion::PageTextStyle style = layout.textStyle();
     style.takePlacementOf(chapter.content);
     const double bottom = layout.pageSize.height - layout.insets.bottom;
-    std::vector<Page> laidOut;
+    std::vector<FloatPage> laidOut;
     for (size_t index = 0; index < pages.count(); ++index) {
         SCOPED_TRACE("page " + std::to_string(index));
         auto [start, end] = pages.range(index);
-        auto& page = laidOut.emplace_back(Page { start, std::nullopt });
+        auto& page = laidOut.emplace_back(FloatPage { start, std::nullopt });
         page.layout.emplace(chapter.text.substr(start, end - start), layout.pageSize,
             style.forRange(start, end, chapter.text));
         for (const auto& run : page.layout->runs())

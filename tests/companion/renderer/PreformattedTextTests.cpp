@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -58,9 +59,13 @@ TEST(PreformattedText, AnchorsAndIndentsCountTheKeptBreaks)
     // The block's first line is indented; its other lines go on in it, as a browser sets them.
     extracted = companion::extractXhtmlText(xhtmlChapter("<p>a</p><pre style=\"text-indent: 2em\">b\nc\n</pre><p>d</p>"));
     ASSERT_EQ(extracted.text, "a\nb\nc\nd");
-    ASSERT_EQ(extracted.paragraphs.size(), 1u);
+    ASSERT_EQ(extracted.paragraphs.size(), 2u);
     EXPECT_EQ(extracted.paragraphs[0].start, 2u);
     EXPECT_EQ(extracted.paragraphs[0].indent, 2);
+    EXPECT_FALSE(extracted.paragraphs[0].keptLine);
+    EXPECT_EQ(extracted.paragraphs[1].start, 4u);
+    EXPECT_EQ(extracted.paragraphs[1].indent, 0);
+    EXPECT_TRUE(extracted.paragraphs[1].keptLine);
 }
 
 int64_t unitsOf(const std::string& text, size_t byte)
@@ -102,6 +107,36 @@ TEST(PreformattedText, EachLineStartsWhereTheSourcesDoesWithItsIndent)
     }
 }
 
+TEST(PreformattedText, ItsLinesStandAsCloseAsTheLinesOfAParagraph)
+{
+    // Paragraphs are set apart by the page's paragraph spacing; a listing's lines, its empty
+    // ones included, follow one another at the line's height, on the page and in its cut.
+    const std::string expected = "one\ntwo\nalpha\nbeta\n\ngamma\nthree";
+    for (const char* markup : { "<p>one</p><p>two</p><pre>alpha\nbeta\n\ngamma</pre><p>three</p>",
+             "<p>one</p><p>two</p><pre>\nalpha\nbeta\n\ngamma\n</pre><p>three</p>",
+             "<p>one</p><p>two</p><p style=\"white-space: pre-wrap\">alpha\nbeta\n\ngamma</p><p>three</p>" }) {
+        SCOPED_TRACE(markup);
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(markup));
+        ASSERT_EQ(extracted.text, expected);
+        auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+        companion::PageTextStyle style = layout.textStyle(extracted.headings);
+        style.paragraphs = extracted.paragraphs;
+        ASSERT_GT(style.paragraphSpacing(), 0);
+        companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+        auto topOf = [&](const std::string& word) {
+            const size_t at = expected.find(word);
+            return page.rectForRange({ unitsOf(expected, at), unitsOf(expected, at + word.size()) }).minY();
+        };
+        const double line = style.lineHeight;
+        const double apart = line + style.paragraphSpacing();
+        EXPECT_NEAR(topOf("two") - topOf("one"), apart, 0.5);
+        EXPECT_NEAR(topOf("alpha") - topOf("two"), apart, 0.5);
+        EXPECT_NEAR(topOf("beta") - topOf("alpha"), line, 0.5);
+        EXPECT_NEAR(topOf("gamma") - topOf("beta"), 2 * line, 0.5);
+        EXPECT_NEAR(topOf("three") - topOf("gamma"), apart, 0.5);
+    }
+}
+
 TEST(PreformattedText, PagesCutAsTheLayoutSetsTheIndentedLines)
 {
     // A long listing whose lines are indented to different depths: each page starts at a
@@ -126,12 +161,17 @@ TEST(PreformattedText, PagesCutAsTheLayoutSetsTheIndentedLines)
         EXPECT_TRUE(start == 0 || extracted.text[start - 1] == '\n') << "starts inside a line";
         companion::PageTextLayout page(extracted.text.substr(start, end - start), layout.pageSize,
             style.forRange(start, end, extracted.text));
+        double lowest = 0;
         for (const auto& run : page.runs()) {
             EXPECT_LE(run.rect.maxY(), foot + 0.5);
+            lowest = std::max(lowest, run.rect.maxY());
             const size_t at = start + run.byteStart;
             const ui::Rect inColumn = column.rectForRange({ unitsOf(extracted.text, at), unitsOf(extracted.text, at + 1) });
             EXPECT_NEAR(run.rect.minX(), inColumn.minX(), 0.5) << extracted.text.substr(at, run.byteEnd - run.byteStart);
         }
+        // A page the cut ends early would leave room for the listing's next line.
+        if (index + 1 < pages.count())
+            EXPECT_GT(lowest + style.lineHeight, foot - 0.5) << "room left for another line";
     }
 }
 
