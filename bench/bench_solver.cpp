@@ -157,7 +157,9 @@ BENCHMARK(AddEditVariable)
     ->Unit(benchmark::kMicrosecond);
 
 // The thread's CPU time: on a loaded machine the slowest wall time of a run is whichever move the
-// scheduler interrupted.
+// scheduler interrupted. In a virtual machine the thread's clock may still run while the host
+// has the processor (a loop of plain arithmetic showed single passes of 6-35 ms), so the slowest
+// CPU time is an upper bound on the solver's slowest move, not the move itself.
 double threadSeconds()
 {
     timespec now {};
@@ -165,6 +167,15 @@ double threadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+double medianOf(std::vector<double>& values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The edit's moves cycle through widths, half of them wider than the one before and half
+// narrower, which cost apart: the median of all moves lies between the two halves, so each
+// half's own median is given beside it.
 void MoveEdit(benchmark::State& state)
 {
     const auto system = solverbench::grid(static_cast<int>(state.range(0)), orderArg(state.range(1)));
@@ -172,25 +183,30 @@ void MoveEdit(benchmark::State& state)
     const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
     built.solver->addEditVariable(edited, LayoutSolver::requiredPriority);
     const auto widths = solverbench::editMoves();
-    std::vector<double> seconds, cpuSeconds;
+    std::vector<double> seconds, cpuSeconds, widerCpu, narrowerCpu;
     size_t next = 0;
+    double previous = widths.empty() ? 0 : widths.back();
     for (auto _ : state) {
+        const double width = widths[next++ % widths.size()];
         const double cpuStart = threadSeconds();
         auto start = std::chrono::steady_clock::now();
-        built.solver->suggestValue(edited, widths[next++ % widths.size()]);
+        built.solver->suggestValue(edited, width);
         benchmark::DoNotOptimize(built.solver->updateValues().size());
         std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        cpuSeconds.push_back(threadSeconds() - cpuStart);
+        const double cpu = threadSeconds() - cpuStart;
+        cpuSeconds.push_back(cpu);
+        (width < previous ? narrowerCpu : widerCpu).push_back(cpu);
+        previous = width;
         state.SetIterationTime(elapsed.count());
         seconds.push_back(elapsed.count());
     }
-    std::sort(seconds.begin(), seconds.end());
-    std::sort(cpuSeconds.begin(), cpuSeconds.end());
     if (!seconds.empty()) {
-        state.counters["median_us"] = seconds[seconds.size() / 2] * 1e6;
+        state.counters["median_us"] = medianOf(seconds) * 1e6;
         state.counters["slowest_us"] = seconds.back() * 1e6;
-        state.counters["median_cpu_us"] = cpuSeconds[cpuSeconds.size() / 2] * 1e6;
+        state.counters["median_cpu_us"] = medianOf(cpuSeconds) * 1e6;
         state.counters["slowest_cpu_us"] = cpuSeconds.back() * 1e6;
+        state.counters["median_wider_cpu_us"] = medianOf(widerCpu) * 1e6;
+        state.counters["median_narrower_cpu_us"] = medianOf(narrowerCpu) * 1e6;
     }
 }
 BENCHMARK(MoveEdit)

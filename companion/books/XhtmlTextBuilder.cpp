@@ -221,8 +221,8 @@ void XhtmlTextBuilder::noteEmphasis(size_t before)
     while (before < text.size() && (text[before] == ' ' || text[before] == '\n'))
         ++before;
     const double size = recordedSize(style);
-    lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase, style.smallCaps,
-        style.decoration, style.hidden };
+    lectoro::EPUBEmphasis run { before, text.size(), style.bold, style.italic, size, style.textCase,
+        style.smallCaps, style.decoration, style.hidden };
     run.decorationLook = style.look.index;
     run.family = style.look.family;
     if (before >= text.size() || run == lectoro::EPUBEmphasis { run.start, run.end })

@@ -68,11 +68,15 @@ void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, doub
             box.margin[side] += box.marginShare[side] * holdingWidth;
             box.paddingShare[side] = box.marginShare[side] = 0;
         }
-        shrink(box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3],
+        shrink(
+            box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3],
             besideRoom - own.beside,
-            { &box.margin[1], &box.border[1], &box.padding[1], &box.margin[3], &box.border[3], &box.padding[3] });
-        own.beside += box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3];
-        own.beside += giveOwnWidth(box, holdingWidth, holdingWidth - (own.beside - (parent ? parent->beside : 0)), width);
+            { &box.margin[1], &box.border[1], &box.padding[1], &box.margin[3], &box.border[3],
+                &box.padding[3] });
+        own.beside += box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3]
+            + box.padding[3];
+        own.beside += giveOwnWidth(
+            box, holdingWidth, holdingWidth - (own.beside - (parent ? parent->beside : 0)), width);
         // An edge cut at a page's is not set there: it takes no room over (under) the text.
         if (!box.openAbove) {
             own.above = parent && parent->start == box.start && !parent->openAbove ? parent->above : 0;
@@ -201,8 +205,8 @@ std::vector<PageTextLayout::BlockBox> PageTextLayout::blockBoxes() const
             const double columnLeft = m_style.insets.left + m_style.columnLefts[static_cast<size_t>(column)];
             const double left = std::min(outside.left, fullWidth * 0.75);
             const double width = std::max(0.0, fullWidth - left - outside.right);
-            parts.push_back({ index, ui::Rect { { columnLeft + left, top }, { width, bottom - top } }, false, false,
-                { 0, box.border[1], 0, box.border[3] } });
+            parts.push_back({ index, ui::Rect { { columnLeft + left, top }, { width, bottom - top } }, false,
+                false, { 0, box.border[1], 0, box.border[3] } });
         };
         for (; cluster != m_clusters.end() && cluster->byteStart < box.end; ++cluster) {
             int in = cluster->byteStart >= m_style.secondColumnAt ? 1 : 0;

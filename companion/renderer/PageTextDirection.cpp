@@ -6,7 +6,8 @@
 //   - in a paragraph that reads right to left (its first letter is Hebrew or Arabic), the
 //     whole line is turned round, and each stretch of left-to-right letters in it turned
 //     back, so a Latin word or a number inside reads as written.
-// Digits keep their own order wherever they stand. This is the part of the bidirectional
+// Digits keep their own order wherever they stand, a separator between two of them with them
+// (13:20, 3.14, 1,000, 2026-12-13 are one number each). This is the part of the bidirectional
 // algorithm a book's running text needs: no explicit embeddings or mirrored brackets.
 
 #include "companion/renderer/PageTextLayout.h"
@@ -20,14 +21,21 @@ namespace companion {
 
 namespace {
 
-enum Direction : uint8_t { Neutral = 0, LeftToRight = 1, RightToLeft = 2, Digit = 3 };
+// A number's separator (a comma, stop, colon, slash, plus or minus) is a neutral that joins
+// the digits either side of it into one number.
+enum Direction : uint8_t { Neutral = 0, LeftToRight = 1, RightToLeft = 2, Digit = 3, NumberSeparator = 4 };
 
 uint8_t directionOfCodePoint(char32_t codePoint)
 {
     if (codePoint < 0x80) {
         if ((codePoint >= 'a' && codePoint <= 'z') || (codePoint >= 'A' && codePoint <= 'Z'))
             return LeftToRight;
-        return codePoint >= '0' && codePoint <= '9' ? Digit : Neutral;
+        if (codePoint >= '0' && codePoint <= '9')
+            return Digit;
+        return codePoint == ',' || codePoint == '.' || codePoint == ':' || codePoint == '/'
+                || codePoint == '+' || codePoint == '-'
+            ? NumberSeparator
+            : Neutral;
     }
     switch (utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint))->bidi_class) {
     case UTF8PROC_BIDI_CLASS_L:
@@ -38,6 +46,9 @@ uint8_t directionOfCodePoint(char32_t codePoint)
     case UTF8PROC_BIDI_CLASS_EN:
     case UTF8PROC_BIDI_CLASS_AN:
         return Digit;
+    case UTF8PROC_BIDI_CLASS_CS:
+    case UTF8PROC_BIDI_CLASS_ES:
+        return NumberSeparator;
     default:
         return Neutral;
     }
@@ -50,14 +61,16 @@ uint8_t PageTextLayout::directionOf(char32_t codePoint)
     return directionOfCodePoint(codePoint);
 }
 
-bool paragraphReadsRightToLeft(const lectoro::EPUBParagraphStyle& paragraph, std::string_view text, size_t first)
+bool paragraphReadsRightToLeft(
+    const lectoro::EPUBParagraphStyle& paragraph, std::string_view text, size_t first)
 {
     if (paragraph.direction != lectoro::EPUBTextDirection::Auto)
         return paragraph.direction == lectoro::EPUBTextDirection::RightToLeft;
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     for (size_t at = first; at < text.size() && text[at] != '\n';) {
         utf8proc_int32_t codePoint = 0;
-        auto length = utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
+        auto length
+            = utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
         if (length <= 0) {
             ++at;
             continue;
@@ -112,7 +125,7 @@ void PageTextLayout::orderLineForReading(size_t first, size_t end, bool rightToL
                 uint8_t direction = m_clusters[next].direction;
                 if (direction == kind)
                     last = next;
-                else if (direction != Neutral && direction != Digit)
+                else if (direction == LeftToRight || direction == RightToLeft)
                     break;
             }
             turn(index, last + 1);
@@ -136,7 +149,10 @@ void PageTextLayout::orderLineForReading(size_t first, size_t end, bool rightToL
             continue;
         }
         size_t last = index;
-        while (last + 1 < end && m_clusters[last + 1].direction == Digit)
+        while (last + 1 < end
+            && (m_clusters[last + 1].direction == Digit
+                || (m_clusters[last + 1].direction == NumberSeparator && last + 2 < end
+                    && m_clusters[last + 2].direction == Digit)))
             ++last;
         // Turned once only when it stood among right-to-left text.
         bool amongRightToLeft = rightToLeft;

@@ -52,12 +52,14 @@ TEST(PreformattedText, KeepsItsBreaksAndSpacesInTheText)
 
 TEST(PreformattedText, AnchorsAndIndentsCountTheKeptBreaks)
 {
-    auto extracted = companion::extractXhtmlText(xhtmlChapter("<p>a</p><pre>\n\n<span id=\"in\">b</span>\nc</pre>"));
+    auto extracted
+        = companion::extractXhtmlText(xhtmlChapter("<p>a</p><pre>\n\n<span id=\"in\">b</span>\nc</pre>"));
     ASSERT_EQ(extracted.text, "a\n\nb\nc");
     ASSERT_EQ(extracted.anchors.size(), 1u);
     EXPECT_EQ(extracted.anchors[0].second, extracted.text.find('b'));
     // The block's first line is indented; its other lines go on in it, as a browser sets them.
-    extracted = companion::extractXhtmlText(xhtmlChapter("<p>a</p><pre style=\"text-indent: 2em\">b\nc\n</pre><p>d</p>"));
+    extracted = companion::extractXhtmlText(
+        xhtmlChapter("<p>a</p><pre style=\"text-indent: 2em\">b\nc\n</pre><p>d</p>"));
     ASSERT_EQ(extracted.text, "a\nb\nc\nd");
     ASSERT_EQ(extracted.paragraphs.size(), 2u);
     EXPECT_EQ(extracted.paragraphs[0].start, 2u);
@@ -75,9 +77,11 @@ int64_t unitsOf(const std::string& text, size_t byte)
 
 TEST(PreformattedText, EachLineStartsWhereTheSourcesDoesWithItsIndent)
 {
-    auto extracted = companion::extractXhtmlText(xhtmlChapter("<pre>\ndef f(x):\n    if x:\n\treturn 1\n  return 0\n</pre>"
-                                                              "<p style=\"white-space: pre-line\">  Roses  are\n   red,\n violets blue</p>"));
-    const std::string expected = "def f(x):\n    if x:\n        return 1\n  return 0\nRoses are\nred,\nviolets blue";
+    auto extracted = companion::extractXhtmlText(
+        xhtmlChapter("<pre>\ndef f(x):\n    if x:\n\treturn 1\n  return 0\n</pre>"
+                     "<p style=\"white-space: pre-line\">  Roses  are\n   red,\n violets blue</p>"));
+    const std::string expected
+        = "def f(x):\n    if x:\n        return 1\n  return 0\nRoses are\nred,\nviolets blue";
     ASSERT_EQ(extracted.text, expected);
 
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
@@ -95,8 +99,8 @@ TEST(PreformattedText, EachLineStartsWhereTheSourcesDoesWithItsIndent)
         const char* word;
         int indent;
     };
-    const Line lines[] = { { "def", 0 }, { "if x", 4 }, { "return 1", 8 }, { "return 0", 2 }, { "Roses", 0 }, { "red,", 0 },
-        { "violets", 0 } };
+    const Line lines[] = { { "def", 0 }, { "if x", 4 }, { "return 1", 8 }, { "return 0", 2 }, { "Roses", 0 },
+        { "red,", 0 }, { "violets", 0 } };
     double above = -1;
     for (const auto& line : lines) {
         SCOPED_TRACE(line.word);
@@ -112,9 +116,10 @@ TEST(PreformattedText, ItsLinesStandAsCloseAsTheLinesOfAParagraph)
     // Paragraphs are set apart by the page's paragraph spacing; a listing's lines, its empty
     // ones included, follow one another at the line's height, on the page and in its cut.
     const std::string expected = "one\ntwo\nalpha\nbeta\n\ngamma\nthree";
-    for (const char* markup : { "<p>one</p><p>two</p><pre>alpha\nbeta\n\ngamma</pre><p>three</p>",
-             "<p>one</p><p>two</p><pre>\nalpha\nbeta\n\ngamma\n</pre><p>three</p>",
-             "<p>one</p><p>two</p><p style=\"white-space: pre-wrap\">alpha\nbeta\n\ngamma</p><p>three</p>" }) {
+    for (const char* markup :
+        { "<p>one</p><p>two</p><pre>alpha\nbeta\n\ngamma</pre><p>three</p>",
+            "<p>one</p><p>two</p><pre>\nalpha\nbeta\n\ngamma\n</pre><p>three</p>",
+            "<p>one</p><p>two</p><p style=\"white-space: pre-wrap\">alpha\nbeta\n\ngamma</p><p>three</p>" }) {
         SCOPED_TRACE(markup);
         auto extracted = companion::extractXhtmlText(xhtmlChapter(markup));
         ASSERT_EQ(extracted.text, expected);
@@ -143,7 +148,8 @@ TEST(PreformattedText, PagesCutAsTheLayoutSetsTheIndentedLines)
     // line's own start, its spaces included, and sets each word where one long column does.
     std::string listing = "<pre>\n";
     for (int line = 0; line < 200; ++line)
-        listing += std::string(static_cast<size_t>(line % 5) * 2, ' ') + "step " + std::to_string(line) + "();\n";
+        listing
+            += std::string(static_cast<size_t>(line % 5) * 2, ' ') + "step " + std::to_string(line) + "();\n";
     listing += "</pre>";
     auto extracted = companion::extractXhtmlText(xhtmlChapter(listing));
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 300, 400 });
@@ -166,8 +172,10 @@ TEST(PreformattedText, PagesCutAsTheLayoutSetsTheIndentedLines)
             EXPECT_LE(run.rect.maxY(), foot + 0.5);
             lowest = std::max(lowest, run.rect.maxY());
             const size_t at = start + run.byteStart;
-            const ui::Rect inColumn = column.rectForRange({ unitsOf(extracted.text, at), unitsOf(extracted.text, at + 1) });
-            EXPECT_NEAR(run.rect.minX(), inColumn.minX(), 0.5) << extracted.text.substr(at, run.byteEnd - run.byteStart);
+            const ui::Rect inColumn
+                = column.rectForRange({ unitsOf(extracted.text, at), unitsOf(extracted.text, at + 1) });
+            EXPECT_NEAR(run.rect.minX(), inColumn.minX(), 0.5)
+                << extracted.text.substr(at, run.byteEnd - run.byteStart);
         }
         // A page the cut ends early would leave room for the listing's next line.
         if (index + 1 < pages.count())

@@ -5,6 +5,7 @@
 #include "companion/renderer/ReflowPagination.h"
 #include "companion/renderer/TextFaces.h"
 
+#include "platform/base/Strings.h"
 #include "platform/print/Canvas.h"
 
 #include <cairo.h>
@@ -38,7 +39,8 @@ std::vector<char32_t> codePoints(std::string_view utf8)
 size_t inkOf(const std::string& text, const ui::Font& font, double width)
 {
     constexpr double scale = 2;
-    const int pixelsWide = static_cast<int>(std::ceil(width * scale)) + 4, pixelsHigh = static_cast<int>(font.pointSize() * 3 * scale);
+    const int pixelsWide = static_cast<int>(std::ceil(width * scale)) + 4,
+              pixelsHigh = static_cast<int>(font.pointSize() * 3 * scale);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh), &cairo_surface_destroy);
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
@@ -69,7 +71,8 @@ TEST(ScriptFaces, HebrewAndJapaneseParagraphsAreDrawnInFacesThatHaveTheirLetters
     };
     const std::vector<Case> cases {
         { "Hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D" },
-        { "Japanese", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE4\xB8\x96\xE7\x95\x8C" },
+        { "Japanese",
+            "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE4\xB8\x96\xE7\x95\x8C" },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.script);
@@ -85,7 +88,8 @@ TEST(ScriptFaces, HebrewAndJapaneseParagraphsAreDrawnInFacesThatHaveTheirLetters
             auto file = print::fontFileFor(font);
             ASSERT_TRUE(file) << font.name();
             for (char32_t letter : codePoints(word))
-                EXPECT_TRUE(run.face->covers(letter)) << font.name() << " lacks U+" << std::hex << uint32_t(letter);
+                EXPECT_TRUE(run.face->covers(letter))
+                    << font.name() << " lacks U+" << std::hex << uint32_t(letter);
             EXPECT_GT(inkOf(word, font, run.rect.size.width), 20u);
             if (static_cast<unsigned char>(word[0]) >= 0x80) {
                 sawScript = true;
@@ -104,7 +108,9 @@ TEST(ScriptFaces, TextWrittenWithoutSpacesBreaksBetweenItsLetters)
     // letters, never starting a line with a closing mark nor ending one with an opening mark.
     std::string japanese;
     for (int sentence = 0; sentence < 12; ++sentence)
-        japanese += "\xE6\xBD\xAE\xE3\x81\xA0\xE3\x81\xBE\xE3\x82\x8A\xE3\x81\xAE\xE3\x80\x8C\xE7\x94\x9F\xE3\x81\x8D\xE7\x89\xA9\xE3\x80\x8D\xE3\x81\xAF\xE5\xB0\x8F\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
+        japanese
+            += "\xE6\xBD\xAE\xE3\x81\xA0\xE3\x81\xBE\xE3\x82\x8A\xE3\x81\xAE\xE3\x80\x8C\xE7\x94\x9F\xE3\x81"
+               "\x8D\xE7\x89\xA9\xE3\x80\x8D\xE3\x81\xAF\xE5\xB0\x8F\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
     const std::string text = "Shore " + japanese + " end";
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 200 });
     auto pages = companion::paginateText(text, layout);
@@ -132,11 +138,14 @@ TEST(ScriptFaces, TextWrittenWithoutSpacesBreaksBetweenItsLetters)
         for (const auto& [top, line] : lines) {
             const auto& first = runs[line.first];
             const auto& last = runs[line.second];
-            EXPECT_NE(page.text().compare(first.byteStart, 3, closing), 0) << "a line starts with a closing mark";
+            EXPECT_NE(page.text().compare(first.byteStart, 3, closing), 0)
+                << "a line starts with a closing mark";
             EXPECT_NE(page.text().compare(first.byteStart, 3, closingQuote), 0);
-            EXPECT_NE(page.text().compare(last.byteEnd - 3, 3, openingQuote), 0) << "a line ends with an opening mark";
+            EXPECT_NE(page.text().compare(last.byteEnd - 3, 3, openingQuote), 0)
+                << "a line ends with an opening mark";
             if (std::next(lines.find(top)) != lines.end())
-                EXPECT_GT(last.rect.maxX(), right - 2 * page.style().fontSize) << "a line filled before it wraps";
+                EXPECT_GT(last.rect.maxX(), right - 2 * page.style().fontSize)
+                    << "a line filled before it wraps";
             EXPECT_NEAR(first.rect.minX(), left, 0.01);
         }
         // Justified, each line but the last fills the column, the slack shared between the
@@ -148,10 +157,12 @@ TEST(ScriptFaces, TextWrittenWithoutSpacesBreaksBetweenItsLetters)
         std::map<double, double> lineEnds;
         for (const auto& run : evenRuns)
             lineEnds[run.rect.minY()] = std::max(lineEnds[run.rect.minY()], run.rect.maxX());
-        for (auto line = lineEnds.begin(); line != lineEnds.end() && std::next(line) != lineEnds.end(); ++line)
+        for (auto line = lineEnds.begin(); line != lineEnds.end() && std::next(line) != lineEnds.end();
+             ++line)
             EXPECT_NEAR(line->second, right, 0.5);
         if (index == 0)
-            EXPECT_LT(evenRuns[1].rect.minX() - evenRuns[0].rect.maxX(), page.style().fontSize) << "the space after Shore";
+            EXPECT_LT(evenRuns[1].rect.minX() - evenRuns[0].rect.maxX(), page.style().fontSize)
+                << "the space after Shore";
         if (index == 0) {
             // The first Japanese letter stands on the Latin word's line, after it.
             EXPECT_EQ(page.text().substr(runs[0].byteStart, runs[0].byteEnd - runs[0].byteStart), "Shore");
@@ -165,7 +176,8 @@ TEST(ScriptFaces, HebrewReadsRightToLeftAndNumbersAndLatinAsWritten)
     const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
     const std::string year = "\xD7\xA9\xD7\xA0\xD7\xAA";
     // Paragraphs: one in Hebrew with a number and a Latin word, one in English with Hebrew.
-    const std::string text = shalom + " " + olam + " " + year + " 2024 Tide\nShore " + shalom + " " + olam + " end";
+    const std::string text
+        = shalom + " " + olam + " " + year + " 2024 Tide\nShore " + shalom + " " + olam + " end";
     for (auto alignment : { lectoro::EPUBAlignment::Start, lectoro::EPUBAlignment::Justify }) {
         SCOPED_TRACE(alignment == lectoro::EPUBAlignment::Start ? "the book's start" : "justified");
         companion::PageTextStyle style;
@@ -179,11 +191,14 @@ TEST(ScriptFaces, HebrewReadsRightToLeftAndNumbersAndLatinAsWritten)
                 size_t length = static_cast<unsigned char>(text[at]) >= 0xC0 ? 2 : 1;
                 placed[at] = run.rect;
                 if (run.byteEnd - run.byteStart > length) // a run of several: Latin or digits, left to right
-                    placed[at] = { { run.rect.minX() + (at - run.byteStart) * 0.01, run.rect.minY() }, { 0, 0 } };
+                    placed[at]
+                        = { { run.rect.minX() + (at - run.byteStart) * 0.01, run.rect.minY() }, { 0, 0 } };
                 at += length;
             }
         }
-        auto x = [&](const std::string& word, size_t from = 0) { return placed.at(text.find(word, from)).minX(); };
+        auto x = [&](const std::string& word, size_t from = 0) {
+            return placed.at(text.find(word, from)).minX();
+        };
         const size_t secondParagraph = text.find("Shore");
         const double right = 600 - page.style().insets.right, left = page.style().insets.left;
 
@@ -207,6 +222,30 @@ TEST(ScriptFaces, HebrewReadsRightToLeftAndNumbersAndLatinAsWritten)
     }
 }
 
+TEST(ScriptFaces, ANumberReadsAsWrittenWithItsSeparatorsInHebrew)
+{
+    // A separator between two digits keeps the number whole: the time reads 13:20, not 20:13.
+    const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    for (const std::string number : { "13:20", "3.14", "1,000", "2026-12-13", "1/2" }) {
+        SCOPED_TRACE(number);
+        const std::string text = shalom + " " + number + " " + olam;
+        companion::PageTextStyle style;
+        companion::PageTextLayout page(text, { 600, 400 }, style);
+        auto rectAt = [&](size_t byte) {
+            const auto units
+                = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
+            return page.rectForRange({ units, units + 1 });
+        };
+        const size_t first = shalom.size() + 1;
+        for (size_t at = first + 1; at < first + number.size(); ++at)
+            EXPECT_GT(rectAt(at).minX(), rectAt(at - 1).minX()) << "character " << at - first;
+        EXPECT_LT(rectAt(first + number.size() - 1).maxX(), rectAt(0).minX())
+            << "after the first word, to its left";
+        EXPECT_GT(rectAt(first).minX(), rectAt(text.size() - 2).maxX())
+            << "before the last word, to its right";
+    }
+}
+
 TEST(ScriptFaces, ALetterIsMeasuredInTheFaceThatDrawsIt)
 {
     const auto& body = companion::glyphAdvances(companion::TextFace::Body, 20);
@@ -222,7 +261,8 @@ TEST(ScriptFaces, ALetterIsMeasuredInTheFaceThatDrawsIt)
     EXPECT_EQ(&body.drawnBy(U'\n'), &body);
     // Bold text falls back to bold faces.
     const auto& bold = companion::glyphAdvances(companion::TextFace::Heading, 20);
-    EXPECT_NE(bold.drawnBy(U'\u05E9').font().name().find("Bold"), std::string::npos) << bold.drawnBy(U'\u05E9').font().name();
+    EXPECT_NE(bold.drawnBy(U'\u05E9').font().name().find("Bold"), std::string::npos)
+        << bold.drawnBy(U'\u05E9').font().name();
 }
 
 } // namespace
