@@ -254,12 +254,13 @@ std::optional<FixedPagePlacement> layOutFixedPage(
             word.bold, word.italic, colorOf(word.color) });
     placement.pictures.reserve(answer.pictures.size());
     for (const auto& picture : answer.pictures)
-        placement.pictures.push_back({ picture.index, rectOf(picture.box) });
+        placement.pictures.push_back({ picture.index, rectOf(picture.box), picture.painted });
     placement.fills.reserve(answer.fills.size());
     for (const auto& fill : answer.fills) {
         FixedPagePlacement::Fill placed;
         placed.rect = rectOf(fill.box);
         placed.color = colorOf(fill.color);
+        placed.painted = fill.painted;
         if (fill.picture) {
             placed.picture = *static_cast<const lectoro::EPUBPicture*>(fill.picture);
             placed.pictureRect = rectOf(fill.pictureBox);

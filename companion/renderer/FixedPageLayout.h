@@ -11,9 +11,12 @@
 // What comes out is in CSS pixels of the viewport, the page's own points: each word the
 // engine set, as a byte range of the chapter's text (XhtmlText's, which search, selection,
 // highlights, narration and positions count in), each picture's box by its index in the
-// chapter's pictures, and the fills (colours and background pictures) under them. A word
-// the engine sets that the text does not hold (generated or hidden content) is left out;
-// text the engine does not set is left without a place.
+// chapter's pictures, and the fills (colours and background pictures). Fills and pictures
+// are painted in the order the engine painted them (its stacking and document order), so
+// a caption's backdrop over a full-page picture stands on the picture, and a picture over
+// a box's colour hides it; the text is painted over them all. A word the engine sets that
+// the text does not hold (generated or hidden content) is left out; text the engine does
+// not set is left without a place.
 //
 // Text the engine cannot set itself (right-to-left order, shaped letters, scripts written
 // without spaces, which litehtml breaks only at spaces and between ideographs) still has its
@@ -41,9 +44,11 @@ struct FixedPagePlacement {
         bool italic = false;
         std::optional<ui::Color> color;
     };
+    // `painted`: where a fill or picture came in the engine's painting, counted over both.
     struct Picture {
         size_t index = 0;
         ui::Rect rect;
+        size_t painted = 0;
     };
     // A box's background: its colour over `rect`, then its picture (when it names one the
     // source holds) at `pictureRect`, clipped to `rect`.
@@ -52,6 +57,7 @@ struct FixedPagePlacement {
         std::optional<ui::Color> color;
         std::optional<lectoro::EPUBPicture> picture;
         ui::Rect pictureRect;
+        size_t painted = 0;
     };
     // A stretch of the text the reader breaks into lines itself (PageTextLayout, with its
     // bidi order, shaping and breaks between letters), inside a box the engine placed: one

@@ -95,9 +95,14 @@ struct TextBlock {
     double lineHeight = 0;
 };
 
+// `painted` is where each fill and picture came in the engine's painting of the page (its
+// stacking and document order), counted over both: a box's background painted after a
+// picture stands over it. A picture the engine did not paint (outside the page) counts after
+// everything it did.
 struct PlacedPicture {
     size_t index = 0;
     Box box;
+    size_t painted = 0;
 };
 
 struct Fill {
@@ -105,6 +110,7 @@ struct Fill {
     Rgba color;
     const void* picture = nullptr; // a Picture's handle
     Box pictureBox;
+    size_t painted = 0;
 };
 
 struct Answer {
@@ -120,5 +126,5 @@ using LayOutFunction = bool (*)(const Request&, Answer&);
 } // namespace companion::pageengine
 
 // The module's one entry, looked up by this name.
-#define LECTORO_PAGE_ENGINE_ENTRY "lectoro_page_engine_lay_out_v2"
-extern "C" bool lectoro_page_engine_lay_out_v2(const companion::pageengine::Request&, companion::pageengine::Answer&);
+#define LECTORO_PAGE_ENGINE_ENTRY "lectoro_page_engine_lay_out_v3"
+extern "C" bool lectoro_page_engine_lay_out_v3(const companion::pageengine::Request&, companion::pageengine::Answer&);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace companion {
@@ -183,6 +184,8 @@ struct PagePainter::Page {
     void draw(print::Canvas&) const;
     // The boxes a flowing chapter's blocks draw: background, then border.
     void drawBlockBoxes(print::Canvas&) const;
+    void drawFixedPageLayers(print::Canvas&, const FixedPagePlacement&, const std::vector<PageTextLayout::PictureBox>&,
+        const std::function<void(const PageTextLayout::PictureBox&)>& drawPicture) const;
     void fillRange(print::Canvas&, TextRange, const ui::Color&) const;
     // A highlight laid on a range: as fillRange(), but a picture in the range stays seen,
     // tinted by the highlight's colour rather than hidden under it.
@@ -468,6 +471,42 @@ void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
     }
 }
 
+// A fixed page's backgrounds, as its CSS sets them, and its pictures, each at its turn in the
+// engine's painting: a box laid over a picture shows its colour on the picture.
+void PagePainter::Page::drawFixedPageLayers(print::Canvas& canvas, const FixedPagePlacement& placed,
+    const std::vector<PageTextLayout::PictureBox>& boxes,
+    const std::function<void(const PageTextLayout::PictureBox&)>& drawPicture) const
+{
+    auto paintedOf = [&](const PageTextLayout::PictureBox& box) {
+        auto found = std::find_if(placed.pictures.begin(), placed.pictures.end(),
+            [&](const FixedPagePlacement::Picture& picture) { return picture.index == box.picture; });
+        return found != placed.pictures.end() ? found->painted : std::numeric_limits<size_t>::max();
+    };
+    std::vector<std::pair<size_t, const PageTextLayout::PictureBox*>> inTurn;
+    inTurn.reserve(boxes.size());
+    for (const auto& box : boxes)
+        inTurn.emplace_back(paintedOf(box), &box);
+    std::stable_sort(inTurn.begin(), inTurn.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto drawFill = [&](const FixedPagePlacement::Fill& fill) {
+        if (fill.color)
+            canvas.fillRect(fill.rect, *fill.color);
+        auto decoded = fill.picture && pictures ? pictures->find(*fill.picture) : std::nullopt;
+        if (decoded && decoded->picture) {
+            canvas.save();
+            canvas.clipToRect(fill.rect);
+            canvas.drawPicture(*decoded->picture, fill.pictureRect, ui::ContentMode::ScaleToFill);
+            canvas.restore();
+        }
+    };
+    auto fill = placed.fills.begin();
+    for (const auto& [painted, box] : inTurn) {
+        for (; fill != placed.fills.end() && fill->painted < painted; ++fill)
+            drawFill(*fill);
+        drawPicture(*box);
+    }
+    std::for_each(fill, placed.fills.end(), drawFill);
+}
+
 void PagePainter::Page::draw(print::Canvas& canvas) const
 {
     const ui::Rect sheet { { 0, 0 }, size };
@@ -480,39 +519,24 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     // A flowing chapter's own paper, which text the book colours stands on.
     if (!imageDrawn && bookColors && layout->style().pageBackground && !layout->style().placement)
         canvas.fillRect(sheet, colorOfRgba(layout->style().pageBackground));
-    // A fixed page's own backgrounds, as its CSS sets them.
-    if (const auto& placed = layout->style().placement) {
-        for (const auto& fill : placed->fills) {
-            if (fill.color)
-                canvas.fillRect(fill.rect, *fill.color);
-            auto decoded = fill.picture && pictures ? pictures->find(*fill.picture) : std::nullopt;
-            if (decoded && decoded->picture) {
-                canvas.save();
-                canvas.clipToRect(fill.rect);
-                canvas.drawPicture(*decoded->picture, fill.pictureRect, ui::ContentMode::ScaleToFill);
-                canvas.restore();
-            }
-        }
-    }
-
     drawBlockBoxes(canvas);
     drawTableGrids(*layout, canvas, paper.ink, bookColors);
 
     // The chapter's pictures where the layout put them, as far as they are decoded: one
     // still decoding is a blank box, one that cannot be drawn leaves its alternative text in
     // its place.
-    for (const auto& box : layout->pictureBoxes()) {
+    auto drawPictureBox = [&](const PageTextLayout::PictureBox& box) {
         const auto& picture = layout->style().pictures[box.picture];
         auto decoded = pictures ? pictures->find(picture) : std::nullopt;
         if ((!picture.name.empty() || picture.drawing) && (!decoded || decoded->state == PagePictures::State::Decoding))
-            continue;
+            return;
         // A fixed page's CSS gives the picture's box, which it fills as a browser does; a
         // flowing book that gives both a width and a height has the picture take that shape,
         // except a drawing's picture, which keeps its own within the drawing's box.
         const bool fills = layout->style().placement || PageTextStyle::pictureTakesAskedShape(picture);
         const auto fit = fills && !picture.keepsShape ? ui::ContentMode::ScaleToFill : ui::ContentMode::ScaleAspectFit;
         if (decoded && decoded->picture && canvas.drawPicture(*decoded->picture, box.rect, fit))
-            continue;
+            return;
         canvas.strokeRectInside(box.rect, paper.ink.withAlpha(0.35), 1);
         if (!picture.alt.empty()) {
             const auto& face = layout->style().faceOf(0, false, true);
@@ -522,7 +546,12 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             inside.origin.y += std::max(0.0, (inside.size.height - lineHeight) / 2);
             canvas.drawLine(picture.alt, altStyle, inside.origin, inside.size.width);
         }
-    }
+    };
+    const auto pictureBoxes = layout->pictureBoxes();
+    if (const auto& placed = layout->style().placement)
+        drawFixedPageLayers(canvas, *placed, pictureBoxes, drawPictureBox);
+    else
+        std::for_each(pictureBoxes.begin(), pictureBoxes.end(), drawPictureBox);
 
     // Read aloud: the sentence under the word being read.
     if (auto color = colorOf(overlay.sentenceColor)) {

@@ -19,6 +19,7 @@
 #include "platform/base/Strings.h"
 #include "platform/ui/Button.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -46,8 +47,9 @@ FixedPage fixedPage(std::string name, std::string properties = {}, int width = 1
     return { std::move(name), std::move(properties), width, height };
 }
 
-// Each fixed page one picture over the whole of it, in its own grey, under a line of words
-// near its foot; a flowing page a few paragraphs.
+// Each fixed page one picture over the whole of it, in its own grey, under a yellow box near
+// its top left corner (300 square, 100 in) and a line of words near its foot on a white
+// backdrop reaching 80 past the last word; a flowing page a few paragraphs.
 void writeFixedBook(
     const std::filesystem::path& root, const std::vector<FixedPage>& pages, const std::string& metadata)
 {
@@ -70,8 +72,9 @@ void writeFixedBook(
                 + R"("/><style>body{margin:0;)" + box + "}</style>";
             const std::string body = R"(<img src=")" + page.name
                 + R"(.png" alt="plate" style="position:absolute;left:0;top:0;)" + box
-                + R"("/><p style="position:absolute;left:100px;top:)" + std::to_string(page.height - 300)
-                + R"(px;font-size:60px;color:#000;background:#fff;margin:0">)" + page.words + "</p>";
+                + R"("/><div style="position:absolute;left:100px;top:100px;width:300px;height:300px;background:#ff0"></div>)"
+                + R"(<p style="position:absolute;left:100px;top:)" + std::to_string(page.height - 300)
+                + R"(px;font-size:60px;color:#000;background:#fff;margin:0;padding-right:80px">)" + page.words + "</p>";
             book.items.emplace_back(
                 page.name, page.name + ".xhtml", "application/xhtml+xml", xhtmlChapter(body, head));
             book.items.emplace_back(page.name + "-plate", page.name + ".png", "image/png");
@@ -225,6 +228,33 @@ TEST_P(PicturePageHighlightJourney, TheWordsUnderTheFingerAreSelectedAndThePopup
     ASSERT_NE(at, std::string::npos);
     const auto start = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, at)));
     const ui::Rect word = onScreen(layout->rectForRange({ start, start + 8 }));
+
+    // The boxes the page lays over its picture show on it: the yellow box, the words' white
+    // backdrop past the last word, and the words in ink on the backdrop.
+    settle();
+    picture("plate");
+    const ui::Rect line = onScreen(layout->rectForRange({ start, static_cast<int64_t>(base::utf16Length(text)) }));
+    auto inWindow = [&](ui::Point point) {
+        return renderer->view()->convertRectTo({ point, { 0, 0 } }, nullptr).origin;
+    };
+    auto pixels = windowPixelsAt({ inWindow(onScreen({ { 250, 250 }, {} }).origin),
+        inWindow({ line.maxX() + 40 * scale, line.midY() }), inWindow(onScreen({ { 1100, 1000 }, {} }).origin) });
+    ASSERT_TRUE(pixels[0] && pixels[1] && pixels[2]) << "no picture of the screen";
+    auto expectColour = [](const ui::Color& seen, std::array<double, 3> wanted, const char* what) {
+        EXPECT_NEAR(seen.redComponent(), wanted[0], 0.05) << what;
+        EXPECT_NEAR(seen.greenComponent(), wanted[1], 0.05) << what;
+        EXPECT_NEAR(seen.blueComponent(), wanted[2], 0.05) << what;
+    };
+    expectColour(*pixels[0], { 1, 1, 0 }, "the yellow box");
+    expectColour(*pixels[1], { 1, 1, 1 }, "the words' backdrop");
+    expectColour(*pixels[2], { 0.6, 0.2, 0.4 }, "the picture around them");
+    std::vector<ui::Point> across;
+    for (double x = word.minX(); x < word.maxX(); x += 1)
+        across.push_back(inWindow({ x, word.midY() }));
+    int ink = 0;
+    for (const auto& glyph : windowPixelsAt(across))
+        ink += glyph && glyph->redComponent() < 0.3 && glyph->greenComponent() < 0.3 && glyph->blueComponent() < 0.3;
+    EXPECT_GT(ink, 3) << "the first word's letters on the backdrop";
 
     // A long press on the first word takes that word, not the picture the words lie on.
     ASSERT_TRUE(renderer->selectBetweenPoints({ word.midX(), word.midY() }, { word.midX(), word.midY() }));

@@ -100,8 +100,15 @@ public:
     std::vector<Fill> fills;
     std::map<std::pair<int, int>, litehtml::web_color> inkAt;
     // The pictures the page sets as img: the engine paints them as backgrounds, which are
-    // drawn as pictures of the page instead.
+    // drawn as pictures of the page instead, at their turn among the fills (`painted`).
     std::vector<litehtml::position> imageBoxes;
+    struct PaintedImage {
+        litehtml::position box;
+        size_t painted = 0;
+        bool taken = false;
+    };
+    std::vector<PaintedImage> paintedImages;
+    size_t painted = 0;
 
     litehtml::uint_ptr create_font(const char*, int size, int weight, litehtml::font_style italic, unsigned int,
         litehtml::font_metrics* metrics) override
@@ -161,14 +168,19 @@ public:
         if (picture.handle) {
             const bool setAsImg = std::any_of(imageBoxes.begin(), imageBoxes.end(),
                 [&](const litehtml::position& box) { return sameBox(box, paint.border_box); });
-            if (!setAsImg) {
-                fill.picture = picture.handle;
-                fill.pictureBox = { static_cast<double>(paint.position_x), static_cast<double>(paint.position_y),
-                    static_cast<double>(paint.image_size.width), static_cast<double>(paint.image_size.height) };
+            // The img's own background came in a call of its own, before this one.
+            if (setAsImg) {
+                paintedImages.push_back({ paint.border_box, painted++ });
+                return;
             }
+            fill.picture = picture.handle;
+            fill.pictureBox = { static_cast<double>(paint.position_x), static_cast<double>(paint.position_y),
+                static_cast<double>(paint.image_size.width), static_cast<double>(paint.image_size.height) };
         }
-        if (fill.color.alpha != 0 || fill.picture)
+        if (fill.color.alpha != 0 || fill.picture) {
+            fill.painted = painted++;
             fills.push_back(fill);
+        }
     }
     void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override { }
     void set_caption(const char*) override { }
@@ -361,6 +373,20 @@ bool layOut(const Request& request, Answer& answer)
 
     WordMapper mapper(host, request, answer);
     mapper.walk(laidOut->root());
+    // Each picture at its turn in the painting: the first painted img at its box that no
+    // picture before it took (two at one box keep their document order).
+    for (auto& picture : answer.pictures) {
+        picture.painted = host.painted;
+        for (auto& image : host.paintedImages) {
+            const Box box = boxOf(image.box);
+            if (image.taken || box.x != picture.box.x || box.y != picture.box.y || box.width != picture.box.width
+                || box.height != picture.box.height)
+                continue;
+            image.taken = true;
+            picture.painted = image.painted;
+            break;
+        }
+    }
     answer.fills = std::move(host.fills);
     return true;
 }
@@ -372,7 +398,7 @@ bool layOut(const Request& request, Answer& answer)
 // Nothing thrown inside the engine may cross this entry: the module and its caller need not
 // share one C++ runtime (a program may link its own), so neither could unwind the other's
 // frames. A page the engine could not lay out is a page it could not read.
-extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_out_v2(
+extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_out_v3(
     const companion::pageengine::Request& request, companion::pageengine::Answer& answer)
 {
     try {

@@ -1,6 +1,7 @@
 // A fixed-layout page laid out by its own CSS at its viewport: text placed with
 // position: absolute (in any script), the body's background colour, a picture at the size its
-// CSS sets, and the marks on a placed word (a highlight, a search hit) lying on its glyphs.
+// CSS sets, boxes placed over a picture painted over it, and the marks on a placed word (a
+// highlight, a search hit) lying on its glyphs.
 
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/FixedPageLayout.h"
@@ -64,20 +65,27 @@ Rgb paintedOnPage(companion::BookRenderer& renderer, ui::Point onPage)
     return companiontest::paintedAt(renderer, 0, { onPage.x * shownScale, onPage.y * shownScale });
 }
 
-// How many pixels inside a rectangle of the page (in page points) are painted near white.
-int whiteInside(companion::BookRenderer& renderer, const ui::Rect& onPage)
+// How many pixels inside a rectangle of the page (in page points) are painted in a colour
+// that `counts`.
+template <typename Counts>
+int pixelsInside(companion::BookRenderer& renderer, const ui::Rect& onPage, Counts counts)
 {
     auto surface = companiontest::paintedPage(renderer, 0);
     const int stride = cairo_image_surface_get_stride(surface.get());
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    int white = 0;
+    int found = 0;
     for (int y = static_cast<int>(onPage.minY() * shownScale); y < static_cast<int>(onPage.maxY() * shownScale); ++y) {
         for (int x = static_cast<int>(std::max(0.0, onPage.minX()) * shownScale); x < static_cast<int>(onPage.maxX() * shownScale); ++x) {
             const unsigned char* pixel = data + y * stride + x * 4;
-            white += pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+            found += counts(Rgb { pixel[2], pixel[1], pixel[0] });
         }
     }
-    return white;
+    return found;
+}
+
+int whiteInside(companion::BookRenderer& renderer, const ui::Rect& onPage)
+{
+    return pixelsInside(renderer, onPage, [](const Rgb& rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; });
 }
 
 companion::TextRange rangeOf(const companion::PageTextLayout& layout, const std::string& word)
@@ -424,6 +432,62 @@ TEST(FixedPageCss, FlowingParagraphsInAScriptTheEngineCannotBreakStackUnderEachO
     EXPECT_GE(firstLines.size(), 3u);
     EXPECT_GE(secondTop, firstBottom) << "the second paragraph under the first's lines";
     EXPECT_LT(secondTop, firstBottom + 40) << "and no further than its margin";
+}
+
+// A full-page red picture with boxes placed over it: each box's colour and the caption's
+// white backdrop stand where their CSS puts them, on the picture, and the caption's words on
+// the backdrop; a box the page paints before the picture (earlier, at the same level) stays
+// under it, one its z-index raises stays over it.
+TEST(FixedPageCss, BoxesPlacedOverAPictureShowOnIt)
+{
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
+                             "body { margin: 0; width: 600px; height: 800px; position: relative; }"
+                             " div, p { position: absolute; margin: 0; width: 100px; height: 100px; }"
+                             " img { position: absolute; left: 0; top: 0; width: 600px; height: 800px; }"
+                             " .under { left: 250px; top: 50px; background: #00ff00; }"
+                             " .raised { left: 250px; top: 250px; background: #0000ff; z-index: 2; }"
+                             " .black { left: 0; top: 0; background: #000000; }"
+                             " .yellow { right: 0; bottom: 0; background: #ffff00; }"
+                             " .caption { left: 50px; top: 500px; width: 400px; height: 60px; font-size: 30px;"
+                             " color: #000000; background: #ffffff; }"
+                             "</style>";
+    const std::string body = R"(<div class="under"></div><div class="raised"></div><img src="full.png" alt="full"/>)"
+                             R"(<div class="black"></div><div class="yellow"></div><p class="caption">Caption text</p>)";
+    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter(body, head));
+    book.items.emplace_back("full", "full.png", "image/png");
+    book.spine.push_back("p0");
+    companiontest::writeMiniEpub(folder->path(), book);
+    companiontest::writeColourPicture(folder->path() / "OEBPS" / "full.png", 60, 80, 1, 0, 0);
+
+    ui::EnvironmentScope environment;
+    auto shown = openPlaced(*folder);
+    ASSERT_EQ(shown.renderer->getActivePages().size(), 1u);
+    const auto* layout = shown.renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+
+    const struct {
+        const char* what;
+        ui::Point at;
+        Rgb painted;
+    } points[] = {
+        { "the picture", { 300, 700 }, { 255, 0, 0 } },
+        { "the black box", { 50, 50 }, { 0, 0, 0 } },
+        { "the yellow box", { 550, 750 }, { 255, 255, 0 } },
+        { "the box painted before the picture", { 300, 100 }, { 255, 0, 0 } },
+        { "the box raised over the picture", { 300, 300 }, { 0, 0, 255 } },
+        { "the caption's backdrop", { 440, 550 }, { 255, 255, 255 } },
+    };
+    for (const auto& point : points)
+        EXPECT_EQ(paintedOnPage(*shown.renderer, point.at), point.painted) << point.what;
+    // The caption's words in ink on its backdrop.
+    const ui::Rect words = layout->rectForRange(rangeOf(*layout, "Caption"));
+    EXPECT_GE(words.minY(), 500);
+    EXPECT_LE(words.maxY(), 560);
+    EXPECT_GT(pixelsInside(*shown.renderer, words, [](const Rgb& rgb) { return rgb[0] < 80 && rgb[1] < 80 && rgb[2] < 80; }), 20);
 }
 
 } // namespace fixedpagecss
