@@ -41,6 +41,26 @@ std::shared_ptr<TemporaryFolder> writePlacedPage()
     return folder;
 }
 
+// A fixed-layout book of one 600 by 800 page: its style, its body, and a red picture of
+// `pictureSize` named `picture` when there is one.
+std::shared_ptr<TemporaryFolder> writeOnePage(
+    const std::string& style, const std::string& body, const std::string& picture = {}, ui::Size pictureSize = { 20, 20 })
+{
+    auto folder = std::make_shared<TemporaryFolder>();
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)" + style + "</style>";
+    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter(body, head));
+    if (!picture.empty())
+        book.items.emplace_back("picture", picture, "image/png");
+    book.spine.push_back("p0");
+    companiontest::writeMiniEpub(folder->path(), book);
+    if (!picture.empty())
+        companiontest::writeColourPicture(folder->path() / "OEBPS" / picture, static_cast<int>(pictureSize.width),
+            static_cast<int>(pictureSize.height), 1, 0, 0);
+    return folder;
+}
+
 struct ShownPlaced {
     std::shared_ptr<companion::BookRenderer> renderer;
     std::shared_ptr<QuietPlacedOwner> owner;
@@ -244,19 +264,10 @@ constexpr Rgb blockBlue { 0x33, 0x66, 0xCC };
 
 std::shared_ptr<TemporaryFolder> writeScriptPage(const ScriptPage& page)
 {
-    auto folder = std::make_shared<TemporaryFolder>();
-    companiontest::MiniEpub book;
-    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
-    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
-                             "body { margin: 0; } p { margin: 0; font-size: 24px; }"
-                             " .a { position: absolute; top: 120px; left: 60px; width: 240px; height: 300px; }"
-                             " .b { position: absolute; top: 50%; left: 40%; width: 50%; height: 25%; background-color: #3366cc; }"
-                             "</style>";
-    const std::string body = "<p class=\"a\">" + page.first + "</p><p class=\"b\">" + page.second + "</p>";
-    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter(body, head));
-    book.spine.push_back("p0");
-    companiontest::writeMiniEpub(folder->path(), book);
-    return folder;
+    return writeOnePage("body { margin: 0; } p { margin: 0; font-size: 24px; }"
+                        " .a { position: absolute; top: 120px; left: 60px; width: 240px; height: 300px; }"
+                        " .b { position: absolute; top: 50%; left: 40%; width: 50%; height: 25%; background-color: #3366cc; }",
+        "<p class=\"a\">" + page.first + "</p><p class=\"b\">" + page.second + "</p>");
 }
 
 bool within(const ui::Rect& inner, const ui::Rect& outer)
@@ -366,18 +377,9 @@ TEST(FixedPageCss, AHighlightAcrossAPlacedHebrewBlockLiesOnItsWords)
 // block's lines, and the words make room for it.
 TEST(FixedPageCss, APictureInAPlacedHebrewBlockKeepsItsSetBoxAmongTheWords)
 {
-    auto folder = std::make_shared<TemporaryFolder>();
-    companiontest::MiniEpub book;
-    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
-    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
-                             "body { margin: 0; } p { margin: 0; font-size: 24px; position: absolute; top: 100px;"
-                             " left: 100px; width: 300px; } img { width: 40px; height: 30px; }</style>";
-    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml",
-        companiontest::xhtmlChapter("<p>הגאות עולה <img src=\"dot.png\" alt=\"dot\"/> על הסלעים</p>", head));
-    book.items.emplace_back("dot", "dot.png", "image/png");
-    book.spine.push_back("p0");
-    companiontest::writeMiniEpub(folder->path(), book);
-    companiontest::writeColourPicture(folder->path() / "OEBPS" / "dot.png", 20, 20, 1, 0, 0);
+    auto folder = writeOnePage("body { margin: 0; } p { margin: 0; font-size: 24px; position: absolute; top: 100px;"
+                               " left: 100px; width: 300px; } img { width: 40px; height: 30px; }",
+        "<p>הגאות עולה <img src=\"dot.png\" alt=\"dot\"/> על הסלעים</p>", "dot.png");
     ui::EnvironmentScope environment;
     auto shown = openPlaced(*folder);
     const auto* layout = shown.renderer->textLayoutForPage(0);
@@ -440,27 +442,18 @@ TEST(FixedPageCss, FlowingParagraphsInAScriptTheEngineCannotBreakStackUnderEachO
 // under it, one its z-index raises stays over it.
 TEST(FixedPageCss, BoxesPlacedOverAPictureShowOnIt)
 {
-    auto folder = std::make_shared<TemporaryFolder>();
-    companiontest::MiniEpub book;
-    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
-    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
-                             "body { margin: 0; width: 600px; height: 800px; position: relative; }"
-                             " div, p { position: absolute; margin: 0; width: 100px; height: 100px; }"
-                             " img { position: absolute; left: 0; top: 0; width: 600px; height: 800px; }"
-                             " .under { left: 250px; top: 50px; background: #00ff00; }"
-                             " .raised { left: 250px; top: 250px; background: #0000ff; z-index: 2; }"
-                             " .black { left: 0; top: 0; background: #000000; }"
-                             " .yellow { right: 0; bottom: 0; background: #ffff00; }"
-                             " .caption { left: 50px; top: 500px; width: 400px; height: 60px; font-size: 30px;"
-                             " color: #000000; background: #ffffff; }"
-                             "</style>";
-    const std::string body = R"(<div class="under"></div><div class="raised"></div><img src="full.png" alt="full"/>)"
-                             R"(<div class="black"></div><div class="yellow"></div><p class="caption">Caption text</p>)";
-    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter(body, head));
-    book.items.emplace_back("full", "full.png", "image/png");
-    book.spine.push_back("p0");
-    companiontest::writeMiniEpub(folder->path(), book);
-    companiontest::writeColourPicture(folder->path() / "OEBPS" / "full.png", 60, 80, 1, 0, 0);
+    auto folder = writeOnePage("body { margin: 0; width: 600px; height: 800px; position: relative; }"
+                               " div, p { position: absolute; margin: 0; width: 100px; height: 100px; }"
+                               " img { position: absolute; left: 0; top: 0; width: 600px; height: 800px; }"
+                               " .under { left: 250px; top: 50px; background: #00ff00; }"
+                               " .raised { left: 250px; top: 250px; background: #0000ff; z-index: 2; }"
+                               " .black { left: 0; top: 0; background: #000000; }"
+                               " .yellow { right: 0; bottom: 0; background: #ffff00; }"
+                               " .caption { left: 50px; top: 500px; width: 400px; height: 60px; font-size: 30px;"
+                               " color: #000000; background: #ffffff; }",
+        R"(<div class="under"></div><div class="raised"></div><img src="full.png" alt="full"/>)"
+        R"(<div class="black"></div><div class="yellow"></div><p class="caption">Caption text</p>)",
+        "full.png", { 60, 80 });
 
     ui::EnvironmentScope environment;
     auto shown = openPlaced(*folder);
