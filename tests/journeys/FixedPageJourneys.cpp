@@ -2,8 +2,9 @@
 // stands alone in the middle of a turned screen, as large as the screen lets it (a wide one
 // across it, a tall one its height, above a flowing book's page-number strip), never at half
 // size on one side of an empty spread; and
-// a page that opens with a full-page picture under its words is highlighted word by word,
-// the pop-up whole on screen and clear of the page-number strip; and a turn of the device
+// a page that opens with a full-page picture under its words shows the box and the words'
+// backdrop laid over the picture, and is highlighted word by word, the pop-up whole on
+// screen and clear of the page-number strip; and a turn of the device
 // keeps the page the reader is on, in a spread and after it.
 
 #include "journeys/HeldDevices.h"
