@@ -78,18 +78,21 @@ void drawDecorationLine(print::Canvas& canvas, DecorationSpan span, double middl
         return;
     }
     case Style::Wavy: {
-        // A wave about the line's place, as thick as the line, rising and falling by about its
-        // thickness over a span of three.
+        // A wave as thick as the line, rising and falling by about its thickness over a span of
+        // three. An underline's wave hangs from the line's place, its crests where a solid line
+        // would lie and its troughs further down, clear of the letters' foot; an overline's
+        // rises from it; a line-through's crosses it about its middle.
         const double amplitude = std::max(1.0, t);
         const double half = std::max(3.0, 3 * t);
+        const double axis = middle + side * amplitude;
         // Whole waves, cut at the stretch's ends.
         ui::BezierPath wave;
-        wave.moveTo({ left, middle });
-        double sign = -1;
+        wave.moveTo({ left, axis });
+        double sign = side < 0 ? 1 : -1;
         for (double x = left; x < left + width; x += half, sign = -sign)
-            wave.addQuadCurve({ x + half, middle }, { x + half / 2, middle + sign * 2 * amplitude });
+            wave.addQuadCurve({ x + half, axis }, { x + half / 2, axis + sign * 2 * amplitude });
         canvas.save();
-        canvas.clipToRect({ { left, middle - 2 * amplitude - t }, { width, 4 * amplitude + 2 * t } });
+        canvas.clipToRect({ { left, axis - amplitude - t / 2 }, { width, 2 * amplitude + t } });
         canvas.strokePath(wave, color, t);
         canvas.restore();
         return;

@@ -754,7 +754,7 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
         if (changesCase(cluster) && cluster.placedWord < 0) {
             face = &cased.face(m_text, cluster.byteStart, cluster.byteEnd, cluster.textCase, cluster.smallCaps, *levelFace, drawn);
             if (open && !runs.back().drawn.empty() && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
-                && runs.back().byteEnd == cluster.byteStart && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01
+                && runs.back().byteEnd == cluster.byteStart && std::abs(cluster.rect.minX() - runs.back().rect.maxX()) < 0.01
                 && runs.back().color == color) {
                 runs.back().byteEnd = cluster.byteEnd;
                 runs.back().rect = runs.back().rect.unionWith(cluster.rect);
@@ -767,10 +767,12 @@ std::vector<PageTextLayout::Run> PageTextLayout::runs() const
             continue;
         }
         // Text running right to left is drawn a character at a time, each where the reading
-        // order put it; the rest a run of characters at a time, left to right.
+        // order put it; the rest a run of characters at a time, left to right, as long as they
+        // touch: a run is drawn at its letters' own widths, so room a justified line put
+        // between letters starts a run of its own.
         if (open && runs.back().face == face && runs.back().rect.origin.y == cluster.rect.origin.y
             && runs.back().byteEnd == cluster.byteStart && cluster.direction != 2 && !previousRunsRightToLeft
-            && cluster.rect.minX() >= runs.back().rect.maxX() - 0.01 && runs.back().color == color && runs.back().drawn.empty()) {
+            && std::abs(cluster.rect.minX() - runs.back().rect.maxX()) < 0.01 && runs.back().color == color && runs.back().drawn.empty()) {
             runs.back().byteEnd = cluster.byteEnd;
             runs.back().rect = runs.back().rect.unionWith(cluster.rect);
             continue;

@@ -182,14 +182,22 @@ std::vector<ui::Rect> PageTextLayout::lineRectsForRange(TextRange range) const
     uint16_t lineCell = 0;
     // A float is marked where it stands, apart from the line it was met on.
     bool floatLast = false;
+    // A picture in the line stands in it at its own height, centred: the line's mark runs on
+    // across it as across a word, one band from the line's first character to its last.
+    auto onTheLine = [](const ui::Rect& line, const ui::Rect& character) {
+        constexpr double slack = 0.5;
+        auto within = [&](const ui::Rect& inner, const ui::Rect& outer) {
+            return inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
+        };
+        return line.origin.y == character.origin.y || within(character, line) || within(line, character);
+    };
     for (size_t index = clusterAtUnit(snapped.start); index < m_clusters.size(); ++index) {
         const Cluster& cluster = m_clusters[index];
         if (cluster.unitStart >= snapped.end)
             break;
         if (cluster.isNewline || (cluster.isSpace && cluster.rect.size.width == 0))
             continue;
-        if (!lines.empty() && !floatLast && !cluster.floated && lines.back().origin.y == cluster.rect.origin.y
-            && lineCell == cluster.cell)
+        if (!lines.empty() && !floatLast && !cluster.floated && onTheLine(lines.back(), cluster.rect) && lineCell == cluster.cell)
             lines.back() = lines.back().unionWith(cluster.rect);
         else
             lines.push_back(cluster.rect);

@@ -169,6 +169,38 @@ TEST_P(AuthoredBookJourney, ShowsTheBooksPicturesStyleAndScripts)
         EXPECT_EQ(alaykumRun->byteEnd, alaykum + 10);
         EXPECT_GT(salamRun->rect.minX(), alaykumRun->rect.maxX() - 0.5);
     }
+    // The Japanese paragraph is justified too, though it has no spaces: each of its lines but
+    // the last is inked up to the right margin, the room shared between its letters.
+    {
+        const size_t japanese = layout->text().find("Tide: ");
+        const size_t japaneseEnd = layout->text().find('\n', japanese);
+        std::map<double, ui::Rect> lines; // by their top, where the page holds them
+        for (const auto& run : runs) {
+            if (run.byteStart < japanese || run.byteStart >= japaneseEnd || run.rect.maxY() > pageSize.height - layout->style().insets.bottom)
+                continue;
+            auto [line, added] = lines.try_emplace(run.rect.minY(), run.rect);
+            line->second = line->second.unionWith(run.rect);
+        }
+        renderer->pictures()->waitForDecoding();
+        const auto surface = companiontest::paintedPage(*renderer, page);
+        auto inkedBetween = [&](double fromX, double toX, const ui::Rect& line) {
+            for (double y = line.minY() + line.size.height * 0.25; y < line.maxY() - line.size.height * 0.25; y += 0.5) {
+                for (double x = fromX; x < toX; x += 0.5) {
+                    const ui::Point at = toView({ x, y });
+                    const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
+                        + static_cast<int>(at.y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(at.x) * 4;
+                    if (pixel[0] + pixel[1] + pixel[2] < 3 * 128)
+                        return true;
+                }
+            }
+            return false;
+        };
+        const double letter = layout->style().fontSize;
+        for (auto line = lines.begin(); line != lines.end() && std::next(line) != lines.end(); ++line) {
+            EXPECT_TRUE(inkedBetween(right - letter * 0.4, right, line->second)) << "a justified line reaches the margin: " << line->second;
+            EXPECT_FALSE(inkedBetween(right + 1, right + letter * 0.5, line->second)) << "and stops there";
+        }
+    }
 
     // The second spine item is a picture: its document fallback is shown in its place, and
     // the contents entry naming the picture (labelled by its alt) leads there.

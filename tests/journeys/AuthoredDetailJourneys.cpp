@@ -100,15 +100,38 @@ TEST_P(AuthoredDetailJourney, ACentredPictureAndAHighlightThatReadsTheSmallOnesA
 
     // The reader picks the words round the gull and a colour: the highlight kept in the
     // store reads the gull by its alt text.
+    // Selected and highlighted, the mark is one band over the line, the gull inside it: no
+    // page ground shows round the gull.
+    const ui::Rect gull = boxes.front().rect;
+    std::optional<ui::Rect> line; // the gull's line, as its first word stands in it
+    for (const auto& run : layout->runs()) {
+        if (layout->text().compare(run.byteStart, 7, "Harbour") == 0)
+            line = run.rect;
+    }
+    ASSERT_TRUE(line);
+    ASSERT_GT(gull.minY() - line->minY(), 0.5) << "the gull is lower than its line";
+    auto markedRoundTheGull = [&](const char* state) {
+        SCOPED_TRACE(state);
+        for (const ui::Point& at : { ui::Point { gull.midX(), (line->minY() + gull.minY()) / 2 },
+                 ui::Point { gull.midX(), (gull.maxY() + line->maxY()) / 2 }, ui::Point { gull.minX() - 2, gull.midY() },
+                 ui::Point { gull.maxX() + 2, gull.midY() } }) {
+            auto pixel = windowPixelAt(screenPoint(at.x, at.y));
+            ASSERT_TRUE(pixel);
+            EXPECT_LT(std::min({ pixel->redComponent(), pixel->greenComponent(), pixel->blueComponent() }), 0.95)
+                << "page ground at " << at.x << ", " << at.y;
+        }
+    };
     ASSERT_TRUE(renderer->selectWords(page, 1, 2));
     settle();
     auto popup = reader->highlightRoad().highlightView();
     ASSERT_TRUE(popup && popup->window());
     picture("selected");
+    markedRoundTheGull("selected");
     auto colour = highlightPopupButton(*reader, std::nullopt);
     ASSERT_TRUE(colour);
     ASSERT_TRUE(tapAndSettle(*colour));
     picture("highlighted");
+    markedRoundTheGull("highlighted");
     auto stored = reader->context().dbManager->highlightBookID("1001", reader->user()->numericUserID());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()->text, "Harbour a gull pictures");

@@ -241,6 +241,68 @@ TEST(Floats, LinesRunBesideAFloatAndUnderItTheWholeWidthAgain)
     }
 }
 
+// The characters (UTF-16 units) before a byte of a text of the first plane's letters.
+int64_t unitsBefore(const std::string& text, size_t byte)
+{
+    return std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte),
+        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+TEST(Floats, ALinesMarkRunsAcrossAPictureInItButAFloatIsMarkedApart)
+{
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 390, 844 });
+    // A picture lower than the line, centred in it: the mark over the words round it is one
+    // band of the line's height from the first word to the last, the picture inside.
+    {
+        auto chapter = chapterOf(R"(<p>Harbour <img src="a.png" style="width: 16px; height: 16px"/> pictures before the quay.</p>)", {}, 16, 16);
+        auto pages = pagesOf(chapter, layout);
+        ASSERT_FALSE(pages.empty());
+        const auto& page = *pages[0].layout;
+        const std::string& text = page.text();
+        const size_t first = text.find("Harbour"), last = text.find("pictures");
+        ASSERT_NE(last, std::string::npos);
+        std::optional<ui::Rect> harbour, pictures;
+        for (const auto& run : page.runs()) {
+            if (run.byteStart == first)
+                harbour = run.rect;
+            if (run.byteStart <= last && run.byteEnd >= last + 8)
+                pictures = run.rect;
+        }
+        ASSERT_TRUE(harbour && pictures);
+        const auto boxes = page.pictureBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_LT(boxes[0].rect.height(), harbour->height()) << "the picture is lower than the line";
+        const auto marks = page.lineRectsForRange({ unitsBefore(text, first), unitsBefore(text, last + 8) });
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_NEAR(marks[0].minX(), harbour->minX(), 0.01);
+        EXPECT_NEAR(marks[0].maxX(), pictures->maxX(), 0.5);
+        EXPECT_NEAR(marks[0].minY(), harbour->minY(), 0.01);
+        EXPECT_NEAR(marks[0].maxY(), harbour->maxY(), 0.01);
+        EXPECT_TRUE(marks[0].contains(boxes[0].rect));
+    }
+    // A float met on a line is not in it: the marks over its neighbours lie on their lines,
+    // the float's (if any) where it stands.
+    {
+        auto chapter = chapterOf(R"(<p>Harbour <img src="a.png" style="float: left; width: 120px; height: 90px; margin: 0 10px"/>)"
+            + words(60) + "</p>");
+        auto pages = pagesOf(chapter, layout);
+        ASSERT_FALSE(pages.empty());
+        const auto& page = *pages[0].layout;
+        const auto boxes = page.pictureBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string& text = page.text();
+        const size_t end = text.find("longer") + 6;
+        const auto marks = page.lineRectsForRange({ unitsBefore(text, text.find("Harbour")), unitsBefore(text, end) });
+        ASSERT_GE(marks.size(), 2u);
+        for (const auto& mark : marks) {
+            if (mark == boxes[0].rect)
+                continue;
+            EXPECT_LE(mark.height(), page.style().lineHeight * 1.5) << mark;
+            EXPECT_FALSE(mark.intersects(boxes[0].rect)) << mark;
+        }
+    }
+}
+
 TEST(Floats, ADropCapitalTakesItsLinesAndTheTextWrapsBesideIt)
 {
     auto chapter = chapterOf("<p>" + words(150) + "</p>",

@@ -160,6 +160,12 @@ TEST(ScriptFaces, TextWrittenWithoutSpacesBreaksBetweenItsLetters)
         for (auto line = lineEnds.begin(); line != lineEnds.end() && std::next(line) != lineEnds.end();
              ++line)
             EXPECT_NEAR(line->second, right, 0.5);
+        // A run is drawn as one piece at its letters' own widths: none spans the room put
+        // between letters, or the letters would be drawn bunched at its start.
+        for (const auto& run : evenRuns) {
+            const std::string_view piece = std::string_view(even.text()).substr(run.byteStart, run.byteEnd - run.byteStart);
+            EXPECT_LE(run.rect.size.width, run.face->widthOf(piece) + 0.5) << piece;
+        }
         if (index == 0)
             EXPECT_LT(evenRuns[1].rect.minX() - evenRuns[0].rect.maxX(), page.style().fontSize)
                 << "the space after Shore";

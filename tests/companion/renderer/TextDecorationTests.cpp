@@ -363,9 +363,17 @@ TEST(TextDecoration, EachStyleIsDrawnAsItsName)
                 EXPECT_NEAR(runs[index].first - runs[index - 1].second - 1, gapLength, 1.5) << index;
         }
     }
-    // Wavy: unbroken across the span, rising over and falling under the line's place.
-    {
-        const auto wavy = drawLine(Style::Wavy, 1);
+    // Wavy: unbroken across the span. An underline's wave hangs below the line's place, no
+    // higher than a solid underline's top (rows 29 to 31), so it keeps off the letters' foot;
+    // an overline's rises above it, no lower than a solid overline's foot; a line-through's
+    // crosses it.
+    struct WaveCase {
+        int side;
+        int highestAtMost, highestAtLeast, lowestAtLeast, lowestAtMost;
+    };
+    for (const auto& wave : { WaveCase { 1, 29, 29, 34, 37 }, WaveCase { -1, 26, 23, 31, 31 }, WaveCase { 0, 27, 24, 33, 36 } }) {
+        SCOPED_TRACE(wave.side);
+        const auto wavy = drawLine(Style::Wavy, wave.side);
         int highest = 60, lowest = 0;
         for (int x = 21; x < 179; ++x) {
             const auto runs = wavy.inkedRuns(x);
@@ -373,9 +381,10 @@ TEST(TextDecoration, EachStyleIsDrawnAsItsName)
             highest = std::min(highest, runs.front().first);
             lowest = std::max(lowest, runs.back().second);
         }
-        EXPECT_LT(highest, 28);
-        EXPECT_GT(lowest, 32);
-        EXPECT_LT(lowest - highest, 18);
+        EXPECT_LE(highest, wave.highestAtMost);
+        EXPECT_GE(highest, wave.highestAtLeast);
+        EXPECT_GE(lowest, wave.lowestAtLeast);
+        EXPECT_LE(lowest, wave.lowestAtMost);
         EXPECT_TRUE(wavy.inkedRuns(15).empty());
         EXPECT_TRUE(wavy.inkedRuns(185).empty());
     }
