@@ -377,24 +377,28 @@ const std::vector<size_t>& StyleSheet::candidates(const Bucket& bucket) const
 {
     if (bucket.byAncestor.empty())
         return bucket.open;
-    m_candidates = bucket.open;
+    m_asked.clear();
     const auto& held = m_ancestors.names();
     // Whichever side is smaller is walked: a sheet of thousands of ancestor names, or a
     // chapter whose ancestors carry thousands.
     if (bucket.byAncestor.size() <= held.size()) {
         for (const auto& [key, rules] : bucket.byAncestor) {
             if (held.contains(key))
-                m_candidates.insert(m_candidates.end(), rules.begin(), rules.end());
+                m_asked.push_back(&rules);
         }
     } else {
         for (const auto& [key, count] : held) {
             if (auto rules = bucket.byAncestor.find(key); rules != bucket.byAncestor.end())
-                m_candidates.insert(m_candidates.end(), rules->second.begin(), rules->second.end());
+                m_asked.push_back(&rules->second);
         }
     }
+    if (m_asked.empty())
+        return bucket.open;
+    m_candidates = bucket.open;
+    for (const auto* rules : m_asked)
+        m_candidates.insert(m_candidates.end(), rules->begin(), rules->end());
     // In the sheet's order, as the steps an element may take are spent.
-    if (m_candidates.size() > bucket.open.size())
-        std::sort(m_candidates.begin(), m_candidates.end());
+    std::sort(m_candidates.begin(), m_candidates.end());
     return m_candidates;
 }
 

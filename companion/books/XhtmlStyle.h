@@ -210,6 +210,7 @@ private:
     mutable CssMatchMemo m_memo;
     mutable CssAncestorNames m_ancestors;
     mutable std::vector<size_t> m_candidates;
+    mutable std::vector<const std::vector<size_t>*> m_asked;
 };
 
 } // namespace companion
