@@ -78,7 +78,6 @@ public:
     void moveTo(const pugi::xml_node& element);
     // Adds `element`'s own names, as its children's ancestor.
     void push(const pugi::xml_node& element);
-    bool has(uint64_t key) const { return m_counts.contains(key); }
     // Each name held, by key, with how many of the ancestors carry it.
     const std::unordered_map<uint64_t, uint32_t>& names() const { return m_counts; }
 
