@@ -136,6 +136,70 @@ pugi::xml_node siblingElement(pugi::xml_node node, bool after, CssSelector::Step
 
 } // namespace
 
+uint64_t cssNameKey(CssNameKind kind, std::string_view name)
+{
+    // FNV-1a over the kind and the name.
+    uint64_t hash = 14695981039346656037ull ^ static_cast<uint8_t>(kind);
+    hash *= 1099511628211ull;
+    for (char c : name) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void CssAncestorNames::moveTo(const pugi::xml_node& element)
+{
+    const pugi::xml_node parent = parentElement(element);
+    while (!m_chain.empty() && m_chain.back().first != parent.internal_object())
+        pop();
+    if (!m_chain.empty() || !parent)
+        return;
+    std::vector<pugi::xml_node> above;
+    for (pugi::xml_node node = parent; node; node = parentElement(node))
+        above.push_back(node);
+    for (auto node = above.rbegin(); node != above.rend(); ++node)
+        push(*node);
+}
+
+void CssAncestorNames::push(const pugi::xml_node& element)
+{
+    m_chain.emplace_back(element.internal_object(), m_keys.size());
+    // The names as matching reads them: the element's local name as the selector's is
+    // lowered, its id whole, the words of every attribute called class in any case.
+    m_keys.push_back(cssNameKey(CssNameKind::Tag, lowerAscii(xmlLocalName(element.name()))));
+    if (std::string_view id = element.attribute("id").value(); !id.empty())
+        m_keys.push_back(cssNameKey(CssNameKind::Id, id));
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        if (!equalIgnoringCase(attribute.name(), "class"))
+            continue;
+        std::string_view value = attribute.value();
+        for (size_t at = 0; at < value.size();) {
+            while (at < value.size() && isSelectorSpace(value[at]))
+                ++at;
+            size_t end = at;
+            while (end < value.size() && !isSelectorSpace(value[end]))
+                ++end;
+            if (end > at)
+                m_keys.push_back(cssNameKey(CssNameKind::Class, value.substr(at, end - at)));
+            at = end;
+        }
+    }
+    for (size_t at = m_chain.back().second; at < m_keys.size(); ++at)
+        ++m_counts[m_keys[at]];
+}
+
+void CssAncestorNames::pop()
+{
+    for (size_t at = m_chain.back().second; at < m_keys.size(); ++at) {
+        auto held = m_counts.find(m_keys[at]);
+        if (--held->second == 0)
+            m_counts.erase(held);
+    }
+    m_keys.resize(m_chain.back().second);
+    m_chain.pop_back();
+}
+
 std::optional<CssSelector> CssSelector::parse(std::string_view text)
 {
     CssSelector selector;
@@ -361,6 +425,26 @@ const std::string& CssSelector::subjectClass() const
 const std::string& CssSelector::subjectTag() const
 {
     return m_compounds.back().tag;
+}
+
+std::optional<uint64_t> CssSelector::ancestorKey() const
+{
+    // The compound left of a descendant or child combinator matches an ancestor of the one
+    // right of it, which is the subject, one of its ancestors or a sibling before one of
+    // them: an ancestor of the subject in every case.
+    std::optional<uint64_t> tag, classKey;
+    for (size_t index = m_combinators.size(); index-- > 0;) {
+        if (m_combinators[index] != Combinator::Child && m_combinators[index] != Combinator::Descendant)
+            continue;
+        const Compound& compound = m_compounds[index];
+        if (!compound.ids.empty())
+            return cssNameKey(CssNameKind::Id, compound.ids.front());
+        if (!classKey && !compound.classes.empty())
+            classKey = cssNameKey(CssNameKind::Class, compound.classes.front());
+        if (!tag && !compound.tag.empty())
+            tag = cssNameKey(CssNameKind::Tag, compound.tag);
+    }
+    return classKey ? classKey : tag;
 }
 
 bool CssSelector::matches(const pugi::xml_node& element, Steps& steps) const

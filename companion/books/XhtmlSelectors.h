@@ -62,6 +62,34 @@ private:
     std::unordered_map<Key, bool, KeyHash> m_before;
 };
 
+// The names of an element a selector can ask of the elements above its subject: the element's
+// name, its id and each of its classes, as keys (cssNameKey).
+enum class CssNameKind : uint8_t { Tag, Id, Class };
+uint64_t cssNameKey(CssNameKind, std::string_view name);
+
+// The names the ancestors of the element being styled carry, followed down the chapter as its
+// elements are styled in document order: a rule asking a name no ancestor carries is passed
+// over for a lookup instead of a walk up a deep chapter. Two names sharing a key only let a
+// rule be matched that could have been passed over.
+class CssAncestorNames {
+public:
+    // Holds the names of `element`'s ancestors. From the last element held (or one inside
+    // it) this costs the elements left behind; anywhere else, a walk up from the element.
+    void moveTo(const pugi::xml_node& element);
+    // Adds `element`'s own names, as its children's ancestor.
+    void push(const pugi::xml_node& element);
+    // Each name held, by key, with how many of the ancestors carry it.
+    const std::unordered_map<uint64_t, uint32_t>& names() const { return m_counts; }
+
+private:
+    void pop();
+
+    // Outermost first, with where each one's keys start in m_keys.
+    std::vector<std::pair<const void*, size_t>> m_chain;
+    std::vector<uint64_t> m_keys;
+    std::unordered_map<uint64_t, uint32_t> m_counts;
+};
+
 class CssSelector {
 public:
     // Compounds past this many make a selector no book writes: it is not read.
@@ -82,6 +110,10 @@ public:
     const std::string& subjectId() const;
     const std::string& subjectClass() const;
     const std::string& subjectTag() const;
+    // A name (cssNameKey) one of the subject's ancestors must carry for the selector to match
+    // it: an id, else a class, else an element name, of a compound left of a descendant or
+    // child combinator; none where it asks none of an ancestor.
+    std::optional<uint64_t> ancestorKey() const;
 
     // The moves a match may make to other elements (a parent, a sibling, a sibling counted
     // for a position). A match that runs out of them fails: the rule is not applied.

@@ -363,14 +363,43 @@ void StyleSheet::add(std::string_view css)
 void StyleSheet::addToIndex(size_t at)
 {
     const CssSelector& selector = m_rules[at].selector;
-    if (!selector.subjectId().empty())
-        m_byId[selector.subjectId()].push_back(at);
-    else if (!selector.subjectClass().empty())
-        m_byClass[selector.subjectClass()].push_back(at);
-    else if (!selector.subjectTag().empty())
-        m_byTag[selector.subjectTag()].push_back(at);
+    Bucket& bucket = !selector.subjectId().empty() ? m_byId[selector.subjectId()]
+        : !selector.subjectClass().empty()         ? m_byClass[selector.subjectClass()]
+        : !selector.subjectTag().empty()           ? m_byTag[selector.subjectTag()]
+                                                   : m_universal;
+    if (auto key = selector.ancestorKey())
+        bucket.byAncestor[*key].push_back(at);
     else
-        m_universal.push_back(at);
+        bucket.open.push_back(at);
+}
+
+const std::vector<size_t>& StyleSheet::candidates(const Bucket& bucket) const
+{
+    if (bucket.byAncestor.empty())
+        return bucket.open;
+    m_asked.clear();
+    const auto& held = m_ancestors.names();
+    // Whichever side is smaller is walked: a sheet of thousands of ancestor names, or a
+    // chapter whose ancestors carry thousands.
+    if (bucket.byAncestor.size() <= held.size()) {
+        for (const auto& [key, rules] : bucket.byAncestor) {
+            if (held.contains(key))
+                m_asked.push_back(&rules);
+        }
+    } else {
+        for (const auto& [key, count] : held) {
+            if (auto rules = bucket.byAncestor.find(key); rules != bucket.byAncestor.end())
+                m_asked.push_back(&rules->second);
+        }
+    }
+    if (m_asked.empty())
+        return bucket.open;
+    m_candidates = bucket.open;
+    for (const auto* rules : m_asked)
+        m_candidates.insert(m_candidates.end(), rules->begin(), rules->end());
+    // In the sheet's order, as the steps an element may take are spent.
+    std::sort(m_candidates.begin(), m_candidates.end());
+    return m_candidates;
 }
 
 CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine, CssStyle* firstLetter) const
@@ -383,10 +412,11 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
     std::string tag = lowercase(xmlLocalName(element.name()));
     size_t stepsLeft = maxStepsPerElement;
     std::vector<const Rule*> applying;
-    auto collect = [&](const std::vector<size_t>* candidates) {
-        if (!candidates)
+    m_ancestors.moveTo(element);
+    auto collect = [&](const Bucket* bucket) {
+        if (!bucket)
             return;
-        for (size_t index : *candidates) {
+        for (size_t index : candidates(*bucket)) {
             const Rule& rule = m_rules[index];
             if ((rule.selector.firstLine() && !firstLine) || (rule.selector.firstLetter() && !firstLetter))
                 continue;
@@ -395,7 +425,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
                 applying.push_back(&rule);
         }
     };
-    auto lookup = [](const auto& map, std::string_view key) -> const std::vector<size_t>* {
+    auto lookup = [](const auto& map, std::string_view key) -> const Bucket* {
         auto found = map.find(std::string(key));
         return found == map.end() ? nullptr : &found->second;
     };
@@ -404,6 +434,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
     forEachValueWord(classes, [&](std::string_view name) { collect(lookup(m_byClass, name)); });
     if (!id.empty())
         collect(lookup(m_byId, id));
+    m_ancestors.push(element);
     std::sort(applying.begin(), applying.end(), [](const Rule* a, const Rule* b) {
         return a->selector.specificity() != b->selector.specificity() ? a->selector.specificity() < b->selector.specificity()
                                                                       : a->order < b->order;

@@ -180,8 +180,8 @@ public:
     bool isEmpty() const { return m_rules.empty(); }
     // The style the rules give an element, the more specific (then later) rule winning. A
     // sheet styles the elements of one document, best in document order: what it learns of
-    // their places is kept while it lives (CssMatchMemo), so a sheet is not shared between
-    // threads.
+    // their places is kept while it lives (CssMatchMemo), as are the names the element's
+    // ancestors carry (CssAncestorNames), so a sheet is not shared between threads.
     // Into `firstLine` (`firstLetter`), when asked, what its ::first-line (::first-letter)
     // rules give its first line (letter).
     CssStyle styleOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr, CssStyle* firstLetter = nullptr) const;
@@ -192,14 +192,25 @@ private:
         size_t order = 0;
         CssStyle style;
     };
+    // The rules of one name their subject carries, in the sheet's order: those asking no name
+    // of an ancestor, and the others by the name they ask (CssSelector::ancestorKey).
+    struct Bucket {
+        std::vector<size_t> open;
+        std::unordered_map<uint64_t, std::vector<size_t>> byAncestor;
+    };
     void addToIndex(size_t rule);
+    // The rules of `bucket` that can match an element below the ancestors held, in order.
+    const std::vector<size_t>& candidates(const Bucket&) const;
 
     std::vector<Rule> m_rules;
-    std::unordered_map<std::string, std::vector<size_t>> m_byId;
-    std::unordered_map<std::string, std::vector<size_t>> m_byClass;
-    std::unordered_map<std::string, std::vector<size_t>> m_byTag;
-    std::vector<size_t> m_universal;
+    std::unordered_map<std::string, Bucket> m_byId;
+    std::unordered_map<std::string, Bucket> m_byClass;
+    std::unordered_map<std::string, Bucket> m_byTag;
+    Bucket m_universal;
     mutable CssMatchMemo m_memo;
+    mutable CssAncestorNames m_ancestors;
+    mutable std::vector<size_t> m_candidates;
+    mutable std::vector<const std::vector<size_t>*> m_asked;
 };
 
 } // namespace companion

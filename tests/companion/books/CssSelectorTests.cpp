@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,6 +187,100 @@ TEST_F(CssSelectors, TheMoreSpecificRuleWinsThenTheLater)
         companion::StyleSheet sheet;
         sheet.add(testCase.css);
         EXPECT_EQ(sheet.styleOf(element(testCase.id)).textAlign, testCase.alignment);
+    }
+}
+
+TEST(CssSelectorAncestors, ARuleAskingANameOfAnAncestorAppliesWhereOneCarriesItInAnyOrderOfStyling)
+{
+    // Names as matching reads them: a class attribute written in capitals, words apart by a
+    // tab, an element name in capitals, a prefixed one.
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<html xmlns:x="urn:x"><body>
+<div id="outer" class="frame  wide">
+  <section CLASS="Part	upper">
+    <h2 id="t">T</h2>
+    <p id="q1" class="lead">One</p>
+    <p id="q2">Two <em id="e1">x</em></p>
+  </section>
+  <DIV id="odd"><p id="q3">Three</p></DIV>
+  <x:aside id="n"><p id="q5">Five</p></x:aside>
+</div>
+<p id="q4">Four</p>
+</body></html>)"));
+    struct Case {
+        const char* selector;
+        std::set<std::string> ids;
+    };
+    const Case cases[] = {
+        { ".frame p", { "q1", "q2", "q3", "q5" } },
+        { ".absent p", {} },
+        { ".wide .frame p", {} },
+        { "#outer > section > p", { "q1", "q2" } },
+        { "#outer > p", {} },
+        { "#outer #odd p", { "q3" } },
+        { ".upper p", { "q1", "q2" } },
+        { ".Part em", { "e1" } },
+        { ".part em", {} },
+        { "div p", { "q1", "q2", "q3", "q5" } },
+        { "div > p", { "q3" } },
+        { "aside p", { "q5" } },
+        { "html em", { "e1" } },
+        // The name asked of an ancestor, with a sibling combinator before or after it.
+        { "section h2 + p", { "q1" } },
+        { ".absent h2 + p", {} },
+        { ".frame h2 ~ p", { "q1", "q2" } },
+        { "section + div p", { "q3" } },
+        { "section ~ aside > p", { "q5" } },
+        { "h2 ~ div p", {} },
+        // Negations: what :not() holds is asked of no ancestor.
+        { "div p:not(.lead)", { "q2", "q3", "q5" } },
+        { ":not(section) > p", { "q3", "q4", "q5" } },
+        { ":not(.frame) p", { "q1", "q2", "q3", "q4", "q5" } },
+        // Nothing asked of an ancestor.
+        { "p.lead", { "q1" } },
+        { "p + p", { "q2" } },
+        { "#odd + *", { "n" } },
+    };
+    std::vector<pugi::xml_node> inOrder;
+    for (const auto& node : document.select_nodes("//*[@id]"))
+        inOrder.push_back(node.node());
+    // As a chapter is read; backwards, each element's ancestors then found afresh; and all
+    // the children of an element before their own (as a list's items are counted first).
+    std::vector<pugi::xml_node> byLevel;
+    for (const auto& node : document.select_nodes("//*")) {
+        if (node.node().attribute("id") && node.node().parent().attribute("id"))
+            continue;
+        std::vector<pugi::xml_node> level { node.node() };
+        while (!level.empty()) {
+            std::vector<pugi::xml_node> next;
+            for (const auto& element : level) {
+                if (element.attribute("id"))
+                    byLevel.push_back(element);
+                for (auto child = element.first_child(); child; child = child.next_sibling())
+                    next.push_back(child);
+            }
+            level = std::move(next);
+        }
+        break;
+    }
+    const std::pair<const char*, std::vector<pugi::xml_node>> orders[] = {
+        { "in order", inOrder },
+        { "backwards", { inOrder.rbegin(), inOrder.rend() } },
+        { "by level", byLevel },
+    };
+    for (const auto& [orderName, order] : orders) {
+        ASSERT_EQ(order.size(), inOrder.size()) << orderName;
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(std::string(orderName) + ": " + testCase.selector);
+            companion::StyleSheet sheet;
+            sheet.add(std::string(testCase.selector) + " { font-style: italic } p { text-indent: 1em }");
+            std::set<std::string> found;
+            for (const auto& element : order) {
+                if (sheet.styleOf(element).italic.value_or(false))
+                    found.insert(element.attribute("id").value());
+            }
+            EXPECT_EQ(found, testCase.ids);
+        }
     }
 }
 
