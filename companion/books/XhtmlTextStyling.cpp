@@ -403,7 +403,7 @@ void XhtmlTextBuilder::appendPicture(
 
 bool XhtmlTextBuilder::appendSvgDrawing(const pugi::xml_node& svg, const CssStyle& css)
 {
-    static const XhtmlResources none;
+    const XhtmlResources none;
     auto drawing = svgElementDrawing(svg, m_resources ? *m_resources : none);
     if (!drawing)
         return false;
