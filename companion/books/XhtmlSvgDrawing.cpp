@@ -5,6 +5,7 @@
 #include "companion/books/XmlTree.h"
 #include "platform/base/Strings.h"
 #include "platform/media/StillImage.h"
+#include "platform/media/SvgElements.h"
 
 #include <pugixml.hpp>
 
@@ -323,6 +324,45 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
     picture.keepsShape = true;
     picture.drawing = std::move(drawing);
     return picture;
+}
+
+std::optional<lectoro::EPUBPicture> svgElementDrawing(const pugi::xml_node& svg, const XhtmlResources& resources)
+{
+    // A walk that stops at the first element past the limit, so a crowd of shapes costs no
+    // more than the limit's worth here; an svg holding pictures only (a page's picture set
+    // in an svg) is not copied.
+    size_t elements = 1;
+    bool shapes = false;
+    for (pugi::xml_node node = svg.first_child(); node && elements <= media::mostSvgElements;) {
+        if (node.type() == pugi::node_element) {
+            ++elements;
+            shapes = shapes || partOf(lowercased(node.name())) == Part::Shape;
+        }
+        if (node.first_child() && node.type() == pugi::node_element) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != svg && !node.next_sibling())
+            node = node.parent();
+        node = node == svg ? pugi::xml_node() : node.next_sibling();
+    }
+    if (elements > media::mostSvgElements || !shapes)
+        return std::nullopt;
+    // The drawing is written out on its own: the namespaces it names must be declared in it,
+    // and a chapter most often declares the links' one on its root.
+    pugi::xml_document copy;
+    pugi::xml_node own = copy.append_copy(svg);
+    // (The page's own default namespace is not the drawing's: an svg without one of its own
+    // is given the drawings' one.)
+    for (pugi::xml_node outer = svg.parent(); outer && outer.type() == pugi::node_element; outer = outer.parent()) {
+        for (const auto& attribute : outer.attributes()) {
+            if (std::string_view(attribute.name()).starts_with("xmlns:") && !own.attribute(attribute.name()))
+                own.append_attribute(attribute.name()) = attribute.value();
+        }
+    }
+    if (!own.attribute("xmlns"))
+        own.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
+    return svgDocumentDrawing(own, resources);
 }
 
 bool startsAsDrawing(std::string_view markup)

@@ -27,6 +27,12 @@ struct XhtmlResources;
 // markup is not a drawing the picture reader takes (too large, no size).
 std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& root, const XhtmlResources&);
 
+// An svg element of a chapter drawn whole, as svgDocumentDrawing draws a document, from a copy
+// of it that declares the namespaces it takes from the elements around it; absent where
+// svgDocumentDrawing refuses, and for one of more elements than media::mostSvgElements,
+// counted before anything is copied. Its size is left to the caller (the svg's box).
+std::optional<lectoro::EPUBPicture> svgElementDrawing(const pugi::xml_node& svg, const XhtmlResources&);
+
 // Whether the markup's first element is an svg: a drawing, whose words are never prose, even
 // when its markup is too broken to read.
 bool startsAsDrawing(std::string_view markup);

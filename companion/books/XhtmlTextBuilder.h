@@ -199,6 +199,12 @@ private:
         const pugi::xml_node& element, CssStyle* firstLine = nullptr, CssStyle* firstLetter = nullptr) const;
 
     void appendPicture(const pugi::xml_node& element, std::string_view local, const CssStyle& css);
+    // An svg drawn whole as one picture where it stands; false when it cannot be (its
+    // pictures are then read one by one, as an svg's are).
+    bool appendSvgDrawing(const pugi::xml_node& svg, const CssStyle& css);
+    // A picture's character where it stands: on its own line for a block, in the middle of
+    // it between auto margins. Answers its offset.
+    size_t placePicture(lectoro::EPUBPicture picture, const CssStyle& css);
 
     const StyleSheet* m_sheet = nullptr;
     const XhtmlResources* m_resources = nullptr;

@@ -2,6 +2,7 @@
 
 #include "companion/books/XhtmlBoxStyle.h"
 #include "companion/books/XhtmlFirstLetter.h"
+#include "companion/books/XhtmlSvgDrawing.h"
 #include "companion/books/XmlTree.h"
 #include "platform/base/Strings.h"
 
@@ -54,7 +55,9 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
 {
     auto type = child.type();
     if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-        if (m_textLeftOut)
+        // A drawing's words (its text, its title) are never prose, even in a drawing shown
+        // picture by picture.
+        if (m_textLeftOut || !m_svgBoxes.empty())
             return false;
         if (m_firstLetter) {
             appendTextAfterFirstLetter(child.value());
@@ -91,6 +94,8 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
             appendPicture(child, local, css);
             return false;
         }
+        if (local == "svg" && m_svgBoxes.empty() && appendSvgDrawing(child, css))
+            return false;
         if (local == "svg")
             m_svgBoxes.push_back(svgBoxOf(child, css));
         Inherited inherited = m_styles.back();
@@ -380,6 +385,42 @@ void XhtmlTextBuilder::appendPicture(
         = local == "img" ? element.attribute("src").value() : element.attribute("xlink:href").value();
     if (href.empty())
         href = element.attribute("href").value();
+    lectoro::EPUBPicture picture;
+    // Painted in the picture's place when it cannot be drawn.
+    picture.alt
+        = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
+    const bool inSvg = local == "image" && !m_svgBoxes.empty();
+    sizePicture(picture, element, css, inSvg ? &m_svgBoxes.back() : nullptr);
+    if (m_resources && m_resources->picture && !href.empty()) {
+        XhtmlPictureFile file = m_resources->picture(href);
+        picture.folder = std::move(file.folder);
+        picture.name = std::move(file.name);
+        picture.pixelWidth = file.width;
+        picture.pixelHeight = file.height;
+    }
+    placePicture(std::move(picture), css);
+}
+
+bool XhtmlTextBuilder::appendSvgDrawing(const pugi::xml_node& svg, const CssStyle& css)
+{
+    const XhtmlResources none;
+    auto drawing = svgElementDrawing(svg, m_resources ? *m_resources : none);
+    if (!drawing)
+        return false;
+    // The svg's box, as a picture it holds alone would take; a drawing that names none has
+    // the size its markup gives the renderer of drawings.
+    const SvgBox box = svgBoxOf(svg, css);
+    drawing->width = 0;
+    drawing->height = 0;
+    sizePicture(*drawing, svg, css, box.given() ? &box : nullptr);
+    const size_t offset = placePicture(std::move(*drawing), css);
+    if (auto id = svg.attribute("id"); id && *id.value())
+        m_result.anchors.emplace_back(id.value(), offset);
+    return true;
+}
+
+size_t XhtmlTextBuilder::placePicture(lectoro::EPUBPicture picture, const CssStyle& css)
+{
     bool block
         = css.display && (*css.display == "block" || *css.display == "flex" || *css.display == "table");
     if (block)
@@ -400,25 +441,14 @@ void XhtmlTextBuilder::appendPicture(
     appendText(pictureCharacter);
     if (centred)
         m_styles.pop_back();
-    lectoro::EPUBPicture picture;
-    picture.offset = m_result.text.size() - pictureCharacter.size();
-    // Painted in the picture's place when it cannot be drawn.
-    picture.alt
-        = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
-    const bool inSvg = local == "image" && !m_svgBoxes.empty();
-    sizePicture(picture, element, css, inSvg ? &m_svgBoxes.back() : nullptr);
-    if (m_resources && m_resources->picture && !href.empty()) {
-        XhtmlPictureFile file = m_resources->picture(href);
-        picture.folder = std::move(file.folder);
-        picture.name = std::move(file.name);
-        picture.pixelWidth = file.width;
-        picture.pixelHeight = file.height;
-    }
-    noteFloatedPicture(css, picture.offset);
+    const size_t offset = m_result.text.size() - pictureCharacter.size();
+    picture.offset = offset;
+    noteFloatedPicture(css, offset);
     m_result.pictures.push_back(std::move(picture));
     noteEmphasis(before);
     if (block)
         breakLine();
+    return offset;
 }
 
 } // namespace companion

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,107 @@ TEST(BookDrawing, AnSvgDocumentInTheSpineIsDrawnWholeWithItsPicturesInPlace)
         ASSERT_GT(page.painted.width, 0);
         EXPECT_EQ(page.painted.at(page.boxes.front().center()), (std::array<int, 3> { 0, 0, 255 }));
     }
+}
+
+// An svg element in a chapter is drawn whole as one picture where it stands, as a spine
+// document is: its shapes, its own words and the pictures it names, the words never the
+// chapter's text. The links' namespace it uses may be declared around it.
+TEST(BookDrawing, AnSvgInAChapterIsDrawnWholeWhereItStands)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>Before the chart.</p><div xmlns:xlink="http://www.w3.org/1999/xlink">)"
+                     R"(<svg xmlns="http://www.w3.org/2000/svg" style="display: block; margin: 0 auto" width="300")"
+                     R"( height="200" viewBox="0 0 600 400"><title>A chart</title>)"
+                     R"(<defs><rect id="dot" width="40" height="40" fill="#ff00ff"/></defs>)"
+                     R"(<rect width="300" height="400" fill="#ff0000"/><circle cx="450" cy="120" r="100" fill="#00ff00"/>)"
+                     R"(<use xlink:href="#dot" x="40" y="40"/><text x="320" y="380" font-size="60">DRAWNWORDS</text>)"
+                     R"(<image x="320" y="240" width="200" height="80" preserveAspectRatio="none" xlink:href="plate.png"/></svg></div>)"
+                     R"(<p>A mark <svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40")"
+                     R"( height="20" fill="#0000ff"/></svg> in a line.</p>)") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/plate.png", 300, 200, 1, 1, 0);
+
+    ui::EnvironmentScope environment;
+    auto [owner, renderer] = openOnTablet(folder);
+    ASSERT_FALSE(renderer->getActivePages().empty());
+    const auto* layout = renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const std::string text = layout->text();
+    EXPECT_EQ(text.find("DRAWNWORDS"), std::string::npos) << "the drawing's words are not prose";
+    EXPECT_EQ(text.find("A chart"), std::string::npos);
+    EXPECT_NE(text.find("Before the chart."), std::string::npos);
+    EXPECT_NE(text.find(std::string("A mark ") + std::string(companion::pictureCharacter) + " in a line."), std::string::npos)
+        << "an inline svg stands in its line";
+    const auto boxes = layout->pictureBoxes();
+    ASSERT_EQ(boxes.size(), 2u) << "each svg one picture, the picture inside it too";
+    const ui::Rect chart = boxes[0].rect, mark = boxes[1].rect;
+    EXPECT_EQ(chart.size, (ui::Size { 300, 200 })) << "the svg's own box";
+    EXPECT_EQ(mark.size, (ui::Size { 40, 20 }));
+    const auto& style = layout->style();
+    const double columnLeft = style.columnLefts[0] + style.insets.left;
+    const double columnWidth
+        = (style.columnWidth > 0 ? style.columnWidth : layout->pageSize().width) - style.insets.left - style.insets.right;
+    EXPECT_NEAR(chart.midX(), columnLeft + columnWidth / 2, 1.5) << "a block between auto margins in the middle";
+
+    renderer->pictures()->waitForDecoding();
+    Painted painted = paintPage(*renderer, 0);
+    ASSERT_GT(painted.width, 0);
+    auto at = [&](double x, double y) { return painted.at({ chart.minX() + x / 2, chart.minY() + y / 2 }); };
+    EXPECT_EQ(at(150, 300), (std::array<int, 3> { 255, 0, 0 })) << "the rectangle";
+    EXPECT_EQ(at(450, 120), (std::array<int, 3> { 0, 255, 0 })) << "the circle";
+    EXPECT_EQ(at(60, 60), (std::array<int, 3> { 255, 0, 255 })) << "the use of a definition, its link declared outside the svg";
+    EXPECT_EQ(at(420, 280), (std::array<int, 3> { 255, 255, 0 })) << "the picture at its place in the drawing";
+    EXPECT_EQ(at(580, 30), (std::array<int, 3> { 255, 255, 255 })) << "nothing drawn where the drawing draws nothing";
+    size_t dark = 0;
+    for (double x = 320; x < 600; x += 2)
+        for (double y = 330; y < 400; y += 2) {
+            auto colour = at(x, y);
+            dark += colour[0] < 80 && colour[1] < 80 && colour[2] < 80 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 40u) << "the drawing's words drawn in it";
+    EXPECT_EQ(painted.at(mark.center()), (std::array<int, 3> { 0, 0, 255 })) << "the inline svg's shape";
+}
+
+// Where the drawing cannot be taken whole, the pictures an svg holds are shown each on its own,
+// as before; its words are still never prose.
+TEST(BookDrawing, AnSvgInAChapterNotDrawnWholeShowsItsPicturesAlone)
+{
+    std::string crowd;
+    for (int index = 0; index < 30'000; ++index)
+        crowd += R"(<circle cx="30" cy="30" r="4"/>)";
+    const struct {
+        const char* name;
+        std::string inside;
+    } cases[] = {
+        { "pictures only", "" },
+        { "a picture in a nested viewport",
+            R"(<text>SVGWORDS</text><rect width="10" height="10"/><svg viewBox="0 0 5 5"><image href="b.png"/></svg>)" },
+        { "more elements than any illustration holds", "<text>SVGWORDS</text>" + crowd },
+        { "no size", R"(<text>SVGWORDS</text><rect width="10" height="10"/>)" },
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        const bool sized = std::string_view(one.name) != "no size";
+        auto extracted = companion::extractXhtmlText(xhtmlChapter(std::string(R"(<p>Before <svg xmlns="http://www.w3.org/2000/svg")")
+            + (sized ? R"( width="60" height="60")" : "") + ">" + one.inside
+            + R"(<image width="60" height="60" href="a.png"/></svg> after.</p>)"));
+        EXPECT_EQ(extracted.text.find("SVGWORDS"), std::string::npos);
+        EXPECT_NE(extracted.text.find("after."), std::string::npos);
+        ASSERT_FALSE(extracted.pictures.empty());
+        for (const auto& picture : extracted.pictures)
+            EXPECT_FALSE(picture.drawing);
+    }
+    auto drawn = companion::extractXhtmlText(xhtmlChapter(
+        R"(<p>Before <svg xmlns="http://www.w3.org/2000/svg" width="60" height="60"><title>A sign</title>)"
+        R"(<text>SVGWORDS</text><circle cx="30" cy="30" r="4"/><image width="60" height="60" href="a.png"/></svg> after.</p>)"));
+    ASSERT_EQ(drawn.pictures.size(), 1u) << "the same svg that can be drawn whole is one picture";
+    ASSERT_TRUE(drawn.pictures.front().drawing);
+    EXPECT_EQ(drawn.pictures.front().drawing->pictures.size(), 1u);
+    EXPECT_EQ(drawn.pictures.front().alt, "A sign");
+    EXPECT_EQ(drawn.text, std::string("Before ") + std::string(companion::pictureCharacter) + " after.");
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// A flowing chapter holding svg drawings among its paragraphs (a chart set apart in the middle
+// of its column, a small mark inside a sentence), opened from the launcher on every held
+// device: each is drawn whole where it stands, its shapes in their colours and its own words in
+// the drawing, never in the chapter's text.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/JourneySupport.h"
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/TestPictures.h"
+#include "companion/store/TemporaryFolder.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace lectoro::journeys {
+namespace {
+
+using companiontest::xhtmlChapter;
+
+class InlineDrawingJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(InlineDrawingJourney, AnSvgInAChapterIsDrawnWholeWhereItStands)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items.emplace_back("one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>The water rose along the harbour wall, as the chart shows.</p>)"
+                     R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
+                     R"( style="display: block; margin: 1em auto" width="240" height="160" viewBox="0 0 240 160">)"
+                     R"(<title>The tide chart</title><rect width="240" height="160" fill="#e8d8a0"/>)"
+                     R"(<rect x="20" y="60" width="80" height="100" fill="#c02020"/>)"
+                     R"(<circle cx="170" cy="60" r="40" fill="#2060c0"/>)"
+                     R"(<text x="120" y="150" font-size="20" text-anchor="middle" fill="#000">HIGHWATER</text>)"
+                     R"(<image x="130" y="110" width="80" height="20" preserveAspectRatio="none" xlink:href="band.png"/></svg>)"
+                     R"(<p>At the mark <svg xmlns="http://www.w3.org/2000/svg" width="30" height="16">)"
+                     R"(<rect width="30" height="16" fill="#20a040"/></svg> the boats could come in.</p>)"));
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/band.png", 80, 20, 0.5, 0.1, 0.6);
+
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    picture("chapter");
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    auto shownPage = renderer->shownPageLayout(page);
+    ASSERT_TRUE(shownPage);
+    const auto* layout = shownPage->layout.get();
+    EXPECT_EQ(layout->text().find("HIGHWATER"), std::string::npos) << "the drawing's words are not prose";
+    EXPECT_EQ(layout->text().find("tide chart"), std::string::npos);
+    ASSERT_EQ(layout->pictureBoxes().size(), 2u) << "each svg one picture";
+    const ui::Rect chart = layout->pictureBoxes()[0].rect, mark = layout->pictureBoxes()[1].rect;
+    EXPECT_NEAR(chart.width() / chart.height(), 240.0 / 160.0, 0.01);
+    const auto& style = layout->style();
+    const double columnLeft = style.columnLefts[0] + style.insets.left;
+    const double columnWidth = (style.columnWidth > 0 ? style.columnWidth : layout->pageSize().width) - style.insets.left
+        - style.insets.right;
+    EXPECT_NEAR(chart.midX(), columnLeft + columnWidth / 2, 1.5) << "in the middle of its column";
+    EXPECT_GT(mark.minY(), chart.maxY()) << "the mark in the sentence after the chart";
+
+    const ui::Size pageSize = layout->pageSize();
+    const ui::Size shown = renderer->pageView(page)->bounds().size;
+    auto inChart = [&](double x, double y) {
+        return companiontest::paintedAt(*renderer, page,
+            { (chart.minX() + x * chart.width() / 240) * shown.width / pageSize.width,
+                (chart.minY() + y * chart.height() / 160) * shown.height / pageSize.height });
+    };
+    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+        for (size_t index = 0; index < 3; ++index)
+            if (std::abs(got[index] - want[index]) > 4)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(inChart(60, 110), { 0xc0, 0x20, 0x20 })) << "the red bar";
+    EXPECT_TRUE(near(inChart(170, 50), { 0x20, 0x60, 0xc0 })) << "the blue circle";
+    EXPECT_TRUE(near(inChart(10, 10), { 0xe8, 0xd8, 0xa0 })) << "the chart's ground";
+    EXPECT_TRUE(near(inChart(170, 120), { 128, 26, 153 })) << "the picture the chart names, at its place";
+    EXPECT_TRUE(near(companiontest::paintedAt(*renderer, page,
+                         { mark.midX() * shown.width / pageSize.width, mark.midY() * shown.height / pageSize.height }),
+        { 0x20, 0xa0, 0x40 }))
+        << "the mark in its line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, InlineDrawingJourney, everyHeldDevice(), heldDeviceName);
+
+} // namespace
+} // namespace lectoro::journeys
