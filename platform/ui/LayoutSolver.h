@@ -113,6 +113,10 @@ private:
         double constant = 0;
         std::vector<Entry> terms;
         double coefficientFor(const uint32_t* rank, Symbol) const;
+        // The same, for one symbol in many rows written alike: `fromEnd` is how far from the end
+        // of its terms the row before held it (0: not known), looked at before any search, and is
+        // set to where this row holds it.
+        double coefficientFor(const uint32_t* rank, Symbol, size_t& fromEnd) const;
         void insert(const uint32_t* rank, Symbol, double coefficient);
         // `scratch` is a buffer to merge in, kept by the caller from one merge to the next.
         void insert(const uint32_t* rank, const Row&, double coefficient, std::vector<Entry>& scratch);

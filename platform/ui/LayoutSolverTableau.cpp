@@ -33,6 +33,18 @@ double LayoutSolver::Row::coefficientFor(const uint32_t* rank, Symbol symbol) co
     return it != terms.end() && it->first == symbol ? it->second : 0.0;
 }
 
+double LayoutSolver::Row::coefficientFor(const uint32_t* rank, Symbol symbol, size_t& fromEnd) const
+{
+    const size_t size = terms.size();
+    if (fromEnd - 1 < size && terms[size - fromEnd].first == symbol)
+        return terms[size - fromEnd].second;
+    auto it = rankedPlace(terms, rank, symbol);
+    if (it == terms.end() || it->first != symbol)
+        return 0.0;
+    fromEnd = static_cast<size_t>(terms.end() - it);
+    return it->second;
+}
+
 void LayoutSolver::Row::insert(const uint32_t* rank, Symbol symbol, double coefficient)
 {
     auto it = rankedPlace(terms, rank, symbol);
