@@ -306,6 +306,10 @@ private:
     std::vector<Symbol> m_standInUsers; // the rows a new row with stand-ins is written into
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
     std::vector<Entry> m_mergeBuffer;
+    // Where the last merge found the replaced symbol and the place it started, from the end of
+    // the row: the next merge looks there first (mergeIntoBy()).
+    size_t m_replacedFromEnd = 0;
+    size_t m_mergedFromEnd = 0;
     std::vector<Symbol> m_infeasible;
     // While an edit moves, the rows of external variables are not rewritten by the pivots: no
     // ratio test reads them and the dual simplex never makes one leave, yet a container's edit
