@@ -558,9 +558,14 @@ void LayoutSolver::shiftMarker(Symbol marker, double shift)
         m_shift[symbol] = 0;
         if (amount == 0)
             continue;
+        // The rows a pivot wrote alike hold the symbol at the same place from their end (a moved
+        // edit's marker, in a thousand rows, most often second from the end): tried before a
+        // search by rank, whose every step waited on a term and then its rank (a sixth of a move
+        // to a narrower container, the moves whose edit marker is not basic).
+        size_t fromEnd = 0;
         for (Symbol basic : column(symbol)) {
             Row& row = rowFor(basic);
-            row.constant += row.coefficientFor(ranks(), symbol) * amount;
+            row.constant += row.coefficientFor(ranks(), symbol, fromEnd) * amount;
             if (row.constant < 0 && isRestricted(basic))
                 m_infeasible.push_back(basic);
         }

@@ -113,6 +113,10 @@ private:
         double constant = 0;
         std::vector<Entry> terms;
         double coefficientFor(const uint32_t* rank, Symbol) const;
+        // The same, for one symbol in many rows written alike: `fromEnd` is how far from the end
+        // of its terms the row before held it (0: not known), looked at before any search, and is
+        // set to where this row holds it.
+        double coefficientFor(const uint32_t* rank, Symbol, size_t& fromEnd) const;
         void insert(const uint32_t* rank, Symbol, double coefficient);
         // `scratch` is a buffer to merge in, kept by the caller from one merge to the next.
         void insert(const uint32_t* rank, const Row&, double coefficient, std::vector<Entry>& scratch);
@@ -302,6 +306,10 @@ private:
     std::vector<Symbol> m_standInUsers; // the rows a new row with stand-ins is written into
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
     std::vector<Entry> m_mergeBuffer;
+    // Where the last merge found the replaced symbol and the place it started, from the end of
+    // the row: the next merge looks there first (mergeIntoBy()).
+    size_t m_replacedFromEnd = 0;
+    size_t m_mergedFromEnd = 0;
     std::vector<Symbol> m_infeasible;
     // While an edit moves, the rows of external variables are not rewritten by the pivots: no
     // ratio test reads them and the dual simplex never makes one leave, yet a container's edit

@@ -33,6 +33,18 @@ double LayoutSolver::Row::coefficientFor(const uint32_t* rank, Symbol symbol) co
     return it != terms.end() && it->first == symbol ? it->second : 0.0;
 }
 
+double LayoutSolver::Row::coefficientFor(const uint32_t* rank, Symbol symbol, size_t& fromEnd) const
+{
+    const size_t size = terms.size();
+    if (fromEnd - 1 < size && terms[size - fromEnd].first == symbol)
+        return terms[size - fromEnd].second;
+    auto it = rankedPlace(terms, rank, symbol);
+    if (it == terms.end() || it->first != symbol)
+        return 0.0;
+    fromEnd = static_cast<size_t>(terms.end() - it);
+    return it->second;
+}
+
 void LayoutSolver::Row::insert(const uint32_t* rank, Symbol symbol, double coefficient)
 {
     auto it = rankedPlace(terms, rank, symbol);
@@ -266,15 +278,33 @@ template <bool Ranked>
     const uint32_t* const ranks = m_rank.data();
     auto rank = [ranks](Symbol s) { return Ranked ? ranks[s] : s; };
     auto below = [&rank](const Entry& term, uint32_t r) { return rank(term.first) < r; };
-    const Entry* const skipped = std::lower_bound(begin, mineEnd, rank(replaced), below);
-    if (skipped == mineEnd || skipped->first != replaced)
-        return;
+    // A substitution merges one row into many written alike, which hold the replaced symbol, and
+    // the place the merge starts, as far from their end as the row before: both are looked at
+    // there before a search by rank, whose every step waited on a term and then its rank.
+    const size_t length = target.terms.size();
+    const Entry* skipped = mineEnd;
+    if (m_replacedFromEnd - 1 < length && begin[length - m_replacedFromEnd].first == replaced) {
+        skipped = mineEnd - m_replacedFromEnd;
+    } else {
+        skipped = std::lower_bound(begin, mineEnd, rank(replaced), below);
+        if (skipped == mineEnd || skipped->first != replaced)
+            return;
+        m_replacedFromEnd = static_cast<size_t>(mineEnd - skipped);
+    }
     // The row's terms before the first the merge changes stay where they are: a row a pivot
     // rewrites most often holds its own view's symbols, made before those of the row merged in
     // or ranked below them (promote()).
-    const Entry* mine = source.terms.empty()
-        ? skipped
-        : std::lower_bound(begin, skipped, rank(source.terms.front().first), below);
+    const Entry* mine = skipped;
+    if (!source.terms.empty()) {
+        const uint32_t firstRank = rank(source.terms.front().first);
+        const bool placed = m_mergedFromEnd <= length && (mine = mineEnd - m_mergedFromEnd) <= skipped
+            && (mine == begin || rank((mine - 1)->first) < firstRank)
+            && (mine == skipped || rank(mine->first) >= firstRank);
+        if (!placed) {
+            mine = std::lower_bound(begin, skipped, firstRank, below);
+            m_mergedFromEnd = static_cast<size_t>(mineEnd - mine);
+        }
+    }
     const size_t kept = static_cast<size_t>(mine - begin);
     // The rest is merged into a buffer kept from merge to merge and copied back into the row's
     // own storage: rows keep their buffers, and only one that outgrows its own allocates (with
