@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace lectoro::journeys {
 namespace {
@@ -45,7 +46,8 @@ protected:
     std::optional<ui::Color> pixelOnPage(companion::BookRenderer& renderer, int64_t page, ui::Point at)
     {
         const ui::Size pageSize = renderer.shownPageLayout(page)->layout->pageSize();
-        const ui::Rect onScreen = renderer.pageView(page)->convertRectTo(renderer.pageView(page)->bounds(), nullptr);
+        const ui::Rect onScreen
+            = renderer.pageView(page)->convertRectTo(renderer.pageView(page)->bounds(), nullptr);
         return windowPixelAt({ onScreen.minX() + at.x * onScreen.width() / pageSize.width,
             onScreen.minY() + at.y * onScreen.height() / pageSize.height });
     }
@@ -55,18 +57,27 @@ protected:
 
 std::string wordsAbout(int count)
 {
-    static const char* const words[] = { "the", "harbour", "lights", "came", "on", "one", "after", "another", "along",
-        "quay" };
+    static const char* const words[]
+        = { "the", "harbour", "lights", "came", "on", "one", "after", "another", "along", "quay" };
     std::string text;
     for (int word = 0; word < count; ++word)
         text += std::string(words[word % 10]) + " ";
     return text;
 }
 
+// The left edge and width of the page's text column.
+std::pair<double, double> columnOf(const companion::PageTextLayout& layout)
+{
+    const auto& style = layout.style();
+    return { style.columnLefts[0] + style.insets.left,
+        (style.columnWidth > 0 ? style.columnWidth : layout.pageSize().width) - style.insets.left
+            - style.insets.right };
+}
+
 TEST_P(FloatWidthJourney, ACentredBlockAndADropCapital)
 {
-    auto reader = openBook(xhtmlChapter(
-        R"(<p class="opening">Evening fell over the harbour. )" + wordsAbout(40) + "</p>"
+    auto reader = openBook(xhtmlChapter(R"(<p class="opening">Evening fell over the harbour. )"
+            + wordsAbout(40) + "</p>"
             + R"(<div class="note"><p>A note set in the middle of the page, in a block of sixty percent.</p></div>)",
         "<style>p.opening::first-letter { float: left; font-size: 3em; font-weight: bold; margin-right: 4px }"
         ".note { width: 60%; margin: 1em auto; background: #ffd24d }</style>"));
@@ -79,9 +90,8 @@ TEST_P(FloatWidthJourney, ACentredBlockAndADropCapital)
     ASSERT_TRUE(shown);
     const auto& layout = *shown->layout;
     const auto& style = layout.style();
-    const double columnLeft = style.columnLefts[0] + style.insets.left;
-    const double columnWidth
-        = (style.columnWidth > 0 ? style.columnWidth : layout.pageSize().width) - style.insets.left - style.insets.right;
+    const auto column = columnOf(layout);
+    const double columnLeft = column.first, columnWidth = column.second;
     const std::string& text = layout.text();
 
     // The block: 60 % of the column in its middle, its background drawn there and not at the
@@ -120,7 +130,8 @@ TEST_P(FloatWidthJourney, ACentredBlockAndADropCapital)
         if (run.byteStart == 0 || run.byteStart >= text.find("A note"))
             continue;
         if (run.rect.minY() < letter->rect.maxY() - 1)
-            EXPECT_GE(run.rect.minX(), letter->rect.maxX() + 3) << text.substr(run.byteStart, run.byteEnd - run.byteStart);
+            EXPECT_GE(run.rect.minX(), letter->rect.maxX() + 3)
+                << text.substr(run.byteStart, run.byteEnd - run.byteStart);
         else
             under = under || std::abs(run.rect.minX() - columnLeft) < 1;
     }
@@ -141,9 +152,8 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
     ASSERT_TRUE(shown);
     const auto& layout = *shown->layout;
     const auto& style = layout.style();
-    const double columnLeft = style.columnLefts[0] + style.insets.left;
-    const double columnWidth
-        = (style.columnWidth > 0 ? style.columnWidth : layout.pageSize().width) - style.insets.left - style.insets.right;
+    const auto column = columnOf(layout);
+    const double columnLeft = column.first, columnWidth = column.second;
     const std::string& text = layout.text();
 
     // The buoy at the column's right edge, the words beside it on its left, and under it the
@@ -178,7 +188,8 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
 
     // A highlight across the buoy's neighbours: its text reads the words (the buoy by its alt
     // text), and its marks lie on the words' lines, not over the buoy's height.
-    const std::string across = "along quay \xEF\xBF\xBC" "Beside the buoy";
+    const std::string across = "along quay \xEF\xBF\xBC"
+                               "Beside the buoy";
     ASSERT_NE(text.find(across), std::string::npos);
     ASSERT_TRUE(renderer->selectText(page, across));
     settle();
