@@ -4,17 +4,21 @@
 // given, a navigation document, and the files' contents.
 
 #include "companion/SampleBooks.h"
+#include "platform/base/Strings.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace companiontest {
 
 struct MiniEpubItem {
-    MiniEpubItem(std::string id, std::string href, std::string mediaType = "application/xhtml+xml", std::string content = {},
-        std::string attributes = {})
+    MiniEpubItem(std::string id, std::string href, std::string mediaType = "application/xhtml+xml",
+        std::string content = {}, std::string attributes = {})
         : id(std::move(id))
         , href(std::move(href))
         , mediaType(std::move(mediaType))
@@ -58,10 +62,11 @@ inline void writeMiniEpub(const std::filesystem::path& root, const MiniEpub& boo
 <container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
   <rootfiles><rootfile full-path="OEBPS/package.opf" media-type="application/oebps-package+xml"/></rootfiles>
 </container>)");
-    std::string manifest = R"(<item id="nav" href="nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>)";
+    std::string manifest
+        = R"(<item id="nav" href="nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>)";
     for (const auto& item : book.items) {
-        manifest += "\n    <item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\"" + item.mediaType + "\" "
-            + item.attributes + "/>";
+        manifest += "\n    <item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\""
+            + item.mediaType + "\" " + item.attributes + "/>";
         if (!item.content.empty())
             writeFile(root / "OEBPS" / item.href, item.content);
     }
@@ -71,18 +76,22 @@ inline void writeMiniEpub(const std::filesystem::path& root, const MiniEpub& boo
         std::string attributes = space == std::string::npos ? "" : itemref.substr(space);
         spine += "\n    <itemref idref=\"" + itemref.substr(0, space) + "\"" + attributes + "/>";
     }
-    writeFile(root / "OEBPS/package.opf", R"(<?xml version="1.0" encoding="UTF-8"?>
+    writeFile(root / "OEBPS/package.opf",
+        R"(<?xml version="1.0" encoding="UTF-8"?>
 <package xmlns="http://www.idpf.org/2007/opf" version="3.0" unique-identifier="uid" xml:lang="en">
   <metadata xmlns:dc="http://purl.org/dc/elements/1.1/">
     <dc:identifier id="uid">urn:uuid:mini-0001</dc:identifier>
     <dc:title>A Small Book</dc:title>
     <dc:language>en</dc:language>
-    )" + book.metadata + R"(
+    )" + book.metadata
+            + R"(
   </metadata>
   <manifest>
-    )" + manifest + R"(
+    )" + manifest
+            + R"(
   </manifest>
-  <spine )" + book.spineAttributes + ">" + spine + R"(
+  <spine )" + book.spineAttributes
+            + ">" + spine + R"(
   </spine>
 </package>)");
     std::string contents = book.contents;
@@ -92,8 +101,15 @@ inline void writeMiniEpub(const std::filesystem::path& root, const MiniEpub& boo
                 contents += "<li><a href=\"" + item.href + "\">" + item.id + "</a></li>";
         }
     }
-    writeFile(root / "OEBPS/nav.xhtml",
-        xhtmlChapter("<nav epub:type=\"toc\"><ol>" + contents + "</ol></nav>"));
+    writeFile(
+        root / "OEBPS/nav.xhtml", xhtmlChapter("<nav epub:type=\"toc\"><ol>" + contents + "</ol></nav>"));
+}
+
+// The UTF-16 units before byte `byte` of a chapter's text: where a page's range queries
+// (rectForRange, selections) place it.
+inline int64_t unitsBefore(const std::string& text, size_t byte)
+{
+    return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
 }
 
 } // namespace companiontest

@@ -28,6 +28,7 @@
 namespace {
 
 using companion::testing::TemporaryFolder;
+using companiontest::unitsBefore;
 using companiontest::xhtmlChapter;
 
 companion::PageTextStyle styleOf(const companion::XhtmlText& extracted, double fontSize)
@@ -49,11 +50,6 @@ std::map<std::string, companion::PageTextLayout::Run> runsByText(const companion
     for (const auto& run : page.runs())
         runs.emplace(page.text().substr(run.byteStart, run.byteEnd - run.byteStart), run);
     return runs;
-}
-
-int64_t unitsBefore(const std::string& text, size_t byte)
-{
-    return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
 }
 
 // Where a word of the page is drawn.
@@ -79,15 +75,18 @@ TEST(AuthoredStyle, FontSizesAreSetAgainstTheReadersSize)
         { R"(<p style="font-size: 9pt">Points</p>)", "Points", 0.75 },
         { R"(<p style="font-size: x-large">Keyword</p>)", "Keyword", 1.5 },
         { R"(<p class="small">Rule</p>)", "Rule", 0.8125 },
-        { R"(<div style="font-size: 2em"><p style="font-size: smaller">Nested</p></div>)", "Nested", 2 / 1.2 },
-        { R"(<p style="font-size: 50%">Half <span style="font-size: larger">larger</span></p>)", "larger", 0.6 },
+        { R"(<div style="font-size: 2em"><p style="font-size: smaller">Nested</p></div>)", "Nested",
+            2 / 1.2 },
+        { R"(<p style="font-size: 50%">Half <span style="font-size: larger">larger</span></p>)", "larger",
+            0.6 },
         { R"(<h1 style="font-size: 1.2em">Heading</h1>)", "Heading", 1.2 },
         { R"(<h2>Default</h2>)", "Default", 1.5 },
         { R"(<h2><span style="font-size: 50%">Inside</span></h2>)", "Inside", 0.75 },
         { R"(<p style="font-size: 2rem">Root</p>)", "Root", 1.25 },
         { R"(<p>Plain text</p>)", "Plain", 1 },
     };
-    const std::string head = "<style>html { font-size: 62.5% } body { font-size: 1.6em } .small { font-size: small }</style>";
+    const std::string head
+        = "<style>html { font-size: 62.5% } body { font-size: 1.6em } .small { font-size: small }</style>";
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.markup);
         auto extracted = companion::extractXhtmlText(xhtmlChapter(testCase.markup, head));
@@ -111,8 +110,9 @@ TEST(AuthoredStyle, TextSetLargerKeepsEveryPageInsideItsMargins)
     // hold every line the layout sets.
     std::string body;
     for (int paragraph = 0; paragraph < 40; ++paragraph) {
-        body += paragraph % 2 ? R"(<p style="font-size: xx-large">Grand words of a paragraph set large to fill lines</p>)"
-                              : R"(<p style="font-size: 0.7em">Small words then <span style="font-size: 3em">HUGE</span> and small again after it</p>)";
+        body += paragraph % 2
+            ? R"(<p style="font-size: xx-large">Grand words of a paragraph set large to fill lines</p>)"
+            : R"(<p style="font-size: 0.7em">Small words then <span style="font-size: 3em">HUGE</span> and small again after it</p>)";
     }
     auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
@@ -128,10 +128,11 @@ TEST(AuthoredStyle, TextSetLargerKeepsEveryPageInsideItsMargins)
     style.paragraphs = extracted.paragraphs;
     for (size_t index = 0; index < pages.count(); ++index) {
         auto [start, end] = pages.range(index);
-        companion::PageTextLayout page(
-            extracted.text.substr(start, end - start), layout.pageSize, style.forRange(start, end, extracted.text));
+        companion::PageTextLayout page(extracted.text.substr(start, end - start), layout.pageSize,
+            style.forRange(start, end, extracted.text));
         for (const auto& run : page.runs())
-            EXPECT_LE(run.rect.maxY(), layout.pageSize.height - layout.insets.bottom + 0.5) << "page " << index;
+            EXPECT_LE(run.rect.maxY(), layout.pageSize.height - layout.insets.bottom + 0.5)
+                << "page " << index;
     }
 }
 
@@ -149,16 +150,20 @@ TEST(AuthoredStyle, AParagraphReadsInTheDirectionTheBookGivesIt)
     const std::string rightToLeftBook = R"(<?xml version="1.0" encoding="UTF-8"?>
 <html xmlns="http://www.w3.org/1999/xhtml" dir="rtl"><head><title>t</title></head><body>)";
     const Case cases[] = {
-        { "dir=rtl in a left-to-right book", xhtmlChapter(R"(<p>Opening line.</p><p dir="rtl">Hello world, שלום</p>)"), "שלום",
-            true, "Hello" },
+        { "dir=rtl in a left-to-right book",
+            xhtmlChapter(R"(<p>Opening line.</p><p dir="rtl">Hello world, שלום</p>)"), "שלום", true,
+            "Hello" },
         { "CSS direction in a left-to-right book",
             xhtmlChapter(R"(<p style="direction: rtl">Latin words set right</p>)"), "Latin", true },
-        { "a class rule", xhtmlChapter(R"(<p class="r">Ruled right</p>)", "<style>.r { direction: rtl }</style>"), "Ruled", true },
-        { "a paragraph of a right-to-left book", rightToLeftBook + "<p>Inherited words</p></body></html>", "Inherited", true },
-        { "dir=ltr in a right-to-left book", rightToLeftBook + R"(<p dir="ltr">שלום and hello</p></body></html>)", "and",
-            false, "שלום" },
-        { "dir=auto keeps its letters' way", xhtmlChapter(R"(<div dir="rtl"><p dir="auto">Auto words</p></div>)"), "Auto",
-            false },
+        { "a class rule",
+            xhtmlChapter(R"(<p class="r">Ruled right</p>)", "<style>.r { direction: rtl }</style>"), "Ruled",
+            true },
+        { "a paragraph of a right-to-left book", rightToLeftBook + "<p>Inherited words</p></body></html>",
+            "Inherited", true },
+        { "dir=ltr in a right-to-left book",
+            rightToLeftBook + R"(<p dir="ltr">שלום and hello</p></body></html>)", "and", false, "שלום" },
+        { "dir=auto keeps its letters' way",
+            xhtmlChapter(R"(<div dir="rtl"><p dir="auto">Auto words</p></div>)"), "Auto", false },
         { "no direction set", xhtmlChapter(R"(<p>Left as ever</p>)"), "Left", false },
     };
     for (const auto& testCase : cases) {
@@ -169,9 +174,11 @@ TEST(AuthoredStyle, AParagraphReadsInTheDirectionTheBookGivesIt)
         const std::string& text = extracted.text;
         const size_t at = text.find(testCase.word);
         ASSERT_NE(at, std::string::npos);
-        const size_t paragraphStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const size_t paragraphStart
+            = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
         const size_t paragraphEnd = std::min(text.size(), text.find('\n', at));
-        const auto lines = page.lineRectsForRange({ unitsBefore(text, paragraphStart), unitsBefore(text, paragraphEnd) });
+        const auto lines
+            = page.lineRectsForRange({ unitsBefore(text, paragraphStart), unitsBefore(text, paragraphEnd) });
         ASSERT_EQ(lines.size(), 1u);
         const double left = style.insets.left, right = 600 - style.insets.right;
         if (testCase.fromTheRight) {
@@ -191,7 +198,7 @@ TEST(AuthoredStyle, AParagraphReadsInTheDirectionTheBookGivesIt)
     }
 }
 
-class TypeSettingOwner : public lectoro::RendererViewControllerDelegate {};
+class TypeSettingOwner : public lectoro::RendererViewControllerDelegate { };
 
 struct Case {
     const char* name;
@@ -235,8 +242,9 @@ void expectSquareDrawnAt(const std::string& body, double width, double height, b
     // are there, the square between them.
     const double side = fills ? 0 : std::min(box.size.width, box.size.height);
     const ui::Rect drawn = fills ? box : ui::Rect(box.midX() - side / 2, box.midY() - side / 2, side, side);
-    for (ui::Point point : { drawn.center(), ui::Point { drawn.minX() + 3, drawn.midY() }, ui::Point { drawn.maxX() - 3, drawn.midY() },
-             ui::Point { drawn.midX(), drawn.minY() + 3 }, ui::Point { drawn.midX(), drawn.maxY() - 3 } })
+    for (ui::Point point : { drawn.center(), ui::Point { drawn.minX() + 3, drawn.midY() },
+             ui::Point { drawn.maxX() - 3, drawn.midY() }, ui::Point { drawn.midX(), drawn.minY() + 3 },
+             ui::Point { drawn.midX(), drawn.maxY() - 3 } })
         EXPECT_EQ(companiontest::paintedAt(*renderer, 0, point), blue) << point.x << "," << point.y;
     if (!fills && box.size.width > box.size.height + 6)
         EXPECT_EQ(companiontest::paintedAt(*renderer, 0, { box.minX() + 2, box.midY() }), paper);
@@ -250,14 +258,15 @@ TEST(AuthoredStyle, APictureGivenAWidthAndAHeightTakesThatShape)
     const Case cases[] = {
         { "attributes", R"(<img src="square.png" width="300" height="100" alt="flat"/>)", 300, 100 },
         { "CSS", R"(<img src="square.png" style="width: 5em; height: 15em" alt="tall"/>)", 80, 240 },
-        { "CSS over attributes", R"(<img src="square.png" width="50" height="50" style="width: 240px; height: 120px" alt="wide"/>)",
+        { "CSS over attributes",
+            R"(<img src="square.png" width="50" height="50" style="width: 240px; height: 120px" alt="wide"/>)",
             240, 120 },
-        { "a share of the column and a height", R"(<img src="square.png" style="width: 100%; height: 90px" alt="band"/>)", 0,
-            90 },
-        { "wider than the page: scaled down whole", R"(<img src="square.png" width="2000" height="500" alt="wide"/>)", 2000,
-            500 },
-        { "a largest width beside the size", R"(<img src="square.png" width="300" height="100" style="max-width: 100%"/>)",
-            300, 100 },
+        { "a share of the column and a height",
+            R"(<img src="square.png" style="width: 100%; height: 90px" alt="band"/>)", 0, 90 },
+        { "wider than the page: scaled down whole",
+            R"(<img src="square.png" width="2000" height="500" alt="wide"/>)", 2000, 500 },
+        { "a largest width beside the size",
+            R"(<img src="square.png" width="300" height="100" style="max-width: 100%"/>)", 300, 100 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -271,41 +280,49 @@ TEST(AuthoredStyle, APictureGivenAWidthAndAHeightTakesThatShape)
 // keeps its own shape in the middle of that box, as a drawing places a picture.
 TEST(AuthoredStyle, ASvgGivesThePictureItHoldsItsOwnSize)
 {
-    const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
+    const char* svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
     const Case cases[] = {
         { "width and height, a larger viewBox",
             R"(width="100" height="50" viewBox="0 0 200 100"><image width="200" height="100" xlink:href="square.png"/></svg>)",
             100, 50 },
-        { "CSS", R"(style="width: 80px; height: 40px" viewBox="0 0 200 100"><image width="200" height="100" xlink:href="square.png"/></svg>)",
+        { "CSS",
+            R"(style="width: 80px; height: 40px" viewBox="0 0 200 100"><image width="200" height="100" xlink:href="square.png"/></svg>)",
             80, 40 },
         { "smaller than the image, no viewBox",
-            R"(width="50" height="50"><image width="300" height="300" xlink:href="square.png"/></svg>)", 50, 50 },
+            R"(width="50" height="50"><image width="300" height="300" xlink:href="square.png"/></svg>)", 50,
+            50 },
         { "a width, the height from the viewBox",
-            R"(width="150px" viewBox="0 0 200 100"><image width="200" height="100" xlink:href="square.png"/></svg>)", 150, 75 },
-        { "wider than the page", R"(width="3000" height="300"><image width="30" height="30" xlink:href="square.png"/></svg>)",
+            R"(width="150px" viewBox="0 0 200 100"><image width="200" height="100" xlink:href="square.png"/></svg>)",
+            150, 75 },
+        { "wider than the page",
+            R"(width="3000" height="300"><image width="30" height="30" xlink:href="square.png"/></svg>)",
             3000, 300 },
-        { "a share of the column", R"(width="100%" height="40"><image width="30" height="30" xlink:href="square.png"/></svg>)",
-            0, 40 },
+        { "a share of the column",
+            R"(width="100%" height="40"><image width="30" height="30" xlink:href="square.png"/></svg>)", 0,
+            40 },
         { "a share of the column, the shape from the viewBox",
             R"(width="100%" height="100%" viewBox="0 0 400 200"><image width="400" height="200" xlink:href="square.png"/></svg>)",
             0, -0.5 },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        expectSquareDrawnAt(std::string("<div>") + svg + testCase.img + "</div>", testCase.width, testCase.height, false);
+        expectSquareDrawnAt(
+            std::string("<div>") + svg + testCase.img + "</div>", testCase.width, testCase.height, false);
     }
 }
 
 // A one-chapter book whose chapter `body` may show grey.png (40 by 20, mid grey), opened on
 // screen.
-std::shared_ptr<companion::BookRenderer> openGreyPictureChapter(const TemporaryFolder& folder, const std::string& body,
-    const std::shared_ptr<lectoro::RendererViewControllerDelegate>& owner)
+std::shared_ptr<companion::BookRenderer> openGreyPictureChapter(const TemporaryFolder& folder,
+    const std::string& body, const std::shared_ptr<lectoro::RendererViewControllerDelegate>& owner)
 {
     companiontest::MiniEpub book;
     book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter(body) } };
     book.spine = { "one" };
     companiontest::writeMiniEpub(folder.path(), book);
-    companiontest::writeColourPicture(folder.path() / "OEBPS/grey.png", 40, 20, 120 / 255.0, 120 / 255.0, 120 / 255.0);
+    companiontest::writeColourPicture(
+        folder.path() / "OEBPS/grey.png", 40, 20, 120 / 255.0, 120 / 255.0, 120 / 255.0);
     return companiontest::openOnScreen(folder.path(), owner);
 }
 
@@ -317,8 +334,8 @@ TEST(AuthoredStyle, APickedHitInAPicturesAltTextFramesThePicture)
     TemporaryFolder folder;
     ui::EnvironmentScope environment;
     auto owner = std::make_shared<TypeSettingOwner>();
-    auto renderer = openGreyPictureChapter(
-        folder, R"(<p>Above.</p><p><img src="grey.png" width="200" height="100" alt="a gull alone"/></p>)", owner);
+    auto renderer = openGreyPictureChapter(folder,
+        R"(<p>Above.</p><p><img src="grey.png" width="200" height="100" alt="a gull alone"/></p>)", owner);
     const auto* layout = renderer->textLayoutForPage(0);
     ASSERT_TRUE(layout);
     ASSERT_EQ(layout->pictureBoxes().size(), 1u);
@@ -334,9 +351,11 @@ TEST(AuthoredStyle, APickedHitInAPicturesAltTextFramesThePicture)
     renderer->highlightText("gull", 0, std::string("#BBA3D0"), "#757575", { hit }, hit);
 
     const std::array<int, 3> chosen { 117, 117, 117 }, hitColour { 187, 163, 208 };
-    for (ui::Point edge : { ui::Point { box.minX() + 1, box.midY() }, ui::Point { box.midX(), box.maxY() - 1 } })
+    for (ui::Point edge :
+        { ui::Point { box.minX() + 1, box.midY() }, ui::Point { box.midX(), box.maxY() - 1 } })
         EXPECT_EQ(companiontest::paintedAt(*renderer, 0, edge), chosen) << edge.x << "," << edge.y;
-    for (ui::Point inner : { ui::Point { box.minX() + 3, box.midY() }, ui::Point { box.maxX() - 3, box.midY() } })
+    for (ui::Point inner :
+        { ui::Point { box.minX() + 3, box.midY() }, ui::Point { box.maxX() - 3, box.midY() } })
         EXPECT_EQ(companiontest::paintedAt(*renderer, 0, inner), hitColour) << inner.x << "," << inner.y;
 }
 
@@ -347,8 +366,9 @@ TEST(AuthoredStyle, AHighlightOverAPictureInALineTintsThePictureRatherThanHiding
     TemporaryFolder folder;
     ui::EnvironmentScope environment;
     auto owner = std::make_shared<TypeSettingOwner>();
-    auto renderer = openGreyPictureChapter(
-        folder, R"(<p>Harbour <img src="grey.png" width="40" height="20" alt="a boat"/> pictures before the quay.</p>)", owner);
+    auto renderer = openGreyPictureChapter(folder,
+        R"(<p>Harbour <img src="grey.png" width="40" height="20" alt="a boat"/> pictures before the quay.</p>)",
+        owner);
     auto shown = renderer->shownPageLayout(0);
     ASSERT_TRUE(shown && shown->layout);
     const auto& layout = *shown->layout;
@@ -365,9 +385,11 @@ TEST(AuthoredStyle, AHighlightOverAPictureInALineTintsThePictureRatherThanHiding
     renderer->drawHighlights({ highlight }, 0);
 
     using RGB = std::array<int, 3>;
-    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, box.center()), (RGB { 120, 120, 0 })) << "the grey picture, tinted yellow";
+    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, box.center()), (RGB { 120, 120, 0 }))
+        << "the grey picture, tinted yellow";
     const ui::Rect words = layout.rectForRange({ unitsBefore(text, from), unitsBefore(text, from + 1) });
-    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, { words.minX() + 0.5, words.maxY() - 1 }), (RGB { 255, 255, 0 }))
+    EXPECT_EQ(companiontest::paintedAt(*renderer, 0, { words.minX() + 0.5, words.maxY() - 1 }),
+        (RGB { 255, 255, 0 }))
         << "the words' ground in the highlight's colour";
 }
 
@@ -386,7 +408,8 @@ TEST(AuthoredStyle, AHighlightAcrossAPictureKeepsItsAltTextNotItsObjectCharacter
             "Harbour a boat pictures" },
         { R"(<p>Harbour <img src="grey.png" width="40" height="20" alt=""/> pictures before the quay.</p>)",
             "Harbour pictures" },
-        { R"(<p>Harbour<img src="grey.png" width="40" height="20"/>pictures before the quay.</p>)", "Harbour pictures" },
+        { R"(<p>Harbour<img src="grey.png" width="40" height="20"/>pictures before the quay.</p>)",
+            "Harbour pictures" },
     };
     for (const Case& one : cases) {
         TemporaryFolder folder;
@@ -422,8 +445,8 @@ TEST(AuthoredStyle, ABlockPictureBetweenAutoMarginsIsCentred)
         ui::EnvironmentScope environment;
         auto owner = std::make_shared<TypeSettingOwner>();
         auto renderer = openGreyPictureChapter(folder,
-            std::string("<p>Before the quay.</p><div><img src=\"grey.png\" alt=\"a boat\" style=\"") + one.pictureStyle
-                + "\"/>After the boat.</div>",
+            std::string("<p>Before the quay.</p><div><img src=\"grey.png\" alt=\"a boat\" style=\"")
+                + one.pictureStyle + "\"/>After the boat.</div>",
             owner);
         auto shown = renderer->shownPageLayout(0);
         ASSERT_TRUE(shown && shown->layout) << one.pictureStyle;
@@ -431,17 +454,21 @@ TEST(AuthoredStyle, ABlockPictureBetweenAutoMarginsIsCentred)
         ASSERT_EQ(layout.pictureBoxes().size(), 1u) << one.pictureStyle;
         const ui::Rect box = layout.pictureBoxes().front().rect;
         const std::string& text = layout.text();
-        const ui::Rect before = layout.rectForRange({ unitsBefore(text, text.find("Before")), unitsBefore(text, text.find("Before") + 1) });
-        const ui::Rect after = layout.rectForRange({ unitsBefore(text, text.find("After")), unitsBefore(text, text.find("After") + 1) });
+        const ui::Rect before = layout.rectForRange(
+            { unitsBefore(text, text.find("Before")), unitsBefore(text, text.find("Before") + 1) });
+        const ui::Rect after = layout.rectForRange(
+            { unitsBefore(text, text.find("After")), unitsBefore(text, text.find("After") + 1) });
         const double pageMiddle = renderer->pageSize(0).width / 2;
         if (one.centred)
             EXPECT_NEAR(box.midX(), pageMiddle, 1.0) << one.pictureStyle;
         else
             EXPECT_NEAR(box.minX(), before.minX(), 1.0) << one.pictureStyle;
         if (std::string_view(one.pictureStyle).starts_with("display: block"))
-            EXPECT_NEAR(after.minX(), before.minX(), 1.0) << one.pictureStyle << ": the words after it start at the margin";
+            EXPECT_NEAR(after.minX(), before.minX(), 1.0)
+                << one.pictureStyle << ": the words after it start at the margin";
         else
-            EXPECT_GE(after.minX(), box.maxX()) << one.pictureStyle << ": the words after it go on in its line";
+            EXPECT_GE(after.minX(), box.maxX())
+                << one.pictureStyle << ": the words after it go on in its line";
     }
 }
 

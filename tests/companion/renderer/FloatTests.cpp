@@ -20,6 +20,7 @@
 
 namespace {
 
+using companiontest::unitsBefore;
 using companiontest::xhtmlChapter;
 
 std::string words(int count)
@@ -36,7 +37,8 @@ struct Chapter {
 };
 
 // A chapter whose pictures are `pictureWidth` by `pictureHeight` pixels (no file is read).
-Chapter chapterOf(const std::string& body, const std::string& head = {}, int pictureWidth = 100, int pictureHeight = 100)
+Chapter chapterOf(
+    const std::string& body, const std::string& head = {}, int pictureWidth = 100, int pictureHeight = 100)
 {
     auto extracted = companion::extractXhtmlText(xhtmlChapter(body, head));
     Chapter chapter { extracted.text, {} };
@@ -78,11 +80,13 @@ std::vector<FloatPage> pagesOf(const Chapter& chapter, const companion::ReflowLa
         page.layout.emplace(chapter.text.substr(start, end - start), layout.pageSize,
             style.forRange(start, end, chapter.text));
         for (const auto& run : page.layout->runs())
-            EXPECT_LE(run.rect.maxY(), bottom + 0.5) << chapter.text.substr(start + run.byteStart, run.byteEnd - run.byteStart);
+            EXPECT_LE(run.rect.maxY(), bottom + 0.5)
+                << chapter.text.substr(start + run.byteStart, run.byteEnd - run.byteStart);
         for (const auto& picture : page.layout->pictureBoxes())
             EXPECT_LE(picture.rect.maxY(), bottom + 0.5) << "a float is never cut";
         if (index + 1 < pages.count()) {
-            const size_t further = index + 2 < pages.count() ? pages.range(index + 1).second : chapter.text.size();
+            const size_t further
+                = index + 2 < pages.count() ? pages.range(index + 1).second : chapter.text.size();
             companion::PageTextLayout longer(chapter.text.substr(start, further - start), layout.pageSize,
                 style.forRange(start, further, chapter.text));
             // The foot of the next page's first line: its words, and the floats standing at it.
@@ -116,20 +120,24 @@ TEST(Floats, TheReaderRecordsFloatsAndClears)
     };
     const std::string picture = "\xEF\xBF\xBC";
     const std::vector<Case> cases = {
-        { "a picture floated left, its margin kept", R"(<p><img src="a.png" style="float: left; margin: 0 8px 4px 0"/>Words</p>)", "",
+        { "a picture floated left, its margin kept",
+            R"(<p><img src="a.png" style="float: left; margin: 0 8px 4px 0"/>Words</p>)", "",
             { { 0, 3, false, { 0, 8, 4, 0 } } } },
-        { "a picture floated right by the sheet", R"(<p>Some <img class="f" src="a.png"/>words</p>)", "<style>.f { float: right }</style>",
-            { { 5, 8, true, {} } } },
-        { "a figure holding one picture", R"(<p>Before</p><figure style="float: right; width: 40%"><img src="a.png" style="width: 100%"/></figure><p>After</p>)",
+        { "a picture floated right by the sheet", R"(<p>Some <img class="f" src="a.png"/>words</p>)",
+            "<style>.f { float: right }</style>", { { 5, 8, true, {} } } },
+        { "a figure holding one picture",
+            R"(<p>Before</p><figure style="float: right; width: 40%"><img src="a.png" style="width: 100%"/></figure><p>After</p>)",
             "", { { 7, 10, true, {} } } },
-        { "a figure with a caption is a block", R"(<figure style="float: right; width: 40%"><img src="a.png"/><figcaption>A caption</figcaption></figure>)",
+        { "a figure with a caption is a block",
+            R"(<figure style="float: right; width: 40%"><img src="a.png"/><figcaption>A caption</figcaption></figure>)",
             "", {} },
-        { "a drop capital", "<p>Once upon a time</p>", "<style>p::first-letter { float: left; font-size: 3em }</style>",
-            { { 0, 1, false, {} } } },
+        { "a drop capital", "<p>Once upon a time</p>",
+            "<style>p::first-letter { float: left; font-size: 3em }</style>", { { 0, 1, false, {} } } },
         { "a drop capital with its opening quote", "<p>\xE2\x80\x9CYes,\xE2\x80\x9D she said</p>",
             "<style>p::first-letter { float: left; font-size: 3em }</style>", { { 0, 4, false, {} } } },
         { "float: none floats nothing", R"(<p><img src="a.png" style="float: none"/>Words</p>)", "", {} },
-        { "a paragraph clearing both sides", R"(<p><img src="a.png" style="float: left"/>Words</p><p style="clear: both">Under</p>)", "",
+        { "a paragraph clearing both sides",
+            R"(<p><img src="a.png" style="float: left"/>Words</p><p style="clear: both">Under</p>)", "",
             { { 0, 3, false, {} } }, 1 },
     };
     for (const auto& testCase : cases) {
@@ -142,8 +150,8 @@ TEST(Floats, TheReaderRecordsFloatsAndClears)
         if (testCase.head.empty())
             EXPECT_EQ(extracted.text.find(picture), plain.text.find(picture));
     }
-    auto figure = companion::extractXhtmlText(
-        xhtmlChapter(R"(<figure style="float: right; width: 40%"><img src="a.png" style="width: 50%"/></figure>)"));
+    auto figure = companion::extractXhtmlText(xhtmlChapter(
+        R"(<figure style="float: right; width: 40%"><img src="a.png" style="width: 50%"/></figure>)"));
     ASSERT_EQ(figure.pictures.size(), 1u);
     EXPECT_DOUBLE_EQ(figure.pictures[0].widthPercent, 20) << "a share of the figure's share of the column";
     // A figure with its caption is a block of its width, at the right of its room.
@@ -155,11 +163,12 @@ TEST(Floats, TheReaderRecordsFloatsAndClears)
     std::vector<lectoro::EPUBBlockBox> fitted { box };
     companion::fitBlockBoxes(fitted, 500, 800);
     const auto& sides = fitted[0];
-    EXPECT_NEAR(500 - sides.margin[1] - sides.margin[3] - sides.border[1] - sides.border[3] - sides.padding[1] - sides.padding[3],
+    EXPECT_NEAR(500 - sides.margin[1] - sides.margin[3] - sides.border[1] - sides.border[3] - sides.padding[1]
+            - sides.padding[3],
         200, 0.01);
     EXPECT_EQ(sides.margin[1], box.margin[1]) << "what is left goes to the left";
-    auto clear = companion::extractXhtmlText(
-        xhtmlChapter(R"(<p><img src="a.png" style="float: left"/>Words</p><p style="clear: left">Under</p>)"));
+    auto clear = companion::extractXhtmlText(xhtmlChapter(
+        R"(<p><img src="a.png" style="float: left"/>Words</p><p style="clear: left">Under</p>)"));
     ASSERT_EQ(clear.clears.size(), 1u);
     EXPECT_EQ(clear.clears[0].start, clear.text.find("Under"));
     EXPECT_EQ(clear.clears[0].sides, 1);
@@ -211,12 +220,13 @@ TEST(Floats, LinesRunBesideAFloatAndUnderItTheWholeWidthAgain)
         SCOPED_TRACE(right ? "right" : "left");
         const std::string side = right ? "right" : "left";
         auto chapter = chapterOf(R"(<p><img src="a.png" style="float: )" + side
-                + R"(; width: 120px; height: 90px; margin: 0 10px"/>)" + words(120) + "</p>");
+            + R"(; width: 120px; height: 90px; margin: 0 10px"/>)" + words(120) + "</p>");
         auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 390, 844 });
         auto pages = pagesOf(chapter, layout);
         ASSERT_FALSE(pages.empty());
         const auto& page = *pages[0].layout;
-        const double columnLeft = layout.insets.left, columnRight = layout.pageSize.width - layout.insets.right;
+        const double columnLeft = layout.insets.left,
+                     columnRight = layout.pageSize.width - layout.insets.right;
         auto pictures = page.pictureBoxes();
         ASSERT_EQ(pictures.size(), 1u);
         const ui::Rect picture = pictures[0].rect;
@@ -241,20 +251,15 @@ TEST(Floats, LinesRunBesideAFloatAndUnderItTheWholeWidthAgain)
     }
 }
 
-// The characters (UTF-16 units) before a byte of a text of the first plane's letters.
-int64_t unitsBefore(const std::string& text, size_t byte)
-{
-    return std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte),
-        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
-
 TEST(Floats, ALinesMarkRunsAcrossAPictureInItButAFloatIsMarkedApart)
 {
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 390, 844 });
     // A picture lower than the line, centred in it: the mark over the words round it is one
     // band of the line's height from the first word to the last, the picture inside.
     {
-        auto chapter = chapterOf(R"(<p>Harbour <img src="a.png" style="width: 16px; height: 16px"/> pictures before the quay.</p>)", {}, 16, 16);
+        auto chapter = chapterOf(
+            R"(<p>Harbour <img src="a.png" style="width: 16px; height: 16px"/> pictures before the quay.</p>)",
+            {}, 16, 16);
         auto pages = pagesOf(chapter, layout);
         ASSERT_FALSE(pages.empty());
         const auto& page = *pages[0].layout;
@@ -283,7 +288,8 @@ TEST(Floats, ALinesMarkRunsAcrossAPictureInItButAFloatIsMarkedApart)
     // A float met on a line is not in it: the marks over its neighbours lie on their lines,
     // the float's (if any) where it stands.
     {
-        auto chapter = chapterOf(R"(<p>Harbour <img src="a.png" style="float: left; width: 120px; height: 90px; margin: 0 10px"/>)"
+        auto chapter = chapterOf(
+            R"(<p>Harbour <img src="a.png" style="float: left; width: 120px; height: 90px; margin: 0 10px"/>)"
             + words(60) + "</p>");
         auto pages = pagesOf(chapter, layout);
         ASSERT_FALSE(pages.empty());
@@ -292,7 +298,8 @@ TEST(Floats, ALinesMarkRunsAcrossAPictureInItButAFloatIsMarkedApart)
         ASSERT_EQ(boxes.size(), 1u);
         const std::string& text = page.text();
         const size_t end = text.find("longer") + 6;
-        const auto marks = page.lineRectsForRange({ unitsBefore(text, text.find("Harbour")), unitsBefore(text, end) });
+        const auto marks
+            = page.lineRectsForRange({ unitsBefore(text, text.find("Harbour")), unitsBefore(text, end) });
         ASSERT_GE(marks.size(), 2u);
         for (const auto& mark : marks) {
             if (mark == boxes[0].rect)
@@ -337,9 +344,11 @@ TEST(Floats, ADropCapitalTakesItsLinesAndTheTextWrapsBesideIt)
 
 TEST(Floats, AClearedParagraphStartsUnderTheFloats)
 {
-    for (auto [clear, under] : { std::pair { "left", true }, std::pair { "both", true }, std::pair { "right", false } }) {
+    for (auto [clear, under] :
+        { std::pair { "left", true }, std::pair { "both", true }, std::pair { "right", false } }) {
         SCOPED_TRACE(clear);
-        auto chapter = chapterOf(R"(<p><img src="a.png" style="float: left; width: 100px; height: 200px"/>A few words</p>)"
+        auto chapter = chapterOf(
+            R"(<p><img src="a.png" style="float: left; width: 100px; height: 200px"/>A few words</p>)"
             + std::string(R"(<p style="clear: )") + clear + R"(">Cleared words</p>)");
         auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 390, 844 });
         auto pages = pagesOf(chapter, layout);
@@ -365,7 +374,8 @@ TEST(Floats, AFloatIsNeverCutAndOneTooWideIsABlock)
     std::string before;
     for (int paragraph = 0; paragraph < 14; ++paragraph)
         before += "<p>A line of words.</p>";
-    auto chapter = chapterOf(before + R"(<p><img src="a.png" style="float: left; width: 150px; height: 300px"/>)" + words(60) + "</p>");
+    auto chapter = chapterOf(before
+        + R"(<p><img src="a.png" style="float: left; width: 150px; height: 300px"/>)" + words(60) + "</p>");
     auto pages = pagesOf(chapter, layout);
     ASSERT_GE(pages.size(), 2u);
     const size_t picture = chapter.content.pictures.at(0).offset;
@@ -376,7 +386,8 @@ TEST(Floats, AFloatIsNeverCutAndOneTooWideIsABlock)
     EXPECT_NEAR(moved[0].rect.minY(), layout.insets.top, 0.5);
 
     // Too wide, in the middle of a line: a line of its own between the words before and after.
-    auto wide = chapterOf(R"(<p>Words before <img src="a.png" style="float: left; width: 260px; height: 60px"/>after it )"
+    auto wide = chapterOf(
+        R"(<p>Words before <img src="a.png" style="float: left; width: 260px; height: 60px"/>after it )"
         + words(60) + "</p>");
     auto widePages = pagesOf(wide, layout);
     const auto& page = *widePages[0].layout;
@@ -400,14 +411,17 @@ TEST(Floats, PagesCutHoldTheLinesTheirLayoutSetsBesideFloats)
         const char* side = paragraph % 2 ? "right" : "left";
         if (paragraph % 3 == 0)
             body += std::string(R"(<p><img src="a.png" style="float: )") + side + R"(; width: 90px; height: )"
-                + std::to_string(40 + paragraph * 7 % 160) + R"(px; margin: 4px"/>)" + words(20 + paragraph % 5 * 9) + "</p>";
+                + std::to_string(40 + paragraph * 7 % 160) + R"(px; margin: 4px"/>)"
+                + words(20 + paragraph % 5 * 9) + "</p>";
         else if (paragraph % 3 == 1)
             body += R"(<p class="drop">)" + words(25 + paragraph % 4 * 6) + "</p>";
         else
-            body += std::string(R"(<p style="clear: )") + side + R"(">)" + words(12) + R"(<img src="a.png" style="float: )" + side
+            body += std::string(R"(<p style="clear: )") + side + R"(">)" + words(12)
+                + R"(<img src="a.png" style="float: )" + side
                 + (paragraph % 4 == 1 ? "; width: 90%" : "; width: 60px") + R"("/>)" + words(14) + "</p>";
     }
-    auto chapter = chapterOf(body, "<style>.drop::first-letter { float: left; font-size: 2.6em }</style>", 60, 80);
+    auto chapter
+        = chapterOf(body, "<style>.drop::first-letter { float: left; font-size: 2.6em }</style>", 60, 80);
     for (ui::Size pageSize : { ui::Size { 390, 844 }, ui::Size { 590, 820 }, ui::Size { 300, 420 } }) {
         SCOPED_TRACE(pageSize.width);
         auto pages = pagesOf(chapter, companion::reflowLayoutFor(0, 0, 0, 0, pageSize));
@@ -426,7 +440,8 @@ TEST(Floats, PagesCutHoldTheLinesTheirLayoutSetsBesideFloats)
             if (c != ' ')
                 shownLetters += c;
         }
-        EXPECT_EQ(shownLetters.size(), letters.size() - chapter.content.pictures.size() * 3) << "every word is on a page";
+        EXPECT_EQ(shownLetters.size(), letters.size() - chapter.content.pictures.size() * 3)
+            << "every word is on a page";
     }
 }
 

@@ -22,20 +22,17 @@
 
 namespace {
 
+using companiontest::unitsBefore;
 using companiontest::xhtmlChapter;
 using lectoro::EPUBTextCase;
 
-companion::PageTextStyle casedStyleOf(const companion::XhtmlText& extracted, const companion::ReflowLayout& layout)
+companion::PageTextStyle casedStyleOf(
+    const companion::XhtmlText& extracted, const companion::ReflowLayout& layout)
 {
     companion::PageTextStyle style = layout.textStyle(extracted.headings);
     style.emphasis = extracted.emphasis;
     style.paragraphs = extracted.paragraphs;
     return style;
-}
-
-int64_t unitsBefore(const std::string& text, size_t byte)
-{
-    return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
 }
 
 TEST(TextCase, EachLetterIsDrawnInTheCaseTheBookAsks)
@@ -50,8 +47,17 @@ TEST(TextCase, EachLetterIsDrawnInTheCaseTheBookAsks)
         { "Chapter straße", EPUBTextCase::Uppercase, false, "CHAPTER STRASSE" },
         { "\xEF\xAC\x81nal \xC3\xA9t\xC3\xA9", EPUBTextCase::Uppercase, false, "FINAL \xC3\x89T\xC3\x89" },
         { "the o'neil end, (quoted) word", EPUBTextCase::Capitalize, false, "The O'neil End, (Quoted) Word" },
-        { "stra\xC3\x9F" "e \xC3\x9F" "ad", EPUBTextCase::Capitalize, false, "Stra\xC3\x9F" "e Ssad" },
-        { "\xC3\x89" "COLE \xCE\xA9MEGA", EPUBTextCase::Lowercase, false, "\xC3\xA9" "cole \xCF\x89mega" },
+        { "stra\xC3\x9F"
+          "e \xC3\x9F"
+          "ad",
+            EPUBTextCase::Capitalize, false,
+            "Stra\xC3\x9F"
+            "e Ssad" },
+        { "\xC3\x89"
+          "COLE \xCE\xA9MEGA",
+            EPUBTextCase::Lowercase, false,
+            "\xC3\xA9"
+            "cole \xCF\x89mega" },
         { "Once upon", EPUBTextCase::None, true, "ONCE UPON" },
         { "night", EPUBTextCase::Capitalize, true, "NIGHT" },
         { "As written", EPUBTextCase::None, false, "As written" },
@@ -59,30 +65,37 @@ TEST(TextCase, EachLetterIsDrawnInTheCaseTheBookAsks)
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.text);
         std::string_view text = testCase.text;
-        EXPECT_EQ(companion::DrawnCase::drawn(text, 0, text.size(), testCase.textCase, testCase.smallCaps), testCase.drawn);
+        EXPECT_EQ(companion::DrawnCase::drawn(text, 0, text.size(), testCase.textCase, testCase.smallCaps),
+            testCase.drawn);
     }
 }
 
 TEST(TextCase, APageDrawsTheBooksCaseOverTheTextAsWritten)
 {
-    const std::string css = "<style>h1 { text-transform: uppercase } .opening { font-variant: small-caps }"
-                            " p + p { text-transform: capitalize } .quiet { text-transform: lowercase }</style>";
-    auto extracted = companion::extractXhtmlText(xhtmlChapter(
-        R"(<h1>Chapter stra&#223;e</h1><p><span class="opening">Once upon</span> a time</p>)"
-        R"(<p>the next line</p><p class="quiet">LOUD</p>)", css));
+    const std::string css
+        = "<style>h1 { text-transform: uppercase } .opening { font-variant: small-caps }"
+          " p + p { text-transform: capitalize } .quiet { text-transform: lowercase }</style>";
+    auto extracted = companion::extractXhtmlText(
+        xhtmlChapter(R"(<h1>Chapter stra&#223;e</h1><p><span class="opening">Once upon</span> a time</p>)"
+                     R"(<p>the next line</p><p class="quiet">LOUD</p>)",
+            css));
     // The text as written: search, selection and positions count in it.
     const std::string& text = extracted.text;
-    ASSERT_EQ(text, "Chapter stra\xC3\x9F" "e\nOnce upon a time\nthe next line\nLOUD");
+    ASSERT_EQ(text,
+        "Chapter stra\xC3\x9F"
+        "e\nOnce upon a time\nthe next line\nLOUD");
 
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
     companion::PageTextLayout page(text, layout.pageSize, casedStyleOf(extracted, layout));
     std::map<std::string, companion::PageTextLayout::Run> drawn;
     for (const auto& run : page.runs())
-        drawn.emplace(run.drawn.empty() ? text.substr(run.byteStart, run.byteEnd - run.byteStart) : run.drawn, run);
+        drawn.emplace(
+            run.drawn.empty() ? text.substr(run.byteStart, run.byteEnd - run.byteStart) : run.drawn, run);
     std::set<std::string> words;
     for (const auto& [word, run] : drawn)
         words.insert(word);
-    const std::set<std::string> expected { "CHAPTER", "STRASSE", "O", "NCE", "UPON", "a", "time", "The", "Next", "Line", "loud" };
+    const std::set<std::string> expected { "CHAPTER", "STRASSE", "O", "NCE", "UPON", "a", "time", "The",
+        "Next", "Line", "loud" };
     EXPECT_EQ(words, expected);
 
     // Small capitals: the capital as it is, the rest as capitals three quarters its size,
@@ -99,18 +112,24 @@ TEST(TextCase, APageDrawsTheBooksCaseOverTheTextAsWritten)
     const auto& heading = drawn.at("STRASSE");
     const size_t at = text.find("stra");
     const companion::TextRange range { unitsBefore(text, at), unitsBefore(text, at + 7) };
-    EXPECT_EQ(page.substring(range), "stra\xC3\x9F" "e");
+    EXPECT_EQ(page.substring(range),
+        "stra\xC3\x9F"
+        "e");
     const auto lines = page.lineRectsForRange(range);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NEAR(lines[0].minX(), heading.rect.minX(), 0.01);
     EXPECT_NEAR(lines[0].width(), heading.rect.width(), 0.01);
     const auto& face = *heading.face;
     EXPECT_NEAR(heading.rect.width(), face.widthOf("STRASSE"), 0.01);
-    EXPECT_GT(heading.rect.width(), face.widthOf("stra\xC3\x9F" "e"));
+    EXPECT_GT(heading.rect.width(),
+        face.widthOf("stra\xC3\x9F"
+                     "e"));
     // Touching the word selects the word as written.
     auto touched = page.rangeBetweenPoints(heading.rect.center(), heading.rect.center());
     ASSERT_TRUE(touched);
-    EXPECT_EQ(page.substring(*touched), "stra\xC3\x9F" "e");
+    EXPECT_EQ(page.substring(*touched),
+        "stra\xC3\x9F"
+        "e");
 }
 
 TEST(TextCase, PagesCutHoldTheLinesTheirLayoutSets)
@@ -120,8 +139,10 @@ TEST(TextCase, PagesCutHoldTheLinesTheirLayoutSets)
     std::string body;
     for (int paragraph = 0; paragraph < 30; ++paragraph) {
         const char* classes[] = { "loud", "title", "small" };
-        body += std::string("<p class=\"") + classes[paragraph % 3] + "\">wide words, set in another case than written: "
-            + "the quick brown fox jumps over the lazy dog and the stra&#223;e wins " + std::to_string(paragraph) + "</p>";
+        body += std::string("<p class=\"") + classes[paragraph % 3]
+            + "\">wide words, set in another case than written: "
+            + "the quick brown fox jumps over the lazy dog and the stra&#223;e wins "
+            + std::to_string(paragraph) + "</p>";
     }
     const std::string css = "<style>.loud { text-transform: uppercase } .title { text-transform: capitalize }"
                             " .small { font-variant: small-caps }</style>";
@@ -134,7 +155,8 @@ TEST(TextCase, PagesCutHoldTheLinesTheirLayoutSets)
     EXPECT_LT(pages.range(0).second, plainPages.range(0).second);
     EXPECT_GE(pages.count(), plainPages.count());
 
-    companiontest::expectPagesHoldTheirLayoutsLines(extracted.text, pages, layout, casedStyleOf(extracted, layout));
+    companiontest::expectPagesHoldTheirLayoutsLines(
+        extracted.text, pages, layout, casedStyleOf(extracted, layout));
 }
 
 } // namespace
