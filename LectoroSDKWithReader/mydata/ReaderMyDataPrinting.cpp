@@ -118,12 +118,16 @@ void ReaderMyData::addPrintPageViewOnPageNumber(const std::string& pageNumber, c
     auto page = base::Value(pageNumber).longLongValue();
     auto button = ui::Button::create();
     button->setTitle(ICON_PRINT);
-    button->setFont(mydata::iconFont(isIpad() ? 50 : 34));
+    const double glyphSize = isIpad() ? 50 : 34;
+    button->setFont(mydata::iconFont(glyphSize));
     if (m_context.theme)
         button->setTitleColor(mydata::colour(m_context.theme->bookmark_icon_color()));
     button->setAccessibilityIdentifier("printPageButton" + pageNumber);
-    // Sized to its glyph: a button left at no size could never be tapped.
+    // Sized to its glyph, which the icon font draws as wide as its size (the title's letter
+    // is measured narrower than the picture drawn for it): a button left at no size could
+    // never be tapped, and one narrower than its glyph lets it spill out to the page's edge.
     button->sizeToFit();
+    button->setFrame({ { 0, 0 }, { std::max(button->frame().size.width, glyphSize), button->frame().size.height } });
     auto* owner = this;
     std::weak_ptr<const void> alive
         = m_context.controller ? m_context.controller->lifetimeToken() : std::weak_ptr<const void>();

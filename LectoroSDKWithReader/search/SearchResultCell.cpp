@@ -16,7 +16,10 @@ namespace lectoro {
 
 namespace {
 
-constexpr double searchRowPadding = 10;
+// The row's texts stand well in from the row's sides, so the snippet never reads as running
+// into the list's border; rows are kept apart by their stripes and this room above and below.
+constexpr double searchRowSide = 16;
+constexpr double searchRowPadding = 12;
 constexpr double searchRowGap = 6;
 
 ui::Font searchRowFont(double size)
@@ -63,6 +66,9 @@ void SearchResultCell::build()
     m_contentLabel->setLineBreakMode(base::LineBreakMode::ByTruncatingTail);
     m_chapterNameLabel = ui::Label::create();
     m_pageNumberLabel = ui::Label::create();
+    // The chapter's name is the row's small print, set as the page beside it is (the fill
+    // sets the page's size), not as large as the snippet above it.
+    m_chapterNameLabel->setFont(searchRowFont(isIpad() ? 16 : 14));
     m_pageNumberLabel->setTextAlignment(base::TextAlignment::Right);
     const auto& content = contentView();
     for (const auto& label : { m_contentLabel, m_chapterNameLabel, m_pageNumberLabel }) {
@@ -73,14 +79,14 @@ void SearchResultCell::build()
     m_pageNumberLabel->setContentCompressionResistancePriority(ui::LayoutPriority::required - 1, ui::LayoutConstraintAxis::Horizontal);
     m_pageNumberLabel->setContentHuggingPriority(ui::LayoutPriority::defaultHigh, ui::LayoutConstraintAxis::Horizontal);
     std::vector<ui::ConstraintPtr> constraints {
-        m_contentLabel->leadingAnchor().constraintEqualTo(content->leadingAnchor(), searchRowPadding),
-        m_contentLabel->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -searchRowPadding),
+        m_contentLabel->leadingAnchor().constraintEqualTo(content->leadingAnchor(), searchRowSide),
+        m_contentLabel->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -searchRowSide),
         m_contentLabel->topAnchor().constraintEqualTo(content->topAnchor(), searchRowPadding),
-        m_chapterNameLabel->leadingAnchor().constraintEqualTo(content->leadingAnchor(), searchRowPadding),
+        m_chapterNameLabel->leadingAnchor().constraintEqualTo(content->leadingAnchor(), searchRowSide),
         m_chapterNameLabel->topAnchor().constraintEqualTo(m_contentLabel->bottomAnchor(), searchRowGap),
         m_chapterNameLabel->trailingAnchor().constraintLessThanOrEqualTo(
             m_pageNumberLabel->leadingAnchor(), -searchRowGap),
-        m_pageNumberLabel->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -searchRowPadding),
+        m_pageNumberLabel->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -searchRowSide),
         m_pageNumberLabel->topAnchor().constraintEqualTo(m_contentLabel->bottomAnchor(), searchRowGap),
     };
     // The row is as tall as its texts; just below required, so the table's estimate

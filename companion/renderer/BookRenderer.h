@@ -136,6 +136,10 @@ class RendererPenCanvas;
 
 class BookRenderer final : public lectoro::RendererViewController {
 public:
+    // How far the page's print button stands in from the corner it takes: a person finds it
+    // clear of the page's edge, as the bookmark's glyph across from it is.
+    static constexpr double printButtonInset = 16;
+
     static std::shared_ptr<BookRenderer> create(std::string bookPath,
         std::weak_ptr<lectoro::RendererViewControllerDelegate> delegate, std::optional<std::string> isbn = std::nullopt,
         base::Value additionalInfo = {});
@@ -634,6 +638,8 @@ private:
     // every page on screen after marks came, went or moved.
     void placePrintButtonClear(int64_t pageNumber);
     void placePrintButtonsClear();
+    // The bookmark ribbons of the pages on screen, in the renderer's view.
+    std::vector<ui::Rect> bookmarkRibbonsInView() const;
 
     std::shared_ptr<lectoro::LectoroBookVO> m_book;
     std::shared_ptr<lectoro::PXBookVO> m_pageBook;

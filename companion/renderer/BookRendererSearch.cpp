@@ -312,7 +312,7 @@ void BookRenderer::placePrintButtonClear(int64_t pageNumber)
     // page: it stands in the top left corner, across from the bookmark, unless the reader's
     // own notes or boxes lie there; then in the first bottom corner that covers neither
     // them nor what the page offers itself (its links and answer fields, the bookmark).
-    const double inset = 8;
+    const double inset = printButtonInset;
     const ui::Rect corners[] = {
         { { inset, inset }, size },
         { { inset, page.height - size.height - inset }, size },

@@ -262,9 +262,36 @@ bool BookRenderer::openHighlightView(
     const double maxX = std::max(minX, bounds.maxX() - inset - frame.size.width);
     const double maxY = std::max(minY, bounds.maxY() - insetY - frame.size.height);
     frame.origin = ui::Point { std::clamp(coordinates.x, minX, maxX), std::clamp(y, minY, maxY) };
+    // The bookmark ribbons stay in sight: one the pop-up would cover pushes it aside, or below
+    // the ribbon when it cannot stand beside it.
+    for (const ui::Rect& ribbon : bookmarkRibbonsInView()) {
+        if (!frame.intersects(ribbon))
+            continue;
+        if (ribbon.minX() - popupGap - frame.size.width >= minX)
+            frame.origin.x = std::min(frame.origin.x, ribbon.minX() - popupGap - frame.size.width);
+        else if (ribbon.maxY() + popupGap <= maxY)
+            frame.origin.y = ribbon.maxY() + popupGap;
+    }
     popup->setFrame(frame);
     view()->addSubview(popup);
     return true;
+}
+
+std::vector<ui::Rect> BookRenderer::bookmarkRibbonsInView() const
+{
+    std::vector<ui::Rect> ribbons;
+    auto own = viewIfLoaded();
+    for (size_t index = m_activeStart; own && index < m_activeStart + m_activeCount && index < m_pages.size();
+         ++index) {
+        auto found = m_overlays.find(m_pages[index].number);
+        auto container = pageView(m_pages[index].number);
+        if (found == m_overlays.end() || !container || !found->second.bookmarkView)
+            continue;
+        const auto& ribbon = found->second.bookmarkView;
+        if (ribbon->superview() == container && !ribbon->isHidden())
+            ribbons.push_back(container->convertRectTo(ribbon->frame(), own.get()));
+    }
+    return ribbons;
 }
 
 std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::makeHighlightFromSelection(

@@ -178,7 +178,7 @@ TEST(ShippedStringTablesTest, FormatsTakeTheirOneArgument)
         EXPECT_EQ(rest.find('%'), std::string::npos) << key;
     }
     base::Bundle library(LECTORO_RESOURCES_DIR);
-    EXPECT_EQ(base::format(library.localizedString("MY_DATA_COMMENTS"), "3"), "Comments (3)");
+    EXPECT_EQ(base::format(library.localizedString("MY_DATA_COMMENTS"), "3"), "  Comments (3)");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "journeys/WindowPixels.h"
 
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
+#include "LectoroSDKWithReader/readersdk/widgets/BookMarkView.h"
 #include "LectoroSDKWithReader/readersdk/widgets/HighlightActionView.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
@@ -193,6 +194,10 @@ protected:
         ASSERT_TRUE(strip && !strip->isHidden()) << "the page-number strip is shown";
         const ui::Rect footer = strip->convertRectTo(strip->bounds(), nullptr);
         EXPECT_LE(placed.maxY(), footer.minY() + 0.5) << "the pop-up runs under the page-number strip";
+        auto ribbon = findView(window, "BookMarkView");
+        ASSERT_TRUE(ribbon) << "the page shows its bookmark ribbon";
+        EXPECT_FALSE(placed.intersects(ribbon->convertRectTo(ribbon->bounds(), nullptr)))
+            << "the pop-up covers the page's bookmark ribbon";
         std::shared_ptr<ui::Button> colour;
         for (const auto& item : popup->horizontalStackForHighLightTools()->arrangedSubviews()) {
             if (!colour && item->subviews().size() >= 2)
@@ -249,6 +254,16 @@ TEST_P(PicturePageHighlightJourney, TheWordsUnderTheFingerAreSelectedAndThePopup
     expectColour(*pixels[0], { 1, 1, 0 }, "the yellow box");
     expectColour(*pixels[1], { 1, 1, 1 }, "the words' backdrop");
     expectColour(*pixels[2], { 0.6, 0.2, 0.4 }, "the picture around them");
+    // The bookmark ribbon lies on the picture too, and stands out from it.
+    {
+        auto ribbon = std::dynamic_pointer_cast<BookMarkView>(findView(renderer->view()->window(), "BookMarkView"));
+        ASSERT_TRUE(ribbon) << "the page shows its bookmark ribbon";
+        const ui::Rect shown = ribbon->convertRectTo(ribbon->bounds(), nullptr);
+        auto beside = windowPixelAt({ shown.midX() - BookMarkView::plateSide / 2 + 3, shown.midY() });
+        ASSERT_TRUE(beside) << "no picture of the screen";
+        EXPECT_GE(ui::contrastRatio(*beside, ribbon->iconLabel()->textColor()), 3.0)
+            << "the ribbon's glyph is lost on the picture";
+    }
     std::vector<ui::Point> across;
     for (double x = word.minX(); x < word.maxX(); x += 1)
         across.push_back(inWindow({ x, word.midY() }));

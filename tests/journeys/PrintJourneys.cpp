@@ -7,6 +7,7 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
 
 #include "reader/ReaderTaps.h"
 
@@ -125,6 +126,18 @@ TEST_P(PrintPageJourney, ThePagesPrintButtonPrintsThatPageUnderTheDimmedReader)
     auto button = viewNamed(*reader->view(), "printPageButton" + std::to_string(page));
     ASSERT_TRUE(button) << "the page carries its print button";
     picture("page");
+    // The glyph is drawn inside its button, which stands clear of the page's edge: just
+    // beside the button the page shows, not the glyph spilling out towards the edge.
+    {
+        const ui::Rect placed = button->convertRectTo(button->bounds(), nullptr);
+        auto pageView = rendererOf(*reader)->pageView(page);
+        ASSERT_TRUE(pageView);
+        const ui::Rect shown = pageView->convertRectTo(pageView->bounds(), nullptr);
+        EXPECT_GE(placed.minX() - shown.minX(), 12) << "the print button hugs the page's edge";
+        auto beside = windowPixelAt({ placed.minX() - 2, placed.midY() });
+        ASSERT_TRUE(beside) << "no picture of the screen";
+        EXPECT_GT(beside->relativeLuminance(), 0.5) << "the print glyph spills out of its button";
+    }
 
     // The job waits on the dialog until the run loop turns: the screen under it first.
     ASSERT_TRUE(uitest::tap(*button));

@@ -11,6 +11,7 @@ std::shared_ptr<BookMarkView> BookMarkView::create(std::string bookmarkIcon, std
     auto view = std::shared_ptr<BookMarkView>(
         new BookMarkView(std::move(bookmarkIcon), std::move(selectedBookmarkIcon)));
     // A subview takes its superview weakly, so the icon joins once the view is owned.
+    view->addSubview(view->m_plate);
     view->addSubview(view->m_iconLabel);
     std::weak_ptr<BookMarkView> weakView = view;
     view->addGestureRecognizer(ui::TapGestureRecognizer::create([weakView](ui::GestureRecognizer&) {
@@ -24,8 +25,12 @@ BookMarkView::BookMarkView(std::string bookmarkIcon, std::string selectedBookmar
     : ui::View(ui::Rect { { 0, 0 }, { iconSide, iconSide } })
     , m_icon(std::move(bookmarkIcon))
     , m_selectedIcon(std::move(selectedBookmarkIcon))
+    , m_plate(ui::View::create(ui::Rect { { (iconSide - plateSide) / 2, (iconSide - plateSide) / 2 },
+          { plateSide, plateSide } }))
     , m_iconLabel(ui::Label::create(ui::Rect { { 0, 0 }, { iconSide, iconSide } }))
 {
+    m_plate->setUserInteractionEnabled(false);
+    m_plate->layer()->setCornerRadius(8);
     m_iconLabel->setTextAlignment(ui::TextAlignment::Center);
     // The glyphs are the icon font's, like every other icon of the reader.
     m_iconLabel->setFont(ui::Font(MVLectoroFontManager::getFontName(), iconFontSize));
@@ -53,7 +58,12 @@ void BookMarkView::setSelectedBookmarkColor(const ui::Color& color)
 void BookMarkView::refresh()
 {
     m_iconLabel->setText(isSelected() ? m_selectedIcon : m_icon);
-    m_iconLabel->setTextColor(isSelected() ? m_selectedColor : m_color);
+    const ui::Color& glyph = isSelected() ? m_selectedColor : m_color;
+    m_iconLabel->setTextColor(glyph);
+    // Light behind a dark glyph, dark behind a light one; translucent, so a page of the
+    // plate's colour shows no edge.
+    m_plate->setBackgroundColor(glyph.relativeLuminance() < 0.25 ? ui::Color::white().withAlpha(0.8)
+                                                                 : ui::Color::black().withAlpha(0.45));
 }
 
 void BookMarkView::tap()

@@ -28,6 +28,9 @@ class BookMarkView : public ui::View {
 public:
     static constexpr double iconSide = 44;
     static constexpr double iconFontSize = 26;
+    // The plate behind the glyph: it keeps the ribbon in sight on a page of its own colour
+    // (a picture, a night page) and melts into a page in the plate's colour.
+    static constexpr double plateSide = 34;
 
     // initWithBookmarkIcon:WithSelectedBookmarkIcon:
     static std::shared_ptr<BookMarkView> create(std::string bookmarkIcon, std::string selectedBookmarkIcon);
@@ -46,6 +49,7 @@ public:
     void setBookmarkColor(const ui::Color&);
     void setSelectedBookmarkColor(const ui::Color&);
     const std::shared_ptr<ui::Label>& iconLabel() const { return m_iconLabel; }
+    const std::shared_ptr<ui::View>& plate() const { return m_plate; }
 
     // A tap, as a finger gives it.
     void tap();
@@ -60,6 +64,7 @@ private:
     std::string m_selectedIcon;
     ui::Color m_color = ui::Color::black();
     ui::Color m_selectedColor = ui::Color::black();
+    std::shared_ptr<ui::View> m_plate;
     std::shared_ptr<ui::Label> m_iconLabel;
     std::shared_ptr<SDKBookmarkVO> m_bookmarkVO;
     int64_t m_pageNumber = 0;

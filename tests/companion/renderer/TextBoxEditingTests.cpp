@@ -273,12 +273,13 @@ TEST(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEac
     auto pageView = renderer->pageView(page);
     ASSERT_TRUE(pageView);
     const ui::Size shown = pageView->bounds().size;
+    const double inset = companion::BookRenderer::printButtonInset;
 
     // A button as large as a small page makes it: it covers the default place of a box.
     auto button = ui::View::create({ { 0, 0 }, { 120, 120 } });
     renderer->addPrintPageView(button, page);
     ASSERT_EQ(button->superview(), pageView);
-    EXPECT_EQ(button->frame().origin, (ui::Point { 8, 8 }));
+    EXPECT_EQ(button->frame().origin, (ui::Point { inset, inset }));
 
     auto box = renderer->getTextAnnotationVOWithDefaultPosition();
     ASSERT_TRUE(box);
@@ -287,20 +288,20 @@ TEST(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEac
     auto boxView = owner->textView->superview();
     ASSERT_TRUE(boxView);
     EXPECT_FALSE(boxView->frame().intersects(button->frame())) << "the new box starts clear of the button";
-    EXPECT_EQ(button->frame().origin, (ui::Point { 8, 8 })) << "and the button stays in its corner";
+    EXPECT_EQ(button->frame().origin, (ui::Point { inset, inset })) << "and the button stays in its corner";
     owner->textView->insertText("Ebb");
     renderer->exitTextAnnotationMode();
-    EXPECT_EQ(button->frame().origin, (ui::Point { 8, 8 }));
+    EXPECT_EQ(button->frame().origin, (ui::Point { inset, inset }));
 
     // A kept box (placed on another screen) in the button's corner: the button makes way.
     auto corner = std::make_shared<lectoro::SDKTextAnnotationVO>(*box);
     corner->rect = { { 0, 0 }, { 150, 60 } };
     renderer->drawTextAnnotation({ corner }, page);
     const ui::Rect moved = button->frame();
-    EXPECT_NE(moved.origin, (ui::Point { 8, 8 }));
-    EXPECT_NEAR(moved.maxY(), shown.height - 8, 0.5) << "to a bottom corner";
+    EXPECT_NE(moved.origin, (ui::Point { inset, inset }));
+    EXPECT_NEAR(moved.maxY(), shown.height - inset, 0.5) << "to a bottom corner";
 
     // The corner is free again: the button goes back.
     renderer->drawTextAnnotation({}, page);
-    EXPECT_EQ(button->frame().origin, (ui::Point { 8, 8 }));
+    EXPECT_EQ(button->frame().origin, (ui::Point { inset, inset }));
 }
