@@ -118,8 +118,8 @@ void ReaderMyData::addPrintPageViewOnPageNumber(const std::string& pageNumber, c
     auto page = base::Value(pageNumber).longLongValue();
     auto button = ui::Button::create();
     button->setTitle(ICON_PRINT);
-    const double glyphSize = isIpad() ? 50 : 34;
-    button->setFont(mydata::iconFont(glyphSize));
+    const double printGlyphSize = isIpad() ? 50 : 34;
+    button->setFont(mydata::iconFont(printGlyphSize));
     if (m_context.theme)
         button->setTitleColor(mydata::colour(m_context.theme->bookmark_icon_color()));
     button->setAccessibilityIdentifier("printPageButton" + pageNumber);
@@ -127,7 +127,7 @@ void ReaderMyData::addPrintPageViewOnPageNumber(const std::string& pageNumber, c
     // is measured narrower than the picture drawn for it): a button left at no size could
     // never be tapped, and one narrower than its glyph lets it spill out to the page's edge.
     button->sizeToFit();
-    button->setFrame({ { 0, 0 }, { std::max(button->frame().size.width, glyphSize), button->frame().size.height } });
+    button->setFrame({ { 0, 0 }, { std::max(button->frame().size.width, printGlyphSize), button->frame().size.height } });
     auto* owner = this;
     std::weak_ptr<const void> alive
         = m_context.controller ? m_context.controller->lifetimeToken() : std::weak_ptr<const void>();

@@ -139,6 +139,7 @@ public:
     // How far the page's print button stands in from the corner it takes: a person finds it
     // clear of the page's edge, as the bookmark's glyph across from it is.
     static constexpr double printButtonInset = 16;
+    static constexpr double printButtonCloseInset = 8;
 
     static std::shared_ptr<BookRenderer> create(std::string bookPath,
         std::weak_ptr<lectoro::RendererViewControllerDelegate> delegate, std::optional<std::string> isbn = std::nullopt,
@@ -632,6 +633,8 @@ private:
     void place(const std::shared_ptr<ui::View>&, int64_t pageNumber, std::optional<ui::Rect> frame = std::nullopt);
     // Puts the page's bookmark icon in the top right corner of the page as its view is now.
     void placeBookmarkIconInCorner(int64_t pageNumber);
+    // Whether words the page shows lie under a place on its view.
+    bool pageWordsUnder(int64_t pageNumber, const ui::Rect& onPageView);
     // Where the reader's own notes and text boxes lie on the page's view.
     std::vector<ui::Rect> readerMarksOnPageView(int64_t pageNumber) const;
     // Puts the page's print button in a corner clear of the reader's own marks; again for

@@ -272,6 +272,26 @@ void BookRenderer::placeBookmarkIconInCorner(int64_t pageNumber)
     ui::Rect frame = icon->frame();
     frame.origin = ui::Point { std::max(0.0, container->bounds().size.width - frame.size.width - 8), 8 };
     icon->setFrame(frame);
+    if (auto ribbon = std::dynamic_pointer_cast<lectoro::BookMarkView>(icon)) {
+        const ui::Rect plate = ribbon->convertRectTo(ribbon->plate()->frame(), container.get());
+        ribbon->setShowsPlate(!pageWordsUnder(pageNumber, plate));
+    }
+}
+
+bool BookRenderer::pageWordsUnder(int64_t pageNumber, const ui::Rect& onPageView)
+{
+    auto container = pageView(pageNumber);
+    auto shown = shownPageLayout(pageNumber);
+    const ui::Size view = container ? container->bounds().size : ui::Size {};
+    if (!shown || !shown->layout || view.width <= 0 || view.height <= 0)
+        return false;
+    const ui::Size page = pageSize(pageNumber);
+    const double scaleX = page.width / view.width, scaleY = page.height / view.height;
+    const ui::Rect onPage { onPageView.minX() * scaleX, onPageView.minY() * scaleY, onPageView.width() * scaleX,
+        onPageView.height() * scaleY };
+    // The words as the page sets them (a picture among them is no word).
+    const auto runs = shown->layout->runs();
+    return std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run.rect.intersects(onPage); });
 }
 
 void BookRenderer::addBookmark(std::shared_ptr<lectoro::SDKBookmarkVO> bookmark, int64_t pageNo)

@@ -13,6 +13,7 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace companion {
@@ -312,12 +313,12 @@ void BookRenderer::placePrintButtonClear(int64_t pageNumber)
     // page: it stands in the top left corner, across from the bookmark, unless the reader's
     // own notes or boxes lie there; then in the first bottom corner that covers neither
     // them nor what the page offers itself (its links and answer fields, the bookmark).
-    const double inset = printButtonInset;
-    const ui::Rect corners[] = {
-        { { inset, inset }, size },
-        { { inset, page.height - size.height - inset }, size },
-        { { page.width - size.width - inset, page.height - size.height - inset }, size },
+    auto cornersAt = [&](double inset) {
+        return std::array<ui::Rect, 3> { ui::Rect { { inset, inset }, size },
+            ui::Rect { { inset, page.height - size.height - inset }, size },
+            ui::Rect { { page.width - size.width - inset, page.height - size.height - inset }, size } };
     };
+    const auto corners = cornersAt(printButtonInset);
     const std::vector<ui::Rect> marks = readerMarksOnPageView(pageNumber);
     std::vector<ui::Rect> taken = marks;
     for (const auto& views : { &overlay.markupViews, &overlay.fibViews }) {
@@ -333,7 +334,12 @@ void BookRenderer::placePrintButtonClear(int64_t pageNumber)
             rects.begin(), rects.end(), [&](const ui::Rect& rect) { return rect.intersects(spot); });
     };
     ui::Rect chosen = corners[0];
-    if (!clearOf(corners[0], marks)) {
+    // On a page shown small (a spread on a phone) the full inset can bring the button onto
+    // what the page offers near its corner; closer in to the corner it may stay clear.
+    if (const ui::Rect closer = cornersAt(printButtonCloseInset)[0];
+        !clearOf(chosen, taken) && clearOf(closer, taken))
+        chosen = closer;
+    if (!clearOf(chosen, marks)) {
         for (const auto& corner : corners) {
             if (clearOf(corner, taken)) {
                 chosen = corner;

@@ -262,15 +262,16 @@ bool BookRenderer::openHighlightView(
     const double maxX = std::max(minX, bounds.maxX() - inset - frame.size.width);
     const double maxY = std::max(minY, bounds.maxY() - insetY - frame.size.height);
     frame.origin = ui::Point { std::clamp(coordinates.x, minX, maxX), std::clamp(y, minY, maxY) };
-    // The bookmark ribbons stay in sight: one the pop-up would cover pushes it aside, or below
-    // the ribbon when it cannot stand beside it.
+    // The bookmark ribbons stay in sight: one the pop-up would cover pushes it aside along
+    // its row when there is room before the ribbon, else up above the ribbon when what is
+    // seen reaches that far (moved down it would cover the words).
     for (const ui::Rect& ribbon : bookmarkRibbonsInView()) {
         if (!frame.intersects(ribbon))
             continue;
         if (ribbon.minX() - popupGap - frame.size.width >= minX)
             frame.origin.x = std::min(frame.origin.x, ribbon.minX() - popupGap - frame.size.width);
-        else if (ribbon.maxY() + popupGap <= maxY)
-            frame.origin.y = ribbon.maxY() + popupGap;
+        else if (ribbon.minY() - frame.size.height >= bounds.minY())
+            frame.origin.y = std::min(frame.origin.y, ribbon.minY() - frame.size.height);
     }
     popup->setFrame(frame);
     view()->addSubview(popup);

@@ -194,9 +194,10 @@ protected:
         ASSERT_TRUE(strip && !strip->isHidden()) << "the page-number strip is shown";
         const ui::Rect footer = strip->convertRectTo(strip->bounds(), nullptr);
         EXPECT_LE(placed.maxY(), footer.minY() + 0.5) << "the pop-up runs under the page-number strip";
-        auto ribbon = findView(window, "BookMarkView");
+        // The page's bookmark ribbon, as far as it draws (its plate), stays in sight.
+        auto ribbon = std::dynamic_pointer_cast<BookMarkView>(findView(window, "BookMarkView"));
         ASSERT_TRUE(ribbon) << "the page shows its bookmark ribbon";
-        EXPECT_FALSE(placed.intersects(ribbon->convertRectTo(ribbon->bounds(), nullptr)))
+        EXPECT_FALSE(placed.intersects(ribbon->plate()->convertRectTo(ribbon->plate()->bounds(), nullptr)))
             << "the pop-up covers the page's bookmark ribbon";
         std::shared_ptr<ui::Button> colour;
         for (const auto& item : popup->horizontalStackForHighLightTools()->arrangedSubviews()) {

@@ -62,7 +62,7 @@ void BookMarkView::refresh()
     m_iconLabel->setTextColor(glyph);
     // Light behind a dark glyph, dark behind a light one; translucent, so a page of the
     // plate's colour shows no edge.
-    m_plate->setBackgroundColor(glyph.relativeLuminance() < 0.25 ? ui::Color::white().withAlpha(0.8)
+    m_plate->setBackgroundColor(glyph.relativeLuminance() < 0.25 ? ui::Color::white().withAlpha(0.6)
                                                                  : ui::Color::black().withAlpha(0.45));
 }
 

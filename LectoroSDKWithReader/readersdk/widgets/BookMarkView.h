@@ -29,7 +29,7 @@ public:
     static constexpr double iconSide = 44;
     static constexpr double iconFontSize = 26;
     // The plate behind the glyph: it keeps the ribbon in sight on a page of its own colour
-    // (a picture, a night page) and melts into a page in the plate's colour.
+    // (a picture, a night page) and melts into a page of the plate's colour.
     static constexpr double plateSide = 34;
 
     // initWithBookmarkIcon:WithSelectedBookmarkIcon:
@@ -50,6 +50,9 @@ public:
     void setSelectedBookmarkColor(const ui::Color&);
     const std::shared_ptr<ui::Label>& iconLabel() const { return m_iconLabel; }
     const std::shared_ptr<ui::View>& plate() const { return m_plate; }
+    // The plate is left out where it would lie over words of the page (the glyph then
+    // stands on the words' paper, which it shows on).
+    void setShowsPlate(bool shows) { m_plate->setHidden(!shows); }
 
     // A tap, as a finger gives it.
     void tap();
