@@ -151,6 +151,39 @@ void drawSide(print::Canvas& canvas, const ui::Rect& rect, size_t side, const Bo
     canvas.restore();
 }
 
+// The corners of a box inside another by the widths (top, right, bottom, left): each radius
+// less the widths of the sides it meets.
+Corners cornersWithin(const Corners& corners, const std::array<double, 4>& widths)
+{
+    const size_t across[4] = { 3, 1, 1, 3 }, down[4] = { 0, 0, 2, 2 };
+    Corners within {};
+    for (size_t corner = 0; corner < 4; ++corner)
+        within[corner] = { std::max(0.0, corners[corner].width - widths[across[corner]]),
+            std::max(0.0, corners[corner].height - widths[down[corner]]) };
+    return within;
+}
+
+ui::Rect insetBy(const ui::Rect& rect, const std::array<double, 4>& widths)
+{
+    return { { rect.minX() + widths[3], rect.minY() + widths[0] },
+        { std::max(0.0, rect.size.width - widths[1] - widths[3]), std::max(0.0, rect.size.height - widths[0] - widths[2]) } };
+}
+
+// The ring between the box's edge and the edge `from` to `to` of the widths inside it.
+ui::BezierPath ringOf(const ui::Rect& rect, const Corners& corners, const std::array<double, 4>& widths, double from, double to)
+{
+    auto share = [&](double part) {
+        std::array<double, 4> inset {};
+        for (size_t side = 0; side < 4; ++side)
+            inset[side] = widths[side] * part;
+        return inset;
+    };
+    ui::BezierPath ring;
+    addOutline(ring, insetBy(rect, share(from)), cornersWithin(corners, share(from)), true);
+    addOutline(ring, insetBy(rect, share(to)), cornersWithin(corners, share(to)), false);
+    return ring;
+}
+
 } // namespace
 
 void drawFixedPageBorder(print::Canvas& canvas, const Border& border)
@@ -166,8 +199,23 @@ void drawFixedPageBorder(print::Canvas& canvas, const Border& border)
     const double fit = std::min({ 1.0, across > 0 ? rect.size.width / across : 1.0, down > 0 ? rect.size.height / down : 1.0 });
     for (auto& width : widths)
         width *= fit;
-    const ui::Rect inside { { rect.minX() + widths[3], rect.minY() + widths[0] },
-        { std::max(0.0, rect.size.width - widths[1] - widths[3]), std::max(0.0, rect.size.height - widths[0] - widths[2]) } };
+    const ui::Rect inside = insetBy(rect, widths);
+    const Corners corners = fittedCorners(rect, border.corners);
+    // A border alike on every side is drawn whole, as rings (no seam where two sides meet,
+    // and a double border's inner line rounded as its outer one).
+    const auto& first = border.sides[0];
+    const bool alike = std::all_of(border.sides.begin(), border.sides.end(), [&](const Border::Side& side) {
+        return side.width == first.width && side.style == first.style && side.color == first.color;
+    });
+    if (alike && first.style == Border::Style::Solid) {
+        canvas.fillPath(ringOf(rect, corners, widths, 0, 1), first.color);
+        return;
+    }
+    if (alike && first.style == Border::Style::Double) {
+        canvas.fillPath(ringOf(rect, corners, widths, 0, 1.0 / 3), first.color);
+        canvas.fillPath(ringOf(rect, corners, widths, 2.0 / 3, 1), first.color);
+        return;
+    }
     const ui::Point outer[4] = { { rect.minX(), rect.minY() }, { rect.maxX(), rect.minY() }, { rect.maxX(), rect.maxY() },
         { rect.minX(), rect.maxY() } };
     const ui::Point inner[4] = { { inside.minX(), inside.minY() }, { inside.maxX(), inside.minY() },
@@ -176,16 +224,7 @@ void drawFixedPageBorder(print::Canvas& canvas, const Border& border)
     if (isRounded(border.corners)) {
         // Inside the rounded edge and outside the padding's edge, whose corners are the
         // border's less the sides' widths.
-        const Corners corners = fittedCorners(rect, border.corners);
-        Corners within {};
-        const size_t crossing[4][2] = { { 3, 0 }, { 1, 0 }, { 1, 2 }, { 3, 2 } };
-        for (size_t corner = 0; corner < 4; ++corner)
-            within[corner] = { std::max(0.0, corners[corner].width - widths[crossing[corner][0]]),
-                std::max(0.0, corners[corner].height - widths[crossing[corner][1]]) };
-        ui::BezierPath ring;
-        addOutline(ring, rect, corners, true);
-        addOutline(ring, inside, within, false);
-        canvas.clipToPath(ring);
+        canvas.clipToPath(ringOf(rect, corners, widths, 0, 1));
     }
     for (size_t side = 0; side < 4; ++side) {
         if (widths[side] <= 0 || border.sides[side].color.isClear())

@@ -88,6 +88,55 @@ TEST_P(InlineDrawingJourney, AnSvgInAChapterIsDrawnWholeWhereItStands)
         << "the mark in its line";
 }
 
+// The chapter's own sheets colour its drawings' shapes, as a page's do: a class styled in
+// the chapter's <style> and one in its linked sheet.
+TEST_P(InlineDrawingJourney, AnSvgsShapesTakeTheChaptersRules)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items.emplace_back("one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>The buoys marked the channel, red to port and green to starboard.</p>)"
+                     R"(<svg xmlns="http://www.w3.org/2000/svg" style="display: block; margin: 1em auto" width="240")"
+                     R"( height="120" viewBox="0 0 240 120"><rect width="240" height="120" fill="#f4f0e0"/>)"
+                     R"(<circle class="mark" cx="60" cy="60" r="40"/><circle class="buoy" cx="180" cy="60" r="40"/></svg>)"
+                     R"(<p>Between them the water was deep enough.</p>)",
+            R"(<link rel="stylesheet" href="chart.css"/><style>.mark { fill: #c00; }</style>)"));
+    book.items.emplace_back("css", "chart.css", "text/css", "svg .buoy { fill: #008040; stroke: #003020; stroke-width: 6; }");
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto reader = openFolder(folder.string(), GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    settle();
+    picture("styled-drawing");
+    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    auto shownPage = renderer->shownPageLayout(page);
+    ASSERT_TRUE(shownPage);
+    const auto* layout = shownPage->layout.get();
+    ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+    const ui::Rect chart = layout->pictureBoxes()[0].rect;
+    const ui::Size pageSize = layout->pageSize();
+    const ui::Size shown = renderer->pageView(page)->bounds().size;
+    auto inChart = [&](double x, double y) {
+        return companiontest::paintedAt(*renderer, page,
+            { (chart.minX() + x * chart.width() / 240) * shown.width / pageSize.width,
+                (chart.minY() + y * chart.height() / 120) * shown.height / pageSize.height });
+    };
+    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+        for (size_t index = 0; index < 3; ++index)
+            if (std::abs(got[index] - want[index]) > 4)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(inChart(60, 60), { 0xcc, 0, 0 })) << "the circle the chapter's <style> fills";
+    EXPECT_TRUE(near(inChart(180, 60), { 0, 0x80, 0x40 })) << "the circle the linked sheet fills";
+    EXPECT_TRUE(near(inChart(180, 21), { 0, 0x30, 0x20 })) << "and strokes";
+    EXPECT_TRUE(near(inChart(120, 10), { 0xf4, 0xf0, 0xe0 })) << "the chart's own ground";
+}
+
 INSTANTIATE_TEST_SUITE_P(Holdings, InlineDrawingJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace
