@@ -163,7 +163,7 @@ Corners cornersWithin(const Corners& corners, const std::array<double, 4>& width
     return within;
 }
 
-ui::Rect insetBy(const ui::Rect& rect, const std::array<double, 4>& widths)
+ui::Rect insetBySides(const ui::Rect& rect, const std::array<double, 4>& widths)
 {
     return { { rect.minX() + widths[3], rect.minY() + widths[0] },
         { std::max(0.0, rect.size.width - widths[1] - widths[3]), std::max(0.0, rect.size.height - widths[0] - widths[2]) } };
@@ -179,8 +179,8 @@ ui::BezierPath ringOf(const ui::Rect& rect, const Corners& corners, const std::a
         return inset;
     };
     ui::BezierPath ring;
-    addOutline(ring, insetBy(rect, share(from)), cornersWithin(corners, share(from)), true);
-    addOutline(ring, insetBy(rect, share(to)), cornersWithin(corners, share(to)), false);
+    addOutline(ring, insetBySides(rect, share(from)), cornersWithin(corners, share(from)), true);
+    addOutline(ring, insetBySides(rect, share(to)), cornersWithin(corners, share(to)), false);
     return ring;
 }
 
@@ -199,7 +199,7 @@ void drawFixedPageBorder(print::Canvas& canvas, const Border& border)
     const double fit = std::min({ 1.0, across > 0 ? rect.size.width / across : 1.0, down > 0 ? rect.size.height / down : 1.0 });
     for (auto& width : widths)
         width *= fit;
-    const ui::Rect inside = insetBy(rect, widths);
+    const ui::Rect inside = insetBySides(rect, widths);
     const Corners corners = fittedCorners(rect, border.corners);
     // A border alike on every side is drawn whole, as rings (no seam where two sides meet,
     // and a double border's inner line rounded as its outer one).
