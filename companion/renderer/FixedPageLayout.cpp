@@ -263,25 +263,29 @@ std::optional<FixedPagePlacement> layOutFixedPage(
     placement.pictures.reserve(answer.pictures.size());
     for (const auto& picture : answer.pictures)
         placement.pictures.push_back({ picture.index, rectOf(picture.box), picture.painted });
+    // Where a fill or a border lies, its corners and its turn.
+    auto placeBox = [](auto& placed, const auto& read) {
+        placed.rect = rectOf(read.box);
+        placed.corners = cornersOf(read.corners);
+        placed.painted = read.painted;
+    };
     placement.fills.reserve(answer.fills.size());
     for (const auto& fill : answer.fills) {
         FixedPagePlacement::Fill placed;
-        placed.rect = rectOf(fill.box);
+        placeBox(placed, fill);
         placed.color = colorOf(fill.color);
-        placed.painted = fill.painted;
-        placed.corners = cornersOf(fill.corners);
         if (fill.picture) {
             placed.picture = *static_cast<const lectoro::EPUBPicture*>(fill.picture);
             placed.pictureRect = rectOf(fill.pictureBox);
         }
         placement.fills.push_back(std::move(placed));
     }
+    // The engine's styles less its None, which draws no side.
+    static_assert(static_cast<int>(pageengine::BorderStyle::Outset) - 1 == static_cast<int>(FixedPagePlacement::Border::Style::Outset));
     placement.borders.reserve(answer.borders.size());
     for (const auto& border : answer.borders) {
         FixedPagePlacement::Border placed;
-        placed.rect = rectOf(border.box);
-        placed.corners = cornersOf(border.corners);
-        placed.painted = border.painted;
+        placeBox(placed, border);
         for (size_t side = 0; side < 4; ++side) {
             const auto& read = border.sides[side];
             auto color = colorOf(read.color);

@@ -60,13 +60,8 @@ TEST_P(DesignedPageJourney, BoxesWordsAndBordersArePaintedInTheirOrder)
     const int64_t page = renderer->getActivePages().front().pageID;
     const auto* layout = renderer->textLayoutForPage(page);
     ASSERT_TRUE(layout);
-    auto frame = renderer->pageFrameInView(page);
-    ASSERT_TRUE(frame);
-    const double scale = frame->size.width / layout->pageSize().width;
-    auto inWindow = [&](ui::Point onPage) {
-        const ui::Point inView { frame->minX() + onPage.x * scale, frame->minY() + onPage.y * scale };
-        return renderer->view()->convertRectTo({ inView, { 0, 0 } }, nullptr).origin;
-    };
+    const auto inWindow = pageToWindow(*renderer, page);
+    ASSERT_TRUE(inWindow);
     auto wordBox = [&](const std::string& word) {
         const std::string& text = layout->text();
         const size_t at = text.find(word);
@@ -77,7 +72,7 @@ TEST_P(DesignedPageJourney, BoxesWordsAndBordersArePaintedInTheirOrder)
     // The ink across the middle of a word, as a person sees it.
     auto inkAcross = [&](const ui::Rect& word) {
         std::vector<ui::Point> across;
-        for (double x = word.minX(); x < word.maxX(); x += 1 / scale)
+        for (double x = word.minX(); x < word.maxX(); x += 0.5)
             across.push_back(inWindow({ x, word.midY() }));
         int ink = 0;
         for (const auto& seen : windowPixelsAt(across))

@@ -85,38 +85,15 @@ Corners cornersOf(const litehtml::border_radiuses& radii)
 
 BorderSide sideOf(const litehtml::border& side)
 {
-    BorderSide read;
-    read.color = rgbaOf(side.color);
-    switch (side.style) {
-    case litehtml::border_style_solid:
-        read.style = BorderStyle::Solid;
-        break;
-    case litehtml::border_style_dashed:
-        read.style = BorderStyle::Dashed;
-        break;
-    case litehtml::border_style_dotted:
-        read.style = BorderStyle::Dotted;
-        break;
-    case litehtml::border_style_double:
-        read.style = BorderStyle::Double;
-        break;
-    case litehtml::border_style_groove:
-        read.style = BorderStyle::Groove;
-        break;
-    case litehtml::border_style_ridge:
-        read.style = BorderStyle::Ridge;
-        break;
-    case litehtml::border_style_inset:
-        read.style = BorderStyle::Inset;
-        break;
-    case litehtml::border_style_outset:
-        read.style = BorderStyle::Outset;
-        break;
-    default:
+    // By litehtml's border_style: none, hidden, dotted, dashed, solid, double, groove, ridge,
+    // inset, outset.
+    static constexpr BorderStyle styles[] = { BorderStyle::None, BorderStyle::None, BorderStyle::Dotted, BorderStyle::Dashed,
+        BorderStyle::Solid, BorderStyle::Double, BorderStyle::Groove, BorderStyle::Ridge, BorderStyle::Inset,
+        BorderStyle::Outset };
+    const auto at = static_cast<size_t>(side.style);
+    if (at >= std::size(styles) || styles[at] == BorderStyle::None)
         return {};
-    }
-    read.width = std::max(side.width, 0);
-    return read;
+    return { static_cast<double>(std::max(side.width, 0)), styles[at], rgbaOf(side.color) };
 }
 
 // The engine's host: the reader's faces, the pictures the chapter's source holds, and a
