@@ -176,13 +176,50 @@ void CssStyle::merge(const CssStyle& over)
     mergeBoxStyle(*this, over);
     mergeListStyle(*this, over);
     mergeTextLook(*this, over);
+    for (const auto& property : over.drawing) {
+        auto held = std::find_if(drawing.begin(), drawing.end(), [&](const auto& own) { return own.first == property.first; });
+        if (held != drawing.end())
+            held->second = property.second;
+        else
+            drawing.push_back(property);
+    }
 }
+
+namespace {
+
+// The properties of a drawing's shapes a chapter's sheet may set (those of HTML as well, such
+// as colour and fonts, are left to the drawing: they would ride on every paragraph's style).
+bool isDrawingProperty(std::string_view property)
+{
+    static constexpr std::string_view names[] = { "fill", "fill-opacity", "fill-rule", "stroke", "stroke-width",
+        "stroke-opacity", "stroke-dasharray", "stroke-dashoffset", "stroke-linecap", "stroke-linejoin",
+        "stroke-miterlimit", "stop-color", "stop-opacity", "text-anchor", "paint-order" };
+    return std::find(std::begin(names), std::end(names), property) != std::end(names);
+}
+
+// A value longer than any drawing property needs is not passed on.
+constexpr size_t longestDrawingValue = 256;
+
+} // namespace
 
 CssStyle parseCssDeclarations(std::string_view declarations)
 {
     CssStyle style;
     forEachProperty(declarations, ";", ':', [&](std::string_view name, std::string_view rawValue) {
         std::string property = lowercase(name);
+        if (isDrawingProperty(property)) {
+            // As written: a gradient's or a pattern's id keeps its case.
+            std::string_view written = rawValue;
+            const std::string folded = lowercase(rawValue);
+            if (auto important = folded.find("!important"); important != std::string::npos)
+                written = trimmed(written.substr(0, important));
+            if (!written.empty() && written.size() <= longestDrawingValue) {
+                CssStyle one;
+                one.drawing.emplace_back(property, std::string(written));
+                style.merge(one);
+            }
+            return;
+        }
         std::string value = lowercase(rawValue);
         if (auto important = value.find("!important"); important != std::string::npos)
             value = std::string(trimmed(std::string_view(value).substr(0, important)));

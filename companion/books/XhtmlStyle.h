@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace companion {
@@ -116,6 +117,9 @@ struct CssStyle {
     // and whether they stand inside the items' text (list-style-position, or the shorthand).
     std::optional<std::string> listStyleType;
     std::optional<bool> listStyleInside;
+    // What the rules set of an inline drawing's own properties (fill, stroke…), each name with
+    // its value as written, for the drawing's shapes (XhtmlSvgDrawing.h).
+    std::vector<std::pair<std::string, std::string>> drawing;
 
     // The declarations of `over` replace these where it sets them.
     void merge(const CssStyle& over);

@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlSvgDrawing.h"
 
+#include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XhtmlText.h"
 #include "companion/books/XmlTree.h"
@@ -326,7 +327,51 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
     return picture;
 }
 
-std::optional<lectoro::EPUBPicture> svgElementDrawing(const pugi::xml_node& svg, const XhtmlResources& resources)
+namespace {
+
+// What a chapter's rules may add to one drawing, all told: past it, a hostile sheet's long
+// values on thousands of shapes are left off.
+constexpr size_t mostStyleBytes = 64 * 1024;
+
+// The chapter's rules for the drawing's elements, each element's written on its copy (the two
+// trees walked side by side): its fills and strokes as attributes, which in a drawing give
+// way to its own style sheet and style attributes, as a page's rules do there.
+void styleDrawingCopy(const pugi::xml_node& svg, pugi::xml_node copy, const StyleSheet& sheet)
+{
+    size_t added = 0;
+    pugi::xml_node from = svg, to = copy;
+    while (from && to && added < mostStyleBytes) {
+        if (from.type() == pugi::node_element) {
+            for (const auto& [name, value] : sheet.styleOf(from).drawing) {
+                added += name.size() + value.size();
+                if (added > mostStyleBytes)
+                    break;
+                pugi::xml_attribute attribute = to.attribute(name.c_str());
+                if (!attribute)
+                    attribute = to.append_attribute(name.c_str());
+                attribute = value.c_str();
+            }
+        }
+        if (from.first_child() && from.type() == pugi::node_element) {
+            from = from.first_child();
+            to = to.first_child();
+            continue;
+        }
+        while (from != svg && !from.next_sibling()) {
+            from = from.parent();
+            to = to.parent();
+        }
+        if (from == svg)
+            break;
+        from = from.next_sibling();
+        to = to.next_sibling();
+    }
+}
+
+} // namespace
+
+std::optional<lectoro::EPUBPicture> svgElementDrawing(
+    const pugi::xml_node& svg, const XhtmlResources& resources, const StyleSheet* sheet)
 {
     // A walk that stops at the first element past the limit, so a crowd of shapes costs no
     // more than the limit's worth here; an svg holding pictures only (a page's picture set
@@ -362,6 +407,8 @@ std::optional<lectoro::EPUBPicture> svgElementDrawing(const pugi::xml_node& svg,
     }
     if (!own.attribute("xmlns"))
         own.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
+    if (sheet && !sheet->isEmpty())
+        styleDrawingCopy(svg, own, *sheet);
     return svgDocumentDrawing(own, resources);
 }
 

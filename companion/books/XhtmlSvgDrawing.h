@@ -18,6 +18,7 @@ class xml_node;
 
 namespace companion {
 
+class StyleSheet;
 struct XhtmlResources;
 
 // The drawing as one picture (its offset left to the caller); absent when the document holds
@@ -31,7 +32,11 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
 // of it that declares the namespaces it takes from the elements around it; absent where
 // svgDocumentDrawing refuses, and for one of more elements than media::mostSvgElements,
 // counted before anything is copied. Its size is left to the caller (the svg's box).
-std::optional<lectoro::EPUBPicture> svgElementDrawing(const pugi::xml_node& svg, const XhtmlResources&);
+// The chapter's `sheet`, when given, styles the drawing's elements as it would in the page:
+// what its rules set of their fills and strokes is written on the copy's elements as their
+// own attributes, which the drawing's own <style> and style attributes still override.
+std::optional<lectoro::EPUBPicture> svgElementDrawing(
+    const pugi::xml_node& svg, const XhtmlResources&, const StyleSheet* sheet = nullptr);
 
 // Whether the markup's first element is an svg: a drawing, whose words are never prose, even
 // when its markup is too broken to read.

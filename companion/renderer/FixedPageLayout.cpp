@@ -44,6 +44,14 @@ ui::Rect rectOf(const pageengine::Box& box)
     return { { box.x, box.y }, { box.width, box.height } };
 }
 
+FixedPagePlacement::Corners cornersOf(const pageengine::Corners& corners)
+{
+    FixedPagePlacement::Corners read {};
+    for (size_t at = 0; at < 4; ++at)
+        read[at] = { corners[at].x, corners[at].y };
+    return read;
+}
+
 std::optional<ui::Color> colorOf(const pageengine::Rgba& color)
 {
     if (color.alpha == 0)
@@ -251,21 +259,41 @@ std::optional<FixedPagePlacement> layOutFixedPage(
     placement.words.reserve(answer.words.size());
     for (const auto& word : answer.words)
         placement.words.push_back({ word.byteStart, word.byteEnd, rectOf(word.box), static_cast<double>(word.fontSize),
-            word.bold, word.italic, colorOf(word.color) });
+            word.bold, word.italic, colorOf(word.color), word.painted });
     placement.pictures.reserve(answer.pictures.size());
     for (const auto& picture : answer.pictures)
         placement.pictures.push_back({ picture.index, rectOf(picture.box), picture.painted });
+    // Where a fill or a border lies, its corners and its turn.
+    auto placeBox = [](auto& placed, const auto& read) {
+        placed.rect = rectOf(read.box);
+        placed.corners = cornersOf(read.corners);
+        placed.painted = read.painted;
+    };
     placement.fills.reserve(answer.fills.size());
     for (const auto& fill : answer.fills) {
         FixedPagePlacement::Fill placed;
-        placed.rect = rectOf(fill.box);
+        placeBox(placed, fill);
         placed.color = colorOf(fill.color);
-        placed.painted = fill.painted;
         if (fill.picture) {
             placed.picture = *static_cast<const lectoro::EPUBPicture*>(fill.picture);
             placed.pictureRect = rectOf(fill.pictureBox);
         }
         placement.fills.push_back(std::move(placed));
+    }
+    // The engine's styles less its None, which draws no side.
+    static_assert(static_cast<int>(pageengine::BorderStyle::Outset) - 1 == static_cast<int>(FixedPagePlacement::Border::Style::Outset));
+    placement.borders.reserve(answer.borders.size());
+    for (const auto& border : answer.borders) {
+        FixedPagePlacement::Border placed;
+        placeBox(placed, border);
+        for (size_t side = 0; side < 4; ++side) {
+            const auto& read = border.sides[side];
+            auto color = colorOf(read.color);
+            if (read.style == pageengine::BorderStyle::None || read.width <= 0 || !color)
+                continue;
+            placed.sides[side] = { read.width, static_cast<FixedPagePlacement::Border::Style>(static_cast<int>(read.style) - 1), *color };
+        }
+        placement.borders.push_back(placed);
     }
     if (needsTheReadersOwnLayout(content.text))
         placement.textBlocks = fixedTextBlocksOf(answer, content.text);

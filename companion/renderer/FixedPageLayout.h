@@ -11,10 +11,11 @@
 // What comes out is in CSS pixels of the viewport, the page's own points: each word the
 // engine set, as a byte range of the chapter's text (XhtmlText's, which search, selection,
 // highlights, narration and positions count in), each picture's box by its index in the
-// chapter's pictures, and the fills (colours and background pictures). Fills and pictures
-// are painted in the order the engine painted them (its stacking and document order), so
-// a caption's backdrop over a full-page picture stands on the picture, and a picture over
-// a box's colour hides it; the text is painted over them all. A word the engine sets that
+// chapter's pictures, the fills (colours and background pictures) and the boxes' borders.
+// Fills, borders, pictures and words are painted in the order the engine painted them (its
+// stacking and document order), so a caption's backdrop over a full-page picture stands on
+// the picture and its words on the backdrop, while a picture or a box laid over words hides
+// them. A word the engine sets that
 // the text does not hold (generated or hidden content) is left out; text the engine does
 // not set is left without a place.
 //
@@ -28,6 +29,8 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +46,10 @@ struct FixedPagePlacement {
         bool bold = false;
         bool italic = false;
         std::optional<ui::Color> color;
+        size_t painted = 0;
     };
-    // `painted`: where a fill or picture came in the engine's painting, counted over both.
+    // `painted`: where a fill, border, picture or word came in the engine's painting, counted
+    // over them all; the painter paints them in that order.
     struct Picture {
         size_t index = 0;
         ui::Rect rect;
@@ -52,11 +57,28 @@ struct FixedPagePlacement {
     };
     // A box's background: its colour over `rect`, then its picture (when it names one the
     // source holds) at `pictureRect`, clipped to `rect`.
+    // A rounded corner's radii across and down, the corners from the top left, clockwise.
+    using Corners = std::array<ui::Size, 4>;
     struct Fill {
         ui::Rect rect;
         std::optional<ui::Color> color;
         std::optional<lectoro::EPUBPicture> picture;
         ui::Rect pictureRect;
+        size_t painted = 0;
+        Corners corners {};
+    };
+    // A box's border inside `rect` (its border box): each side from the top, clockwise; a side
+    // of no width draws nothing.
+    struct Border {
+        enum class Style : uint8_t { Solid, Dashed, Dotted, Double, Groove, Ridge, Inset, Outset };
+        struct Side {
+            double width = 0;
+            Style style = Style::Solid;
+            ui::Color color = ui::Color::black();
+        };
+        ui::Rect rect;
+        std::array<Side, 4> sides;
+        Corners corners {};
         size_t painted = 0;
     };
     // A stretch of the text the reader breaks into lines itself (PageTextLayout, with its
@@ -77,6 +99,7 @@ struct FixedPagePlacement {
     std::vector<TextBlock> textBlocks;
     std::vector<Picture> pictures;
     std::vector<Fill> fills;
+    std::vector<Border> borders;
 };
 
 // The page laid out at `viewport`; absent when the engine leaves part of what the text shows

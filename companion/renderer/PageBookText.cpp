@@ -9,6 +9,7 @@
 #include "platform/ui/TextMetrics.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -100,38 +101,47 @@ void drawDecorationLine(print::Canvas& canvas, DecorationSpan span, double middl
     }
 }
 
-void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const ui::Color& ink, bool bookColors)
+// The tallest face of each line (by its column and top): text set smaller beside it stands
+// on the same baseline rather than in the middle of the line. A heading in one column leaves
+// the line level with it in the other column alone; a float standing at a line's top (a
+// drop capital, as high as its own line) is a line of its own.
+LayoutText::LayoutText(const PageTextLayout& layout)
+    : m_layout(layout)
+    , m_runs(layout.runs())
+    , m_decorations(layout.decorationLines())
 {
-    // Tables' header rows drawn again where the page goes on with their rows.
-    for (const auto& header : layout.repeatedHeaders())
-        drawLayoutText(*header, canvas, ink, bookColors);
-    const std::string& text = layout.text();
-    const auto runs = layout.runs();
-    // The tallest face of each line (by its column and top): text set smaller beside it
-    // stands on the same baseline rather than in the middle of the line. A heading in one
-    // column leaves the line level with it in the other column alone; a float standing at a
-    // line's top (a drop capital, as high as its own line) is a line of its own.
-    const size_t secondColumnAt = layout.style().secondColumnAt;
-    auto lineAt = [secondColumnAt](size_t byteStart, const ui::Rect& rect) {
-        return std::tuple { byteStart >= secondColumnAt, rect.origin.y, rect.size.height };
-    };
-    auto lineOf = [&](const PageTextLayout::Run& run) { return lineAt(run.byteStart, run.rect); };
-    std::map<std::tuple<bool, double, double>, double> tallest;
-    for (const auto& run : runs) {
-        double& height = tallest[lineOf(run)];
+    for (const auto& run : m_runs) {
+        double& height = m_tallest[lineAt(run.byteStart, run.rect)];
         height = std::max(height, ui::TextMetrics::lineHeight(run.face->font()));
     }
+}
+
+LayoutText::Line LayoutText::lineAt(size_t byteStart, const ui::Rect& rect) const
+{
+    return { byteStart >= m_layout.style().secondColumnAt, rect.origin.y, rect.size.height };
+}
+
+double LayoutText::tallestOf(size_t byteStart, const ui::Rect& rect) const
+{
+    auto found = m_tallest.find(lineAt(byteStart, rect));
+    return found != m_tallest.end() ? found->second : 0;
+}
+
+void LayoutText::draw(print::Canvas& canvas, const ui::Color& ink, bool bookColors, const std::function<bool(size_t)>& which) const
+{
+    const std::string& text = m_layout.text();
     // The lines a book draws with its text: under- and overlines beneath the letters, a
     // line-through over them; each where the face's file places it from the baseline its
     // first letter is drawn on, across the stretch, at least a point thick, in its own style
     // and colour (the text's where it names none; the reading mode's ink where the book's
     // colours are not shown).
-    const auto decorations = layout.decorationLines();
     auto drawDecorations = [&](bool through) {
         using Lines = lectoro::EPUBTextDecoration;
-        for (const auto& decoration : decorations) {
+        for (const auto& decoration : m_decorations) {
+            if (which && !which(decoration.byteStart))
+                continue;
             const ui::Font& font = decoration.face->font();
-            const double lineBox = tallest[lineAt(decoration.byteStart, decoration.rect)];
+            const double lineBox = tallestOf(decoration.byteStart, decoration.rect);
             const double top = decoration.rect.origin.y + (decoration.rect.size.height - lineBox) / 2
                 + (lineBox - ui::TextMetrics::lineHeight(font)) * 0.75;
             const double baseline = canvas.baselineOf(font, top, true);
@@ -144,7 +154,7 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
                     : look.color                    ? colorOfRgba(*look.color)
                                                     : decoration.color.value_or(ink);
                 const double thickness
-                    = std::max(1.0, look.thickness > 0 ? look.thickness * layout.style().fontSize : faceThickness);
+                    = std::max(1.0, look.thickness > 0 ? look.thickness * m_layout.style().fontSize : faceThickness);
                 const double middle = faceMiddle + side * (thickness - std::max(1.0, faceThickness)) / 2;
                 drawDecorationLine(canvas, { decoration.rect.minX(), decoration.rect.size.width }, middle, thickness, look.style, side, color);
             };
@@ -157,13 +167,15 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         }
     };
     drawDecorations(false);
-    for (const auto& run : runs) {
+    for (const auto& run : m_runs) {
+        if (which && !which(run.byteStart))
+            continue;
         print::TextStyle style { run.face->font(), bookColors ? run.color.value_or(ink) : ink, ui::TextAlignment::Left, false, true };
         // The tallest face's line box centred in the layout's line, as the canvas sets one
         // line; a smaller face lowered by its ascent's share of the difference (about three
         // quarters of a line box lie above the baseline).
         double lineHeight = ui::TextMetrics::lineHeight(style.font);
-        double lineBox = tallest[lineOf(run)];
+        double lineBox = tallestOf(run.byteStart, run.rect);
         ui::Point origin { run.rect.origin.x,
             run.rect.origin.y + (run.rect.size.height - lineBox) / 2 + (lineBox - lineHeight) * 0.75 };
         const std::string piece = run.drawn.empty() ? text.substr(run.byteStart, run.byteEnd - run.byteStart) : run.drawn;
@@ -180,6 +192,14 @@ void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const u
         canvas.drawLine(piece, style, origin, run.rect.size.width);
     }
     drawDecorations(true);
+}
+
+void drawLayoutText(const PageTextLayout& layout, print::Canvas& canvas, const ui::Color& ink, bool bookColors)
+{
+    // Tables' header rows drawn again where the page goes on with their rows.
+    for (const auto& header : layout.repeatedHeaders())
+        drawLayoutText(*header, canvas, ink, bookColors);
+    LayoutText(layout).draw(canvas, ink, bookColors);
 }
 
 } // namespace companion

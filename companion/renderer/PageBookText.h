@@ -9,6 +9,11 @@
 
 #include "platform/ui/Color.h"
 
+#include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
+
 namespace lectoro {
 class PXPageVO;
 }
@@ -30,6 +35,26 @@ bool pageImageShowsText(const lectoro::PXPageVO&);
 // `bookColors`: words the book colours are drawn in their colour, the rest in `ink`; else
 // every word is in `ink`.
 void drawLayoutText(const PageTextLayout&, print::Canvas&, const ui::Color& ink, bool bookColors = true);
+
+// The layout's words as drawLayoutText draws them, a part at a time: a fixed page's words
+// each at its turn among the boxes and pictures its CSS paints over and under them. `which`
+// picks the runs (and the lines drawn with the text) by the byte each starts at; empty, all.
+class LayoutText {
+public:
+    explicit LayoutText(const PageTextLayout&);
+    const std::vector<PageTextLayout::Run>& runs() const { return m_runs; }
+    void draw(print::Canvas&, const ui::Color& ink, bool bookColors, const std::function<bool(size_t byteStart)>& which = {}) const;
+
+private:
+    using Line = std::tuple<bool, double, double>;
+    Line lineAt(size_t byteStart, const ui::Rect&) const;
+    double tallestOf(size_t byteStart, const ui::Rect&) const;
+
+    const PageTextLayout& m_layout;
+    std::vector<PageTextLayout::Run> m_runs;
+    std::vector<PageTextLayout::DecorationLine> m_decorations;
+    std::map<Line, double> m_tallest;
+};
 
 // A line drawn with text (text-decoration) across the span, about `middle` (its centre),
 // `thickness` thick, in its style: `side` is where it lies from the letters (1 under them,

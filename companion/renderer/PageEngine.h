@@ -12,6 +12,7 @@
 // sides are built together from this header; the entry's name carries the interface's
 // version, so a module of another build is not taken for this one.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -86,6 +87,9 @@ struct Word {
     bool bold = false;
     bool italic = false;
     Rgba color;
+    // Where the word came in the engine's painting, counted with the fills, borders and
+    // pictures (Fill::painted): a box painted after it stands over it.
+    size_t painted = 0;
 };
 
 // A box the engine set lines of words in (a paragraph, a positioned div, a cell): its content
@@ -95,21 +99,45 @@ struct TextBlock {
     double lineHeight = 0;
 };
 
-// `painted` is where each fill and picture came in the engine's painting of the page (its
-// stacking and document order), counted over both: a box's background painted after a
-// picture stands over it. A picture the engine did not paint (outside the page) counts after
-// everything it did.
+// `painted` is where each fill, border, picture and word came in the engine's painting of the
+// page (its stacking and document order), counted over them all: a box's background painted
+// after a picture or a word stands over it. A picture or word the engine did not paint
+// (outside the page) counts after everything it did.
 struct PlacedPicture {
     size_t index = 0;
     Box box;
     size_t painted = 0;
 };
 
+// A rounded corner's radii across and down; the corners from the top left, clockwise.
+struct Corner {
+    double x = 0;
+    double y = 0;
+};
+using Corners = std::array<Corner, 4>;
+
 struct Fill {
     Box box;
     Rgba color;
     const void* picture = nullptr; // a Picture's handle
     Box pictureBox;
+    size_t painted = 0;
+    Corners corners;
+};
+
+enum class BorderStyle : uint8_t { None, Solid, Dashed, Dotted, Double, Groove, Ridge, Inset, Outset };
+
+struct BorderSide {
+    double width = 0;
+    BorderStyle style = BorderStyle::None;
+    Rgba color;
+};
+
+// A box's border: its sides from the top, clockwise, drawn inside `box` (the border box).
+struct Border {
+    Box box;
+    std::array<BorderSide, 4> sides;
+    Corners corners;
     size_t painted = 0;
 };
 
@@ -118,6 +146,7 @@ struct Answer {
     std::vector<TextBlock> blocks;
     std::vector<PlacedPicture> pictures;
     std::vector<Fill> fills;
+    std::vector<Border> borders;
 };
 
 // False when the engine could not read the document.
@@ -126,5 +155,5 @@ using LayOutFunction = bool (*)(const Request&, Answer&);
 } // namespace companion::pageengine
 
 // The module's one entry, looked up by this name.
-#define LECTORO_PAGE_ENGINE_ENTRY "lectoro_page_engine_lay_out_v3"
-extern "C" bool lectoro_page_engine_lay_out_v3(const companion::pageengine::Request&, companion::pageengine::Answer&);
+#define LECTORO_PAGE_ENGINE_ENTRY "lectoro_page_engine_lay_out_v4"
+extern "C" bool lectoro_page_engine_lay_out_v4(const companion::pageengine::Request&, companion::pageengine::Answer&);

@@ -1,7 +1,7 @@
 #include "companion/renderer/PagePainter.h"
 
 #include "companion/renderer/BookRenderer.h"
-#include "companion/renderer/FixedPageLayout.h"
+#include "companion/renderer/FixedPagePainting.h"
 #include "companion/renderer/PageBookText.h"
 #include "companion/renderer/RendererSupport.h"
 #include "companion/renderer/TextFaces.h"
@@ -152,6 +152,9 @@ struct PagePainter::Page {
     // The page image carries the page's words (set from the same layout): drawing them again
     // over it would blur them.
     bool imageShowsText = false;
+    // A fixed page's words are painted among its boxes and pictures (FixedPagePainting.h),
+    // before the reader's marks, which then darken what is under them as on a page image.
+    bool textInLayers = false;
     std::shared_ptr<const PageTextLayout> layout;
     // Where the page's text starts in the text the records count in (a reflowable page's
     // chapter), in UTF-16 units.
@@ -184,8 +187,6 @@ struct PagePainter::Page {
     void draw(print::Canvas&) const;
     // The boxes a flowing chapter's blocks draw: background, then border.
     void drawBlockBoxes(print::Canvas&) const;
-    void drawFixedPageLayers(print::Canvas&, const FixedPagePlacement&, const std::vector<PageTextLayout::PictureBox>&,
-        const std::function<void(const PageTextLayout::PictureBox&)>& drawPicture) const;
     void fillRange(print::Canvas&, TextRange, const ui::Color&) const;
     // A highlight laid on a range: as fillRange(), but a picture in the range stays seen,
     // tinted by the highlight's colour rather than hidden under it.
@@ -245,6 +246,7 @@ PagePainter::PagePainter(BookRenderer& renderer)
             page->selectedHitBytes = renderer.selectedSearchHitBytes(number);
         page->paper = paperOf(renderer.settings().readerMode);
         page->bookColors = renderer.settings().readerMode == 0 || (page->layout && page->layout->style().placement);
+        page->textInLayers = page->layout && page->layout->style().placement && !page->imageShowsText;
         if (pageBook) {
             for (const auto& record : renderer.protractorsOnPage(number)) {
                 if (record && !record->frame.isEmpty())
@@ -309,7 +311,7 @@ print::ViewPainter::ContentHook PagePainter::hook() const
 
 void PagePainter::Page::markText(print::Canvas& canvas, const ui::Rect& rect, const ui::Color& color) const
 {
-    if (imageShowsText)
+    if (imageShowsText || textInLayers)
         canvas.markRect(rect, color);
     else
         canvas.fillRect(rect, color);
@@ -323,7 +325,7 @@ void PagePainter::Page::fillRange(print::Canvas& canvas, TextRange range, const 
 
 void PagePainter::Page::highlightRange(print::Canvas& canvas, TextRange range, const ui::Color& color) const
 {
-    if (imageShowsText) {
+    if (imageShowsText || textInLayers) {
         fillRange(canvas, range, color);
         return;
     }
@@ -471,42 +473,6 @@ void PagePainter::Page::drawBlockBoxes(print::Canvas& canvas) const
     }
 }
 
-// A fixed page's backgrounds, as its CSS sets them, and its pictures, each at its turn in the
-// engine's painting: a box laid over a picture shows its colour on the picture.
-void PagePainter::Page::drawFixedPageLayers(print::Canvas& canvas, const FixedPagePlacement& placed,
-    const std::vector<PageTextLayout::PictureBox>& boxes,
-    const std::function<void(const PageTextLayout::PictureBox&)>& drawPicture) const
-{
-    auto paintedOf = [&](const PageTextLayout::PictureBox& box) {
-        auto found = std::find_if(placed.pictures.begin(), placed.pictures.end(),
-            [&](const FixedPagePlacement::Picture& picture) { return picture.index == box.picture; });
-        return found != placed.pictures.end() ? found->painted : std::numeric_limits<size_t>::max();
-    };
-    std::vector<std::pair<size_t, const PageTextLayout::PictureBox*>> inTurn;
-    inTurn.reserve(boxes.size());
-    for (const auto& box : boxes)
-        inTurn.emplace_back(paintedOf(box), &box);
-    std::stable_sort(inTurn.begin(), inTurn.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto drawFill = [&](const FixedPagePlacement::Fill& fill) {
-        if (fill.color)
-            canvas.fillRect(fill.rect, *fill.color);
-        auto decoded = fill.picture && pictures ? pictures->find(*fill.picture) : std::nullopt;
-        if (decoded && decoded->picture) {
-            canvas.save();
-            canvas.clipToRect(fill.rect);
-            canvas.drawPicture(*decoded->picture, fill.pictureRect, ui::ContentMode::ScaleToFill);
-            canvas.restore();
-        }
-    };
-    auto fill = placed.fills.begin();
-    for (const auto& [painted, box] : inTurn) {
-        for (; fill != placed.fills.end() && fill->painted < painted; ++fill)
-            drawFill(*fill);
-        drawPicture(*box);
-    }
-    std::for_each(fill, placed.fills.end(), drawFill);
-}
-
 void PagePainter::Page::draw(print::Canvas& canvas) const
 {
     const ui::Rect sheet { { 0, 0 }, size };
@@ -548,10 +514,12 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         }
     };
     const auto pictureBoxes = layout->pictureBoxes();
-    if (const auto& placed = layout->style().placement)
-        drawFixedPageLayers(canvas, *placed, pictureBoxes, drawPictureBox);
-    else
+    if (const auto& placed = layout->style().placement) {
+        const LayoutText words(*layout);
+        drawFixedPageLayers(canvas, { *placed, pictureBoxes, drawPictureBox, pictures.get(), textInLayers ? &words : nullptr, paper.ink });
+    } else {
         std::for_each(pictureBoxes.begin(), pictureBoxes.end(), drawPictureBox);
+    }
 
     // Read aloud: the sentence under the word being read.
     if (auto color = colorOf(overlay.sentenceColor)) {
@@ -642,7 +610,8 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     }
 
     if (!(imageDrawn && imageShowsText)) {
-        drawLayoutText(*layout, canvas, paper.ink, bookColors);
+        if (!textInLayers)
+            drawLayoutText(*layout, canvas, paper.ink, bookColors);
         drawListMarkers(*layout, canvas, paper.ink, bookColors);
         drawHighlightedWordsInInk(canvas);
     }

@@ -193,6 +193,12 @@ void Canvas::clipToRect(const ui::Rect& rect, double cornerRadius)
     cairo.cairo_clip(m_cr);
 }
 
+void Canvas::clipToPath(const ui::BezierPath& path)
+{
+    addBezierPath(m_cr, path);
+    cairo.cairo_clip(m_cr);
+}
+
 void Canvas::beginGroup()
 {
     cairo.cairo_push_group(m_cr);

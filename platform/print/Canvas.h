@@ -112,6 +112,9 @@ public:
     void scale(double sx, double sy);
     void concat(const ui::AffineTransform&);
     void clipToRect(const ui::Rect&, double cornerRadius = 0);
+    // Inside the path by the nonzero rule: a ring is an outer outline and an inner one
+    // running the other way.
+    void clipToPath(const ui::BezierPath&);
     // What is drawn between the two is composited at once with the opacity, so
     // overlapping parts of a translucent view do not show through each other.
     void beginGroup();

@@ -21,7 +21,51 @@ namespace {
 
 using companiontest::xhtmlChapter;
 
-class InlineDrawingJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> { };
+class InlineDrawingJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    // The book in the folder opened as held, a picture of its first page taken.
+    struct Shown {
+        std::shared_ptr<ReaderViewController> reader;
+        std::shared_ptr<companion::BookRenderer> renderer;
+        int64_t page = 0;
+        std::shared_ptr<const companion::PageTextLayout> layout;
+    };
+    Shown openChapter(const std::string& folder, const std::string& step)
+    {
+        Shown shown;
+        shown.reader = openFolder(folder, GetParam().idiom);
+        if (!shown.reader)
+            return shown;
+        holdAs(GetParam().orientation);
+        settle();
+        picture(step);
+        shown.renderer = std::dynamic_pointer_cast<companion::BookRenderer>(shown.reader->rendererView());
+        if (!shown.renderer || !shown.renderer->isBookLoaded())
+            return shown;
+        shown.page = shown.renderer->getActivePages().front().fileIndex;
+        if (auto layout = shown.renderer->shownPageLayout(shown.page))
+            shown.layout = layout->layout;
+        return shown;
+    }
+
+    // The colour painted at a point of a drawing (in its viewBox's units) whose box is `box`.
+    static std::array<int, 3> paintedInDrawing(const Shown& shown, const ui::Rect& box, ui::Size viewBox, ui::Point at)
+    {
+        const ui::Size pageSize = shown.layout->pageSize();
+        const ui::Size onScreen = shown.renderer->pageView(shown.page)->bounds().size;
+        return companiontest::paintedAt(*shown.renderer, shown.page,
+            { (box.minX() + at.x * box.width() / viewBox.width) * onScreen.width / pageSize.width,
+                (box.minY() + at.y * box.height() / viewBox.height) * onScreen.height / pageSize.height });
+    }
+};
+
+bool nearColour(std::array<int, 3> got, std::array<int, 3> want)
+{
+    for (size_t index = 0; index < 3; ++index)
+        if (std::abs(got[index] - want[index]) > 4)
+            return false;
+    return true;
+}
 
 TEST_P(InlineDrawingJourney, AnSvgInAChapterIsDrawnWholeWhereItStands)
 {
@@ -42,17 +86,9 @@ TEST_P(InlineDrawingJourney, AnSvgInAChapterIsDrawnWholeWhereItStands)
     companiontest::writeMiniEpub(folder.path(), book);
     companiontest::writeColourPicture(folder.path() / "OEBPS/band.png", 80, 20, 0.5, 0.1, 0.6);
 
-    auto reader = openFolder(folder.string(), GetParam().idiom);
-    ASSERT_TRUE(reader);
-    holdAs(GetParam().orientation);
-    settle();
-    picture("chapter");
-    auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
-    ASSERT_TRUE(renderer && renderer->isBookLoaded());
-    const int64_t page = renderer->getActivePages().front().fileIndex;
-    auto shownPage = renderer->shownPageLayout(page);
-    ASSERT_TRUE(shownPage);
-    const auto* layout = shownPage->layout.get();
+    const Shown opened = openChapter(folder.string(), "chapter");
+    ASSERT_TRUE(opened.layout);
+    const auto* layout = opened.layout.get();
     EXPECT_EQ(layout->text().find("HIGHWATER"), std::string::npos) << "the drawing's words are not prose";
     EXPECT_EQ(layout->text().find("tide chart"), std::string::npos);
     ASSERT_EQ(layout->pictureBoxes().size(), 2u) << "each svg one picture";
@@ -65,27 +101,41 @@ TEST_P(InlineDrawingJourney, AnSvgInAChapterIsDrawnWholeWhereItStands)
     EXPECT_NEAR(chart.midX(), columnLeft + columnWidth / 2, 1.5) << "in the middle of its column";
     EXPECT_GT(mark.minY(), chart.maxY()) << "the mark in the sentence after the chart";
 
-    const ui::Size pageSize = layout->pageSize();
-    const ui::Size shown = renderer->pageView(page)->bounds().size;
-    auto inChart = [&](double x, double y) {
-        return companiontest::paintedAt(*renderer, page,
-            { (chart.minX() + x * chart.width() / 240) * shown.width / pageSize.width,
-                (chart.minY() + y * chart.height() / 160) * shown.height / pageSize.height });
-    };
-    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
-        for (size_t index = 0; index < 3; ++index)
-            if (std::abs(got[index] - want[index]) > 4)
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(near(inChart(60, 110), { 0xc0, 0x20, 0x20 })) << "the red bar";
-    EXPECT_TRUE(near(inChart(170, 50), { 0x20, 0x60, 0xc0 })) << "the blue circle";
-    EXPECT_TRUE(near(inChart(10, 10), { 0xe8, 0xd8, 0xa0 })) << "the chart's ground";
-    EXPECT_TRUE(near(inChart(170, 120), { 128, 26, 153 })) << "the picture the chart names, at its place";
-    EXPECT_TRUE(near(companiontest::paintedAt(*renderer, page,
-                         { mark.midX() * shown.width / pageSize.width, mark.midY() * shown.height / pageSize.height }),
-        { 0x20, 0xa0, 0x40 }))
+    auto inChart = [&](double x, double y) { return paintedInDrawing(opened, chart, { 240, 160 }, { x, y }); };
+    EXPECT_TRUE(nearColour(inChart(60, 110), { 0xc0, 0x20, 0x20 })) << "the red bar";
+    EXPECT_TRUE(nearColour(inChart(170, 50), { 0x20, 0x60, 0xc0 })) << "the blue circle";
+    EXPECT_TRUE(nearColour(inChart(10, 10), { 0xe8, 0xd8, 0xa0 })) << "the chart's ground";
+    EXPECT_TRUE(nearColour(inChart(170, 120), { 128, 26, 153 })) << "the picture the chart names, at its place";
+    EXPECT_TRUE(nearColour(paintedInDrawing(opened, mark, mark.size, { mark.width() / 2, mark.height() / 2 }), { 0x20, 0xa0, 0x40 }))
         << "the mark in its line";
+}
+
+// The chapter's own sheets colour its drawings' shapes, as a page's do: a class styled in
+// the chapter's <style> and one in its linked sheet.
+TEST_P(InlineDrawingJourney, AnSvgsShapesTakeTheChaptersRules)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items.emplace_back("one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter(R"(<p>The buoys marked the channel, red to port and green to starboard.</p>)"
+                     R"(<svg xmlns="http://www.w3.org/2000/svg" style="display: block; margin: 1em auto" width="240")"
+                     R"( height="120" viewBox="0 0 240 120"><rect width="240" height="120" fill="#f4f0e0"/>)"
+                     R"(<circle class="mark" cx="60" cy="60" r="40"/><circle class="buoy" cx="180" cy="60" r="40"/></svg>)"
+                     R"(<p>Between them the water was deep enough.</p>)",
+            R"(<link rel="stylesheet" href="chart.css"/><style>.mark { fill: #c00; }</style>)"));
+    book.items.emplace_back("css", "chart.css", "text/css", "svg .buoy { fill: #008040; stroke: #003020; stroke-width: 6; }");
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    const Shown opened = openChapter(folder.string(), "styled-drawing");
+    ASSERT_TRUE(opened.layout);
+    ASSERT_EQ(opened.layout->pictureBoxes().size(), 1u);
+    const ui::Rect chart = opened.layout->pictureBoxes()[0].rect;
+    auto inChart = [&](double x, double y) { return paintedInDrawing(opened, chart, { 240, 120 }, { x, y }); };
+    EXPECT_TRUE(nearColour(inChart(60, 60), { 0xcc, 0, 0 })) << "the circle the chapter's <style> fills";
+    EXPECT_TRUE(nearColour(inChart(180, 60), { 0, 0x80, 0x40 })) << "the circle the linked sheet fills";
+    EXPECT_TRUE(nearColour(inChart(180, 21), { 0, 0x30, 0x20 })) << "and strokes";
+    EXPECT_TRUE(nearColour(inChart(120, 10), { 0xf4, 0xf0, 0xe0 })) << "the chart's own ground";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, InlineDrawingJourney, everyHeldDevice(), heldDeviceName);

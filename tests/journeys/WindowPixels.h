@@ -3,6 +3,7 @@
 // The colour at a point of the key window, in a picture of it painted as the journey pictures
 // are (companion::writeWindowPicture): what a person sees there.
 
+#include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PagePainter.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Environment.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,22 @@ inline std::vector<std::optional<ui::Color>> windowPixelsAt(const std::vector<ui
 inline std::optional<ui::Color> windowPixelAt(ui::Point point)
 {
     return windowPixelsAt({ point }).front();
+}
+
+// Where a point of a page (in the page's own points, its layout's) is in the window, as the
+// renderer shows the page now; empty when the page is not shown.
+inline std::function<ui::Point(ui::Point)> pageToWindow(companion::BookRenderer& renderer, int64_t page)
+{
+    const auto* layout = renderer.textLayoutForPage(page);
+    auto frame = renderer.pageFrameInView(page);
+    if (!layout || !frame || layout->pageSize().width <= 0)
+        return {};
+    const double scale = frame->size.width / layout->pageSize().width;
+    auto view = renderer.view();
+    return [view, scale, origin = frame->origin](ui::Point onPage) {
+        const ui::Point inView { origin.x + onPage.x * scale, origin.y + onPage.y * scale };
+        return view->convertRectTo({ inView, { 0, 0 } }, nullptr).origin;
+    };
 }
 
 } // namespace lectoro::journeys

@@ -76,6 +76,26 @@ Rgba rgbaOf(const litehtml::web_color& color)
     return { color.red, color.green, color.blue, color.alpha };
 }
 
+Corners cornersOf(const litehtml::border_radiuses& radii)
+{
+    auto corner = [](int x, int y) { return Corner { static_cast<double>(std::max(x, 0)), static_cast<double>(std::max(y, 0)) }; };
+    return { corner(radii.top_left_x, radii.top_left_y), corner(radii.top_right_x, radii.top_right_y),
+        corner(radii.bottom_right_x, radii.bottom_right_y), corner(radii.bottom_left_x, radii.bottom_left_y) };
+}
+
+BorderSide sideOf(const litehtml::border& side)
+{
+    // By litehtml's border_style: none, hidden, dotted, dashed, solid, double, groove, ridge,
+    // inset, outset.
+    static constexpr BorderStyle styles[] = { BorderStyle::None, BorderStyle::None, BorderStyle::Dotted, BorderStyle::Dashed,
+        BorderStyle::Solid, BorderStyle::Double, BorderStyle::Groove, BorderStyle::Ridge, BorderStyle::Inset,
+        BorderStyle::Outset };
+    const auto at = static_cast<size_t>(side.style);
+    if (at >= std::size(styles) || styles[at] == BorderStyle::None)
+        return {};
+    return { static_cast<double>(std::max(side.width, 0)), styles[at], rgbaOf(side.color) };
+}
+
 // The engine's host: the reader's faces, the pictures the chapter's source holds, and a
 // record of what the engine paints (fills and the colour of each word) instead of painting it.
 class Host final : public litehtml::document_container {
@@ -98,7 +118,13 @@ public:
     }
 
     std::vector<Fill> fills;
-    std::map<std::pair<int, int>, litehtml::web_color> inkAt;
+    std::vector<Border> borders;
+    // Each word the engine painted, by where it stands: its colour and its turn.
+    struct Ink {
+        litehtml::web_color color;
+        size_t painted = 0;
+    };
+    std::map<std::pair<int, int>, Ink> inkAt;
     // The pictures the page sets as img: the engine paints them as backgrounds, which are
     // drawn as pictures of the page instead, at their turn among the fills (`painted`).
     std::vector<litehtml::position> imageBoxes;
@@ -145,7 +171,7 @@ public:
     void draw_text(litehtml::uint_ptr, const char*, litehtml::uint_ptr, litehtml::web_color color,
         const litehtml::position& at) override
     {
-        inkAt[{ at.x, at.y }] = color;
+        inkAt[{ at.x, at.y }] = { color, painted++ };
     }
     int pt_to_px(int pt) const override { return static_cast<int>(std::round(pt * 96.0 / 72.0)); }
     int get_default_font_size() const override { return 16; }
@@ -178,11 +204,24 @@ public:
                 static_cast<double>(paint.image_size.width), static_cast<double>(paint.image_size.height) };
         }
         if (fill.color.alpha != 0 || fill.picture) {
+            fill.corners = cornersOf(paint.border_radius);
             fill.painted = painted++;
             fills.push_back(fill);
         }
     }
-    void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override { }
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders& drawn, const litehtml::position& at, bool) override
+    {
+        Border border;
+        border.box = boxOf(at);
+        border.sides = { sideOf(drawn.top), sideOf(drawn.right), sideOf(drawn.bottom), sideOf(drawn.left) };
+        const bool shows = std::any_of(border.sides.begin(), border.sides.end(),
+            [](const BorderSide& side) { return side.width > 0 && side.color.alpha != 0; });
+        if (!shows || at.width <= 0 || at.height <= 0)
+            return;
+        border.corners = cornersOf(drawn.radius);
+        border.painted = painted++;
+        borders.push_back(border);
+    }
     void set_caption(const char*) override { }
     void set_base_url(const char*) override { }
     void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override { }
@@ -303,8 +342,9 @@ private:
         }
         // Only a colour the page's CSS sets: else the reading mode's ink, as on other pages.
         auto ink = m_host.inkAt.find({ box.x, box.y });
+        placed.painted = ink != m_host.inkAt.end() ? ink->second.painted : m_host.painted;
         if (ink != m_host.inkAt.end() && element.get_style_property("color", true, nullptr))
-            placed.color = rgbaOf(ink->second);
+            placed.color = rgbaOf(ink->second.color);
         placed.block = blockOf(element);
         m_answer.words.push_back(placed);
         m_cursor = placed.byteEnd;
@@ -388,6 +428,7 @@ bool layOut(const Request& request, Answer& answer)
         }
     }
     answer.fills = std::move(host.fills);
+    answer.borders = std::move(host.borders);
     return true;
 }
 
@@ -398,7 +439,7 @@ bool layOut(const Request& request, Answer& answer)
 // Nothing thrown inside the engine may cross this entry: the module and its caller need not
 // share one C++ runtime (a program may link its own), so neither could unwind the other's
 // frames. A page the engine could not lay out is a page it could not read.
-extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_out_v3(
+extern "C" __attribute__((visibility("default"))) bool lectoro_page_engine_lay_out_v4(
     const companion::pageengine::Request& request, companion::pageengine::Answer& answer)
 {
     try {

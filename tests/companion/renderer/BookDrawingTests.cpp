@@ -363,6 +363,78 @@ TEST(BookDrawing, AnSvgInAChapterIsDrawnWholeWhereItStands)
     EXPECT_EQ(painted.at(mark.center()), (std::array<int, 3> { 0, 0, 255 })) << "the inline svg's shape";
 }
 
+// An svg in a chapter takes the fills and strokes the chapter's sheets give its shapes, from
+// its <style> and from a linked sheet (a selector reaching an element outside the svg too),
+// over its shapes' own fill attributes; its own <style> and a shape's style attribute still
+// win, as in a page.
+TEST(BookDrawing, AnSvgInAChapterTakesTheChaptersRulesForItsShapes)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    const std::string head = R"(<link rel="stylesheet" href="book.css"/><style>.mark { fill: #cc0000; })"
+                             R"( .own { fill: #000000; } .inline { fill: #000000; }</style>)";
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+                       xhtmlChapter(R"(<p>The chart.</p><div class="figure">)"
+                                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="100" viewBox="0 0 400 100">)"
+                                    R"(<style>.own { fill: #ff00ff; }</style>)"
+                                    R"(<circle class="mark" cx="50" cy="50" r="40"/>)"
+                                    R"(<rect class="panel" x="110" y="10" width="80" height="80" fill="#000000"/>)"
+                                    R"(<rect class="own" x="210" y="10" width="80" height="80"/>)"
+                                    R"(<rect class="inline" x="310" y="10" width="80" height="80" style="fill: #ffff00"/>)"
+                                    R"(</svg></div>)",
+                           head) },
+        { "css", "book.css", "text/css",
+            "div.figure rect.panel { fill: #00cc00; stroke: #0000cc; stroke-width: 10; }" } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    ui::EnvironmentScope environment;
+    auto [owner, renderer] = openOnTablet(folder);
+    const auto* layout = renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const auto boxes = layout->pictureBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const ui::Rect chart = boxes[0].rect;
+    ASSERT_EQ(chart.size, (ui::Size { 400, 100 }));
+    renderer->pictures()->waitForDecoding();
+    Painted painted = paintPage(*renderer, 0);
+    auto at = [&](double x, double y) { return painted.at({ chart.minX() + x, chart.minY() + y }); };
+    const struct {
+        const char* what;
+        ui::Point point;
+        std::array<int, 3> painted;
+    } points[] = {
+        { "a circle filled by the chapter's <style>", { 50, 50 }, { 0xcc, 0, 0 } },
+        { "a rect filled by the linked sheet over its own fill", { 150, 50 }, { 0, 0xcc, 0 } },
+        { "and stroked by it", { 112, 50 }, { 0, 0, 0xcc } },
+        { "the drawing's own <style> over the chapter's", { 250, 50 }, { 255, 0, 255 } },
+        { "a shape's own style attribute over both", { 350, 50 }, { 255, 255, 0 } },
+    };
+    for (const auto& point : points)
+        EXPECT_EQ(at(point.point.x, point.point.y), point.painted) << point.what;
+}
+
+// A hostile sheet adds little to a drawing: a value past any drawing's need is left off, and
+// what the rules add to one drawing is bounded however many shapes they reach.
+TEST(BookDrawing, WhatAChaptersRulesAddToADrawingIsBounded)
+{
+    std::string shapes;
+    for (int index = 0; index < 3000; ++index)
+        shapes += R"(<rect class="s" width="1" height="1"/>)";
+    std::string sheet = ".s { fill: #123456; stroke: #654321; stroke-width: 3; stroke-dasharray: "
+        + std::string(200, '1') + "; stroke-linejoin: round; stroke-linecap: round; fill-opacity: 0.5; }"
+        + " .t { fill: " + std::string(5000, 'x') + "; }";
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)" + shapes
+        + R"(<circle class="t" r="5"/></svg>)";
+    const auto text = companion::extractXhtmlText(xhtmlChapter("<p>x</p>" + svg, "<style>" + sheet + "</style>"));
+    ASSERT_EQ(text.pictures.size(), 1u);
+    ASSERT_TRUE(text.pictures[0].drawing);
+    const std::string& markup = text.pictures[0].drawing->markup;
+    EXPECT_NE(markup.find(R"(fill="#123456")"), std::string::npos) << "the rules reach the shapes";
+    EXPECT_LT(markup.size(), svg.size() + 80 * 1024) << "what they add is bounded";
+    EXPECT_EQ(markup.find("xxxxx"), std::string::npos) << "a value past any drawing's need is left off";
+}
+
 // Where the drawing cannot be taken whole, the pictures an svg holds are shown each on its own,
 // as before; its words are still never prose.
 TEST(BookDrawing, AnSvgInAChapterNotDrawnWholeShowsItsPicturesAlone)

@@ -483,4 +483,123 @@ TEST(FixedPageCss, BoxesPlacedOverAPictureShowOnIt)
     EXPECT_GT(pixelsInside(*shown.renderer, words, [](const Rgb& rgb) { return rgb[0] < 80 && rgb[1] < 80 && rgb[2] < 80; }), 20);
 }
 
+int darkInside(companion::BookRenderer& renderer, const ui::Rect& onPage)
+{
+    return pixelsInside(renderer, onPage, [](const Rgb& rgb) { return rgb[0] < 80 && rgb[1] < 80 && rgb[2] < 80; });
+}
+
+// Words take their turn among the page's boxes and pictures: a box the page lays over a word
+// later hides it, a word raised over a box stays on it, and a caption's words on its
+// backdrop over a full-page picture show, while a later overlay hides a second caption.
+TEST(FixedPageCss, WordsArePaintedAtTheirTurnAmongBoxesAndPictures)
+{
+    auto folder = writeOnePage("body { margin: 0; width: 600px; height: 800px; position: relative; }"
+                               " p, div { position: absolute; margin: 0; font-size: 30px; color: #000000; }"
+                               " img { position: absolute; left: 0; top: 0; width: 600px; height: 800px; }"
+                               " .caption { left: 40px; top: 40px; width: 300px; height: 50px; background: #ffffff; }"
+                               " .covered { left: 40px; top: 200px; width: 300px; height: 50px; }"
+                               " .cover { left: 20px; top: 180px; width: 400px; height: 100px; background: #00ff00; }"
+                               " .raised { left: 40px; top: 350px; width: 300px; height: 50px; z-index: 2; }"
+                               " .under { left: 20px; top: 330px; width: 400px; height: 100px; background: #ffff00; z-index: 1; }"
+                               " .hidden { left: 40px; top: 600px; width: 300px; height: 50px; background: #ffffff; }"
+                               " .overlay { left: 0; top: 550px; width: 600px; height: 250px; background: #0000ff; }",
+        R"(<img src="full.png" alt="full"/><p class="caption">Caption words</p>)"
+        R"(<p class="covered">Covered word</p><div class="cover"></div>)"
+        R"(<p class="raised">Raised word</p><div class="under"></div>)"
+        R"(<p class="hidden">Hidden caption</p><div class="overlay"></div>)",
+        "full.png", { 60, 80 });
+
+    ui::EnvironmentScope environment;
+    auto shown = openPlaced(*folder);
+    const auto* layout = shown.renderer->textLayoutForPage(0);
+    ASSERT_TRUE(layout);
+    const struct {
+        const char* word;
+        bool drawn;
+    } words[] = { { "Caption", true }, { "Covered", false }, { "Raised", true }, { "Hidden", false } };
+    for (const auto& word : words) {
+        const ui::Rect box = layout->rectForRange(rangeOf(*layout, word.word));
+        ASSERT_GT(box.size.width, 10) << word.word;
+        if (word.drawn)
+            EXPECT_GT(darkInside(*shown.renderer, box), 20) << word.word << " is drawn";
+        else
+            EXPECT_EQ(darkInside(*shown.renderer, box), 0) << word.word << " is covered";
+    }
+    EXPECT_EQ(paintedOnPage(*shown.renderer, { 30, 190 }), (Rgb { 0, 255, 0 })) << "the cover";
+    EXPECT_EQ(paintedOnPage(*shown.renderer, { 30, 340 }), (Rgb { 255, 255, 0 })) << "the box under the raised word";
+    EXPECT_EQ(paintedOnPage(*shown.renderer, { 550, 700 }), (Rgb { 0, 0, 255 })) << "the overlay";
+    EXPECT_EQ(paintedOnPage(*shown.renderer, { 550, 500 }), (Rgb { 255, 0, 0 })) << "the picture";
+
+    // The reader's marks stay over what the page paints: a highlight on a covered word
+    // shows on the box over it.
+    auto highlight = std::make_shared<lectoro::SDKHighlightVO>();
+    highlight->pageIdentifier = "0";
+    const auto covered = rangeOf(*layout, "Covered");
+    highlight->startIndex = covered.start;
+    highlight->endIndex = covered.end;
+    highlight->backgroundColor = "#FF00FF";
+    shown.renderer->drawHighlights({ highlight }, 0);
+    const ui::Rect coveredBox = layout->rectForRange(covered);
+    EXPECT_NE(paintedOnPage(*shown.renderer, { coveredBox.midX(), coveredBox.midY() }), (Rgb { 0, 255, 0 }));
+}
+
+// Borders as the page's CSS draws them: each side in its own colour, the styles, the width
+// of each side, a rounded corner, and a border laid over a picture at its turn.
+TEST(FixedPageCss, BordersAreDrawnInTheirWidthsStylesAndColours)
+{
+    auto folder = writeOnePage("body { margin: 0; width: 600px; height: 800px; position: relative; background: #ffffff; }"
+                               " div { position: absolute; width: 180px; height: 120px; }"
+                               " img { position: absolute; left: 400px; top: 600px; width: 200px; height: 200px; }"
+                               " .sides { left: 20px; top: 20px; border-style: solid; border-width: 6px 8px 10px 12px;"
+                               " border-color: #0000ff #00ff00 #ff0000 #000000; }"
+                               " .dashed { left: 300px; top: 20px; border: 6px dashed #ff0000; }"
+                               " .dotted { left: 20px; top: 220px; border: 6px dotted #0000ff; }"
+                               " .double { left: 300px; top: 220px; border: 9px double #000000; }"
+                               " .round { left: 20px; top: 420px; border: 6px solid #00ff00; border-radius: 40px; background: #ffff00; }"
+                               " .framed { left: 420px; top: 620px; width: 100px; height: 100px; border: 8px solid #0000ff; }",
+        R"(<div class="sides"></div><div class="dashed"></div><div class="dotted"></div><div class="double"></div>)"
+        R"(<div class="round"></div><img src="red.png" alt="red"/><div class="framed"></div>)",
+        "red.png", { 20, 20 });
+
+    ui::EnvironmentScope environment;
+    auto shown = openPlaced(*folder);
+    constexpr Rgb white { 255, 255, 255 }, black { 0, 0, 0 }, red { 255, 0, 0 }, green { 0, 255, 0 }, blue { 0, 0, 255 };
+    const struct {
+        const char* what;
+        ui::Point at;
+        Rgb painted;
+    } points[] = {
+        { "the top side", { 110, 23 }, blue },
+        { "the right side, 8 wide", { 20 + 12 + 180 + 4, 80 }, green },
+        { "the bottom side, 10 wide", { 110, 20 + 6 + 120 + 5 }, red },
+        { "the left side, 12 wide", { 26, 80 }, black },
+        { "inside the sides", { 110, 80 }, white },
+        { "a double border's outer line", { 390, 221.5 }, black },
+        { "its gap", { 390, 224.5 }, white },
+        { "its inner line", { 390, 227.5 }, black },
+        { "a rounded border along its side", { 110, 423 }, green },
+        { "its box inside", { 110, 480 }, { 255, 255, 0 } },
+        { "outside its rounded corner", { 23, 423 }, white },
+        { "a border over the picture", { 470, 624 }, blue },
+        { "the picture inside it", { 470, 670 }, red },
+    };
+    for (const auto& point : points)
+        EXPECT_EQ(paintedOnPage(*shown.renderer, point.at), point.painted) << point.what;
+    // Dashes and dots leave gaps along their side; both sides are drawn.
+    const struct {
+        const char* what;
+        ui::Rect band;
+        bool (*inked)(const Rgb&);
+    } broken[] = {
+        { "dashed", { { 320, 21 }, { 150, 4 } }, [](const Rgb& rgb) { return rgb[0] > 200 && rgb[1] < 60; } },
+        { "dotted", { { 40, 222 }, { 150, 2 } }, [](const Rgb& rgb) { return rgb[2] > 200 && rgb[0] < 60; } },
+    };
+    for (const auto& side : broken) {
+        const int inked = pixelsInside(*shown.renderer, side.band, side.inked);
+        const int all = static_cast<int>(side.band.size.width * shownScale) * static_cast<int>(side.band.size.height * shownScale);
+        EXPECT_GT(inked, all / 4) << side.what;
+        EXPECT_LT(inked, all * 9 / 10) << side.what << " leaves gaps";
+    }
+}
+
 } // namespace fixedpagecss
