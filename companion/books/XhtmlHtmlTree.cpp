@@ -45,9 +45,9 @@ const char* svgSpelling(const char* lowered, const std::string_view (&names)[cou
     return lowered;
 }
 
-const char* text(const xmlChar* characters)
+const char* xmlCharacters(const xmlChar* read)
 {
-    return characters ? reinterpret_cast<const char*>(characters) : "";
+    return read ? reinterpret_cast<const char*>(read) : "";
 }
 
 std::string_view localName(const char* name)
@@ -62,7 +62,7 @@ std::string attributeValue(const xmlAttr* attribute)
     std::string value;
     for (const xmlNode* part = attribute->children; part; part = part->next) {
         if (part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE)
-            value += text(part->content);
+            value += xmlCharacters(part->content);
     }
     return value;
 }
@@ -73,18 +73,18 @@ pugi::xml_node copyNode(const xmlNode* node, pugi::xml_node parent, bool inSvg)
 {
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
         auto made = parent.append_child(pugi::node_pcdata);
-        made.set_value(text(node->content));
+        made.set_value(xmlCharacters(node->content));
         return made;
     }
     if (node->type != XML_ELEMENT_NODE || !node->name)
         return {};
-    const char* name = text(node->name);
+    const char* name = xmlCharacters(node->name);
     inSvg = inSvg || localName(name) == "svg";
     auto element = parent.append_child(inSvg ? svgSpelling(name, svgElementNames) : name);
     for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
         if (!attribute->name)
             continue;
-        const char* attributeName = text(attribute->name);
+        const char* attributeName = xmlCharacters(attribute->name);
         element.append_attribute(inSvg ? svgSpelling(attributeName, svgAttributeNames) : attributeName)
             .set_value(attributeValue(attribute).c_str());
     }
@@ -102,7 +102,7 @@ void copyTree(const xmlDoc* parsed, pugi::xml_document& into)
     while (node) {
         pugi::xml_node made = copyNode(node, parent, svgDepth > 0);
         if (made.type() == pugi::node_element && node->children) {
-            if (localName(text(node->name)) == "svg")
+            if (localName(xmlCharacters(node->name)) == "svg")
                 ++svgDepth;
             parent = made;
             node = node->children;
@@ -113,7 +113,7 @@ void copyTree(const xmlDoc* parsed, pugi::xml_document& into)
             if (!node || node == top)
                 return;
             parent = parent.parent();
-            if (svgDepth > 0 && localName(text(node->name)) == "svg")
+            if (svgDepth > 0 && localName(xmlCharacters(node->name)) == "svg")
                 --svgDepth;
         }
         node = node->next;
