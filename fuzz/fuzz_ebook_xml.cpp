@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)loaded.getThumbnailData();
     }
     auto extracted = companion::extractXhtmlText(text);
+    // A chapter read as HTML gives the same text every time: stored positions count in it.
+    if (extracted.readAsHtml && companion::extractXhtmlText(text).text != extracted.text)
+        std::abort();
     for (const auto& [id, offset] : extracted.anchors) {
         if (offset > extracted.text.size() + 1)
             std::abort();

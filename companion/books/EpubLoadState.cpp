@@ -263,6 +263,12 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     // A page that may be laid out at its own size keeps its markup and what it names.
     auto kept = std::make_shared<lectoro::EPUBFixedPageSource>();
     auto extracted = extractXhtmlText(content.value(), resourcesOf(path, kept.get()));
+    if (extracted.readAsHtml) {
+        // Said once a chapter: a chapter file is parsed once while its book is open.
+        const std::string line = path + " is not well-formed XML; read as HTML";
+        std::fprintf(stderr, "epub: %s\n", line.c_str());
+        lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
+    }
     {
         std::lock_guard lock(m_mutex);
         ++counters.chaptersParsed;

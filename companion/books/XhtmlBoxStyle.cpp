@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -158,8 +159,10 @@ std::optional<uint32_t> functionalColor(std::string_view value)
     return rgba(channels[0], channels[1], channels[2], alpha);
 }
 
-std::optional<double> boxLength(std::string_view value, bool borderWidth)
+std::optional<double> boxLength(std::string_view value, bool borderWidth, CssUnit* unit = nullptr)
 {
+    if (unit)
+        *unit = CssUnit::Pixels;
     if (borderWidth) {
         if (value == "thin")
             return 1;
@@ -168,8 +171,9 @@ std::optional<double> boxLength(std::string_view value, bool borderWidth)
         if (value == "thick")
             return 5;
     }
-    if (auto length = cssLength(value); length && *length >= 0)
-        return std::min(*length, 400.0);
+    // At most 400 pixels, or 25 ems (400 pixels at the medium size).
+    if (auto length = cssLength(value, nullptr, unit); length && *length >= 0)
+        return std::min(*length, unit && *unit != CssUnit::Pixels ? 25.0 : 400.0);
     return std::nullopt;
 }
 
@@ -246,13 +250,15 @@ size_t sideOf(std::string_view suffix)
 void setBorder(CssStyle& style, std::string_view value, size_t firstSide, size_t lastSide)
 {
     std::optional<double> width;
+    CssUnit widthUnit = CssUnit::Pixels;
     std::optional<CssBorderStyle> drawn;
     std::optional<uint32_t> color;
     for (auto part : valuesOf(value)) {
+        CssUnit unit = CssUnit::Pixels;
         if (auto lineStyle = borderStyleOf(part))
             drawn = lineStyle;
-        else if (auto length = boxLength(part, true))
-            width = length;
+        else if (auto length = boxLength(part, true, &unit))
+            std::tie(width, widthUnit) = std::pair { length, unit };
         else if (auto read = cssColor(part))
             color = read;
         else if (part != "currentcolor")
@@ -261,6 +267,7 @@ void setBorder(CssStyle& style, std::string_view value, size_t firstSide, size_t
     // A shorthand resets what it leaves out: a medium width, no style, the text's colour.
     for (size_t side = firstSide; side <= lastSide; ++side) {
         style.borderWidth[side] = width.value_or(3);
+        style.borderWidthUnit[side] = width ? widthUnit : CssUnit::Pixels;
         style.borderStyle[side] = drawn.value_or(CssBorderStyle::None);
         style.borderColor[side] = color;
     }
@@ -268,7 +275,7 @@ void setBorder(CssStyle& style, std::string_view value, size_t firstSide, size_t
 
 } // namespace
 
-std::optional<double> cssLength(std::string_view value, std::optional<double>* percent)
+std::optional<double> cssLength(std::string_view value, std::optional<double>* percent, CssUnit* unitRead)
 {
     double number = 0;
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -279,10 +286,16 @@ std::optional<double> cssLength(std::string_view value, std::optional<double>* p
         unit.pop_back();
     for (char& c : unit)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (unitRead)
+        *unitRead = CssUnit::Pixels;
     if (unit.empty() || unit == "px")
         return number;
-    if (unit == "em" || unit == "rem")
-        return number * 16;
+    if (unit == "em" || unit == "rem") {
+        if (!unitRead)
+            return number * 16;
+        *unitRead = unit == "em" ? CssUnit::Em : CssUnit::Rem;
+        return number;
+    }
     if (unit == "pt")
         return number * 4 / 3;
     if (unit == "%" && percent) {
@@ -290,6 +303,32 @@ std::optional<double> cssLength(std::string_view value, std::optional<double>* p
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+void resolveFontLengths(CssStyle& css, double fontScale, double rootScale)
+{
+    // Pixels at the medium size per em (rem); what is read in pixels is left as it is.
+    auto resolve = [&](std::optional<double>& length, CssUnit& unit, double perEm) {
+        if (unit != CssUnit::Em && unit != CssUnit::Rem)
+            return;
+        if (length)
+            *length *= (unit == CssUnit::Em ? fontScale : rootScale) * perEm;
+        unit = CssUnit::Font;
+    };
+    for (size_t side = 0; side < 4; ++side) {
+        resolve(css.borderWidth[side], css.borderWidthUnit[side], 16);
+        // A share of the width is no length.
+        if (!css.paddingPercent[side])
+            resolve(css.padding[side], css.paddingUnit[side], 16);
+        if (!css.marginPercent[side])
+            resolve(css.margins[side], css.marginsUnit[side], 16);
+    }
+    resolve(css.width, css.widthUnit, 16);
+    resolve(css.maxWidth, css.maxWidthUnit, 16);
+    resolve(css.height, css.heightUnit, 16);
+    resolve(css.margin, css.marginUnit, 16);
+    // text-indent is kept in ems of the body text already.
+    resolve(css.textIndent, css.textIndentUnit, 1);
 }
 
 std::optional<uint32_t> cssColor(std::string_view value)
@@ -356,9 +395,19 @@ bool readBoxDeclaration(CssStyle& style, std::string_view property, std::string_
         auto read = [&](std::string_view part) -> std::optional<double> {
             if (part == "auto")
                 return 0.0;
-            if (auto length = boxLength(part, false))
+            CssUnit unit;
+            if (auto length = boxLength(part, false, &unit))
                 return length;
             return percentOf(part);
+        };
+        // What each side read is written in, read alike.
+        auto readUnit = [&](std::string_view part) -> std::optional<CssUnit> {
+            if (!read(part))
+                return std::nullopt;
+            CssUnit unit = CssUnit::Pixels;
+            if (part != "auto")
+                boxLength(part, false, &unit);
+            return unit;
         };
         // Which of the sides read are shares: read as the lengths are, so both take or leave
         // a declaration alike.
@@ -369,16 +418,22 @@ bool readBoxDeclaration(CssStyle& style, std::string_view property, std::string_
         };
         std::array<bool, 4>* autoSides = sides == &style.margins ? &style.marginAuto : nullptr;
         std::array<bool, 4>& percentSides = sides == &style.margins ? style.marginPercent : style.paddingPercent;
+        CssStyle::Units& unitSides = sides == &style.margins ? style.marginsUnit : style.paddingUnit;
         if (suffix.empty()) {
             std::array<std::optional<bool>, 4> percent;
             setSides(percent, value, readPercent);
-            for (size_t side = 0; side < 4; ++side)
+            std::array<std::optional<CssUnit>, 4> units;
+            setSides(units, value, readUnit);
+            for (size_t side = 0; side < 4; ++side) {
                 percentSides[side] = percent[side] ? *percent[side] : percentSides[side];
+                unitSides[side] = units[side].value_or(unitSides[side]);
+            }
             setSides(*sides, value, read, autoSides);
         } else if (size_t side = sideOf(suffix); side < 4) {
             if (auto read1 = read(value)) {
                 (*sides)[side] = read1;
                 percentSides[side] = *readPercent(value);
+                unitSides[side] = *readUnit(value);
                 if (autoSides)
                     (*autoSides)[side] = value == "auto";
             }
@@ -424,7 +479,17 @@ bool readBoxDeclaration(CssStyle& style, std::string_view property, std::string_
         }
     };
     if (rest == "-width") {
-        apply(style.borderWidth, [](std::string_view part) { return boxLength(part, true); });
+        apply(style.borderWidth, [](std::string_view part) {
+            CssUnit unit;
+            return boxLength(part, true, &unit);
+        });
+        std::array<std::optional<CssUnit>, 4> units;
+        apply(units, [](std::string_view part) -> std::optional<CssUnit> {
+            CssUnit unit;
+            return boxLength(part, true, &unit) ? std::optional(unit) : std::nullopt;
+        });
+        for (size_t at = 0; at < 4; ++at)
+            style.borderWidthUnit[at] = units[at].value_or(style.borderWidthUnit[at]);
     } else if (rest == "-style") {
         apply(style.borderStyle, [](std::string_view part) { return borderStyleOf(part); });
     } else if (rest == "-color") {
@@ -446,8 +511,10 @@ void mergeBoxStyle(CssStyle& into, const CssStyle& over)
     if (over.clear)
         into.clear = over.clear;
     for (size_t side = 0; side < 4; ++side) {
-        if (over.borderWidth[side])
+        if (over.borderWidth[side]) {
             into.borderWidth[side] = over.borderWidth[side];
+            into.borderWidthUnit[side] = over.borderWidthUnit[side];
+        }
         if (over.borderStyle[side])
             into.borderStyle[side] = over.borderStyle[side];
         if (over.borderColor[side])
@@ -455,11 +522,13 @@ void mergeBoxStyle(CssStyle& into, const CssStyle& over)
         if (over.padding[side]) {
             into.padding[side] = over.padding[side];
             into.paddingPercent[side] = over.paddingPercent[side];
+            into.paddingUnit[side] = over.paddingUnit[side];
         }
         if (over.margins[side]) {
             into.margins[side] = over.margins[side];
             into.marginAuto[side] = over.marginAuto[side];
             into.marginPercent[side] = over.marginPercent[side];
+            into.marginsUnit[side] = over.marginsUnit[side];
         }
     }
 }
@@ -468,10 +537,16 @@ lectoro::EPUBBlockBox blockBoxOf(const CssStyle& css, std::optional<uint32_t> te
 {
     lectoro::EPUBBlockBox box;
     auto side = [](const std::optional<double>& length) { return std::clamp(length.value_or(0.0), 0.0, 400.0); };
+    // A length that follows the text size goes to its multiples of it (`ems`), the others to
+    // pixels (`pixels`).
+    auto put = [&](double length, CssUnit unit, double& pixels, double& ems) {
+        (unit == CssUnit::Pixels ? pixels : ems) = unit == CssUnit::Pixels ? length : length / 16;
+    };
     for (size_t at = 0; at < 4; ++at) {
         const auto lineStyle = css.borderStyle[at].value_or(CssBorderStyle::None);
         if (lineStyle != CssBorderStyle::None) {
-            box.border[at] = side(css.borderWidth[at] ? css.borderWidth[at] : 3.0);
+            put(side(css.borderWidth[at] ? css.borderWidth[at] : 3.0), css.borderWidthUnit[at], box.border[at],
+                box.borderEms[at]);
             box.borderStyle[at] = lineStyle == CssBorderStyle::Dashed ? lectoro::EPUBBorderStyle::Dashed
                 : lineStyle == CssBorderStyle::Dotted                 ? lectoro::EPUBBorderStyle::Dotted
                                                                       : lectoro::EPUBBorderStyle::Solid;
@@ -479,8 +554,10 @@ lectoro::EPUBBlockBox blockBoxOf(const CssStyle& css, std::optional<uint32_t> te
             uint32_t color = css.borderColor[at].value_or(textColor.value_or(0));
             box.borderColor[at] = css.borderColor[at] && color == 0 ? 0xFFFFFF00 : color;
         }
-        box.padding[at] = css.paddingPercent[at] ? 0 : side(css.padding[at]);
-        box.margin[at] = css.marginPercent[at] ? 0 : side(css.margins[at]);
+        if (!css.paddingPercent[at])
+            put(side(css.padding[at]), css.paddingUnit[at], box.padding[at], box.paddingEms[at]);
+        if (!css.marginPercent[at])
+            put(side(css.margins[at]), css.marginsUnit[at], box.margin[at], box.marginEms[at]);
         box.paddingShare[at] = css.paddingPercent[at] ? std::clamp(css.padding[at].value_or(0.0) / 100, 0.0, 1.0) : 0;
         box.marginShare[at] = css.marginPercent[at] ? std::clamp(css.margins[at].value_or(0.0) / 100, 0.0, 1.0) : 0;
     }
@@ -495,9 +572,11 @@ void takeOwnWidth(lectoro::EPUBBlockBox& box, const CssStyle& css)
     // A length past any page's width reads as the whole room, which the page gives it anyway.
     auto length = [](const std::optional<double>& value) { return value ? std::clamp(*value, 0.0, 1.0e5) : 0.0; };
     auto share = [](const std::optional<double>& percent) { return percent ? std::clamp(*percent / 100, 0.0, 1.0) : 0.0; };
-    box.width = length(css.width);
+    (css.widthUnit == CssUnit::Pixels ? box.width : box.widthEms)
+        = length(css.width) / (css.widthUnit == CssUnit::Pixels ? 1 : 16);
     box.widthShare = share(css.widthPercent);
-    box.maxWidth = length(css.maxWidth);
+    (css.maxWidthUnit == CssUnit::Pixels ? box.maxWidth : box.maxWidthEms)
+        = length(css.maxWidth) / (css.maxWidthUnit == CssUnit::Pixels ? 1 : 16);
     box.maxWidthShare = share(css.maxWidthPercent);
     box.autoMargin = { css.marginAuto[3], css.marginAuto[1] };
 }
@@ -508,7 +587,8 @@ bool drawsBlockBox(const lectoro::EPUBBlockBox& box)
         return std::any_of(sides.begin(), sides.end(), [](double length) { return length > 0; });
     };
     return box.background != 0 || any(box.border) || any(box.padding) || any(box.margin) || any(box.paddingShare)
-        || any(box.marginShare) || box.width > 0 || box.widthShare > 0 || box.maxWidth > 0 || box.maxWidthShare > 0;
+        || any(box.marginShare) || box.width > 0 || box.widthShare > 0 || box.maxWidth > 0 || box.maxWidthShare > 0
+        || any(box.borderEms) || any(box.paddingEms) || any(box.marginEms) || box.widthEms > 0 || box.maxWidthEms > 0;
 }
 
 } // namespace companion

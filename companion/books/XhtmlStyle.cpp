@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace companion {
@@ -146,6 +147,7 @@ void CssStyle::merge(const CssStyle& over)
     if (over.maxWidth || over.maxWidthPercent) {
         maxWidth = over.maxWidth;
         maxWidthPercent = over.maxWidthPercent;
+        maxWidthUnit = over.maxWidthUnit;
     }
     if (over.textAlign)
         textAlign = over.textAlign;
@@ -156,6 +158,7 @@ void CssStyle::merge(const CssStyle& over)
     if (over.textIndent || over.textIndentPercent) {
         textIndent = over.textIndent;
         textIndentPercent = over.textIndentPercent;
+        textIndentUnit = over.textIndentUnit;
     }
     if (over.display)
         display = over.display;
@@ -168,11 +171,16 @@ void CssStyle::merge(const CssStyle& over)
     if (over.width || over.widthPercent) {
         width = over.width;
         widthPercent = over.widthPercent;
+        widthUnit = over.widthUnit;
     }
-    if (over.height)
+    if (over.height) {
         height = over.height;
-    if (over.margin)
+        heightUnit = over.heightUnit;
+    }
+    if (over.margin) {
         margin = over.margin;
+        marginUnit = over.marginUnit;
+    }
     mergeBoxStyle(*this, over);
     mergeListStyle(*this, over);
     mergeTextLook(*this, over);
@@ -272,8 +280,11 @@ CssStyle parseCssDeclarations(std::string_view declarations)
         } else if (property == "text-indent") {
             // A length or a share, whichever the last declaration names.
             std::optional<double> percent;
-            if (auto length = cssLength(value, &percent)) {
-                style.textIndent = *length / 16;
+            CssUnit unit;
+            if (auto length = cssLength(value, &percent, &unit)) {
+                // Ems stay ems of the element's size until its size is known.
+                style.textIndent = unit == CssUnit::Pixels ? *length / 16 : *length;
+                style.textIndentUnit = unit;
                 style.textIndentPercent.reset();
             } else if (percent && std::isfinite(*percent)) {
                 style.textIndentPercent = std::clamp(*percent, -100.0, 100.0);
@@ -301,17 +312,21 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             std::optional<double> percent;
             auto& length = property == "width" ? style.width : style.maxWidth;
             auto& share = property == "width" ? style.widthPercent : style.maxWidthPercent;
-            if (auto read = cssLength(value, &percent); read && *read > 0)
+            CssUnit unit;
+            if (auto read = cssLength(value, &percent, &unit); read && *read > 0) {
                 length = *read;
-            else if (percent && *percent > 0)
+                (property == "width" ? style.widthUnit : style.maxWidthUnit) = unit;
+            } else if (percent && *percent > 0)
                 share = std::min(100.0, *percent);
         } else if (property == "margin") {
-            if (auto length = cssLength(value); length && *length >= 0)
-                style.margin = *length;
+            CssUnit unit;
+            if (auto length = cssLength(value, nullptr, &unit); length && *length >= 0)
+                std::tie(style.margin, style.marginUnit) = std::pair { *length, unit };
             readBoxDeclaration(style, property, value);
         } else if (property == "height") {
-            if (auto length = cssLength(value); length && *length > 0)
-                style.height = *length;
+            CssUnit unit;
+            if (auto length = cssLength(value, nullptr, &unit); length && *length > 0)
+                std::tie(style.height, style.heightUnit) = std::pair { *length, unit };
         }
     });
     return style;

@@ -44,6 +44,12 @@ double headingScale(int level);
 // sideways.
 enum class CssWhiteSpace : uint8_t { Normal, NoWrap, Pre, PreWrap, PreLine };
 
+// What a length is written in: CSS pixels (px, pt, a bare number), or ems of the element's own
+// font size (em) or of the root element's (rem). A length in ems is brought into CSS pixels at
+// the medium size once its element's size is known (resolveFontLengths) and is then marked
+// `Font`: a block's box keeps it as a multiple of the reader's text size, which the page sets.
+enum class CssUnit : uint8_t { Pixels, Em, Rem, Font };
+
 // A border side's style as a sheet names it: none (or hidden), or how it is drawn.
 enum class CssBorderStyle : uint8_t { None, Solid, Dashed, Dotted };
 
@@ -73,9 +79,11 @@ struct CssStyle {
     std::optional<DecorationThickness> decorationThickness;
     std::optional<lectoro::EPUBFontFamily> fontFamily;
     // In ems of the body text, or a percentage of the width the block's lines are set in;
-    // below zero the first line hangs.
+    // below zero the first line hangs. Written in ems (`textIndentUnit`), it holds ems of the
+    // element's (root's) size until resolveFontLengths makes them the body text's.
     std::optional<double> textIndent;
     std::optional<double> textIndentPercent;
+    CssUnit textIndentUnit = CssUnit::Pixels;
     // visibility: hidden (or collapse), or visible again inside a hidden element.
     std::optional<bool> hidden;
     // "none", "block", "inline"…; absent when not set.
@@ -87,6 +95,11 @@ struct CssStyle {
     std::optional<double> height;
     // The margin all round (one value of the shorthand), in CSS pixels.
     std::optional<double> margin;
+    // What width, height, max-width and that margin are written in (CssUnit).
+    CssUnit widthUnit = CssUnit::Pixels;
+    CssUnit heightUnit = CssUnit::Pixels;
+    CssUnit maxWidthUnit = CssUnit::Pixels;
+    CssUnit marginUnit = CssUnit::Pixels;
     // Colours as 0xRRGGBBAA; a background of 0 is none (transparent).
     std::optional<uint32_t> color;
     std::optional<uint32_t> backgroundColor;
@@ -99,6 +112,11 @@ struct CssStyle {
     std::array<std::optional<uint32_t>, 4> borderColor;
     Sides padding;
     Sides margins;
+    // What each side's length is written in (CssUnit).
+    using Units = std::array<CssUnit, 4>;
+    Units borderWidthUnit {};
+    Units paddingUnit {};
+    Units marginsUnit {};
     // The sides of those set as a percentage (the number held) of the width of the column
     // the block is set in, which only the page knows.
     std::array<bool, 4> paddingPercent {};

@@ -2,6 +2,7 @@
 
 #include "companion/books/XhtmlDocument.h"
 #include "companion/books/XhtmlElements.h"
+#include "companion/books/XhtmlHtmlTree.h"
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlSvgDrawing.h"
@@ -20,7 +21,8 @@ namespace companion {
 
 namespace {
 
-// The last resort: drop tags, keep text, treat closing block tags as line breaks.
+// The last resort, for markup even the HTML parser cannot read: drop tags, keep text, treat
+// closing block tags as line breaks.
 XhtmlText stripTags(std::string_view document)
 {
     XhtmlTextBuilder builder;
@@ -77,12 +79,19 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
     // Parsed in place: the copy above is ours, and the parser need not make another.
     auto result = parsed.load_buffer_inplace(source.data(), source.size(), options, pugi::encoding_utf8);
+    bool readAsHtml = false;
     if (!result) {
         // The failed parse may have written into the text; the repair starts again from it.
         source = closeVoidElements(replaceHtmlEntities(document));
         result = parsed.load_buffer(source.data(), source.size(), options, pugi::encoding_utf8);
-        if (!result)
-            return startsAsDrawing(source) ? XhtmlText {} : stripTags(source);
+        if (!result) {
+            // A drawing is XML or nothing; a chapter is read as a browser reads a page.
+            if (startsAsDrawing(source))
+                return {};
+            if (!readHtmlTree(source, parsed))
+                return stripTags(source);
+            readAsHtml = true;
+        }
     }
     StyleSheet sheet = styleSheetOf(parsed, resources);
     XhtmlTextBuilder builder;
@@ -103,6 +112,7 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     // The page's margin: the body's (a browser's 8 pixels unless the book sets one).
     text.bodyMargin = bodyStyle.margin.value_or(drawing ? 0 : 8);
     std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);
+    text.readAsHtml = readAsHtml;
     return text;
 }
 

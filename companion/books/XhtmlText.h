@@ -3,7 +3,8 @@
 // The readable text of an XHTML chapter, for search: the body's text with block elements
 // separated by new lines and runs of white space collapsed, plus where each element id
 // starts in it. Chapters that are not well-formed XML (HTML habits such as <br> or &nbsp;)
-// are repaired as far as cheaply possible and, failing that, read by stripping tags.
+// are repaired as far as cheaply possible and, failing that, read as a browser reads HTML
+// (XhtmlHtmlTree.h); only what even that cannot read is read by stripping tags.
 // What the chapter's CSS sets (XhtmlStyle.h) is kept beside the text: emphasis, paragraph
 // alignment, indents, page breaks, text colours and the boxes blocks draw (background,
 // border, padding, margin); elements with display: none (or `hidden`) leave no
@@ -58,6 +59,8 @@ struct XhtmlText {
     double viewportWidth = 0;
     double viewportHeight = 0;
     double bodyMargin = 8;
+    // The chapter was no well-formed XML and was read as HTML.
+    bool readAsHtml = false;
 };
 
 // A picture file a chapter names, as its reader found it.

@@ -153,6 +153,9 @@ private:
     void inheritText(
         Inherited& inherited, const CssStyle& css, const pugi::xml_node& element, int headingLevel);
 
+    // The size an element sets its text in (a share of the medium size), from its parent's.
+    double ownFontScale(const CssStyle& css, double parentScale, int headingLevel) const;
+
     static constexpr double minimumFontScale = 0.4;
     static constexpr double maximumFontScale = 5;
 

@@ -29,14 +29,16 @@ CssStyle XhtmlTextBuilder::useStyles(
     CssStyle css;
     for (auto node = outer.rbegin(); node != outer.rend(); ++node) {
         css = cssOf(*node);
+        // What a rem is: the outermost element's size, which its own lengths in rem take too.
+        const double scale = ownFontScale(css, inherited.fontScale, 0);
+        if (node == outer.rbegin())
+            m_rootScale = scale;
+        resolveFontLengths(css, scale, m_rootScale);
         // The page's own colour, under text the book may colour to stand on it.
         if (css.backgroundColor && (*css.backgroundColor & 0xFF) != 0)
             m_result.pageBackground = *css.backgroundColor;
         inherit(inherited, css);
         inheritText(inherited, css, *node, 0);
-        // What a rem is: the outermost element's size.
-        if (node == outer.rbegin())
-            m_rootScale = inherited.fontScale;
     }
     inherited.breakAfter = false;
     m_pendingPageBreak = false;
@@ -90,6 +92,10 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
             = cssOf(child, kind.block ? &firstLineCss : nullptr, kind.block ? &firstLetterCss : nullptr);
         if ((css.display && *css.display == "none") || child.attribute("hidden"))
             return false;
+        // Lengths in ems are the element's own size's; a first letter's are taken at it too.
+        const double fontScale = ownFontScale(css, m_styles.back().fontScale, kind.headingLevel);
+        resolveFontLengths(css, fontScale, m_rootScale);
+        resolveFontLengths(firstLetterCss, fontScale, m_rootScale);
         if (local == "img" || local == "image") {
             appendPicture(child, local, css);
             return false;
@@ -215,16 +221,7 @@ void XhtmlTextBuilder::inheritText(
 {
     if (headingLevel > 0)
         inherited.level = headingLevel;
-    if (css.fontSize) {
-        double base = css.fontSize->of == CssFontSize::Of::Parent ? inherited.fontScale
-            : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
-                                                                  : 1.0;
-        // A size no one could read, or one no page could hold, is brought back in reach.
-        inherited.fontScale = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
-    } else if (headingLevel > 0) {
-        inherited.fontScale = std::clamp(
-            inherited.fontScale * headingScale(headingLevel), minimumFontScale, maximumFontScale);
-    }
+    inherited.fontScale = ownFontScale(css, inherited.fontScale, headingLevel);
     std::string_view dir = element.attribute("dir").value();
     if (dir == "rtl" || dir == "RTL")
         inherited.direction = lectoro::EPUBTextDirection::RightToLeft;
@@ -234,6 +231,20 @@ void XhtmlTextBuilder::inheritText(
         inherited.direction = lectoro::EPUBTextDirection::Auto;
     if (css.direction)
         inherited.direction = *css.direction;
+}
+
+double XhtmlTextBuilder::ownFontScale(const CssStyle& css, double parentScale, int headingLevel) const
+{
+    if (css.fontSize) {
+        double base = css.fontSize->of == CssFontSize::Of::Parent ? parentScale
+            : css.fontSize->of == CssFontSize::Of::Root           ? m_rootScale
+                                                                  : 1.0;
+        // A size no one could read, or one no page could hold, is brought back in reach.
+        return std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
+    }
+    if (headingLevel > 0)
+        return std::clamp(parentScale * headingScale(headingLevel), minimumFontScale, maximumFontScale);
+    return parentScale;
 }
 
 double XhtmlTextBuilder::recordedSize(const Inherited& style)
@@ -266,6 +277,7 @@ void XhtmlTextBuilder::inherit(Inherited& inherited, const CssStyle& css)
     if (inherited.hidden) {
         inherited.box.background = 0;
         inherited.box.border = {};
+        inherited.box.borderEms = {};
     }
     if (css.breakBefore.value_or(false))
         m_pendingPageBreak = true;

@@ -31,7 +31,26 @@ double giveOwnWidth(lectoro::EPUBBlockBox& box, double holdingWidth, double cont
     return left;
 }
 
-void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height)
+namespace {
+
+// A box's lengths in ems of the text size, set at `fontSize`; taken once, so boxes fitted
+// again keep their lengths.
+void setBoxEmLengths(lectoro::EPUBBlockBox& box, double fontSize)
+{
+    for (size_t side = 0; side < 4; ++side) {
+        box.border[side] += box.borderEms[side] * fontSize;
+        box.padding[side] += box.paddingEms[side] * fontSize;
+        box.margin[side] += box.marginEms[side] * fontSize;
+        box.borderEms[side] = box.paddingEms[side] = box.marginEms[side] = 0;
+    }
+    box.width += box.widthEms * fontSize;
+    box.maxWidth += box.maxWidthEms * fontSize;
+    box.widthEms = box.maxWidthEms = 0;
+}
+
+} // namespace
+
+void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height, double fontSize)
 {
     const double besideRoom = std::max(0.0, width / 2), edgeRoom = std::max(0.0, height / 4);
     // The boxes holding the one met, outermost first, with what they and those round them
@@ -63,6 +82,7 @@ void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, doub
         // Shares of the width inside the boxes holding it, on every side as a browser reads
         // them; taken once, so boxes fitted again keep their lengths.
         const double holdingWidth = std::max(0.0, width - own.beside);
+        setBoxEmLengths(box, fontSize);
         for (size_t side = 0; side < 4; ++side) {
             box.padding[side] += box.paddingShare[side] * holdingWidth;
             box.margin[side] += box.marginShare[side] * holdingWidth;

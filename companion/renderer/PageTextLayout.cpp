@@ -88,7 +88,7 @@ PageTextLayout::PageTextLayout(std::string text, const ui::Size& pageSize, PageT
     shapeStretches();
     const double columnWidth = m_style.columnWidth > 0 ? m_style.columnWidth : m_pageSize.width;
     fitBlockBoxes(m_style.boxes, std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right),
-        std::max(m_style.lineHeight, m_pageSize.height - m_style.insets.top - m_style.insets.bottom));
+        std::max(m_style.lineHeight, m_pageSize.height - m_style.insets.top - m_style.insets.bottom), m_style.fontSize);
     stackRowsAcross(m_style.tables, m_style.secondColumnAt);
     repeatHeaders();
     layOut();

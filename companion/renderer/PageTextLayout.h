@@ -220,8 +220,9 @@ private:
 // (ending) together a quarter of the height over (under) their text, so every line keeps
 // room to be read and fits on a page. Where a box asks for more than is left, its margin,
 // border and padding on those sides shrink alike; the layout and the pagination fit them
-// alike, so both give each line the same room.
-void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height);
+// alike, so both give each line the same room. Lengths kept in ems of the text size are set
+// at `fontSize` first (16 by default: the medium size's CSS pixels).
+void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height, double fontSize = 16);
 // A box's own width (and max-width) in the room `content` wide its holder's width
 // `holdingWidth` leaves it beside its margins, border and padding, in a column
 // `columnWidth` wide: what it does not take goes to its margins as its auto margins (or its

@@ -162,7 +162,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // layout fits them.
     double width = columnWidth;
     std::vector<lectoro::EPUBBlockBox> boxes = styles.boxes;
-    fitBlockBoxes(boxes, columnWidth, pageHeight);
+    fitBlockBoxes(boxes, columnWidth, pageHeight, style.fontSize);
     BlockBoxRoom room(boxes, style.paragraphSpacing(), &styles.paragraphs);
     // The room over the next line, the first of a box, and over the line being filled.
     double pendingAbove = 0;

@@ -1,12 +1,10 @@
 #include "platform/print/WebPagePainter.h"
 
 #include "platform/base/FileManager.h"
-#include "platform/base/SharedLibrary.h"
+#include "platform/media/Libxml2Library.h"
 #include "platform/print/Canvas.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/web/WebView.h"
-
-#include <libxml/HTMLparser.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,35 +16,6 @@
 namespace print {
 
 namespace {
-
-// libxml2, opened when a web page is first painted (its headers give the types): a process
-// that never paints one does not map it at start-up, nor what it brings (ICU and its data,
-// the compression libraries).
-struct Libxml2 {
-    decltype(&::htmlReadMemory) htmlReadMemory = nullptr;
-    decltype(&::xmlDocGetRootElement) xmlDocGetRootElement = nullptr;
-    decltype(&::xmlFreeDoc) xmlFreeDoc = nullptr;
-    decltype(&::xmlGetProp) xmlGetProp = nullptr;
-    // The library's deallocator is a variable of its own.
-    decltype(&::xmlFree) xmlFree = nullptr;
-};
-
-// Loaded on the first call; null when it cannot be (the reason in `error`).
-const Libxml2* loadLibxml2(std::string& error)
-{
-    static const auto loaded = [] {
-        std::pair<std::optional<Libxml2>, std::string> result;
-        Libxml2 functions;
-        std::vector<base::LibrarySymbol> symbols { { "htmlReadMemory", &functions.htmlReadMemory },
-            { "xmlDocGetRootElement", &functions.xmlDocGetRootElement }, { "xmlFreeDoc", &functions.xmlFreeDoc },
-            { "xmlGetProp", &functions.xmlGetProp }, { "xmlFree", &functions.xmlFree } };
-        if (base::openSharedLibrary("libxml2.so.2", symbols, result.second))
-            result.first = functions;
-        return result;
-    }();
-    error = loaded.second;
-    return loaded.first ? &*loaded.first : nullptr;
-}
 
 struct Block {
     enum class Kind { Text, Heading, Button, Picture } kind = Kind::Text;
@@ -79,7 +48,7 @@ std::string collapsed(const std::string& text)
 
 // The document's blocks in order. The walk keeps its own stack: a hostile page may nest as
 // deep as it likes.
-std::vector<Block> blocksOf(const Libxml2& libxml2, xmlNode* body)
+std::vector<Block> blocksOf(const media::Libxml2Library& libxml2, xmlNode* body)
 {
     std::vector<Block> blocks;
     Block open;
@@ -185,13 +154,15 @@ void paintWebPage(const web::WebView& view, Canvas& canvas)
     }
     canvas.fillRect(bounds, ui::Color::white());
     std::string unavailable;
-    const Libxml2* libxml2 = loadLibxml2(unavailable);
+    // libxml2 is opened when a web page is first painted: a process that never paints one does
+    // not map it at start-up, nor what it brings.
+    const media::Libxml2Library* libxml2 = media::libxml2Library(unavailable);
     if (!libxml2) {
         centredMessage(canvas, bounds, "This page could not be shown.\n" + unavailable);
         return;
     }
     htmlDocPtr parsed = libxml2->htmlReadMemory(document->html.data(), static_cast<int>(std::min<size_t>(document->html.size(), 1 << 24)),
-        nullptr, "UTF-8", HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+        nullptr, "UTF-8", media::htmlReadingOptions);
     std::vector<Block> blocks;
     if (parsed) {
         if (xmlNode* root = libxml2->xmlDocGetRootElement(parsed))

@@ -210,6 +210,14 @@ struct EPUBBlockBox {
     double maxWidth = 0;
     double maxWidthShare = 0;
     std::array<bool, 2> autoMargin {};
+    // Lengths the book sets in ems (of the block's own font size, or the root's), kept as
+    // multiples of the reader's text size (its medium size): the page adds them to the lengths
+    // above once it knows that size (fitBlockBoxes), so they grow with the text.
+    std::array<double, 4> borderEms {};
+    std::array<double, 4> paddingEms {};
+    std::array<double, 4> marginEms {};
+    double widthEms = 0;
+    double maxWidthEms = 0;
     bool rightToLeft = false;
     // A box cut at a page's edge (PageTextStyle::forRange): its top (bottom) lies on an
     // earlier (later) page, where its edge and the room over (under) it are set.

@@ -82,10 +82,11 @@ TEST(BlockBoxes, TheSheetGivesTheTextItsColourAndABlockItsBox)
             const auto& box = extracted.boxes.front();
             EXPECT_EQ(extracted.text.substr(box.start, box.end - box.start), "a word");
             EXPECT_EQ(box.background, testCase.background);
+            // Lengths at the medium size (16 pixels): those in ems follow the reader's text size.
             for (size_t side = 0; side < 4; ++side) {
-                EXPECT_EQ(box.border[side], testCase.border[side]) << side;
-                EXPECT_EQ(box.padding[side], testCase.padding[side]) << side;
-                EXPECT_EQ(box.margin[side], testCase.margin[side]) << side;
+                EXPECT_EQ(box.border[side] + box.borderEms[side] * 16, testCase.border[side]) << side;
+                EXPECT_EQ(box.padding[side] + box.paddingEms[side] * 16, testCase.padding[side]) << side;
+                EXPECT_EQ(box.margin[side] + box.marginEms[side] * 16, testCase.margin[side]) << side;
                 if (box.border[side] > 0) {
                     EXPECT_EQ(box.borderColor[side], testCase.borderColor) << side;
                     EXPECT_EQ(box.borderStyle[side], testCase.lineStyle) << side;

@@ -1,0 +1,233 @@
+// Chapters that are no well-formed XML, read as a browser reads HTML: what a reader sees of
+// them (headings and their style, emphasis, pictures, lists, the book's sheet) is kept as it
+// is from the same chapter written well.
+
+#include "companion/books/BookLoader.h"
+#include "companion/books/XhtmlHtmlTree.h"
+#include "companion/books/XhtmlText.h"
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/MiniEpub.h"
+#include "companion/store/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using companion::testing::TemporaryFolder;
+
+const std::string brokenChapterSheet = R"(
+    h1 { text-align: center; font-style: italic }
+    .lead { text-align: right }
+    li { font-weight: bold })";
+
+companion::XhtmlResources brokenChapterResources()
+{
+    companion::XhtmlResources resources;
+    resources.styleSheet = [](std::string_view href) -> std::optional<std::string> {
+        return href == "book.css" ? std::optional(brokenChapterSheet) : std::nullopt;
+    };
+    resources.picture = [](std::string_view href) {
+        return companion::XhtmlPictureFile { "OEBPS", std::string(href), 40, 20 };
+    };
+    return resources;
+}
+
+// The paragraph style in force at the first letter of `word`.
+std::optional<lectoro::EPUBParagraphStyle> paragraphAt(const companion::XhtmlText& read, std::string_view word)
+{
+    const size_t at = read.text.find(word);
+    std::optional<lectoro::EPUBParagraphStyle> found;
+    for (const auto& paragraph : read.paragraphs) {
+        if (paragraph.start <= at)
+            found = paragraph;
+    }
+    return found;
+}
+
+lectoro::EPUBEmphasis emphasisOver(const companion::XhtmlText& read, std::string_view word)
+{
+    const size_t at = read.text.find(word);
+    for (const auto& run : read.emphasis) {
+        if (run.start <= at && at < run.end)
+            return run;
+    }
+    return {};
+}
+
+TEST(HtmlChapters, ABrokenChapterKeepsWhatItsMarkupAndSheetSet)
+{
+    // One chapter, broken a different way each time: what a reader sees stays.
+    const std::string head = R"(<html><head><title>t</title><link rel="stylesheet" href="book.css"></head><body>)";
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        { "unclosed paragraphs",
+            R"(<h1>Harbour</h1><p class="lead">Gulls <i>wheeled</i> over<p>the <img src="quay.png" alt="quay"> quay<ul><li>nets<li>ropes</ul>)" },
+        { "inline tags crossing",
+            R"(<h1>Harbour</h1><p class="lead">Gulls <i>wheeled <b>over</i> the</b></p><p><img src="quay.png" alt="quay"/> quay</p><ul><li>nets</li><li>ropes</li></ul>)" },
+        { "a bare ampersand",
+            R"(<h1>Harbour</h1><p class="lead">Gulls & <i>wheeled</i> over</p><p>Salt & <img src="quay.png" alt="quay"/> quay</p><ul><li>nets</li><li>ropes</li></ul>)" },
+        { "attributes without quotes",
+            R"(<h1>Harbour</h1><p class=lead>Gulls <i>wheeled</i> over</p><p><img src=quay.png alt=quay> quay</p><ul><li>nets</li><li>ropes</li></ul>)" },
+        { "names in capitals",
+            R"(<H1>Harbour</H1><P CLASS="lead">Gulls <I>wheeled</I> over</P><P><IMG SRC="quay.png" ALT="quay"> quay</P><UL><LI>nets</LI><LI>ropes</LI></UL>)" },
+        { "a stray end tag",
+            R"(<h1>Harbour</h1></div><p class="lead">Gulls <i>wheeled</i> over</p></span><p><img src="quay.png" alt="quay"/> quay</p></tbody><ul><li>nets</li><li>ropes</li></ul>)" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto read = companion::extractXhtmlText(head + testCase.body, brokenChapterResources());
+        EXPECT_TRUE(read.readAsHtml);
+        EXPECT_EQ(read.text.find('<'), std::string::npos) << read.text;
+        // The heading, centred and italic as the sheet says.
+        ASSERT_EQ(read.headings.size(), 1u);
+        EXPECT_EQ(read.text.substr(read.headings[0].start, read.headings[0].end - read.headings[0].start), "Harbour");
+        auto heading = paragraphAt(read, "Harbour");
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->alignment, lectoro::EPUBAlignment::Center);
+        EXPECT_TRUE(emphasisOver(read, "Harbour").italic);
+        // The class the sheet styles, and the italic run inside it (and not past it).
+        auto lead = paragraphAt(read, "Gulls");
+        ASSERT_TRUE(lead);
+        EXPECT_EQ(lead->alignment, lectoro::EPUBAlignment::End);
+        EXPECT_TRUE(emphasisOver(read, "wheeled").italic);
+        EXPECT_FALSE(emphasisOver(read, "Gulls").italic);
+        // The picture, with its file.
+        ASSERT_EQ(read.pictures.size(), 1u);
+        EXPECT_EQ(read.pictures[0].name, "quay.png");
+        EXPECT_EQ(read.text.substr(read.pictures[0].offset, companion::pictureCharacter.size()),
+            companion::pictureCharacter);
+        // The list's items, each with its marker and the sheet's weight.
+        EXPECT_EQ(read.listMarkers.size(), 2u);
+        EXPECT_TRUE(emphasisOver(read, "ropes").bold);
+        EXPECT_NE(read.text.find("nets\nropes"), std::string::npos) << read.text;
+    }
+}
+
+TEST(HtmlChapters, TheSameBytesGiveTheSameTextEveryTime)
+{
+    // Stored positions are offsets into this text: a second reading must not move them.
+    const std::string broken = R"(<html><body><h2>Tide<p>One & two <b>three<i>four</b> five<p>six &eacute; &#150; &bogus;)"
+                               R"(<table><tr><td>cell<td>next</table><div id=end>end)";
+    const auto first = companion::extractXhtmlText(broken);
+    ASSERT_TRUE(first.readAsHtml);
+    for (int again = 0; again < 3; ++again) {
+        const auto read = companion::extractXhtmlText(broken);
+        EXPECT_EQ(read.text, first.text);
+        EXPECT_EQ(read.emphasis, first.emphasis);
+        EXPECT_EQ(read.paragraphs, first.paragraphs);
+        EXPECT_EQ(read.anchors, first.anchors);
+        EXPECT_EQ(read.blockStarts, first.blockStarts);
+    }
+    // HTML's names and windows-1252's numbers as elsewhere; a name that is none stays as written.
+    EXPECT_NE(first.text.find("six \xC3\xA9 \xE2\x80\x93 &bogus;"), std::string::npos) << first.text;
+    EXPECT_NE(first.text.find("One & two three"), std::string::npos) << first.text;
+    ASSERT_EQ(first.anchors.size(), 1u);
+    EXPECT_EQ(first.text.substr(first.anchors[0].second), "end");
+}
+
+TEST(HtmlChapters, TheTreeKeepsNamesAsTheReaderAndTheDrawingsNeedThem)
+{
+    pugi::xml_document tree;
+    ASSERT_TRUE(companion::readHtmlTree(
+        R"(<HTML><body><section epub:type=chapter Data-Kind='x'><p>a & b<svg viewbox="0 0 2 1" preserveaspectratio=none>)"
+        R"(<lineargradient id=g></lineargradient><image xlink:href="p.png" width=2 height=1/></svg>)",
+        tree));
+    const auto section = tree.select_node("//section").node();
+    ASSERT_TRUE(section);
+    EXPECT_STREQ(section.attribute("epub:type").value(), "chapter");
+    EXPECT_STREQ(section.attribute("data-kind").value(), "x");
+    EXPECT_STREQ(tree.select_node("//p").node().first_child().value(), "a & b");
+    // An SVG's own capitals come back inside it, as its drawing is read and drawn by them.
+    const auto svg = tree.select_node("//svg").node();
+    ASSERT_TRUE(svg);
+    EXPECT_STREQ(svg.attribute("viewBox").value(), "0 0 2 1");
+    EXPECT_STREQ(svg.attribute("preserveAspectRatio").value(), "none");
+    EXPECT_TRUE(svg.child("linearGradient"));
+    EXPECT_STREQ(svg.child("image").attribute("xlink:href").value(), "p.png");
+    // What names no element at all is no tree.
+    pugi::xml_document none;
+    EXPECT_FALSE(companion::readHtmlTree("", none));
+    EXPECT_FALSE(none.document_element());
+}
+
+TEST(HtmlChapters, HostileBrokenMarkupIsReadWithinBounds)
+{
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string_view kept;
+    };
+    std::string nested = "<html><body><p>";
+    for (int depth = 0; depth < 50000; ++depth)
+        nested += "<div><b>";
+    nested += "bottom & end";
+    const std::vector<Case> cases = {
+        // A hundred thousand elements one in another, never closed: read without recursion.
+        { "nested past any stack", nested, "bottom & end" },
+        { "deeper than the parser's own bound, then closed", std::string("<html><body>") + [] {
+              std::string divs;
+              for (int depth = 0; depth < 300; ++depth)
+                  divs += "<div>";
+              for (int depth = 0; depth < 300; ++depth)
+                  divs += "</div>";
+              return divs;
+          }() + "<p>after & all",
+            "after & all" },
+        { "bytes that are no UTF-8", "<html><body><p>caf\xE9 <b>bar</p>", "caf\xEF\xBF\xBD bar" },
+        { "a NUL in the text", std::string("<html><body><p>left\0right<b>x</p>", 33), "left\xEF\xBF\xBDright" },
+        { "an encoding the page claims is not taken", "<html><head><meta charset=iso-8859-1></head><body><p>\xC3\xA9t\xC3\xA9<b>", "\xC3\xA9t\xC3\xA9" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto read = companion::extractXhtmlText(testCase.document);
+        EXPECT_NE(read.text.find(testCase.kept), std::string::npos) << read.text.substr(0, 200);
+    }
+}
+
+TEST(HtmlChapters, ABookWithABrokenChapterSaysOnceItWasReadAsHtml)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub mini;
+    mini.items = { { "c1", "c1.xhtml", "application/xhtml+xml",
+                       R"(<html><head><link rel=stylesheet href=book.css></head><body><h1>Harbour<p class=lead>Gulls <i>wheeled</i>)" },
+        { "c2", "c2.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Well formed</p>") },
+        { "css", "book.css", "text/css", brokenChapterSheet } };
+    mini.spine = { "c1", "c2", "c1" };
+    companiontest::writeMiniEpub(folder.path(), mini);
+    testing::internal::CaptureStderr();
+    auto book = companion::loadBook(folder.string());
+    std::shared_ptr<lectoro::EPUBBookVO> epub;
+    if (book.ok())
+        epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(book.value());
+    std::string heading;
+    if (epub) {
+        for (const auto& chapter : epub->chapters)
+            (void)chapter->content();
+        auto content = epub->chapters[0]->content();
+        if (content && !content->headings.empty())
+            heading = content->text.substr(content->headings[0].start, content->headings[0].end - content->headings[0].start);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(epub);
+    EXPECT_EQ(heading, "Harbour");
+    const std::string line = "c1.xhtml is not well-formed XML; read as HTML";
+    const size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "once, though the spine names it twice:\n" << log;
+    EXPECT_EQ(log.find("c2.xhtml is not"), std::string::npos) << log;
+}
+
+} // namespace
