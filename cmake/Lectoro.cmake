@@ -57,8 +57,9 @@ set(LECTORO_BUNDLE_DIR ${PROJECT_BINARY_DIR}/LectoroSDKWithReader.bundle)
 option(LECTORO_UNITY_BUILD "Compile each library and test program in batches of sources (CMake unity build)" OFF)
 # Each file of a batch emits again the inline functions and template instances of the headers it
 # shares with the others; batches of 32 cost about 15% less compile time than batches of 16
-# (a product batch 18%, the journeys' 20%), at up to about 2.3 GB a clang job.
-set(LECTORO_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
+# (a product batch 18%, the journeys' 20%), and batches of 64 about 12% less again (the journeys'
+# one batch against two of 32, 51.6 against 58.8 CPU s), at up to about 2.6 GB a clang job.
+set(LECTORO_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity batch")
 if(LECTORO_UNITY_BUILD)
   # Only targets made after this point, which is every target of ours.
   set(CMAKE_UNITY_BUILD ON)

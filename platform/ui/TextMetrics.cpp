@@ -284,7 +284,7 @@ std::vector<Unit> unitsOf(const base::AttributedString& text, const Font& fallba
     return units;
 }
 
-std::vector<LineRange> layout(const std::vector<Unit>& units, double width, LineBreakMode mode, double defaultHeight)
+std::vector<LineRange> breakIntoLines(const std::vector<Unit>& units, double width, LineBreakMode mode, double defaultHeight)
 {
     return LineBuilder(units, width, mode == LineBreakMode::ByCharWrapping, defaultHeight).run();
 }
@@ -328,13 +328,13 @@ double lineHeight(const Font& font)
 Size sizeOfText(const std::string& utf8, const Font& font)
 {
     auto units = unitsOf(base::utf8ToUtf16(utf8), font);
-    return sizeOfLines(layout(units, 0, LineBreakMode::ByWordWrapping, lineHeight(font)), 0);
+    return sizeOfLines(breakIntoLines(units, 0, LineBreakMode::ByWordWrapping, lineHeight(font)), 0);
 }
 
 std::vector<std::string> wrapLines(const std::string& utf8, const Font& font, double width, LineBreakMode mode)
 {
     std::u16string text = base::utf8ToUtf16(utf8);
-    auto lines = layout(unitsOf(text, font), width, mode, lineHeight(font));
+    auto lines = breakIntoLines(unitsOf(text, font), width, mode, lineHeight(font));
     std::vector<std::string> out;
     out.reserve(lines.size());
     for (const auto& line : lines)
@@ -350,7 +350,7 @@ bool truncates(LineBreakMode mode)
 
 int lineCount(const std::string& utf8, const Font& font, double width, LineBreakMode mode)
 {
-    auto lines = layout(unitsOf(base::utf8ToUtf16(utf8), font), width, mode, lineHeight(font));
+    auto lines = breakIntoLines(unitsOf(base::utf8ToUtf16(utf8), font), width, mode, lineHeight(font));
     return static_cast<int>(lines.size());
 }
 
@@ -362,7 +362,7 @@ double boundingHeight(const std::string& utf8, const Font& font, double width, L
 Size boundingSize(const std::string& utf8, const Font& font, double width, LineBreakMode mode, int maxLines)
 {
     auto units = unitsOf(base::utf8ToUtf16(utf8), font);
-    return sizeOfLines(layout(units, width, mode, lineHeight(font)), maxLines);
+    return sizeOfLines(breakIntoLines(units, width, mode, lineHeight(font)), maxLines);
 }
 
 Size sizeOfText(const base::AttributedString& text, const Font& fallback)
@@ -379,14 +379,14 @@ Size boundingSize(const base::AttributedString& text, const Font& fallback, doub
     int maxLines)
 {
     auto units = unitsOf(text, fallback);
-    return sizeOfLines(layout(units, width, mode, lineHeight(fallback)), maxLines);
+    return sizeOfLines(breakIntoLines(units, width, mode, lineHeight(fallback)), maxLines);
 }
 
 std::vector<TextLine> layoutLines(
     const base::AttributedString& text, const Font& fallback, double width, LineBreakMode mode)
 {
     std::vector<TextLine> out;
-    for (const auto& line : layout(unitsOf(text, fallback), width, mode, lineHeight(fallback)))
+    for (const auto& line : breakIntoLines(unitsOf(text, fallback), width, mode, lineHeight(fallback)))
         out.push_back({ { line.start, line.end - line.start }, line.width, line.height, line.unshiftedBottom });
     return out;
 }
