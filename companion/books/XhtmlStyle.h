@@ -116,6 +116,8 @@ struct CssStyle {
     // and whether they stand inside the items' text (list-style-position, or the shorthand).
     std::optional<std::string> listStyleType;
     std::optional<bool> listStyleInside;
+    // A table's border-collapse: whether its cells' borders meet on the edges they share.
+    std::optional<bool> borderCollapse;
 
     // The declarations of `over` replace these where it sets them.
     void merge(const CssStyle& over);

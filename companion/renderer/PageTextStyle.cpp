@@ -160,6 +160,8 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
         if (floated.start >= start && floated.end <= end)
             style.floats.push_back({ floated.start - start, floated.end - start, floated.right, floated.margin });
     }
+    style.carriedAway.clear();
+    style.carriedIn.clear();
     style.clears.clear();
     for (const auto& clear : clears) {
         if (clear.start >= start && clear.start < end)
