@@ -19,6 +19,7 @@
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -234,6 +235,90 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
     auto reopened = renderer->shownPageLayout(renderer->getActivePages().front().fileIndex);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->layout->text(), nextText);
+}
+
+// Pictures floated where they do not fit under their line: the words after each fill the
+// page to its foot at the column's whole width, and the picture stands whole at the top of
+// the next page (or column), the words there beside it; closed on such a page and opened
+// again, the reader is on that page with the picture at its top.
+TEST_P(FloatWidthJourney, AFloatedPictureThatDoesNotFitOpensTheNextPage)
+{
+    std::string body;
+    for (int paragraph = 0; paragraph < 12; ++paragraph)
+        body += "<p>" + wordsAbout(40 + paragraph * 13 % 50) + R"(<img src="buoy.png" alt="buoy )" + std::to_string(paragraph)
+            + R"(" style="float: right; width: 80px; height: 300px; margin: 0 0 6px 10px"/>)" + wordsAbout(90) + "</p>";
+    auto reader = openBook(xhtmlChapter(body));
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    size_t carriedSeen = 0, carriedAwaySeen = 0;
+    std::string position, carriedText;
+    for (int turned = 0; turned < 30; ++turned) {
+        const int64_t page = renderer->getActivePages().front().fileIndex;
+        auto shown = renderer->shownPageLayout(page);
+        ASSERT_TRUE(shown);
+        const auto& layout = *shown->layout;
+        const auto& style = layout.style();
+        const double foot = layout.pageSize().height - style.insets.bottom;
+        // A picture carried away leaves its column full to its foot.
+        for (size_t away : style.carriedAway) {
+            ++carriedAwaySeen;
+            double lowest = 0;
+            const bool second = away >= style.secondColumnAt;
+            for (const auto& run : layout.runs()) {
+                if ((run.byteStart >= style.secondColumnAt) == second)
+                    lowest = std::max(lowest, run.rect.maxY());
+            }
+            EXPECT_GT(lowest, foot - 3 * style.lineHeight) << "the words after the picture reach the page's foot";
+        }
+        for (const auto& carried : style.carriedIn) {
+            ++carriedSeen;
+            if (carriedSeen == 1)
+                picture("float-carried");
+            // (The second column's picture stands at that column's top, past the page's text.)
+            auto boxes = layout.pictureBoxes();
+            auto box = std::find_if(boxes.begin(), boxes.end(), [&](const auto& shownBox) { return shownBox.picture == carried.picture; });
+            ASSERT_NE(box, boxes.end());
+            EXPECT_NEAR(box->rect.minY(), style.insets.top, 1) << "at the top of its page";
+            // Whole: a page lower than the picture holds it scaled down to its height.
+            const double bottom = layout.pageSize().height - style.insets.bottom;
+            EXPECT_NEAR(box->rect.height(), std::min(300.0, bottom - style.insets.top), 1) << "whole";
+            auto red = pixelOnPage(*renderer, page, { box->rect.midX(), box->rect.midY() });
+            ASSERT_TRUE(red);
+            EXPECT_GT(red->redComponent(), 0.7);
+            EXPECT_LT(red->greenComponent(), 0.25) << "the picture drawn at the page's top";
+            if (position.empty() && carried.column == 0) {
+                position = renderer->getCurrentCFI();
+                carriedText = layout.text();
+            }
+        }
+        if (!position.empty() || !renderer->swipe(companion::RendererSwipe::Next))
+            break;
+        settle();
+    }
+    EXPECT_GE(carriedSeen, 1u);
+    EXPECT_GE(carriedAwaySeen, 1u);
+    if (position.empty())
+        return; // (a turned tablet may carry each picture into its spread's second column only)
+
+    // Closed on the page a picture opens and opened again there.
+    renderer.reset();
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    reader.reset();
+    m_launcher = LectoroReaderViewController::create();
+    m_launcher->setDelegate(m_host);
+    uitest::showInWindow(m_launcher);
+    reader = openFolderHeld(m_folder.string(), GetParam().idiom, GetParam().orientation);
+    ASSERT_TRUE(reader);
+    renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer);
+    picture("float-carried-reopened");
+    EXPECT_EQ(renderer->getCurrentCFI(), position);
+    auto reopened = renderer->shownPageLayout(renderer->getActivePages().front().fileIndex);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->layout->text(), carriedText);
+    EXPECT_FALSE(reopened->layout->style().carriedIn.empty()) << "the picture at its top again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, FloatWidthJourney, everyHeldDevice(), heldDeviceName);
