@@ -28,6 +28,14 @@ namespace companion {
 // A font size as the book writes it: a share of the parent's (em, %, larger, smaller), of the
 // root element's (rem), or of the medium size, 16 CSS pixels (px, pt, the keywords), which
 // the page sets at the reader's chosen size.
+// line-height: a number of the element's own size (`Number`; normal reads 1.2), a share of
+// its own size (`OwnSize`: em and percent, 1 for 100 %), or a length in CSS pixels.
+struct CssLineHeight {
+    enum class Of : uint8_t { Number, OwnSize, Pixels };
+    Of of = Of::Number;
+    double value = 1.2;
+};
+
 struct CssFontSize {
     enum class Of : uint8_t { Parent, Root, Medium };
     Of of = Of::Parent;
@@ -71,6 +79,7 @@ struct CssStyle {
     std::optional<std::optional<uint32_t>> decorationColor;
     std::optional<DecorationThickness> decorationThickness;
     std::optional<lectoro::EPUBFontFamily> fontFamily;
+    std::optional<CssLineHeight> lineHeight;
     // In ems of the body text, or a percentage of the width the block's lines are set in;
     // below zero the first line hangs.
     std::optional<double> textIndent;

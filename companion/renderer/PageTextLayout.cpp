@@ -511,6 +511,9 @@ void PageTextLayout::layOut()
             floatHeight = std::max(floatHeight,
                 member.picture >= 0 ? pictureSize(member).height : m_style.lineHeightOf(faceOf(member)));
         }
+        // A drop capital the book's line heights give a number of lines takes them whole.
+        if (floated.lines > 0 && !(floatEnd == index + 1 && m_clusters[index].picture >= 0))
+            floatHeight = floated.lines * m_style.lineHeight;
         const auto& margin = floated.margin;
         const ui::Size outer { floatWidth + margin[1] + margin[3], floatHeight + margin[0] + margin[2] };
         if (!FloatRoom::stands(outer.width, paragraphWidth)) {

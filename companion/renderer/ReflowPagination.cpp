@@ -508,6 +508,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
                 inside += length;
             }
             firstLine = lineLook;
+            if (floated->lines > 0 && !(floated->end == floated->start + 3 && pictureAt(floated->start)))
+                floatHeight = floated->lines * layout.lineHeight;
             const auto& margin = floated->margin;
             const ui::Size outer { floatWidth + margin[1] + margin[3], floatHeight + margin[0] + margin[2] };
             if (FloatRoom::stands(outer.width, width)) {

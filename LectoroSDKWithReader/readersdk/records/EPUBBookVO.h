@@ -123,6 +123,9 @@ struct EPUBFloat {
     size_t end = 0;
     bool right = false;
     std::array<double, 4> margin {};
+    // A drop capital's height in its paragraph's lines, as the book's line heights count them
+    // (0: as high as a line of its own size).
+    uint8_t lines = 0;
     bool operator==(const EPUBFloat&) const = default;
 };
 struct EPUBClear {

@@ -344,6 +344,56 @@ TEST(Floats, ADropCapitalTakesItsLinesAndTheTextWrapsBesideIt)
     EXPECT_NEAR(lineTops[3], letter.rect.minY() + 3 * layout.lineHeight, 1);
 }
 
+// A drop capital takes the lines the book's line heights give it, counted as a browser counts
+// them (the letter's line box over the paragraph's lines, rounded up), in the reader's own
+// lines; where the book sets no line height it is as high as a line of its size.
+TEST(Floats, ADropCapitalTakesTheLinesTheBooksLineHeightsGiveIt)
+{
+    struct Case {
+        const char* name;
+        const char* css;
+        unsigned lines;
+    };
+    const Case cases[] = {
+        { "none set: a line of its size", "p::first-letter { float: left; font-size: 3em }", 0 },
+        { "its own number", "p::first-letter { float: left; font-size: 3.2em; line-height: 1 }", 3 },
+        { "the paragraph's number, inherited", "p { line-height: 1.5 } p::first-letter { float: left; font-size: 3em }", 3 },
+        { "its own under the paragraph's", "p { line-height: 1.6 } p::first-letter { float: left; font-size: 3.2em; line-height: 1 }", 2 },
+        { "a percentage", "p { line-height: 150% } p::first-letter { float: left; font-size: 4em; line-height: 100% }", 3 },
+        { "pixels, inherited as a length", "p { line-height: 24px } p::first-letter { float: left; font-size: 4em }", 1 },
+        { "pixels of its own", "p { line-height: 20px } p::first-letter { float: left; font-size: 3em; line-height: 58px }", 3 },
+        { "ems of its own size", "p { line-height: 1.25em } p::first-letter { float: left; font-size: 2em; line-height: 1.1em }", 2 },
+        { "normal", "p { line-height: normal } p::first-letter { float: left; font-size: 3em; line-height: normal }", 3 },
+        { "a huge one is brought within reach", "p::first-letter { float: left; font-size: 3em; line-height: 900 }", 10 },
+    };
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 390, 844 });
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto chapter = chapterOf("<p>" + words(150) + "</p>", std::string("<style>") + testCase.css + "</style>");
+        ASSERT_EQ(chapter.content.floats.size(), 1u);
+        EXPECT_EQ(chapter.content.floats[0].lines, testCase.lines);
+        if (testCase.lines == 0)
+            continue;
+        // The lines beside it are those it takes, the next one has the whole width again; the
+        // pages cut hold the lines their layout sets (pagesOf).
+        auto pages = pagesOf(chapter, layout);
+        const auto runs = pages[0].layout->runs();
+        ASSERT_GE(runs.size(), 2u);
+        const auto& letter = runs[0];
+        ASSERT_EQ(letter.byteEnd, 1u);
+        EXPECT_NEAR(letter.rect.height(), testCase.lines * layout.lineHeight, 0.5);
+        std::vector<double> lineTops;
+        size_t beside = 0;
+        for (size_t index = 1; index < runs.size(); ++index) {
+            if (!lineTops.empty() && runs[index].rect.minY() <= lineTops.back() + 0.5)
+                continue;
+            lineTops.push_back(runs[index].rect.minY());
+            beside += runs[index].rect.minX() > layout.insets.left + 1 ? 1 : 0;
+        }
+        EXPECT_EQ(beside, testCase.lines);
+    }
+}
+
 TEST(Floats, AClearedParagraphStartsUnderTheFloats)
 {
     for (auto [clear, under] :
