@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
@@ -43,14 +44,22 @@ protected:
         return openFolderHeld(m_folder.string(), GetParam().idiom, GetParam().orientation);
     }
 
-    // The pixel on the screen at a point of page `page`'s layout.
-    std::optional<ui::Color> pixelOnPage(companion::BookRenderer& renderer, int64_t page, ui::Point at)
+    // The pixels on the screen at points of page `page`'s layout, from one picture of it.
+    std::vector<std::optional<ui::Color>> pixelsOnPage(
+        companion::BookRenderer& renderer, int64_t page, const std::vector<ui::Point>& points)
     {
         const ui::Size pageSize = renderer.shownPageLayout(page)->layout->pageSize();
         const ui::Rect onScreen
             = renderer.pageView(page)->convertRectTo(renderer.pageView(page)->bounds(), nullptr);
-        return windowPixelAt({ onScreen.minX() + at.x * onScreen.width() / pageSize.width,
-            onScreen.minY() + at.y * onScreen.height() / pageSize.height });
+        std::vector<ui::Point> onWindow;
+        for (const auto& at : points)
+            onWindow.push_back({ onScreen.minX() + at.x * onScreen.width() / pageSize.width,
+                onScreen.minY() + at.y * onScreen.height() / pageSize.height });
+        return windowPixelsAt(onWindow);
+    }
+    std::optional<ui::Color> pixelOnPage(companion::BookRenderer& renderer, int64_t page, ui::Point at)
+    {
+        return pixelsOnPage(renderer, page, { at }).front();
     }
 
     companion::testing::TemporaryFolder m_folder;
@@ -137,6 +146,63 @@ TEST_P(FloatWidthJourney, ACentredBlockAndADropCapital)
             under = under || std::abs(run.rect.minX() - columnLeft) < 1;
     }
     EXPECT_TRUE(under);
+}
+
+// A drop capital under the book's line heights takes the lines they give it (3.2 ems at a
+// line height of 1 over lines of 1.6: two), its capital's top level with the capitals of the
+// first line beside it.
+TEST_P(FloatWidthJourney, ADropCapitalTakesTheBooksLinesItsTopLevelWithTheFirstLine)
+{
+    auto reader = openBook(xhtmlChapter(R"(<p class="opening">THE HARBOUR LIGHTS came on. )" + wordsAbout(60) + "</p>",
+        "<style>p { line-height: 1.6 } p.opening::first-letter { float: left; font-size: 3.2em; line-height: 1;"
+        " color: #aa0000; margin-right: 3px }</style>"));
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    picture("drop-capital-lines");
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    auto shown = renderer->shownPageLayout(page);
+    ASSERT_TRUE(shown);
+    const auto& layout = *shown->layout;
+    const auto& style = layout.style();
+    const auto runs = layout.runs();
+    ASSERT_GE(runs.size(), 2u);
+    const auto& letter = runs[0];
+    ASSERT_EQ(layout.text().substr(letter.byteStart, letter.byteEnd - letter.byteStart), "T");
+    EXPECT_NEAR(letter.rect.height(), 2 * style.lineHeight, 0.5) << "two of the reader's lines";
+    std::vector<double> lineTops;
+    size_t beside = 0;
+    for (size_t index = 1; index < runs.size(); ++index) {
+        if (!lineTops.empty() && runs[index].rect.minY() <= lineTops.back() + 0.5)
+            continue;
+        lineTops.push_back(runs[index].rect.minY());
+        beside += runs[index].rect.minX() >= letter.rect.maxX() ? 1 : 0;
+    }
+    EXPECT_EQ(beside, 2u);
+    // The first row of ink from the top of a stretch of the page (by points).
+    auto firstInk = [&](const ui::Rect& area, auto&& isInk) -> std::optional<double> {
+        std::vector<ui::Point> points;
+        for (double y = area.minY(); y < area.maxY(); y += 0.5) {
+            for (double x = area.minX(); x < area.maxX(); x += 1)
+                points.push_back({ x, y });
+        }
+        const auto pixels = pixelsOnPage(*renderer, page, points);
+        for (size_t at = 0; at < points.size(); ++at) {
+            if (pixels[at] && isInk(*pixels[at]))
+                return points[at].y;
+        }
+        return std::nullopt;
+    };
+    const ui::Rect capital { { letter.rect.minX(), letter.rect.minY() - style.lineHeight },
+        { letter.rect.width(), letter.rect.height() + style.lineHeight } };
+    const auto capitalTop = firstInk(capital, [](const ui::Color& c) { return c.redComponent() > 0.5 && c.greenComponent() < 0.3; });
+    const auto& firstWords = runs[1];
+    ASSERT_EQ(layout.text().substr(firstWords.byteStart, 2), "HE");
+    const ui::Rect words { { firstWords.rect.minX(), firstWords.rect.minY() },
+        { firstWords.rect.width(), firstWords.rect.height() } };
+    const auto wordsTop = firstInk(words, [](const ui::Color& c) { return c.redComponent() + c.greenComponent() + c.blueComponent() < 1.2; });
+    ASSERT_TRUE(capitalTop && wordsTop);
+    EXPECT_NEAR(*capitalTop, *wordsTop, 1.5) << "the capital's top level with the first line's capitals";
 }
 
 TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcrossThem)

@@ -331,6 +331,18 @@ TEST_P(ListTableJourney, ColouredCellsAndRowsAreDrawnUnderTheirWords)
             darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
     }
     EXPECT_LT(darkest, 0.9) << "ink over the green";
+
+    // The selection lies over the cell's background, the words still over both.
+    const ui::Point inWord = page->convertPointTo({ layout.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + 5) }).minX() + 1,
+                                                      layout.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + 5) }).minY() + 1 },
+        window.get());
+    const auto before = windowPixelAt(inWord);
+    ASSERT_TRUE(renderer->selectText(0, "Green berth"));
+    settle();
+    const auto selected = windowPixelAt(inWord);
+    ASSERT_TRUE(before && selected);
+    EXPECT_TRUE(near(before, 0, 0.8, 0.4));
+    EXPECT_FALSE(near(selected, 0, 0.8, 0.4)) << "the selection's colour over the green";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ListTableJourney, everyHeldDevice(), heldDeviceName);
