@@ -450,6 +450,16 @@ TEST(Floats, AFloatIsNeverCutAndOneTooWideIsABlock)
         }
         EXPECT_GT(lowest, bottom - 2 * layout.lineHeight) << "the words reach the page's foot";
         EXPECT_GT(widest, layout.pageSize.width - layout.insets.right - 60) << "at the column's whole width";
+        // A highlight across the picture's neighbours marks their words on their lines.
+        const std::string& text = pages[0].layout->text();
+        const size_t anchor = text.find("Anchor");
+        ASSERT_NE(anchor, std::string::npos);
+        const auto marks = pages[0].layout->lineRectsForRange({ unitsBefore(text, anchor), unitsBefore(text, anchor + 20) });
+        ASSERT_FALSE(marks.empty());
+        for (const auto& mark : marks) {
+            EXPECT_LE(mark.height(), layout.lineHeight * 1.5) << mark;
+            EXPECT_LE(mark.maxY(), bottom + 0.5) << mark;
+        }
         const auto& next = *pages[1].layout;
         auto moved = next.pictureBoxes();
         ASSERT_EQ(moved.size(), 1u);
