@@ -21,6 +21,20 @@ namespace {
 
 using companiontest::xhtmlChapter;
 
+// The darkest of the window's pixels across the middle of a word (the sum of its channels).
+double darkestAcross(const ui::Rect& word)
+{
+    std::vector<ui::Point> across;
+    for (double x = word.minX(); x < word.maxX(); x += 1)
+        across.push_back({ x, word.midY() });
+    double darkest = 3;
+    for (const auto& colour : windowPixelsAt(across)) {
+        if (colour)
+            darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
+    }
+    return darkest;
+}
+
 class ListTableJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
 protected:
     // A book of one chapter opened as the device is held; its renderer, the chapter's page
@@ -159,15 +173,7 @@ TEST_P(ListTableJourney, ATableGoingOnToAnotherPageShowsItsHeaderAgain)
             ASSERT_EQ(header->text().substr(0, 4), "Day\n");
             // Ink across the header's first word, where it is drawn.
             const ui::Rect word = page->convertRectTo(header->rectForRange({ 0, 3 }), window.get());
-            std::vector<ui::Point> across;
-            for (double x = word.minX(); x < word.maxX(); x += 1)
-                across.push_back({ x, word.midY() });
-            double darkest = 3;
-            for (const auto& colour : windowPixelsAt(across)) {
-                if (colour)
-                    darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
-            }
-            EXPECT_LT(darkest, 1.2) << "the repeated header's word is drawn at " << word.minX() << "," << word.minY();
+            EXPECT_LT(darkestAcross(word), 1.2) << "the repeated header's word is drawn at " << word.minX() << "," << word.minY();
         }
         if (!lastWordsShown) {
             ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
@@ -322,15 +328,7 @@ TEST_P(ListTableJourney, ColouredCellsAndRowsAreDrawnUnderTheirWords)
     // The words stand over the backgrounds.
     const size_t at = layout.text().find("Green berth");
     const ui::Rect word = page->convertRectTo(layout.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + 5) }), window.get());
-    std::vector<ui::Point> across;
-    for (double x = word.minX(); x < word.maxX(); x += 1)
-        across.push_back({ x, word.midY() });
-    double darkest = 3;
-    for (const auto& colour : windowPixelsAt(across)) {
-        if (colour)
-            darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
-    }
-    EXPECT_LT(darkest, 0.9) << "ink over the green";
+    EXPECT_LT(darkestAcross(word), 0.9) << "ink over the green";
 
     // The selection lies over the cell's background, the words still over both.
     const ui::Point inWord = page->convertPointTo({ layout.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + 5) }).minX() + 1,

@@ -31,6 +31,15 @@ using companiontest::pagesHoldingTheirLayouts;
 using companiontest::expectPagesHoldTheirLayouts;
 using companiontest::xhtmlChapter;
 
+// A chapter's text and tables laid out alone on a page of 600 by 800.
+companion::PageTextLayout tablesOnAPage(const companion::XhtmlText& extracted)
+{
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    companion::PageTextStyle style = layout.textStyle();
+    style.tables = extracted.tables;
+    return companion::PageTextLayout(extracted.text, layout.pageSize, style);
+}
+
 TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
 {
     auto extracted = companion::extractXhtmlText(xhtmlChapter(grid));
@@ -141,10 +150,7 @@ TEST(Tables, EachCellTakesItsOwnBackgroundElseItsRowsElseItsGroupsAndKeepsItsBor
     EXPECT_TRUE(companion::extractXhtmlText(xhtmlChapter("<table><tr><td>a</td></tr></table>")).tables.front().separate);
 
     // The layout gives each cell's box with its record, where the cell's text stands.
-    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
-    companion::PageTextStyle style = layout.textStyle();
-    style.tables = extracted.tables;
-    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    const auto page = tablesOnAPage(extracted);
     const auto rows = page.tableRows();
     ASSERT_EQ(rows.size(), 4u);
     for (const auto& row : rows) {
@@ -384,10 +390,7 @@ TEST(Tables, ACellSpanningRowsKeepsItsColumnsInTheRowsUnderIt)
     auto extracted = companion::extractXhtmlText(xhtmlChapter(
         R"(<table border="1"><tr><td rowspan="2">Spanning</td><td>Right</td></tr><tr><td>Under</td></tr>)"
         R"(<tr><td>Next</td><td>row</td></tr></table>)"));
-    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
-    companion::PageTextStyle style = layout.textStyle();
-    style.tables = extracted.tables;
-    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    const auto page = tablesOnAPage(extracted);
     const auto rows = page.tableRows();
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_EQ(rows[0].cells.size(), 2u);
