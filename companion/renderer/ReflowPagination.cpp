@@ -187,9 +187,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // Floated pictures that did not fit under their line, waiting for the next page's first
     // line (`lineStart`: their line's), and those placed at a page's top so far.
     struct Waiting {
-        size_t start = 0;
-        bool right = false;
-        ui::Size outer;
+        const lectoro::EPUBFloat* floated = nullptr;
+        const lectoro::EPUBPicture* picture = nullptr;
         size_t lineStart = 0;
     };
     std::vector<Waiting> waiting;
@@ -323,9 +322,13 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     auto placeWaiting = [&]() {
         if (waiting.empty() || starts.size() - 1 == waitingPage)
             return;
-        for (const auto& picture : waiting) {
-            floats.place(picture.right, picture.outer, y, roomBefore, width);
-            carried.push_back({ starts.size() - 1, picture.start });
+        // Measured in the room of the page's first paragraph, as the page's layout sets it.
+        for (const auto& waited : waiting) {
+            const ui::Size size = style.pictureSize(*waited.picture, width, pageHeight);
+            const auto& margin = waited.floated->margin;
+            floats.place(waited.floated->right, { size.width + margin[1] + margin[3], size.height + margin[0] + margin[2] },
+                y, roomBefore, width);
+            carried.push_back({ starts.size() - 1, waited.floated->start });
         }
         waiting.clear();
     };
@@ -528,8 +531,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
                 if (linesAbove && y + outer.height > pageHeight + 0.001) {
                     // A picture waits for the next page's top; the text goes on under its
                     // line. A drop capital keeps to its line, which goes on with it.
-                    if (floated->end == floated->start + 3 && pictureAt(floated->start)) {
-                        waiting.push_back({ floated->start, floated->right, outer, lineStart });
+                    if (const auto* picture = floated->end == floated->start + 3 ? pictureAt(floated->start) : nullptr) {
+                        waiting.push_back({ floated, picture, lineStart });
                         waitingPage = starts.size() - 1;
                         at = floated->end;
                         continue;
