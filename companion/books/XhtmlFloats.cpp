@@ -84,14 +84,14 @@ void XhtmlTextBuilder::closeFloatingBlock()
     }
 }
 
-void XhtmlTextBuilder::noteFloatedLetter(const CssStyle& css, size_t from, size_t to)
+void XhtmlTextBuilder::noteFloatedLetter(const CssStyle& css, size_t from, size_t to, uint8_t lines)
 {
     if (css.floatSide.value_or(0) == 0)
         return;
     const std::string_view text(m_result.text);
     while (from < to && (text[from] == ' ' || text[from] == '\n'))
         ++from;
-    addFloat(m_result.floats, { from, to, *css.floatSide == 2, floatMargin(css) });
+    addFloat(m_result.floats, { from, to, *css.floatSide == 2, floatMargin(css), lines });
 }
 
 void XhtmlTextBuilder::noteClear(uint8_t sides)

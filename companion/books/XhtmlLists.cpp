@@ -226,6 +226,11 @@ bool readListDeclaration(CssStyle& style, std::string_view property, std::string
             style.listStyleInside = value == "inside";
         return true;
     }
+    if (property == "border-collapse") {
+        if (value == "collapse" || value == "separate")
+            style.borderCollapse = value == "collapse";
+        return true;
+    }
     if (property != "list-style")
         return false;
     // The shorthand: a type, a position and a picture in any order; "none" is the type when
@@ -252,6 +257,8 @@ void mergeListStyle(CssStyle& into, const CssStyle& over)
         into.listStyleType = over.listStyleType;
     if (over.listStyleInside)
         into.listStyleInside = over.listStyleInside;
+    if (over.borderCollapse)
+        into.borderCollapse = over.borderCollapse;
 }
 
 void XhtmlListsAndTables::inheritStyle(std::string_view local, const pugi::xml_node& element, CssStyle& css,
@@ -328,20 +335,19 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         return;
     }
     const bool cell = local == "td" || local == "th";
-    if (local != "table" && local != "tr" && !cell && local != "col" && local != "colgroup")
+    const bool group = local == "thead" || local == "tbody" || local == "tfoot";
+    if (local != "table" && local != "tr" && !cell && !group && local != "col" && local != "colgroup")
         return;
     if (local == "table" && !m_table) {
         m_table.emplace();
         auto& table = m_table->table;
         if (auto border = attributeNumber(element, "border"); border && *border > 0)
             table.border = 1;
-        // The table's own border is its grid's outer line: its grid is drawn instead of a
-        // box across the column.
-        const auto own = borderOf(css);
-        if (own.first > 0) {
-            table.border = own.first;
-            table.borderColor = own.second;
-        }
+        // The table's own border and background are drawn round and under its rows instead
+        // of a box across the column.
+        std::tie(table.outline, table.outlineColor) = borderOf(css);
+        table.background = css.backgroundColor.value_or(0);
+        table.separate = !css.borderCollapse.value_or(false);
         table.widthPercent = std::clamp(css.widthPercent.value_or(0), 0.0, 100.0);
         return;
     }
@@ -366,7 +372,12 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         askColumns(table, span, asked.first > 0 || asked.second > 0 || !table.group ? asked : table.group->asked);
         return;
     }
+    if (group && !table.cell && !table.rowOpen) {
+        table.groupBackground = css.backgroundColor.value_or(0);
+        return;
+    }
     if (local == "tr" && !table.cell) {
+        table.rowBackground = css.backgroundColor.value_or(0);
         table.rowOpen = true;
         table.column = 0;
         // Cells spanning rows reach to their section's end at most (thead, tbody, tfoot).
@@ -398,7 +409,8 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         table.occupied[column] = std::max<size_t>(table.occupied[column], row + read.cell.rows);
     table.column = static_cast<uint16_t>(std::min<int64_t>(table.column + span, 4 * maxColumns));
     std::tie(read.width, read.percent) = widthAsked(element, css);
-    std::tie(read.border, read.borderColor) = borderOf(css);
+    std::tie(read.cell.border, read.cell.borderColor) = borderOf(css);
+    read.cell.background = css.backgroundColor.value_or(table.rowBackground ? table.rowBackground : table.groupBackground);
     read.heading = local == "th";
     table.cell = read;
 }
@@ -446,7 +458,12 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
             table.rows.back().push_back(read);
         return;
     }
+    if ((local == "thead" || local == "tbody" || local == "tfoot") && !table.cell && !table.rowOpen) {
+        table.groupBackground = 0;
+        return;
+    }
     if (local == "tr" && !table.cell && table.rowOpen) {
+        table.rowBackground = 0;
         table.rowOpen = false;
         table.columns = std::max(table.columns, table.column);
     }
@@ -455,7 +472,8 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
 bool XhtmlListsAndTables::leavesOutBoxes(std::string_view local) const
 {
     return m_table
-        && (m_table->rowOpen || m_table->cell || local == "table" || local == "tr" || local == "td" || local == "th");
+        && (m_table->rowOpen || m_table->cell || local == "table" || local == "tr" || local == "td" || local == "th"
+            || local == "thead" || local == "tbody" || local == "tfoot");
 }
 
 void XhtmlListsAndTables::askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked)
@@ -486,11 +504,6 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     // their sharing to the cells under and over it.
     for (const auto& row : table.rows) {
         for (const auto& read : row) {
-            if (read.border > 0) {
-                table.table.border = std::max(table.table.border, read.border);
-                if (!table.table.borderColor)
-                    table.table.borderColor = read.borderColor;
-            }
             const size_t column = read.cell.column;
             if (read.cell.span != 1 || column >= columns)
                 continue;

@@ -50,8 +50,6 @@ struct TableCellBeingRead {
     lectoro::EPUBTableCell cell;
     double width = 0;
     double percent = 0;
-    double border = 0;
-    uint32_t borderColor = 0;
     bool heading = false;
 };
 struct TableBeingRead {
@@ -80,14 +78,18 @@ struct TableBeingRead {
     pugi::xml_node section;
     // Each row's section, counted from 0.
     std::vector<uint32_t> rowSections;
+    // The backgrounds of the row and the row group being read, which their cells take.
+    uint32_t rowBackground = 0;
+    uint32_t groupBackground = 0;
 };
 
-// ul, ol, li, table, tr, td, th, col, colgroup (a lower-case local name): the elements read here.
+// ul, ol, li, table, thead, tbody, tfoot, tr, td, th, col, colgroup (a lower-case local name): the elements read here.
 inline bool isListOrTableElement(std::string_view local)
 {
     return local.size() <= 8
         && (local == "ul" || local == "ol" || local == "li" || local == "table" || local == "tr" || local == "td"
-            || local == "th" || local == "col" || local == "colgroup");
+            || local == "th" || local == "col" || local == "colgroup" || local == "thead" || local == "tbody"
+            || local == "tfoot");
 }
 
 class XhtmlListsAndTables {

@@ -29,6 +29,14 @@ namespace companion {
 // A font size as the book writes it: a share of the parent's (em, %, larger, smaller), of the
 // root element's (rem), or of the medium size, 16 CSS pixels (px, pt, the keywords), which
 // the page sets at the reader's chosen size.
+// line-height: a number of the element's own size (`Number`; normal reads 1.2), a share of
+// its own size (`OwnSize`: em and percent, 1 for 100 %), or a length in CSS pixels.
+struct CssLineHeight {
+    enum class Of : uint8_t { Number, OwnSize, Pixels };
+    Of of = Of::Number;
+    double value = 1.2;
+};
+
 struct CssFontSize {
     enum class Of : uint8_t { Parent, Root, Medium };
     Of of = Of::Parent;
@@ -78,6 +86,7 @@ struct CssStyle {
     std::optional<std::optional<uint32_t>> decorationColor;
     std::optional<DecorationThickness> decorationThickness;
     std::optional<lectoro::EPUBFontFamily> fontFamily;
+    std::optional<CssLineHeight> lineHeight;
     // In ems of the body text, or a percentage of the width the block's lines are set in;
     // below zero the first line hangs. Written in ems (`textIndentUnit`), it holds ems of the
     // element's (root's) size until resolveFontLengths makes them the body text's.
@@ -138,6 +147,8 @@ struct CssStyle {
     // What the rules set of an inline drawing's own properties (fill, stroke…), each name with
     // its value as written, for the drawing's shapes (XhtmlSvgDrawing.h).
     std::vector<std::pair<std::string, std::string>> drawing;
+    // A table's border-collapse: whether its cells' borders meet on the edges they share.
+    std::optional<bool> borderCollapse;
 
     // The declarations of `over` replace these where it sets them.
     void merge(const CssStyle& over);

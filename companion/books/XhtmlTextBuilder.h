@@ -145,7 +145,7 @@ private:
     void noteFloatedPicture(const CssStyle& css, size_t offset);
     void openFloatingBlock(const CssStyle& css);
     void closeFloatingBlock();
-    void noteFloatedLetter(const CssStyle& css, size_t from, size_t to);
+    void noteFloatedLetter(const CssStyle& css, size_t from, size_t to, uint8_t lines = 0);
     void noteClear(uint8_t sides);
 
     // The size and direction an element gives its text: its own font size (a heading's

@@ -57,6 +57,39 @@ std::optional<CssStyle::DecorationThickness> thicknessOf(std::string_view word)
     return std::nullopt;
 }
 
+// line-height as a book writes it: normal, a number, em, %, or a length (rem, px, pt…).
+std::optional<CssLineHeight> lineHeightOf(std::string_view value)
+{
+    using Of = CssLineHeight::Of;
+    if (value == "normal")
+        return CssLineHeight {};
+    double number = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || !std::isfinite(number) || number < 0)
+        return std::nullopt;
+    std::string_view unit(end, static_cast<size_t>(value.data() + value.size() - end));
+    // Within what any page could show: a line of at most ten times its letters (or 1,000px).
+    if (unit.empty())
+        return CssLineHeight { Of::Number, std::min(number, 10.0) };
+    if (unit == "em")
+        return CssLineHeight { Of::OwnSize, std::min(number, 10.0) };
+    if (unit == "%")
+        return CssLineHeight { Of::OwnSize, std::min(number / 100, 10.0) };
+    if (auto length = cssLength(value))
+        return CssLineHeight { Of::Pixels, std::clamp(*length, 0.0, 1000.0) };
+    return std::nullopt;
+}
+
+// A line height as an element passes it on: a number stays one; a share of its size or a
+// length, the length it comes to on the element (in shares of the body's size).
+InheritedTextLook::LineHeight resolvedLineHeight(const CssLineHeight& height, double fontScale)
+{
+    using Of = CssLineHeight::Of;
+    if (height.of == Of::Number)
+        return { true, height.value };
+    return { false, height.of == Of::OwnSize ? height.value * fontScale : height.value / 16 };
+}
+
 bool isWideKeyword(std::string_view value)
 {
     return value == "inherit" || value == "initial" || value == "unset" || value == "revert";
@@ -178,6 +211,11 @@ bool readTextLookDeclaration(CssStyle& style, std::string_view property, std::st
             style.fontFamily = fontFamilyOf(value);
         return true;
     }
+    if (property == "line-height") {
+        if (auto read = lineHeightOf(value))
+            style.lineHeight = read;
+        return true;
+    }
     return false;
 }
 
@@ -193,6 +231,8 @@ void mergeTextLook(CssStyle& into, const CssStyle& over)
         into.decorationThickness = over.decorationThickness;
     if (over.fontFamily)
         into.fontFamily = over.fontFamily;
+    if (over.lineHeight)
+        into.lineHeight = over.lineHeight;
 }
 
 void inheritTextLook(InheritedTextLook& look, const CssStyle& css, std::string_view local, uint8_t ownLines,
@@ -201,6 +241,8 @@ void inheritTextLook(InheritedTextLook& look, const CssStyle& css, std::string_v
     if (setsCode(local))
         look.family = EPUBFontFamily::Monospace;
     look.family = css.fontFamily.value_or(look.family);
+    if (css.lineHeight)
+        look.lineHeight = resolvedLineHeight(*css.lineHeight, fontScale);
     if (!ownLines)
         return;
     lectoro::EPUBDecorationLook own;
@@ -235,6 +277,20 @@ void inheritTextLook(InheritedTextLook& look, const CssStyle& css, std::string_v
     } else {
         look.index = 0;
     }
+}
+
+uint8_t dropCapitalLines(const std::optional<InheritedTextLook::LineHeight>& paragraph, double paragraphScale,
+    const std::optional<CssLineHeight>& letter, double letterScale)
+{
+    if (!paragraph && !letter)
+        return 0;
+    const InheritedTextLook::LineHeight normal;
+    const double lines = paragraph.value_or(normal).at(paragraphScale);
+    const double own = letter ? resolvedLineHeight(*letter, letterScale).at(letterScale) : paragraph.value_or(normal).at(letterScale);
+    if (!(lines > 0) || !(own > 0))
+        return 0;
+    // A browser shortens each line whose top is above the letter's foot.
+    return static_cast<uint8_t>(std::clamp(std::ceil(own / lines - 0.01), 1.0, 10.0));
 }
 
 } // namespace companion

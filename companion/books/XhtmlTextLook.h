@@ -35,7 +35,23 @@ struct InheritedTextLook {
     lectoro::EPUBDecorationLooks looks {};
     uint16_t index = 0;
     lectoro::EPUBFontFamily family = lectoro::EPUBFontFamily::Default;
+    // The line height the book sets, as it is inherited: a number (of each element's own
+    // size), or a length in shares of the body's size; absent where the book sets none.
+    struct LineHeight {
+        bool number = true;
+        double value = 1.2;
+        // As tall as it is on text at `fontScale` (a share of the body's size).
+        double at(double fontScale) const { return number ? value * fontScale : value; }
+    };
+    std::optional<LineHeight> lineHeight;
 };
+
+// The lines of its paragraph a floated first letter (a drop capital) takes, as a browser
+// counts them: the letter's line height (its own `letter` CSS, else what it inherits from
+// the paragraph, `paragraph`) at its size over the paragraph's at the paragraph's, rounded up;
+// 0 where the book sets no line height (it is then as high as a line of its size).
+uint8_t dropCapitalLines(const std::optional<InheritedTextLook::LineHeight>& paragraph, double paragraphScale,
+    const std::optional<CssLineHeight>& letter, double letterScale);
 
 // The look an element gives its text: `ownLines` are the lines it draws itself
 // (EPUBTextDecoration), in the style, colour and thickness its CSS gives them (its text's

@@ -349,12 +349,14 @@ void XhtmlTextBuilder::appendTextAfterFirstLetter(std::string_view raw)
             letter.fontScale = std::clamp(base * css.fontSize->share, minimumFontScale, maximumFontScale);
         }
         const CssStyle floated = css;
+        const auto& paragraph = m_styles.back();
+        const uint8_t lines = dropCapitalLines(paragraph.look.lineHeight, paragraph.fontScale, css.lineHeight, letter.fontScale);
         m_firstLetter.reset();
         m_styles.push_back(letter);
         appendValidText(text.substr(0, letterEnd));
         noteEmphasis(before);
         m_styles.pop_back();
-        noteFloatedLetter(floated, before, m_result.text.size());
+        noteFloatedLetter(floated, before, m_result.text.size(), lines);
         before = m_result.text.size();
     } else if (text.find_first_not_of(" \t\n\r\f") != std::string_view::npos) {
         // Words that open with no letter (a dash set apart) take the block's first

@@ -608,10 +608,12 @@ void BookRenderer::requestPicturesOnScreen()
         // column, all of it.
         size_t from = 0;
         size_t to = content->text.size();
+        const ChapterPages* shownPages = nullptr;
         if (index == m_activeStart && isReflowable() && !isScrollMode() && !isFixedChapter(entry)) {
             auto found = m_reflow.chapters.find(entry.number);
             if (found != m_reflow.chapters.end() && found->second) {
                 const auto& pages = *found->second;
+                shownPages = &pages;
                 std::tie(from, to) = pages.range(m_reflow.page);
                 // Two pages side by side: the second column's pictures are on screen too.
                 if (reflowSpreadShown(m_reflow.page, pages.count(), m_reflow.layout.twoPages) > 1)
@@ -626,6 +628,17 @@ void BookRenderer::requestPicturesOnScreen()
         for (const auto& picture : content->pictures) {
             if (picture.offset >= from && picture.offset < to)
                 wanted.push_back(picture);
+        }
+        // A floated picture carried to the top of a page on screen from the page before.
+        if (shownPages) {
+            for (const auto& carried : shownPages->carried()) {
+                if (carried.start >= from || carried.page < m_reflow.page || carried.page > m_reflow.page + 1)
+                    continue;
+                auto picture = std::lower_bound(content->pictures.begin(), content->pictures.end(), carried.start,
+                    [](const lectoro::EPUBPicture& candidate, size_t at) { return candidate.offset < at; });
+                if (picture != content->pictures.end() && picture->offset == carried.start)
+                    wanted.push_back(*picture);
+            }
         }
         // A flowing chapter's picture is shown no larger than its box in the column, as the
         // pages were cut: it is held at that size, not the page's.

@@ -166,7 +166,9 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     const std::string& text = textOf(*entry);
     const size_t end = std::min(reflow->textEnd, text.size());
     const size_t start = std::min(reflow->textStart, end);
-    PageTextStyle style = textStyleOf(*entry).forRange(start, end, text);
+    const PageTextStyle chapterStyle = textStyleOf(*entry);
+    PageTextStyle style = chapterStyle.forRange(start, end, text);
+    size_t columns = 1;
     // Two pages side by side: each is set in its own column, as narrow as pagination cut it,
     // a chapter's last page alone in the first. A chapter of one page (a cover) stands where
     // its spine item or its being a picture puts it; only where it is drawn moves, so its
@@ -175,11 +177,17 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
         const double width = pageSize(pageNumber).width;
         style.columnWidth = m_reflow.layout.pageSize.width;
         style.columnLefts = reflowSpreadColumnLefts(width, isRightToLeft());
-        if (auto second = reflowPageAsCut(reflow->chapter, reflow->index + 1); second && second->textStart < end)
+        if (auto second = reflowPageAsCut(reflow->chapter, reflow->index + 1); second && second->textStart < end) {
             style.secondColumnAt = second->textStart - start;
+            columns = 2;
+        }
         else if (reflow->count == 1)
             style.columnLefts[0] = reflowLonePageLeft(
                 width, isRightToLeft(), entry->chapter->pageSpread, showsPicturesOnly(*entry->chapter->content()));
+    }
+    if (!chapterStyle.floats.empty()) {
+        if (const ChapterPages* pages = pagesThrough(*entry, reflow->index))
+            keepCarriedFloats(style, chapterStyle, *pages, reflow->index, columns, start, end);
     }
     shown.layout = std::make_shared<const PageTextLayout>(text.substr(start, end - start), pageSize(pageNumber), std::move(style));
     shown.byteStart = start;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -167,17 +168,48 @@ void LayoutText::draw(print::Canvas& canvas, const ui::Color& ink, bool bookColo
         }
     };
     drawDecorations(false);
-    for (const auto& run : m_runs) {
+    // The tallest face's line box centred in the layout's line, as the canvas sets one line; a
+    // smaller face lowered by its ascent's share of the difference (about three quarters of a
+    // line box lie above the baseline).
+    auto topOf = [&](const PageTextLayout::Run& run) {
+        const double lineHeight = ui::TextMetrics::lineHeight(run.face->font());
+        const double lineBox = tallestOf(run.byteStart, run.rect);
+        return run.rect.origin.y + (run.rect.size.height - lineBox) / 2 + (lineBox - lineHeight) * 0.75;
+    };
+    // A drop capital (a floated letter) stands with its capitals' top level with those of the
+    // first line beside it, whatever lines it takes.
+    const auto& floats = m_layout.style().floats;
+    auto letterFloatOf = [&](size_t byte) -> const lectoro::EPUBFloat* {
+        auto found = std::upper_bound(floats.begin(), floats.end(), byte,
+            [](size_t at, const lectoro::EPUBFloat& floated) { return at < floated.start; });
+        if (found == floats.begin() || std::prev(found)->end <= byte)
+            return nullptr;
+        return std::string_view(text).substr(std::prev(found)->start, 3) == "\xEF\xBF\xBC" ? nullptr : &*std::prev(found);
+    };
+    auto dropCapitalTop = [&](size_t at) -> std::optional<double> {
+        const auto& letter = m_runs[at];
+        const auto* floated = letterFloatOf(letter.byteStart);
+        if (!floated)
+            return std::nullopt;
+        for (size_t next = at + 1; next < m_runs.size(); ++next) {
+            const auto& beside = m_runs[next];
+            if (beside.byteStart < floated->end || letterFloatOf(beside.byteStart))
+                continue;
+            if (std::abs(beside.rect.minY() - (letter.rect.minY() - floated->margin[0])) > 0.5)
+                return std::nullopt;
+            const double lettersTop
+                = canvas.baselineOf(beside.face->font(), topOf(beside), true) - beside.face->decorationLines().capHeight;
+            const double ownBaseline = canvas.baselineOf(letter.face->font(), 0, true);
+            return lettersTop + letter.face->decorationLines().capHeight - ownBaseline;
+        }
+        return std::nullopt;
+    };
+    for (size_t at = 0; at < m_runs.size(); ++at) {
+        const auto& run = m_runs[at];
         if (which && !which(run.byteStart))
             continue;
         print::TextStyle style { run.face->font(), bookColors ? run.color.value_or(ink) : ink, ui::TextAlignment::Left, false, true };
-        // The tallest face's line box centred in the layout's line, as the canvas sets one
-        // line; a smaller face lowered by its ascent's share of the difference (about three
-        // quarters of a line box lie above the baseline).
-        double lineHeight = ui::TextMetrics::lineHeight(style.font);
-        double lineBox = tallestOf(run.byteStart, run.rect);
-        ui::Point origin { run.rect.origin.x,
-            run.rect.origin.y + (run.rect.size.height - lineBox) / 2 + (lineBox - lineHeight) * 0.75 };
+        ui::Point origin { run.rect.origin.x, floats.empty() ? topOf(run) : dropCapitalTop(at).value_or(topOf(run)) };
         const std::string piece = run.drawn.empty() ? text.substr(run.byteStart, run.byteEnd - run.byteStart) : run.drawn;
         if (run.shaped) {
             if (auto shaped = shapeStretch(*run.face, piece)) {

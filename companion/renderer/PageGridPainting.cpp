@@ -46,16 +46,54 @@ void drawTableGrids(const PageTextLayout& layout, print::Canvas& canvas, const u
     for (const auto& header : layout.repeatedHeaders())
         drawTableGrids(*header, canvas, ink, bookColors);
     const auto& tables = layout.style().tables;
-    for (const auto& row : layout.tableRows()) {
+    const auto rows = layout.tableRows();
+    auto colorOf = [&](uint32_t rgba) { return rgba && bookColors ? colorOfRgba(rgba) : ink; };
+    auto lineWidth = [](double border) { return std::clamp(border, 0.5, 4.0); };
+    // Cells whose borders stand apart keep a browser's two pixels between them.
+    auto cellBox = [&](const lectoro::EPUBTable& table, const ui::Rect& cell) {
+        return table.separate ? cell.insetBy(1, 1) : cell;
+    };
+    // Under everything: the table's background under its rows, its cells' (theirs, else their
+    // row's or row group's) over it. The reader's own paper (sepia, night) shows none.
+    if (bookColors) {
+        for (const auto& row : rows) {
+            const auto& table = tables[row.table];
+            if (table.background)
+                canvas.fillRect(row.rect, colorOfRgba(table.background));
+            for (size_t cell = 0; cell < row.cells.size(); ++cell) {
+                if (const uint32_t background = row.cellRecords[cell]->background)
+                    canvas.fillRect(cellBox(table, row.cells[cell]), colorOfRgba(background));
+            }
+        }
+    }
+    for (const auto& row : rows) {
         const auto& table = tables[row.table];
-        if (table.border <= 0)
-            continue;
-        const double width = std::clamp(table.border, 0.5, 4.0);
-        const ui::Color color = table.borderColor && bookColors ? colorOfRgba(table.borderColor) : ink;
-        // Neighbouring cells and rows share their edges: each cell's lines lie on them, over
-        // the next one's.
-        for (const auto& cell : row.cells)
-            canvas.strokePath(ui::BezierPath::rect(cell), color, width);
+        for (size_t cell = 0; cell < row.cells.size(); ++cell) {
+            const auto& record = *row.cellRecords[cell];
+            // The table's grid (its border attribute) frames every cell; a cell's own border
+            // is drawn over it. Neighbouring cells and rows share their edges where the
+            // borders collapse: each cell's lines lie on them, over the next one's.
+            if (table.border > 0 && !(record.border > 0 && table.separate))
+                canvas.strokePath(ui::BezierPath::rect(row.cells[cell]), colorOf(table.borderColor), lineWidth(table.border));
+            if (record.border <= 0)
+                continue;
+            const double width = lineWidth(record.border);
+            const ui::Rect edge = table.separate ? cellBox(table, row.cells[cell]).insetBy(width / 2, width / 2) : row.cells[cell];
+            canvas.strokePath(ui::BezierPath::rect(edge), colorOf(record.borderColor), width);
+        }
+    }
+    // The table's own border round its rows on this page, each run of them framed whole.
+    for (size_t index = 0; index < rows.size();) {
+        const auto& table = tables[rows[index].table];
+        ui::Rect frame = rows[index].rect;
+        size_t next = index + 1;
+        for (; next < rows.size() && rows[next].table == rows[index].table; ++next)
+            frame = frame.unionWith(rows[next].rect);
+        if (table.outline > 0) {
+            const double width = lineWidth(table.outline);
+            canvas.strokePath(ui::BezierPath::rect(frame.insetBy(width / 2, width / 2)), colorOf(table.outlineColor), width);
+        }
+        index = next;
     }
 }
 

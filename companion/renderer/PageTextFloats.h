@@ -13,6 +13,15 @@
 
 namespace companion {
 
+// A floated picture that did not fit under its line's page foot (with lines of the page above
+// it): the page's text goes on at full width under its line, and the picture stands at the top
+// of the next page (`page`), at its side, the lines there beside it. `start` is its first byte.
+struct CarriedFloat {
+    size_t page = 0;
+    size_t start = 0;
+    bool operator==(const CarriedFloat&) const = default;
+};
+
 class FloatRoom {
 public:
     FloatRoom(const std::vector<lectoro::EPUBFloat>& floats, const std::vector<lectoro::EPUBClear>& clears)
@@ -51,7 +60,8 @@ public:
     double clearedTop(double top, uint8_t sides) const;
     // A new page or column: none stands there yet.
     void leaveAll() { m_placed.clear(); }
-    bool any() const { return !m_floats.empty(); }
+    // Whether any float is met or stands (one carried to the top of a page without its own).
+    bool any() const { return !m_floats.empty() || !m_placed.empty(); }
 
 private:
     const std::vector<lectoro::EPUBFloat>& m_floats;

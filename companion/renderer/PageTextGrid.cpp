@@ -522,6 +522,7 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
             const size_t last = std::min<size_t>(cell.column + cell.span, columns.size()) - 1;
             const double left = place.left + columns[cell.column].left;
             box.cells.push_back({ { left, 0 }, { place.left + columns[last].left + columns[last].width - left, 0 } });
+            box.cellRecords.push_back(&cell);
         }
         if (!(ownBottom >= top))
             ownBottom = spans.empty() ? bottom : top;

@@ -511,6 +511,9 @@ void PageTextLayout::layOut()
             floatHeight = std::max(floatHeight,
                 member.picture >= 0 ? pictureSize(member).height : m_style.lineHeightOf(faceOf(member)));
         }
+        // A drop capital the book's line heights give a number of lines takes them whole.
+        if (floated.lines > 0 && !(floatEnd == index + 1 && m_clusters[index].picture >= 0))
+            floatHeight = floated.lines * m_style.lineHeight;
         const auto& margin = floated.margin;
         const ui::Size outer { floatWidth + margin[1] + margin[3], floatHeight + margin[0] + margin[2] };
         if (!FloatRoom::stands(outer.width, paragraphWidth)) {
@@ -526,6 +529,15 @@ void PageTextLayout::layOut()
             lineHeight = m_style.lineHeight;
             lineHasWord = true;
             lineOnlyFloats = true;
+        }
+        // A picture standing at the top of a later page takes no room here.
+        if (std::binary_search(m_style.carriedAway.begin(), m_style.carriedAway.end(), floated.start)) {
+            for (; index < floatEnd; ++index) {
+                m_clusters[index].rect = ui::Rect { { left + x, y }, { 0, lineHeight } };
+                m_clusters[index].hidden = true;
+            }
+            opensParagraph = false;
+            return true;
         }
         const double leftBefore = left;
         const ui::Rect stands = floats.place(floated.right, outer, y - areaTop, paragraphLeft - columnLeft, paragraphWidth);
@@ -543,7 +555,23 @@ void PageTextLayout::layOut()
         opensParagraph = false;
         return true;
     };
+    // Floated pictures carried from an earlier page (or the first column) stand at the
+    // column's top, from its first line's, as the pages were cut.
+    auto placeCarried = [&](size_t column) {
+        for (const auto& carried : m_style.carriedIn) {
+            if (carried.column != column)
+                continue;
+            const ui::Size size = m_style.pictureSize(m_style.pictures[carried.picture], paragraphWidth, columnHeight);
+            const auto& margin = carried.margin;
+            const ui::Size outer { size.width + margin[1] + margin[3], size.height + margin[0] + margin[2] };
+            const ui::Rect stands = floats.place(carried.right, outer, y - areaTop, paragraphLeft - columnLeft, paragraphWidth);
+            m_carriedBoxes.push_back({ carried.picture,
+                { { columnLeft + stands.minX() + margin[3], areaTop + stands.minY() + margin[0] }, size } });
+        }
+        fitToFloats();
+    };
     beginParagraph(0);
+    placeCarried(0);
     x = indentOfLine();
     while (index < m_clusters.size()) {
         Cluster& cluster = m_clusters[index];
@@ -578,6 +606,7 @@ void PageTextLayout::layOut()
                 m_markerPlaces.back().left = left;
             lineHeight = m_style.lineHeight;
             lineHasWord = false;
+            placeCarried(1);
         }
         if (cluster.isNewline) {
             breakBeforeWord = false;

@@ -87,6 +87,18 @@ struct PageTextStyle {
     // (PageTextFloats.h).
     std::vector<lectoro::EPUBFloat> floats;
     std::vector<lectoro::EPUBClear> clears;
+    // Floated pictures standing at the top of a later page than their line's (CarriedFloat,
+    // keepCarriedFloats): `carriedAway`, the first bytes in this text of those whose line is
+    // here (they take no room and draw nothing there); `carriedIn`, those standing at the top
+    // of this text's first column (0) or its second (1), each one of `pictures`.
+    std::vector<size_t> carriedAway;
+    struct FloatAtTop {
+        size_t picture = 0;
+        bool right = false;
+        std::array<double, 4> margin {};
+        size_t column = 0;
+    };
+    std::vector<FloatAtTop> carriedIn;
     // The header rows of the tables whose body this text holds, drawn again over a page or a
     // column that starts in the body (PageTextGrid.h): no part of this text, so nothing
     // selects, searches or marks them there.
@@ -349,6 +361,8 @@ public:
         size_t table = 0;
         ui::Rect rect;
         std::vector<ui::Rect> cells;
+        // The record of each of `cells` (its background and border).
+        std::vector<const lectoro::EPUBTableCell*> cellRecords;
         // The top of the line the row started on, and the bottom of its lowest line.
         double startY = 0;
         double contentBottom = 0;
@@ -464,6 +478,8 @@ private:
     PageTextStyle m_style;
     std::vector<MarkerPlace> m_markerPlaces;
     std::vector<RowPlace> m_rowPlaces;
+    // Floated pictures carried to the top of a column from an earlier one (carriedIn).
+    std::vector<PictureBox> m_carriedBoxes;
     std::vector<std::shared_ptr<const PageTextLayout>> m_repeatedHeaders;
     // The room each column's repeated header takes over its text.
     std::array<double, 2> m_headerRoom {};

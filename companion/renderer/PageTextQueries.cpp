@@ -218,6 +218,7 @@ std::vector<PageTextLayout::PictureBox> PageTextLayout::pictureBoxes() const
         if (cluster.picture >= 0 && !cluster.hidden)
             boxes.push_back({ static_cast<size_t>(cluster.picture), cluster.rect });
     }
+    boxes.insert(boxes.end(), m_carriedBoxes.begin(), m_carriedBoxes.end());
     return boxes;
 }
 

@@ -157,9 +157,14 @@ PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view
     // A float cut by the range's edge (its letters on two pages) stays in the lines.
     style.floats.clear();
     for (const auto& floated : floats) {
-        if (floated.start >= start && floated.end <= end)
-            style.floats.push_back({ floated.start - start, floated.end - start, floated.right, floated.margin });
+        if (floated.start >= start && floated.end <= end) {
+            style.floats.push_back(floated);
+            style.floats.back().start -= start;
+            style.floats.back().end -= start;
+        }
     }
+    style.carriedAway.clear();
+    style.carriedIn.clear();
     style.clears.clear();
     for (const auto& clear : clears) {
         if (clear.start >= start && clear.start < end)

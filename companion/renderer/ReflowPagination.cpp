@@ -80,9 +80,10 @@ ReflowLayout reflowLayoutFor(int64_t fontSizeStep, int64_t lineSpacing, int64_t 
     return layout;
 }
 
-ChapterPages::ChapterPages(std::vector<size_t> starts, size_t textLength)
+ChapterPages::ChapterPages(std::vector<size_t> starts, size_t textLength, std::vector<CarriedFloat> carried)
     : m_starts(std::move(starts))
     , m_textLength(textLength)
+    , m_carried(std::move(carried))
 {
     if (m_starts.empty() || m_starts.front() != 0)
         m_starts.insert(m_starts.begin(), 0);
@@ -96,9 +97,9 @@ std::pair<size_t, size_t> ChapterPages::range(size_t index) const
     return { m_starts[index], end };
 }
 
-ChapterPages ChapterPages::firstPages(std::vector<size_t> starts, size_t cutEnd)
+ChapterPages ChapterPages::firstPages(std::vector<size_t> starts, size_t cutEnd, std::vector<CarriedFloat> carried)
 {
-    ChapterPages pages(std::move(starts), cutEnd);
+    ChapterPages pages(std::move(starts), cutEnd, std::move(carried));
     pages.m_complete = false;
     return pages;
 }
@@ -148,6 +149,7 @@ struct ReflowCutLimit {
 
 struct ReflowCut {
     std::vector<size_t> starts;
+    std::vector<CarriedFloat> carried;
     // Stopped by the limit before the text's end: starts.back() begins a page not cut whole.
     bool stopped = false;
 };
@@ -182,6 +184,15 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // before it ends, and so does its own after it.
     size_t wideFloatEnd = SIZE_MAX;
     bool breakBeforeWord = false;
+    // Floated pictures that did not fit under their line, waiting for the next page's first
+    // line (`lineStart`: their line's), and those placed at a page's top so far.
+    struct Waiting {
+        const lectoro::EPUBFloat* floated = nullptr;
+        const lectoro::EPUBPicture* picture = nullptr;
+        size_t lineStart = 0;
+    };
+    std::vector<Waiting> waiting;
+    std::vector<CarriedFloat> carried;
     auto beginParagraph = [&](size_t offset) {
         auto frame = room.paragraphAt(offset);
         width = BlockBoxRoom::lineWidth(columnWidth, frame);
@@ -306,6 +317,21 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         if (place.row)
             width = place.width;
     };
+    // The pictures waiting for a page stand at its first line's top (`y`), at their sides.
+    size_t waitingPage = 0;
+    auto placeWaiting = [&]() {
+        if (waiting.empty() || starts.size() - 1 == waitingPage)
+            return;
+        // Measured in the room of the page's first paragraph, as the page's layout sets it.
+        for (const auto& waited : waiting) {
+            const ui::Size size = style.pictureSize(*waited.picture, width, pageHeight);
+            const auto& margin = waited.floated->margin;
+            floats.place(waited.floated->right, { size.width + margin[1] + margin[3], size.height + margin[0] + margin[2] },
+                y, roomBefore, width);
+            carried.push_back({ starts.size() - 1, waited.floated->start });
+        }
+        waiting.clear();
+    };
     // The first word of a line: the line takes its face's height, and goes to the next
     // page when it does not fit under the lines before it.
     auto beginLineOf = [&](size_t offset, double height) {
@@ -321,6 +347,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         y = top;
         pendingAbove = 0;
         pendingClear = 0;
+        placeWaiting();
         lineWidth = rows.inRow() ? width : FloatRoom::widthBeside(width, floats.beside(y, roomBefore, width));
         lineStart = offset;
         pageHasContent = true;
@@ -335,7 +362,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         if (linesAbove && !rows.inRow() && y + lineHeight > pageHeight + 0.001) {
             newPageAt(lineStart);
             y += lineAbove;
-            lineWidth = width;
+            placeWaiting();
+            lineWidth = FloatRoom::widthBeside(width, floats.beside(y, roomBefore, width));
         }
     };
     // Letters the book draws in another case (TextCase.h), measured as the layout measures
@@ -429,7 +457,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             ++at;
             // Pages are only ever added after the last: those ended so far stay as they are.
             if (limit && limit->reached(starts, at))
-                return { std::move(starts), true };
+                return { std::move(starts), std::move(carried), true };
             beginParagraph(at);
             placeInRow(at);
             firstLine = firstLineAt(at);
@@ -469,8 +497,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             openingSpaces = 0;
         }
         // A float: measured in its own look, it stands at its side of this line (or, where it
-        // does not fit beside the words on it, of the next), which moves to the next page with
-        // it when it runs past this one's foot.
+        // does not fit beside the words on it, of the next); one running past this page's foot
+        // waits for the next page's top.
         if (const auto* floated = floats.any() && !rows.inRow() ? floats.startingAt(at) : nullptr) {
             const lectoro::EPUBFirstLine* lineLook = std::exchange(firstLine, nullptr);
             double floatWidth = 0, floatHeight = 0;
@@ -483,6 +511,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
                 inside += length;
             }
             firstLine = lineLook;
+            if (floated->lines > 0 && !(floated->end == floated->start + 3 && pictureAt(floated->start)))
+                floatHeight = floated->lines * layout.lineHeight;
             const auto& margin = floated->margin;
             const ui::Size outer { floatWidth + margin[1] + margin[3], floatHeight + margin[0] + margin[2] };
             if (FloatRoom::stands(outer.width, width)) {
@@ -499,6 +529,14 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
                 }
                 x += gap;
                 if (linesAbove && y + outer.height > pageHeight + 0.001) {
+                    // A picture waits for the next page's top; the text goes on under its
+                    // line. A drop capital keeps to its line, which goes on with it.
+                    if (const auto* picture = floated->end == floated->start + 3 ? pictureAt(floated->start) : nullptr) {
+                        waiting.push_back({ floated, picture, lineStart });
+                        waitingPage = starts.size() - 1;
+                        at = floated->end;
+                        continue;
+                    }
                     newPageAt(lineStart);
                     y += lineAbove;
                 }
@@ -610,7 +648,11 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     }
     if (rows.inRow())
         rowCut.rowEnded(y, lineHasContent ? y + lineHeight : 0, pageHeight, newPageAt);
-    return { std::move(starts), false };
+    // A picture still waiting has no page after its line's: its line starts one, as a float
+    // too tall for what is left of a page did before pictures waited.
+    if (!waiting.empty() && waiting.front().lineStart > starts.back())
+        starts.push_back(waiting.front().lineStart);
+    return { std::move(starts), std::move(carried), false };
 }
 
 } // namespace
@@ -619,7 +661,8 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
 {
     if (layout.continuous)
         return ChapterPages({ 0 }, text.size());
-    return ChapterPages(cutReflowPages(text, layout, styles, nullptr).starts, text.size());
+    auto cut = cutReflowPages(text, layout, styles, nullptr);
+    return ChapterPages(std::move(cut.starts), text.size(), std::move(cut.carried));
 }
 
 ChapterPages paginateTextAsFarAs(
@@ -633,15 +676,48 @@ ChapterPages paginateTextAsFarAs(
         limit.measuredBefore = wanted.offset > text.size() - std::min(ahead, text.size()) ? SIZE_MAX : wanted.offset + ahead;
         auto cut = cutReflowPages(text, layout, styles, limit.measuredBefore == SIZE_MAX ? nullptr : &limit);
         if (!cut.stopped)
-            return ChapterPages(std::move(cut.starts), text.size());
+            return ChapterPages(std::move(cut.starts), text.size(), std::move(cut.carried));
         if (limit.enough(cut.starts)) {
             const size_t cutEnd = cut.starts.back();
             cut.starts.pop_back();
-            return ChapterPages::firstPages(std::move(cut.starts), cutEnd);
+            return ChapterPages::firstPages(std::move(cut.starts), cutEnd, std::move(cut.carried));
         }
         // The pages wanted lie past the rows measured: measure twice as far and cut again
         // (the cost stays within twice that of the last cut).
         ahead = ahead > SIZE_MAX / 2 ? SIZE_MAX : ahead * 2;
+    }
+}
+
+void keepCarriedFloats(PageTextStyle& page, const PageTextStyle& chapter, const ChapterPages& pages, size_t firstPage,
+    size_t columns, size_t start, size_t end)
+{
+    page.carriedAway.clear();
+    page.carriedIn.clear();
+    for (const auto& carried : pages.carried()) {
+        auto floated = std::lower_bound(chapter.floats.begin(), chapter.floats.end(), carried.start,
+            [](const lectoro::EPUBFloat& candidate, size_t at) { return candidate.start < at; });
+        auto picture = std::lower_bound(chapter.pictures.begin(), chapter.pictures.end(), carried.start,
+            [](const lectoro::EPUBPicture& candidate, size_t at) { return candidate.offset < at; });
+        if (floated == chapter.floats.end() || floated->start != carried.start || picture == chapter.pictures.end()
+            || picture->offset != carried.start)
+            continue;
+        if (carried.start >= start && carried.start < end)
+            page.carriedAway.push_back(carried.start - start);
+        if (carried.page < firstPage || carried.page >= firstPage + columns)
+            continue;
+        // Its line is in this text (a spread's first column) or on an earlier page: a picture
+        // standing before the text is one no character of it stands for.
+        size_t index = page.pictures.size();
+        if (carried.start >= start && carried.start < end) {
+            auto here = std::find_if(page.pictures.begin(), page.pictures.end(),
+                [&](const lectoro::EPUBPicture& shown) { return shown.offset == carried.start - start; });
+            index = static_cast<size_t>(here - page.pictures.begin());
+        } else {
+            page.pictures.push_back(*picture);
+            page.pictures.back().offset = SIZE_MAX;
+        }
+        if (index < page.pictures.size())
+            page.carriedIn.push_back({ index, floated->right, floated->margin, carried.page - firstPage });
     }
 }
 

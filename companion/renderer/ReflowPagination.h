@@ -18,6 +18,7 @@
 // A continuous layout (the reader scrolls instead of turning pages) cuts no pages: a chapter
 // is one column as tall as its lines (ReflowScroll.h).
 
+#include "companion/renderer/PageTextFloats.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "platform/ui/Geometry.h"
 
@@ -51,10 +52,10 @@ ReflowLayout reflowLayoutFor(int64_t fontSizeStep, int64_t lineSpacing, int64_t 
 class ChapterPages {
 public:
     ChapterPages() = default;
-    explicit ChapterPages(std::vector<size_t> starts, size_t textLength);
+    explicit ChapterPages(std::vector<size_t> starts, size_t textLength, std::vector<CarriedFloat> carried = {});
     // The chapter's first pages only: `starts` are theirs, and the page after the last of
     // them starts at `cutEnd` (the chapter goes on past it).
-    static ChapterPages firstPages(std::vector<size_t> starts, size_t cutEnd);
+    static ChapterPages firstPages(std::vector<size_t> starts, size_t cutEnd, std::vector<CarriedFloat> carried = {});
 
     // At least one page, even for an empty chapter; the pages cut so far when not complete().
     size_t count() const { return m_starts.size(); }
@@ -69,13 +70,22 @@ public:
     // ends) are cut.
     bool covers(size_t offset, size_t after) const;
     const std::vector<size_t>& starts() const { return m_starts; }
+    // The floated pictures standing at the top of a later page than their line's, in order.
+    const std::vector<CarriedFloat>& carried() const { return m_carried; }
 
 private:
     std::vector<size_t> m_starts { 0 };
     // Where the last page ends: the text's end, or where the next page starts.
     size_t m_textLength = 0;
     bool m_complete = true;
+    std::vector<CarriedFloat> m_carried;
 };
+
+// The floated pictures of `pages` carried to another page, for the style (`page`, from the
+// chapter's `chapter` by forRange) of the text [start, end) that shows page `firstPage` and,
+// when `columns` is 2, the next one in its second column.
+void keepCarriedFloats(PageTextStyle& page, const PageTextStyle& chapter, const ChapterPages& pages, size_t firstPage,
+    size_t columns, size_t start, size_t end);
 
 // What a first look at a chapter needs cut: the page holding `offset`, at least `pages`
 // pages, and `after` pages past both (a spread's second page, the next turn).

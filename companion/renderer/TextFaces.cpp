@@ -46,6 +46,7 @@ public:
         int16_t strikeoutPosition = 0;
         int16_t strikeoutSize = 0;
         int16_t ascender = 0;
+        int16_t capHeight = 0;
     };
     const Lines& lines() const { return m_lines; }
     bool covers(char32_t codePoint) const
@@ -192,7 +193,7 @@ std::unique_ptr<FaceFile> FaceFile::read(const std::string& path)
     // line's, which leaves room over accents.
     const int16_t typoAscender = signedAt(os2, 68);
     file->m_lines = { signedAt(post, 8), signedAt(post, 10), signedAt(os2, 28), signedAt(os2, 26),
-        typoAscender > 0 ? typoAscender : signedAt(hhea, 4) };
+        typoAscender > 0 ? typoAscender : signedAt(hhea, 4), os2.u16(0) >= 2 ? signedAt(os2, 88) : int16_t { 0 } };
     size_t metrics = hhea.u16(34);
     if (metrics == 0 || metrics * 4 > hmtx.data.size())
         return nullptr;
@@ -454,7 +455,7 @@ GlyphAdvances::DecorationLines GlyphAdvances::decorationLines() const
     // the baseline by twice that, through the middle of a lower-case letter, over an ascent of
     // four fifths of the em.
     const double em = m_pointSize;
-    DecorationLines lines { -0.1 * em, 0.05 * em, 0.28 * em, 0.05 * em, 0.8 * em };
+    DecorationLines lines { -0.1 * em, 0.05 * em, 0.28 * em, 0.05 * em, 0.8 * em, 0.7 * em };
     if (!m_file)
         return lines;
     const auto& own = m_file->lines();
@@ -469,6 +470,8 @@ GlyphAdvances::DecorationLines GlyphAdvances::decorationLines() const
     }
     if (own.ascender > 0)
         lines.ascent = own.ascender * scale;
+    if (own.capHeight > 0)
+        lines.capHeight = own.capHeight * scale;
     return lines;
 }
 

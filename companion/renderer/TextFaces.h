@@ -79,13 +79,15 @@ public:
     bool isFallback() const { return m_isFallback; }
     // The lines drawn with the text (CSS text-decoration) as the face's file places them, in
     // points: an underline's and a strike-through's offset up from the baseline (an underline's
-    // is below 0) and thickness, and the ascent an overline stands on.
+    // is below 0) and thickness, the ascent an overline stands on, and the height of its
+    // capitals (where a drop capital's top lines up with its paragraph's letters).
     struct DecorationLines {
         double underlineOffset = 0;
         double underlineThickness = 0;
         double strikeOffset = 0;
         double strikeThickness = 0;
         double ascent = 0;
+        double capHeight = 0;
     };
     DecorationLines decorationLines() const;
     // The file the face is read from (what a shaper reads too); null for the metric.

@@ -19,11 +19,13 @@
 #include "companion/renderer/TestPictures.h"
 #include "companion/store/TemporaryFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
@@ -42,14 +44,35 @@ protected:
         return openFolderHeld(m_folder.string(), GetParam().idiom, GetParam().orientation);
     }
 
-    // The pixel on the screen at a point of page `page`'s layout.
-    std::optional<ui::Color> pixelOnPage(companion::BookRenderer& renderer, int64_t page, ui::Point at)
+    // The pixels on the screen at points of page `page`'s layout, from one picture of it.
+    std::vector<std::optional<ui::Color>> pixelsOnPage(
+        companion::BookRenderer& renderer, int64_t page, const std::vector<ui::Point>& points)
     {
         const ui::Size pageSize = renderer.shownPageLayout(page)->layout->pageSize();
         const ui::Rect onScreen
             = renderer.pageView(page)->convertRectTo(renderer.pageView(page)->bounds(), nullptr);
-        return windowPixelAt({ onScreen.minX() + at.x * onScreen.width() / pageSize.width,
-            onScreen.minY() + at.y * onScreen.height() / pageSize.height });
+        std::vector<ui::Point> onWindow;
+        for (const auto& at : points)
+            onWindow.push_back({ onScreen.minX() + at.x * onScreen.width() / pageSize.width,
+                onScreen.minY() + at.y * onScreen.height() / pageSize.height });
+        return windowPixelsAt(onWindow);
+    }
+    std::optional<ui::Color> pixelOnPage(companion::BookRenderer& renderer, int64_t page, ui::Point at)
+    {
+        return pixelsOnPage(renderer, page, { at }).front();
+    }
+
+    // The reader closed (back to the shelf, its position stored) and the book opened again
+    // with a new launcher, as the device is held.
+    std::shared_ptr<ReaderViewController> closeAndReopen(std::shared_ptr<ReaderViewController> reader)
+    {
+        EXPECT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+        settle();
+        reader.reset();
+        m_launcher = LectoroReaderViewController::create();
+        m_launcher->setDelegate(m_host);
+        uitest::showInWindow(m_launcher);
+        return openFolderHeld(m_folder.string(), GetParam().idiom, GetParam().orientation);
     }
 
     companion::testing::TemporaryFolder m_folder;
@@ -138,6 +161,54 @@ TEST_P(FloatWidthJourney, ACentredBlockAndADropCapital)
     EXPECT_TRUE(under);
 }
 
+// A drop capital under the book's line heights takes the lines they give it (3.2 ems at a
+// line height of 1 over lines of 1.6: two), its capital's top level with the capitals of the
+// first line beside it.
+TEST_P(FloatWidthJourney, ADropCapitalTakesTheBooksLinesItsTopLevelWithTheFirstLine)
+{
+    auto reader = openBook(xhtmlChapter(R"(<p class="opening">THE HARBOUR LIGHTS came on. )" + wordsAbout(60) + "</p>",
+        "<style>p { line-height: 1.6 } p.opening::first-letter { float: left; font-size: 3.2em; line-height: 1;"
+        " color: #aa0000; margin-right: 3px }</style>"));
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    picture("drop-capital-lines");
+    const int64_t page = renderer->getActivePages().front().fileIndex;
+    auto shown = renderer->shownPageLayout(page);
+    ASSERT_TRUE(shown);
+    const auto& layout = *shown->layout;
+    const auto& style = layout.style();
+    const auto runs = layout.runs();
+    ASSERT_GE(runs.size(), 2u);
+    const auto& letter = runs[0];
+    ASSERT_EQ(layout.text().substr(letter.byteStart, letter.byteEnd - letter.byteStart), "T");
+    EXPECT_NEAR(letter.rect.height(), 2 * style.lineHeight, 0.5) << "two of the reader's lines";
+    // The first row of ink from the top of a stretch of the page (by points).
+    auto firstInk = [&](const ui::Rect& area, auto&& isInk) -> std::optional<double> {
+        std::vector<ui::Point> points;
+        for (double y = area.minY(); y < area.maxY(); y += 0.5) {
+            for (double x = area.minX(); x < area.maxX(); x += 1)
+                points.push_back({ x, y });
+        }
+        const auto pixels = pixelsOnPage(*renderer, page, points);
+        for (size_t at = 0; at < points.size(); ++at) {
+            if (pixels[at] && isInk(*pixels[at]))
+                return points[at].y;
+        }
+        return std::nullopt;
+    };
+    const ui::Rect capital { { letter.rect.minX(), letter.rect.minY() - style.lineHeight },
+        { letter.rect.width(), letter.rect.height() + style.lineHeight } };
+    const auto capitalTop = firstInk(capital, [](const ui::Color& c) { return c.redComponent() > 0.5 && c.greenComponent() < 0.3; });
+    const auto& firstWords = runs[1];
+    ASSERT_EQ(layout.text().substr(firstWords.byteStart, 2), "HE");
+    const ui::Rect words { { firstWords.rect.minX(), firstWords.rect.minY() },
+        { firstWords.rect.width(), firstWords.rect.height() } };
+    const auto wordsTop = firstInk(words, [](const ui::Color& c) { return c.redComponent() + c.greenComponent() + c.blueComponent() < 1.2; });
+    ASSERT_TRUE(capitalTop && wordsTop);
+    EXPECT_NEAR(*capitalTop, *wordsTop, 1.5) << "the capital's top level with the first line's capitals";
+}
+
 TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcrossThem)
 {
     auto reader = openBook(xhtmlChapter(
@@ -219,13 +290,7 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
     const std::string nextText = next->layout->text();
     EXPECT_EQ(nextText.find("Out along quay"), std::string::npos) << "the next page";
     renderer.reset();
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
-    settle();
-    reader.reset();
-    m_launcher = LectoroReaderViewController::create();
-    m_launcher->setDelegate(m_host);
-    uitest::showInWindow(m_launcher);
-    reader = openFolderHeld(m_folder.string(), GetParam().idiom, GetParam().orientation);
+    reader = closeAndReopen(std::move(reader));
     ASSERT_TRUE(reader);
     renderer = rendererOf(*reader);
     ASSERT_TRUE(renderer);
@@ -234,6 +299,84 @@ TEST_P(FloatWidthJourney, AFloatedPictureWithTheWordsBesideItAndAHighlightAcross
     auto reopened = renderer->shownPageLayout(renderer->getActivePages().front().fileIndex);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->layout->text(), nextText);
+}
+
+// Pictures floated where they do not fit under their line: the words after each fill the
+// page to its foot at the column's whole width, and the picture stands whole at the top of
+// the next page (or column), the words there beside it; closed on such a page and opened
+// again, the reader is on that page with the picture at its top.
+TEST_P(FloatWidthJourney, AFloatedPictureThatDoesNotFitOpensTheNextPage)
+{
+    std::string body;
+    for (int paragraph = 0; paragraph < 12; ++paragraph)
+        body += "<p>" + wordsAbout(40 + paragraph * 13 % 50) + R"(<img src="buoy.png" alt="buoy )" + std::to_string(paragraph)
+            + R"(" style="float: right; width: 80px; height: 300px; margin: 0 0 6px 10px"/>)" + wordsAbout(90) + "</p>";
+    auto reader = openBook(xhtmlChapter(body));
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer && renderer->isBookLoaded());
+    size_t carriedSeen = 0, carriedAwaySeen = 0;
+    std::string position, carriedText;
+    for (int turned = 0; turned < 30; ++turned) {
+        const int64_t page = renderer->getActivePages().front().fileIndex;
+        auto shown = renderer->shownPageLayout(page);
+        ASSERT_TRUE(shown);
+        const auto& layout = *shown->layout;
+        const auto& style = layout.style();
+        const double foot = layout.pageSize().height - style.insets.bottom;
+        // A picture carried away leaves its column full to its foot.
+        for (size_t away : style.carriedAway) {
+            ++carriedAwaySeen;
+            double lowest = 0;
+            const bool second = away >= style.secondColumnAt;
+            for (const auto& run : layout.runs()) {
+                if ((run.byteStart >= style.secondColumnAt) == second)
+                    lowest = std::max(lowest, run.rect.maxY());
+            }
+            EXPECT_GT(lowest, foot - 3 * style.lineHeight) << "the words after the picture reach the page's foot";
+        }
+        for (const auto& carried : style.carriedIn) {
+            ++carriedSeen;
+            if (carriedSeen == 1)
+                picture("float-carried");
+            // (The second column's picture stands at that column's top, past the page's text.)
+            auto boxes = layout.pictureBoxes();
+            auto box = std::find_if(boxes.begin(), boxes.end(), [&](const auto& shownBox) { return shownBox.picture == carried.picture; });
+            ASSERT_NE(box, boxes.end());
+            EXPECT_NEAR(box->rect.minY(), style.insets.top, 1) << "at the top of its page";
+            // Whole: a page lower than the picture holds it scaled down to its height.
+            const double bottom = layout.pageSize().height - style.insets.bottom;
+            EXPECT_NEAR(box->rect.height(), std::min(300.0, bottom - style.insets.top), 1) << "whole";
+            auto red = pixelOnPage(*renderer, page, { box->rect.midX(), box->rect.midY() });
+            ASSERT_TRUE(red);
+            EXPECT_GT(red->redComponent(), 0.7);
+            EXPECT_LT(red->greenComponent(), 0.25) << "the picture drawn at the page's top";
+            if (position.empty() && carried.column == 0) {
+                position = renderer->getCurrentCFI();
+                carriedText = layout.text();
+            }
+        }
+        if (!position.empty() || !renderer->swipe(companion::RendererSwipe::Next))
+            break;
+        settle();
+    }
+    EXPECT_GE(carriedSeen, 1u);
+    EXPECT_GE(carriedAwaySeen, 1u);
+    if (position.empty())
+        return; // (a turned tablet may carry each picture into its spread's second column only)
+
+    // Closed on the page a picture opens and opened again there.
+    renderer.reset();
+    reader = closeAndReopen(std::move(reader));
+    ASSERT_TRUE(reader);
+    renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer);
+    picture("float-carried-reopened");
+    EXPECT_EQ(renderer->getCurrentCFI(), position);
+    auto reopened = renderer->shownPageLayout(renderer->getActivePages().front().fileIndex);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->layout->text(), carriedText);
+    EXPECT_FALSE(reopened->layout->style().carriedIn.empty()) << "the picture at its top again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, FloatWidthJourney, everyHeldDevice(), heldDeviceName);

@@ -21,6 +21,20 @@ namespace {
 
 using companiontest::xhtmlChapter;
 
+// The darkest of the window's pixels across the middle of a word (the sum of its channels).
+double darkestAcross(const ui::Rect& word)
+{
+    std::vector<ui::Point> across;
+    for (double x = word.minX(); x < word.maxX(); x += 1)
+        across.push_back({ x, word.midY() });
+    double darkest = 3;
+    for (const auto& colour : windowPixelsAt(across)) {
+        if (colour)
+            darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
+    }
+    return darkest;
+}
+
 class ListTableJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
 protected:
     // A book of one chapter opened as the device is held; its renderer, the chapter's page
@@ -159,15 +173,7 @@ TEST_P(ListTableJourney, ATableGoingOnToAnotherPageShowsItsHeaderAgain)
             ASSERT_EQ(header->text().substr(0, 4), "Day\n");
             // Ink across the header's first word, where it is drawn.
             const ui::Rect word = page->convertRectTo(header->rectForRange({ 0, 3 }), window.get());
-            std::vector<ui::Point> across;
-            for (double x = word.minX(); x < word.maxX(); x += 1)
-                across.push_back({ x, word.midY() });
-            double darkest = 3;
-            for (const auto& colour : windowPixelsAt(across)) {
-                if (colour)
-                    darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
-            }
-            EXPECT_LT(darkest, 1.2) << "the repeated header's word is drawn at " << word.minX() << "," << word.minY();
+            EXPECT_LT(darkestAcross(word), 1.2) << "the repeated header's word is drawn at " << word.minX() << "," << word.minY();
         }
         if (!lastWordsShown) {
             ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
@@ -280,6 +286,61 @@ TEST_P(ListTableJourney, ALongTableOpensAtItsStartAndAtAPositionDeepInIt)
     EXPECT_EQ(reopened->textStart, shownDeep->textStart);
     EXPECT_EQ(renderer->getCurrentCFI(), position);
     EXPECT_EQ(renderer->shownPageLayout(0)->layout->text(), deepText) << "the same words as before the close";
+}
+
+// Backgrounds the book gives a cell, a row and a row group are drawn where the layout puts
+// each cell, the cell's over its row's, with the words over them; a cell's own border
+// frames it alone.
+TEST_P(ListTableJourney, ColouredCellsAndRowsAreDrawnUnderTheirWords)
+{
+    auto renderer = openChapter(xhtmlChapter(
+        R"(<p>Moorings:</p><table><tbody class="dock"><tr><td class="green">Green berth</td><td>Plain</td></tr>)"
+        R"(<tr class="blue"><td>Blue row</td><td class="green">green over blue</td></tr></tbody>)"
+        R"(<tr><td>Open</td><td class="framed">framed</td></tr></table><p>The end.</p>)",
+        R"(<style>table { border-collapse: collapse } td { padding: 6px } td.green { background: #00cc66 }
+        tr.blue { background: #66ccff } tbody.dock { background: #ffee00 } td.framed { border: 3px solid #cc0000 }</style>)"));
+    ASSERT_TRUE(renderer);
+    auto window = ui::Environment::current().keyWindow();
+    ASSERT_TRUE(window);
+    picture("coloured-cells");
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown);
+    const auto& layout = *shown->layout;
+    auto page = renderer->pageView(0);
+    ASSERT_TRUE(page && page->window());
+    const auto rows = layout.tableRows();
+    ASSERT_EQ(rows.size(), 3u);
+    // Inside each cell, clear of its words: just within its box's lower left corner.
+    auto colourIn = [&](size_t row, size_t cell, double dx = 3) {
+        const ui::Rect& box = rows[row].cells.at(cell);
+        return windowPixelAt(page->convertPointTo({ box.minX() + dx, box.maxY() - 3 }, window.get()));
+    };
+    auto near = [](const std::optional<ui::Color>& colour, double red, double green, double blue) {
+        return colour && std::abs(colour->redComponent() - red) < 0.08 && std::abs(colour->greenComponent() - green) < 0.08
+            && std::abs(colour->blueComponent() - blue) < 0.08;
+    };
+    EXPECT_TRUE(near(colourIn(0, 0), 0, 0.8, 0.4)) << "the cell's own";
+    EXPECT_TRUE(near(colourIn(0, 1), 1, 0.933, 0)) << "its row group's";
+    EXPECT_TRUE(near(colourIn(1, 0), 0.4, 0.8, 1)) << "its row's over its group's";
+    EXPECT_TRUE(near(colourIn(1, 1), 0, 0.8, 0.4)) << "the cell's over its row's";
+    EXPECT_TRUE(near(colourIn(2, 1, 1), 0.8, 0, 0)) << "a cell's own border";
+    EXPECT_FALSE(near(colourIn(2, 0, 1), 0.8, 0, 0)) << "its neighbour has none";
+    // The words stand over the backgrounds.
+    const size_t at = layout.text().find("Green berth");
+    const ui::Rect word = page->convertRectTo(layout.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + 5) }), window.get());
+    EXPECT_LT(darkestAcross(word), 0.9) << "ink over the green";
+
+    // The selection lies over the cell's background, the words still over both.
+    const ui::Point inWord = page->convertPointTo({ layout.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + 5) }).minX() + 1,
+                                                      layout.rectForRange({ static_cast<int64_t>(at), static_cast<int64_t>(at + 5) }).minY() + 1 },
+        window.get());
+    const auto before = windowPixelAt(inWord);
+    ASSERT_TRUE(renderer->selectText(0, "Green berth"));
+    settle();
+    const auto selected = windowPixelAt(inWord);
+    ASSERT_TRUE(before && selected);
+    EXPECT_TRUE(near(before, 0, 0.8, 0.4));
+    EXPECT_FALSE(near(selected, 0, 0.8, 0.4)) << "the selection's colour over the green";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ListTableJourney, everyHeldDevice(), heldDeviceName);

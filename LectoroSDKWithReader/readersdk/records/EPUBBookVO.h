@@ -123,6 +123,9 @@ struct EPUBFloat {
     size_t end = 0;
     bool right = false;
     std::array<double, 4> margin {};
+    // A drop capital's height in its paragraph's lines, as the book's line heights count them
+    // (0: as high as a line of its own size).
+    uint8_t lines = 0;
     bool operator==(const EPUBFloat&) const = default;
 };
 struct EPUBClear {
@@ -277,6 +280,12 @@ struct EPUBTableCell {
     uint16_t column = 0;
     uint16_t span = 1;
     uint16_t rows = 1;
+    // Its background (0xRRGGBBAA, 0 for none): its own, else its row's, else its row group's,
+    // drawn over the table's. Its own CSS border: the widest side in CSS pixels (0: none), in
+    // `borderColor` (0 for the text's ink).
+    uint32_t background = 0;
+    double border = 0;
+    uint32_t borderColor = 0;
     bool operator==(const EPUBTableCell&) const = default;
 };
 
@@ -304,8 +313,8 @@ struct EPUBTableRow {
 // gives it, in CSS pixels (`columnWidths`, 0 for none), or a share of the table's width
 // (`columnPercents`, 0 for none). The rows, in the order of the text, hold only cells with
 // text. `border` is the width of the grid's lines in CSS pixels (0: none), in `borderColor`
-// (0xRRGGBBAA, 0 for the text's ink): the table's `border`, or its own or its cells' CSS
-// border (a table draws no block box round it).
+// (0xRRGGBBAA, 0 for the text's ink): the table's `border` attribute, which frames every
+// cell (a table draws no block box round it).
 struct EPUBTable {
     std::vector<double> columnWidths;
     std::vector<double> columnPercents;
@@ -316,6 +325,13 @@ struct EPUBTable {
     // The share of the column the book makes the table at least as wide as (percent, 0: as
     // its text asks).
     double widthPercent = 0;
+    // The table's own background under its rows, and its own CSS border round them (the
+    // widest side in CSS pixels, 0: none; colour as `borderColor`). `separate`: its cells'
+    // borders stand apart (border-collapse: separate) rather than on the edges they share.
+    uint32_t background = 0;
+    double outline = 0;
+    uint32_t outlineColor = 0;
+    bool separate = true;
     std::vector<EPUBTableRow> rows;
     bool operator==(const EPUBTable&) const = default;
 };

@@ -77,8 +77,9 @@ std::vector<FloatPage> pagesOf(const Chapter& chapter, const companion::ReflowLa
         SCOPED_TRACE("page " + std::to_string(index));
         auto [start, end] = pages.range(index);
         auto& page = laidOut.emplace_back(FloatPage { start, std::nullopt });
-        page.layout.emplace(chapter.text.substr(start, end - start), layout.pageSize,
-            style.forRange(start, end, chapter.text));
+        auto pageStyle = style.forRange(start, end, chapter.text);
+        companion::keepCarriedFloats(pageStyle, style, pages, index, 1, start, end);
+        page.layout.emplace(chapter.text.substr(start, end - start), layout.pageSize, std::move(pageStyle));
         for (const auto& run : page.layout->runs())
             EXPECT_LE(run.rect.maxY(), bottom + 0.5)
                 << chapter.text.substr(start + run.byteStart, run.byteEnd - run.byteStart);
@@ -87,8 +88,9 @@ std::vector<FloatPage> pagesOf(const Chapter& chapter, const companion::ReflowLa
         if (index + 1 < pages.count()) {
             const size_t further
                 = index + 2 < pages.count() ? pages.range(index + 1).second : chapter.text.size();
-            companion::PageTextLayout longer(chapter.text.substr(start, further - start), layout.pageSize,
-                style.forRange(start, further, chapter.text));
+            auto longerStyle = style.forRange(start, further, chapter.text);
+            companion::keepCarriedFloats(longerStyle, style, pages, index, 1, start, further);
+            companion::PageTextLayout longer(chapter.text.substr(start, further - start), layout.pageSize, std::move(longerStyle));
             // The foot of the next page's first line: its words, and the floats standing at it.
             std::optional<double> lineTop, firstBelow;
             for (const auto& run : longer.runs()) {
@@ -342,6 +344,56 @@ TEST(Floats, ADropCapitalTakesItsLinesAndTheTextWrapsBesideIt)
     EXPECT_NEAR(lineTops[3], letter.rect.minY() + 3 * layout.lineHeight, 1);
 }
 
+// A drop capital takes the lines the book's line heights give it, counted as a browser counts
+// them (the letter's line box over the paragraph's lines, rounded up), in the reader's own
+// lines; where the book sets no line height it is as high as a line of its size.
+TEST(Floats, ADropCapitalTakesTheLinesTheBooksLineHeightsGiveIt)
+{
+    struct Case {
+        const char* name;
+        const char* css;
+        unsigned lines;
+    };
+    const Case cases[] = {
+        { "none set: a line of its size", "p::first-letter { float: left; font-size: 3em }", 0 },
+        { "its own number", "p::first-letter { float: left; font-size: 3.2em; line-height: 1 }", 3 },
+        { "the paragraph's number, inherited", "p { line-height: 1.5 } p::first-letter { float: left; font-size: 3em }", 3 },
+        { "its own under the paragraph's", "p { line-height: 1.6 } p::first-letter { float: left; font-size: 3.2em; line-height: 1 }", 2 },
+        { "a percentage", "p { line-height: 150% } p::first-letter { float: left; font-size: 4em; line-height: 100% }", 3 },
+        { "pixels, inherited as a length", "p { line-height: 24px } p::first-letter { float: left; font-size: 4em }", 1 },
+        { "pixels of its own", "p { line-height: 20px } p::first-letter { float: left; font-size: 3em; line-height: 58px }", 3 },
+        { "ems of its own size", "p { line-height: 1.25em } p::first-letter { float: left; font-size: 2em; line-height: 1.1em }", 2 },
+        { "normal", "p { line-height: normal } p::first-letter { float: left; font-size: 3em; line-height: normal }", 3 },
+        { "a huge one is brought within reach", "p::first-letter { float: left; font-size: 3em; line-height: 900 }", 10 },
+    };
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 390, 844 });
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto chapter = chapterOf("<p>" + words(150) + "</p>", std::string("<style>") + testCase.css + "</style>");
+        ASSERT_EQ(chapter.content.floats.size(), 1u);
+        EXPECT_EQ(chapter.content.floats[0].lines, testCase.lines);
+        if (testCase.lines == 0)
+            continue;
+        // The lines beside it are those it takes, the next one has the whole width again; the
+        // pages cut hold the lines their layout sets (pagesOf).
+        auto pages = pagesOf(chapter, layout);
+        const auto runs = pages[0].layout->runs();
+        ASSERT_GE(runs.size(), 2u);
+        const auto& letter = runs[0];
+        ASSERT_EQ(letter.byteEnd, 1u);
+        EXPECT_NEAR(letter.rect.height(), testCase.lines * layout.lineHeight, 0.5);
+        std::vector<double> lineTops;
+        size_t beside = 0;
+        for (size_t index = 1; index < runs.size(); ++index) {
+            if (!lineTops.empty() && runs[index].rect.minY() <= lineTops.back() + 0.5)
+                continue;
+            lineTops.push_back(runs[index].rect.minY());
+            beside += runs[index].rect.minX() > layout.insets.left + 1 ? 1 : 0;
+        }
+        EXPECT_EQ(beside, testCase.lines);
+    }
+}
+
 TEST(Floats, AClearedParagraphStartsUnderTheFloats)
 {
     for (auto [clear, under] :
@@ -366,24 +418,79 @@ TEST(Floats, AClearedParagraphStartsUnderTheFloats)
     }
 }
 
-// A float that runs past the page's foot goes to the next page whole with its line; one too
-// wide to leave the lines room is a line of its own, as a block.
+// A picture floated where it runs past the page's foot stands whole at the top of the next
+// page, the text after it filling this one at its whole width and the next page's top lines
+// running beside it; a drop capital goes on with its line. One too wide to leave the lines
+// room is a line of its own, as a block.
 TEST(Floats, AFloatIsNeverCutAndOneTooWideIsABlock)
 {
     auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 390, 600 });
+    const double bottom = layout.pageSize.height - layout.insets.bottom;
     std::string before;
     for (int paragraph = 0; paragraph < 14; ++paragraph)
         before += "<p>A line of words.</p>";
-    auto chapter = chapterOf(before
-        + R"(<p><img src="a.png" style="float: left; width: 150px; height: 300px"/>)" + words(60) + "</p>");
-    auto pages = pagesOf(chapter, layout);
-    ASSERT_GE(pages.size(), 2u);
-    const size_t picture = chapter.content.pictures.at(0).offset;
-    EXPECT_EQ(pages[1].start, picture) << "its line starts the next page";
-    auto moved = pages[1].layout->pictureBoxes();
-    ASSERT_EQ(moved.size(), 1u);
-    EXPECT_NEAR(moved[0].rect.size.height, 300, 0.5);
-    EXPECT_NEAR(moved[0].rect.minY(), layout.insets.top, 0.5);
+    for (bool right : { false, true }) {
+        SCOPED_TRACE(right ? "right" : "left");
+        auto chapter = chapterOf(before + R"(<p>Anchor <img src="a.png" style="float: )" + (right ? "right" : "left")
+            + R"(; width: 150px; height: 300px; margin: 6px"/>)" + words(160) + "</p>");
+        const size_t picture = chapter.content.pictures.at(0).offset;
+        const auto cut = companion::paginateText(chapter.text, layout, chapter.content);
+        ASSERT_EQ(cut.carried().size(), 1u);
+        EXPECT_EQ(cut.carried()[0].page, 1u);
+        EXPECT_EQ(cut.carried()[0].start, picture);
+        auto pages = pagesOf(chapter, layout);
+        ASSERT_GE(pages.size(), 2u);
+        EXPECT_GT(pages[1].start, picture + 40) << "the text after the picture stays on its page";
+        EXPECT_TRUE(pages[0].layout->pictureBoxes().empty());
+        double lowest = 0, widest = 0;
+        for (const auto& run : pages[0].layout->runs()) {
+            lowest = std::max(lowest, run.rect.maxY());
+            if (run.byteStart > picture)
+                widest = std::max(widest, run.rect.maxX());
+        }
+        EXPECT_GT(lowest, bottom - 2 * layout.lineHeight) << "the words reach the page's foot";
+        EXPECT_GT(widest, layout.pageSize.width - layout.insets.right - 60) << "at the column's whole width";
+        // A highlight across the picture's neighbours marks their words on their lines.
+        const std::string& text = pages[0].layout->text();
+        const size_t anchor = text.find("Anchor");
+        ASSERT_NE(anchor, std::string::npos);
+        const auto marks = pages[0].layout->lineRectsForRange({ unitsBefore(text, anchor), unitsBefore(text, anchor + 20) });
+        ASSERT_FALSE(marks.empty());
+        for (const auto& mark : marks) {
+            EXPECT_LE(mark.height(), layout.lineHeight * 1.5) << mark;
+            EXPECT_LE(mark.maxY(), bottom + 0.5) << mark;
+        }
+        const auto& next = *pages[1].layout;
+        auto moved = next.pictureBoxes();
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_NEAR(moved[0].rect.size.height, 300, 0.5);
+        EXPECT_NEAR(moved[0].rect.minY(), layout.insets.top + 6, 0.5) << "at the next page's top, whole";
+        EXPECT_EQ(next.style().pictures[moved[0].picture].offset, SIZE_MAX) << "no character of this page stands for it";
+        size_t beside = 0, under = 0;
+        for (const auto& run : next.runs()) {
+            if (run.rect.minY() < moved[0].rect.maxY() + 6) {
+                ++beside;
+                EXPECT_TRUE(right ? run.rect.maxX() <= moved[0].rect.minX() - 6 + 0.5 : run.rect.minX() >= moved[0].rect.maxX() + 6 - 0.5)
+                    << next.text().substr(run.byteStart, run.byteEnd - run.byteStart);
+            } else if (right ? run.rect.maxX() > moved[0].rect.minX() : run.rect.minX() < moved[0].rect.minX() + 1) {
+                ++under;
+            }
+        }
+        EXPECT_GT(beside, 5u);
+        EXPECT_GT(under, 0u) << "under it the lines have their whole width again";
+    }
+
+    // A drop capital that does not fit goes on to the next page with its line.
+    std::string full;
+    for (int paragraph = 0; paragraph < 15; ++paragraph)
+        full += "<p>A line of words.</p>";
+    auto dropped = chapterOf(full + R"(<p class="drop">)" + words(40) + "</p>",
+        "<style>.drop::first-letter { float: left; font-size: 3em }</style>");
+    const auto droppedCut = companion::paginateText(dropped.text, layout, dropped.content);
+    EXPECT_TRUE(droppedCut.carried().empty());
+    ASSERT_GE(droppedCut.count(), 2u);
+    EXPECT_EQ(droppedCut.starts()[1], dropped.content.floats.at(0).start) << "its line starts the next page";
+    pagesOf(dropped, layout);
 
     // Too wide, in the middle of a line: a line of its own between the words before and after.
     auto wide = chapterOf(

@@ -31,6 +31,15 @@ using companiontest::pagesHoldingTheirLayouts;
 using companiontest::expectPagesHoldTheirLayouts;
 using companiontest::xhtmlChapter;
 
+// A chapter's text and tables laid out alone on a page of 600 by 800.
+companion::PageTextLayout tablesOnAPage(const companion::XhtmlText& extracted)
+{
+    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
+    companion::PageTextStyle style = layout.textStyle();
+    style.tables = extracted.tables;
+    return companion::PageTextLayout(extracted.text, layout.pageSize, style);
+}
+
 TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
 {
     auto extracted = companion::extractXhtmlText(xhtmlChapter(grid));
@@ -94,14 +103,64 @@ TEST(Tables, RowsAndCellsAreReadBesideTheTextWithWhatTheirColumnsAsk)
         EXPECT_EQ(columned.text, "a\nb\nc\nd");
     }
 
-    // The table's own CSS border is its grid's, and it draws no box across the column.
+    // The table's own CSS border frames its rows (no grid), and it draws no box across the column.
     auto framed = companion::extractXhtmlText(xhtmlChapter(
         R"(<table style="border: 2px solid #00f; width: 100%; margin: 1em"><tr><td style="padding: 4px">a</td></tr></table>)"));
     ASSERT_EQ(framed.tables.size(), 1u);
-    EXPECT_EQ(framed.tables.front().border, 2);
-    EXPECT_EQ(framed.tables.front().borderColor, 0x0000FFFFu);
+    EXPECT_EQ(framed.tables.front().border, 0);
+    EXPECT_EQ(framed.tables.front().outline, 2);
+    EXPECT_EQ(framed.tables.front().outlineColor, 0x0000FFFFu);
     EXPECT_EQ(framed.tables.front().widthPercent, 100);
     EXPECT_TRUE(framed.boxes.empty());
+}
+
+TEST(Tables, EachCellTakesItsOwnBackgroundElseItsRowsElseItsGroupsAndKeepsItsBorder)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(R"(<table><thead><tr><th>h</th><th>i</th></tr></thead>
+        <tbody><tr class="odd"><td>a</td><td class="own">b</td></tr><tr><td>c</td><td>d</td></tr></tbody>
+        <tr><td style="border: 1px dashed">e</td><td>f</td></tr></table><p>After.</p>)",
+        R"(<style>table { background: #eee; border-collapse: collapse }
+        tbody { background: #00f } tr.odd { background: #f00 } td.own { background: #0f0; border: 3px solid #123 }</style>)"));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    const auto& table = extracted.tables.front();
+    EXPECT_EQ(table.background, 0xEEEEEEFFu);
+    EXPECT_FALSE(table.separate);
+    EXPECT_EQ(table.border, 0) << "a cell's border is its own, not a grid over every cell";
+    ASSERT_EQ(table.rows.size(), 4u);
+    struct Expected {
+        size_t row, cell;
+        uint32_t background;
+        double border;
+    };
+    const Expected cells[] = {
+        { 0, 0, 0, 0 }, // a thead without a background: the table's shows under it
+        { 1, 0, 0xFF0000FFu, 0 }, // the row's over its group's
+        { 1, 1, 0x00FF00FFu, 3 }, // the cell's own over its row's
+        { 2, 0, 0x0000FFFFu, 0 }, // the group's
+        { 3, 0, 0, 1 }, // a row outside any group, its cell's own border
+    };
+    for (const auto& expected : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << expected.row << " cell " << expected.cell);
+        const auto& cell = table.rows[expected.row].cells[expected.cell];
+        EXPECT_EQ(cell.background, expected.background);
+        EXPECT_EQ(cell.border, expected.border);
+    }
+    EXPECT_EQ(table.rows[1].cells[1].borderColor, 0x112233FFu);
+    EXPECT_TRUE(extracted.boxes.empty()) << "a row group's background is no box across the column";
+    EXPECT_TRUE(companion::extractXhtmlText(xhtmlChapter("<table><tr><td>a</td></tr></table>")).tables.front().separate);
+
+    // The layout gives each cell's box with its record, where the cell's text stands.
+    const auto page = tablesOnAPage(extracted);
+    const auto rows = page.tableRows();
+    ASSERT_EQ(rows.size(), 4u);
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.cellRecords.size(), row.cells.size());
+        for (size_t cell = 0; cell < row.cells.size(); ++cell) {
+            const auto& record = *row.cellRecords[cell];
+            const ui::Rect words = page.rectForRange({ static_cast<int64_t>(record.start), static_cast<int64_t>(record.end) });
+            EXPECT_TRUE(row.cells[cell].contains(words.center())) << extracted.text.substr(record.start, record.end - record.start);
+        }
+    }
 }
 
 TEST(Tables, ARowsCellsStandSideBySideAndTheNextRowUnderTheTallest)
@@ -331,10 +390,7 @@ TEST(Tables, ACellSpanningRowsKeepsItsColumnsInTheRowsUnderIt)
     auto extracted = companion::extractXhtmlText(xhtmlChapter(
         R"(<table border="1"><tr><td rowspan="2">Spanning</td><td>Right</td></tr><tr><td>Under</td></tr>)"
         R"(<tr><td>Next</td><td>row</td></tr></table>)"));
-    auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 600, 800 });
-    companion::PageTextStyle style = layout.textStyle();
-    style.tables = extracted.tables;
-    companion::PageTextLayout page(extracted.text, layout.pageSize, style);
+    const auto page = tablesOnAPage(extracted);
     const auto rows = page.tableRows();
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_EQ(rows[0].cells.size(), 2u);
