@@ -140,7 +140,7 @@ TEST(Tables, EachCellTakesItsOwnBackgroundElseItsRowsElseItsGroupsAndKeepsItsBor
         { 3, 0, 0, 1 }, // a row outside any group, its cell's own border
     };
     for (const auto& expected : cells) {
-        SCOPED_TRACE(testing::Message() << "row " << expected.row << " cell " << expected.cell);
+        SCOPED_TRACE(::testing::Message() << "row " << expected.row << " cell " << expected.cell);
         const auto& cell = table.rows[expected.row].cells[expected.cell];
         EXPECT_EQ(cell.background, expected.background);
         EXPECT_EQ(cell.border, expected.border);
