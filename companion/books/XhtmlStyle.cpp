@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlStyle.h"
 
+#include "companion/books/XhtmlAtRules.h"
 #include "companion/books/XhtmlBoxStyle.h"
 #include "companion/books/XmlTree.h"
 #include "companion/books/XhtmlLists.h"
@@ -348,24 +349,40 @@ void StyleSheet::add(std::string_view css)
         text += css[at++];
     }
     size_t at = 0;
+    // The conditional blocks (XhtmlAtRules.h) being read: their rules are read in place, in the
+    // sheet's order with those around them, and the brace closing one is passed. A count, not
+    // a recursion: blocks nested however deep, or never closed, cost one reading of the sheet.
+    size_t openBlocks = 0;
     while (at < text.size() && m_rules.size() < maxRules) {
         while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
             ++at;
-        size_t open = text.find('{', at);
+        // Within a block, a brace before the next rule closes it (and whatever stood before it,
+        // no rule, is dropped); at the top a stray brace belongs to the selector it starts.
+        size_t open = text.find_first_of(openBlocks > 0 ? "{}" : "{", at);
         if (open == std::string::npos)
             break;
+        if (text[open] == '}') {
+            --openBlocks;
+            at = open + 1;
+            continue;
+        }
         // A statement at-rule (@charset, @namespace, @import) ends at its semicolon; read as
         // the start of a selector, it would take the first real rule with it.
         if (text[at] == '@') {
-            size_t semicolon = text.find(';', at);
-            if (semicolon < open) {
-                at = semicolon + 1;
+            size_t semicolon = std::string_view(text).substr(at, open - at).find(';');
+            if (semicolon != std::string_view::npos) {
+                at += semicolon + 1;
                 continue;
             }
         }
         std::string_view selectors = trimmed(std::string_view(text).substr(at, open - at));
-        // An at-rule's block (media queries, font faces) is passed over whole, nested blocks
-        // and all: what it holds applies only in conditions this page does not judge.
+        if (!selectors.empty() && selectors.front() == '@' && cssAtRuleBlock(selectors) == CssAtRuleBlock::Read) {
+            ++openBlocks;
+            at = open + 1;
+            continue;
+        }
+        // Any other at-rule's block (a medium not a reading screen's, font faces, pages,
+        // keyframes) is passed over whole, nested blocks and all.
         size_t depth = 1, close = open + 1;
         bool nested = false;
         for (; close < text.size() && depth > 0; ++close) {

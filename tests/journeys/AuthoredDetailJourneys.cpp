@@ -4,7 +4,8 @@
 // picture by its alt text; the host's theme offers colours), and an opening paragraph's first
 // letter set large, bold and red (::first-letter) stands raised on the first line in its
 // colour, the words after it in the reader's type; a listing in pre keeps its lines and the
-// indent of each, blank on the screen before its words.
+// indent of each, blank on the screen before its words; a heading the book styles only for
+// screens (@media screen) stands centred in its colour, its rules for print left unread.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/HighlightPopupItems.h"
@@ -225,6 +226,53 @@ TEST_P(AuthoredDetailJourney, AListingKeepsItsLinesAndTheirIndents)
     for (double x = moored.minX(); x < moored.maxX() && !inkOfWord; x += 0.5)
         inkOfWord = differs(pixelAt(x, moored.midY()));
     EXPECT_TRUE(inkOfWord) << "the word drawn after its indent";
+}
+
+TEST_P(AuthoredDetailJourney, AHeadingStyledForScreensStandsCentredInItsColour)
+{
+    // The book styles its heading only inside a block for screens; a block for print, later
+    // in the sheet, would set it to the right in green.
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml",
+        xhtmlChapter("<h1>Harbour</h1><p>The boats came in one by one as the tide turned.</p>",
+            "<style>@media screen { h1 { text-align: center; color: #b00000 } } "
+            "@media print { h1 { text-align: right; color: #00a000 } }</style>") } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto reader = openFolderHeld(folder.string(), GetParam().idiom, GetParam().orientation);
+    ASSERT_TRUE(reader);
+    Shown shown = shownPageOf(*reader);
+    ASSERT_TRUE(shown.layout);
+    picture("screen heading");
+    const auto* layout = shown.layout.get();
+    std::optional<ui::Rect> heading;
+    for (const auto& run : layout->runs()) {
+        if (layout->text().compare(run.byteStart, run.byteEnd - run.byteStart, "Harbour") == 0)
+            heading = run.rect;
+    }
+    ASSERT_TRUE(heading);
+    const auto& style = layout->style();
+    const double columnLeft = style.columnLefts[0] + style.insets.left;
+    const double columnWidth = (style.columnWidth > 0 ? style.columnWidth : layout->pageSize().width) - style.insets.left
+        - style.insets.right;
+    EXPECT_NEAR(heading->midX(), columnLeft + columnWidth / 2, 1.5) << "centred in its column";
+
+    // On the screen the heading's strokes are the book's red, none of print's green.
+    const ui::Size pageSize = layout->pageSize();
+    const auto& renderer = shown.renderer;
+    const ui::Rect onScreen = renderer->pageView(shown.page)->convertRectTo(renderer->pageView(shown.page)->bounds(), nullptr);
+    bool red = false, green = false;
+    for (double x = heading->minX(); x < heading->maxX(); x += 0.5) {
+        auto pixel = windowPixelAt({ onScreen.minX() + x * onScreen.width() / pageSize.width,
+            onScreen.minY() + heading->midY() * onScreen.height() / pageSize.height });
+        ASSERT_TRUE(pixel) << "no picture of the screen";
+        red = red || (pixel->redComponent() > 0.55 && pixel->greenComponent() < 0.25);
+        green = green || (pixel->greenComponent() > 0.45 && pixel->redComponent() < 0.25);
+    }
+    EXPECT_TRUE(red) << "the heading's strokes in red";
+    EXPECT_FALSE(green) << "no rule for print applied";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, AuthoredDetailJourney, everyHeldDevice(), heldDeviceName);
