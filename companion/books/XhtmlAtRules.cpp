@@ -121,7 +121,10 @@ Truth condition(std::string_view text, Leaf leaf, int depth)
         if ((word != "and" && word != "or") || (!joiner.empty() && word != joiner))
             return Truth::False;
         joiner = word;
-        Truth next = group(takePiece(text), leaf, depth);
+        std::string_view operand = takePiece(text);
+        if (operand.empty())
+            return Truth::False;
+        Truth next = group(operand, leaf, depth);
         if (joiner == "and")
             truth = truth == Truth::False || next == Truth::False ? Truth::False
                 : truth == Truth::Unknown || next == Truth::Unknown ? Truth::Unknown

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lectoro::journeys {
 namespace {
@@ -263,10 +264,12 @@ TEST_P(AuthoredDetailJourney, AHeadingStyledForScreensStandsCentredInItsColour)
     const ui::Size pageSize = layout->pageSize();
     const auto& renderer = shown.renderer;
     const ui::Rect onScreen = renderer->pageView(shown.page)->convertRectTo(renderer->pageView(shown.page)->bounds(), nullptr);
-    bool red = false, green = false;
-    for (double x = heading->minX(); x < heading->maxX(); x += 0.5) {
-        auto pixel = windowPixelAt({ onScreen.minX() + x * onScreen.width() / pageSize.width,
+    std::vector<ui::Point> across;
+    for (double x = heading->minX(); x < heading->maxX(); x += 0.5)
+        across.push_back({ onScreen.minX() + x * onScreen.width() / pageSize.width,
             onScreen.minY() + heading->midY() * onScreen.height() / pageSize.height });
+    bool red = false, green = false;
+    for (const auto& pixel : windowPixelsAt(across)) {
         ASSERT_TRUE(pixel) << "no picture of the screen";
         red = red || (pixel->redComponent() > 0.55 && pixel->greenComponent() < 0.25);
         green = green || (pixel->greenComponent() > 0.45 && pixel->redComponent() < 0.25);

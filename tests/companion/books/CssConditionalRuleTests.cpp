@@ -73,6 +73,7 @@ TEST(CssConditionalRules, TheChapterGetsTheRulesOfTheBlocksAReadingScreenMatches
         { "@supports ((color: red) and (margin-top: 1em)) or (hyphens: auto) { h1 { color: red } }", conditionalRed },
         { "@supports (color: red) and (margin: 0) or (hyphens: auto) { h1 { color: red } }", none },
         { "@supports selector(h1 > b) { h1 { color: red } }", none },
+        { "@supports (color: red) or { h1 { color: red } }", none },
         { "@supports (color) { h1 { color: red } }", none },
         // Nested blocks: every condition on the way in holds.
         { "@supports (color: red) { @media screen { h1 { color: red } } }", conditionalRed },
