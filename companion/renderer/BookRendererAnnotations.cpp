@@ -281,14 +281,23 @@ void BookRenderer::placeBookmarkIconInCorner(int64_t pageNumber)
 bool BookRenderer::pageWordsUnder(int64_t pageNumber, const ui::Rect& onPageView)
 {
     auto container = pageView(pageNumber);
-    auto shown = shownPageLayout(pageNumber);
     const ui::Size view = container ? container->bounds().size : ui::Size {};
-    if (!shown || !shown->layout || view.width <= 0 || view.height <= 0)
+    const PageEntry* entry = entryForNumber(pageNumber);
+    if (!entry || view.width <= 0 || view.height <= 0)
         return false;
     const ui::Size page = pageSize(pageNumber);
     const double scaleX = page.width / view.width, scaleY = page.height / view.height;
     const ui::Rect onPage { onPageView.minX() * scaleX, onPageView.minY() * scaleY, onPageView.width() * scaleX,
         onPageView.height() * scaleY };
+    // A flowing chapter's page sets its first line at its top margin: a place wholly above it
+    // has no words under it, and the page need not be laid out again to say so (that took
+    // most of a chapter entry's time on the main thread, the ribbon being placed on every page).
+    if (auto reflow = shownReflowPage(); reflow && reflow->chapter == pageNumber && !isFixedChapter(*entry)
+        && !viewportOf(*entry) && onPage.maxY() <= m_reflow.layout.insets.top)
+        return false;
+    auto shown = shownPageLayout(pageNumber);
+    if (!shown || !shown->layout)
+        return false;
     // The words as the page sets them (a picture among them is no word).
     const auto runs = shown->layout->runs();
     return std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run.rect.intersects(onPage); });
