@@ -1,11 +1,22 @@
 // A chapter of `depth` spans nested in one paragraph, read with a linked sheet of `rules`
 // rules, each naming a span by its place under a paragraph of a class no element carries
 // (".k5 p.q5 > span:nth-child(6)"): every span is a candidate for every rule by its name, and
-// none applies. The sheet is cut at the rules a sheet may hold (StyleSheet::maxRules); what
-// is timed is the chapter's text read whole (extractXhtmlText), parsing and the sheet's
-// reading included. `rules` 0 is the same chapter without the sheet.
+// none applies. The sheet is cut at the rules a sheet may hold (StyleSheet::maxRules).
+//
+// - BM_DeepSpansUnderManyRules times reading and styling only: the chapter's text, styles and
+//   records read whole (extractXhtmlText), parsing and the sheet's reading included; no layout.
+// - BM_DeepSpansToFirstPage times the same reading and then the chapter laid out on a pad as
+//   far as its first page (paginateTextAsFarAs, as the renderer cuts a chapter it opens):
+//   what the reader pays before it can show the chapter.
+//
+// `rules` 0 is the same chapter without the sheet. Each reports its instructions (where the
+// processor's counter can be read) and page faults beside its time (bench/support/WorkCounters.h).
 
+#include "WorkCounters.h"
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/books/XhtmlText.h"
+#include "companion/renderer/ReflowPagination.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,15 +59,58 @@ void BM_DeepSpansUnderManyRules(benchmark::State& state)
     const std::string css = manyRules(state.range(1));
     companion::XhtmlResources resources;
     resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         auto text = companion::extractXhtmlText(chapter, resources);
         benchmark::DoNotOptimize(text.text.data());
+        work.stop();
     }
+    work.report(state);
+}
+
+void BM_DeepSpansToFirstPage(benchmark::State& state)
+{
+    const std::string chapter = deepChapter(state.range(0));
+    const std::string css = manyRules(state.range(1));
+    companion::XhtmlResources resources;
+    resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
+    size_t pages = 0;
+    benchwork::WorkCounters work;
+    for (auto _ : state) {
+        work.start();
+        const auto text = companion::extractXhtmlText(chapter, resources);
+        // The records the renderer hands the page engine with the text.
+        lectoro::EPUBChapterContent content;
+        content.headings = text.headings;
+        content.emphasis = text.emphasis;
+        content.paragraphs = text.paragraphs;
+        content.firstLines = text.firstLines;
+        content.boxes = text.boxes;
+        content.listMarkers = text.listMarkers;
+        content.tables = text.tables;
+        content.decorationLooks = text.decorationLooks;
+        const auto cut = companion::paginateTextAsFarAs(text.text, layout, content, { 0 });
+        pages = cut.count();
+        benchmark::DoNotOptimize(pages);
+        work.stop();
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    work.report(state);
 }
 
 } // namespace
 
 BENCHMARK(BM_DeepSpansUnderManyRules)
+    ->ArgNames({ "depth", "rules" })
+    ->ArgsProduct({ { 200, 2000, 20000 }, { 0, 100000 } })
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_DeepSpansToFirstPage)
     ->ArgNames({ "depth", "rules" })
     ->ArgsProduct({ { 200, 2000, 20000 }, { 0, 100000 } })
     ->Iterations(1)

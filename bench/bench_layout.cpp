@@ -17,6 +17,11 @@
 //   turn changes are edits; the views they move move, the others keep their rows).
 //   ReadingScreenBarShown: the bars hidden and shown again, each followed by a pass.
 //   ReadingScreenOneConstant: one constant of the reader's view moved.
+//
+// The list cases report the instructions (where the processor's counter can be read) and page
+// faults of the layout they time beside its time (bench/support/WorkCounters.h).
+
+#include "WorkCounters.h"
 
 #include "BenchBooks.h"
 #include "BenchReader.h"
@@ -89,18 +94,22 @@ void listFromScratch(benchmark::State& state, bool mixed)
 {
     ui::EnvironmentScope environment;
     size_t count = 0;
+    benchwork::WorkCounters work;
     for (auto _ : state) {
         state.PauseTiming();
         auto list = makeList(static_cast<int>(state.range(0)), mixed);
         count = list.constraints;
         state.ResumeTiming();
+        work.start();
         list.root->layoutIfNeeded();
         benchmark::DoNotOptimize(list.root->subviews().back()->frame());
+        work.stop();
         state.PauseTiming();
         list = {};
         state.ResumeTiming();
     }
     state.counters["constraints"] = static_cast<double>(count);
+    work.report(state);
 }
 
 void ListFromScratch(benchmark::State& state)
@@ -122,14 +131,18 @@ void OneConstant(benchmark::State& state)
     list.root->layoutIfNeeded();
     size_t index = 0;
     double value = 30;
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         // One row in the middle grows or shrinks: every row below it moves.
         list.heights[list.heights.size() / 2 + index % 3]->setConstant(value);
         value = value == 30 ? 31 : 30;
         ++index;
         list.root->layoutIfNeeded();
         benchmark::DoNotOptimize(list.root->subviews().back()->frame());
+        work.stop();
     }
+    work.report(state);
 }
 BENCHMARK(OneConstant)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -15,8 +15,12 @@
 // inside) and a 600-row table of three columns, whose rows are measured alone first (a row
 // taller than a page is set one cell under another) and never cut. BM_PaginateHeadedSpanningTable
 // cuts a 600-row table whose header is drawn again on each page and whose cells span rows.
+//
+// The whole book's cases report the instructions (where the processor's counter can be read) and
+// page faults of the work they time beside its time (bench/support/WorkCounters.h).
 
 #include "BenchBooks.h"
+#include "WorkCounters.h"
 
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/ReflowPagination.h"
@@ -70,13 +74,17 @@ void BM_ExtractWholeBookText(benchmark::State& state)
 {
     const auto& files = documents();
     size_t bytes = 0;
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         bytes = 0;
         for (const auto& document : files)
             bytes += companion::extractXhtmlText(document).text.size();
         benchmark::DoNotOptimize(bytes);
+        work.stop();
     }
     state.counters["text bytes"] = static_cast<double>(bytes);
+    work.report(state);
 }
 
 void BM_PaginateWholeBook(benchmark::State& state)
@@ -84,13 +92,17 @@ void BM_PaginateWholeBook(benchmark::State& state)
     const auto& texts = chapters();
     auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
     size_t pages = 0;
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         pages = 0;
         for (const auto& chapter : texts)
             pages += companion::paginateText(chapter.text, layout, chapter.headings).count();
         benchmark::DoNotOptimize(pages);
+        work.stop();
     }
     state.counters["pages"] = static_cast<double>(pages);
+    work.report(state);
     state.counters["chapters"] = static_cast<double>(texts.size());
 }
 

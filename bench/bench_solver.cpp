@@ -15,10 +15,18 @@
 //   (wide, narrow, between, in turn) and the values read; the counters give the median and the
 //   slowest move of the run, in wall time and in the thread's CPU time.
 //
-// The solves from scratch count the page faults of a solve (faults): most of a long list's time on
-// a loaded virtual machine is fresh memory.
+// - SolveGappedGrid/<views>/<order>: a grid whose gaps and sizes are wishes over required
+//   least values (SolverSystems.h, gappedGrid()), as a screen's are, in the three orders.
+//
+// Every timed piece reports its page faults (faults) and, where the processor's counter can be
+// read, its instructions (bench/support/WorkCounters.h; elsewhere bench/count_instructions.py
+// counts them under Callgrind): most of a long list's time on a loaded virtual machine is fresh
+// memory, and the instructions are what stays put when the machine is busy. The solves from
+// scratch run one solve before the clock starts, as a screen's later layouts follow its first:
+// the first solve in a new process is bench_solver_systems' first_solve_ms.
 
 #include "SolverSystems.h"
+#include "WorkCounters.h"
 
 #include "platform/ui/LayoutSolver.h"
 
@@ -29,7 +37,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -77,30 +84,22 @@ Built build(const solverbench::System& system, const Prepared& prepared)
     return built;
 }
 
-long pageFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
-}
-
 void solveFromScratch(benchmark::State& state, const solverbench::System& system)
 {
     const Prepared prepared = prepare(system);
-    long faults = 0;
+    build(system, prepared);
+    benchwork::WorkCounters work;
     for (auto _ : state) {
-        const long before = pageFaults();
+        work.start();
         Built built = build(system, prepared);
         benchmark::DoNotOptimize(built.solver->value(system.variables - 1));
-        faults += pageFaults() - before;
+        work.stop();
         state.PauseTiming();
         built = {};
         state.ResumeTiming();
     }
     state.counters["relations"] = static_cast<double>(system.relations.size());
-    // Fresh pages touched by a solve: on a virtual machine each costs microseconds, and how many
-    // a solve meets depends on what the allocator gave back when the one before ended.
-    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    work.report(state);
 }
 
 void SolveChain(benchmark::State& state)
@@ -128,6 +127,15 @@ BENCHMARK(SolveGrid)
     ->ArgNames({ "views", "order" })
     ->Unit(benchmark::kMillisecond);
 
+void SolveGappedGrid(benchmark::State& state)
+{
+    solveFromScratch(state, solverbench::gappedGrid(static_cast<int>(state.range(0)), orderArg(state.range(1))));
+}
+BENCHMARK(SolveGappedGrid)
+    ->ArgsProduct({ { 100, 250, 500 }, { 0, 1, 2 } })
+    ->ArgNames({ "views", "order" })
+    ->Unit(benchmark::kMillisecond);
+
 void SolveListMixed(benchmark::State& state)
 {
     solveFromScratch(state, solverbench::listMixed(static_cast<int>(state.range(0)), orderArg(state.range(1))));
@@ -142,13 +150,17 @@ void AddEditVariable(benchmark::State& state)
     const auto system = solverbench::grid(static_cast<int>(state.range(0)), orderArg(state.range(1)));
     Built built = build(system, prepare(system));
     const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         built.solver->addEditVariable(edited, LayoutSolver::requiredPriority);
+        work.stop();
         state.PauseTiming();
         built.solver->removeEditVariable(edited);
         built.solver->updateValues();
         state.ResumeTiming();
     }
+    work.report(state);
 }
 // The order the relations came in shapes the tableau an edit works on: each order is measured.
 BENCHMARK(AddEditVariable)
@@ -186,12 +198,15 @@ void MoveEdit(benchmark::State& state)
     std::vector<double> seconds, cpuSeconds, widerCpu, narrowerCpu;
     size_t next = 0;
     double previous = widths.empty() ? 0 : widths.back();
+    benchwork::WorkCounters work;
     for (auto _ : state) {
         const double width = widths[next++ % widths.size()];
         const double cpuStart = threadSeconds();
         auto start = std::chrono::steady_clock::now();
+        work.start();
         built.solver->suggestValue(edited, width);
         benchmark::DoNotOptimize(built.solver->updateValues().size());
+        work.stop();
         std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         const double cpu = threadSeconds() - cpuStart;
         cpuSeconds.push_back(cpu);
@@ -208,6 +223,7 @@ void MoveEdit(benchmark::State& state)
         state.counters["median_wider_cpu_us"] = medianOf(widerCpu) * 1e6;
         state.counters["median_narrower_cpu_us"] = medianOf(narrowerCpu) * 1e6;
     }
+    work.report(state);
 }
 BENCHMARK(MoveEdit)
     ->ArgsProduct({ { 100, 500, 1000 }, { 0, 1, 2 } })

@@ -11,6 +11,12 @@ sides add the same relations in the same order with the same weights (priority p
 and below 1, 10^-4; the edit, required on our side, is held above every optional relation: 100
 times the weight of 999).
 
+Each side runs in one process (ours: bench_solver_systems run, every system in turn), and each
+system is solved once before the runs that are timed: that first solve meets whatever memory the
+process has not touched yet and is reported apart ("first solve"; on our side with its page
+faults). Each shuffled system is run in --seeds shuffles (the bench's own, then seeds 1, 2, …,
+named "@seed").
+
 kiwisolver is driven from Python: its relations are built before the clock starts, and the cost
 of as many Python calls of a trivial method is measured and subtracted, so its figures are its
 C++ core's as near as Python lets us see. Every figure is the best of --runs (solving), or over
@@ -28,7 +34,8 @@ run's solver, as on ours. Its moves have the same budget: past it they stop at t
 of the widths, the median and the slowest are of the moves made, and the 1,000 moves' time is
 theirs scaled to 1,000 (marked "~", with the count made).
 
-    python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--budget 10] [--only grid-500-in-order]
+    python3 bench/compare_kiwisolver.py [--build build/release] [--runs 5] [--seeds 3] [--budget 10]
+        [--only grid-500-in-order]
 
 python3-kiwisolver is installed with apt-get where it is missing (as root).
 """
@@ -121,15 +128,18 @@ def kiwi_relations(kiwi, system, names):
 
 
 def kiwi_side(kiwi, system, runs, budget):
+    """The first solve of the system in this process apart, then up to `runs` more (warm)."""
     variables, relations, edited, moves = system
     solves = []
+    first = None
     cut_short = False
     solver = None
     names = None
     spent = 0.0
-    for run in range(runs):
+    for run in range(runs + 1):
         # A run is only started where the one before says it fits in what is left of the budget.
-        if run > 0 and spent + solves[-1] > budget:
+        last = solves[-1] if solves else first
+        if run > 0 and spent + last > budget:
             break
         names = [kiwi.Variable("v%d" % i) for i in range(variables)]
         made = kiwi_relations(kiwi, system, names)
@@ -147,10 +157,17 @@ def kiwi_side(kiwi, system, runs, budget):
         elapsed = time.perf_counter() - start
         spent += elapsed
         if cut_short:
-            solves = [elapsed]
+            first = elapsed
             break
-        solves.append(elapsed - call_overhead(len(made) + 1))
-    result = {"solve_best_ms": max(min(solves), 0) * 1e3, "solve_median_ms": max(statistics.median(solves), 0) * 1e3,
+        elapsed -= call_overhead(len(made) + 1)
+        if run == 0:
+            first = elapsed
+        else:
+            solves.append(elapsed)
+    # Where no warm run fitted the budget, the first stands for them.
+    warm = solves or [first]
+    result = {"first_solve_ms": max(first, 0) * 1e3, "solve_best_ms": max(min(warm), 0) * 1e3,
+              "solve_median_ms": max(statistics.median(warm), 0) * 1e3, "warm_runs": len(solves),
               "cut_short": cut_short, "edit_order": "as given"}
     if edited is not None:
         if cut_short:
@@ -194,7 +211,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--budget", type=float, default=10,
                         help="seconds for kiwisolver's solving of one system, and again for its moves")
-    parser.add_argument("--only", action="append", help="a system's name (again for more)")
+    parser.add_argument("--only", action="append", help="a system's name (again for more; name@seed for a shuffle)")
+    parser.add_argument("--seeds", type=int, default=3,
+                        help="shuffles of each shuffled system (the bench's own and seeds 1 … N-1)")
     parser.add_argument("--json", help="write every figure here too")
     args = parser.parse_args()
 
@@ -204,34 +223,57 @@ def main():
         sys.exit("%s is missing: cmake --build --preset release --target bench_solver_systems" % tool)
     names = args.only or subprocess.run([tool, "list"], check=True, capture_output=True, text=True).stdout.split()
 
-    rows = []
-    print("%-24s %9s %12s %12s %8s" % ("system / step", "relations", "ours", "kiwisolver", "ratio"))
+    # Other shuffles of each shuffled system: one shuffle's luck is not the solver's.
+    systems = []
     for name in names:
+        systems.append(name)
+        if name.endswith("-shuffled") and "@" not in name:
+            systems += ["%s@%d" % (name, seed) for seed in range(1, args.seeds)]
+
+    # Our side: every system in one process, as kiwisolver's runs in this one.
+    ours_by_name = {}
+    out = subprocess.run([tool, "run", str(args.runs)] + systems, check=True, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        figures = json.loads(line)
+        ours_by_name[figures["system"]] = figures
+
+    rows = []
+    print("%-28s %9s %12s %12s %8s" % ("system / step", "relations", "ours", "kiwisolver", "ratio"))
+    for name in systems:
         text = subprocess.run([tool, "dump", name], check=True, capture_output=True, text=True).stdout
         system = read_system(text)
-        ours = json.loads(subprocess.run([tool, "run", name, str(args.runs)], check=True, capture_output=True,
-                                         text=True).stdout)
+        ours = ours_by_name[name]
         theirs = kiwi_side(kiwi, system, args.runs, args.budget)
-        steps = [("solve (best)", "solve_best_ms"), ("solve (median)", "solve_median_ms")]
+        steps = [("solve (best)", "solve_best_ms"), ("solve (median)", "solve_median_ms"),
+                 ("first solve", "first_solve_ms")]
         if system[2] is not None:
             steps += [("addEditVariable", "add_edit_ms"), ("move (median)", "move_median_ms"),
                       ("move (slowest)", "move_slowest_ms"), ("1,000 moves", "moves_ms")]
         for label, key in steps:
             ratio = theirs[key] / ours[key] if ours[key] > 0 else float("inf")
-            bound = theirs["cut_short"] and key.startswith("solve")
-            marked = not bound and theirs["edit_order"] != "as given" and not key.startswith("solve")
+            solving = key.endswith("solve_ms") or key.startswith("solve")
+            bound = theirs["cut_short"] and solving
+            marked = not bound and theirs["edit_order"] != "as given" and not solving
             rows.append({"system": name, "step": label, "ours_ms": ours[key], "kiwisolver_ms": theirs[key],
                          "ratio": ratio, "kiwisolver_cut_short": bound, "kiwisolver_order": theirs["edit_order"]
-                         if not key.startswith("solve") else "as given"})
+                         if not solving else "as given"})
+            if key == "first_solve_ms":
+                rows[-1]["ours_faults"] = ours.get("first_solve_faults")
+            elif key.startswith("solve"):
+                rows[-1]["ours_faults"] = ours.get("solve_faults")
             scaled = key == "moves_ms" and theirs["moves_made"] < len(system[3])
             rows[-1]["kiwisolver_moves_made"] = theirs.get("moves_made") if key == "moves_ms" else None
             mark = ">" if bound else "~" if scaled else " "
-            print("%-24s %9d %10.4f ms %s%10.4f ms %s%6.1fx%s%s" % (
+            faults = " (%d faults ours)" % ours["first_solve_faults"] if key == "first_solve_ms" else ""
+            print("%-28s %9d %10.4f ms %s%10.4f ms %s%6.1fx%s%s%s" % (
                 name if label.startswith("solve (best") else "  " + label, len(system[1]), ours[key],
                 mark, theirs[key], mark, ratio, " *" if marked else "",
-                " (%d moves)" % theirs["moves_made"] if scaled else ""))
-    slowest = min(rows, key=lambda row: row["ratio"])
+                " (%d moves)" % theirs["moves_made"] if scaled else "", faults))
+    # The first solve is a process's cost (fresh memory) more than the solver's: reported apart.
+    slowest = min((row for row in rows if row["step"] != "first solve"), key=lambda row: row["ratio"])
     print("\nleast ahead: %s, %s: %.2fx" % (slowest["system"], slowest["step"], slowest["ratio"]))
+    first = min((row for row in rows if row["step"] == "first solve"), key=lambda row: row["ratio"])
+    print("least ahead on a first solve: %s: %.2fx" % (first["system"], first["ratio"]))
     if any(row["kiwisolver_cut_short"] for row in rows):
         print(">: kiwisolver still adding when its budget of %gs ran out; the ratio is at least the one shown"
               % args.budget)

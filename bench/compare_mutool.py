@@ -12,7 +12,11 @@ compresses its PNG harder (about a third of our file's size).
 
 The first page is timed twice, reported apart: cold, the book new to both sides (its files
 dropped from the page cache before every run, posix_fadvise DONTNEED, so each run reads them
-from the disk again), and warm, the same command run again at once, its files cached. The two
+from the disk again, and mutool's layout cache of the book removed: mutool keeps a book's page
+offsets in /var/tmp, "<the book's absolute path with / as %>.accel", and reopening a book it has
+a cache for skips laying it out), and warm, the same command run again at once, its files
+cached and mutool's layout cache kept. The whole book is laid out by mutool without its cache
+every run, as ours is laid out every run. The two
 sides take turns run by run, so a change in the machine's load falls on both alike; with
 --baseline, an older build of ours takes its turn too (its first page beside the new one's).
 
@@ -84,6 +88,27 @@ def drop_from_cache(paths):
                 os.close(descriptor)
 
 
+# mutool's cache of a book's layout (its page count and where each page starts), kept beside
+# the other temporary files of the machine; it does not follow TMPDIR.
+MUTOOL_CACHE_FOLDER = "/var/tmp"
+
+
+def mutool_cache(book):
+    """Where mutool keeps its layout of `book`: the absolute path, slashes as "%", in /var/tmp."""
+    return os.path.join(MUTOOL_CACHE_FOLDER, os.path.abspath(book).lstrip("/").replace("/", "%") + ".accel")
+
+
+def forget_layout(paths):
+    """Removes mutool's cached layout of each EPUB among `paths`, so that it lays the book out as
+    one it has never seen."""
+    for path in paths:
+        if path.endswith(".epub"):
+            try:
+                os.remove(mutool_cache(path))
+            except FileNotFoundError:
+                pass
+
+
 def in_turns(commands, runs, cold=None):
     """Each command run `runs` times, taking turns run by run; with `cold`, each command's
     files (cold[i]) are dropped from the cache before each of its runs. The times per command."""
@@ -91,15 +116,18 @@ def in_turns(commands, runs, cold=None):
     for _ in range(runs):
         for index, command in enumerate(commands):
             if cold:
+                forget_layout(cold[index])
                 drop_from_cache(cold[index])
             times[index].append(wall_ms(command)[0])
     return times
 
 
-def median_ms(command, runs, cold=None):
-    """The median over `runs`; with `cold`, those files are dropped from the cache before each."""
+def median_ms(command, runs, cold=None, fresh_layout=()):
+    """The median over `runs`; with `cold`, those files are dropped from the cache before each;
+    mutool's cached layouts of the books in `fresh_layout` are removed before each."""
     times, output = [], ""
     for _ in range(runs):
+        forget_layout(fresh_layout)
         if cold:
             drop_from_cache(cold)
         elapsed, output = wall_ms(command)
@@ -156,6 +184,10 @@ def main():
             for state, cold in (("cold", books), ("warm", None)):
                 times = in_turns(commands, options.runs, cold)
                 first_pages[state] = [(min(t), statistics.median(t)) for t in times]
+                if state == "cold" and not os.path.exists(mutool_cache(epub)):
+                    # The cache was not where it is looked for: the cold row may have timed a reopen.
+                    print(f"compare_mutool: no layout cache at {mutool_cache(epub)}; "
+                          "mutool's cold row may have reused one kept elsewhere", file=sys.stderr)
             for state, what in (("cold", "first page, cold (book not cached)"), ("warm", "first page, warm")):
                 (ours_min, ours), (theirs_min, theirs) = first_pages[state][:2]
                 ratio = theirs / ours if ours > 0 else float("inf")
@@ -173,9 +205,9 @@ def main():
                 continue
             ours_all, counted = median_ms([reader, "all-pages", folder], options.runs)
             theirs_laid_out, _ = median_ms([mutool, "draw", "-q", *MUTOOL_LAYOUT, "-F", "txt", "-o", os.devnull, epub],
-                                           options.runs)
+                                           options.runs, fresh_layout=[epub])
             theirs_drawn, _ = median_ms([mutool, "draw", "-q", *MUTOOL_LAYOUT, "-w", "1536", "-h", "2048", "-F", "pgm",
-                                         "-o", os.devnull, epub], max(1, options.runs // 2))
+                                         "-o", os.devnull, epub], max(1, options.runs // 2), fresh_layout=[epub])
             pages = counted.split()[2] if len(counted.split()) > 2 else "?"
 
             rows = (
@@ -190,6 +222,8 @@ def main():
                     failed = True
                 print(f"{name:8s} {what:36s} {ours:8.1f}ms {theirs:8.1f}ms {ratio:6.1f}x{mark}")
     finally:
+        for megabytes, _ in SIZES:
+            forget_layout([os.path.join(work, f"book-{megabytes}.epub")])
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0

@@ -61,12 +61,16 @@ inline const char* orderName(Order order)
     return "";
 }
 
-inline void reorder(System& system, Order order)
+// The shuffle the benchmarks have always used; other seeds show how much one shuffle's luck
+// weighs.
+constexpr uint32_t defaultSeed = 12345;
+
+inline void reorder(System& system, Order order, uint32_t seed = defaultSeed)
 {
     if (order == Order::Reversed)
         std::reverse(system.relations.begin(), system.relations.end());
     else if (order == Order::Shuffled)
-        std::shuffle(system.relations.begin(), system.relations.end(), std::mt19937(12345));
+        std::shuffle(system.relations.begin(), system.relations.end(), std::mt19937(seed));
 }
 
 // `links` links and the anchor: links + 1 relations.
@@ -84,7 +88,7 @@ inline System chain(int links, bool reversed)
     return system;
 }
 
-inline System grid(int views, Order order)
+inline System grid(int views, Order order, uint32_t seed = defaultSeed)
 {
     constexpr int columns = 10;
     System system;
@@ -129,11 +133,70 @@ inline System grid(int views, Order order)
         (void)firstLeft;
     }
     system.variables = next;
-    reorder(system, order);
+    reorder(system, order, seed);
     return system;
 }
 
-inline System listMixed(int rows, Order order = Order::AsMade)
+// A grid whose gaps and sizes are wishes, as a screen's are: each view's left is at least 2 past
+// its neighbour's right (the first at least 8 from the container's edge) and prefers 8 (medium);
+// each row's top is at least 2 below the row above and prefers 8; the views of a row share its
+// top (required); widths are at least 10 and prefer 80, heights at least 20 and prefer 44
+// (weak). Each row's last right stays inside the container, held at 1,024 just below required
+// as grid()'s. Its optimum leaves most gaps and sizes free to move, where grid() decides them by
+// required equalities: each new view's row is written into rows that hold every error before it
+// unless the solver keeps them apart.
+inline System gappedGrid(int views, Order order, uint32_t seed = defaultSeed)
+{
+    constexpr int columns = 10;
+    System system;
+    system.name = "gapped-grid-" + std::to_string(views) + "-" + orderName(order);
+    uint32_t next = 0;
+    auto variable = [&] { return next++; };
+    const uint32_t containerWidth = variable();
+    system.edited = containerWidth;
+    auto& r = system.relations;
+    r.push_back({ { { containerWidth, 1.0 } }, -1024, Relation::Equal, 999 });
+    const int rows = (views + columns - 1) / columns;
+    uint32_t previousTop = 0, previousHeight = 0;
+    for (int row = 0; row < rows; ++row) {
+        uint32_t firstTop = 0, left = 0, width = 0;
+        const int inRow = std::min(columns, views - row * columns);
+        uint32_t firstHeight = 0;
+        for (int column = 0; column < inRow; ++column) {
+            uint32_t l = variable(), w = variable(), t = variable(), h = variable();
+            if (column == 0) {
+                r.push_back({ { { l, 1.0 } }, -8, Relation::GreaterOrEqual, 1000 });
+                r.push_back({ { { l, 1.0 } }, -8, Relation::Equal, 500 });
+                if (row == 0) {
+                    r.push_back({ { { t, 1.0 } }, -8, Relation::GreaterOrEqual, 1000 });
+                    r.push_back({ { { t, 1.0 } }, -8, Relation::Equal, 500 });
+                } else {
+                    r.push_back({ { { t, 1.0 }, { previousTop, -1.0 }, { previousHeight, -1.0 } }, -2,
+                        Relation::GreaterOrEqual, 1000 });
+                    r.push_back({ { { t, 1.0 }, { previousTop, -1.0 }, { previousHeight, -1.0 } }, -8, Relation::Equal,
+                        500 });
+                }
+                firstTop = t, firstHeight = h;
+            } else {
+                r.push_back({ { { l, 1.0 }, { left, -1.0 }, { width, -1.0 } }, -2, Relation::GreaterOrEqual, 1000 });
+                r.push_back({ { { l, 1.0 }, { left, -1.0 }, { width, -1.0 } }, -8, Relation::Equal, 500 });
+                r.push_back({ { { t, 1.0 }, { firstTop, -1.0 } }, 0, Relation::Equal, 1000 });
+            }
+            r.push_back({ { { w, 1.0 } }, -10, Relation::GreaterOrEqual, 1000 });
+            r.push_back({ { { w, 1.0 } }, -80, Relation::Equal, 250 });
+            r.push_back({ { { h, 1.0 } }, -20, Relation::GreaterOrEqual, 1000 });
+            r.push_back({ { { h, 1.0 } }, -44, Relation::Equal, 250 });
+            left = l, width = w;
+        }
+        r.push_back({ { { left, 1.0 }, { width, 1.0 }, { containerWidth, -1.0 } }, 8, Relation::LessOrEqual, 1000 });
+        previousTop = firstTop, previousHeight = firstHeight;
+    }
+    system.variables = next;
+    reorder(system, order, seed);
+    return system;
+}
+
+inline System listMixed(int rows, Order order = Order::AsMade, uint32_t seed = defaultSeed)
 {
     System system;
     system.name = "list-mixed-" + std::to_string(rows) + (order == Order::AsMade ? "" : std::string("-") + orderName(order));
@@ -166,7 +229,7 @@ inline System listMixed(int rows, Order order = Order::AsMade)
         r.push_back({ { { y(row), 1.0 } }, 0, Relation::Equal, 0 });
         r.push_back({ { { h(row), 1.0 } }, 0, Relation::Equal, 0 });
     }
-    reorder(system, order);
+    reorder(system, order, seed);
     return system;
 }
 

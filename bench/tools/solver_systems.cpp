@@ -2,16 +2,24 @@
 //
 //   bench_solver_systems list              the systems' names, one a line
 //   bench_solver_systems dump <name>       the system as text, for the other side to read
-//   bench_solver_systems run <name> <runs> our times for it, as one JSON line
+//   bench_solver_systems run <runs> <name>… our times for each, one JSON line a system, all in
+//                                           this process (as kiwisolver's side runs in one)
+//   bench_solver_systems count <name> [first]
+//                                           one solve (after one untimed, unless `first`) with
+//                                           Callgrind's collection on for it alone: under
+//                                           valgrind --tool=callgrind --collect-atstart=no,
+//                                           the solve's instructions
 //
 // The text: "variables N", then one line a relation, "relation <op> <priority> <constant>
 // <count> (<variable> <coefficient>)…" in the order they are added, then "edited <variable>"
 // and "moves <width>…" where the system has an edit. Times: adding every relation and solving
-// (the best and the median of the runs, each in a new solver); on grids also making the width
+// (the first solve of the system in the process apart, then the best and the median of the
+// runs after it, each in a new solver); on grids also making the width
 // an edit variable, and 1,000 suggestions each followed by reading the values (median, slowest,
 // and all of them, in the thread's CPU time).
 
 #include "SolverSystems.h"
+#include "WorkCounters.h"
 
 #include "platform/ui/LayoutSolver.h"
 
@@ -30,37 +38,69 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using ui::LayoutSolver;
 
-std::vector<std::string> names()
+// Every system's name, and what to make it from. A shuffled system's name may end in "@<seed>"
+// for another shuffle of the same relations (compare_kiwisolver.py's --seeds).
+struct Maker {
+    std::string name;
+    solverbench::System (*make)(int, solverbench::Order, uint32_t);
+    int size;
+    solverbench::Order order;
+};
+
+solverbench::System chainOf(int links, solverbench::Order order, uint32_t)
 {
-    std::vector<std::string> all;
+    return solverbench::chain(links, order == solverbench::Order::Reversed);
+}
+
+std::vector<Maker> makers()
+{
+    using solverbench::Order;
+    std::vector<Maker> all;
+    auto add = [&](solverbench::System (*make)(int, Order, uint32_t), int size, Order order) {
+        all.push_back({ make(size, order, solverbench::defaultSeed).name, make, size, order });
+    };
     for (int links : { 1000, 2000 })
-        for (bool reversed : { false, true })
-            all.push_back(solverbench::chain(links, reversed).name);
+        for (auto order : { Order::AsMade, Order::Reversed })
+            add(chainOf, links, order);
     for (int views : { 100, 300, 500, 1000 })
-        for (auto order : { solverbench::Order::AsMade, solverbench::Order::Reversed, solverbench::Order::Shuffled })
-            all.push_back(solverbench::grid(views, order).name);
-    for (int rows : { 100, 333, 500, 1000 })
-        all.push_back(solverbench::listMixed(rows).name);
-    for (int rows : { 100, 333 })
-        for (auto order : { solverbench::Order::Reversed, solverbench::Order::Shuffled })
-            all.push_back(solverbench::listMixed(rows, order).name);
+        for (auto order : { Order::AsMade, Order::Reversed, Order::Shuffled })
+            add(solverbench::grid, views, order);
+    for (int views : { 100, 250, 500 })
+        for (auto order : { Order::AsMade, Order::Reversed, Order::Shuffled })
+            add(solverbench::gappedGrid, views, order);
+    for (int rows : { 100, 250, 333, 500, 1000 })
+        add(solverbench::listMixed, rows, Order::AsMade);
+    for (int rows : { 100, 250, 333 })
+        for (auto order : { Order::Reversed, Order::Shuffled })
+            add(solverbench::listMixed, rows, order);
     return all;
 }
 
-bool find(const std::string& name, solverbench::System& found)
+std::vector<std::string> names()
 {
-    for (int links : { 1000, 2000 })
-        for (bool reversed : { false, true })
-            if (auto system = solverbench::chain(links, reversed); system.name == name)
-                return found = system, true;
-    for (int views : { 100, 300, 500, 1000 })
-        for (auto order : { solverbench::Order::AsMade, solverbench::Order::Reversed, solverbench::Order::Shuffled })
-            if (auto system = solverbench::grid(views, order); system.name == name)
-                return found = system, true;
-    for (int rows : { 100, 333, 500, 1000 })
-        for (auto order : { solverbench::Order::AsMade, solverbench::Order::Reversed, solverbench::Order::Shuffled })
-            if (auto system = solverbench::listMixed(rows, order); system.name == name)
-                return found = system, true;
+    std::vector<std::string> all;
+    for (const auto& maker : makers())
+        all.push_back(maker.name);
+    return all;
+}
+
+bool find(const std::string& wanted, solverbench::System& found)
+{
+    std::string name = wanted;
+    uint32_t seed = solverbench::defaultSeed;
+    if (auto at = wanted.find('@'); at != std::string::npos) {
+        name = wanted.substr(0, at);
+        seed = static_cast<uint32_t>(std::strtoul(wanted.c_str() + at + 1, nullptr, 10));
+    }
+    for (const auto& maker : makers()) {
+        if (maker.name != name)
+            continue;
+        if (seed != solverbench::defaultSeed && maker.order != solverbench::Order::Shuffled)
+            return false;
+        found = maker.make(maker.size, maker.order, seed);
+        found.name = wanted;
+        return true;
+    }
     return false;
 }
 
@@ -134,6 +174,10 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Every solve of a system in this process, the first reported apart: it meets the memory the
+// process has not touched yet (page faults, the allocator growing), where the ones after it reuse
+// what the one before gave back, as a screen's second layout does. kiwisolver's side runs in one
+// process too.
 void run(const solverbench::System& system, int runs)
 {
     std::vector<LayoutSolver::Expression> expressions;
@@ -146,14 +190,24 @@ void run(const solverbench::System& system, int runs)
     }
     std::vector<double> builds;
     std::unique_ptr<LayoutSolver> solver;
-    for (int i = 0; i < runs; ++i) {
+    double first = 0;
+    long firstFaults = 0, warmFaults = 0;
+    for (int i = 0; i <= runs; ++i) {
+        solver.reset();
         double milliseconds = 0;
+        const long faults = benchwork::threadPageFaults();
         solver = solve(system, expressions, milliseconds);
-        builds.push_back(milliseconds);
+        (i == 0 ? firstFaults : warmFaults) += benchwork::threadPageFaults() - faults;
+        if (i == 0)
+            first = milliseconds;
+        else
+            builds.push_back(milliseconds);
     }
-    std::printf("{\"system\": \"%s\", \"relations\": %zu, \"solve_best_ms\": %.4f, \"solve_median_ms\": %.4f",
-        system.name.c_str(), system.relations.size(), *std::min_element(builds.begin(), builds.end()),
-        median(builds));
+    std::printf("{\"system\": \"%s\", \"relations\": %zu, \"first_solve_ms\": %.4f, \"first_solve_faults\": %ld, "
+                "\"solve_best_ms\": %.4f, \"solve_median_ms\": %.4f, \"solve_faults\": %.1f",
+        system.name.c_str(), system.relations.size(), first, firstFaults,
+        *std::min_element(builds.begin(), builds.end()), median(builds),
+        static_cast<double>(warmFaults) / static_cast<double>(builds.size()));
     if (system.edited >= 0) {
         auto edited = static_cast<LayoutSolver::Variable>(system.edited);
         auto start = Clock::now();
@@ -172,6 +226,7 @@ void run(const solverbench::System& system, int runs)
             addEdit, median(moves), *std::max_element(moves.begin(), moves.end()), total);
     }
     std::printf("}\n");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -184,17 +239,45 @@ int main(int argc, char** argv)
             std::printf("%s\n", name.c_str());
         return 0;
     }
+    if (command == "run") {
+        const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+        for (int i = 3; i < argc; ++i) {
+            solverbench::System system;
+            if (!find(argv[i], system)) {
+                std::fprintf(stderr, "no system %s\n", argv[i]);
+                return 2;
+            }
+            run(system, runs);
+        }
+        return 0;
+    }
     solverbench::System system;
     if (argc < 3 || !find(argv[2], system)) {
-        std::fprintf(stderr, "usage: %s list | dump <system> | run <system> [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s list | dump <system> | run <runs> <system>... | count <system> [first]\n", argv[0]);
         return 2;
     }
     if (command == "dump") {
         dump(system);
         return 0;
     }
-    if (command == "run") {
-        run(system, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
+    if (command == "count") {
+        std::vector<LayoutSolver::Expression> expressions;
+        for (const auto& relation : system.relations) {
+            LayoutSolver::Expression expression;
+            for (const auto& [variable, coefficient] : relation.terms)
+                expression.add(variable, coefficient);
+            expression.constant = relation.constant;
+            expressions.push_back(std::move(expression));
+        }
+        double milliseconds = 0;
+        if (argc < 4 || std::string(argv[3]) != "first")
+            solve(system, expressions, milliseconds).reset();
+        benchwork::WorkCounters work;
+        work.start();
+        auto solver = solve(system, expressions, milliseconds);
+        work.stop();
+        std::printf("{\"system\": \"%s\", \"solve_ms\": %.4f, \"faults\": %ld}\n", system.name.c_str(), milliseconds,
+            work.faults());
         return 0;
     }
     std::fprintf(stderr, "unknown command %s\n", command.c_str());
