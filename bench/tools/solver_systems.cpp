@@ -39,7 +39,8 @@ using Clock = std::chrono::steady_clock;
 using ui::LayoutSolver;
 
 // Every system's name, and what to make it from. A shuffled system's name may end in "@<seed>"
-// for another shuffle of the same relations (compare_kiwisolver.py's --seeds).
+// for another shuffle of the same relations (compare_kiwisolver.py's --seeds); "file:<path>" is
+// a system in dump()'s text read from a file.
 struct Maker {
     std::string name;
     solverbench::System (*make)(int, solverbench::Order, uint32_t);
@@ -84,8 +85,60 @@ std::vector<std::string> names()
     return all;
 }
 
+// A system in dump()'s text, from a file: a system another tool wrote (a screen's relations, or a
+// variant being weighed) solved the same way.
+bool readFile(const std::string& path, solverbench::System& found)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return false;
+    found = {};
+    found.name = path;
+    char word[32];
+    bool ok = true;
+    while (ok && std::fscanf(file, "%31s", word) == 1) {
+        const std::string what = word;
+        if (what == "variables") {
+            ok = std::fscanf(file, "%u", &found.variables) == 1;
+        } else if (what == "relation") {
+            char op[4];
+            float priority = 0;
+            double constant = 0;
+            size_t count = 0;
+            ok = std::fscanf(file, "%3s %f %lf %zu", op, &priority, &constant, &count) == 4 && count < 1000;
+            solverbench::Relationship relation;
+            relation.relation = op[0] == '=' ? solverbench::Relation::Equal
+                : op[0] == '<'               ? solverbench::Relation::LessOrEqual
+                                             : solverbench::Relation::GreaterOrEqual;
+            relation.priority = priority;
+            relation.constant = constant;
+            for (size_t i = 0; ok && i < count; ++i) {
+                uint32_t variable = 0;
+                double coefficient = 0;
+                ok = std::fscanf(file, "%u %lf", &variable, &coefficient) == 2 && variable < found.variables;
+                relation.terms.push_back({ variable, coefficient });
+            }
+            found.relations.push_back(std::move(relation));
+        } else if (what == "edited") {
+            long long edited = -1;
+            ok = std::fscanf(file, "%lld", &edited) == 1;
+            found.edited = edited;
+        } else if (what == "moves") {
+            // The moves are editMoves()'s.
+            double width = 0;
+            while (std::fscanf(file, "%lf", &width) == 1) { }
+        } else {
+            ok = false;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
 bool find(const std::string& wanted, solverbench::System& found)
 {
+    if (wanted.rfind("file:", 0) == 0)
+        return readFile(wanted.substr(5), found);
     std::string name = wanted;
     uint32_t seed = solverbench::defaultSeed;
     if (auto at = wanted.find('@'); at != std::string::npos) {

@@ -736,24 +736,28 @@ void LayoutSolver::cancelStandIn(Symbol standIn, const std::vector<Symbol>& user
     for (Symbol basic : users)
         m_reached[basic] = mark;
     // Through the markers' columns, short where stand-ins keep them so, rather than the users'
-    // rows, which can be long.
+    // rows, which can be long. Each user met is counted in place: a grid whose columns are
+    // aligned, added shuffled, met its users hundreds of times each through hundreds of
+    // markers, and sorting every meeting to count them was most of its solve.
+    if (m_metCount.size() < m_kinds.size())
+        m_metCount.resize(m_kinds.size(), 0);
     const auto& markers = m_definitions.at(standIn);
-    std::vector<std::pair<Symbol, size_t>> met;
+    std::vector<Symbol>& met = m_metRows;
+    met.clear();
     for (const auto& [marker, coefficient] : markers) {
         for (Symbol basic : column(marker)) {
-            if (m_reached[basic] == mark)
-                met.push_back({ basic, 0 });
+            if (m_reached[basic] == mark && m_metCount[basic]++ == 0)
+                met.push_back(basic);
         }
     }
     if (met.empty())
         return;
+    // In the order of their ids, as the rows are written.
     std::sort(met.begin(), met.end());
     Row definition = definitionRow(standIn);
-    for (size_t i = 0; i < met.size();) {
-        const Symbol basic = met[i].first;
-        size_t held = 0;
-        for (; i < met.size() && met[i].first == basic; ++i)
-            ++held;
+    for (Symbol basic : met) {
+        const size_t held = m_metCount[basic];
+        m_metCount[basic] = 0;
         if (2 * held < definition.terms.size() || !isBasic(basic) || m_deferredAt[basic] != notDeferred)
             continue;
         Row& target = rowFor(basic);

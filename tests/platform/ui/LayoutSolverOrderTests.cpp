@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -150,6 +154,73 @@ TEST(LayoutSolverTest, FaintPreferencesThatWaitEndWhereAFreshSolveDoes)
     EXPECT_TRUE(solver.changeConstant(stays[0], -16));
     solver.updateValues();
     EXPECT_NEAR(solver.value(list[0].height), 16, 1e-9);
+}
+
+// A grid whose gaps and sizes are wishes over required least values, its columns aligned (each
+// view's left the one above's), in a container wide enough for every wish: one optimum, reached
+// from the relations in any order. Added shuffled, each new row's stand-in is met by many rows at
+// once through many markers, the way that counts the meetings in place.
+TEST(LayoutSolverTest, AGridOfWishedGapsAndSizesEndsAlikeInAnyOrder)
+{
+    constexpr int side = 6;
+    struct Relationship {
+        Expr expression;
+        Relation relation;
+        float priority;
+    };
+    std::vector<Relationship> relations;
+    auto add = [&](Expr e, Relation r, float p = LayoutSolver::requiredPriority) { relations.push_back({ e, r, p }); };
+    // Variable 0 is the container's width; then each view's left, width, top and height.
+    auto at = [](int row, int column, int which) { return static_cast<LayoutSolver::Variable>(1 + 4 * (row * side + column) + which); };
+    add(Expr { { { 0, 1 } }, -1024 }, Relation::Equal, 999);
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            const auto l = at(row, column, 0), w = at(row, column, 1), t = at(row, column, 2), h = at(row, column, 3);
+            Expr gap = column == 0 ? Expr { { { l, 1 } } } : Expr { { { l, 1 }, { at(row, column - 1, 0), -1 }, { at(row, column - 1, 1), -1 } } };
+            Expr drop = row == 0 ? Expr { { { t, 1 } } } : Expr { { { t, 1 }, { at(row - 1, column, 2), -1 }, { at(row - 1, column, 3), -1 } } };
+            for (Expr* e : { &gap, &drop }) {
+                e->constant = -2;
+                add(*e, Relation::GreaterOrEqual);
+                e->constant = -8;
+                add(*e, Relation::Equal, 750);
+            }
+            if (row > 0)
+                add(Expr { { { l, 1 }, { at(row - 1, column, 0), -1 } } }, Relation::Equal);
+            add(Expr { { { w, 1 } }, -10 }, Relation::GreaterOrEqual);
+            add(Expr { { { w, 1 } }, -80 }, Relation::Equal, 250);
+            add(Expr { { { h, 1 } }, -20 }, Relation::GreaterOrEqual);
+            add(Expr { { { h, 1 } }, -44 }, Relation::Equal, 250);
+        }
+        add(Expr { { { at(row, side - 1, 0), 1 }, { at(row, side - 1, 1), 1 }, { 0, -1 } }, 8 }, Relation::LessOrEqual);
+    }
+    std::vector<size_t> inOrder(relations.size());
+    for (size_t i = 0; i < inOrder.size(); ++i)
+        inOrder[i] = i;
+    std::vector<std::pair<std::string, std::vector<size_t>>> orders { { "in order", inOrder },
+        { "reversed", { inOrder.rbegin(), inOrder.rend() } } };
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        auto shuffled = inOrder;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+        orders.push_back({ "shuffled " + std::to_string(seed), shuffled });
+    }
+    for (const auto& [name, order] : orders) {
+        SCOPED_TRACE(name);
+        LayoutSolver solver;
+        for (int i = 0; i < 1 + 4 * side * side; ++i)
+            solver.newVariable();
+        for (size_t index : order)
+            ASSERT_TRUE(solver.addConstraint(relations[index].expression, relations[index].relation, relations[index].priority));
+        solver.updateValues();
+        EXPECT_NEAR(solver.value(0), 1024, 1e-6);
+        for (int row = 0; row < side; ++row) {
+            for (int column = 0; column < side; ++column) {
+                ASSERT_NEAR(solver.value(at(row, column, 0)), 8 + 88 * column, 1e-6) << row << ", " << column;
+                ASSERT_NEAR(solver.value(at(row, column, 1)), 80, 1e-6) << row << ", " << column;
+                ASSERT_NEAR(solver.value(at(row, column, 2)), 8 + 52 * row, 1e-6) << row << ", " << column;
+                ASSERT_NEAR(solver.value(at(row, column, 3)), 44, 1e-6) << row << ", " << column;
+            }
+        }
+    }
 }
 
 } // namespace
