@@ -285,9 +285,10 @@ private:
     Symbol m_substituting = noSymbol; // the symbol whose column substitute() walks
     std::vector<uint32_t> m_reached; // reachingStandIns()'s marks, by symbol
     // cancelStandIn()'s: by symbol, how many of a stand-in's markers a row holds (zero between
-    // calls), and the rows met.
+    // calls), the rows met, and which symbols are the stand-in's markers (none between calls).
     std::vector<uint32_t> m_metCount;
     std::vector<Symbol> m_metRows;
+    std::vector<uint8_t> m_isMarker;
     uint32_t m_reachedMark = 0;
     std::vector<RowSlot> m_rows;
     size_t m_basicDummies = 0; // markers of required equalities the others imply

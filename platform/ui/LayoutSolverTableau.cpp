@@ -735,20 +735,48 @@ void LayoutSolver::cancelStandIn(Symbol standIn, const std::vector<Symbol>& user
     const uint32_t mark = m_reachedMark;
     for (Symbol basic : users)
         m_reached[basic] = mark;
-    // Through the markers' columns, short where stand-ins keep them so, rather than the users'
-    // rows, which can be long. Each user met is counted in place: a grid whose columns are
-    // aligned, added shuffled, met its users hundreds of times each through hundreds of
-    // markers, and sorting every meeting to count them was most of its solve.
+    // Each user's count of the markers it holds, by whichever walk is shorter: the markers'
+    // columns (short where stand-ins keep them so) or the users' rows (which can be long). Each
+    // meeting is counted in place: a grid whose columns are aligned, added shuffled, met its
+    // users hundreds of times each through hundreds of markers, and sorting every meeting to
+    // count them was most of its solve; its columns there are longer than its users' rows.
     if (m_metCount.size() < m_kinds.size())
         m_metCount.resize(m_kinds.size(), 0);
     const auto& markers = m_definitions.at(standIn);
     std::vector<Symbol>& met = m_metRows;
     met.clear();
-    for (const auto& [marker, coefficient] : markers) {
-        for (Symbol basic : column(marker)) {
-            if (m_reached[basic] == mark && m_metCount[basic]++ == 0)
-                met.push_back(basic);
+    size_t throughColumns = 0, throughRows = 0;
+    for (const auto& term : markers)
+        throughColumns += m_columns[term.first].rows.size();
+    for (Symbol basic : users)
+        throughRows += isBasic(basic) ? rowFor(basic).terms.size() : 0;
+    if (throughColumns <= throughRows) {
+        for (const auto& [marker, coefficient] : markers) {
+            for (Symbol basic : column(marker)) {
+                if (m_reached[basic] == mark && m_metCount[basic]++ == 0)
+                    met.push_back(basic);
+            }
         }
+    } else {
+        // The stand-in's markers flagged, each user's row's terms looked up there.
+        if (m_isMarker.size() < m_kinds.size())
+            m_isMarker.resize(m_kinds.size(), 0);
+        for (const auto& term : markers)
+            m_isMarker[term.first] = 1;
+        for (Symbol basic : users) {
+            // A user listed twice is counted once, as the columns would count it.
+            if (m_reached[basic] != mark || !isBasic(basic) || m_metCount[basic] != 0)
+                continue;
+            uint32_t held = 0;
+            for (const auto& term : rowFor(basic).terms)
+                held += m_isMarker[term.first];
+            if (held != 0) {
+                m_metCount[basic] = held;
+                met.push_back(basic);
+            }
+        }
+        for (const auto& term : markers)
+            m_isMarker[term.first] = 0;
     }
     if (met.empty())
         return;
