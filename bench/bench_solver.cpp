@@ -17,6 +17,8 @@
 //
 // - SolveGappedGrid/<views>/<order>: a grid whose gaps and sizes are wishes over required
 //   least values (SolverSystems.h, gappedGrid()), as a screen's are, in the three orders.
+// - SolveAlignedGrid/<views>/<order>: a square grid of such views with its columns aligned
+//   (alignedGrid()): each view tied to the one beside it and the one above.
 //
 // Every timed piece reports its page faults (faults) and, where the processor's counter can be
 // read, its instructions (bench/support/WorkCounters.h; elsewhere bench/count_instructions.py
@@ -132,6 +134,15 @@ void SolveGappedGrid(benchmark::State& state)
     solveFromScratch(state, solverbench::gappedGrid(static_cast<int>(state.range(0)), orderArg(state.range(1))));
 }
 BENCHMARK(SolveGappedGrid)
+    ->ArgsProduct({ { 100, 250, 500 }, { 0, 1, 2 } })
+    ->ArgNames({ "views", "order" })
+    ->Unit(benchmark::kMillisecond);
+
+void SolveAlignedGrid(benchmark::State& state)
+{
+    solveFromScratch(state, solverbench::alignedGrid(static_cast<int>(state.range(0)), orderArg(state.range(1))));
+}
+BENCHMARK(SolveAlignedGrid)
     ->ArgsProduct({ { 100, 250, 500 }, { 0, 1, 2 } })
     ->ArgNames({ "views", "order" })
     ->Unit(benchmark::kMillisecond);

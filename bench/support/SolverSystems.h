@@ -22,6 +22,8 @@
 //   The same relations reversed or shuffled show what another order costs.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -190,6 +192,58 @@ inline System gappedGrid(int views, Order order, uint32_t seed = defaultSeed)
         }
         r.push_back({ { { left, 1.0 }, { width, 1.0 }, { containerWidth, -1.0 } }, 8, Relation::LessOrEqual, 1000 });
         previousTop = firstTop, previousHeight = firstHeight;
+    }
+    system.variables = next;
+    reorder(system, order, seed);
+    return system;
+}
+
+// A square grid of views whose gaps and sizes are wishes as gappedGrid()'s, its columns aligned:
+// each view's left is the left of the view above (required), each view's top at least 2 below
+// the bottom of the view above and preferably 8, so every view is tied to two neighbours and
+// the rows to each other through every column. Added shuffled, its rows hold many markers of
+// required equalities each, which the pivots carry.
+inline System alignedGrid(int views, Order order, uint32_t seed = defaultSeed)
+{
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(views)))));
+    System system;
+    system.name = "aligned-grid-" + std::to_string(views) + "-" + orderName(order);
+    uint32_t next = 0;
+    auto variable = [&] { return next++; };
+    const uint32_t containerWidth = variable();
+    system.edited = containerWidth;
+    auto& r = system.relations;
+    r.push_back({ { { containerWidth, 1.0 } }, -1024, Relation::Equal, 999 });
+    const int rows = (views + columns - 1) / columns;
+    // By view: its left, width, top and height.
+    std::vector<std::array<uint32_t, 4>> made;
+    auto at = [&](int row, int column) -> const std::array<uint32_t, 4>& { return made[static_cast<size_t>(row * columns + column)]; };
+    for (int row = 0; row < rows; ++row) {
+        const int inRow = std::min(columns, views - row * columns);
+        for (int column = 0; column < inRow; ++column) {
+            const uint32_t l = variable(), w = variable(), t = variable(), h = variable();
+            made.push_back({ l, w, t, h });
+            auto wish = [&](std::vector<std::pair<uint32_t, double>> terms) {
+                r.push_back({ terms, -2, Relation::GreaterOrEqual, 1000 });
+                r.push_back({ terms, -8, Relation::Equal, 500 });
+            };
+            if (column == 0)
+                wish({ { l, 1.0 } });
+            else
+                wish({ { l, 1.0 }, { at(row, column - 1)[0], -1.0 }, { at(row, column - 1)[1], -1.0 } });
+            if (row == 0) {
+                wish({ { t, 1.0 } });
+            } else {
+                wish({ { t, 1.0 }, { at(row - 1, column)[2], -1.0 }, { at(row - 1, column)[3], -1.0 } });
+                r.push_back({ { { l, 1.0 }, { at(row - 1, column)[0], -1.0 } }, 0, Relation::Equal, 1000 });
+            }
+            r.push_back({ { { w, 1.0 } }, -10, Relation::GreaterOrEqual, 1000 });
+            r.push_back({ { { w, 1.0 } }, -80, Relation::Equal, 250 });
+            r.push_back({ { { h, 1.0 } }, -20, Relation::GreaterOrEqual, 1000 });
+            r.push_back({ { { h, 1.0 } }, -44, Relation::Equal, 250 });
+        }
+        const auto& last = at(row, inRow - 1);
+        r.push_back({ { { last[0], 1.0 }, { last[1], 1.0 }, { containerWidth, -1.0 } }, 8, Relation::LessOrEqual, 1000 });
     }
     system.variables = next;
     reorder(system, order, seed);

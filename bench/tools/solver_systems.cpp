@@ -69,6 +69,9 @@ std::vector<Maker> makers()
     for (int views : { 100, 250, 500 })
         for (auto order : { Order::AsMade, Order::Reversed, Order::Shuffled })
             add(solverbench::gappedGrid, views, order);
+    for (int views : { 100, 250, 500 })
+        for (auto order : { Order::AsMade, Order::Reversed, Order::Shuffled })
+            add(solverbench::alignedGrid, views, order);
     for (int rows : { 100, 250, 333, 500, 1000 })
         add(solverbench::listMixed, rows, Order::AsMade);
     for (int rows : { 100, 250, 333 })
