@@ -11,7 +11,7 @@ will run (one, or the benchmark's own fixed count and repetitions), and the tota
 the iterations the run reports.
 
     bench/count_instructions.py build/release/bench/bench_solver --filter 'SolveGappedGrid/views:500'
-    bench/count_instructions.py BINARY --filter REGEX [--json out.json]
+    bench/count_instructions.py BINARY --filter REGEX [--min-time SECONDS] [--json out.json]
 
 Callgrind runs the program some fifty times slower: keep the filter narrow. Needs valgrind
 (apt-get install valgrind).
@@ -33,14 +33,14 @@ def benchmarks(binary, pattern):
     return [line.strip() for line in listed.splitlines() if line.strip()]
 
 
-def count(binary, name):
+def count(binary, name, min_time):
     with tempfile.TemporaryDirectory(prefix="lectoro-callgrind-") as folder:
         out = os.path.join(folder, "callgrind.out")
         report = os.path.join(folder, "report.json")
         # The name as a whole, its characters taken as they are.
         exact = "^" + re.escape(name) + "$"
         subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out,
-                        binary, "--benchmark_filter=" + exact, "--benchmark_min_time=0.000001",
+                        binary, "--benchmark_filter=" + exact, "--benchmark_min_time=%g" % min_time,
                         "--benchmark_format=json", "--benchmark_out=" + report],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         total = None
@@ -62,12 +62,15 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--filter", required=True, help="the benchmarks, as --benchmark_filter takes them")
     parser.add_argument("--json", help="write the figures here too")
+    parser.add_argument("--min-time", type=float, default=0.000001,
+                        help="--benchmark_min_time under Callgrind: the default runs one iteration; more "
+                             "averages work whose iterations differ (an edit's moves through several widths)")
     args = parser.parse_args()
     if not shutil.which("valgrind"):
         sys.exit("count_instructions: valgrind is missing: apt-get install valgrind")
     rows = []
     for name in benchmarks(args.binary, args.filter):
-        instructions, iterations = count(args.binary, name)
+        instructions, iterations = count(args.binary, name, args.min_time)
         rows.append({"benchmark": name, "instructions": instructions, "iterations": iterations})
         shown = "%14.0f" % instructions if instructions is not None else "%14s" % "?"
         print("%-60s %s instructions (%d iterations)" % (name, shown, iterations), flush=True)

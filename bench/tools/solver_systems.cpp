@@ -4,11 +4,12 @@
 //   bench_solver_systems dump <name>       the system as text, for the other side to read
 //   bench_solver_systems run <runs> <name>… our times for each, one JSON line a system, all in
 //                                           this process (as kiwisolver's side runs in one)
-//   bench_solver_systems count <name> [first]
-//                                           one solve (after one untimed, unless `first`) with
-//                                           Callgrind's collection on for it alone: under
-//                                           valgrind --tool=callgrind --collect-atstart=no,
-//                                           the solve's instructions
+//   bench_solver_systems count <name> [first|moves]
+//                                           one solve (after one untimed, unless `first`), or
+//                                           the edit's 1,000 moves (`moves`), with Callgrind's
+//                                           collection on for it alone: under valgrind
+//                                           --tool=callgrind --collect-atstart=no, its
+//                                           instructions
 //
 // The text: "variables N", then one line a relation, "relation <op> <priority> <constant>
 // <count> (<variable> <coefficient>)…" in the order they are added, then "edited <variable>"
@@ -309,7 +310,7 @@ int main(int argc, char** argv)
     }
     solverbench::System system;
     if (argc < 3 || !find(argv[2], system)) {
-        std::fprintf(stderr, "usage: %s list | dump <system> | run <runs> <system>... | count <system> [first]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s list | dump <system> | run <runs> <system>... | count <system> [first|moves]\n", argv[0]);
         return 2;
     }
     if (command == "dump") {
@@ -326,7 +327,25 @@ int main(int argc, char** argv)
             expressions.push_back(std::move(expression));
         }
         double milliseconds = 0;
-        if (argc < 4 || std::string(argv[3]) != "first")
+        const std::string what = argc > 3 ? argv[3] : "";
+        if (what == "moves" && system.edited >= 0) {
+            // The 1,000 moves of the edit on the solved system, the values read after each.
+            auto solver = solve(system, expressions, milliseconds);
+            const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
+            solver->addEditVariable(edited, LayoutSolver::requiredPriority);
+            benchwork::WorkCounters work;
+            const auto start = Clock::now();
+            work.start();
+            for (double width : solverbench::editMoves()) {
+                solver->suggestValue(edited, width);
+                solver->updateValues();
+            }
+            work.stop();
+            std::printf("{\"system\": \"%s\", \"moves_ms\": %.4f, \"faults\": %ld}\n", system.name.c_str(),
+                millisecondsSince(start), work.faults());
+            return 0;
+        }
+        if (what != "first")
             solve(system, expressions, milliseconds).reset();
         benchwork::WorkCounters work;
         work.start();
