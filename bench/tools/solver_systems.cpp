@@ -231,11 +231,7 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Every solve of a system in this process, the first reported apart: it meets the memory the
-// process has not touched yet (page faults, the allocator growing), where the ones after it reuse
-// what the one before gave back, as a screen's second layout does. kiwisolver's side runs in one
-// process too.
-void run(const solverbench::System& system, int runs)
+std::vector<LayoutSolver::Expression> expressionsOf(const solverbench::System& system)
 {
     std::vector<LayoutSolver::Expression> expressions;
     for (const auto& relation : system.relations) {
@@ -245,6 +241,16 @@ void run(const solverbench::System& system, int runs)
         expression.constant = relation.constant;
         expressions.push_back(std::move(expression));
     }
+    return expressions;
+}
+
+// Every solve of a system in this process, the first reported apart: it meets the memory the
+// process has not touched yet (page faults, the allocator growing), where the ones after it reuse
+// what the one before gave back, as a screen's second layout does. kiwisolver's side runs in one
+// process too.
+void run(const solverbench::System& system, int runs)
+{
+    const auto expressions = expressionsOf(system);
     std::vector<double> builds;
     std::unique_ptr<LayoutSolver> solver;
     double first = 0;
@@ -318,14 +324,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "count") {
-        std::vector<LayoutSolver::Expression> expressions;
-        for (const auto& relation : system.relations) {
-            LayoutSolver::Expression expression;
-            for (const auto& [variable, coefficient] : relation.terms)
-                expression.add(variable, coefficient);
-            expression.constant = relation.constant;
-            expressions.push_back(std::move(expression));
-        }
+        const auto expressions = expressionsOf(system);
         double milliseconds = 0;
         const std::string what = argc > 3 ? argv[3] : "";
         if (what == "moves" && system.edited >= 0) {
