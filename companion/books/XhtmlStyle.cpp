@@ -491,11 +491,11 @@ const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket) const
     if (m_asked.empty())
         return bucket.open;
     m_candidates = bucket.open;
-    for (const auto* rules : m_asked) {
-        const size_t merged = m_candidates.size();
+    for (const auto* rules : m_asked)
         m_candidates.insert(m_candidates.end(), rules->begin(), rules->end());
-        std::inplace_merge(m_candidates.begin(), m_candidates.begin() + static_cast<std::ptrdiff_t>(merged), m_candidates.end());
-    }
+    // In rank order, as the element's steps are spent and its rules merged (one sort of
+    // runs that may be many, not a merge for each).
+    std::sort(m_candidates.begin(), m_candidates.end());
     return m_candidates;
 }
 
@@ -558,7 +558,6 @@ StyleSheet::Matched StyleSheet::match(
     if (!names.id.empty())
         collect(lookup(m_byId, names.id));
     Matched matched;
-    // A rule met twice (a class written twice) is merged twice, which changes nothing.
     for (uint32_t rank : applying) {
         const Rule& rule = m_rules[m_byRank[rank]];
         (rule.selector.firstLine() ? matched.firstLine : rule.selector.firstLetter() ? matched.firstLetter : matched.style)
@@ -614,6 +613,9 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
             break;
         }
     }
+    // A class written twice is one: its rules are tried once.
+    std::sort(names.classes.begin(), names.classes.end());
+    names.classes.erase(std::unique(names.classes.begin(), names.classes.end()), names.classes.end());
     m_ancestors.moveTo(element);
     // Siblings alike share their style (matched once), as long as no rule they might match
     // reads a sibling: a chapter of ten thousand paragraphs under ten thousand rules is
