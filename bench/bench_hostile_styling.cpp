@@ -43,10 +43,12 @@ void run(benchmark::State& state, const std::string& chapter, const std::string&
     companion::XhtmlResources resources;
     resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
     resources.maxBlocks = companion::BookBudget {}.maxBlocksPerChapter;
+    resources.maxElements = companion::BookBudget {}.maxElementsPerChapter;
     for (auto _ : state) {
         auto text = companion::extractXhtmlText(chapter, resources);
         benchmark::DoNotOptimize(text.text.data());
         state.counters["refused"] = text.overBudget ? 1 : 0;
+        state.counters["text_bytes"] = static_cast<double>(text.text.size());
     }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

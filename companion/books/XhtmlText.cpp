@@ -63,6 +63,14 @@ XhtmlText stripTags(std::string_view document)
     return builder.finish();
 }
 
+// A chapter past its budget: nothing of it kept but why.
+XhtmlText refusedText(const XhtmlText::OverBudget& over)
+{
+    XhtmlText refused;
+    refused.overBudget = over;
+    return refused;
+}
+
 } // namespace
 
 XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resources)
@@ -93,15 +101,17 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
             // element's first few left out (XhtmlRepair.h).
             BoundedHtml bounded = boundHtmlMarkup(source, resources.maxElements);
             if (bounded.tooManyElements) {
-                XhtmlText refused;
-                refused.overBudget = XhtmlText::OverBudget { bounded.elements, "elements", resources.maxElements,
-                    "maxElementsPerChapter" };
-                return refused;
+                return refusedText({ bounded.elements, "elements", resources.maxElements, "maxElementsPerChapter" });
             }
             attributesLeftOut = bounded.attributesLeftOut;
             source = std::move(bounded.markup);
-            if (!readHtmlTree(source, parsed))
+            HtmlReadingLimit limit;
+            limit.maxBlocks = resources.maxBlocks;
+            if (!readHtmlTree(source, parsed, &limit)) {
+                if (limit.overBlocks)
+                    return refusedText({ limit.blocksRead, "blocks", resources.maxBlocks, "maxBlocksPerChapter" });
                 return stripTags(source);
+            }
             readAsHtml = true;
         }
     }
@@ -122,11 +132,8 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     else
         builder.walk(body);
     XhtmlText text = builder.finish();
-    if (text.overBudget) {
-        XhtmlText refused;
-        refused.overBudget = text.overBudget;
-        return refused;
-    }
+    if (text.overBudget)
+        return refusedText(*text.overBudget);
     // The page's margin: the body's (a browser's 8 pixels unless the book sets one).
     text.bodyMargin = bodyStyle.margin.value_or(drawing ? 0 : 8);
     std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);

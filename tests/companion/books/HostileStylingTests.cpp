@@ -236,6 +236,25 @@ TEST(HostileStyling, AnElementOfManyAttributesReadAsHtmlKeepsItsFirstOnes)
     EXPECT_EQ(anchors, (std::vector<std::string> { "kept", "next" }));
 }
 
+// A chapter read as HTML of far more paragraphs than its budget, never closed, is refused
+// while it is read: the count it gives is the first part's, not the whole chapter's.
+TEST(HostileStyling, ALargeChapterReadAsHtmlIsRefusedAtItsBlocksWhileRead)
+{
+    std::string chapter = "<html><body>";
+    constexpr size_t paragraphs = 400'000;
+    for (size_t at = 0; at < paragraphs; ++at)
+        chapter += "<p>A gull.";
+    chapter += "</body></html>";
+    companion::XhtmlResources resources;
+    resources.maxBlocks = 1000;
+    const auto text = companion::extractXhtmlText(chapter, resources);
+    ASSERT_TRUE(text.overBudget);
+    EXPECT_STREQ(text.overBudget->limitName, "maxBlocksPerChapter");
+    EXPECT_GT(text.overBudget->amount, 1000u);
+    EXPECT_LT(text.overBudget->amount, paragraphs / 3) << "stopped after its first part";
+    EXPECT_TRUE(text.text.empty());
+}
+
 // The pass that bounds markup for the HTML reader counts start tags only (not end tags,
 // comments, declarations, a '<' that opens nothing, nor what a script or a style holds), and
 // cuts an element's attributes after its first ones whatever their quoting, passing all else
