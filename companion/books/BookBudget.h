@@ -23,6 +23,9 @@ struct BookBudget {
     // Blocks directly under a chapter's <body> (paragraphs, headings...): one reading
     // position each.
     size_t maxBlocksPerChapter = 100'000;
+    // Elements of one chapter, however they nest. Both are counted as the chapter is read,
+    // so one past them is refused before it is read whole.
+    size_t maxElementsPerChapter = 1'000'000;
     // Reading positions of the whole book, a chapter listed twice counting twice.
     size_t maxPositionsPerBook = 1'000'000;
     // Entries of the contents, page list and landmarks together.

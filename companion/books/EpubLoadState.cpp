@@ -1,6 +1,7 @@
 #include "companion/books/EpubLoadState.h"
 
 #include "companion/books/BookErrors.h"
+#include "companion/books/XhtmlRepair.h"
 
 #include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 
@@ -262,10 +263,16 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     }
     // A page that may be laid out at its own size keeps its markup and what it names.
     auto kept = std::make_shared<lectoro::EPUBFixedPageSource>();
-    auto extracted = extractXhtmlText(content.value(), resourcesOf(path, kept.get()));
+    XhtmlResources resources = resourcesOf(path, kept.get());
+    resources.maxBlocks = budget.maxBlocksPerChapter;
+    resources.maxElements = budget.maxElementsPerChapter;
+    auto extracted = extractXhtmlText(content.value(), resources);
     if (extracted.readAsHtml) {
         // Said once a chapter: a chapter file is parsed once while its book is open.
-        const std::string line = path + " is not well-formed XML; read as HTML";
+        std::string line = path + " is not well-formed XML; read as HTML";
+        if (extracted.attributesLeftOut > 0)
+            line += "; " + std::to_string(extracted.attributesLeftOut) + " attributes past an element's first "
+                + std::to_string(maxHtmlAttributes) + " left out";
         std::fprintf(stderr, "epub: %s\n", line.c_str());
         lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
     }
@@ -273,6 +280,9 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
         std::lock_guard lock(m_mutex);
         ++counters.chaptersParsed;
     }
+    if (const auto& over = extracted.overBudget)
+        return makeBookError(BookError::TooLarge,
+            budgetExceededDescription("The chapter " + path, over->amount, over->unit, over->limit, over->limitName));
     if (extracted.topLevelBlocks > budget.maxBlocksPerChapter)
         return makeBookError(BookError::TooLarge,
             budgetExceededDescription("The chapter " + path, extracted.topLevelBlocks, "blocks",

@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlHtmlTree.h"
 
+#include "companion/books/XhtmlElements.h"
 #include "platform/base/Strings.h"
 #include "platform/media/Libxml2Library.h"
 
@@ -120,9 +121,57 @@ void copyTree(const xmlDoc* parsed, pugi::xml_document& into)
     }
 }
 
+// The body's element children from `after` on (its first when null) that are blocks, added
+// to `count`; answers the last child counted, where the next count goes on.
+const xmlNode* countBodyBlocks(const media::Libxml2Library& libxml2, xmlDoc* document, const xmlNode* after, size_t& count)
+{
+    const xmlNode* root = document ? libxml2.xmlDocGetRootElement(document) : nullptr;
+    const xmlNode* body = root ? root->children : nullptr;
+    while (body && !(body->type == XML_ELEMENT_NODE && std::string_view(xmlCharacters(body->name)) == "body"))
+        body = body->next;
+    if (!body)
+        return after;
+    const xmlNode* last = after;
+    for (const xmlNode* child = after ? after->next : body->children; child; child = child->next) {
+        last = child;
+        if (child->type == XML_ELEMENT_NODE && child->name && classify(xmlCharacters(child->name)).block)
+            ++count;
+    }
+    return last;
+}
+
+// Read in parts, the blocks under the body counted between them: one past the limit stops
+// the reading there. Null when it stopped (or the parser could not be had).
+htmlDocPtr readInParts(const media::Libxml2Library& libxml2, const std::string& source, HtmlReadingLimit& limit)
+{
+    htmlParserCtxtPtr context = libxml2.htmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
+    if (!context)
+        return nullptr;
+    libxml2.htmlCtxtUseOptions(context, media::htmlReadingOptions | XML_PARSE_HUGE);
+    const xmlNode* counted = nullptr;
+    for (size_t at = 0; at < source.size(); at += HtmlReadingLimit::partBytes) {
+        const size_t part = std::min(HtmlReadingLimit::partBytes, source.size() - at);
+        const bool last = at + part == source.size();
+        libxml2.htmlParseChunk(context, source.data() + at, static_cast<int>(part), last ? 1 : 0);
+        counted = countBodyBlocks(libxml2, context->myDoc, counted, limit.blocksRead);
+        if (limit.blocksRead > limit.maxBlocks) {
+            limit.overBlocks = true;
+            break;
+        }
+    }
+    htmlDocPtr parsed = context->myDoc;
+    context->myDoc = nullptr;
+    libxml2.htmlFreeParserCtxt(context);
+    if (limit.overBlocks && parsed) {
+        libxml2.xmlFreeDoc(parsed);
+        return nullptr;
+    }
+    return parsed;
+}
+
 } // namespace
 
-bool readHtmlTree(std::string_view markup, pugi::xml_document& into)
+bool readHtmlTree(std::string_view markup, pugi::xml_document& into, HtmlReadingLimit* limit)
 {
     into.reset();
     std::string unavailable;
@@ -140,8 +189,13 @@ bool readHtmlTree(std::string_view markup, pugi::xml_document& into)
     // Without its "huge" option the parser stops reading past 256 elements one in another, and
     // every word after them would be lost; it reads any depth without recursion, as the copy
     // below does.
-    htmlDocPtr parsed = libxml2->htmlReadMemory(source.data(), static_cast<int>(source.size()), nullptr, "UTF-8",
-        media::htmlReadingOptions | XML_PARSE_HUGE);
+    // A large document with a block limit is read in parts, so one past the limit is
+    // refused at its first block too many rather than once read whole; any other is read at
+    // once, as it always was.
+    htmlDocPtr parsed = limit && limit->maxBlocks != SIZE_MAX && source.size() > HtmlReadingLimit::partBytes
+        ? readInParts(*libxml2, source, *limit)
+        : libxml2->htmlReadMemory(source.data(), static_cast<int>(source.size()), nullptr, "UTF-8",
+              media::htmlReadingOptions | XML_PARSE_HUGE);
     if (!parsed)
         return false;
     if (libxml2->xmlDocGetRootElement(parsed))

@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace companion {
@@ -16,6 +18,15 @@ namespace companion {
 // as epub: kept, an SVG element's and attribute's own capitals given back: viewBox,
 // linearGradient), attributes and text. False, `into` left empty, when libxml2 cannot be had
 // or finds no element in it.
-bool readHtmlTree(std::string_view markup, pugi::xml_document& into);
+// Blocks directly under the body past `maxBlocks` stop the reading of a large document while
+// it is read (in parts of `partBytes`, the tree looked at between them): false, `into` left
+// empty, with `overBlocks` set and the blocks counted by then in `blocksRead`.
+struct HtmlReadingLimit {
+    size_t maxBlocks = SIZE_MAX;
+    static constexpr size_t partBytes = 1 << 20;
+    bool overBlocks = false;
+    size_t blocksRead = 0;
+};
+bool readHtmlTree(std::string_view markup, pugi::xml_document& into, HtmlReadingLimit* limit = nullptr);
 
 } // namespace companion

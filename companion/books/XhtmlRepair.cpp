@@ -152,4 +152,119 @@ std::string closeVoidElements(std::string_view document)
     return repaired;
 }
 
+namespace {
+
+bool isHtmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Where the text of a raw-text element (script, style, and the like, whose '<' starts no tag)
+// ends: at its end tag, any case, or at the end of the markup.
+size_t rawTextEnd(std::string_view markup, size_t from, std::string_view name)
+{
+    for (size_t at = markup.find("</", from); at != std::string_view::npos; at = markup.find("</", at + 2)) {
+        std::string_view after = markup.substr(at + 2);
+        if (after.size() >= name.size()
+            && std::equal(name.begin(), name.end(), after.begin(),
+                [](char wanted, char read) { return wanted == std::tolower(static_cast<unsigned char>(read)); }))
+            return at;
+    }
+    return markup.size();
+}
+
+} // namespace
+
+BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements)
+{
+    BoundedHtml bounded;
+    std::string& out = bounded.markup;
+    out.reserve(markup.size());
+    size_t at = 0;
+    while (at < markup.size()) {
+        const size_t open = markup.find('<', at);
+        out += markup.substr(at, open == std::string_view::npos ? std::string_view::npos : open - at);
+        if (open == std::string_view::npos)
+            break;
+        at = open;
+        // Comments, declarations and instructions are passed whole; a '<' starting no tag is text.
+        if (markup.compare(at, 4, "<!--") == 0 || (at + 1 < markup.size() && (markup[at + 1] == '!' || markup[at + 1] == '?'))) {
+            const bool comment = markup.compare(at, 4, "<!--") == 0;
+            const size_t end = comment ? markup.find("-->", at + 4) : markup.find('>', at);
+            const size_t next = end == std::string_view::npos ? markup.size() : end + (comment ? 3 : 1);
+            out += markup.substr(at, next - at);
+            at = next;
+            continue;
+        }
+        if (at + 1 >= markup.size() || !isAsciiLetter(markup[at + 1])) {
+            out += '<';
+            ++at;
+            continue;
+        }
+        if (++bounded.elements > maxElements) {
+            bounded.tooManyElements = true;
+            return bounded;
+        }
+        // The start tag: its name, then its attributes, each name, '=' and a value quoted or not.
+        size_t nameEnd = at + 1;
+        while (nameEnd < markup.size() && !isHtmlSpace(markup[nameEnd]) && markup[nameEnd] != '>' && markup[nameEnd] != '/')
+            ++nameEnd;
+        std::string name = tagName(markup, at + 1);
+        out += markup.substr(at, nameEnd - at);
+        at = nameEnd;
+        size_t attributes = 0;
+        while (at < markup.size() && markup[at] != '>') {
+            const size_t from = at;
+            while (at < markup.size() && (isHtmlSpace(markup[at]) || markup[at] == '/'))
+                ++at;
+            if (at >= markup.size() || markup[at] == '>') {
+                out += markup.substr(from, at - from);
+                break;
+            }
+            // An attribute's name runs to a space, '=', '>' or '/' (its first character may be '=').
+            size_t end = at + 1;
+            while (end < markup.size() && !isHtmlSpace(markup[end]) && markup[end] != '=' && markup[end] != '>' && markup[end] != '/')
+                ++end;
+            size_t afterName = end;
+            while (afterName < markup.size() && isHtmlSpace(markup[afterName]))
+                ++afterName;
+            if (afterName < markup.size() && markup[afterName] == '=') {
+                end = afterName + 1;
+                while (end < markup.size() && isHtmlSpace(markup[end]))
+                    ++end;
+                if (end < markup.size() && (markup[end] == '"' || markup[end] == '\'')) {
+                    const size_t close = markup.find(markup[end], end + 1);
+                    end = close == std::string_view::npos ? markup.size() : close + 1;
+                } else {
+                    while (end < markup.size() && !isHtmlSpace(markup[end]) && markup[end] != '>')
+                        ++end;
+                }
+            }
+            if (++attributes <= maxHtmlAttributes)
+                out += markup.substr(from, end - from);
+            else
+                ++bounded.attributesLeftOut;
+            at = end;
+        }
+        if (at < markup.size()) {
+            out += '>';
+            ++at;
+        }
+        // What a raw-text element holds is no markup: its '<' open no element.
+        static constexpr std::string_view rawText[] = { "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes" };
+        if (std::find(std::begin(rawText), std::end(rawText), name) != std::end(rawText) && markup[at - 1] == '>'
+            && markup[at - 2] != '/') {
+            const size_t end = rawTextEnd(markup, at, name);
+            out += markup.substr(at, end - at);
+            at = end;
+        }
+    }
+    return bounded;
+}
+
 } // namespace companion

@@ -2,6 +2,7 @@
 
 // Repairs of a chapter that is not well-formed XML (HTML habits), for the XML reader.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,21 @@ std::string replaceHtmlEntities(std::string_view document);
 
 // HTML void elements (<br>, <img …>) closed, and stray end tags of void elements dropped.
 std::string closeVoidElements(std::string_view document);
+
+// A chapter's markup made safe for the HTML parser, in one pass over its bytes, before the
+// parser starts: an element keeps its first `maxHtmlAttributes` attributes and the rest are
+// left out (the parser compares each attribute with all those before it, so an element of
+// tens of thousands would cost minutes), and reading stops at the start tag past
+// `maxElements`, which refuses the chapter before the parser builds a tree of it.
+inline constexpr size_t maxHtmlAttributes = 64;
+struct BoundedHtml {
+    std::string markup;
+    // Start tags read (one past `maxElements` when reading stopped there), and attributes
+    // left out.
+    size_t elements = 0;
+    size_t attributesLeftOut = 0;
+    bool tooManyElements = false;
+};
+BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements);
 
 } // namespace companion

@@ -452,9 +452,55 @@ bool CssSelector::matches(const pugi::xml_node& element, Steps& steps) const
     return !m_compounds.empty() && matchesFrom(m_compounds.size() - 1, element, steps);
 }
 
-bool CssSelector::matchesFrom(size_t index, const pugi::xml_node& element, Steps& steps) const
+bool CssSelector::matchesNamedSubject(const pugi::xml_node& element, Steps& steps) const
 {
-    if (!matchesCompound(m_compounds[index], element, steps))
+    return !m_compounds.empty() && matchesFrom(m_compounds.size() - 1, element, steps, true);
+}
+
+namespace {
+
+template <class Compound> bool countsSiblings(const Compound& compound)
+{
+    return !compound.positions.empty()
+        || std::any_of(compound.none.begin(), compound.none.end(), [](const Compound& excluded) { return countsSiblings(excluded); });
+}
+
+template <class Compound> bool readsContent(const Compound& compound)
+{
+    return !compound.positions.empty() || compound.empty
+        || std::any_of(compound.none.begin(), compound.none.end(), [](const Compound& excluded) { return readsContent(excluded); });
+}
+
+} // namespace
+
+bool CssSelector::readsSiblingsOrContent() const
+{
+    return std::any_of(m_compounds.begin(), m_compounds.end(), [](const Compound& compound) { return readsContent(compound); })
+        || std::any_of(m_combinators.begin(), m_combinators.end(),
+            [](Combinator combinator) { return combinator == Combinator::Adjacent || combinator == Combinator::Sibling; });
+}
+
+bool CssSelector::takesSteps() const
+{
+    return m_compounds.size() > 1
+        || std::any_of(m_compounds.begin(), m_compounds.end(), [](const Compound& compound) { return countsSiblings(compound); });
+}
+
+void CssSelector::addAttributeNames(std::vector<std::string>& names) const
+{
+    auto add = [&names](const Compound& compound, auto& self) -> void {
+        for (const Attribute& attribute : compound.attributes)
+            names.push_back(lowerAscii(xmlLocalName(attribute.name.c_str())));
+        for (const Compound& excluded : compound.none)
+            self(excluded, self);
+    };
+    for (const Compound& compound : m_compounds)
+        add(compound, add);
+}
+
+bool CssSelector::matchesFrom(size_t index, const pugi::xml_node& element, Steps& steps, bool namesKnown) const
+{
+    if (!matchesCompound(m_compounds[index], element, steps, namesKnown))
         return false;
     if (index == 0)
         return true;
@@ -505,23 +551,11 @@ bool CssSelector::siblingBeforeMatches(size_t index, const pugi::xml_node& eleme
     return found;
 }
 
-bool CssSelector::matchesCompound(const Compound& compound, const pugi::xml_node& element, Steps& steps)
+bool CssSelector::matchesCompound(const Compound& compound, const pugi::xml_node& element, Steps& steps, bool namesKnown)
 {
-    if (!compound.tag.empty() && !equalIgnoringCase(compound.tag, xmlLocalName(element.name())))
+    // A subject's name, ids and classes may have been checked already (StyleSheet's filter).
+    if (!namesKnown && !matchesNames(compound, element))
         return false;
-    if (!compound.ids.empty()) {
-        std::string_view id = element.attribute("id").value();
-        if (!std::all_of(compound.ids.begin(), compound.ids.end(), [&](const std::string& wanted) { return wanted == id; }))
-            return false;
-    }
-    if (!compound.classes.empty()) {
-        Attribute hasClass { "class", false, '~', {}, false };
-        for (const auto& wanted : compound.classes) {
-            hasClass.value = wanted;
-            if (!matchesAttribute(hasClass, element))
-                return false;
-        }
-    }
     for (const auto& attribute : compound.attributes) {
         if (!matchesAttribute(attribute, element))
             return false;
@@ -543,6 +577,24 @@ bool CssSelector::matchesCompound(const Compound& compound, const pugi::xml_node
         // Steps run out while judging it leave it unknown: the element is not taken as
         // matching none.
         if (matchesCompound(excluded, element, steps) || steps.ranOut())
+            return false;
+    }
+    return true;
+}
+
+bool CssSelector::matchesNames(const Compound& compound, const pugi::xml_node& element)
+{
+    if (!compound.tag.empty() && !equalIgnoringCase(compound.tag, xmlLocalName(element.name())))
+        return false;
+    if (!compound.ids.empty()) {
+        std::string_view id = element.attribute("id").value();
+        if (!std::all_of(compound.ids.begin(), compound.ids.end(), [&](const std::string& wanted) { return wanted == id; }))
+            return false;
+    }
+    Attribute hasClass { "class", false, '~', {}, false };
+    for (const auto& wanted : compound.classes) {
+        hasClass.value = wanted;
+        if (!matchesAttribute(hasClass, element))
             return false;
     }
     return true;
@@ -603,6 +655,13 @@ bool CssSelector::matchesAttribute(const Attribute& wanted, const pugi::xml_node
 
 int64_t CssSelector::placeOf(const pugi::xml_node& element, bool ofType, Steps& steps)
 {
+    if (steps.memo && steps.memo->m_lastElement == element.internal_object()) {
+        // Known: it costs the one step a look at the sibling before would, so the rules an
+        // element tries stay bounded by its steps.
+        const int64_t known = ofType ? steps.memo->m_lastPlace.ofType : steps.memo->m_lastPlace.child;
+        if (known > 0)
+            return steps.take() ? known : 0;
+    }
     const std::string_view name = xmlLocalName(element.name());
     int64_t before = 0;
     int64_t place = 0;
@@ -625,6 +684,12 @@ int64_t CssSelector::placeOf(const pugi::xml_node& element, bool ofType, Steps& 
         place = before + 1;
     if (steps.memo && steps.memo->m_places.size() < CssMatchMemo::maxKept)
         (ofType ? steps.memo->m_places[element.internal_object()].ofType : steps.memo->m_places[element.internal_object()].child) = place;
+    if (steps.memo) {
+        if (steps.memo->m_lastElement != element.internal_object())
+            steps.memo->m_lastPlace = {};
+        steps.memo->m_lastElement = element.internal_object();
+        (ofType ? steps.memo->m_lastPlace.ofType : steps.memo->m_lastPlace.child) = place;
+    }
     return place;
 }
 

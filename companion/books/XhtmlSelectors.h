@@ -37,6 +37,8 @@ public:
     {
         m_places.clear();
         m_before.clear();
+        m_lastElement = nullptr;
+        m_lastPlace = {};
     }
 
 private:
@@ -47,6 +49,10 @@ private:
         int64_t ofType = 0;
     };
     std::unordered_map<const void*, Place> m_places;
+    // The element asked about last, and its place: the rules tried on one element ask it
+    // again and again.
+    const void* m_lastElement = nullptr;
+    Place m_lastPlace;
     struct Key {
         const void* selector;
         size_t compound;
@@ -80,6 +86,8 @@ public:
     void push(const pugi::xml_node& element);
     // Each name held, by key, with how many of the ancestors carry it.
     const std::unordered_map<uint64_t, uint32_t>& names() const { return m_counts; }
+    // How many ancestors are held.
+    size_t depth() const { return m_chain.size(); }
 
 private:
     void pop();
@@ -110,6 +118,18 @@ public:
     const std::string& subjectId() const;
     const std::string& subjectClass() const;
     const std::string& subjectTag() const;
+    // Every class (id) the subject must carry.
+    const std::vector<std::string>& subjectClasses() const { return m_compounds.back().classes; }
+    const std::vector<std::string>& subjectIds() const { return m_compounds.back().ids; }
+    // Whether a match can depend on more than the element's name, its attributes and its
+    // ancestors: on its place among its siblings, on a sibling, or on what it holds
+    // (:empty). Siblings alike in those share the answer of a selector that cannot.
+    bool readsSiblingsOrContent() const;
+    // Whether a match spends steps (Steps): it moves to another element, or counts siblings.
+    bool takesSteps() const;
+    // The names of the attributes it tests, lowered, their prefix left off, into `names`.
+    void addAttributeNames(std::vector<std::string>& names) const;
+
     // A name (cssNameKey) one of the subject's ancestors must carry for the selector to match
     // it: an id, else a class, else an element name, of a compound left of a descendant or
     // child combinator; none where it asks none of an ancestor.
@@ -133,6 +153,8 @@ public:
         }
     };
     bool matches(const pugi::xml_node& element, Steps&) const;
+    // The same, for an element already known to carry the subject's name, id and classes.
+    bool matchesNamedSubject(const pugi::xml_node& element, Steps&) const;
 
 private:
     struct Attribute {
@@ -174,10 +196,11 @@ private:
 
     static bool parseCompound(std::string_view text, size_t& at, Compound&, bool insideNot);
     static uint32_t specificityOf(const Compound&);
-    static bool matchesCompound(const Compound&, const pugi::xml_node&, Steps&);
+    static bool matchesCompound(const Compound&, const pugi::xml_node&, Steps&, bool namesKnown = false);
+    static bool matchesNames(const Compound&, const pugi::xml_node&);
     static bool matchesAttribute(const Attribute&, const pugi::xml_node&);
     static bool matchesPosition(const Position&, const pugi::xml_node&, Steps&);
-    bool matchesFrom(size_t compound, const pugi::xml_node&, Steps&) const;
+    bool matchesFrom(size_t compound, const pugi::xml_node&, Steps&, bool namesKnown = false) const;
     // Whether a sibling before `element` matches compound `compound` - 1 (with what is left
     // of it).
     bool siblingBeforeMatches(size_t compound, const pugi::xml_node& element, Steps&) const;

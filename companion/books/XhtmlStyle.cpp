@@ -335,8 +335,12 @@ CssStyle parseCssDeclarations(std::string_view declarations)
 
 void StyleSheet::add(std::string_view css)
 {
-    // What was learnt names the rules by where they lie, which more rules may move.
+    // What was learnt names the rules by where they lie, which more rules may move, and the
+    // styles kept were given by the rules before these.
     m_memo.clear();
+    m_indexBuilt = false;
+    m_shared.clear();
+    m_sharedCount = 0;
     // Comments first: they may hold braces.
     std::string text;
     text.reserve(css.size());
@@ -423,26 +427,49 @@ void StyleSheet::add(std::string_view css)
             auto read = CssSelector::parse(selector);
             if (!read)
                 continue;
-            m_rules.push_back({ std::move(*read), m_rules.size(), style });
-            addToIndex(m_rules.size() - 1);
+            Rule rule;
+            rule.selector = std::move(*read);
+            rule.order = m_rules.size();
+            rule.style = style;
+            rule.readsSiblings = rule.selector.readsSiblingsOrContent();
+            rule.takesSteps = rule.selector.takesSteps();
+            rule.selector.addAttributeNames(m_readAttributes);
+            m_rules.push_back(std::move(rule));
         }
     }
 }
 
-void StyleSheet::addToIndex(size_t at)
+void StyleSheet::buildIndex() const
 {
-    const CssSelector& selector = m_rules[at].selector;
-    Bucket& bucket = !selector.subjectId().empty() ? m_byId[selector.subjectId()]
-        : !selector.subjectClass().empty()         ? m_byClass[selector.subjectClass()]
-        : !selector.subjectTag().empty()           ? m_byTag[selector.subjectTag()]
-                                                   : m_universal;
-    if (auto key = selector.ancestorKey())
-        bucket.byAncestor[*key].push_back(at);
-    else
-        bucket.open.push_back(at);
+    m_byId.clear();
+    m_byClass.clear();
+    m_byTag.clear();
+    m_universal = {};
+    // The cascade's order, decided once: each element merges the rules it matches by rank,
+    // rather than sorting them.
+    m_byRank.resize(m_rules.size());
+    for (size_t at = 0; at < m_rules.size(); ++at)
+        m_byRank[at] = static_cast<uint32_t>(at);
+    std::stable_sort(m_byRank.begin(), m_byRank.end(), [this](uint32_t a, uint32_t b) {
+        return m_rules[a].selector.specificity() < m_rules[b].selector.specificity();
+    });
+    for (size_t rank = 0; rank < m_byRank.size(); ++rank) {
+        const CssSelector& selector = m_rules[m_byRank[rank]].selector;
+        Bucket& bucket = !selector.subjectId().empty() ? m_byId[selector.subjectId()]
+            : !selector.subjectClass().empty()         ? m_byClass[selector.subjectClass()]
+            : !selector.subjectTag().empty()           ? m_byTag[selector.subjectTag()]
+                                                       : m_universal;
+        if (auto key = selector.ancestorKey())
+            bucket.byAncestor[*key].push_back(static_cast<uint32_t>(rank));
+        else
+            bucket.open.push_back(static_cast<uint32_t>(rank));
+    }
+    std::sort(m_readAttributes.begin(), m_readAttributes.end());
+    m_readAttributes.erase(std::unique(m_readAttributes.begin(), m_readAttributes.end()), m_readAttributes.end());
+    m_indexBuilt = true;
 }
 
-const std::vector<size_t>& StyleSheet::candidates(const Bucket& bucket) const
+const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket) const
 {
     if (bucket.byAncestor.empty())
         return bucket.open;
@@ -466,52 +493,166 @@ const std::vector<size_t>& StyleSheet::candidates(const Bucket& bucket) const
     m_candidates = bucket.open;
     for (const auto* rules : m_asked)
         m_candidates.insert(m_candidates.end(), rules->begin(), rules->end());
-    // In the sheet's order, as the steps an element may take are spent.
+    // In rank order, as the element's steps are spent and its rules merged (one sort of
+    // runs that may be many, not a merge for each).
     std::sort(m_candidates.begin(), m_candidates.end());
     return m_candidates;
 }
 
-CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine, CssStyle* firstLetter) const
+bool StyleSheet::carriesNames(const CssSelector& selector, const ElementNames& names)
 {
-    CssStyle style;
-    if (m_rules.empty())
-        return style;
-    std::string_view classes = element.attribute("class").value();
-    std::string_view id = element.attribute("id").value();
-    std::string tag = lowercase(xmlLocalName(element.name()));
+    if (!selector.subjectTag().empty() && selector.subjectTag() != names.tag)
+        return false;
+    for (const std::string& id : selector.subjectIds()) {
+        if (id != names.id)
+            return false;
+    }
+    for (const std::string& name : selector.subjectClasses()) {
+        if (std::find(names.classes.begin(), names.classes.end(), name) == names.classes.end())
+            return false;
+    }
+    return true;
+}
+
+StyleSheet::Matched StyleSheet::match(
+    const pugi::xml_node& element, const ElementNames& names, bool firstLines, bool firstLetters, bool& shareable) const
+{
+    shareable = true;
     size_t stepsLeft = maxStepsPerElement;
-    std::vector<const Rule*> applying;
-    m_ancestors.moveTo(element);
+    // The ranks of the rules that apply, a sorted run for each bucket, merged into one.
+    std::vector<uint32_t> applying;
     auto collect = [&](const Bucket* bucket) {
         if (!bucket)
             return;
-        for (size_t index : candidates(*bucket)) {
-            const Rule& rule = m_rules[index];
-            if ((rule.selector.firstLine() && !firstLine) || (rule.selector.firstLetter() && !firstLetter))
+        const size_t runStart = applying.size();
+        for (uint32_t rank : candidates(*bucket)) {
+            const Rule& rule = m_rules[m_byRank[rank]];
+            if ((rule.selector.firstLine() && !firstLines) || (rule.selector.firstLetter() && !firstLetters))
                 continue;
+            // Once the element's steps are spent, a rule that needs them costs a test (and
+            // what is left applying is this element's alone).
+            if (stepsLeft == 0) {
+                shareable = false;
+                if (rule.takesSteps)
+                    continue;
+            }
+            // Its subject's names first: a rule for names the element lacks costs a compare.
+            if (!carriesNames(rule.selector, names))
+                continue;
+            // A sibling of the same names (and attributes) may be told apart by this one.
+            shareable = shareable && !rule.readsSiblings;
             CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
-            if (rule.selector.matches(element, steps))
-                applying.push_back(&rule);
+            if (rule.selector.matchesNamedSubject(element, steps))
+                applying.push_back(rank);
         }
+        std::inplace_merge(applying.begin(), applying.begin() + static_cast<std::ptrdiff_t>(runStart), applying.end());
     };
     auto lookup = [](const auto& map, std::string_view key) -> const Bucket* {
         auto found = map.find(std::string(key));
         return found == map.end() ? nullptr : &found->second;
     };
     collect(&m_universal);
-    collect(lookup(m_byTag, tag));
-    forEachValueWord(classes, [&](std::string_view name) { collect(lookup(m_byClass, name)); });
-    if (!id.empty())
-        collect(lookup(m_byId, id));
+    collect(lookup(m_byTag, names.tag));
+    for (std::string_view name : names.classes)
+        collect(lookup(m_byClass, name));
+    if (!names.id.empty())
+        collect(lookup(m_byId, names.id));
+    Matched matched;
+    for (uint32_t rank : applying) {
+        const Rule& rule = m_rules[m_byRank[rank]];
+        (rule.selector.firstLine() ? matched.firstLine : rule.selector.firstLetter() ? matched.firstLetter : matched.style)
+            .merge(rule.style);
+    }
+    return matched;
+}
+
+std::string StyleSheet::shareKey(const pugi::xml_node& element, bool firstLines, bool firstLetters) const
+{
+    std::string key;
+    auto add = [&key](std::string_view part) {
+        const auto size = static_cast<uint32_t>(part.size());
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key += part;
+    };
+    key += static_cast<char>((firstLines ? 1 : 0) | (firstLetters ? 2 : 0));
+    add(lowercase(xmlLocalName(element.name())));
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string name = lowercase(xmlLocalName(attribute.name()));
+        if (!std::binary_search(m_readAttributes.begin(), m_readAttributes.end(), name))
+            continue;
+        add(attribute.name());
+        add(attribute.value());
+    }
+    return key;
+}
+
+CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine, CssStyle* firstLetter) const
+{
+    if (m_rules.empty())
+        return {};
+    if (!m_indexBuilt)
+        buildIndex();
+    ElementNames names;
+    names.tag = lowercase(xmlLocalName(element.name()));
+    names.id = element.attribute("id").value();
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        if (lowercase(attribute.name()) == "class") {
+            // Its words apart as a class test splits them.
+            std::string_view value = attribute.value();
+            auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+            for (size_t at = 0; at < value.size();) {
+                while (at < value.size() && space(value[at]))
+                    ++at;
+                size_t end = at;
+                while (end < value.size() && !space(value[end]))
+                    ++end;
+                if (end > at)
+                    names.classes.push_back(value.substr(at, end - at));
+                at = end;
+            }
+            break;
+        }
+    }
+    // A class written twice is one: its rules are tried once.
+    std::sort(names.classes.begin(), names.classes.end());
+    names.classes.erase(std::unique(names.classes.begin(), names.classes.end()), names.classes.end());
+    m_ancestors.moveTo(element);
+    // Siblings alike share their style (matched once), as long as no rule they might match
+    // reads a sibling: a chapter of ten thousand paragraphs under ten thousand rules is
+    // matched once, not ten thousand times.
+    SharedLevel* level = nullptr;
+    if (const size_t depth = m_ancestors.depth(); depth < maxSharedDepth) {
+        if (m_shared.size() <= depth)
+            m_shared.resize(depth + 1);
+        level = &m_shared[depth];
+        if (const void* parent = element.parent().internal_object(); level->parent != parent) {
+            m_sharedCount -= level->styles.size();
+            level->styles.clear();
+            level->parent = parent;
+        }
+    }
+    const std::string key = level ? shareKey(element, firstLine != nullptr, firstLetter != nullptr) : std::string();
+    const Matched* kept = nullptr;
+    if (level) {
+        if (auto found = level->styles.find(key); found != level->styles.end())
+            kept = &found->second;
+    }
+    Matched fresh;
+    if (!kept) {
+        bool shareable = false;
+        fresh = match(element, names, firstLine != nullptr, firstLetter != nullptr, shareable);
+        if (level && shareable && m_sharedCount < maxShared) {
+            kept = &level->styles.emplace(key, fresh).first->second;
+            ++m_sharedCount;
+        }
+    }
     m_ancestors.push(element);
-    std::sort(applying.begin(), applying.end(), [](const Rule* a, const Rule* b) {
-        return a->selector.specificity() != b->selector.specificity() ? a->selector.specificity() < b->selector.specificity()
-                                                                      : a->order < b->order;
-    });
-    // A rule met twice (a class written twice) is merged twice, which changes nothing.
-    for (const Rule* rule : applying)
-        (rule->selector.firstLine() ? *firstLine : rule->selector.firstLetter() ? *firstLetter : style).merge(rule->style);
-    return style;
+    const Matched& matched = kept ? *kept : fresh;
+    if (firstLine)
+        firstLine->merge(matched.firstLine);
+    if (firstLetter)
+        firstLetter->merge(matched.firstLetter);
+    return matched.style;
 }
 
 } // namespace companion

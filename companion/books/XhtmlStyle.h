@@ -224,26 +224,73 @@ private:
         CssSelector selector;
         size_t order = 0;
         CssStyle style;
+        // Whether its match may read more than the element's names, attributes and
+        // ancestors (CssSelector::readsSiblingsOrContent).
+        bool readsSiblings = false;
+        // Whether matching it spends the element's steps (CssSelector::takesSteps).
+        bool takesSteps = false;
     };
-    // The rules of one name their subject carries, in the sheet's order: those asking no name
-    // of an ancestor, and the others by the name they ask (CssSelector::ancestorKey).
+    // The rules of one name their subject carries, by their place in the cascade (rank: by
+    // specificity, then the sheet's order): those asking no name of an ancestor, and the
+    // others by the name they ask (CssSelector::ancestorKey).
     struct Bucket {
-        std::vector<size_t> open;
-        std::unordered_map<uint64_t, std::vector<size_t>> byAncestor;
+        std::vector<uint32_t> open;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestor;
     };
-    void addToIndex(size_t rule);
-    // The rules of `bucket` that can match an element below the ancestors held, in order.
-    const std::vector<size_t>& candidates(const Bucket&) const;
+    // What the rules give one element.
+    struct Matched {
+        CssStyle style;
+        CssStyle firstLine;
+        CssStyle firstLetter;
+    };
+    // The names of the element being styled as matching reads them: its local name lowered,
+    // its id, the words of its (first) class attribute. A rule whose subject asks for others
+    // is passed over before its selector is matched.
+    struct ElementNames {
+        std::string tag;
+        std::string_view id;
+        std::vector<std::string_view> classes;
+    };
+    static bool carriesNames(const CssSelector&, const ElementNames&);
+    // Files the rules by their subject's names and ranks them; done when first asked after
+    // rules were added, so a chapter of many small sheets files its rules once.
+    void buildIndex() const;
+    // The ranks of `bucket`'s rules that can match an element below the ancestors held, in order.
+    const std::vector<uint32_t>& candidates(const Bucket&) const;
+    // The rules' styles for an element, and whether the answer holds for any sibling with
+    // the same names and the attributes the rules read (`shareable`).
+    Matched match(const pugi::xml_node& element, const ElementNames&, bool firstLines, bool firstLetters,
+        bool& shareable) const;
+    // The element's name and the attributes any rule reads, with what it asks for: siblings
+    // with the same key have the same style when their rules read no sibling.
+    std::string shareKey(const pugi::xml_node& element, bool firstLines, bool firstLetters) const;
+
+    // The styles kept for the children of each element being read (by depth, the outer
+    // ones only), by key: a paragraph's spans styled between two paragraphs leave the
+    // paragraphs' styles kept. Past this many in all, more are matched each time.
+    struct SharedLevel {
+        const void* parent = nullptr;
+        std::unordered_map<std::string, Matched> styles;
+    };
+    static constexpr size_t maxShared = 1024;
+    static constexpr size_t maxSharedDepth = 64;
 
     std::vector<Rule> m_rules;
-    std::unordered_map<std::string, Bucket> m_byId;
-    std::unordered_map<std::string, Bucket> m_byClass;
-    std::unordered_map<std::string, Bucket> m_byTag;
-    Bucket m_universal;
+    mutable bool m_indexBuilt = false;
+    // The rules' indices by rank.
+    mutable std::vector<uint32_t> m_byRank;
+    mutable std::unordered_map<std::string, Bucket> m_byId;
+    mutable std::unordered_map<std::string, Bucket> m_byClass;
+    mutable std::unordered_map<std::string, Bucket> m_byTag;
+    mutable Bucket m_universal;
+    // The attributes any rule tests, lowered and without their prefix, class and id among them.
+    mutable std::vector<std::string> m_readAttributes { "class", "id" };
     mutable CssMatchMemo m_memo;
     mutable CssAncestorNames m_ancestors;
-    mutable std::vector<size_t> m_candidates;
-    mutable std::vector<const std::vector<size_t>*> m_asked;
+    mutable std::vector<uint32_t> m_candidates;
+    mutable std::vector<const std::vector<uint32_t>*> m_asked;
+    mutable std::vector<SharedLevel> m_shared;
+    mutable size_t m_sharedCount = 0;
 };
 
 } // namespace companion

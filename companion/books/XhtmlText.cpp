@@ -63,6 +63,14 @@ XhtmlText stripTags(std::string_view document)
     return builder.finish();
 }
 
+// A chapter past its budget: nothing of it kept but why.
+XhtmlText refusedText(const XhtmlText::OverBudget& over)
+{
+    XhtmlText refused;
+    refused.overBudget = over;
+    return refused;
+}
+
 } // namespace
 
 XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resources)
@@ -80,6 +88,7 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     // Parsed in place: the copy above is ours, and the parser need not make another.
     auto result = parsed.load_buffer_inplace(source.data(), source.size(), options, pugi::encoding_utf8);
     bool readAsHtml = false;
+    size_t attributesLeftOut = 0;
     if (!result) {
         // The failed parse may have written into the text; the repair starts again from it.
         source = closeVoidElements(replaceHtmlEntities(document));
@@ -88,13 +97,27 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
             // A drawing is XML or nothing; a chapter is read as a browser reads a page.
             if (startsAsDrawing(source))
                 return {};
-            if (!readHtmlTree(source, parsed))
+            // Bounded before the parser meets it: its element count, and attributes past an
+            // element's first few left out (XhtmlRepair.h).
+            BoundedHtml bounded = boundHtmlMarkup(source, resources.maxElements);
+            if (bounded.tooManyElements) {
+                return refusedText({ bounded.elements, "elements", resources.maxElements, "maxElementsPerChapter" });
+            }
+            attributesLeftOut = bounded.attributesLeftOut;
+            source = std::move(bounded.markup);
+            HtmlReadingLimit limit;
+            limit.maxBlocks = resources.maxBlocks;
+            if (!readHtmlTree(source, parsed, &limit)) {
+                if (limit.overBlocks)
+                    return refusedText({ limit.blocksRead, "blocks", resources.maxBlocks, "maxBlocksPerChapter" });
                 return stripTags(source);
+            }
             readAsHtml = true;
         }
     }
     StyleSheet sheet = styleSheetOf(parsed, resources);
     XhtmlTextBuilder builder;
+    builder.limit(resources.maxBlocks, resources.maxElements);
     builder.reserve(source.size());
     char rootName[longestKnownName];
     // An SVG document in the spine is a drawing, shown as an XHTML page shows an svg element
@@ -109,10 +132,13 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     else
         builder.walk(body);
     XhtmlText text = builder.finish();
+    if (text.overBudget)
+        return refusedText(*text.overBudget);
     // The page's margin: the body's (a browser's 8 pixels unless the book sets one).
     text.bodyMargin = bodyStyle.margin.value_or(drawing ? 0 : 8);
     std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);
     text.readAsHtml = readAsHtml;
+    text.attributesLeftOut = attributesLeftOut;
     return text;
 }
 

@@ -19,6 +19,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +62,19 @@ struct XhtmlText {
     double bodyMargin = 8;
     // The chapter was no well-formed XML and was read as HTML.
     bool readAsHtml = false;
+    // Attributes left out of elements holding more than maxHtmlAttributes (XhtmlRepair.h),
+    // read as HTML.
+    size_t attributesLeftOut = 0;
+    // A chapter past its budget (XhtmlResources::maxBlocks, ::maxElements) is refused while it
+    // is read: what it holds is left empty, and this says which limit it passed and by how
+    // much it had when reading stopped.
+    struct OverBudget {
+        size_t amount = 0;
+        const char* unit = "";
+        size_t limit = 0;
+        const char* limitName = "";
+    };
+    std::optional<OverBudget> overBudget;
 };
 
 // A picture file a chapter names, as its reader found it.
@@ -79,6 +93,10 @@ struct XhtmlResources {
     // A linked style sheet's text, by its href as written.
     std::function<std::optional<std::string>(std::string_view href)> styleSheet;
     std::function<XhtmlPictureFile(std::string_view href)> picture;
+    // What the chapter may hold (BookBudget): blocks directly under its body, and elements
+    // in all. Counted as it is read, so a chapter past either is refused early (overBudget).
+    size_t maxBlocks = SIZE_MAX;
+    size_t maxElements = SIZE_MAX;
 };
 
 // The object replacement character a picture stands as in the text.

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,14 @@ public:
     // exhaust the stack; element names are classified in place, as a chapter has tens of
     // thousands of them.
     void walk(const pugi::xml_node& body);
+
+    // What the walk may meet (XhtmlResources::maxBlocks, ::maxElements): past either it
+    // stops, and what it finishes is the refusal alone (XhtmlText::overBudget).
+    void limit(size_t maxBlocks, size_t maxElements)
+    {
+        m_maxBlocks = maxBlocks;
+        m_maxElements = maxElements;
+    }
 
     // A book keeps every chapter's text while it is open: the spare room growing it left goes.
     XhtmlText finish();
@@ -213,7 +222,8 @@ private:
     const XhtmlResources* m_resources = nullptr;
     // The svg elements around the one being read, innermost last.
     std::vector<SvgBox> m_svgBoxes;
-    std::vector<Inherited> m_styles;
+    // One entry a level of the elements being read, outermost first.
+    std::deque<Inherited> m_styles;
     // The boxes of the blocks around the text being read (indices into the result's), innermost last.
     std::vector<size_t> m_openBoxes;
     XhtmlListsAndTables m_lists;
@@ -242,6 +252,9 @@ private:
         size_t depth = 0;
     };
     std::optional<PendingFirstLetter> m_firstLetter;
+    size_t m_maxBlocks = SIZE_MAX;
+    size_t m_maxElements = SIZE_MAX;
+    size_t m_elements = 0;
 };
 
 } // namespace companion

@@ -70,8 +70,12 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         noteEmphasis(before);
         return false;
     }
-    if (type != pugi::node_element)
+    if (type != pugi::node_element || m_result.overBudget)
         return false;
+    if (++m_elements > m_maxElements) {
+        m_result.overBudget = XhtmlText::OverBudget { m_elements, "elements", m_maxElements, "maxElementsPerChapter" };
+        return false;
+    }
     m_dropsLeadingNewline = false;
     ElementKind kind = classify(child.name());
     if (kind.skipped)
@@ -104,7 +108,9 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
             return false;
         if (local == "svg")
             m_svgBoxes.push_back(svgBoxOf(child, css));
-        Inherited inherited = m_styles.back();
+        // The element's entry starts as its parent's and is made its own in place: one entry
+        // more a level, the entries below never moved or copied (a deque), however deep.
+        Inherited& inherited = m_styles.emplace_back(m_styles.back());
         inherited.ownsBox = false;
         inherited.ownsFirstLine = false;
         if (local == "b" || local == "strong" || local == "th")
@@ -138,7 +144,6 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         inheritTextLook(inherited.look, css, local, ownDecoration, inherited.color, inherited.fontScale,
             m_result.decorationLooks);
         inherited.floating.reset();
-        m_styles.push_back(inherited);
         if (kind.block) {
             openFloatingBlock(css);
             clears = css.clear.value_or(0);
@@ -151,6 +156,13 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         breakLine();
         noteClear(clears);
         if (depthBelowBody == 0) {
+            // The budget is the reader's to check while it reads: a chapter of a million
+            // paragraphs is refused at the first past it, not after all are styled.
+            if (m_result.topLevelBlocks + 1 > m_maxBlocks) {
+                m_result.overBudget = XhtmlText::OverBudget { m_result.topLevelBlocks + 1, "blocks", m_maxBlocks,
+                    "maxBlocksPerChapter" };
+                return false;
+            }
             ++m_result.topLevelBlocks;
             m_result.blockStarts.push_back(nextOffset());
         }

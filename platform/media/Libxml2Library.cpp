@@ -17,7 +17,9 @@ const Libxml2Library* libxml2Library(std::string& error)
         std::vector<base::LibrarySymbol> symbols { { "htmlReadMemory", &functions.htmlReadMemory },
             { "xmlDocGetRootElement", &functions.xmlDocGetRootElement }, { "xmlFreeDoc", &functions.xmlFreeDoc },
             { "xmlGetProp", &functions.xmlGetProp }, { "xmlFree", &functions.xmlFree },
-            { "xmlInitParser", &initParser } };
+            { "xmlInitParser", &initParser }, { "htmlCreatePushParserCtxt", &functions.htmlCreatePushParserCtxt },
+            { "htmlCtxtUseOptions", &functions.htmlCtxtUseOptions }, { "htmlParseChunk", &functions.htmlParseChunk },
+            { "htmlFreeParserCtxt", &functions.htmlFreeParserCtxt } };
         if (base::openSharedLibrary("libxml2.so.2", symbols, result.second)) {
             // The parser's global tables are built once, before two threads can read at once.
             initParser();

@@ -16,6 +16,11 @@ namespace media {
 
 struct Libxml2Library {
     decltype(&::htmlReadMemory) htmlReadMemory = nullptr;
+    // Reading in parts, for a caller that looks at the tree between them.
+    decltype(&::htmlCreatePushParserCtxt) htmlCreatePushParserCtxt = nullptr;
+    decltype(&::htmlCtxtUseOptions) htmlCtxtUseOptions = nullptr;
+    decltype(&::htmlParseChunk) htmlParseChunk = nullptr;
+    decltype(&::htmlFreeParserCtxt) htmlFreeParserCtxt = nullptr;
     decltype(&::xmlDocGetRootElement) xmlDocGetRootElement = nullptr;
     decltype(&::xmlFreeDoc) xmlFreeDoc = nullptr;
     decltype(&::xmlGetProp) xmlGetProp = nullptr;

@@ -200,6 +200,54 @@ TEST(BookBudget, ALaterChapterPastTheBlockLimitLeavesTheRestReadable)
     EXPECT_EQ(measured.value().positionCount, 3u + 1u + 3u);
 }
 
+// However the chapter is written (well-formed, or read as HTML with its paragraphs never
+// closed, or its elements one in another), the one past its budget is refused with the limit
+// it passed and the chapters around it open.
+TEST(BookBudget, AChapterPastItsBudgetIsRefusedNamingTheLimitWhileTheOthersOpen)
+{
+    // `count` of `open` in a row, then `close` as many times.
+    auto repeated = [](size_t count, const std::string& open, const std::string& close = "") {
+        std::string body = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>";
+        for (size_t i = 0; i < count; ++i)
+            body += open;
+        for (size_t i = 0; i < count; ++i)
+            body += close;
+        return body + "</body></html>";
+    };
+    struct Case {
+        const char* name;
+        std::string chapter;
+        void (*limit)(BookBudget&);
+        const char* limitName;
+    };
+    const Case cases[] = {
+        { "well-formed paragraphs", paragraphs(3000), [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
+        { "unclosed paragraphs read as HTML", repeated(3000, "<p>A gull."),
+            [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
+        { "unclosed emphasis read as HTML", repeated(3000, "<b>A gull."),
+            [](BookBudget& b) { b.maxElementsPerChapter = 1000; }, "maxElementsPerChapter" },
+        { "well-formed nesting", repeated(3000, "<div>A gull.", "</div>"),
+            [](BookBudget& b) { b.maxElementsPerChapter = 1000; }, "maxElementsPerChapter" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        writeEpub(folder.path(), { 3, 3, [](size_t i) { return i; }, [&](size_t i) { return i == 1 ? testCase.chapter : paragraphs(3); } });
+        BookBudget budget;
+        testCase.limit(budget);
+        std::string error;
+        auto book = openEpub(folder, budget, &error);
+        ASSERT_TRUE(book) << error;
+        EXPECT_TRUE(book->chapters[1]->content()->text.empty());
+        ASSERT_TRUE(book->chapters[1]->contentError());
+        const std::string reason = book->chapters[1]->contentError()->localizedDescription();
+        EXPECT_NE(reason.find(testCase.limitName), std::string::npos) << reason;
+        EXPECT_NE(reason.find("over the limit of 1000"), std::string::npos) << reason;
+        EXPECT_EQ(book->chapters[0]->content()->text, book->chapters[2]->content()->text);
+        EXPECT_NE(book->chapters[2]->content()->text.find("A gull."), std::string::npos);
+    }
+}
+
 // A chapter whose first bytes are markup and whose rest is not: wherever it stands, even
 // first, the book opens and is measured whole; the chapter shows as an empty page.
 TEST(BookBudget, AChapterThatTurnsToBinaryLeavesTheBookReadable)
