@@ -113,6 +113,14 @@ void BookRenderer::highlightWordByWordId(const std::string& wordId, const std::s
     if (!index || !isOnScreen(m_pages[*index].number))
         return;
     const int64_t page = m_pages[*index].number;
+    // One word is spoken at a time: narration that moves on to the other page of a spread
+    // (a fixed-layout book's next chapter) takes its mark off the page it has finished.
+    for (auto& [other, overlay] : m_overlays) {
+        if (other != page) {
+            overlay.wordId.clear();
+            overlay.wordIdColor.clear();
+        }
+    }
     m_overlays[page].wordId = wordId;
     m_overlays[page].wordIdColor = color;
     showNarratedWord(*index, wordId);
