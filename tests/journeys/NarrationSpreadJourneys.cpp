@@ -27,9 +27,9 @@ namespace {
 using companiontest::xhtmlChapter;
 
 // Each word's clip in a page's recording.
-constexpr double clipSeconds = 0.1;
+constexpr double spreadWordSeconds = 0.1;
 
-struct NarratedPage {
+struct NarratedSpreadPage {
     std::string name;
     std::string spread;
     std::vector<std::string> words;
@@ -37,7 +37,7 @@ struct NarratedPage {
 
 // A fixed-layout book of two pages meant as a spread, each page's words narrated one by one
 // (a media overlay per page, each word a clip of the page's recording).
-void writeNarratedSpread(const std::filesystem::path& root, const std::array<NarratedPage, 2>& pages)
+void writeNarratedSpread(const std::filesystem::path& root, const std::array<NarratedSpreadPage, 2>& pages)
 {
     companiontest::MiniEpub book;
     book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)"
@@ -50,8 +50,8 @@ void writeNarratedSpread(const std::filesystem::path& root, const std::array<Nar
             const std::string id = page.name + "-w" + std::to_string(index);
             body += "<span id=\"" + id + "\">" + page.words[index] + "</span> ";
             smil += "<par><text src=\"" + page.name + ".xhtml#" + id + "\"/><audio src=\"" + page.name
-                + ".wav\" clipBegin=\"" + std::to_string(index * clipSeconds) + "s\" clipEnd=\""
-                + std::to_string((index + 1) * clipSeconds) + "s\"/></par>";
+                + ".wav\" clipBegin=\"" + std::to_string(index * spreadWordSeconds) + "s\" clipEnd=\""
+                + std::to_string((index + 1) * spreadWordSeconds) + "s\"/></par>";
         }
         body += "</p>";
         smil += "</seq></body></smil>";
@@ -61,7 +61,7 @@ void writeNarratedSpread(const std::filesystem::path& root, const std::array<Nar
             "media-overlay=\"" + page.name + "-overlay\"");
         book.items.emplace_back(page.name + "-overlay", page.name + ".smil", "application/smil+xml", smil);
         book.items.emplace_back(page.name + "-audio", page.name + ".wav", "audio/wav",
-            mediatest::wavBytes(static_cast<double>(page.words.size()) * clipSeconds + 1, 1000));
+            mediatest::wavBytes(static_cast<double>(page.words.size()) * spreadWordSeconds + 1, 1000));
         book.spine.push_back(page.name + " properties=\"" + page.spread + "\"");
     }
     companiontest::writeMiniEpub(root, book);
@@ -69,7 +69,7 @@ void writeNarratedSpread(const std::filesystem::path& root, const std::array<Nar
 
 // The points of a page, as the page painter paints it, tinted by narration's mark: the page
 // is black words on white, and the mark lays a warm colour over both.
-int markedPoints(companion::BookRenderer& renderer, int64_t page)
+int pointsMarkedByNarration(companion::BookRenderer& renderer, int64_t page)
 {
     auto surface = companiontest::paintedPage(renderer, page);
     const int width = cairo_image_surface_get_width(surface.get());
@@ -92,8 +92,8 @@ class NarrationAcrossASpread : public ReadAloudJourney { };
 TEST_F(NarrationAcrossASpread, OneWordIsMarkedWhileTheLeftPageThenTheRightIsRead)
 {
     companion::testing::TemporaryFolder folder;
-    const std::array<NarratedPage, 2> pages { NarratedPage { "left", "page-spread-left", { "Waves", "fold", "over", "rocks" } },
-        NarratedPage { "right", "page-spread-right", { "Gulls", "call", "at", "dawn" } } };
+    const std::array<NarratedSpreadPage, 2> pages { NarratedSpreadPage { "left", "page-spread-left", { "Waves", "fold", "over", "rocks" } },
+        NarratedSpreadPage { "right", "page-spread-right", { "Gulls", "call", "at", "dawn" } } };
     writeNarratedSpread(folder.path(), pages);
     auto reader = openFolderHeld(folder.string(), ui::UserInterfaceIdiom::Pad, ui::Orientation::LandscapeLeft);
     ASSERT_TRUE(reader);
@@ -125,8 +125,8 @@ TEST_F(NarrationAcrossASpread, OneWordIsMarkedWhileTheLeftPageThenTheRightIsRead
         SCOPED_TRACE("reading " + reading.second);
         const int other = 1 - static_cast<int>(reading.first);
         EXPECT_TRUE(renderer->overlayForPage(other).wordId.empty()) << "no word is named on the other page";
-        EXPECT_GT(markedPoints(*renderer, reading.first), 0) << "the word read is marked on its page";
-        EXPECT_EQ(markedPoints(*renderer, other), 0) << "nothing is marked on the other page";
+        EXPECT_GT(pointsMarkedByNarration(*renderer, reading.first), 0) << "the word read is marked on its page";
+        EXPECT_EQ(pointsMarkedByNarration(*renderer, other), 0) << "nothing is marked on the other page";
         if (::testing::Test::HasFailure()) {
             picture("two-words-marked");
             break;
