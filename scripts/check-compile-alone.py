@@ -19,7 +19,8 @@ about 3 CPU seconds, the whole tree about 40 CPU minutes). Exits 1 when a file f
 --optimised compiles each file whole instead (code generated, written nowhere) with the build's
 own flags, so that a build whose flags optimise and make warnings errors also gives the
 warnings a compiler only finds while optimising (gcc's of values read before they are set);
-clang-tidy is not run then.
+clang-tidy is not run then. --with-pch keeps the file's gcc precompiled header (-include,
+-Winvalid-pch; the header built beforehand), so a header gcc refuses is seen.
 """
 
 import argparse
@@ -41,13 +42,21 @@ DROPPED_WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
 DROPPED = {"-c", "-MD", "-MMD", "-Winvalid-pch"}
 
 
-def own_command(arguments, optimised=False):
+def own_command(arguments, optimised=False, with_pch=False):
     """The compile command of one file, syntax only (or compiled whole, its object written
-    nowhere), without what a batch lends it."""
+    nowhere), without what a batch lends it (its precompiled header kept when asked)."""
     kept = []
     index = 0
     while index < len(arguments):
         argument = arguments[index]
+        if with_pch and argument == "-Winvalid-pch":
+            kept.append(argument)
+            index += 1
+            continue
+        if with_pch and argument == "-include" and index + 1 < len(arguments) and "cmake_pch" in arguments[index + 1]:
+            kept += arguments[index:index + 2]
+            index += 2
+            continue
         if argument in DROPPED_WITH_VALUE:
             index += 2
             continue
@@ -70,7 +79,7 @@ def own_command(arguments, optimised=False):
     return kept
 
 
-def sources(build_dir, filters, optimised=False):
+def sources(build_dir, filters, optimised=False, with_pch=False):
     with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as listing:
         entries = json.load(listing)
     build_dir = os.path.realpath(build_dir)
@@ -84,7 +93,7 @@ def sources(build_dir, filters, optimised=False):
             continue
         seen.add(path)
         arguments = entry.get("arguments") or shlex.split(entry["command"])
-        yield path, entry["directory"], own_command(arguments, optimised)
+        yield path, entry["directory"], own_command(arguments, optimised, with_pch)
 
 
 def changed_since(revision, root):
@@ -169,10 +178,12 @@ def main():
     parser.add_argument("--since", help="only the sources a change since this git revision reaches")
     parser.add_argument("--optimised", action="store_true",
                         help="compile each file whole with the build's flags (warnings an optimiser finds)")
+    parser.add_argument("--with-pch", action="store_true",
+                        help="keep each file's precompiled header (gcc: -include, built beforehand)")
     parser.add_argument("filters", nargs="*")
     options = parser.parse_intermixed_args()
 
-    jobs = list(sources(options.build_dir, options.filters, options.optimised))
+    jobs = list(sources(options.build_dir, options.filters, options.optimised, options.with_pch))
     if options.since:
         root = subprocess.run(["git", "rev-parse", "--show-toplevel"], stdout=subprocess.PIPE, text=True,
                               check=True).stdout.strip()
