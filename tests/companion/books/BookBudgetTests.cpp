@@ -233,7 +233,7 @@ TEST(BookBudget, AStrayNulIsReadAsAReplacementCharacter)
     const std::string html = "<html xmlns=\"http://www.w3.org/1999/xhtml\">";
     const std::string nul(1, '\0');
     const std::string chapters[] = {
-        html + "<body><p>A gu" + nul + "ll.</p><p>A gull.</p></body></html>",
+        html + "<body><p>A gu" + nul + "ll.</p><p>A gull.</p><p>A gull.</p><p>A gull.</p></body></html>",
         html + "<body>" + std::string(5000, ' ') + "<p>Late" + nul + "r.</p><p>The rest.</p></body></html>",
         html + R"(<head><meta name="viewport" content="width=600, height=800"/></head>)" + "<body><p>Fix" + nul
             + "ed.</p><p>Tail.</p></body></html>",
@@ -245,7 +245,7 @@ TEST(BookBudget, AStrayNulIsReadAsAReplacementCharacter)
     auto book = openEpub(folder, BookBudget {}, &error);
     ASSERT_TRUE(book) << error;
     ASSERT_EQ(book->chapters.size(), 3u) << "no chapter is left out of the reading order";
-    const char* const texts[] = { "A gu\uFFFDll.\nA gull.", "Late\uFFFDr.\nThe rest.", "Fix\uFFFDed.\nTail." };
+    const char* const texts[] = { "A gu\uFFFDll.\nA gull.\nA gull.\nA gull.", "Late\uFFFDr.\nThe rest.", "Fix\uFFFDed.\nTail." };
     for (size_t index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
         EXPECT_FALSE(book->chapters[index]->contentError());
