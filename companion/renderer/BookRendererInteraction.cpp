@@ -262,7 +262,15 @@ void BookRenderer::getFirstVisibleWordForScreenWithCallBack(std::function<void(c
         if (begin != std::string::npos && begin < to) {
             size_t end = pageText.find_first_of(" \t\r\n", begin);
             base::Value::Dictionary dictionary;
-            dictionary.set("wordId", firstElementIdOnPage(entry, begin, to).value_or("w" + std::to_string(entry.number) + "-0"));
+            // The page's own count when no element is named on it ("w<page>-0"), appended
+            // piece by piece: "w" + a temporary string made gcc 12 warn of an overlapping copy.
+            auto wordId = firstElementIdOnPage(entry, begin, to);
+            if (!wordId) {
+                wordId = "w";
+                *wordId += std::to_string(entry.number);
+                *wordId += "-0";
+            }
+            dictionary.set("wordId", *wordId);
             dictionary.set("text", pageText.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
             word = base::Value(std::move(dictionary));
         }
