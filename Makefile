@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # in 4 KB pages cost about an eighth of the build's CPU time.
 BUILD_ENV = GLIBC_TUNABLES=$${GLIBC_TUNABLES:+$$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
 
-.PHONY: deps build test tsan-build tsan demo fuzz-build fuzz san-builds compile-alone clean
+.PHONY: deps build test tsan-build tsan demo fuzz-build fuzz san-builds compile-alone gcc-check clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -67,6 +67,34 @@ COMPILE_ALONE_SINCE ?=
 compile-alone: deps
 	cmake --preset dev-nounity
 	python3 scripts/check-compile-alone.py build/dev-nounity --jobs $(JOBS) $(if $(COMPILE_ALONE_SINCE),--since $(COMPILE_ALONE_SINCE))
+
+# gcc, the compiler `make demo` and a plain `cmake --build` take, which no other check uses:
+# the release build's flags with warnings as errors (build/gcc-check, file by file). Each file
+# a change reaches (GCC_CHECK_SINCE=<git revision>; every file without it) is compiled whole,
+# optimised, as gcc finds some warnings only then; and a benchmark of each of the benchmarks'
+# shared precompiled header sets is compiled with its set, so a set gcc refuses (made with
+# other definitions) and would read as text fails here.
+# The header sets (most of this target's fixed cost) are checked only when a build file or
+# the benchmarks changed since GCC_CHECK_SINCE: their definitions and include paths come from
+# those. (A benchmark is compiled by its own command: built by ninja it would wait for the
+# sample books, drawn by a program that links the whole companion framework.)
+GCC_CHECK_SINCE ?=
+GCC_CHECK_HEADERS = bench/CMakeFiles/bench_headers.dir/cmake_pch.hxx.gch \
+	bench/CMakeFiles/bench_reader_headers.dir/cmake_pch.hxx.gch
+gcc-check: deps
+	cmake --preset release -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ \
+		-DLECTORO_UNITY_BUILD=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	@if [ -z "$(GCC_CHECK_SINCE)" ] || git diff --name-only $(GCC_CHECK_SINCE) -- '*CMakeLists.txt' '*.cmake' \
+			CMakePresets.json bench | grep -q .; then \
+		set -x; \
+		$(BUILD_ENV) ninja -C build/gcc-check -j $(JOBS) $(GCC_CHECK_HEADERS) && \
+		$(BUILD_ENV) python3 scripts/check-compile-alone.py build/gcc-check --optimised --with-pch --jobs $(JOBS) \
+			bench/bench_deep_css.cpp bench/bench_picture_jpeg.cpp; \
+	else \
+		echo "gcc-check: no build file or benchmark changed since $(GCC_CHECK_SINCE): header sets not checked"; \
+	fi
+	$(BUILD_ENV) python3 scripts/check-compile-alone.py build/gcc-check --optimised --jobs $(JOBS) \
+		$(if $(GCC_CHECK_SINCE),--since $(GCC_CHECK_SINCE))
 
 clean:
 	rm -rf build

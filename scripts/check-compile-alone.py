@@ -15,6 +15,12 @@ them. --since REV keeps the sources changed since that git revision and the sour
 reach a header whose includes changed, directly or through other headers: what a file has
 declared only changes with it or with the includes of a header it reaches (each file takes
 about 3 CPU seconds, the whole tree about 40 CPU minutes). Exits 1 when a file fails, printing its first errors.
+
+--optimised compiles each file whole instead (code generated, written nowhere) with the build's
+own flags, so that a build whose flags optimise and make warnings errors also gives the
+warnings a compiler only finds while optimising (gcc's of values read before they are set);
+clang-tidy is not run then. --with-pch keeps the file's gcc precompiled header (-include,
+-Winvalid-pch; the header built beforehand), so a header gcc refuses is seen.
 """
 
 import argparse
@@ -36,12 +42,21 @@ DROPPED_WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
 DROPPED = {"-c", "-MD", "-MMD", "-Winvalid-pch"}
 
 
-def own_command(arguments):
-    """The compile command of one file, syntax only, without what a batch lends it."""
+def own_command(arguments, optimised=False, with_pch=False):
+    """The compile command of one file, syntax only (or compiled whole, its object written
+    nowhere), without what a batch lends it (its precompiled header kept when asked)."""
     kept = []
     index = 0
     while index < len(arguments):
         argument = arguments[index]
+        if with_pch and argument == "-Winvalid-pch":
+            kept.append(argument)
+            index += 1
+            continue
+        if with_pch and argument == "-include" and index + 1 < len(arguments) and "cmake_pch" in arguments[index + 1]:
+            kept += arguments[index:index + 2]
+            index += 2
+            continue
         if argument in DROPPED_WITH_VALUE:
             index += 2
             continue
@@ -57,11 +72,14 @@ def own_command(arguments):
             continue
         kept.append(argument)
         index += 1
-    kept.insert(1, "-fsyntax-only")
+    if optimised:
+        kept[1:1] = ["-c", "-o", os.devnull]
+    else:
+        kept.insert(1, "-fsyntax-only")
     return kept
 
 
-def sources(build_dir, filters):
+def sources(build_dir, filters, optimised=False, with_pch=False):
     with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as listing:
         entries = json.load(listing)
     build_dir = os.path.realpath(build_dir)
@@ -75,7 +93,7 @@ def sources(build_dir, filters):
             continue
         seen.add(path)
         arguments = entry.get("arguments") or shlex.split(entry["command"])
-        yield path, entry["directory"], own_command(arguments)
+        yield path, entry["directory"], own_command(arguments, optimised, with_pch)
 
 
 def changed_since(revision, root):
@@ -143,7 +161,7 @@ CLANG_TIDY = shutil.which("clang-tidy")
 def compile_alone(job):
     path, directory, command = job
     result = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
-    if result.returncode != 0 or not CLANG_TIDY:
+    if result.returncode != 0 or not CLANG_TIDY or "-fsyntax-only" not in command:
         return path, result.returncode, result.stdout
     # The file's own flags, without the warnings made errors (a library header's warning is
     # not this check's business) and without the file itself.
@@ -158,10 +176,14 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--since", help="only the sources a change since this git revision reaches")
+    parser.add_argument("--optimised", action="store_true",
+                        help="compile each file whole with the build's flags (warnings an optimiser finds)")
+    parser.add_argument("--with-pch", action="store_true",
+                        help="keep each file's precompiled header (gcc: -include, built beforehand)")
     parser.add_argument("filters", nargs="*")
     options = parser.parse_intermixed_args()
 
-    jobs = list(sources(options.build_dir, options.filters))
+    jobs = list(sources(options.build_dir, options.filters, options.optimised, options.with_pch))
     if options.since:
         root = subprocess.run(["git", "rev-parse", "--show-toplevel"], stdout=subprocess.PIPE, text=True,
                               check=True).stdout.strip()
@@ -179,10 +201,12 @@ def main():
             if status != 0:
                 failed.append(path)
                 lines = output.splitlines()
-                print(f"---- {os.path.relpath(path)} does not compile on its own, or clang-tidy ({TIDY_CHECKS}) finds a fault:", flush=True)
+                what = "with its warnings" if options.optimised else f"on its own, or clang-tidy ({TIDY_CHECKS}) finds a fault"
+                print(f"---- {os.path.relpath(path)} does not compile {what}:", flush=True)
                 print("\n".join(lines[:40]) + ("\n..." if len(lines) > 40 else ""), flush=True)
     print(f"check-compile-alone: {len(jobs) - len(failed)} of {len(jobs)} files compile on their own"
-          + ("" if CLANG_TIDY else " (clang-tidy missing: its checks were not run)"))
+          + (" without a warning" if options.optimised
+             else "" if CLANG_TIDY else " (clang-tidy missing: its checks were not run)"))
     return 1 if failed else 0
 
 

@@ -248,9 +248,6 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     auto content = readFile(path);
     if (!content.ok())
         return content.error();
-    // Read once in its declared encoding, for its text and for a fixed page's layout alike.
-    if (auto decoded = declaredLatin1AsUtf8(content.value()))
-        content.value() = std::move(*decoded);
     // Its first bytes opened as markup when the book was read; binary further on is no text
     // either, and shows nothing.
     if (!isMarkupText(content.value())) {
@@ -260,6 +257,15 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
         std::fprintf(stderr, "epub: %s\n", line.c_str());
         lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
         return makeBookError(BookError::Malformed, "The chapter " + path + " is not a text document");
+    }
+    // Read once as UTF-8 markup (its encoding decoded, a stray NUL as U+FFFD), for its text
+    // and for a fixed page's layout alike: the page engine takes the document as a C string,
+    // and a NUL left in it would end the page there.
+    {
+        std::optional<std::string> decoded;
+        const std::string_view document = xhtmlDocumentText(content.value(), decoded);
+        if (decoded)
+            content.value() = std::string(document);
     }
     // A page that may be laid out at its own size keeps its markup and what it names.
     auto kept = std::make_shared<lectoro::EPUBFixedPageSource>();

@@ -46,6 +46,10 @@ std::optional<std::string> utf16DocumentAsUtf8(std::string_view bytes)
 
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// The most control bytes (NULs among them) that text holds within two neighbouring blocks of
+// 128 bytes: a stray one or two; the first bytes of any picture's or sound's data hold more.
+constexpr unsigned maxControlsTogether = 2;
+
 // Where the encoding an XML declaration names lies in the document; empty without one.
 std::string_view declaredEncoding(std::string_view bytes)
 {
@@ -105,24 +109,26 @@ bool isMarkupText(std::string_view bytes)
         text.remove_prefix(utf8ByteOrderMark.size());
     // Counted without a branch a byte, in blocks small enough for a byte's count (a book's
     // every chapter is looked at as it opens), so that the loop runs over many bytes at once.
-    // A NUL is no text's.
-    size_t nuls = 0;
+    // A NUL counts as any other control byte: a stray one in a chapter is read as U+FFFD
+    // (xhtmlDocumentText); binary bytes hold them close together.
     size_t controls = 0;
+    unsigned previousBlockControls = 0;
+    bool clustered = false;
     constexpr size_t block = 128;
     for (size_t start = 0; start < text.size(); start += block) {
         const size_t end = std::min(text.size(), start + block);
-        unsigned char blockNuls = 0;
         unsigned char blockControls = 0;
         for (size_t at = start; at < end; ++at) {
             auto byte = static_cast<unsigned char>(text[at]);
-            blockNuls += byte == 0;
             blockControls += (byte < 0x20) & (byte != '\t') & (byte != '\n') & (byte != '\r') & (byte != '\f');
         }
-        nuls += blockNuls;
+        clustered |= previousBlockControls + blockControls > maxControlsTogether;
+        previousBlockControls = blockControls;
         controls += blockControls;
     }
-    // Text may hold a stray control character; a binary file is full of them.
-    if (nuls || controls * 100 > text.size())
+    // Text may hold a stray control character here and there; a binary file is full of them,
+    // and binary bytes in a text (a picture's pasted into a chapter) hold several together.
+    if (clustered || controls * 100 > text.size())
         return false;
     size_t first = 0;
     while (first < text.size() && isMarkupSpace(static_cast<unsigned char>(text[first])))
@@ -138,7 +144,23 @@ std::string_view xhtmlDocumentText(std::string_view bytes, std::optional<std::st
     std::string_view document = decoded ? std::string_view(*decoded) : bytes;
     if (startsWith(document, utf8ByteOrderMark))
         document.remove_prefix(utf8ByteOrderMark.size());
-    return document;
+    // A NUL is no character of any text, and each reader of the markup (the XML reader, the
+    // HTML parser, the fixed page's engine) would end the document at it, losing the rest:
+    // it reads as U+FFFD, as a browser shows it.
+    if (document.find('\0') == std::string_view::npos)
+        return document;
+    std::string replaced;
+    replaced.reserve(document.size() + 8);
+    for (size_t from = 0;;) {
+        const size_t nul = document.find('\0', from);
+        replaced.append(document.substr(from, nul - from));
+        if (nul == std::string_view::npos)
+            break;
+        replaced += "\xEF\xBF\xBD";
+        from = nul + 1;
+    }
+    decoded = std::move(replaced);
+    return *decoded;
 }
 
 } // namespace companion

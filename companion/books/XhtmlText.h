@@ -110,12 +110,12 @@ std::optional<std::string> declaredLatin1AsUtf8(std::string_view bytes);
 
 // A chapter's bytes as UTF-8 markup without a byte order mark: a document written in UTF-16,
 // or declared ISO-8859-1 or windows-1252, is decoded into `decoded`, which the answer then
-// views; any other is answered as it stands.
+// views, and so is one holding a NUL, each NUL as U+FFFD; any other is answered as it stands.
 std::string_view xhtmlDocumentText(std::string_view bytes, std::optional<std::string>& decoded);
 
 // Whether a file's bytes (all of them, or the first few thousand) can be a markup document to
 // lay out as text: after a byte order mark and white space they open with "<", and they hold
-// no NUL and hardly any other control byte. A picture, a sound or an archive the manifest
+// hardly any control byte (a NUL among them). A picture, a sound or an archive the manifest
 // calls a chapter is not; nor is JSON or plain prose.
 bool isMarkupText(std::string_view bytes);
 

@@ -113,6 +113,14 @@ void BookRenderer::highlightWordByWordId(const std::string& wordId, const std::s
     if (!index || !isOnScreen(m_pages[*index].number))
         return;
     const int64_t page = m_pages[*index].number;
+    // One word is spoken at a time: narration that moves on to the other page of a spread
+    // (a fixed-layout book's next chapter) takes its mark off the page it has finished.
+    for (auto& [other, overlay] : m_overlays) {
+        if (other != page) {
+            overlay.wordId.clear();
+            overlay.wordIdColor.clear();
+        }
+    }
     m_overlays[page].wordId = wordId;
     m_overlays[page].wordIdColor = color;
     showNarratedWord(*index, wordId);
@@ -254,7 +262,15 @@ void BookRenderer::getFirstVisibleWordForScreenWithCallBack(std::function<void(c
         if (begin != std::string::npos && begin < to) {
             size_t end = pageText.find_first_of(" \t\r\n", begin);
             base::Value::Dictionary dictionary;
-            dictionary.set("wordId", firstElementIdOnPage(entry, begin, to).value_or("w" + std::to_string(entry.number) + "-0"));
+            // The page's own count when no element is named on it ("w<page>-0"), appended
+            // piece by piece: "w" + a temporary string made gcc 12 warn of an overlapping copy.
+            auto wordId = firstElementIdOnPage(entry, begin, to);
+            if (!wordId) {
+                wordId = "w";
+                *wordId += std::to_string(entry.number);
+                *wordId += "-0";
+            }
+            dictionary.set("wordId", *wordId);
             dictionary.set("text", pageText.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
             word = base::Value(std::move(dictionary));
         }

@@ -26,12 +26,18 @@
 
 namespace companion {
 
-namespace {
-
+// The paper and ink a page is painted with. Not in the file's unnamed namespace:
+// PagePainter::Page, a type every file that names PagePainter shares, holds one.
+namespace pagepainting {
 struct Paper {
     ui::Color paper;
     ui::Color ink;
 };
+} // namespace pagepainting
+
+namespace {
+
+using pagepainting::Paper;
 
 // The reading modes' paper and ink: 1 sepia, 2 night, anything else day.
 Paper paperOf(int64_t readerMode)

@@ -96,7 +96,8 @@ void takeDemoPicture(std::ostream& out, const std::string& step)
         return;
     std::error_code error;
     std::filesystem::create_directories(taking.folder, error);
-    char number[8];
+    // Room for any int: a count past seven digits would be cut, and two pictures share a name.
+    char number[16];
     std::snprintf(number, sizeof number, "%02d", ++taking.taken);
     std::string path = (std::filesystem::path(taking.folder) / (taking.prefix + "-" + number + "-" + slug(step) + ".png")).string();
     // The window as the screen shows it now: frames set by constraints laid out first.

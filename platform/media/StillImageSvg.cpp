@@ -101,7 +101,11 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
     if (name != "svg")
         return mediaError(errorFileFormatNotRecognized, "The picture is not a JPEG, PNG or SVG");
     std::optional<double> width, height;
-    std::optional<std::pair<double, double>> viewBox;
+    // The viewBox's sides, both 0 without a usable one (svgViewBoxSize answers positive sides
+    // only). Plain numbers, not an optional pair: gcc's optimiser could not tell the pair was
+    // set wherever it is read, and warned of a read before it.
+    double boxWidth = 0;
+    double boxHeight = 0;
     at = nameEnd;
     for (;;) {
         at = skipSpace(bytes, at);
@@ -128,8 +132,11 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
             width = lengthInPixels(value);
         else if (attribute == "height")
             height = lengthInPixels(value);
-        else if (attribute == "viewBox")
-            viewBox = svgViewBoxSize(value);
+        else if (attribute == "viewBox") {
+            const auto sides = svgViewBoxSize(value);
+            boxWidth = sides ? sides->first : 0;
+            boxHeight = sides ? sides->second : 0;
+        }
         at = close + 1;
     }
     // A side of 0 turns the drawing's rendering off: there is nothing to show but its alt.
@@ -140,11 +147,11 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
     SvgSize size { 300, 150 };
     if (width && height) {
         size = { *width, *height };
-    } else if (viewBox) {
-        const double ratio = viewBox->second / viewBox->first;
+    } else if (boxWidth > 0 && boxHeight > 0) {
+        const double ratio = boxHeight / boxWidth;
         size = width ? SvgSize { *width, *width * ratio }
             : height ? SvgSize { *height / ratio, *height }
-                     : SvgSize { viewBox->first, viewBox->second };
+                     : SvgSize { boxWidth, boxHeight };
     } else if (width) {
         size.width = *width;
     } else if (height) {

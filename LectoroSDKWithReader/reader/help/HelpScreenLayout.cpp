@@ -497,8 +497,14 @@ void HelpScreen::setUpViews()
             preferLeft = !onSecond && !(x - titleWidth < 0);
         auto description = makeDescriptionLabel(descriptor->helpText());
         const double itemEnd = upper ? y + frame.size.height + 5 : y - 3;
-        const auto lowest = upper ? std::optional<double>(itemEnd + 20) : std::nullopt;
-        const auto highest = upper ? std::nullopt : std::optional<double>(itemEnd - 20);
+        // Set one or the other, not chosen between an optional and nullopt: gcc read the
+        // chosen pair as a copy of a value never set.
+        std::optional<double> lowest;
+        std::optional<double> highest;
+        if (upper)
+            lowest = itemEnd + 20;
+        else
+            highest = itemEnd - 20;
         textHeight = placeCallOutTexts(space, *title, *description, cx, textHeight, itemEnd, -5, preferLeft,
             singleDescriptionWidth, lowest, highest);
 
@@ -574,8 +580,14 @@ void HelpScreen::setUpCombinedViews(HelpDescriptor& first, HelpDescriptor& secon
     const double middle = (a.origin.x + b.origin.x + b.size.width) / 2;
     auto title = makeTitleLabel(first.helpTitle());
     auto description = makeDescriptionLabel(first.helpText());
-    const auto lowest = upper ? std::optional<double>(stemEnd + 20) : std::nullopt;
-    const auto highest = upper ? std::nullopt : std::optional<double>(stemEnd - 20);
+    // Set one or the other, not chosen between an optional and nullopt: gcc read the
+    // chosen pair as a copy of a value never set.
+    std::optional<double> lowest;
+    std::optional<double> highest;
+    if (upper)
+        lowest = stemEnd + 20;
+    else
+        highest = stemEnd - 20;
     textHeight = placeCallOutTexts(space, *title, *description, middle, textHeight, stemEnd, -22, rightToLeft,
         descriptionWidth(true), lowest, highest);
     addLine({ middle, textHeight }, { middle, stemEnd });

@@ -320,10 +320,18 @@ private:
         const std::string_view text = m_request.text;
         size_t at = text.find(word, m_cursor);
         if (at == std::string::npos || at - m_cursor > longestSkip) {
-            // A no-break space the text keeps as a plain one.
-            std::string spaced = word;
-            for (size_t nbsp = spaced.find("\xC2\xA0"); nbsp != std::string::npos; nbsp = spaced.find("\xC2\xA0", nbsp))
-                spaced.replace(nbsp, 2, " ");
+            // A no-break space the text keeps as a plain one: the word copied once, each
+            // no-break space written as a space.
+            std::string spaced;
+            spaced.reserve(word.size());
+            for (size_t from = 0;;) {
+                const size_t nbsp = word.find("\xC2\xA0", from);
+                spaced.append(word, from, nbsp == std::string::npos ? std::string::npos : nbsp - from);
+                if (nbsp == std::string::npos)
+                    break;
+                spaced += ' ';
+                from = nbsp + 2;
+            }
             at = text.find(spaced, m_cursor);
             if (at == std::string::npos || at - m_cursor > longestSkip)
                 return;

@@ -273,6 +273,39 @@ TEST(BookBudget, AChapterThatTurnsToBinaryLeavesTheBookReadable)
     }
 }
 
+// A stray NUL in a chapter, in the first bytes looked at when the book opens or further on, is
+// read as U+FFFD: the chapter keeps its place in the reading order and every word around it,
+// a fixed page's markup (laid out by the page engine) too.
+TEST(BookBudget, AStrayNulIsReadAsAReplacementCharacter)
+{
+    const std::string html = "<html xmlns=\"http://www.w3.org/1999/xhtml\">";
+    const std::string nul(1, '\0');
+    const std::string chapters[] = {
+        html + "<body><p>A gu" + nul + "ll.</p><p>A gull.</p><p>A gull.</p><p>A gull.</p></body></html>",
+        html + "<body>" + std::string(5000, ' ') + "<p>Late" + nul + "r.</p><p>The rest.</p></body></html>",
+        html + R"(<head><meta name="viewport" content="width=600, height=800"/></head>)" + "<body><p>Fix" + nul
+            + "ed.</p><p>Tail.</p></body></html>",
+    };
+    TemporaryFolder folder;
+    writeEpub(folder.path(), { 3, 3, [](size_t i) { return i; }, [&](size_t i) { return chapters[i]; } });
+    companiontest::CapturedLog log;
+    std::string error;
+    auto book = openEpub(folder, BookBudget {}, &error);
+    ASSERT_TRUE(book) << error;
+    ASSERT_EQ(book->chapters.size(), 3u) << "no chapter is left out of the reading order";
+    const char* const texts[] = { "A gu\uFFFDll.\nA gull.\nA gull.\nA gull.", "Late\uFFFDr.\nThe rest.", "Fix\uFFFDed.\nTail." };
+    for (size_t index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(book->chapters[index]->contentError());
+        EXPECT_EQ(book->chapters[index]->content()->text, texts[index]);
+    }
+    const auto& fixed = book->chapters[2]->content()->fixedSource;
+    ASSERT_TRUE(fixed) << "the page is laid out at its own size";
+    EXPECT_EQ(fixed->document.find('\0'), std::string::npos);
+    EXPECT_NE(fixed->document.find("Fix\uFFFDed.</p><p>Tail."), std::string::npos);
+    EXPECT_FALSE(log.holds("shown as an empty page"));
+}
+
 // A book whose only chapter cannot be shown is refused, naming why.
 TEST(BookBudget, ABookOfOneChapterThatIsNoTextIsRefused)
 {

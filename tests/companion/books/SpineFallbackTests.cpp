@@ -48,8 +48,8 @@ std::vector<std::string> chapterHrefs(const companion::EpubBook& book)
 }
 
 // What a file's first bytes say: markup, after white space or a byte order mark, with at most
-// one control character in a hundred; a NUL anywhere (past the first block of bytes counted
-// together too) makes it binary.
+// one control character in a hundred, a NUL counted as one, and never more than two close
+// together (wherever the blocks counted together fall).
 TEST(SpineFallbacks, AFileIsMarkupByItsFirstBytes)
 {
     const std::string controlsAtOnePercent = "<p>" + std::string(195, 'a') + "\x01\x01"; // 2 in 200
@@ -61,7 +61,9 @@ TEST(SpineFallbacks, AFileIsMarkupByItsFirstBytes)
         { "", false },
         { "   ", false },
         { std::string("<p>\0</p>", 8), false },
-        { "<p>" + std::string(300, 'a') + std::string(1, '\0') + "</p>", false },
+        { "<p>" + std::string(300, 'a') + std::string(1, '\0') + "</p>", true },
+        { "<p>" + std::string(300, 'a') + std::string("\0\x01\x02", 3) + std::string(300, 'a'), false },
+        { "<p>" + std::string(123, 'a') + std::string("\0\0\0", 3) + std::string(300, 'a'), false },
         { controlsAtOnePercent, true },
         { controlsAtOnePercent + "\x02", false }, // 3 in 201
         { pictureBytes, false },

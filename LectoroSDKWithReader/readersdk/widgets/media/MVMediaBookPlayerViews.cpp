@@ -327,7 +327,11 @@ void MVMediaBookPlayerViewBase::showModel(const std::shared_ptr<MVMediaBookModel
     m_seekBar->setMaximumValue(static_cast<double>(std::max<int64_t>(total, 0)));
     m_seekBar->setValue(static_cast<double>(model->currentTime));
     m_elapsed->setText(mediaTimeText(model->currentTime));
-    m_remaining->setText("-" + mediaTimeText(total - model->currentTime));
+    // Appended, not "-" + text: gcc 12 at -O3 warns of an overlapping copy inside that
+    // operator+ that cannot happen.
+    std::string remaining = "-";
+    remaining += mediaTimeText(total - model->currentTime);
+    m_remaining->setText(remaining);
     bool playing = model->mediaCurrentState == CurrentState::Playing;
     auto playPause = m_buttons["MediaPlayPauseButton"];
     playPause->setTitle(playing ? ICON_MEDIA_PAUSE : ICON_MEDIA_PLAY);

@@ -102,8 +102,11 @@ std::string pageOfText(std::string_view text, const std::string& title)
             line.remove_suffix(1);
         if (line.find_first_not_of(" \t\r") == std::string_view::npos)
             endParagraph();
-        else
-            paragraph += (paragraph.empty() ? "" : " ") + std::string(line);
+        else {
+            if (!paragraph.empty())
+                paragraph += ' ';
+            paragraph += line;
+        }
         if (end == std::string_view::npos)
             break;
         start = end + 1;
