@@ -366,6 +366,38 @@ TEST_P(ReflowableLayoutJourney, TheScrollSliderFollowsTheReadingAndMovesIt)
     expectReading(*reader);
 }
 
+// Read as a scroll, the text runs on under the bars: with the bars in, the bottom bar lies
+// over the lines scrolled under it, and a tap on the page takes the bars away again.
+TEST_P(ReflowableLayoutJourney, TheBarsComeInOverAScrolledPage)
+{
+    auto reader = openHeld(SampleBook::LongEpub);
+    ASSERT_TRUE(reader);
+    auto sheet = openSheet(*reader);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
+    closeSheet(*reader, *sheet);
+    settle();
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(renderer->isScrollMode());
+    ASSERT_TRUE(uitest::pan(*renderer->scrollView(), { 0, -300 }));
+    settle();
+    ASSERT_GT(renderer->scrollView()->contentOffset().y, 0) << "the text is scrolled";
+    ASSERT_TRUE(testing::showBars(*reader));
+    settle();
+    picture("scrolled-bars-in");
+    auto bottom = reader->context().playerBottomActionBarView;
+    ASSERT_TRUE(bottom);
+    const ui::Rect bar = uitest::visibleRectInWindow(*bottom);
+    EXPECT_FALSE(bar.isEmpty()) << "the bottom bar shows";
+    EXPECT_GT(bar.maxY(), uitest::visibleRectInWindow(*renderer->view()).maxY() - bar.height())
+        << "it lies over the scrolled text, which runs to the reader's bottom edge";
+    ASSERT_TRUE(testing::tapPage(*reader));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    EXPECT_TRUE(reader->isPlayerActionBarHidden());
+    picture("scrolled-bars-away");
+}
+
 // The book's screens as the reader scrolls it, worked out from its chapters' text in the
 // renderer's layout: what the strip and the slider's pop-up must count with.
 struct ScrolledBook {
