@@ -257,21 +257,32 @@ TEST_F(TextBoxEditingTest, ANewBoxOpensBelowTheKeptBoxesItWouldCover)
 
 } // namespace
 
+// The sample page book's first page on a tablet, with nothing on it yet.
+class PrintButtonPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::Environment::current().setScreenSize({ 768, 1024 });
+        renderer = companion::BookRenderer::create(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", owner);
+        renderer->view()->setFrame({ { 0, 0 }, { 768, 1024 } });
+        base::RunLoop::main().runUntilIdle();
+        page = renderer->getActivePages().at(0).pageID;
+        pageView = renderer->pageView(page);
+        ASSERT_TRUE(pageView);
+    }
+
+    ui::EnvironmentScope environment;
+    std::shared_ptr<TextBoxOwner> owner = std::make_shared<TextBoxOwner>();
+    std::shared_ptr<companion::BookRenderer> renderer;
+    int64_t page = 0;
+    std::shared_ptr<ui::View> pageView;
+};
+
 // The page's print button keeps its size however small the page shows, so it stays clear of
 // what the reader puts on the page: a new box starts beside it, and a kept box or note in its
 // corner sends it to a free corner, from which it comes back once the corner is free.
-TEST(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEachOther)
+TEST_F(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEachOther)
 {
-    ui::EnvironmentScope environment;
-    ui::Environment::current().setScreenSize({ 768, 1024 });
-    auto owner = std::make_shared<TextBoxOwner>();
-    auto renderer
-        = companion::BookRenderer::create(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", owner);
-    renderer->view()->setFrame({ { 0, 0 }, { 768, 1024 } });
-    base::RunLoop::main().runUntilIdle();
-    const int64_t page = renderer->getActivePages().at(0).pageID;
-    auto pageView = renderer->pageView(page);
-    ASSERT_TRUE(pageView);
     const ui::Size shown = pageView->bounds().size;
     const double inset = companion::BookRenderer::printButtonInset;
 
@@ -308,18 +319,8 @@ TEST(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEac
 
 // A button that, in its usual corner, would stand over the page's first words goes to a corner
 // with no words under it.
-TEST(PrintButtonPlacementTest, ThePrintButtonLeavesACornerWhereItWouldHideThePagesWords)
+TEST_F(PrintButtonPlacementTest, ThePrintButtonLeavesACornerWhereItWouldHideThePagesWords)
 {
-    ui::EnvironmentScope environment;
-    ui::Environment::current().setScreenSize({ 768, 1024 });
-    auto owner = std::make_shared<TextBoxOwner>();
-    auto renderer
-        = companion::BookRenderer::create(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", owner);
-    renderer->view()->setFrame({ { 0, 0 }, { 768, 1024 } });
-    base::RunLoop::main().runUntilIdle();
-    const int64_t page = renderer->getActivePages().at(0).pageID;
-    auto pageView = renderer->pageView(page);
-    ASSERT_TRUE(pageView);
     auto wordsUnder = [&](const ui::Rect& spot) {
         std::vector<std::string> hidden;
         for (const auto& painted : companion::PagePainter(*renderer).words()) {
