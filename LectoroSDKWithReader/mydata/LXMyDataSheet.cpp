@@ -361,7 +361,7 @@ void LXMyDataViewController::addPanGestureToView()
     m_topConstraint->setConstant(screenHeight() + handleHeight());
     m_leftConstraint->setConstant(sheetInset);
     m_rightConstraint->setConstant(sheetInset);
-    updateHeaderHeight(sheetHeaderHeight);
+    updateHeaderHeight(0);
     updateBorderShadowColor();
     view()->setNeedsLayout();
     view()->layoutIfNeeded();
@@ -387,17 +387,23 @@ void LXMyDataViewController::setBackButtonTitle(const std::string& title)
     m_backButtonText->setTitle(title);
 }
 
-// Full height, the panel's header is a screen's; half open, the sheet keeps its drag handle
-// above a shorter header. Both say what the panel is and close it with the down arrow, so
-// the half-open sheet is not a bare list that only a drag or a tap beside it can close.
+// Only the full-height sheet has a header: its title and the down arrow that closes it. The
+// half-open sheet, and one dragged while still below the top, shows its drag handle over a
+// header of no height with empty titles; it closes by a drag or a tap on the dimmed page.
 void LXMyDataViewController::updateHeaderHeight(double height)
 {
     m_headerHeightConstraint->setConstant(height);
-    const bool full = height == fullHeightHeader;
-    m_myDataContainerView->layer()->setBorderWidth(full ? 0 : 0.6);
-    m_upIcon->setHidden(full);
-    m_backButtonIcon->setTitle(ICON_DOWNARROW);
-    updateHeaderTitle();
+    if (height == fullHeightHeader) {
+        m_myDataContainerView->layer()->setBorderWidth(0);
+        m_upIcon->setHidden(true);
+        updateHeaderTitle();
+        m_backButtonIcon->setTitle(ICON_DOWNARROW);
+    } else {
+        m_myDataContainerView->layer()->setBorderWidth(0.6);
+        m_upIcon->setHidden(false);
+        m_backButtonIcon->setTitle(std::string());
+        m_backButtonText->setTitle(std::string());
+    }
 }
 
 void LXMyDataViewController::updateHeaderTitle()
@@ -407,7 +413,8 @@ void LXMyDataViewController::updateHeaderTitle()
     bool highlights = m_selectedSegment == MyDataSegmentHighlights;
     m_backButtonTextTitle = base::format("%@: %@", mydata::text("HELP_MY_DATA_BUTTON_TITLE"),
         mydata::text(highlights ? "HIGHLIGHTS_KEY" : "NOTES_KEY"));
-    setBackButtonTitle(m_backButtonTextTitle);
+    if (m_headerHeightConstraint->constant() == fullHeightHeader)
+        setBackButtonTitle(m_backButtonTextTitle);
     if (m_themeVO) {
         const auto& current = highlights ? m_highlightCountLbl : m_noteCountLbl;
         const auto& other = highlights ? m_noteCountLbl : m_highlightCountLbl;
@@ -579,7 +586,7 @@ void LXMyDataViewController::handlePan(ui::PanGestureRecognizer& recognizer)
         m_topConstraint->setConstant(c);
         bool sheet = c > 0;
         setInsets(sheet ? sheetInset : 0);
-        updateHeaderHeight(sheet ? sheetHeaderHeight : fullHeightHeader);
+        updateHeaderHeight(sheet ? 0 : fullHeightHeader);
         layoutRootAnimated(0.3);
         break;
     }
@@ -595,7 +602,7 @@ void LXMyDataViewController::handlePan(ui::PanGestureRecognizer& recognizer)
         } else if (vy > 0 && c < H * 0.5 - h) {
             m_topConstraint->setConstant(H * 0.5 - h);
             setInsets(sheetInset);
-            updateHeaderHeight(sheetHeaderHeight);
+            updateHeaderHeight(0);
             layoutRootAnimated(0.3);
         } else if (vy > 0) {
             dismissMyDataController();

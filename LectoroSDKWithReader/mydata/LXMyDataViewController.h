@@ -188,8 +188,6 @@ public:
     }
 
     static constexpr double fullHeightHeader = 50;
-    // The header of a tablet's half-open sheet, under its drag handle.
-    static constexpr double sheetHeaderHeight = 44;
     static constexpr double sheetInset = 15;
     static constexpr const char* accessibilityTable = "ReaderLectoroAccessibility";
     static constexpr double handleBarHeight = 30;

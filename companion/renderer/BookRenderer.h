@@ -635,10 +635,13 @@ private:
     void placeBookmarkIconInCorner(int64_t pageNumber);
     // Whether words the page shows lie under a place on its view.
     bool pageWordsUnder(int64_t pageNumber, const ui::Rect& onPageView);
+    // The same question for several places at once: the page is looked at once for all.
+    std::vector<bool> pageWordsUnderEach(int64_t pageNumber, const std::vector<ui::Rect>& onPageView);
     // Where the reader's own notes and text boxes lie on the page's view.
     std::vector<ui::Rect> readerMarksOnPageView(int64_t pageNumber) const;
-    // Puts the page's print button in a corner clear of the reader's own marks; again for
-    // every page on screen after marks came, went or moved.
+    // Puts the page's print button in a corner clear of the reader's own marks, and of the
+    // page's words where a corner is; again for every page on screen after marks came, went
+    // or moved.
     void placePrintButtonClear(int64_t pageNumber);
     void placePrintButtonsClear();
     // The bookmark ribbons of the pages on screen, in the renderer's view.

@@ -280,27 +280,41 @@ void BookRenderer::placeBookmarkIconInCorner(int64_t pageNumber)
 
 bool BookRenderer::pageWordsUnder(int64_t pageNumber, const ui::Rect& onPageView)
 {
+    return pageWordsUnderEach(pageNumber, { onPageView }).front();
+}
+
+std::vector<bool> BookRenderer::pageWordsUnderEach(int64_t pageNumber, const std::vector<ui::Rect>& onPageView)
+{
+    std::vector<bool> under(onPageView.size(), false);
     auto container = pageView(pageNumber);
     const ui::Size view = container ? container->bounds().size : ui::Size {};
     const PageEntry* entry = entryForNumber(pageNumber);
     if (!entry || view.width <= 0 || view.height <= 0)
-        return false;
+        return under;
     const ui::Size page = pageSize(pageNumber);
     const double scaleX = page.width / view.width, scaleY = page.height / view.height;
-    const ui::Rect onPage { onPageView.minX() * scaleX, onPageView.minY() * scaleY, onPageView.width() * scaleX,
-        onPageView.height() * scaleY };
+    std::vector<ui::Rect> onPage;
+    for (const ui::Rect& place : onPageView)
+        onPage.push_back({ place.minX() * scaleX, place.minY() * scaleY, place.width() * scaleX, place.height() * scaleY });
     // A flowing chapter's page sets its first line at its top margin: a place wholly above it
     // has no words under it, and the page need not be laid out again to say so (that took
     // most of a chapter entry's time on the main thread, the ribbon being placed on every page).
-    if (auto reflow = shownReflowPage(); reflow && reflow->chapter == pageNumber && !isFixedChapter(*entry)
-        && !viewportOf(*entry) && onPage.maxY() <= m_reflow.layout.insets.top)
-        return false;
+    const auto reflow = shownReflowPage();
+    const bool flowing = reflow && reflow->chapter == pageNumber && !isFixedChapter(*entry) && !viewportOf(*entry);
+    auto aboveTheText = [&](const ui::Rect& place) { return flowing && place.maxY() <= m_reflow.layout.insets.top; };
+    if (std::all_of(onPage.begin(), onPage.end(), aboveTheText))
+        return under;
     auto shown = shownPageLayout(pageNumber);
     if (!shown || !shown->layout)
-        return false;
+        return under;
     // The words as the page sets them (a picture among them is no word).
     const auto runs = shown->layout->runs();
-    return std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run.rect.intersects(onPage); });
+    for (size_t index = 0; index < onPage.size(); ++index) {
+        const ui::Rect& place = onPage[index];
+        under[index] = !aboveTheText(place)
+            && std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run.rect.intersects(place); });
+    }
+    return under;
 }
 
 void BookRenderer::addBookmark(std::shared_ptr<lectoro::SDKBookmarkVO> bookmark, int64_t pageNo)

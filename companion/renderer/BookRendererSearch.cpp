@@ -333,12 +333,26 @@ void BookRenderer::placePrintButtonClear(int64_t pageNumber)
         return std::none_of(
             rects.begin(), rects.end(), [&](const ui::Rect& rect) { return rect.intersects(spot); });
     };
+    // Best a corner with nothing under it: neither the reader's marks, nor what the page
+    // offers, nor its words. On a page shown small (a spread on a phone) the button, keeping
+    // its size, is taller than the page's top margin and would lie over its first line: it
+    // steps closer to its corner, or goes down to a bottom corner, where the margin leaves
+    // it room.
+    const auto closer = cornersAt(printButtonCloseInset);
+    const std::vector<ui::Rect> spots { corners[0], closer[0], corners[1], corners[2], closer[1], closer[2] };
+    const std::vector<bool> worded = pageWordsUnderEach(pageNumber, spots);
+    for (size_t index = 0; index < spots.size(); ++index) {
+        if (!worded[index] && clearOf(spots[index], taken)) {
+            overlay.printView->setFrame(spots[index]);
+            return;
+        }
+    }
+    // Words lie under every corner: at least clear of what the reader and the page put there.
     ui::Rect chosen = corners[0];
     // On a page shown small (a spread on a phone) the full inset can bring the button onto
     // what the page offers near its corner; closer in to the corner it may stay clear.
-    if (const ui::Rect closer = cornersAt(printButtonCloseInset)[0];
-        !clearOf(chosen, taken) && clearOf(closer, taken))
-        chosen = closer;
+    if (!clearOf(chosen, taken) && clearOf(closer[0], taken))
+        chosen = closer[0];
     if (!clearOf(chosen, marks)) {
         for (const auto& corner : corners) {
             if (clearOf(corner, taken)) {

@@ -204,6 +204,31 @@ TouchResult pan(ui::View& view, const ui::Point& translation)
     return refused("nothing at " + describeView(*landing.view) + " responds to a pan");
 }
 
+TouchResult drag(ui::View& view, const std::vector<ui::Point>& translations, const ui::Point& releaseVelocity,
+    const std::function<void(size_t move)>& whileHeld)
+{
+    Landing landing = landOn(view);
+    if (!landing)
+        return refused(landing);
+    bool dragged = playOnRecognizers<ui::PanGestureRecognizer>(
+        landing, [&](ui::PanGestureRecognizer& recognizer, ui::Point point) {
+            if (!recognizer.simulatePan(ui::GestureState::Began, point, {}))
+                return false;
+            ui::Point last;
+            for (size_t move = 0; move < translations.size(); ++move) {
+                last = translations[move];
+                recognizer.simulatePan(ui::GestureState::Changed, point + last, last);
+                if (whileHeld)
+                    whileHeld(move);
+            }
+            recognizer.simulatePan(ui::GestureState::Ended, point + last, last, releaseVelocity);
+            return true;
+        });
+    if (dragged)
+        return ::testing::AssertionSuccess();
+    return refused("nothing at " + describeView(*landing.view) + " responds to a drag");
+}
+
 TouchResult type(ui::TextField& field, const std::string& text)
 {
     if (!field.isFirstResponder()) {

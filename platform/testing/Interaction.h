@@ -18,9 +18,11 @@
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TransitionCoordinator.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 class AlertController;
@@ -60,6 +62,11 @@ TouchResult swipe(ui::View&, ui::SwipeDirection);
 // Began, changed to the translation, ended. A scroll view without a pan recogniser is
 // dragged instead.
 TouchResult pan(ui::View&, const ui::Point& translation);
+// A finger put down on the view, moved through each translation in turn (each from where
+// it went down), then lifted moving at `releaseVelocity` (points a second). `whileHeld`
+// runs after each move with the finger still down, so the screen can be looked at there.
+TouchResult drag(ui::View&, const std::vector<ui::Point>& translations, const ui::Point& releaseVelocity,
+    const std::function<void(size_t move)>& whileHeld = {});
 // Taps the field when it is not first responder yet, then inserts the text as typing
 // does (the delegate may refuse).
 TouchResult type(ui::TextField&, const std::string& text);

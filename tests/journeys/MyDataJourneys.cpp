@@ -484,6 +484,69 @@ TEST_P(MyDataJourney, TheShareSettingsSaySharingIsNotAllowedInAClassWithoutIt)
     EXPECT_FALSE(sharing->view()->isInWindow());
 }
 
+// The panel's header (its title and the down arrow that closes it) shows only at full height:
+// a phone's panel rests there; a tablet's sheet opens half-open with its drag handle over a
+// header of no height and no titles, keeps them so while a finger holds it below the top,
+// and shows the header once the finger brings it to the top and lets go moving up.
+TEST_P(MyDataJourney, TheHeaderShowsOnlyAtFullHeight)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto myData = openMyData(*reader);
+    ASSERT_TRUE(myData);
+    const std::string title = myData->backButtonTextTitle();
+    ASSERT_FALSE(title.empty());
+    auto expectHeader = [&](bool full, const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(myData->headerHeightConstraint()->constant(), full ? 50 : 0);
+        EXPECT_EQ(myData->backButtonText()->currentTitle(), full ? title : "");
+        EXPECT_EQ(myData->backButtonIcon()->currentTitle(), full ? std::string(ICON_DOWNARROW) : "");
+        EXPECT_EQ(shownOnMyData(*myData->upIcon()), !full) << "the drag handle shows below the top";
+        if (full) {
+            EXPECT_TRUE(shownOnMyData(*myData->backButtonText()));
+            EXPECT_TRUE(uitest::isTouchable(*myData->backButtonIcon()));
+        }
+    };
+    if (!pad()) {
+        picture("at-rest");
+        expectHeader(true, "a phone's panel at rest");
+        closeMyData(*reader, *myData);
+        return;
+    }
+    picture("half-open");
+    expectHeader(false, "half-open");
+
+    // Up by half the way, then past the top: the header comes with the top.
+    const double halfOpen = myData->topConstraintOfViewContainingPanGesture()->constant();
+    ASSERT_GT(halfOpen, 0);
+    ASSERT_TRUE(uitest::drag(*myData->upIcon(), { { 0, -halfOpen / 2 }, { 0, -halfOpen - 100 } }, { 0, -500 },
+        [&](size_t move) {
+            if (move == 0) {
+                picture("dragged-below-the-top");
+                expectHeader(false, "dragged, still below the top");
+            } else {
+                picture("dragged-to-the-top");
+                expectHeader(true, "dragged to the top");
+            }
+        }));
+    settle();
+    picture("full-height");
+    expectHeader(true, "let go moving up");
+    EXPECT_LE(myData->topConstraintOfViewContainingPanGesture()->constant(), 0);
+
+    // Down by the header a quarter of the screen and let go moving down: half-open again.
+    const double screen = ui::Environment::current().screenBounds().height();
+    ASSERT_TRUE(uitest::drag(*myData->backButtonText(), { { 0, screen / 4 } }, { 0, 500 }, [&](size_t) {
+        picture("dragged-down");
+        expectHeader(false, "dragged down below the top");
+    }));
+    settle();
+    picture("half-open-again");
+    expectHeader(false, "let go moving down");
+    EXPECT_EQ(myData->topConstraintOfViewContainingPanGesture()->constant(), halfOpen);
+    closeMyData(*reader, *myData);
+}
+
 INSTANTIATE_TEST_SUITE_P(Holdings, MyDataJourney,
     everyHeldDevice(), heldDeviceName);
 

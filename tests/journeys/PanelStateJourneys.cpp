@@ -1,9 +1,11 @@
 // The states the panels pass through once a reader uses them: a chapter of the contents
 // opened on its sub-chapters, a resource opened from the contents, a bookmark named,
 // renamed and taken away, a search that finds nothing and one stepped through hit by hit,
+// a search the host asks for before the book loads,
 // the thumbnails of a fixed-layout book on a phone, and autoplay chosen among the
 // reading modes.
 
+#include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
 #include "LectoroSDKWithReader/annotations/bookmarks/BookmarkRoad.h"
@@ -364,6 +366,50 @@ INSTANTIATE_TEST_SUITE_P(Books, PhoneSearchJourney, ::testing::Values(SampleBook
     [](const ::testing::TestParamInfo<SampleBook>& info) {
         return std::string(info.param == SampleBook::PageBook ? "PageBook" : "FixedLayout");
     });
+
+// A search the host sets before the book loads opens the book on its first hit with the
+// search bar up and no help over it: previous is dimmed and takes no finger, as there is no
+// hit before the first, and comes back once next has stepped on.
+class HostSearchJourney : public SearchStateJourney, public ::testing::WithParamInterface<HeldDevice> { };
+
+TEST_P(HostSearchJourney, AHostsSearchOpensOnItsFirstHitWithPreviousDimmed)
+{
+    m_afterLaunch = [this] {
+        if (auto reader = m_launcher->reader())
+            reader->setElasticSearchText("water");
+    };
+    auto reader = open(SampleBook::PageBook, GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("first-hit");
+    EXPECT_FALSE(testing::closeHelpIfShown(*reader)) << "no help over the search";
+    auto panel = reader->search().searchTextView();
+    ASSERT_TRUE(panel && panel->window()) << "the search bar shows";
+    auto first = reader->search().searchResult();
+    ASSERT_TRUE(first) << "the book opens on a hit";
+    EXPECT_EQ(first->searchedWord.value_or(""), "water");
+    EXPECT_EQ(std::to_string(rendererOf(*reader)->getActivePages().front().pageID), first->pageIndex)
+        << "the hit's page shows";
+    EXPECT_DOUBLE_EQ(panel->PrevBtn()->alpha(), 0.5);
+    EXPECT_FALSE(uitest::isTouchable(*panel->PrevBtn())) << "nothing lies before the first hit";
+    ASSERT_TRUE(tapAndSettle(*panel->nextBtn()));
+    picture("next-hit");
+    EXPECT_NE(reader->search().searchResult(), first);
+    EXPECT_DOUBLE_EQ(panel->PrevBtn()->alpha(), 1.0);
+    EXPECT_TRUE(uitest::isTouchable(*panel->PrevBtn()));
+    // The help a first opening offers waits for the search to close, and the reading modes
+    // of a narrated book follow it.
+    ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
+    EXPECT_TRUE(testing::closeHelpIfShown(*reader)) << "the help shows once the search closes";
+    testing::closeOfferedReadAloud(*reader);
+    settle();
+    picture("search-closed");
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, HostSearchJourney, everyHeldDevice(), heldDeviceName);
 
 TEST_F(PanelStateJourney, OnAPhoneAFixedLayoutBooksThumbnailsTakeTheReaderToAPage)
 {

@@ -83,6 +83,21 @@ protected:
         EXPECT_FALSE(reader.presentedViewController());
     }
 
+    // The book read as a scroll, chosen on the layout sheet, which a tap above it closes.
+    ::testing::AssertionResult readAsScroll(ReaderViewController& reader)
+    {
+        auto sheet = openSheet(reader);
+        if (!sheet)
+            return ::testing::AssertionFailure() << "no layout sheet";
+        if (auto tapped = tapAndSettle(*sheet->buttons("scroll").at(1)); !tapped)
+            return tapped;
+        closeSheet(reader, *sheet);
+        settle();
+        if (!rendererOf(reader)->isScrollMode())
+            return ::testing::AssertionFailure() << "the book is not read as a scroll";
+        return ::testing::AssertionSuccess();
+    }
+
     // The option of a section whose value is `value`, by the order the sheet offers them.
     static std::shared_ptr<ui::Button> option(ReflowableLayoutSettingSheet& sheet, const std::string& section,
         const std::vector<int64_t>& options, int64_t value)
@@ -287,13 +302,8 @@ TEST_P(ReflowableLayoutJourney, TheLastScreenOfAScrolledBookHasNoTimeLeft)
 {
     auto reader = openHeld(SampleBook::ReflowableEpub);
     ASSERT_TRUE(reader);
-    auto sheet = openSheet(*reader);
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
-    closeSheet(*reader, *sheet);
-    settle();
+    ASSERT_TRUE(readAsScroll(*reader));
     auto renderer = rendererOf(*reader);
-    ASSERT_TRUE(renderer->isScrollMode());
     for (int turns = 0; turns < 500 && renderer->swipe(companion::RendererSwipe::Left); ++turns)
         settle();
     auto* count = reader->reflowable().pageCount();
@@ -308,13 +318,8 @@ TEST_P(ReflowableLayoutJourney, TheScrollSliderFollowsTheReadingAndMovesIt)
     auto reader = openHeld(SampleBook::LongEpub);
     ASSERT_TRUE(reader);
     EXPECT_FALSE(verticalSlider(*reader)) << "pages have no vertical slider";
-    auto sheet = openSheet(*reader);
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
-    closeSheet(*reader, *sheet);
-    settle();
+    ASSERT_TRUE(readAsScroll(*reader));
     auto renderer = rendererOf(*reader);
-    ASSERT_TRUE(renderer->isScrollMode());
     expectSliderOnScreen(*reader);
     picture("scroll-mode");
 
@@ -357,13 +362,40 @@ TEST_P(ReflowableLayoutJourney, TheScrollSliderFollowsTheReadingAndMovesIt)
     EXPECT_NEAR(slider->value(), landed, 1.0 + slider->maximumValue() / 1000) << "and the thumb stays there";
 
     // Another family rebuilds the slider, which comes back with the book's sizes.
-    sheet = openSheet(*reader);
+    auto sheet = openSheet(*reader);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(tapAndSettle(*sheet->buttons("family").at(2)));
     closeSheet(*reader, *sheet);
     settle();
     expectSliderOnScreen(*reader);
     expectReading(*reader);
+}
+
+// Read as a scroll, the text runs on under the bars: with the bars in, the bottom bar lies
+// over the lines scrolled under it, and a tap on the page takes the bars away again.
+TEST_P(ReflowableLayoutJourney, TheBarsComeInOverAScrolledPage)
+{
+    auto reader = openHeld(SampleBook::LongEpub);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(readAsScroll(*reader));
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(uitest::pan(*renderer->scrollView(), { 0, -300 }));
+    settle();
+    ASSERT_GT(renderer->scrollView()->contentOffset().y, 0) << "the text is scrolled";
+    ASSERT_TRUE(testing::showBars(*reader));
+    settle();
+    picture("scrolled-bars-in");
+    auto bottom = reader->context().playerBottomActionBarView;
+    ASSERT_TRUE(bottom);
+    const ui::Rect bar = uitest::visibleRectInWindow(*bottom);
+    EXPECT_FALSE(bar.isEmpty()) << "the bottom bar shows";
+    EXPECT_GT(bar.maxY(), uitest::visibleRectInWindow(*renderer->view()).maxY() - bar.height())
+        << "it lies over the scrolled text, which runs to the reader's bottom edge";
+    ASSERT_TRUE(testing::tapPage(*reader));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    EXPECT_TRUE(reader->isPlayerActionBarHidden());
+    picture("scrolled-bars-away");
 }
 
 // The book's screens as the reader scrolls it, worked out from its chapters' text in the

@@ -367,10 +367,10 @@ TEST_F(MyDataPanelTest, TheTabletSheetFollowsTheDragAndItsRelease)
     };
     const Case cases[] = {
         { "up above the middle", -300, -500, -30, 50, false },
-        { "down above half-open", -200, 100, 482, 44, false },
-        { "down at or below half-open", 100, 100, 1024, 44, true },
-        { "still", 50, 0, 532, 44, false },
-        { "up below the middle", 100, -100, 582, 44, false },
+        { "down above half-open", -200, 100, 482, 0, false },
+        { "down at or below half-open", 100, 100, 1024, 0, true },
+        { "still", 50, 0, 532, 0, false },
+        { "up below the middle", 100, -100, 582, 0, false },
         { "far up", -2000, 0, -30, 50, false },
     };
     for (const auto& c : cases) {
@@ -387,6 +387,9 @@ TEST_F(MyDataPanelTest, TheTabletSheetFollowsTheDragAndItsRelease)
         EXPECT_EQ(panel->topConstraintOfViewContainingPanGesture()->constant(), c.top);
         EXPECT_EQ(panel->headerHeightConstraint()->constant(), c.header);
         EXPECT_EQ(panel->upIcon()->isHidden(), c.header == 50);
+        // Only the full-height header carries the title and the down arrow.
+        EXPECT_EQ(panel->backButtonIcon()->currentTitle().empty(), c.header != 50);
+        EXPECT_EQ(panel->backButtonText()->currentTitle().empty(), c.header != 50);
         settle();
         EXPECT_EQ(!m_delegate->events.empty() && m_delegate->events.front() == "close", c.closed);
         EXPECT_EQ(!m_root->presentedViewController(), c.closed);

@@ -257,21 +257,32 @@ TEST_F(TextBoxEditingTest, ANewBoxOpensBelowTheKeptBoxesItWouldCover)
 
 } // namespace
 
+// The sample page book's first page on a tablet, with nothing on it yet.
+class PrintButtonPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::Environment::current().setScreenSize({ 768, 1024 });
+        renderer = companion::BookRenderer::create(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", owner);
+        renderer->view()->setFrame({ { 0, 0 }, { 768, 1024 } });
+        base::RunLoop::main().runUntilIdle();
+        page = renderer->getActivePages().at(0).pageID;
+        pageView = renderer->pageView(page);
+        ASSERT_TRUE(pageView);
+    }
+
+    ui::EnvironmentScope environment;
+    std::shared_ptr<TextBoxOwner> owner = std::make_shared<TextBoxOwner>();
+    std::shared_ptr<companion::BookRenderer> renderer;
+    int64_t page = 0;
+    std::shared_ptr<ui::View> pageView;
+};
+
 // The page's print button keeps its size however small the page shows, so it stays clear of
 // what the reader puts on the page: a new box starts beside it, and a kept box or note in its
 // corner sends it to a free corner, from which it comes back once the corner is free.
-TEST(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEachOther)
+TEST_F(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEachOther)
 {
-    ui::EnvironmentScope environment;
-    ui::Environment::current().setScreenSize({ 768, 1024 });
-    auto owner = std::make_shared<TextBoxOwner>();
-    auto renderer
-        = companion::BookRenderer::create(std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook", owner);
-    renderer->view()->setFrame({ { 0, 0 }, { 768, 1024 } });
-    base::RunLoop::main().runUntilIdle();
-    const int64_t page = renderer->getActivePages().at(0).pageID;
-    auto pageView = renderer->pageView(page);
-    ASSERT_TRUE(pageView);
     const ui::Size shown = pageView->bounds().size;
     const double inset = companion::BookRenderer::printButtonInset;
 
@@ -304,4 +315,29 @@ TEST(PrintButtonPlacementTest, ThePrintButtonAndTheReadersOwnBoxesKeepClearOfEac
     // The corner is free again: the button goes back.
     renderer->drawTextAnnotation({}, page);
     EXPECT_EQ(button->frame().origin, (ui::Point { inset, inset }));
+}
+
+// A button that, in its usual corner, would stand over the page's first words goes to a corner
+// with no words under it.
+TEST_F(PrintButtonPlacementTest, ThePrintButtonLeavesACornerWhereItWouldHideThePagesWords)
+{
+    auto wordsUnder = [&](const ui::Rect& spot) {
+        std::vector<std::string> hidden;
+        for (const auto& painted : companion::PagePainter(*renderer).words()) {
+            if (painted.view != pageView.get())
+                continue;
+            for (const auto& [rect, word] : painted.words)
+                if (rect.intersects(spot))
+                    hidden.push_back(word);
+        }
+        return hidden;
+    };
+    const double inset = companion::BookRenderer::printButtonInset;
+    // As tall as the page's title stands from its top: the usual corner lies over the title.
+    auto button = ui::View::create({ { 0, 0 }, { 120, 320 } });
+    ASSERT_FALSE(wordsUnder({ { inset, inset }, button->frame().size }).empty()) << "the sample's title moved";
+    renderer->addPrintPageView(button, page);
+    EXPECT_NE(button->frame().origin, (ui::Point { inset, inset }));
+    EXPECT_TRUE(wordsUnder(button->frame()).empty()) << "over " << wordsUnder(button->frame()).front();
+    EXPECT_TRUE(pageView->bounds().contains(button->frame()));
 }

@@ -115,6 +115,33 @@ TEST(InteractionTests, LongPressSwipeAndPanDriveTheirRecognisers)
     EXPECT_FALSE(uitest::tap(*view)) << "no tap recogniser, not a control, not in a cell";
 }
 
+// A held drag: each move reaches the recogniser while the finger is down, and only the lift
+// carries the velocity it leaves with.
+TEST(InteractionTests, ADragIsSeenWhileHeldAndEndsWithItsVelocity)
+{
+    uitest::UIScope scope;
+    auto view = ui::View::create({ 0, 0, 100, 100 });
+    scope.window()->addSubview(view);
+    std::vector<std::string> events;
+    auto pan = ui::PanGestureRecognizer::create([&events](ui::GestureRecognizer& gesture) {
+        auto& recognizer = static_cast<ui::PanGestureRecognizer&>(gesture);
+        const ui::Point moved = recognizer.translationInView(nullptr);
+        const ui::Point speed = recognizer.velocityInView(nullptr);
+        events.push_back(std::to_string(static_cast<int>(gesture.state())) + " " + std::to_string(static_cast<int>(moved.y)) + " "
+            + std::to_string(static_cast<int>(speed.y)));
+    });
+    view->addGestureRecognizer(pan);
+    std::vector<size_t> held;
+    EXPECT_TRUE(uitest::drag(*view, { { 0, -20 }, { 0, -60 } }, { 0, -500 }, [&](size_t move) {
+        held.push_back(move);
+        EXPECT_EQ(pan->state(), ui::GestureState::Changed) << "the finger is still down";
+    }));
+    EXPECT_EQ(held, (std::vector<size_t> { 0, 1 }));
+    EXPECT_EQ(events, (std::vector<std::string> { "1 0 0", "2 -20 0", "2 -60 0", "3 -60 -500" }));
+    view->removeGestureRecognizer(pan.get());
+    EXPECT_FALSE(uitest::drag(*view, { { 0, 10 } }, {})) << "nothing there takes a drag";
+}
+
 TEST(InteractionTests, PanDragsAScrollViewWithoutRecogniser)
 {
     uitest::UIScope scope;
