@@ -1,0 +1,144 @@
+// Chapters shaped to stall a reader (bench/support/HostileChapters.h), each opened as the
+// reader opens a book: the book folder loaded by the renderer on a pad until its first page
+// is up. The time is from the chapter's bytes on disk to that page; peak_MB the process's
+// peak resident memory over what it held before (run one case per process for a clean peak:
+// bench/hostile_chapters.py does, and gives each size's ratio to the size half as large).
+// A chapter the reader refuses (too deep, too large) counts as opened when it is refused
+// with a reason: refused is 1 and the reason is logged.
+
+#include "BenchBooks.h"
+#include "HostileChapters.h"
+
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/renderer/BookRenderer.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Environment.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using hostilechapters::Shape;
+
+double peakResidentMB()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
+{
+    benchbooks::ScratchFolder folder { "lectoro-bench-hostile" };
+    benchbooks::writeEpub(folder.path(), 1, 1024);
+    const std::string document = hostilechapters::make(shape, size).document();
+    std::ofstream(folder.path() / "OEBPS/text/chapter-1.xhtml", std::ios::binary | std::ios::trunc) << document;
+    const ui::Size screen { 768, 1024 };
+    ui::Environment::current().setScreenSize(screen);
+    const double before = peakResidentMB();
+    bool refused = false;
+    for (auto _ : state) {
+        auto renderer = companion::BookRenderer::create(folder.path().string(), {});
+        renderer->view()->setFrame({ {}, screen });
+        const auto started = std::chrono::steady_clock::now();
+        // Until the first page is up, or the book (or its chapter) is refused.
+        for (int turns = 0; turns < 200000 && renderer->getActivePages().empty(); ++turns) {
+            base::RunLoop::main().runUntilIdle();
+            if (!renderer->getActivePages().empty())
+                break;
+            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(120))
+                break;
+            std::this_thread::yield();
+        }
+        state.PauseTiming();
+        if (renderer->getActivePages().empty()) {
+            auto book = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
+            auto chapter = book && !book->chapters.empty() ? book->chapters.front() : nullptr;
+            const auto error = chapter ? chapter->contentError() : std::nullopt;
+            refused = error.has_value();
+            if (refused)
+                std::fprintf(stderr, "%s/%zu refused: %s\n", hostilechapters::nameOf(shape), size,
+                    error->localizedDescription().c_str());
+            else
+                state.SkipWithError("the first page was neither shown nor refused");
+        }
+        renderer.reset();
+        base::waitForBackgroundWork();
+        base::RunLoop::main().reset();
+        state.ResumeTiming();
+    }
+    state.counters["chapter_MB"] = static_cast<double>(document.size()) / (1 << 20);
+    state.counters["peak_MB"] = peakResidentMB() - before;
+    state.counters["refused"] = refused ? 1 : 0;
+}
+
+// Each chapter of the budget at its size and at twice it.
+struct Sized {
+    Shape shape;
+    size_t size;
+};
+const Sized budgetCases[] = {
+    { Shape::Prose, 2u << 20 },
+    { Shape::Prose, 4u << 20 },
+    { Shape::Prose, 8u << 20 },
+    { Shape::Prose, 16u << 20 },
+    { Shape::NestedList, 20'000 },
+    { Shape::NestedList, 40'000 },
+    { Shape::NestedList, 100'000 },
+    { Shape::NestedList, 200'000 },
+    { Shape::NestedBoxes, 100'000 },
+    { Shape::NestedBoxes, 200'000 },
+    { Shape::LongLatinWord, 5u << 20 },
+    { Shape::LongLatinWord, 10u << 20 },
+    { Shape::LongArabicWord, 5u << 20 },
+    { Shape::LongArabicWord, 10u << 20 },
+    { Shape::LongDevanagariWord, 5u << 20 },
+    { Shape::LongDevanagariWord, 10u << 20 },
+    { Shape::Tables, 1u << 20 },
+    { Shape::Tables, 2u << 20 },
+    { Shape::Tables, 4u << 20 },
+    { Shape::Tables, 8u << 20 },
+    { Shape::Tables, 16u << 20 },
+    { Shape::ManyRules, 10'000 },
+    { Shape::ManyRules, 20'000 },
+    { Shape::NthChildRules, 5'000 },
+    { Shape::NthChildRules, 10'000 },
+    { Shape::DrawingRects, 10'000 },
+    { Shape::DrawingRects, 20'000 },
+    { Shape::UnclosedParagraphs, 1'000'000 },
+    { Shape::UnclosedParagraphs, 2'000'000 },
+    { Shape::UnclosedInline, 50'000 },
+    { Shape::UnclosedInline, 100'000 },
+    { Shape::UnclosedDivs, 100'000 },
+    { Shape::UnclosedDivs, 200'000 },
+    { Shape::ManyUnquotedAttributes, 50'000 },
+    { Shape::ManyUnquotedAttributes, 100'000 },
+};
+
+const bool registered = [] {
+    for (const auto& sized : budgetCases) {
+        const std::string name = std::string("BM_HostileFirstPage/") + hostilechapters::nameOf(sized.shape) + "/"
+            + std::to_string(sized.size);
+        benchmark::RegisterBenchmark(name.c_str(),
+            [sized](benchmark::State& state) { openHostileChapter(state, sized.shape, sized.size); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();
