@@ -1,8 +1,9 @@
 // Chapters shaped to stall a reader (bench/support/HostileChapters.h), each opened as the
 // reader opens a book: the book folder loaded by the renderer on a pad until its first page
 // is up. The time is from the chapter's bytes on disk to that page; peak_MB the process's
-// peak resident memory over what it held before (run one case per process for a clean peak:
-// bench/hostile_chapters.py does, and gives each size's ratio to the size half as large).
+// peak resident memory, writing the chapter included, so an upper bound of what opening it
+// takes (run one case per process for a clean peak: bench/hostile_chapters.py does, and gives
+// each size's ratio to the size before).
 // A chapter the reader refuses (too deep, too large) counts as opened when it is refused
 // with a reason: refused is 1 and the reason is logged.
 
@@ -42,11 +43,12 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
 {
     benchbooks::ScratchFolder folder { "lectoro-bench-hostile" };
     benchbooks::writeEpub(folder.path(), 1, 1024);
-    const std::string document = hostilechapters::make(shape, size).document();
+    std::string document = hostilechapters::make(shape, size).document();
     std::ofstream(folder.path() / "OEBPS/text/chapter-1.xhtml", std::ios::binary | std::ios::trunc) << document;
+    const size_t written = document.size();
+    std::string().swap(document);
     const ui::Size screen { 768, 1024 };
     ui::Environment::current().setScreenSize(screen);
-    const double before = peakResidentMB();
     bool refused = false;
     for (auto _ : state) {
         auto renderer = companion::BookRenderer::create(folder.path().string(), {});
@@ -78,8 +80,8 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
         base::RunLoop::main().reset();
         state.ResumeTiming();
     }
-    state.counters["chapter_MB"] = static_cast<double>(document.size()) / (1 << 20);
-    state.counters["peak_MB"] = peakResidentMB() - before;
+    state.counters["chapter_MB"] = static_cast<double>(written) / (1 << 20);
+    state.counters["peak_MB"] = peakResidentMB();
     state.counters["refused"] = refused ? 1 : 0;
 }
 

@@ -29,8 +29,12 @@ def main():
     for name in names:
         if args.filter not in name:
             continue
-        run = subprocess.run([binary, f"--benchmark_filter=^{name}$", "--benchmark_format=json"],
-                             capture_output=True, text=True, timeout=600)
+        try:
+            run = subprocess.run([binary, f"--benchmark_filter=^{name}$", "--benchmark_format=json"],
+                                 capture_output=True, text=True, timeout=180)
+        except subprocess.TimeoutExpired:
+            print(f"{name:44s} not done in 180 s")
+            continue
         if run.returncode != 0:
             print(f"{name:44s} failed: {run.stderr.strip()[-200:]}")
             continue
