@@ -11,7 +11,9 @@
 #include "HostileChapters.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/XhtmlText.h"
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/ReflowPagination.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Environment.h"
@@ -64,7 +66,8 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
             std::this_thread::yield();
         }
         state.PauseTiming();
-        if (renderer->getActivePages().empty()) {
+        const bool shown = !renderer->getActivePages().empty();
+        if (!shown) {
             auto book = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
             auto chapter = book && !book->chapters.empty() ? book->chapters.front() : nullptr;
             const auto error = chapter ? chapter->contentError() : std::nullopt;
@@ -72,13 +75,13 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
             if (refused)
                 std::fprintf(stderr, "%s/%zu refused: %s\n", hostilechapters::nameOf(shape), size,
                     error->localizedDescription().c_str());
-            else
-                state.SkipWithError("the first page was neither shown nor refused");
         }
         renderer.reset();
         base::waitForBackgroundWork();
         base::RunLoop::main().reset();
         state.ResumeTiming();
+        if (!shown && !refused)
+            state.SkipWithError("the first page was neither shown nor refused");
     }
     state.counters["chapter_MB"] = static_cast<double>(written) / (1 << 20);
     state.counters["peak_MB"] = peakResidentMB();
@@ -128,7 +131,65 @@ const Sized budgetCases[] = {
     { Shape::ManyUnquotedAttributes, 100'000 },
 };
 
+// The renderer's own share, apart from reading and styling the chapter: the chapter read once,
+// then cut whole into pages (every page of it, what counting the book's pages does) and its
+// first page laid out.
+void cutHostileChapter(benchmark::State& state, Shape shape, size_t size)
+{
+    const auto extracted = companion::extractXhtmlText(hostilechapters::make(shape, size).document());
+    lectoro::EPUBChapterContent content;
+    content.headings = extracted.headings;
+    content.emphasis = extracted.emphasis;
+    content.paragraphs = extracted.paragraphs;
+    content.firstLines = extracted.firstLines;
+    content.boxes = extracted.boxes;
+    content.listMarkers = extracted.listMarkers;
+    content.tables = extracted.tables;
+    content.colors = extracted.colors;
+    content.decorationLooks = extracted.decorationLooks;
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 768, 1024 });
+    size_t pages = 0;
+    for (auto _ : state) {
+        const auto whole = companion::paginateText(extracted.text, layout, content);
+        auto style = layout.textStyle();
+        style.takePlacementOf(content);
+        auto [start, end] = whole.range(0);
+        companion::PageTextLayout first(extracted.text.substr(start, end - start), layout.pageSize,
+            style.forRange(start, end, extracted.text));
+        benchmark::DoNotOptimize(first.runs().size());
+        pages = whole.count();
+    }
+    state.counters["text_MB"] = static_cast<double>(extracted.text.size()) / (1 << 20);
+    state.counters["pages"] = static_cast<double>(pages);
+}
+
+const Sized cutCases[] = {
+    { Shape::Prose, 2u << 20 },
+    { Shape::Prose, 4u << 20 },
+    { Shape::NestedList, 20'000 },
+    { Shape::NestedList, 40'000 },
+    { Shape::NestedBoxes, 50'000 },
+    { Shape::NestedBoxes, 100'000 },
+    { Shape::LongLatinWord, 5u << 20 },
+    { Shape::LongArabicWord, 5u << 20 },
+    { Shape::LongArabicWord, 10u << 20 },
+    { Shape::LongDevanagariWord, 5u << 20 },
+    { Shape::Tables, 1u << 20 },
+    { Shape::Tables, 2u << 20 },
+    { Shape::Tables, 4u << 20 },
+    { Shape::Tables, 8u << 20 },
+};
+
 const bool registered = [] {
+    for (const auto& sized : cutCases) {
+        const std::string name = std::string("BM_HostileCutWhole/") + hostilechapters::nameOf(sized.shape) + "/"
+            + std::to_string(sized.size);
+        benchmark::RegisterBenchmark(name.c_str(),
+            [sized](benchmark::State& state) { cutHostileChapter(state, sized.shape, sized.size); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     for (const auto& sized : budgetCases) {
         const std::string name = std::string("BM_HostileFirstPage/") + hostilechapters::nameOf(sized.shape) + "/"
             + std::to_string(sized.size);

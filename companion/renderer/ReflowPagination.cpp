@@ -579,8 +579,10 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             // Letters of a shaped script: their stretch measured as it is shaped, in its own
             // face (a first line's look leaves them as they are).
             if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
+                // To the word's end, or the piece's: never further than the stretch may run.
+                const size_t pieceEnd = nextPieceCut(text, end, 0);
                 size_t limit = end;
-                while (limit < text.size() && !isBreakByte(text[limit]))
+                while (limit < pieceEnd && !isBreakByte(text[limit]))
                     ++limit;
                 const GlyphAdvances* drawing = nullptr;
                 const size_t stretchEnd = shapedStretchEnd(faceAt(wordStart, true), text, end, limit, &drawing);
