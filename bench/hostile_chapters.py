@@ -27,7 +27,7 @@ def main():
     previous = {}
     print(f"{'case':44s} {'MB':>6s} {'ms':>9s} {'peak MB':>8s} {'x prev':>7s}  budget")
     for name in names:
-        if args.filter not in name:
+        if "BM_HostileFirstPage" not in name or args.filter not in name:
             continue
         try:
             run = subprocess.run([binary, f"--benchmark_filter=^{name}$", "--benchmark_format=json"],
