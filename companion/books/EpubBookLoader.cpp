@@ -419,6 +419,12 @@ base::Result<base::Value> EpubReader::narrationOf(const ManifestItem& chapter)
     files.read = [state = m_state](const std::string& path) { return state->readFile(path); };
     files.size = [state = m_state](const std::string& path) { return state->fileSize(path); };
     files.recording = [this](const std::string& path) { return recordingLength(path); };
+    files.fragmentIds = [state = m_state](const std::string& path) -> std::optional<std::unordered_set<std::string>> {
+        auto markup = state->readFile(path);
+        if (!markup.ok())
+            return std::nullopt;
+        return fragmentIdsOf(markup.value());
+    };
     // Read and parsed once for the book, however many chapters it narrates.
     auto document = m_overlays.find(overlayPath);
     if (document == m_overlays.end())

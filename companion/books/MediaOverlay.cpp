@@ -4,6 +4,7 @@
 #include "companion/books/BookPaths.h"
 #include "companion/books/XmlTree.h"
 
+#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 #include "platform/base/Strings.h"
 
 #include <pugixml.hpp>
@@ -138,9 +139,23 @@ private:
 
 base::Result<base::Value> ChapterNarration::read(const std::vector<MediaOverlayDocument::Par>& pars)
 {
+    const auto ids = m_files.fragmentIds ? m_files.fragmentIds(m_chapterPath) : std::nullopt;
+    size_t skipped = 0;
+    std::string named;
     for (const auto& par : pars) {
+        if (ids && !ids->contains(base::percentDecode(par.fragment).value_or(par.fragment))) {
+            if (++skipped <= 3)
+                named += (named.empty() ? "#" : ", #") + par.fragment;
+            continue;
+        }
         if (!readPar(par))
             return *m_failure;
+    }
+    if (skipped) {
+        lectoro::LectoroDebugLog::logWithType(1, "MediaOverlay",
+            "the media overlay " + m_overlayPath + " names " + std::to_string(skipped) + " fragment"
+                + (skipped == 1 ? "" : "s") + " " + m_chapterPath + " does not hold (" + named
+                + (skipped > 3 ? ", …" : "") + "): not narrated");
     }
     if (m_clips.empty())
         return refused(m_overlayPath, "narrates nothing of " + m_chapterPath);
@@ -219,6 +234,61 @@ const Recording* ChapterNarration::recording(const std::string& src)
 }
 
 } // namespace
+
+std::unordered_set<std::string> fragmentIdsOf(std::string_view markup)
+{
+    std::unordered_set<std::string> ids;
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    size_t at = 0;
+    const size_t size = markup.size();
+    while ((at = markup.find('<', at)) != std::string_view::npos) {
+        ++at;
+        if (markup.substr(at, 3) == "!--") {
+            at = markup.find("-->", at);
+            if (at == std::string_view::npos)
+                break;
+            continue;
+        }
+        if (at >= size || markup[at] == '!' || markup[at] == '?' || markup[at] == '/')
+            continue;
+        while (at < size && !isSpace(markup[at]) && markup[at] != '>' && markup[at] != '/')
+            ++at;
+        // Attributes, to the tag's end.
+        while (at < size && markup[at] != '>') {
+            if (isSpace(markup[at]) || markup[at] == '/') {
+                ++at;
+                continue;
+            }
+            const size_t nameStart = at;
+            while (at < size && !isSpace(markup[at]) && markup[at] != '=' && markup[at] != '>' && markup[at] != '/')
+                ++at;
+            const std::string_view name = markup.substr(nameStart, at - nameStart);
+            while (at < size && isSpace(markup[at]))
+                ++at;
+            if (at >= size || markup[at] != '=')
+                continue;
+            ++at;
+            while (at < size && isSpace(markup[at]))
+                ++at;
+            size_t valueStart = at, valueEnd = at;
+            if (at < size && (markup[at] == '"' || markup[at] == '\'')) {
+                const char quote = markup[at];
+                valueStart = at + 1;
+                valueEnd = markup.find(quote, valueStart);
+                if (valueEnd == std::string_view::npos)
+                    valueEnd = size;
+                at = std::min(size, valueEnd + 1);
+            } else {
+                while (at < size && !isSpace(markup[at]) && markup[at] != '>')
+                    ++at;
+                valueEnd = at;
+            }
+            if (name == "id" || name == "xml:id")
+                ids.emplace(markup.substr(valueStart, valueEnd - valueStart));
+        }
+    }
+    return ids;
+}
 
 std::optional<double> parseClockValue(std::string_view value)
 {

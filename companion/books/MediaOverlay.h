@@ -19,7 +19,8 @@
 // maxOverlayClips; when a clip's audio is not a playable recording (the chapter's own XHTML,
 // say) or a clip begins where its recording has already ended; or when it narrates nothing
 // of the chapter. Pars that narrate another
-// file, or carry no audio, are left out.
+// file, or carry no audio, are left out, and so are those naming a fragment the chapter does
+// not hold (a log line tells which): their words are on no page, so nothing could be marked.
 
 #include "companion/books/BookBudget.h"
 
@@ -33,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace companion {
@@ -53,7 +55,14 @@ struct MediaOverlayFiles {
     // A clip's file as a recording: its length in seconds (0 when its container does not say),
     // or why it cannot be played (not audio at all, the chapter's own XHTML). Unset: unchecked.
     std::function<base::Result<double>(const std::string&)> recording;
+    // The element ids a chapter (book-relative path) holds, or none when it cannot be read
+    // (its pars are then kept, as the chapter's own reading reports it). Unset: unchecked.
+    std::function<std::optional<std::unordered_set<std::string>>(const std::string&)> fragmentIds;
 };
+
+// The ids (id and xml:id attributes) of the elements in a chapter's markup, read in one pass
+// that a broken document does not stop.
+std::unordered_set<std::string> fragmentIdsOf(std::string_view markup);
 
 // One overlay document, read and parsed once however many chapters name it; each chapter's
 // narration is then drawn from the pars that narrate it.

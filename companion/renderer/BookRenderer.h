@@ -54,6 +54,7 @@
 
 #include "LectoroSDKWithReader/readersdk/PenToolController.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
+#include "companion/renderer/ChapterPagesOnce.h"
 #include "companion/renderer/PageOverlay.h"
 #include "companion/renderer/PagePictures.h"
 #include "companion/renderer/PageTextLayout.h"
@@ -564,6 +565,9 @@ private:
     ReflowLayout layoutForView();
     // A chapter's pages for a layout: a flowing chapter cut into pages, a fixed one a page.
     static ChapterPages chapterPagesFor(const lectoro::EPUBChapterVO&, const ReflowLayout&);
+    // The same, cut once however many ask (ChapterPagesOnce): any thread.
+    static std::shared_ptr<const ChapterPages> wholeChapterPages(
+        ChapterPagesOnce&, const std::shared_ptr<lectoro::EPUBChapterVO>&, const ReflowLayout&);
     // Every page of the chapter: what search, positions and counts ask for. A chapter cut
     // only in part so far is cut whole here, on the caller.
     const ChapterPages* pagesOf(const PageEntry&);
@@ -706,6 +710,8 @@ private:
     std::shared_ptr<lectoro::TextSearchResult> m_pickedSearchHit;
     std::shared_ptr<lectoro::TextSearchResult> m_shownSearchHit;
     ReflowState m_reflow;
+    // Whole chapters cut once for the layout, whoever asks first (the screen or a worker).
+    std::shared_ptr<ChapterPagesOnce> m_wholePages = std::make_shared<ChapterPagesOnce>();
     std::shared_ptr<PagePictures> m_pictures = std::make_shared<PagePictures>();
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::ScrollViewDelegate> m_scrollReporter;

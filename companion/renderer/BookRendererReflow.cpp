@@ -67,13 +67,21 @@ ChapterPages BookRenderer::chapterPagesFor(const lectoro::EPUBChapterVO& chapter
     return paginateText(content->text, layout, *content);
 }
 
+std::shared_ptr<const ChapterPages> BookRenderer::wholeChapterPages(
+    ChapterPagesOnce& once, const std::shared_ptr<lectoro::EPUBChapterVO>& chapter, const ReflowLayout& layout)
+{
+    if (!chapter)
+        return std::make_shared<const ChapterPages>();
+    return once.get(chapter.get(), layout, [&] { return chapterPagesFor(*chapter, layout); });
+}
+
 const ChapterPages* BookRenderer::pagesOf(const PageEntry& entry)
 {
     if (!entry.chapter || !isReflowable())
         return nullptr;
     auto& pages = m_reflow.chapters[entry.number];
     if (!pages || !pages->complete())
-        pages = std::make_shared<const ChapterPages>(chapterPagesFor(*entry.chapter, m_reflow.layout));
+        pages = wholeChapterPages(*m_wholePages, entry.chapter, m_reflow.layout);
     return pages.get();
 }
 
@@ -87,7 +95,7 @@ const ChapterPages* BookRenderer::pagesAsFarAs(const PageEntry& entry, const Pag
     const bool finishing = pages != nullptr;
     auto content = entry.chapter->content();
     if (entry.chapter->isFixedLayout() || m_reflow.layout.continuous) {
-        pages = std::make_shared<const ChapterPages>(chapterPagesFor(*entry.chapter, m_reflow.layout));
+        pages = wholeChapterPages(*m_wholePages, entry.chapter, m_reflow.layout);
         return pages.get();
     }
     // Reading on past what was cut: twice as far, so turning page by page does not cut the
@@ -108,10 +116,10 @@ void BookRenderer::finishChapterPagesInBackground(const PageEntry& entry)
     const uint64_t generation = m_reflow.generation;
     const ReflowLayout layout = m_reflow.layout;
     std::weak_ptr<const void> owner = weak_from_this();
-    base::yieldingQueue().async([this, owner, chapter = std::move(chapter), number, layout, generation] {
+    base::yieldingQueue().async([this, owner, once = m_wholePages, chapter = std::move(chapter), number, layout, generation] {
         if (owner.expired())
             return;
-        auto whole = std::make_shared<const ChapterPages>(chapterPagesFor(*chapter, layout));
+        auto whole = wholeChapterPages(*once, chapter, layout);
         base::RunLoop::main().post(owner, [this, whole = std::move(whole), number, generation] {
             if (m_cleared || generation != m_reflow.generation)
                 return;
@@ -347,6 +355,7 @@ void BookRenderer::repaginate()
         return;
     m_reflow.layout = layout;
     m_reflow.chapters.clear();
+    m_wholePages->clear();
     m_reflow.columnHeights.clear();
     m_reflow.bookPages.reset();
     ++m_reflow.generation;
@@ -387,7 +396,7 @@ void BookRenderer::paginateBookInBackground()
     std::weak_ptr<const void> owner = weak_from_this();
     // Behind whatever the screen needs, and only while the renderer is open: a closed reader's
     // page count is wanted by no one.
-    base::yieldingQueue().async([this, owner, chapters = std::move(chapters), layout, generation] {
+    base::yieldingQueue().async([this, owner, once = m_wholePages, chapters = std::move(chapters), layout, generation] {
         std::vector<std::shared_ptr<const ChapterPages>> laidOut;
         // Scrolling: each chapter's column height.
         std::vector<double> columns;
@@ -395,7 +404,7 @@ void BookRenderer::paginateBookInBackground()
         for (const auto& chapter : chapters) {
             if (owner.expired())
                 return;
-            laidOut.push_back(std::make_shared<const ChapterPages>(chapter ? chapterPagesFor(*chapter, layout) : ChapterPages {}));
+            laidOut.push_back(wholeChapterPages(*once, chapter, layout));
             if (layout.continuous)
                 columns.push_back(chapter && !chapter->isFixedLayout()
                         ? scrollColumnHeight(chapter->content()->text, layout, *chapter->content())

@@ -1,6 +1,7 @@
 #include "companion/renderer/PagePictures.h"
 
 #include "companion/books/XhtmlSvgDrawing.h"
+#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/StillImage.h"
 
@@ -87,6 +88,16 @@ bool asksForMore(const PagePictures::Entry& held, const lectoro::EPUBPicture& pi
     return wanted.width > has.width || wanted.height > has.height;
 }
 
+// A picture left out of its page is told in the log, as the other pieces a book lacks are.
+void logMissingPicture(const lectoro::EPUBPicture& picture, const std::string& why)
+{
+    const std::string name = picture.drawing ? "an inline drawing"
+        : !picture.name.empty()                  ? picture.name
+        : picture.alt.empty()                    ? "a picture"
+                                                 : "the picture \"" + picture.alt + "\"";
+    lectoro::LectoroDebugLog::logWithType(1, "PagePictures", "the page shows the alt text of " + name + ": " + why);
+}
+
 } // namespace
 
 void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& shownPixels, std::function<void()> done)
@@ -101,6 +112,8 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
         if ((picture.name.empty() && !picture.drawing) || picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
             // Nothing the book holds, or a header that could not be read: its alt stands in.
             m_shared->entries[name] = Entry { State::Failed, nullptr, {} };
+            logMissingPicture(picture, picture.name.empty() && !picture.drawing ? "the book holds no such file"
+                                                                                  : "its header could not be read");
             return;
         }
         // A picture decoded again keeps showing what it held until the new pixels are in.
@@ -110,13 +123,18 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
         m_shared->tokens[name] = token;
     }
     m_decoding.async(*m_queue,
-        [shared = m_shared, name, token, folder = picture.folder, file = picture.name, drawing = picture.drawing, shownPixels,
-            done = std::move(done)] {
+        [shared = m_shared, name, token, picture, shownPixels, done = std::move(done)] {
             std::shared_ptr<const print::DecodedPicture> decoded;
-            if (drawing)
-                decoded = decodeDrawing(*drawing, shownPixels);
-            else if (auto read = media::readStillImageInFolder(folder, file); read.ok())
+            std::string why = "it could not be decoded";
+            if (picture.drawing) {
+                decoded = decodeDrawing(*picture.drawing, shownPixels);
+            } else if (auto read = media::readStillImageInFolder(picture.folder, picture.name); read.ok()) {
                 decoded = print::DecodedPicture::decode(read.value(), shownPixels);
+            } else {
+                why = read.error().localizedDescription();
+            }
+            if (!decoded)
+                logMissingPicture(picture, why);
             {
                 std::lock_guard lock(shared->mutex);
                 auto entry = shared->entries.find(name);

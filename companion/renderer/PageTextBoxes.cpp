@@ -129,20 +129,38 @@ double BlockBoxRoom::side(size_t index, size_t which, bool withMargin) const
 
 BlockBoxRoom::Frame BlockBoxRoom::paragraphAt(size_t offset)
 {
-    std::erase_if(m_open, [&](size_t index) { return m_boxes[index].end <= offset; });
+    // The boxes hold one another, so those ending are the innermost: popped off the stack,
+    // and each paragraph costs only the boxes starting or ending at it, however deep it sits.
+    while (!m_open.empty() && m_boxes[m_open.back().index].end <= offset)
+        m_open.pop_back();
     for (; m_next < m_boxes.size() && m_boxes[m_next].start <= offset; ++m_next) {
-        if (m_boxes[m_next].end > offset)
-            m_open.push_back(m_next);
+        if (m_boxes[m_next].end <= offset)
+            continue;
+        while (!m_open.empty() && m_boxes[m_open.back().index].end < m_boxes[m_next].end)
+            m_open.pop_back();
+        Open open { m_next, side(m_next, 3), side(m_next, 1) };
+        if (!m_open.empty()) {
+            open.left += m_open.back().left;
+            open.right += m_open.back().right;
+        }
+        m_open.push_back(open);
     }
     Frame frame;
+    if (!m_open.empty()) {
+        frame.left = m_open.back().left;
+        frame.right = m_open.back().right;
+    }
     // The outermost box starting here lets its margin meet the one under the paragraph
-    // before, and both meet the paragraph spacing; those inside it keep theirs whole.
+    // before, and both meet the paragraph spacing; those inside it keep theirs whole. The
+    // boxes starting here are the innermost ones.
+    size_t first = m_open.size();
+    while (first > 0 && m_boxes[m_open[first - 1].index].start == offset)
+        --first;
     double meeting = m_marginBelow;
     bool outermost = true;
-    for (size_t index : m_open) {
-        frame.left += side(index, 3);
-        frame.right += side(index, 1);
-        if (m_boxes[index].start != offset || m_boxes[index].openAbove)
+    for (size_t at = first; at < m_open.size(); ++at) {
+        const size_t index = m_open[at].index;
+        if (m_boxes[index].openAbove)
             continue;
         if (outermost)
             meeting = std::max(meeting, m_boxes[index].margin[0]);
@@ -156,10 +174,15 @@ BlockBoxRoom::Frame BlockBoxRoom::paragraphAt(size_t offset)
 
 double BlockBoxRoom::below(size_t end)
 {
+    // The boxes ending here are the innermost ones, counted outermost first.
+    size_t first = m_open.size();
+    while (first > 0 && m_boxes[m_open[first - 1].index].end <= end)
+        --first;
     double room = 0;
     bool outermost = true;
     m_marginBelow = 0;
-    for (size_t index : m_open) {
+    for (size_t at = first; at < m_open.size(); ++at) {
+        const size_t index = m_open[at].index;
         if (m_boxes[index].end != end || m_boxes[index].openBelow)
             continue;
         if (outermost)
@@ -192,27 +215,48 @@ std::vector<PageTextLayout::BlockBox> PageTextLayout::blockBoxes() const
     const BlockBoxRoom room(boxes, m_style.paragraphSpacing());
     const double columnWidth = m_style.columnWidth > 0 ? m_style.columnWidth : m_pageSize.width;
     const double fullWidth = std::max(1.0, columnWidth - m_style.insets.left - m_style.insets.right);
-    for (size_t index = 0; index < boxes.size(); ++index) {
+    // What the boxes round each take beside it (`outside`), and what those inside it starting
+    // (ending) with it take over (under) its content: summed once down and up the nesting, so
+    // a page inside thousands of boxes costs each box once.
+    const size_t count = boxes.size();
+    std::vector<size_t> parents(count, SIZE_MAX);
+    std::vector<BlockBoxRoom::Frame> outsides(count);
+    std::vector<double> aboveInside(count, 0), belowInside(count, 0);
+    {
+        std::vector<size_t> round;
+        for (size_t index = 0; index < count; ++index) {
+            const auto& box = boxes[index];
+            while (!round.empty() && !(boxes[round.back()].start <= box.start && box.end <= boxes[round.back()].end))
+                round.pop_back();
+            if (!round.empty()) {
+                const size_t parent = round.back();
+                parents[index] = parent;
+                outsides[index].left = outsides[parent].left + room.side(parent, 3);
+                outsides[index].right = outsides[parent].right + room.side(parent, 1);
+            }
+            round.push_back(index);
+        }
+        for (size_t index = count; index-- > 0;) {
+            const size_t parent = parents[index];
+            const auto& box = boxes[index];
+            if (parent == SIZE_MAX || box.start >= boxes[parent].end)
+                continue;
+            if (box.start == boxes[parent].start)
+                aboveInside[parent] += (box.openAbove ? 0 : room.edge(index, true, true)) + aboveInside[index];
+            if (box.end == boxes[parent].end)
+                belowInside[parent] += (box.openBelow ? 0 : room.edge(index, false, true)) + belowInside[index];
+        }
+    }
+    for (size_t index = 0; index < count; ++index) {
         const auto& box = boxes[index];
         // Beside the lines: what the boxes around it take, then its own margin.
-        BlockBoxRoom::Frame outside;
-        for (size_t around = 0; around < index; ++around) {
-            if (boxes[around].start <= box.start && box.end <= boxes[around].end) {
-                outside.left += room.side(around, 3);
-                outside.right += room.side(around, 1);
-            }
-        }
+        BlockBoxRoom::Frame outside = outsides[index];
         outside.left += box.margin[3];
         outside.right += box.margin[1];
         // Over its first line and under its last: its own border and padding, and the room
         // of the boxes inside it that start (end) with it.
-        double above = room.edge(index, true, false), below = room.edge(index, false, false);
-        for (size_t inside = index + 1; inside < boxes.size() && boxes[inside].start < box.end; ++inside) {
-            if (boxes[inside].start == box.start && !boxes[inside].openAbove)
-                above += room.edge(inside, true, true);
-            if (boxes[inside].end == box.end && !boxes[inside].openBelow)
-                below += room.edge(inside, false, true);
-        }
+        double above = room.edge(index, true, false) + aboveInside[index];
+        double below = room.edge(index, false, false) + belowInside[index];
         auto cluster = std::lower_bound(m_clusters.begin(), m_clusters.end(), box.start,
             [](const Cluster& candidate, size_t offset) { return candidate.byteStart < offset; });
         // One rectangle in each column the box's lines are in.

@@ -268,24 +268,6 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
 
 namespace companion {
 
-void keepListsAndTablesIn(PageTextStyle& style, size_t start, size_t end)
-{
-    std::erase_if(style.listMarkers, [&](const auto& marker) { return marker.start < start || marker.start >= end; });
-    for (auto& marker : style.listMarkers)
-        marker.start -= start;
-    for (auto& table : style.tables) {
-        std::erase_if(table.rows, [&](const auto& row) { return row.start < start || row.end > end; });
-        for (auto& row : table.rows) {
-            row.start -= start;
-            row.end -= start;
-            for (auto& cell : row.cells) {
-                cell.start -= start;
-                cell.end -= start;
-            }
-        }
-    }
-}
-
 void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset)
 {
     for (auto& table : tables)
@@ -312,7 +294,8 @@ size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t firs
 // margins (a body's rows: than what the room of its repeated header leaves them) are taken
 // out of them: their cells are set one under another.
 void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std::vector<double>& headerRooms,
-    std::string_view text, const PageTextStyle& style, const ui::Size& pageSize, size_t measuredBefore)
+    std::string_view text, const PageTextStyle& style, const PageTextRanges& ranges, const ui::Size& pageSize,
+    size_t measuredBefore)
 {
     const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
     for (size_t which = 0; which < tables.size(); ++which) {
@@ -331,7 +314,7 @@ void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std:
         if (start >= end)
             continue;
         // The table alone, on a page too tall to cut it, its rows as the page would set them.
-        PageTextStyle alone = style.forRange(start, end, text);
+        PageTextStyle alone = ranges.forRange(start, end, text);
         PageTextLayout laid(std::string(text.substr(start, end - start)), { pageSize.width, 1e9 }, std::move(alone));
         // Its rows are the copy's, in order.
         const auto rows = laid.tableRows();
@@ -368,24 +351,6 @@ std::optional<TableHeaderRange> tableHeaderRange(const lectoro::EPUBTable& table
     if (range.end >= range.bodyEnd)
         return std::nullopt;
     return range;
-}
-
-void keepRepeatedHeaders(PageTextStyle& into, const PageTextStyle& style, size_t start, size_t end, std::string_view text)
-{
-    into.repeatedHeaders.clear();
-    for (const auto& table : style.tables) {
-        const auto header = tableHeaderRange(table);
-        if (!header || header->end >= end || header->bodyEnd <= start || header->end > text.size())
-            continue;
-        PageTextStyle::RepeatedHeader kept;
-        kept.bodyStart = std::max(header->end, start) - start;
-        kept.bodyEnd = header->bodyEnd - start;
-        kept.text = std::string(text.substr(header->start, header->end - header->start));
-        auto headerStyle = std::make_shared<PageTextStyle>(style.forRange(header->start, header->end, text));
-        headerStyle->repeatedHeaders.clear();
-        kept.style = std::move(headerStyle);
-        into.repeatedHeaders.push_back(std::move(kept));
-    }
 }
 
 std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const ui::Size& pageSize, PageTextStyle style)
@@ -591,12 +556,14 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         return paginated;
     PageTextStyle whole = style;
     whole.takePlacementOf(styles);
+    // Each table's style taken from the chapter's indexed once, not copied whole per table.
+    const PageTextRanges ranges(whole);
     std::vector<double> rooms(styles.tables.size(), 0);
     for (size_t which = 0; which < styles.tables.size(); ++which) {
         const auto header = tableHeaderRange(styles.tables[which]);
         if (!header || header->end > text.size() || header->start >= measuredBefore)
             continue;
-        PageTextStyle headerStyle = whole.forRange(header->start, header->end, text);
+        PageTextStyle headerStyle = ranges.forRange(header->start, header->end, text);
         headerStyle.repeatedHeaders.clear();
         auto laid = layOutRepeatedHeader(std::string(text.substr(header->start, header->end - header->start)), pageSize,
             std::move(headerStyle));
@@ -606,7 +573,7 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         paginated.headers.push_back({ header->end, header->bodyEnd, laid->room });
     }
     paginated.tables = styles.tables;
-    stackRowsTallerThanPage(paginated.tables, rooms, text, whole, pageSize, measuredBefore);
+    stackRowsTallerThanPage(paginated.tables, rooms, text, whole, ranges, pageSize, measuredBefore);
     return paginated;
 }
 

@@ -129,9 +129,6 @@ private:
     void cellEnded(double bottom);
 };
 
-// The markers and rows of the style's bytes [start, end), moved to the range's start: a row
-// the range cuts is set one cell under another.
-void keepListsAndTablesIn(PageTextStyle& style, size_t start, size_t end);
 // The rows a second column (PageTextStyle::secondColumnAt) starts inside are set one cell
 // under another.
 void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset);
@@ -146,9 +143,6 @@ struct TableHeaderRange {
 };
 std::optional<TableHeaderRange> tableHeaderRange(const lectoro::EPUBTable&);
 
-// The header rows of the tables whose body lies in [start, end) of `text` (the whole
-// chapter's), in `style` (the chapter's), for a page of that range (PageTextStyle::forRange).
-void keepRepeatedHeaders(PageTextStyle& into, const PageTextStyle& style, size_t start, size_t end, std::string_view text);
 
 // A table's header rows set on their own at the top of a page `pageSize` large, in their
 // style (its column and margins the page's), and the room they take over the rows under

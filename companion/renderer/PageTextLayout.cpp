@@ -225,7 +225,8 @@ void PageTextLayout::shapeStretches()
             && &faceOfCluster(m_clusters[wordEnd]) == &face)
             ++wordEnd;
         const GlyphAdvances* drawing = nullptr;
-        size_t endByte = shapedStretchEnd(face, m_text, cluster.byteStart, m_clusters[wordEnd - 1].byteEnd, &drawing);
+        size_t endByte = shapedStretchEnd(
+            face, m_text, cluster.byteStart, m_clusters[wordEnd - 1].byteEnd, &drawing, m_style.textOffset);
         size_t end = index + 1;
         while (end < wordEnd && m_clusters[end].byteStart < endByte)
             ++end;

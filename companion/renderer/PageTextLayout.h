@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace companion {
@@ -112,6 +113,9 @@ struct PageTextStyle {
     std::vector<RepeatedHeader> repeatedHeaders;
     // The background the book's body sets (0xRRGGBBAA; 0 for none).
     uint32_t pageBackground = 0;
+    // Where this text starts in its chapter's (forRange): a word longer than any is shaped
+    // in pieces cut at the same bytes of the chapter whatever page lays it out.
+    size_t textOffset = 0;
     // Two pages side by side (ReflowSpread.h): the text from byte `secondColumnAt` on is set
     // in a second column, from its top again. Each column is `columnWidth` wide (0: the
     // page's width) with the insets inside it, and starts `columnLefts` from the page's left.
@@ -159,6 +163,42 @@ struct PageTextStyle {
         floats = chapter.floats;
         clears = chapter.clears;
     }
+};
+
+// A style's stretches taken on their own many times over (each table of a chapter, each
+// page): indexed once from the whole style, so each range costs what it holds and the
+// boxes round it, not the whole chapter. The style must outlive it, unchanged.
+class PageTextRanges {
+public:
+    explicit PageTextRanges(const PageTextStyle& whole);
+    // As PageTextStyle::forRange.
+    PageTextStyle forRange(size_t start, size_t end, std::string_view text = {}) const;
+
+    // Items (each a byte range, a point being an empty one) found by where they lie: sorted
+    // by their start and each inside the one round it, the items overlapping a range are the
+    // ones round its start and those starting in it. Items that are not are all walked.
+    class Nesting {
+    public:
+        Nesting() = default;
+        explicit Nesting(std::vector<std::pair<size_t, size_t>> ranges);
+        // Indices, in order, of a superset of the items overlapping [start, end) (and those
+        // at `start`): every one, where the items do not nest.
+        void candidates(size_t start, size_t end, std::vector<size_t>& into) const;
+
+    private:
+        std::vector<std::pair<size_t, size_t>> m_ranges;
+        std::vector<size_t> m_parents;
+        bool m_nested = false;
+    };
+
+private:
+    PageTextStyle forRange(size_t start, size_t end, std::string_view text, bool withHeaders) const;
+
+    const PageTextStyle& m_whole;
+    // The whole style without its ranged records.
+    std::shared_ptr<const PageTextStyle> m_shell;
+    Nesting m_headings, m_emphasis, m_colors, m_boxes, m_pictures, m_markers, m_tables, m_firstLines, m_floats, m_clears;
+    bool m_paragraphsSorted = false;
 };
 
 // The room the boxes of a book's blocks (EPUBBlockBox) take round the lines of each paragraph,
@@ -223,8 +263,14 @@ private:
     size_t m_nextParagraph = 0;
     size_t m_next = 0;
     double m_marginBelow = 0;
-    // The boxes holding the paragraph met last, outermost first.
-    std::vector<size_t> m_open;
+    // The boxes holding the paragraph met last, outermost first, each with the room it and
+    // those round it take beside the lines.
+    struct Open {
+        size_t index = 0;
+        double left = 0;
+        double right = 0;
+    };
+    std::vector<Open> m_open;
 };
 
 // A book's boxes brought within a column `width` wide and `height` high, whatever its sheet

@@ -3,7 +3,6 @@
 
 #include "companion/renderer/PageTextLayout.h"
 
-#include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/TextFaces.h"
 
 #include <algorithm>
@@ -84,97 +83,7 @@ const GlyphAdvances& FaceLookup::operator()(int level, bool bold, bool italic, d
 
 PageTextStyle PageTextStyle::forRange(size_t start, size_t end, std::string_view text) const
 {
-    PageTextStyle style = *this;
-    style.headings.clear();
-    for (const auto& heading : headings) {
-        size_t from = std::max(heading.start, start);
-        size_t to = std::min(heading.end, end);
-        if (from < to)
-            style.headings.push_back({ from - start, to - start, heading.level });
-    }
-    style.emphasis.clear();
-    for (const auto& run : emphasis) {
-        size_t from = std::max(run.start, start);
-        size_t to = std::min(run.end, end);
-        if (from < to) {
-            auto clipped = run;
-            clipped.start = from - start;
-            clipped.end = to - start;
-            style.emphasis.push_back(clipped);
-        }
-    }
-    style.paragraphs.clear();
-    for (const auto& paragraph : paragraphs) {
-        if (paragraph.start >= end)
-            break;
-        if (paragraph.start >= start) {
-            auto moved = paragraph;
-            moved.start -= start;
-            style.paragraphs.push_back(moved);
-            continue;
-        }
-        // Begun on an earlier page and not ended before this one: it goes on here.
-        bool goesOn = text.empty() || text.find('\n', paragraph.start) >= start;
-        style.paragraphs.clear();
-        if (goesOn)
-            style.paragraphs.push_back({ 0, paragraph.alignment, 0, false, paragraph.direction });
-    }
-    style.colors.clear();
-    for (const auto& run : colors) {
-        size_t from = std::max(run.start, start);
-        size_t to = std::min(run.end, end);
-        if (from < to)
-            style.colors.push_back({ from - start, to - start, run.rgba });
-    }
-    style.boxes.clear();
-    for (const auto& box : boxes) {
-        if (box.end <= start || box.start >= end)
-            continue;
-        auto cut = box;
-        cut.openAbove = box.openAbove || box.start < start;
-        cut.openBelow = box.openBelow || box.end > end;
-        cut.start = std::max(box.start, start) - start;
-        cut.end = std::min(box.end, end) - start;
-        style.boxes.push_back(cut);
-    }
-    style.pictures.clear();
-    for (const auto& picture : pictures) {
-        if (picture.offset >= start && picture.offset < end) {
-            auto moved = picture;
-            moved.offset -= start;
-            style.pictures.push_back(std::move(moved));
-        }
-    }
-    keepListsAndTablesIn(style, start, end);
-    // A paragraph begun on an earlier page had its first line there.
-    style.firstLines.clear();
-    for (const auto& line : firstLines) {
-        if (line.start >= start && line.start < end) {
-            style.firstLines.push_back(line);
-            style.firstLines.back().start -= start;
-        }
-    }
-    // A float cut by the range's edge (its letters on two pages) stays in the lines.
-    style.floats.clear();
-    for (const auto& floated : floats) {
-        if (floated.start >= start && floated.end <= end) {
-            style.floats.push_back(floated);
-            style.floats.back().start -= start;
-            style.floats.back().end -= start;
-        }
-    }
-    style.carriedAway.clear();
-    style.carriedIn.clear();
-    style.clears.clear();
-    for (const auto& clear : clears) {
-        if (clear.start >= start && clear.start < end)
-            style.clears.push_back({ clear.start - start, clear.sides });
-    }
-    if (!text.empty())
-        keepRepeatedHeaders(style, *this, start, end, text);
-    else
-        style.repeatedHeaders.clear();
-    return style;
+    return PageTextRanges(*this).forRange(start, end, text);
 }
 
 } // namespace companion

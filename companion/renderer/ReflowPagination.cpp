@@ -449,7 +449,17 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // start, the line starts, and their width.
     size_t paragraphFirst = 0;
     double openingSpaces = 0;
+    // A word longer than any (a hostile chapter's endless one) is measured and placed piece
+    // by piece (nextPieceCut), each going on from the one before as one word would: so the
+    // cost of a word is its pieces', and a cut stopping at its first pages stops inside it.
+    bool wordGoesOn = false;
+    size_t startsChecked = starts.size();
     while (at < text.size()) {
+        if (limit && starts.size() != startsChecked && !rows.inRow() && waiting.empty()) {
+            startsChecked = starts.size();
+            if (limit->enough(starts))
+                return { std::move(starts), std::move(carried), true };
+        }
         char c = text[at];
         if (c == '\n') {
             breakBeforeWord = false;
@@ -552,10 +562,12 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         double wordWidth = 0;
         double wordHeight = 0;
         size_t end = at;
+        const bool piece = std::exchange(wordGoesOn, false);
+        const size_t pieceCut = nextPieceCut(text, at, 0);
         // Text written without spaces may break only next to a letter from U+2E80 on, which
         // UTF-8 starts with a byte from 0xE2 on: plain letters are measured as they were.
         char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
-        while (end < text.size() && !isBreakByte(text[end])
+        while (end < text.size() && !isBreakByte(text[end]) && end < pieceCut
             && !(end > at && floats.any() && (end == wideFloatEnd || floats.startingAt(end)))) {
             const auto lead = static_cast<unsigned char>(text[end]);
             if (lead < 0x80 && !anyCase) {
@@ -567,8 +579,10 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             // Letters of a shaped script: their stretch measured as it is shaped, in its own
             // face (a first line's look leaves them as they are).
             if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
+                // To the word's end, or the piece's: never further than the stretch may run.
+                const size_t pieceEnd = nextPieceCut(text, end, 0);
                 size_t limit = end;
-                while (limit < text.size() && !isBreakByte(text[limit]))
+                while (limit < pieceEnd && !isBreakByte(text[limit]))
                     ++limit;
                 const GlyphAdvances* drawing = nullptr;
                 const size_t stretchEnd = shapedStretchEnd(faceAt(wordStart, true), text, end, limit, &drawing);
@@ -599,16 +613,18 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             if (wide && end < text.size() && !isBreakByte(text[end]) && lineMayBreakBetween(codePoint, codePointAt(end)))
                 break;
         }
+        wordGoesOn = end >= pieceCut && end < text.size() && !isBreakByte(text[end]);
         double gap = !lineHasContent ? 0 : anyFamily ? spacesWidth : static_cast<double>(spacesBefore) * spaceWidth;
         spacesBefore = 0;
         spacesWidth = 0;
-        if (lineHasContent && (std::exchange(breakBeforeWord, false) || x + gap + wordWidth > lineWidth)) {
+        if (lineHasContent && !piece && (std::exchange(breakBeforeWord, false) || x + gap + wordWidth > lineWidth)) {
             endLine(0);
             gap = 0;
             // The first line ended before the word: the word is measured again, in its own
             // look, as the next line's first.
             if (firstLine) {
                 firstLine = nullptr;
+                wordGoesOn = piece;
                 continue;
             }
         }

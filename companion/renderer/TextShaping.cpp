@@ -81,10 +81,30 @@ bool startsShapedStretch(std::string_view text, size_t at)
     return isMark(next) && needsShaping(static_cast<char32_t>(next));
 }
 
-size_t shapedStretchEnd(const GlyphAdvances& face, std::string_view text, size_t from, size_t limit,
-    const GlyphAdvances** drawing)
+size_t nextPieceCut(std::string_view text, size_t from, size_t textOffset)
 {
-    limit = std::min(limit, text.size());
+    const size_t absolute = textOffset + from;
+    size_t cut = (absolute / shapedPieceBytes + 2) * shapedPieceBytes - textOffset;
+    while (cut < text.size()) {
+        size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[cut]);
+        if ((lead & 0xC0) != 0x80 && !isMark(codePointAt(text, cut, length)) && lead != 0xE2)
+            return cut;
+        // A continuation byte, a mark, or a joiner (U+200C, U+200D lead with 0xE2): on.
+        if (lead == 0xE2) {
+            auto codePoint = codePointAt(text, cut, length);
+            if (codePoint != 0x200C && codePoint != 0x200D)
+                return cut;
+        }
+        cut += (lead & 0xC0) == 0x80 ? 1 : length;
+    }
+    return text.size();
+}
+
+size_t shapedStretchEnd(const GlyphAdvances& face, std::string_view text, size_t from, size_t limit,
+    const GlyphAdvances** drawing, size_t textOffset)
+{
+    limit = std::min({ limit, text.size(), nextPieceCut(text, from, textOffset) });
     size_t length = 1;
     auto first = codePointAt(text, from, length);
     const GlyphAdvances& drawnBy = face.drawnBy(static_cast<char32_t>(first));

@@ -59,8 +59,19 @@ std::optional<ShapedStretch> shapeStretch(const GlyphAdvances& face, std::string
 
 // Where the stretch that starts at `from` (a letter needsShaping answers for) ends within
 // text[from, limit), and the face that draws it: the letters of shaped scripts drawn by the
-// same face, and the marks and joiners among them.
+// same face, and the marks and joiners among them. A stretch longer than any word (a
+// hostile chapter's one endless word) is cut into pieces of some kilobytes, before a letter
+// at a multiple of shapedPieceBytes in the chapter (`textOffset`: where `text` starts in
+// it), so the pagination, which reads the whole chapter, and a page's layout, which reads
+// its own bytes, cut it in the same places and each piece costs what it holds.
+constexpr size_t shapedPieceBytes = 4096;
 size_t shapedStretchEnd(const GlyphAdvances& face, std::string_view text, size_t from, size_t limit,
-    const GlyphAdvances** drawing = nullptr);
+    const GlyphAdvances** drawing = nullptr, size_t textOffset = 0);
+// The first byte, from `from` on in `text` (starting `textOffset` into its chapter), at which
+// a word longer than any is cut into its next piece: at least shapedPieceBytes on, at the
+// second multiple of shapedPieceBytes in the chapter after `from`, moved on past any
+// continuation byte or mark (which stays with its letter). text.size() when the text ends
+// first.
+size_t nextPieceCut(std::string_view text, size_t from, size_t textOffset);
 
 } // namespace companion

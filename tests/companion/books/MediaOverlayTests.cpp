@@ -6,6 +6,7 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
+#include "companion/CapturedLog.h"
 #include "companion/SampleBooks.h"
 #include "companion/store/TemporaryFolder.h"
 
@@ -154,6 +155,42 @@ TEST_F(OverlayBook, ReadsThePairsOfTheChapterInReadingOrder)
     EXPECT_DOUBLE_EQ(clips.at(2)["start"].doubleValue(), 0.9);
     EXPECT_TRUE(clips.at(2)["end"].isNull()) << "a clip without an end plays to the end of its file";
     EXPECT_EQ(clips.at(0)["audio"].asString(), "OPS/audio/one.m4a");
+}
+
+// Words the chapter does not hold are on no page: narrating them would mark nothing, so their
+// pars are skipped (and told in the log) while the rest of the chapter is narrated.
+TEST_F(OverlayBook, ParsNamingFragmentsTheChapterLacksAreSkipped)
+{
+    const std::string clip = R"(clipBegin="0s" clipEnd="0.4s")";
+    write(smil(par("one.xhtml#w1", "../audio/one.m4a", clip) + par("one.xhtml#gone", "../audio/one.m4a", clip)
+        + par("one.xhtml#w3", "../audio/one.m4a", clip) + par("one.xhtml#w9", "../audio/one.m4a", clip)));
+    companiontest::CapturedLog log;
+    auto book = load();
+    ASSERT_TRUE(book);
+    const auto& chapter = *book->chapters[0];
+    ASSERT_TRUE(chapter.isAudioSyncSupported);
+    const auto& clips = chapter.audioSyncArray;
+    ASSERT_EQ(clips.count(), 2u);
+    EXPECT_EQ(clips.at(0)["wordId"].asString(), "w1");
+    EXPECT_EQ(clips.at(1)["wordId"].asString(), "w3");
+    EXPECT_TRUE(log.holds("names 2 fragments")) << ::testing::PrintToString(log.lines);
+    EXPECT_TRUE(log.holds("#gone, #w9"));
+
+    // Only missing ones: nothing of the chapter is narrated, and the chapter is told so.
+    fs::remove_all(root());
+    write(smil(par("one.xhtml#gone", "../audio/one.m4a", clip)));
+    book = load();
+    ASSERT_TRUE(book);
+    EXPECT_FALSE(book->chapters[0]->isAudioSyncSupported);
+    ASSERT_EQ(book->overlayProblems().size(), 1u);
+    EXPECT_NE(book->overlayProblems()[0].find("narrates nothing"), std::string::npos);
+}
+
+TEST(OverlayDocument, FindsTheIdsOfAnyMarkup)
+{
+    const auto ids = companion::fragmentIdsOf(R"(<p id="a"><span xml:id='b' class="id">x</span><!-- <i id="c"> -->)"
+                                              R"(<b data-id="d" id = e><i ID="f" id=g /><br id="h"/><u id="unclosed)");
+    EXPECT_EQ(ids, (std::unordered_set<std::string> { "a", "b", "e", "g", "h", "unclosed" }));
 }
 
 TEST_F(OverlayBook, AnOverlayThatCannotBeTrustedLeavesTheChapterUnnarrated)

@@ -13,6 +13,7 @@
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "platform/base/Strings.h"
+#include "companion/CapturedLog.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/BookPagePainting.h"
 #include "companion/renderer/HeldDecodings.h"
@@ -409,6 +410,7 @@ TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
     companiontest::writeColourPicture(folder.path() / "OEBPS/images/mark.png", 24, 16, 1, 0, 0);
     companiontest::writeColourPicture(folder.path() / "OEBPS/images/plate.png", 2000, 1000, 0, 0, 1);
 
+    companiontest::CapturedLog log;
     ui::EnvironmentScope environment;
     const ui::Size screen { 768, 1024 };
     ui::Environment::current().setScreenSize(screen);
@@ -461,6 +463,9 @@ TEST(BookStyle, InlineAndBlockPicturesArePaintedWhereTheLayoutPutThem)
         for (double y = lost.minY() + 2; y < lost.maxY() - 2; y += 1)
             ink += painted.at({ x, y })[0] < 128 ? 1 : 0;
     EXPECT_GT(ink, 20u);
+    // And the log tells which picture is missing, as it tells the other pieces a book lacks.
+    EXPECT_TRUE(log.holds("the picture \"lost picture\": the book holds no such file")) << ::testing::PrintToString(log.lines);
+    EXPECT_FALSE(log.holds("plate.png"));
 
     // A highlight from the word before the mark to the word after it covers both words and
     // the mark, on their line.

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Each hostile chapter of bench_hostile_chapters opened alone in a fresh process: the time to
+its first page (or its refusal) and the process's peak resident memory over what it held before,
+each size's time over the time of the size half as large (or the next smaller one) of the same
+shape, and whether the budget holds: at most 1 s and 256 MB, and doubling the size at most
+doubles the time (x 2.3 allowed for noise), the time of a case under 50 ms aside.
+
+    bench/hostile_chapters.py [--build build/release] [--filter nested]
+"""
+
+import argparse
+import json
+import os
+import subprocess
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build/release"))
+    parser.add_argument("--filter", default="")
+    args = parser.parse_args()
+    binary = os.path.join(args.build, "bench", "bench_hostile_chapters")
+    names = subprocess.run([binary, "--benchmark_list_tests"], check=True, capture_output=True, text=True).stdout.split()
+    previous = {}
+    print(f"{'case':44s} {'MB':>6s} {'ms':>9s} {'peak MB':>8s} {'x prev':>7s}  budget")
+    for name in names:
+        if "BM_HostileFirstPage" not in name or args.filter not in name:
+            continue
+        try:
+            run = subprocess.run([binary, f"--benchmark_filter=^{name}$", "--benchmark_format=json"],
+                                 capture_output=True, text=True, timeout=180)
+        except subprocess.TimeoutExpired:
+            print(f"{name:44s} not done in 180 s")
+            continue
+        if run.returncode != 0:
+            print(f"{name:44s} failed: {run.stderr.strip()[-200:]}")
+            continue
+        case = json.loads(run.stdout)["benchmarks"][0]
+        ms, peak, refused = case["real_time"], case["peak_MB"], case["refused"]
+        shape, size = name.split("/")[1], int(name.split("/")[2])
+        ratio = ""
+        within = ms <= 1000 and peak <= 256
+        if shape in previous:
+            smaller_size, smaller_ms = previous[shape]
+            growth = ms / max(smaller_ms, 1e-3)
+            ratio = f"{growth:7.2f}"
+            allowed = 2.3 * size / smaller_size / 2
+            if ms > 50 and growth > allowed:
+                within = False
+        previous[shape] = (size, ms)
+        verdict = ("met" if within else "OVER") + (" (refused)" if refused else "")
+        print(f"{name:44s} {case['chapter_MB']:6.1f} {ms:9.1f} {peak:8.1f} {ratio:>7s}  {verdict}")
+
+
+if __name__ == "__main__":
+    main()

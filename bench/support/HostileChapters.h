@@ -1,0 +1,330 @@
+// Chapters shaped to find where opening a book stops growing in step with its size: deep
+// nesting, one endless word, many tables, many style rules, tag soup. The benchmarks write
+// them at full size and the tests at a small one, so both measure and check the same shapes.
+// Header-only and standard C++ alone, so any test or benchmark can take it as it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hostilechapters {
+
+// A chapter's document in parts: what goes into its <head> (a style sheet) and its <body>.
+// `wellFormed` is false for the tag soup shapes, whose body no XML reader accepts as it is.
+struct Chapter {
+    std::string head;
+    std::string body;
+    bool wellFormed = true;
+
+    std::string document() const
+    {
+        std::string out;
+        out.reserve(head.size() + body.size() + 256);
+        out += R"(<?xml version="1.0" encoding="UTF-8"?>)"
+               R"(<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops"><head><title>t</title>)";
+        out += head;
+        out += "</head><body>";
+        out += body;
+        out += "</body></html>";
+        return out;
+    }
+};
+
+enum class Script { Latin, Arabic, Devanagari };
+
+enum class Shape {
+    // Plain paragraphs of prose: `size` bytes.
+    Prose,
+    // Ordered lists each in the last item of the one round it: `size` deep.
+    NestedList,
+    // Divisions each with a margin, border, padding and background, each inside the last:
+    // `size` deep.
+    NestedBoxes,
+    // One word of `size` bytes without a space, in Latin, Arabic or Devanagari letters.
+    LongLatinWord,
+    LongArabicWord,
+    LongDevanagariWord,
+    // Styled prose with a small table (coloured cells, a header row) every few paragraphs:
+    // `size` bytes.
+    Tables,
+    // `size` rules `p{color:red}` over `size` paragraphs.
+    ManyRules,
+    // `size` rules `p.a:nth-child(kn)` (k from 1) over `size` paragraphs of class a.
+    NthChildRules,
+    // An inline drawing of `size` rectangles under `size` rules naming them by class.
+    DrawingRects,
+    // One paragraph with `size` unquoted attributes.
+    ManyUnquotedAttributes,
+    // `size` paragraphs opened and never closed.
+    UnclosedParagraphs,
+    // `size` inline elements (bold, italic, span) opened and never closed, each with a word.
+    UnclosedInline,
+    // `size` divisions opened and never closed, each with a word.
+    UnclosedDivs,
+};
+
+namespace detail {
+
+// A fixed sequence of words, the same on every run.
+inline std::string_view wordAt(uint32_t& seed)
+{
+    static constexpr std::string_view words[] = { "the", "reader", "turned", "a", "page", "of", "long", "evening",
+        "light", "and", "found", "nothing", "but", "rain", "over", "quiet", "harbour", "where", "ships", "waited" };
+    seed = seed * 1103515245u + 12345u;
+    return words[(seed >> 16) % std::size(words)];
+}
+
+inline void appendSentence(std::string& out, uint32_t& seed, size_t words)
+{
+    for (size_t word = 0; word < words; ++word) {
+        out += wordAt(seed);
+        out += word + 1 == words ? ". " : " ";
+    }
+}
+
+} // namespace detail
+
+inline Chapter prose(size_t bytes)
+{
+    Chapter chapter;
+    uint32_t seed = 11;
+    chapter.body.reserve(bytes + 2048);
+    chapter.body += "<h1>One</h1>";
+    while (chapter.body.size() < bytes) {
+        chapter.body += "<p>";
+        for (size_t start = chapter.body.size(); chapter.body.size() - start < 2000;)
+            detail::appendSentence(chapter.body, seed, 12);
+        chapter.body += "</p>\n";
+    }
+    return chapter;
+}
+
+inline Chapter nestedList(size_t depth)
+{
+    Chapter chapter;
+    chapter.body.reserve(depth * 32);
+    for (size_t level = 0; level < depth; ++level)
+        chapter.body += "<ol><li>item " + std::to_string(level + 1);
+    for (size_t level = 0; level < depth; ++level)
+        chapter.body += "</li></ol>";
+    return chapter;
+}
+
+inline Chapter nestedBoxes(size_t depth)
+{
+    Chapter chapter;
+    chapter.head = "<style>div.b{margin:2px 1px;border:1px solid #345;padding:1px;background:#eef}</style>";
+    chapter.body.reserve(depth * 40);
+    for (size_t level = 0; level < depth; ++level)
+        chapter.body += "<div class=\"b\">box " + std::to_string(level + 1);
+    for (size_t level = 0; level < depth; ++level)
+        chapter.body += "</div>";
+    return chapter;
+}
+
+inline Chapter longWord(size_t bytes, Script script)
+{
+    // Letters that join (Arabic) or form conjuncts (Devanagari) with their neighbours, so the
+    // word must be shaped, not only measured letter by letter.
+    const std::string_view letters = script == Script::Arabic ? "\u0628\u0633\u0645\u0644\u0647\u0639\u0646\u064A"
+        : script == Script::Devanagari                         ? "\u0915\u094D\u0937\u0924\u094D\u0930\u0928\u093F"
+                                                               : "abcdefghij";
+    Chapter chapter;
+    chapter.body.reserve(bytes + 16);
+    chapter.body += "<p>";
+    while (chapter.body.size() < bytes + 3)
+        chapter.body += letters;
+    chapter.body += "</p>";
+    return chapter;
+}
+
+inline Chapter tables(size_t bytes)
+{
+    Chapter chapter;
+    chapter.head = "<style>body{line-height:1.4}p{text-indent:1em;margin:0.5em 0}"
+                   "table{border-collapse:collapse;margin:1em 0}td,th{border:1px solid #444;padding:2px}"
+                   "th{background:#cde}td.x{background:#fdc}td.y{color:#a00}em{color:#060}</style>";
+    uint32_t seed = 7;
+    chapter.body.reserve(bytes + 4096);
+    for (size_t block = 0; chapter.body.size() < bytes; ++block) {
+        chapter.body += "<p>";
+        detail::appendSentence(chapter.body, seed, 14);
+        chapter.body += "<em>";
+        detail::appendSentence(chapter.body, seed, 4);
+        chapter.body += "</em></p>\n";
+        if (block % 3 != 2)
+            continue;
+        chapter.body += "<table><tr><th>n</th><th>what</th><th>note</th></tr>";
+        for (int row = 0; row < 3; ++row) {
+            chapter.body += "<tr><td class=\"x\">" + std::to_string(block * 3 + static_cast<size_t>(row)) + "</td><td class=\"y\">";
+            chapter.body += detail::wordAt(seed);
+            chapter.body += "</td><td>";
+            detail::appendSentence(chapter.body, seed, 3);
+            chapter.body += "</td></tr>";
+        }
+        chapter.body += "</table>\n";
+    }
+    return chapter;
+}
+
+inline Chapter manyRules(size_t count)
+{
+    Chapter chapter;
+    chapter.head.reserve(count * 16 + 32);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < count; ++rule)
+        chapter.head += "p{color:red}";
+    chapter.head += "</style>";
+    for (size_t paragraph = 0; paragraph < count; ++paragraph)
+        chapter.body += "<p>line " + std::to_string(paragraph) + "</p>";
+    return chapter;
+}
+
+inline Chapter nthChildRules(size_t count)
+{
+    Chapter chapter;
+    chapter.head += "<style>";
+    for (size_t rule = 1; rule <= count; ++rule)
+        chapter.head += "p.a:nth-child(" + std::to_string(rule) + "n){color:#" + (rule % 2 ? "a00" : "00a") + "}";
+    chapter.head += "</style>";
+    for (size_t paragraph = 0; paragraph < count; ++paragraph)
+        chapter.body += "<p class=\"a\">line " + std::to_string(paragraph) + "</p>";
+    return chapter;
+}
+
+inline Chapter drawingRects(size_t count)
+{
+    Chapter chapter;
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < count; ++rule)
+        chapter.head += ".r" + std::to_string(rule) + "{fill:#" + (rule % 2 ? "c33" : "33c") + "}";
+    chapter.head += "</style>";
+    chapter.body += R"(<p>before</p><p><svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 1000 1000">)";
+    for (size_t rect = 0; rect < count; ++rect) {
+        const size_t x = rect * 7 % 990, y = rect * 13 % 990;
+        chapter.body += "<rect class=\"r" + std::to_string(rect) + "\" x=\"" + std::to_string(x) + "\" y=\""
+            + std::to_string(y) + "\" width=\"10\" height=\"10\"/>";
+    }
+    chapter.body += "</svg></p><p>after</p>";
+    return chapter;
+}
+
+inline Chapter manyUnquotedAttributes(size_t count)
+{
+    Chapter chapter;
+    chapter.wellFormed = false;
+    chapter.body += "<p";
+    for (size_t attribute = 0; attribute < count; ++attribute)
+        chapter.body += " a" + std::to_string(attribute) + "=v" + std::to_string(attribute);
+    chapter.body += ">text</p>";
+    return chapter;
+}
+
+inline Chapter unclosedParagraphs(size_t count)
+{
+    Chapter chapter;
+    chapter.wellFormed = false;
+    chapter.body.reserve(count * 10);
+    for (size_t paragraph = 0; paragraph < count; ++paragraph)
+        chapter.body += "<p>w" + std::to_string(paragraph % 1000);
+    return chapter;
+}
+
+inline Chapter unclosedInline(size_t count)
+{
+    static constexpr std::string_view opened[] = { "<b>", "<i>", "<span>" };
+    Chapter chapter;
+    chapter.wellFormed = false;
+    chapter.body += "<p>";
+    for (size_t element = 0; element < count; ++element) {
+        chapter.body += opened[element % std::size(opened)];
+        chapter.body += "w ";
+    }
+    chapter.body += "</p>";
+    return chapter;
+}
+
+inline Chapter unclosedDivs(size_t count)
+{
+    Chapter chapter;
+    chapter.wellFormed = false;
+    chapter.body.reserve(count * 10);
+    for (size_t division = 0; division < count; ++division)
+        chapter.body += "<div>w ";
+    return chapter;
+}
+
+// The shape at `size` (what it counts is told by Shape).
+inline Chapter make(Shape shape, size_t size)
+{
+    switch (shape) {
+    case Shape::Prose:
+        return prose(size);
+    case Shape::NestedList:
+        return nestedList(size);
+    case Shape::NestedBoxes:
+        return nestedBoxes(size);
+    case Shape::LongLatinWord:
+        return longWord(size, Script::Latin);
+    case Shape::LongArabicWord:
+        return longWord(size, Script::Arabic);
+    case Shape::LongDevanagariWord:
+        return longWord(size, Script::Devanagari);
+    case Shape::Tables:
+        return tables(size);
+    case Shape::ManyRules:
+        return manyRules(size);
+    case Shape::NthChildRules:
+        return nthChildRules(size);
+    case Shape::DrawingRects:
+        return drawingRects(size);
+    case Shape::ManyUnquotedAttributes:
+        return manyUnquotedAttributes(size);
+    case Shape::UnclosedParagraphs:
+        return unclosedParagraphs(size);
+    case Shape::UnclosedInline:
+        return unclosedInline(size);
+    case Shape::UnclosedDivs:
+        return unclosedDivs(size);
+    }
+    return {};
+}
+
+inline const char* nameOf(Shape shape)
+{
+    switch (shape) {
+    case Shape::Prose:
+        return "prose";
+    case Shape::NestedList:
+        return "nested_list";
+    case Shape::NestedBoxes:
+        return "nested_boxes";
+    case Shape::LongLatinWord:
+        return "latin_word";
+    case Shape::LongArabicWord:
+        return "arabic_word";
+    case Shape::LongDevanagariWord:
+        return "devanagari_word";
+    case Shape::Tables:
+        return "tables";
+    case Shape::ManyRules:
+        return "many_rules";
+    case Shape::NthChildRules:
+        return "nth_child_rules";
+    case Shape::DrawingRects:
+        return "drawing_rects";
+    case Shape::ManyUnquotedAttributes:
+        return "unquoted_attributes";
+    case Shape::UnclosedParagraphs:
+        return "unclosed_paragraphs";
+    case Shape::UnclosedInline:
+        return "unclosed_inline";
+    case Shape::UnclosedDivs:
+        return "unclosed_divs";
+    }
+    return "?";
+}
+
+} // namespace hostilechapters

@@ -1,0 +1,240 @@
+// Chapters shaped to stall a reader (deep nesting, one endless word, many tables), small
+// enough to check quickly: their first pages are the pages a whole cut gives, every page
+// lays out inside its margins, and what the first page shows is what the book asks for.
+
+#include "bench/support/HostileChapters.h"
+#include "companion/books/XhtmlText.h"
+#include "companion/renderer/ChapterContentOf.h"
+#include "companion/renderer/PageTextGrid.h"
+#include "companion/renderer/PageTextLayout.h"
+#include "companion/renderer/PagesAsLaidOut.h"
+#include "companion/renderer/ReflowPagination.h"
+#include "companion/renderer/TextShaping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostilechapters::Shape;
+
+struct HostileChapter {
+    companion::XhtmlText extracted;
+    lectoro::EPUBChapterContent content;
+    companion::PageTextStyle style;
+};
+
+HostileChapter hostileChapterOf(Shape shape, size_t size, const companion::ReflowLayout& layout)
+{
+    HostileChapter chapter;
+    chapter.extracted = companion::extractXhtmlText(hostilechapters::make(shape, size).document());
+    chapter.content = companiontest::chapterContentOf(chapter.extracted);
+    chapter.content.colors = chapter.extracted.colors;
+    chapter.style = layout.textStyle();
+    chapter.style.takePlacementOf(chapter.content);
+    chapter.style.colors = chapter.content.colors;
+    return chapter;
+}
+
+companion::PageTextLayout hostilePageOf(const HostileChapter& chapter, const companion::ChapterPages& pages, size_t page,
+    const companion::ReflowLayout& layout)
+{
+    const auto& text = chapter.extracted.text;
+    auto [start, end] = pages.range(page);
+    return companion::PageTextLayout(text.substr(start, end - start), layout.pageSize, chapter.style.forRange(start, end, text));
+}
+
+TEST(HostileChapters, FirstPagesAreTheWholeCutsAndEveryPageFitsItsMargins)
+{
+    struct Case {
+        Shape shape;
+        size_t size;
+        // Whether the pages' lines are those of the chapter set as one long column (no
+        // boxes whose room over and under the text depends on the page's height).
+        bool columnLines;
+        // Whether every page's lines end above its foot. Not yet for a word of a joining
+        // script running over a page's end: the page shapes it as ending there, and its
+        // last letters, in their final forms, may take a line more than the cut gave them.
+        bool fitsFoot = true;
+    };
+    // The words long enough to be shaped and placed in several pieces.
+    const Case cases[] = {
+        { Shape::Prose, 40'000, true },
+        { Shape::NestedList, 300, false },
+        { Shape::NestedBoxes, 300, false },
+        { Shape::LongLatinWord, 30'000, true },
+        { Shape::LongArabicWord, 30'000, false, false },
+        { Shape::LongDevanagariWord, 30'000, false, false },
+        { Shape::Tables, 60'000, false },
+    };
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(hostilechapters::nameOf(testCase.shape));
+        const HostileChapter chapter = hostileChapterOf(testCase.shape, testCase.size, layout);
+        const auto& text = chapter.extracted.text;
+        const auto whole = companion::paginateText(text, layout, chapter.content);
+        ASSERT_GT(whole.count(), 3u);
+        const auto first = companion::paginateTextAsFarAs(text, layout, chapter.content, { 0 });
+        EXPECT_FALSE(first.complete()) << "the first page needs no more than its first pages cut";
+        ASSERT_GE(first.count(), 3u);
+        for (size_t page = 0; page < first.count(); ++page)
+            ASSERT_EQ(first.range(page), whole.range(page)) << "page " << page;
+        const double left = layout.insets.left - 0.5, right = layout.pageSize.width - layout.insets.right + 0.5;
+        const double foot = layout.pageSize.height - layout.insets.bottom + 0.5;
+        for (size_t page : { size_t { 0 }, size_t { 1 }, whole.count() / 2, whole.count() - 1 }) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            const auto laid = hostilePageOf(chapter, whole, page, layout);
+            const auto runs = laid.runs();
+            ASSERT_FALSE(runs.empty());
+            for (const auto& run : runs) {
+                EXPECT_GE(run.rect.minX(), left);
+                EXPECT_LE(run.rect.maxX(), right);
+                if (testCase.fitsFoot)
+                    EXPECT_LE(run.rect.maxY(), foot);
+            }
+        }
+        if (testCase.columnLines)
+            companiontest::expectPagesHoldTheirLayoutsLines(text, whole, layout, chapter.style);
+    }
+}
+
+TEST(HostileChapters, ADeepListShowsEachItemsMarkerFurtherIn)
+{
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const HostileChapter chapter = hostileChapterOf(Shape::NestedList, 400, layout);
+    const auto pages = companion::paginateTextAsFarAs(chapter.extracted.text, layout, chapter.content, { 0 });
+    const auto laid = hostilePageOf(chapter, pages, 0, layout);
+    const auto markers = laid.listMarkers();
+    ASSERT_GE(markers.size(), 5u);
+    const auto& records = laid.style().listMarkers;
+    double lastX = -1;
+    for (size_t index = 0; index < markers.size(); ++index) {
+        SCOPED_TRACE(index);
+        // Every list starts at one; each sits in the item of the list round it, further in
+        // until the boxes round the lines take the half of the column they may.
+        EXPECT_EQ(records[markers[index].marker].value, 1);
+        EXPECT_GE(markers[index].rect.minX(), lastX);
+        EXPECT_LE(markers[index].rect.maxX(), layout.pageSize.width);
+        lastX = markers[index].rect.minX();
+    }
+    EXPECT_GT(markers[4].rect.minX(), markers[0].rect.minX());
+}
+
+TEST(HostileChapters, AnEndlessArabicWordIsDrawnJoinedAcrossItsPieces)
+{
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const HostileChapter chapter = hostileChapterOf(Shape::LongArabicWord, 3 * companion::shapedPieceBytes, layout);
+    const auto& text = chapter.extracted.text;
+    const auto pages = companion::paginateText(text, layout, chapter.content);
+    ASSERT_GT(pages.count(), 2u);
+    // The page holding the first cut between pieces, and the first page.
+    const size_t cut = companion::nextPieceCut(text, 0, 0);
+    ASSERT_LT(cut, text.size());
+    for (size_t page : { size_t { 0 }, pages.pageHolding(cut) }) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const auto laid = hostilePageOf(chapter, pages, page, layout);
+        const auto [start, end] = pages.range(page);
+        size_t shapedRuns = 0;
+        for (const auto& run : laid.runs()) {
+            if (!run.shaped)
+                continue;
+            ++shapedRuns;
+            // Letters that join take their joined forms: the run is drawn in the glyphs
+            // its letters take inside the word, not as letters standing alone.
+            const std::string_view letters = std::string_view(text).substr(start + run.byteStart, run.byteEnd - run.byteStart);
+            const auto shaped = companion::shapeStretch(*run.face, letters);
+            ASSERT_TRUE(shaped);
+            const auto alone = companion::shapeStretch(*run.face, letters.substr(0, 2));
+            ASSERT_TRUE(alone);
+            if (letters.size() > 4) {
+                EXPECT_NE(shaped->glyphs.back().glyph, alone->glyphs.front().glyph)
+                    << "the first letter in the word is not the letter alone";
+            }
+        }
+        EXPECT_GT(shapedRuns, 0u);
+    }
+}
+
+TEST(HostileChapters, TablesKeepTheirCellColoursOnTheFirstPage)
+{
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const HostileChapter chapter = hostileChapterOf(Shape::Tables, 40'000, layout);
+    const auto pages = companion::paginateTextAsFarAs(chapter.extracted.text, layout, chapter.content, { 0 });
+    const auto laid = hostilePageOf(chapter, pages, 0, layout);
+    const auto rows = laid.tableRows();
+    ASSERT_FALSE(rows.empty());
+    size_t numbered = 0, headers = 0;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.cellRecords.size(), 3u);
+        if (row.cellRecords[0]->background == 0xCCDDEEFFu) {
+            ++headers;
+            continue;
+        }
+        EXPECT_EQ(row.cellRecords[0]->background, 0xFFDDCCFFu) << "td.x";
+        EXPECT_EQ(row.cellRecords[1]->background, 0u);
+        ++numbered;
+    }
+    EXPECT_GT(headers, 0u);
+    EXPECT_GT(numbered, 2u);
+}
+
+// A page's style taken from the chapter's (forRange) by its index: the same records as
+// walking every one of the chapter's, wherever the range falls.
+TEST(HostileChapters, ARangesStyleHoldsTheRecordsLyingInIt)
+{
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    for (Shape shape : { Shape::NestedBoxes, Shape::Tables, Shape::NestedList }) {
+        SCOPED_TRACE(hostilechapters::nameOf(shape));
+        const HostileChapter chapter = hostileChapterOf(shape, shape == Shape::Tables ? 6'000 : 60, layout);
+        const auto& text = chapter.extracted.text;
+        const companion::PageTextRanges ranges(chapter.style);
+        for (size_t start = 0; start < text.size(); start += 37) {
+            for (size_t length : { size_t { 1 }, size_t { 90 }, size_t { 700 } }) {
+                const size_t end = std::min(text.size(), start + length);
+                SCOPED_TRACE(std::to_string(start) + "-" + std::to_string(end));
+                const auto style = ranges.forRange(start, end, text);
+                std::vector<lectoro::EPUBBlockBox> boxes;
+                for (const auto& box : chapter.style.boxes) {
+                    if (box.end > start && box.start < end) {
+                        boxes.push_back(box);
+                        boxes.back().openAbove = box.openAbove || box.start < start;
+                        boxes.back().openBelow = box.openBelow || box.end > end;
+                        boxes.back().start = std::max(box.start, start) - start;
+                        boxes.back().end = std::min(box.end, end) - start;
+                    }
+                }
+                ASSERT_EQ(style.boxes, boxes);
+                std::vector<lectoro::EPUBTableRow> rows;
+                for (const auto& table : chapter.style.tables) {
+                    for (auto row : table.rows) {
+                        if (row.start < start || row.end > end)
+                            continue;
+                        row.start -= start;
+                        row.end -= start;
+                        for (auto& cell : row.cells) {
+                            cell.start -= start;
+                            cell.end -= start;
+                        }
+                        rows.push_back(row);
+                    }
+                }
+                std::vector<lectoro::EPUBTableRow> kept;
+                for (const auto& table : style.tables)
+                    kept.insert(kept.end(), table.rows.begin(), table.rows.end());
+                ASSERT_EQ(kept, rows);
+                size_t markers = 0;
+                for (const auto& marker : chapter.style.listMarkers)
+                    markers += marker.start >= start && marker.start < end ? 1 : 0;
+                ASSERT_EQ(style.listMarkers.size(), markers);
+                size_t emphasis = 0;
+                for (const auto& run : chapter.style.emphasis)
+                    emphasis += run.start < end && run.end > start ? 1 : 0;
+                ASSERT_EQ(style.emphasis.size(), emphasis);
+            }
+        }
+    }
+}
+
+} // namespace
