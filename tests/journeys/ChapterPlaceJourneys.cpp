@@ -1,6 +1,6 @@
 // Places deep inside a chapter of a reflowable book, reached as a reader reaches them: a
-// section's row in the contents, a bookmark's row kept a few screens into a chapter, and a
-// page link of the resources naming a section. Each lands on the screen showing its place,
+// section's row in the contents, a bookmark's row kept a few screens into a chapter, a search
+// hit, and a page link of the resources naming a section. Each lands on the screen showing its place,
 // from another chapter and from its own, paged and scrolled, on a phone and a tablet held
 // upright and turned; the book closed there opens there again.
 
@@ -14,6 +14,8 @@
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/widgets/BookMarkController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/BookMarkView.h"
+#include "LectoroSDKWithReader/search/ReaderSearch.h"
+#include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "companion/renderer/PagePainter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -120,6 +122,17 @@ protected:
         settle();
     }
 
+    // A closed section of the panel's table opened by its arrow, as a finger opens it.
+    void openSection(ui::TableView& table, int section)
+    {
+        if (table.numberOfRowsInSection(section) > 0)
+            return;
+        auto header = std::dynamic_pointer_cast<TOCContentCell>(table.headerViewForSection(section));
+        ASSERT_TRUE(header);
+        ASSERT_TRUE(tapAndSettle(*header->downArrowButton()));
+        table.layoutIfNeeded();
+    }
+
     // The row titled so in the contents tab, its chapter opened first when it is closed.
     void takeContentsRow(ReaderViewController& reader, int chapter, const std::string& title)
     {
@@ -127,12 +140,7 @@ protected:
         ASSERT_TRUE(toc);
         auto table = toc->tableView();
         table->layoutIfNeeded();
-        if (table->numberOfRowsInSection(chapter) == 0) {
-            auto header = std::dynamic_pointer_cast<TOCContentCell>(table->headerViewForSection(chapter));
-            ASSERT_TRUE(header);
-            ASSERT_TRUE(tapAndSettle(*header->downArrowButton()));
-            table->layoutIfNeeded();
-        }
+        openSection(*table, chapter);
         for (int row = 0; row < table->numberOfRowsInSection(chapter); ++row) {
             table->scrollToRowAtIndexPath({ chapter, row }, ui::TableViewScrollPosition::Middle, false);
             table->layoutIfNeeded();
@@ -169,12 +177,7 @@ protected:
         auto table = toc->tableView();
         table->layoutIfNeeded();
         ASSERT_GE(table->numberOfSections(), 1);
-        if (table->numberOfRowsInSection(0) == 0) {
-            auto header = std::dynamic_pointer_cast<TOCContentCell>(table->headerViewForSection(0));
-            ASSERT_TRUE(header);
-            ASSERT_TRUE(tapAndSettle(*header->downArrowButton()));
-            table->layoutIfNeeded();
-        }
+        openSection(*table, 0);
         ASSERT_EQ(table->numberOfRowsInSection(0), 1);
         picture("contents-resources");
         leaveBy(*table, { 0, 0 });
@@ -266,6 +269,21 @@ TEST_P(ChapterPlaceJourney, SectionsBookmarksAndLinksOpenOnTheScreenHoldingTheir
     takeBookmarkRow(*reader);
     picture("bookmark-from-same-chapter");
     EXPECT_TRUE(screenPaintsRun(keptScreen));
+
+    // A search hit deep in the last chapter: the hit's screen stays once the search closes.
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
+    auto search = reader->search().searchTextView();
+    ASSERT_TRUE(search && search->window());
+    ASSERT_TRUE(uitest::type(*search->searchBar(), "Signalbox"));
+    search->searchBar()->simulateReturn();
+    settle();
+    ASSERT_EQ(search->tableView()->numberOfRowsInSection(0), 1);
+    ASSERT_TRUE(uitest::tapRow(*search->tableView(), { 0, 0 }));
+    settle();
+    ASSERT_TRUE(tapAndSettle(*search->cancelBtn()));
+    picture("search-hit-shown");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 2);
+    EXPECT_TRUE(screenPaints({ "Signalbox", "Winter" }));
 
     // The resources' page link into the second chapter's second section.
     takeResourceLink(*reader);
