@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the long sample EPUBs: plain prose from a fixed seed, so every run writes the same
 bytes. sample-long-epub is a left-to-right book of twelve chapters (a few hundred KB) that
-paginates into many pages; sample-rtl-epub is a short book whose spine runs right to left.
+paginates into many pages; sample-rtl-epub is a short book whose spine runs right to left;
+sample-sections-epub is a book of three chapters of several screens each, with sections whose
+headings (ids on them) lie a few screens into their chapter, listed under their chapters in
+the contents, and a page link of its resources leading into one of them.
 
     scripts/make-long-epub.py [SAMPLES_FOLDER]   (default: samples/books)
 """
@@ -102,12 +105,56 @@ def make_book(folder, title, identifier, chapters, paragraphs_per_chapter, seed,
           '    <ol>\n%s\n    </ol>\n  </nav>\n</body>\n</html>\n' % entries)
 
 
+# Chapters of sample-sections-epub: a title and two sections, each heading with an id and
+# words the prose never uses, so a screen showing the heading is told apart by them.
+SECTIONED_CHAPTERS = [
+    ("The Harbour Wall", [("weighbridge", "Weighbridge Morning"), ("foghorn", "Foghorn Evening")]),
+    ("The Rope Makers", [("ropewalk", "Ropewalk Lessons"), ("breakwater", "Breakwater Storm")]),
+    ("The Long Summer", [("saltpans", "Saltpans Summer"), ("signalbox", "Signalbox Winter")]),
+]
+# Paragraphs before the first section, between the sections and after the second.
+SECTION_PARAGRAPHS = (18, 14, 10)
+
+
+def make_sections_book(folder, seed):
+    rng = random.Random(seed)
+    make_book(folder, "Sections of the Harbour", "urn:uuid:7d1e2c40-3b5a-4f1e-9a77-2c6b1d0e4f12",
+              len(SECTIONED_CHAPTERS), 0, seed, False)
+    entries = []
+    for number, (title, sections) in enumerate(SECTIONED_CHAPTERS, start=1):
+        href = "text/chapter-%02d.xhtml" % number
+        parts = ["  <h1>%s</h1>" % title]
+        parts += ["  <p>%s</p>" % paragraph(rng) for _ in range(SECTION_PARAGRAPHS[0])]
+        for (ident, heading), count in zip(sections, SECTION_PARAGRAPHS[1:]):
+            parts.append('  <h2 id="%s">%s</h2>' % (ident, heading))
+            parts += ["  <p>%s</p>" % paragraph(rng) for _ in range(count)]
+        write(os.path.join(folder, "OEBPS", href),
+              '<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE html>\n'
+              '<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops" lang="en">\n'
+              '<head><title>%s</title></head>\n<body>\n%s\n</body>\n</html>\n' % (title, "\n".join(parts)))
+        subs = "\n".join('          <li><a href="%s#%s">%s</a></li>' % (href, ident, heading)
+                          for ident, heading in sections)
+        entries.append('      <li><a href="%s">%s</a>\n        <ol>\n%s\n        </ol>\n      </li>'
+                       % (href, title, subs))
+    # A page link of the resources, listed under the chapter (and place) it leads to.
+    link = "text/chapter-02.xhtml#breakwater"
+    write(os.path.join(folder, "OEBPS", "nav.xhtml"),
+          '<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE html>\n'
+          '<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops" lang="en">\n'
+          '<head><title>Contents</title></head>\n<body>\n  <nav epub:type="toc" id="toc">\n    <h1>Contents</h1>\n'
+          '    <ol>\n%s\n    </ol>\n  </nav>\n'
+          '  <nav epub:type="lectoro:resources" hidden="">\n    <ol>\n'
+          '      <li><a href="%s" data-type="toc" data-chapter="%s">To the breakwater</a></li>\n'
+          '    </ol>\n  </nav>\n</body>\n</html>\n' % ("\n".join(entries), link, link))
+
+
 def main():
     samples = sys.argv[1] if len(sys.argv) > 1 else os.path.join("samples", "books")
     make_book(os.path.join(samples, "sample-long-epub"), "A Year at the Harbour",
               "urn:uuid:7d1e2c40-3b5a-4f1e-9a77-2c6b1d0e4f10", 12, 60, 20240501, False)
     make_book(os.path.join(samples, "sample-rtl-epub"), "Tides Read Backwards",
               "urn:uuid:7d1e2c40-3b5a-4f1e-9a77-2c6b1d0e4f11", 3, 30, 20240502, True)
+    make_sections_book(os.path.join(samples, "sample-sections-epub"), 20240503)
 
 
 if __name__ == "__main__":

@@ -524,10 +524,14 @@ void BookRenderer::applyDeferredJump()
 {
     if (m_pageLoadDepth > 0 || !m_deferredJump)
         return;
-    std::string cfi = std::move(*m_deferredJump);
+    DeferredMove move = std::move(*m_deferredJump);
     m_deferredJump.reset();
-    if (!m_cleared)
-        jumpToCFIString(cfi);
+    if (m_cleared)
+        return;
+    if (move.byTarget)
+        navigateToPageNumber(move.text);
+    else
+        jumpToCFIString(move.text);
 }
 
 size_t BookRenderer::readingIndex() const

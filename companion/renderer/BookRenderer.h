@@ -67,6 +67,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -596,6 +597,10 @@ private:
     bool turnReflowPage(bool forward);
     // Shows a chapter at a page of it, whether or not the chapter is on screen already.
     void showReflowTarget(size_t index, ReflowTarget);
+    // The place in a reflowable chapter a target's fragment names (BookRendererMoving.cpp):
+    // an element id, a position with or without the bookmark marker, a bookmark's local id,
+    // a page's top in points; absent for a fragment naming nothing there.
+    std::optional<ReflowTarget> placeNamedBy(const PageEntry&, std::string_view fragment) const;
     // Brings the page of the chapter on screen that holds the word narration marks.
     void showNarratedWord(size_t index, const std::string& wordId);
     // Lays the book out again when the settings or the view size changed.
@@ -678,9 +683,15 @@ private:
     std::shared_ptr<lectoro::SDKProtractorVO> m_openProtractor;
     std::map<int64_t, std::shared_ptr<ui::View>> m_pageViews;
     uint64_t m_generation = 0;
-    // Inside a page's load callbacks (nested loads count), and the jump asked for there.
+    // Inside a page's load callbacks (nested loads count), and the move asked for there: a
+    // position (jumpToCFIString) or a target naming a place in a chapter
+    // (navigateToPageNumber); the last one asked for wins.
     int m_pageLoadDepth = 0;
-    std::optional<std::string> m_deferredJump;
+    struct DeferredMove {
+        bool byTarget = false;
+        std::string text;
+    };
+    std::optional<DeferredMove> m_deferredJump;
 
     RendererSettings m_settings;
     int64_t m_orientationMode = lectoro::RendererBookOrientationFree;

@@ -3,6 +3,7 @@
 #include "companion/renderer/ChapterPositions.h"
 #include "companion/renderer/RendererSupport.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
 #include "platform/base/Error.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
@@ -34,28 +35,69 @@ void BookRenderer::navigateToPageNumber(const std::string& target)
     auto index = indexForTarget(target);
     if (!index)
         return;
-    // A reflowable chapter may name a place in it: "#contentPosition<points>" (a page's top)
-    // or "#bookCFI<position>".
     auto hash = target.find('#');
-    if (!isReflowable() || hash == std::string::npos) {
+    if (!isReflowable() || hash == std::string::npos || !m_pages[*index].chapter) {
         showPagesAt(*index);
         return;
     }
-    std::string_view fragment = std::string_view(target).substr(hash + 1);
+    // A page coming on screen settles on its first page once its callbacks return: a place
+    // asked for inside them is shown after that, as a jump is.
+    if (m_pageLoadDepth > 0) {
+        m_deferredJump = DeferredMove { true, target };
+        return;
+    }
+    auto place = placeNamedBy(m_pages[*index], std::string_view(target).substr(hash + 1));
+    // A fragment naming nothing in the chapter opens the chapter at its start.
+    showReflowTarget(*index, place.value_or(ReflowTarget {}));
+}
+
+std::optional<BookRenderer::ReflowTarget> BookRenderer::placeNamedBy(const PageEntry& entry, std::string_view fragment) const
+{
+    if (!entry.chapter || fragment.empty())
+        return std::nullopt;
+    const lectoro::EPUBChapterVO& chapter = *entry.chapter;
+    auto atPosition = [&](std::string_view position) -> std::optional<ReflowTarget> {
+        auto offset = offsetOfPosition(chapter, std::string(position));
+        if (!offset)
+            return std::nullopt;
+        return ReflowTarget { ReflowTarget::Kind::Offset, *offset };
+    };
+    // The reader's own names: a page's top in content points, a position.
     constexpr std::string_view contentPosition = "contentPosition";
     constexpr std::string_view bookCFI = "bookCFI";
-    if (fragment.substr(0, bookCFI.size()) == bookCFI) {
-        auto offset = offsetOfPosition(*m_pages[*index].chapter, std::string(fragment.substr(bookCFI.size())));
-        showReflowTarget(*index, offset ? ReflowTarget { ReflowTarget::Kind::Offset, *offset } : ReflowTarget {});
-        return;
-    }
-    if (fragment.substr(0, contentPosition.size()) == contentPosition) {
+    if (fragment.starts_with(contentPosition)) {
         auto points = integerFrom(fragment.substr(contentPosition.size()));
-        size_t at = points && *points > 0 ? static_cast<size_t>(*points) : 0;
-        showReflowTarget(*index, ReflowTarget { ReflowTarget::Kind::Points, at });
-        return;
+        return ReflowTarget { ReflowTarget::Kind::Points, points && *points > 0 ? static_cast<size_t>(*points) : 0 };
     }
-    showPagesAt(*index);
+    if (fragment.starts_with(bookCFI))
+        return atPosition(fragment.substr(bookCFI.size()));
+    // A bookmark's place: its position, or its local id when it was kept without one.
+    constexpr std::string_view bookmarkMarker = "BOOKMARK";
+    if (fragment.ends_with(bookmarkMarker) && fragment.size() > bookmarkMarker.size()) {
+        std::string_view named = fragment.substr(0, fragment.size() - bookmarkMarker.size());
+        if (named.starts_with("epubcfi("))
+            return atPosition(named);
+        // Only the bookmarks the renderer holds (those of pages on screen, the last one set)
+        // can tell where a local id was kept; any other opens its chapter.
+        auto kept = [&](const std::shared_ptr<lectoro::SDKBookmarkVO>& bookmark) {
+            return bookmark && !bookmark->localID.empty() && bookmark->localID.view() == named
+                && !bookmark->positionIdentifier.empty();
+        };
+        std::shared_ptr<lectoro::SDKBookmarkVO> found = kept(m_bookmarkVO) ? m_bookmarkVO : nullptr;
+        for (auto overlay = m_overlays.begin(); !found && overlay != m_overlays.end(); ++overlay) {
+            if (kept(overlay->second.bookmark))
+                found = overlay->second.bookmark;
+        }
+        return found ? atPosition(found->positionIdentifier.view()) : std::nullopt;
+    }
+    if (fragment.starts_with("epubcfi("))
+        return atPosition(fragment);
+    // An element of the chapter by its id: the place its text starts.
+    const auto& anchors = chapter.content()->anchors;
+    auto anchor = std::find_if(anchors.begin(), anchors.end(), [&](const auto& named) { return named.first == fragment; });
+    if (anchor == anchors.end())
+        return std::nullopt;
+    return ReflowTarget { ReflowTarget::Kind::Offset, anchor->second };
 }
 
 void BookRenderer::jumpToCFIString(const std::string& cfi)
@@ -65,7 +107,7 @@ void BookRenderer::jumpToCFIString(const std::string& cfi)
     // A page coming on screen settles only after its callbacks: a jump asked for inside
     // them would be undone by that settling, so it waits until the page is up.
     if (m_pageLoadDepth > 0) {
-        m_deferredJump = cfi;
+        m_deferredJump = DeferredMove { false, cfi };
         return;
     }
     std::optional<size_t> target;

@@ -144,7 +144,7 @@ void BookRenderer::showSelectedSearchHit()
     // A chapter coming on screen settles on its first page once its callbacks return: the
     // hit's page is shown after that.
     if (m_pageLoadDepth > 0) {
-        m_deferredJump = positionOfOffset(*m_pages[*index].chapter, hit->textOffset);
+        m_deferredJump = DeferredMove { false, positionOfOffset(*m_pages[*index].chapter, hit->textOffset) };
         return;
     }
     if (auto shown = reflowTextOnScreen();

@@ -22,6 +22,8 @@
 #include "platform/ui/Label.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 namespace host {
@@ -40,6 +42,65 @@ void printRows(std::ostream& out, const lectoro::TOCModel& model)
             out << "  " << std::string(static_cast<size_t>(nested->depth()) * 2, ' ') << nested->level << "  "
                 << nested->title << (nested->isCurrentPage ? "  (current)" : "") << '\n';
     }
+}
+
+// The first contents row below a chapter that names a place inside it ("…#id").
+std::optional<std::pair<size_t, size_t>> firstSectionRow(const lectoro::TOCModel& model)
+{
+    for (size_t chapter = 0; chapter < model.dataArray().size(); ++chapter) {
+        const auto& row = *model.dataArray()[chapter];
+        for (size_t nested = 0; nested < row.subCatArray.size(); ++nested) {
+            if (model.navigationTargetForContentsRow(*row.subCatArray[nested]).find('#') != std::string::npos)
+                return std::pair { chapter, nested };
+        }
+    }
+    return std::nullopt;
+}
+
+// Opens the contents again and follows a section's row: the reader lands on the page of the
+// chapter that holds the section's heading. 0 when it does, or when the book lists none.
+int followSection(std::ostream& out, lectoro::ReaderViewController& reader)
+{
+    auto bar = reader.context().playerBottomActionBarView;
+    auto item = bar ? bar->itemWithTag(lectoro::PlayerItemTOC) : nullptr;
+    if (!item || !bar->tapItem(*item))
+        return 3;
+    (void)waitFor(out, "the contents panel", [&] {
+        return isPresentedAndShown(reader.contents().tocViewController()) && screenIsStill();
+    });
+    auto panel = reader.contents().tocViewController();
+    if (!panel)
+        return 3;
+    auto found = firstSectionRow(panel->model());
+    if (!found) {
+        out << "No section rows to follow\n";
+        panel->dismissViewControllerAnimated(false);
+        return 0;
+    }
+    const auto [chapter, nested] = *found;
+    const auto& row = *panel->model().dataArray()[chapter]->subCatArray[nested];
+    const std::string target = panel->model().navigationTargetForContentsRow(row);
+    out << "Following section \"" << row.title << "\" (" << target << ")\n";
+    panel->view()->layoutIfNeeded();
+    // A chapter other than the one read shows its sections once its arrow opens it.
+    if (!panel->model().dataArray()[chapter]->isExpanded) {
+        if (auto header = std::dynamic_pointer_cast<lectoro::TOCContentCell>(
+                panel->tableView()->headerViewForSection(static_cast<int>(chapter))))
+            header->downArrowButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    }
+    panel->didSelectRowAtIndexPath(*panel->tableView(), ui::IndexPath(static_cast<int>(chapter), static_cast<int>(nested)));
+    const std::string chapterHref = target.substr(0, target.find('#'));
+    (void)waitFor(out, "the panel to close on the section", [&] {
+        return !reader.presentedViewController() && screenIsStill() && demoReaderPlace(reader, true) == chapterHref;
+    });
+    auto renderer = reader.rendererView();
+    if (reader.presentedViewController() || !renderer || demoReaderPlace(reader, true) != chapterHref) {
+        out << "Section not reached; now at " << demoReaderPlace(reader, true) << '\n';
+        return 3;
+    }
+    out << "Section reached: " << chapterHref << ", page " << renderer->getLastVisitedRangeInfo()
+        << " of the chapter, at " << renderer->getCurrentCFI() << '\n';
+    return 0;
 }
 
 } // namespace
@@ -106,6 +167,8 @@ int runContentsDemo(std::ostream& out, const std::string& bookPath)
                     status = 0;
             }
         }
+        if (status == 0)
+            status = followSection(out, *reader);
     } else {
         out << "The toolbar has no contents item\n";
     }
@@ -118,7 +181,7 @@ int runContentsDemo(std::ostream& out, const std::string& bookPath)
 namespace {
 
 const bool contentsDemoRegistered = registerDemo({ "--demo-contents", "",
-    "[--book PATH]   (opens the contents, prints them, picks a chapter)", Demo::Setup::FrameworkNoHelp,
+    "[--book PATH]   (opens the contents, prints them, picks a chapter, then follows a section)", Demo::Setup::FrameworkNoHelp,
     [](const DemoRequest& request) { return runContentsDemo(request.out, request.bookPath); } });
 
 } // namespace

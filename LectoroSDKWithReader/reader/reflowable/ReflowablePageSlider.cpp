@@ -206,7 +206,10 @@ void ReflowablePageSlider::didBookChaptersProcessSuccessfully(
     m_sliderCompletedValue = false;
     std::weak_ptr<const void> alive = m_alive;
     base::RunLoop::main().postDelayed(growthDelay, alive, [this, chapterCount] {
-        m_sliderTottalPages += trackLength() / static_cast<double>(chapterCount);
+        // Chapters measured again (a new layout that does not start its count from 0) grow
+        // the track no further than the screen's track: it never runs off the screen.
+        m_sliderTottalPages
+            = std::min(m_sliderTottalPages + trackLength() / static_cast<double>(chapterCount), trackLength());
         if (m_bottomConstraint)
             m_bottomConstraint->setConstant(m_sliderTottalPages);
         if (m_sliderTottalPages > containerInset && m_viewForSliderBar)

@@ -167,6 +167,12 @@ TEST_F(ReflowablePageSliderTest, ManyChaptersGrowTheTrackByEqualSharesLater)
     slider->didBookChaptersProcessSuccessfully(4, 100, false);
     base::RunLoop::main().advanceBy(1);
     EXPECT_DOUBLE_EQ(slider->bottomConstraintForVerticalSliderView()->constant(), length);
+    // Chapters measured again without the count starting over keep the track on the screen.
+    for (int measured = 1; measured < 4; ++measured)
+        slider->didBookChaptersProcessSuccessfully(measured, 100, false);
+    base::RunLoop::main().advanceBy(1);
+    EXPECT_DOUBLE_EQ(slider->bottomConstraintForVerticalSliderView()->constant(), length);
+    EXPECT_DOUBLE_EQ(slider->viewForSliderBar()->sliderContainerVewHeight()->constant(), length - 40);
     // The chapter sizes were kept for the content-point positions.
     EXPECT_EQ(metrics->metricForChapter(3).bookContentSizeTillChapter, 300);
 }

@@ -1,0 +1,326 @@
+// Places deep inside a chapter of a reflowable book, reached as a reader reaches them: a
+// section's row in the contents, a bookmark's row kept a few screens into a chapter, a search
+// hit, and a page link of the resources naming a section. Each lands on the screen showing its place,
+// from another chapter and from its own, paged and scrolled, on a phone and a tablet held
+// upright and turned; the book closed there opens there again.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/JourneySupport.h"
+
+#include "LectoroSDKWithReader/annotations/bookmarks/BookmarkRoad.h"
+#include "LectoroSDKWithReader/contents/TOCCells.h"
+#include "LectoroSDKWithReader/contents/TOCViewController.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
+#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/widgets/BookMarkController.h"
+#include "LectoroSDKWithReader/readersdk/widgets/BookMarkView.h"
+#include "LectoroSDKWithReader/search/ReaderSearch.h"
+#include "LectoroSDKWithReader/search/TextSearchView.h"
+#include "companion/renderer/PagePainter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace lectoro::journeys {
+namespace {
+
+// A book of three chapters of several screens, each with two sections whose headings (with
+// ids) lie a few screens in and are listed under the chapter in the contents.
+const std::string sectionsBook = std::string(LECTORO_SAMPLES_DIR) + "/books/sample-sections-epub";
+
+struct PlaceReading {
+    HeldDevice device;
+    bool scroll;
+    const char* name;
+};
+
+// The words the book's pages paint where the window shows them (a scrolled column's words
+// outside the screen left out), in the order they are painted.
+std::vector<std::string> paintedWordsInOrder()
+{
+    std::vector<std::string> words;
+    auto window = ui::Environment::current().keyWindow();
+    if (!window)
+        return words;
+    uitest::settleLayout();
+    for (const auto& page : companion::pageWordsInWindow(*window)) {
+        const ui::Rect shown = uitest::visibleRectInWindow(*page.view);
+        for (const auto& [rect, word] : page.words) {
+            const ui::Rect inWindow = page.view->convertRectTo(rect, nullptr);
+            if (shown.contains(ui::Point { inWindow.midX(), inWindow.midY() }))
+                words.push_back(word);
+        }
+    }
+    return words;
+}
+
+::testing::AssertionResult screenPaints(const std::vector<std::string>& wanted)
+{
+    const auto words = paintedWordsInOrder();
+    for (const auto& word : wanted) {
+        if (std::find(words.begin(), words.end(), word) == words.end())
+            return ::testing::AssertionFailure() << "\"" << word << "\" is not on screen; it shows "
+                                                 << ::testing::PrintToString(words);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether the screen paints these words one after another: a run of a screen's words that
+// no other screen of the book holds.
+::testing::AssertionResult screenPaintsRun(const std::vector<std::string>& run)
+{
+    const auto words = paintedWordsInOrder();
+    if (std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen does not paint " << ::testing::PrintToString(run) << "; it paints "
+                                         << ::testing::PrintToString(words);
+}
+
+class ChapterPlaceJourney : public Journey, public ::testing::WithParamInterface<PlaceReading> {
+protected:
+    std::shared_ptr<ReaderViewController> openHeld()
+    {
+        auto reader = openFolder(sectionsBook, GetParam().device.idiom);
+        if (!reader)
+            return nullptr;
+        holdAs(GetParam().device.orientation);
+        return reader;
+    }
+
+    // Scrolling chosen on the layout sheet, which a tap on the page above its card closes.
+    void chooseScrolling(ReaderViewController& reader)
+    {
+        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemFontSetting));
+        auto sheet = presentedScreen<ReflowableLayoutSettingSheet>(reader);
+        ASSERT_TRUE(sheet);
+        ASSERT_GE(sheet->buttons("scroll").size(), 2u);
+        ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
+        const ui::Rect card = sheet->card()->frame();
+        ASSERT_TRUE(tapAndSettle(*sheet->view(), ui::Point { card.midX(), card.minY() / 2 }));
+        ASSERT_FALSE(reader.presentedViewController());
+        ASSERT_TRUE(rendererOf(reader)->isScrollMode());
+    }
+
+    std::shared_ptr<TOCViewController> openContents(ReaderViewController& reader)
+    {
+        EXPECT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemTOC));
+        return presentedScreen<TOCViewController>(reader);
+    }
+
+    // The panel's row taken: the panel goes, and the reader moves once it has (a resource's
+    // action a second after the tap).
+    void leaveBy(ui::TableView& table, const ui::IndexPath& row)
+    {
+        ASSERT_TRUE(uitest::tapRow(table, row));
+        base::RunLoop::main().advanceBy(1.5);
+        settle();
+    }
+
+    // A closed section of the panel's table opened by its arrow, as a finger opens it.
+    void openSection(ui::TableView& table, int section)
+    {
+        if (table.numberOfRowsInSection(section) > 0)
+            return;
+        auto header = std::dynamic_pointer_cast<TOCContentCell>(table.headerViewForSection(section));
+        ASSERT_TRUE(header);
+        ASSERT_TRUE(tapAndSettle(*header->downArrowButton()));
+        table.layoutIfNeeded();
+    }
+
+    // The row titled so in the contents tab, its chapter opened first when it is closed.
+    void takeContentsRow(ReaderViewController& reader, int chapter, const std::string& title)
+    {
+        auto toc = openContents(reader);
+        ASSERT_TRUE(toc);
+        auto table = toc->tableView();
+        table->layoutIfNeeded();
+        openSection(*table, chapter);
+        for (int row = 0; row < table->numberOfRowsInSection(chapter); ++row) {
+            table->scrollToRowAtIndexPath({ chapter, row }, ui::TableViewScrollPosition::Middle, false);
+            table->layoutIfNeeded();
+            auto cell = std::dynamic_pointer_cast<TOCContentCell>(table->cellForRowAtIndexPath({ chapter, row }));
+            if (cell && cell->dataLabel()->text() == title) {
+                picture("contents-" + title);
+                leaveBy(*table, { chapter, row });
+                return;
+            }
+        }
+        FAIL() << "no row \"" << title << "\" under chapter " << chapter;
+    }
+
+    // The first row of the Bookmarks tab.
+    void takeBookmarkRow(ReaderViewController& reader)
+    {
+        auto toc = openContents(reader);
+        ASSERT_TRUE(toc);
+        ASSERT_TRUE(tapAndSettle(*toc->bookmarkButton()));
+        auto table = toc->tableView();
+        table->layoutIfNeeded();
+        ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+        picture("contents-bookmarks");
+        leaveBy(*table, { 0, 0 });
+    }
+
+    // The page link of the Resources tab, under the chapter it leads into.
+    void takeResourceLink(ReaderViewController& reader)
+    {
+        auto toc = openContents(reader);
+        ASSERT_TRUE(toc);
+        ASSERT_TRUE(toc->resourcesButton() && !toc->resourcesButton()->isHidden());
+        ASSERT_TRUE(tapAndSettle(*toc->resourcesButton()));
+        auto table = toc->tableView();
+        table->layoutIfNeeded();
+        ASSERT_GE(table->numberOfSections(), 1);
+        openSection(*table, 0);
+        ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+        picture("contents-resources");
+        leaveBy(*table, { 0, 0 });
+    }
+
+    // The screen's bookmark kept under a name, from its ribbon.
+    void keepBookmark(ReaderViewController& reader, const std::string& name)
+    {
+        // The bars away first: the top bar lies over the page's ribbon.
+        if (!reader.isPlayerActionBarHidden()) {
+            ASSERT_TRUE(testing::tapPage(reader));
+            base::RunLoop::main().advanceBy(1);
+            settle();
+            ASSERT_TRUE(reader.isPlayerActionBarHidden());
+        }
+        const auto page = rendererOf(reader)->getActivePages().front().pageID;
+        auto ribbon = reader.bookmarkRoad().bookMarkViewForPage(page);
+        ASSERT_TRUE(ribbon);
+        ASSERT_TRUE(tapAndSettle(*ribbon));
+        auto popover = reader.bookmarkRoad().bookMarkController();
+        ASSERT_TRUE(popover && popover->view()->isInWindow());
+        ASSERT_TRUE(uitest::type(*popover->textField(), name));
+        popover->textField()->simulateReturn();
+        if (reader.presentedViewController()) {
+            ASSERT_TRUE(uitest::tapOutsidePopover(popover));
+        } else if (popover->view()->isInWindow()) {
+            const ui::Rect screen = reader.view()->bounds();
+            ASSERT_TRUE(uitest::tap(*reader.view(), ui::Point { screen.midX(), screen.height() * 0.75 }));
+        }
+        settle();
+        ASSERT_FALSE(popover->view()->isInWindow());
+        const auto kept = reader.context().dbManager->bookMarkBookID("1001", std::stoll(m_userID));
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept.front()->title, name);
+    }
+
+    // The first words the screen paints: what a reader sees first on it.
+    static std::vector<std::string> firstWords(size_t count)
+    {
+        auto words = paintedWordsInOrder();
+        words.resize(std::min(words.size(), count));
+        return words;
+    }
+};
+
+TEST_P(ChapterPlaceJourney, SectionsBookmarksAndLinksOpenOnTheScreenHoldingTheirPlace)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    ASSERT_TRUE(screenPaints({ "Harbour", "Wall" })) << "the book opens at its first chapter's start";
+    ASSERT_FALSE(screenPaints({ "Weighbridge" })) << "the first section lies screens into the chapter";
+
+    // A bookmark kept on the first chapter's third page (its ribbon stands on the page; a
+    // scrolled column has it at the column's top), then the reading mode of the journey.
+    for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Left));
+        settle();
+    }
+    const auto keptScreen = firstWords(12);
+    ASSERT_FALSE(keptScreen.empty());
+    ASSERT_FALSE(screenPaints({ "Harbour", "Wall" })) << "the third screen is not the chapter's first";
+    keepBookmark(*reader, "Third screen");
+    picture("bookmark-kept");
+    if (GetParam().scroll)
+        chooseScrolling(*reader);
+
+    // A section of the chapter read, then a section of another chapter.
+    takeContentsRow(*reader, 0, "Foghorn Evening");
+    picture("section-same-chapter");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 0);
+    EXPECT_TRUE(screenPaints({ "Foghorn", "Evening" }));
+    takeContentsRow(*reader, 1, "Ropewalk Lessons");
+    picture("section-other-chapter");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    EXPECT_TRUE(screenPaints({ "Ropewalk", "Lessons" }));
+    takeContentsRow(*reader, 0, "Weighbridge Morning");
+    EXPECT_TRUE(screenPaints({ "Weighbridge", "Morning" }));
+
+    // The bookmark's row, from another chapter and from elsewhere in its own.
+    takeContentsRow(*reader, 2, "Saltpans Summer");
+    EXPECT_TRUE(screenPaints({ "Saltpans", "Summer" }));
+    takeBookmarkRow(*reader);
+    picture("bookmark-from-other-chapter");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 0);
+    EXPECT_TRUE(screenPaintsRun(keptScreen));
+    takeContentsRow(*reader, 0, "Foghorn Evening");
+    ASSERT_FALSE(screenPaintsRun(keptScreen));
+    takeBookmarkRow(*reader);
+    picture("bookmark-from-same-chapter");
+    EXPECT_TRUE(screenPaintsRun(keptScreen));
+
+    // A search hit deep in the last chapter: the hit's screen stays once the search closes.
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
+    auto search = reader->search().searchTextView();
+    ASSERT_TRUE(search && search->window());
+    ASSERT_TRUE(uitest::type(*search->searchBar(), "Signalbox"));
+    search->searchBar()->simulateReturn();
+    settle();
+    ASSERT_EQ(search->tableView()->numberOfRowsInSection(0), 1);
+    ASSERT_TRUE(uitest::tapRow(*search->tableView(), { 0, 0 }));
+    settle();
+    ASSERT_TRUE(tapAndSettle(*search->cancelBtn()));
+    picture("search-hit-shown");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 2);
+    EXPECT_TRUE(screenPaints({ "Signalbox", "Winter" }));
+
+    // The resources' page link into the second chapter's second section.
+    takeResourceLink(*reader);
+    picture("link-followed");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    EXPECT_TRUE(screenPaints({ "Breakwater", "Storm" }));
+    takeResourceLink(*reader);
+    EXPECT_TRUE(screenPaints({ "Breakwater", "Storm" })) << "again from its own chapter";
+    expectReading(*reader);
+
+    // Closed there, the book opens there again.
+    const auto closedOn = firstWords(12);
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    ASSERT_FALSE(m_host->closes.empty());
+    reader.reset();
+    renderer.reset();
+    m_launcher = LectoroReaderViewController::create();
+    m_launcher->setDelegate(m_host);
+    uitest::showInWindow(m_launcher);
+    reader = openHeld();
+    ASSERT_TRUE(reader);
+    settle();
+    picture("reopened");
+    EXPECT_EQ(rendererOf(*reader)->getActivePages().front().fileIndex, 1);
+    EXPECT_TRUE(screenPaints({ "Breakwater", "Storm" }));
+    EXPECT_TRUE(screenPaintsRun(closedOn));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, ChapterPlaceJourney,
+    ::testing::Values(PlaceReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::Portrait, "PhoneUpright" }, false, "PhoneUprightPaged" },
+        PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::Portrait, "TabletUpright" }, false, "TabletUprightPaged" },
+        PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::LandscapeLeft, "TabletTurned" }, false, "TabletTurnedPaged" },
+        PlaceReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::Portrait, "PhoneUpright" }, true, "PhoneUprightScrolled" },
+        PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::Portrait, "TabletUpright" }, true, "TabletUprightScrolled" },
+        PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::LandscapeLeft, "TabletTurned" }, true, "TabletTurnedScrolled" }),
+    [](const ::testing::TestParamInfo<PlaceReading>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lectoro::journeys
