@@ -99,9 +99,11 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
     if (const size_t colon = name.rfind(':'); colon != std::string_view::npos)
         name.remove_prefix(colon + 1);
     if (name != "svg")
-        return mediaError(errorFileFormatNotRecognized, "The picture is not a JPEG, PNG or SVG");
+        return mediaError(errorFileFormatNotRecognized, "The picture is not a JPEG, PNG, GIF, WebP or SVG");
     std::optional<double> width, height;
-    std::optional<std::pair<double, double>> viewBox;
+    // The viewBox's sides, 0 while none reads: kept as two numbers, not an optional pair, so
+    // no path reads a box that was never set.
+    double boxWidth = 0, boxHeight = 0;
     at = nameEnd;
     for (;;) {
         at = skipSpace(bytes, at);
@@ -128,8 +130,11 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
             width = lengthInPixels(value);
         else if (attribute == "height")
             height = lengthInPixels(value);
-        else if (attribute == "viewBox")
-            viewBox = svgViewBoxSize(value);
+        else if (attribute == "viewBox") {
+            const auto box = svgViewBoxSize(value);
+            boxWidth = box ? box->first : 0;
+            boxHeight = box ? box->second : 0;
+        }
         at = close + 1;
     }
     // A side of 0 turns the drawing's rendering off: there is nothing to show but its alt.
@@ -140,11 +145,11 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
     SvgSize size { 300, 150 };
     if (width && height) {
         size = { *width, *height };
-    } else if (viewBox) {
-        const double ratio = viewBox->second / viewBox->first;
+    } else if (boxWidth > 0 && boxHeight > 0) {
+        const double ratio = boxHeight / boxWidth;
         size = width ? SvgSize { *width, *width * ratio }
             : height ? SvgSize { *height / ratio, *height }
-                     : SvgSize { viewBox->first, viewBox->second };
+                     : SvgSize { boxWidth, boxHeight, true };
     } else if (width) {
         size.width = *width;
     } else if (height) {
