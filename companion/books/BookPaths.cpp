@@ -127,6 +127,35 @@ std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::
     return base::join(segments, "/");
 }
 
+std::optional<std::string> resolveBookUrl(std::string_view baseDirectory, std::string_view href)
+{
+    auto decoded = base::percentDecode(splitHref(href).path);
+    if (!decoded || decoded->empty() || decoded->find('\\') != std::string::npos || decoded->find('\0') != std::string::npos
+        || hasScheme(*decoded) || decoded->starts_with("//"))
+        return std::nullopt;
+    const bool fromRoot = decoded->front() == '/';
+    std::vector<std::string> segments;
+    auto push = [&](std::string_view joined) {
+        for (const auto& segment : base::split(joined, "/")) {
+            if (segment.empty() || segment == ".")
+                continue;
+            if (segment == "..") {
+                // The root's parent is the root, as a URL's path never climbs above it.
+                if (!segments.empty())
+                    segments.pop_back();
+                continue;
+            }
+            segments.push_back(segment);
+        }
+    };
+    if (!fromRoot)
+        push(baseDirectory);
+    push(*decoded);
+    if (segments.empty())
+        return std::nullopt;
+    return base::join(segments, "/");
+}
+
 std::string directoryOf(std::string_view bookRelativePath)
 {
     auto slash = bookRelativePath.rfind('/');

@@ -21,10 +21,22 @@ std::string PagePictures::key(const lectoro::EPUBPicture& picture)
 {
     if (picture.drawing)
         return "\n\n" + std::to_string(picture.drawing->identity);
+    // A data: URL's picture by its bytes' digest and length: the same picture named twice
+    // is decoded once.
+    if (picture.data)
+        return "\n\n\n" + std::to_string(std::hash<std::string> {}(*picture.data)) + '\n' + std::to_string(picture.data->size());
     return picture.folder + '\n' + picture.name;
 }
 
 namespace {
+
+// A picture's file by the one path rule, or a data: URL's bytes, within the still-picture
+// limits.
+base::Result<media::StillImageFile> readPicture(
+    const std::string& folder, const std::string& name, const std::shared_ptr<const std::string>& data)
+{
+    return data ? media::inspectStillImage(*data) : media::readStillImageInFolder(folder, name);
+}
 
 // A drawing's shapes with its pictures at their places, each picture read by the one path
 // rule and the still-picture limits and drawn between the shapes before it and those after
@@ -57,8 +69,8 @@ std::shared_ptr<const print::DecodedPicture> decodeDrawing(const lectoro::EPUBDr
     for (const auto& placed : drawing.pictures) {
         const auto& picture = placed.picture;
         const media::StillImageFile* file = nullptr;
-        if (!picture.name.empty()) {
-            files.push_back(media::readStillImageInFolder(picture.folder, picture.name));
+        if (picture.data || !picture.name.empty()) {
+            files.push_back(readPicture(picture.folder, picture.name, picture.data));
             file = files.back().ok() ? &files.back().value() : nullptr;
         }
         parts.push_back({ file, { placed.x, placed.y, placed.width, placed.height }, placed.transform,
@@ -98,7 +110,7 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
         auto held = m_shared->entries.find(name);
         if (held != m_shared->entries.end() && !asksForMore(held->second, picture, shownPixels))
             return;
-        if ((picture.name.empty() && !picture.drawing) || picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
+        if ((picture.name.empty() && !picture.drawing && !picture.data) || picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
             // Nothing the book holds, or a header that could not be read: its alt stands in.
             m_shared->entries[name] = Entry { State::Failed, nullptr, {} };
             return;
@@ -110,12 +122,12 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
         m_shared->tokens[name] = token;
     }
     m_decoding.async(*m_queue,
-        [shared = m_shared, name, token, folder = picture.folder, file = picture.name, drawing = picture.drawing, shownPixels,
-            done = std::move(done)] {
+        [shared = m_shared, name, token, folder = picture.folder, file = picture.name, data = picture.data,
+            drawing = picture.drawing, shownPixels, done = std::move(done)] {
             std::shared_ptr<const print::DecodedPicture> decoded;
             if (drawing)
                 decoded = decodeDrawing(*drawing, shownPixels);
-            else if (auto read = media::readStillImageInFolder(folder, file); read.ok())
+            else if (auto read = readPicture(folder, file, data); read.ok())
                 decoded = print::DecodedPicture::decode(read.value(), shownPixels);
             {
                 std::lock_guard lock(shared->mutex);
