@@ -23,7 +23,7 @@ namespace {
 
 class PictureKindsJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {};
 
-bool nearColour(std::array<int, 3> got, std::array<int, 3> want)
+bool nearPictureColour(std::array<int, 3> got, std::array<int, 3> want)
 {
     for (size_t index = 0; index < 3; ++index)
         if (std::abs(got[index] - want[index]) > 8)
@@ -76,7 +76,7 @@ TEST_P(PictureKindsJourney, EveryPictureOfTheBookIsDrawn)
                 const ui::Rect seen = box.rect.intersection({ {}, pageSize });
                 const auto colour = companiontest::paintedAt(*renderer, page.fileIndex,
                     { seen.midX() * onScreen.width / pageSize.width, seen.midY() * onScreen.height / pageSize.height });
-                drawn[alt] = nearColour(colour, wanted->second);
+                drawn[alt] = nearPictureColour(colour, wanted->second);
                 EXPECT_TRUE(drawn[alt]) << alt << ": " << colour[0] << "," << colour[1] << "," << colour[2];
             }
         }
