@@ -129,7 +129,11 @@ std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::
 
 std::optional<std::string> resolveBookUrl(std::string_view baseDirectory, std::string_view href)
 {
-    auto decoded = base::percentDecode(splitHref(href).path);
+    // The path ends where its query starts, as the fragment does ("?" in a file's name is
+    // written %3F).
+    std::string path = splitHref(href).path;
+    path.resize(std::min(path.size(), path.find('?')));
+    auto decoded = base::percentDecode(path);
     if (!decoded || decoded->empty() || decoded->find('\\') != std::string::npos || decoded->find('\0') != std::string::npos
         || hasScheme(*decoded) || decoded->starts_with("//"))
         return std::nullopt;
