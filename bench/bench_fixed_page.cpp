@@ -61,7 +61,7 @@ const Page& page()
         companion::XhtmlResources resources;
         resources.styleSheet = [&](std::string_view) -> std::optional<std::string> { return page.source.styleSheets.at("OEBPS/page.css"); };
         resources.picture = [](std::string_view href) {
-            return companion::XhtmlPictureFile { "/book", "OEBPS/" + std::string(href), 600, 400 };
+            return companion::XhtmlPictureFile { "/book", "OEBPS/" + std::string(href), 600, 400, nullptr, false };
         };
         auto text = companion::extractXhtmlText(page.source.document, resources);
         page.content.text = text.text;

@@ -1,5 +1,6 @@
-// Reads the input as a picture a book names: its header inspected (a JPEG's markers, a PNG's
-// header, an SVG drawing's root), a JPEG or PNG decoded row by row at its size or smaller, and
+// Reads the input as a picture a book names: its header inspected (a JPEG's markers, a PNG's,
+// GIF's or WebP's header, an SVG drawing's root), a JPEG, PNG, GIF (its first frame) or WebP
+// decoded row by row at its size or smaller, and
 // a JPEG decoded, whole or reduced by halves (the input's length picks how many).
 //
 // Either may fail, never crash or read past the input. A picture that decodes keeps its
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         && (file->width < 1 || file->height < 1 || file->width > limits.maxImageSide || file->height > limits.maxImageSide
             || int64_t { file->width } * file->height > limits.maxImagePixels || file->bytes != bytes))
         std::abort();
-    // A JPEG or PNG decoded row by row at its own size or smaller (the input's length picks
+    // A JPEG, PNG, GIF or WebP decoded at its own size or smaller (the input's length picks
     // how much): exactly that size, every pixel premultiplied (no colour past its alpha), a
     // JPEG's and an opaque PNG's opaque.
     if (file.ok() && file->format != media::StillImageFormat::Svg) {

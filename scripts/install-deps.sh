@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-tidy libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libutf8proc-dev libsqlite3-dev
-  fonts-open-sans fonts-dejavu fonts-noto-core fonts-noto-cjk libcairo2-dev libfreetype-dev libharfbuzz-dev libxml2-dev librsvg2-dev liblitehtml-dev poppler-utils zlib1g-dev libpng-dev
+  fonts-open-sans fonts-dejavu fonts-noto-core fonts-noto-cjk libcairo2-dev libfreetype-dev libharfbuzz-dev libxml2-dev librsvg2-dev liblitehtml-dev poppler-utils zlib1g-dev libpng-dev libgif-dev libwebp-dev
   fonts-material-design-icons-iconfont python3-fonttools
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libjpeg62-turbo-dev libespeak-ng-dev espeak-ng-data
   chromium

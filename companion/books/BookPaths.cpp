@@ -127,6 +127,39 @@ std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::
     return base::join(segments, "/");
 }
 
+std::optional<std::string> resolveBookUrl(std::string_view baseDirectory, std::string_view href)
+{
+    // The path ends where its query starts, as the fragment does ("?" in a file's name is
+    // written %3F).
+    std::string path = splitHref(href).path;
+    path.resize(std::min(path.size(), path.find('?')));
+    auto decoded = base::percentDecode(path);
+    if (!decoded || decoded->empty() || decoded->find('\\') != std::string::npos || decoded->find('\0') != std::string::npos
+        || hasScheme(*decoded) || decoded->starts_with("//"))
+        return std::nullopt;
+    const bool fromRoot = decoded->front() == '/';
+    std::vector<std::string> segments;
+    auto push = [&](std::string_view joined) {
+        for (const auto& segment : base::split(joined, "/")) {
+            if (segment.empty() || segment == ".")
+                continue;
+            if (segment == "..") {
+                // The root's parent is the root, as a URL's path never climbs above it.
+                if (!segments.empty())
+                    segments.pop_back();
+                continue;
+            }
+            segments.push_back(segment);
+        }
+    };
+    if (!fromRoot)
+        push(baseDirectory);
+    push(*decoded);
+    if (segments.empty())
+        return std::nullopt;
+    return base::join(segments, "/");
+}
+
 std::string directoryOf(std::string_view bookRelativePath)
 {
     auto slash = bookRelativePath.rfind('/');

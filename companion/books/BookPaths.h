@@ -32,6 +32,14 @@ HrefParts splitHref(std::string_view href);
 // book folder. Null for an unsafe or empty href.
 std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::string_view href);
 
+// A picture's URL as a chapter or its style sheet writes it, resolved as URL parsing resolves
+// it inside the book's container: a ".." at the book's root stays there, and a "/" before the
+// path starts at that root. Both still name a place inside the book, which the one path rule
+// then opens (or refuses, for a link that leads out); a query and a fragment are left off.
+// Null for what names nothing the book can hold: an empty path, a scheme (data: URLs are read
+// by media::readStillImageDataUrl), a back-slash or a NUL, or "//" (a host).
+std::optional<std::string> resolveBookUrl(std::string_view baseDirectory, std::string_view href);
+
 // The folder part of a book-relative path ("OEBPS/text/ch1.xhtml" gives "OEBPS/text").
 std::string directoryOf(std::string_view bookRelativePath);
 

@@ -55,19 +55,58 @@ std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id)
 {
     std::unordered_set<std::string> seen;
     std::string current = id;
+    // A scripted document is shown when nothing along its chain stands in for it: the reader
+    // runs no book's scripts, so the fallback its package gives is what it would show.
+    std::optional<std::string> scripted;
     while (seen.insert(current).second) {
         auto found = m_manifestIndex.find(current);
         if (found == m_manifestIndex.end())
-            return std::nullopt;
+            return scripted;
         const ManifestItem& item = m_manifest[found->second];
-        if (showsAsChapter(item))
-            return current;
+        if (showsAsChapter(item)) {
+            if (item.fallback.empty() || !hasToken(item.properties, "scripted"))
+                return current;
+            if (!scripted)
+                scripted = current;
+        }
         if (item.fallback.empty())
-            return std::nullopt;
+            return scripted;
         current = item.fallback;
     }
     // A chain that comes back to an item it passed leads nowhere.
-    return std::nullopt;
+    return scripted;
+}
+
+namespace {
+
+// The picture types every reading system draws.
+bool isCorePictureType(std::string_view mediaType)
+{
+    return mediaType == "image/jpeg" || mediaType == "image/png" || mediaType == "image/gif" || mediaType == "image/webp"
+        || mediaType == "image/svg+xml";
+}
+
+} // namespace
+
+std::unordered_map<std::string, std::string> EpubReader::pictureFallbacks() const
+{
+    std::unordered_map<std::string, std::string> fallbacks;
+    for (const ManifestItem& item : m_manifest) {
+        if (!item.local() || item.fallback.empty() || isCorePictureType(item.mediaType) || isContentDocument(item.mediaType, item.path))
+            continue;
+        std::unordered_set<std::string_view> seen { item.id };
+        for (auto next = m_manifestIndex.find(item.fallback); next != m_manifestIndex.end();) {
+            const ManifestItem& candidate = m_manifest[next->second];
+            if (!seen.insert(candidate.id).second)
+                break;
+            if (candidate.local() && isCorePictureType(candidate.mediaType)) {
+                fallbacks.emplace(item.path, candidate.path);
+                break;
+            }
+            next = m_manifestIndex.find(candidate.fallback);
+        }
+    }
+    return fallbacks;
 }
 
 void EpubReader::noteSkippedSpineItem(const std::string& id)
@@ -252,8 +291,14 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
         m_manifestIndex[entry.id] = m_manifest.size();
         m_manifest.push_back(std::move(entry));
     }
-    if (auto cover = m_manifestIndex.find(coverID); cover != m_manifestIndex.end() && m_manifest[cover->second].local())
-        m_book->coverImageName = relativeTo(m_packageDirectory, m_manifest[cover->second].path);
+    auto fallbacks = pictureFallbacks();
+    if (auto cover = m_manifestIndex.find(coverID); cover != m_manifestIndex.end() && m_manifest[cover->second].local()) {
+        // A cover of a type no reader draws shows as its fallback does.
+        const std::string& path = m_manifest[cover->second].path;
+        const auto shown = fallbacks.find(path);
+        m_book->coverImageName = relativeTo(m_packageDirectory, shown == fallbacks.end() ? path : shown->second);
+    }
+    m_state->setPictureFallbacks(std::move(fallbacks));
 
     auto spine = child(package, "spine");
     m_ncxID = spine.attribute("toc").value();

@@ -138,9 +138,11 @@ base::Result<std::string> EpubLoadState::readFile(const std::string& path)
     return content;
 }
 
-XhtmlPictureFile EpubLoadState::pictureAt(const std::string& bookPath)
+XhtmlPictureFile EpubLoadState::pictureAt(const std::string& named)
 {
     XhtmlPictureFile file;
+    auto fallback = m_pictureFallbacks.find(named);
+    const std::string& bookPath = fallback == m_pictureFallbacks.end() ? named : fallback->second;
     // Its header only, by the one path rule: the pixels are decoded when its page is
     // shown, off the main thread.
     auto picture = media::probeStillImageInFolder(folder, bookPath);
@@ -156,8 +158,33 @@ XhtmlPictureFile EpubLoadState::pictureAt(const std::string& bookPath)
     if (picture.ok()) {
         file.width = picture.value().width;
         file.height = picture.value().height;
+        file.shapeOnly = picture.value().shapeOnly;
     }
     return file;
+}
+
+XhtmlPictureFile EpubLoadState::pictureNamed(const std::string& directory, std::string_view href, std::string* keptAs)
+{
+    if (media::isDataUrl(href)) {
+        XhtmlPictureFile file;
+        // The URL itself is its name: a fixed page's engine finds it again by it.
+        if (keptAs)
+            *keptAs = std::string(href);
+        auto picture = media::readStillImageDataUrl(href);
+        if (!picture.ok())
+            return file;
+        file.width = picture.value().width;
+        file.height = picture.value().height;
+        file.shapeOnly = picture.value().shapeOnly;
+        file.data = std::make_shared<const std::string>(std::move(picture.value().bytes));
+        return file;
+    }
+    auto resolved = resolveBookUrl(directory, href);
+    if (!resolved)
+        return {};
+    if (keptAs)
+        *keptAs = *resolved;
+    return pictureAt(*resolved);
 }
 
 XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath, lectoro::EPUBFixedPageSource* kept)
@@ -176,12 +203,10 @@ XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath, lector
         return std::optional<std::string>(std::move(css.value()));
     };
     resources.picture = [this, directory, kept](std::string_view href) {
-        auto resolved = resolveBookPath(directory, href);
-        if (!resolved)
-            return XhtmlPictureFile {};
-        auto file = pictureAt(*resolved);
-        if (kept)
-            keepPicture(*kept, *resolved, file);
+        std::string keptAs;
+        auto file = pictureNamed(directory, href, &keptAs);
+        if (kept && !keptAs.empty())
+            keepPicture(*kept, keptAs, file);
         return file;
     };
     return resources;
@@ -189,11 +214,12 @@ XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath, lector
 
 void EpubLoadState::keepPicture(lectoro::EPUBFixedPageSource& kept, const std::string& bookPath, const XhtmlPictureFile& file)
 {
-    if (file.name.empty())
+    if (file.name.empty() && !file.data)
         return;
     lectoro::EPUBPicture picture;
     picture.folder = file.folder;
     picture.name = file.name;
+    picture.data = file.data;
     picture.pixelWidth = file.width;
     picture.pixelHeight = file.height;
     kept.pictures[bookPath] = std::move(picture);
@@ -237,7 +263,7 @@ void EpubLoadState::keepBackgrounds(lectoro::EPUBFixedPageSource& kept)
     for (const auto& [directory, href] : named) {
         if (kept.pictures.size() >= maxBackgrounds)
             break;
-        auto resolved = resolveBookPath(directory, href);
+        auto resolved = resolveBookUrl(directory, href);
         if (resolved && !kept.pictures.contains(*resolved))
             keepPicture(kept, *resolved, pictureAt(*resolved));
     }

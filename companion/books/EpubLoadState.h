@@ -40,6 +40,11 @@ public:
     void lookAtChapterFiles(const std::vector<std::string>& paths);
     Parsed parseChapter(const std::string& path);
 
+    // The pictures shown instead of others, by book path: a manifest item whose type no
+    // reader draws, in place of the first item along its fallback chain of a type drawn.
+    // Set once the package is read, before any chapter is parsed.
+    void setPictureFallbacks(std::unordered_map<std::string, std::string> fallbacks) { m_pictureFallbacks = std::move(fallbacks); }
+
     const std::string folder;
     const BookBudget budget;
     BookLoadCounters counters;
@@ -50,8 +55,12 @@ private:
     // pictures' sizes probed from their headers (never decoded here).
     // A fixed page's source (`kept`, when given) keeps the sheets and pictures as read.
     XhtmlResources resourcesOf(const std::string& chapterPath, lectoro::EPUBFixedPageSource* kept = nullptr);
-    // A picture's file found by its path in the book, its header probed.
+    // A picture's file found by its path in the book (or its manifest fallback's), its header
+    // probed.
     XhtmlPictureFile pictureAt(const std::string& bookPath);
+    // A picture a chapter names by `href` from `directory`: a data: URL's bytes, or the file
+    // its URL resolves to inside the book (resolveBookUrl), with the path it is kept by.
+    XhtmlPictureFile pictureNamed(const std::string& directory, std::string_view href, std::string* keptAs = nullptr);
     static void keepPicture(lectoro::EPUBFixedPageSource&, const std::string& bookPath, const XhtmlPictureFile&);
     // The pictures a fixed page's style names as backgrounds, found and probed.
     void keepBackgrounds(lectoro::EPUBFixedPageSource&);
@@ -65,6 +74,7 @@ private:
     std::unordered_map<std::string, bool> m_markup;
     // Every chapter file parsed, or being parsed by one thread, so far.
     std::unordered_map<std::string, std::shared_future<Parsed>> m_parsed;
+    std::unordered_map<std::string, std::string> m_pictureFallbacks;
 };
 
 } // namespace companion

@@ -106,6 +106,9 @@ private:
     // The manifest id of the content document shown for a spine item: the item itself, or
     // the first content document along its fallback chain; absent when there is none.
     std::optional<std::string> contentDocumentFor(const std::string& id);
+    // Each manifest picture of a type no reader draws that has a fallback chain reaching one
+    // of a type drawn, by its path: that one's path (the chains walked once, cycles left).
+    std::unordered_map<std::string, std::string> pictureFallbacks() const;
     void lookAtSpineFiles(const pugi::xml_node& spine, size_t maxSpineItems);
     void noteSkippedSpineItem(const std::string& id);
     // Logs and keeps one line about a spine item left out; `unsafe` when it leads out of the

@@ -269,6 +269,7 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
             XhtmlPictureFile file = resources.picture(href);
             placed.picture.folder = std::move(file.folder);
             placed.picture.name = std::move(file.name);
+            placed.picture.data = std::move(file.data);
             placed.picture.pixelWidth = file.width;
             placed.picture.pixelHeight = file.height;
         }
@@ -312,7 +313,8 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
     // The markup's digest folded with the pictures' names, without a second copy of the markup.
     std::string named;
     for (const auto& placed : drawing->pictures)
-        named += '\n' + placed.picture.folder + '\n' + placed.picture.name;
+        named += '\n' + placed.picture.folder + '\n' + placed.picture.name + '\n'
+            + (placed.picture.data ? std::to_string(std::hash<std::string> {}(*placed.picture.data)) : std::string());
     const size_t markupDigest = std::hash<std::string> {}(drawing->markup);
     drawing->identity = markupDigest ^ (std::hash<std::string> {}(named) + 0x9e3779b97f4a7c15ULL + (markupDigest << 6) + (markupDigest >> 2));
     lectoro::EPUBPicture picture;

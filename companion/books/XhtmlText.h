@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,11 @@ struct XhtmlPictureFile {
     // 0 when the file's header cannot be read as a picture's within the limits.
     int width = 0;
     int height = 0;
+    // A picture held in a data: URL: its bytes (folder and name are then empty).
+    std::shared_ptr<const std::string> data;
+    // An SVG drawing that gives only a viewBox: width and height are its shape, not a size
+    // (media::StillImageFile::shapeOnly).
+    bool shapeOnly = false;
 };
 
 // The files a chapter names, found by the book's reader (inside the book, within its

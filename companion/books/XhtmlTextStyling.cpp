@@ -421,8 +421,12 @@ void XhtmlTextBuilder::appendPicture(
         XhtmlPictureFile file = m_resources->picture(href);
         picture.folder = std::move(file.folder);
         picture.name = std::move(file.name);
+        picture.data = std::move(file.data);
         picture.pixelWidth = file.width;
         picture.pixelHeight = file.height;
+        // A drawing with only a shape, given no size here, is as wide as its column.
+        if (file.shapeOnly && !inSvg && picture.width <= 0 && picture.height <= 0 && picture.widthPercent <= 0)
+            picture.widthPercent = 100;
     }
     placePicture(std::move(picture), css);
 }
@@ -439,6 +443,10 @@ bool XhtmlTextBuilder::appendSvgDrawing(const pugi::xml_node& svg, const CssStyl
     drawing->width = 0;
     drawing->height = 0;
     sizePicture(*drawing, svg, css, box.given() ? &box : nullptr);
+    // An svg that gives no size of its own is as wide as its column, in its viewBox's shape.
+    if (!box.given() && drawing->width <= 0 && drawing->height <= 0 && drawing->widthPercent <= 0
+        && viewBoxSize(svg.attribute("viewBox").value()))
+        drawing->widthPercent = 100;
     const size_t offset = placePicture(std::move(*drawing), css);
     if (auto id = svg.attribute("id"); id && *id.value())
         m_result.anchors.emplace_back(id.value(), offset);

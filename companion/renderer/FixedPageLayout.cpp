@@ -4,6 +4,7 @@
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/PageEngine.h"
 #include "companion/renderer/TextFaces.h"
+#include "platform/media/StillImage.h"
 #include "platform/base/Scripts.h"
 #include "platform/base/SharedLibrary.h"
 #include "platform/base/Strings.h"
@@ -88,7 +89,10 @@ public:
     pageengine::Picture picture(std::string_view source, std::string_view baseUrl) noexcept override
     {
         try {
-            auto resolved = resolveBookPath(baseDirectory(baseUrl), source);
+            // As the chapter's reader kept it: a data: URL by itself, a file by its URL
+            // resolved inside the book.
+            auto resolved = media::isDataUrl(source) ? std::optional<std::string>(source)
+                                                     : resolveBookUrl(baseDirectory(baseUrl), source);
             if (!resolved)
                 return {};
             auto found = m_source.pictures.find(*resolved);
@@ -261,8 +265,20 @@ std::optional<FixedPagePlacement> layOutFixedPage(
         placement.words.push_back({ word.byteStart, word.byteEnd, rectOf(word.box), static_cast<double>(word.fontSize),
             word.bold, word.italic, colorOf(word.color), word.painted });
     placement.pictures.reserve(answer.pictures.size());
-    for (const auto& picture : answer.pictures)
-        placement.pictures.push_back({ picture.index, rectOf(picture.box), picture.painted });
+    for (const auto& picture : answer.pictures) {
+        ui::Rect box = rectOf(picture.box);
+        // A picture the book lacks (or that is refused) has no size of its own: where the
+        // page gives it none, it takes the room of its alt text, as a browser shows it.
+        const std::string& alt = picture.index < content.pictures.size() ? content.pictures[picture.index].alt : std::string();
+        if ((box.size.width <= 0 || box.size.height <= 0) && !alt.empty()) {
+            const GlyphAdvances& face = glyphAdvances(textFace(false, false), 16);
+            if (box.size.width <= 0)
+                box.size.width = std::min(face.widthOf(alt) + 8, std::max(0.0, viewport.width - box.minX()));
+            if (box.size.height <= 0)
+                box.size.height = ui::TextMetrics::lineHeight(face.font());
+        }
+        placement.pictures.push_back({ picture.index, box, picture.painted });
+    }
     // Where a fill or a border lies, its corners and its turn.
     auto placeBox = [](auto& placed, const auto& read) {
         placed.rect = rectOf(read.box);

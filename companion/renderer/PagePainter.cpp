@@ -500,7 +500,7 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     auto drawPictureBox = [&](const PageTextLayout::PictureBox& box) {
         const auto& picture = layout->style().pictures[box.picture];
         auto decoded = pictures ? pictures->find(picture) : std::nullopt;
-        if ((!picture.name.empty() || picture.drawing) && (!decoded || decoded->state == PagePictures::State::Decoding))
+        if ((!picture.name.empty() || picture.drawing || picture.data) && (!decoded || decoded->state == PagePictures::State::Decoding))
             return;
         // A fixed page's CSS gives the picture's box, which it fills as a browser does; a
         // flowing book that gives both a width and a height has the picture take that shape,

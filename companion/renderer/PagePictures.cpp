@@ -22,10 +22,22 @@ std::string PagePictures::key(const lectoro::EPUBPicture& picture)
 {
     if (picture.drawing)
         return "\n\n" + std::to_string(picture.drawing->identity);
+    // A data: URL's picture by its bytes' digest and length: the same picture named twice
+    // is decoded once.
+    if (picture.data)
+        return "\n\n\n" + std::to_string(std::hash<std::string> {}(*picture.data)) + '\n' + std::to_string(picture.data->size());
     return picture.folder + '\n' + picture.name;
 }
 
 namespace {
+
+// A picture's file by the one path rule, or a data: URL's bytes, within the still-picture
+// limits.
+base::Result<media::StillImageFile> readPicture(
+    const std::string& folder, const std::string& name, const std::shared_ptr<const std::string>& data)
+{
+    return data ? media::inspectStillImage(*data) : media::readStillImageInFolder(folder, name);
+}
 
 // A drawing's shapes with its pictures at their places, each picture read by the one path
 // rule and the still-picture limits and drawn between the shapes before it and those after
@@ -58,8 +70,8 @@ std::shared_ptr<const print::DecodedPicture> decodeDrawing(const lectoro::EPUBDr
     for (const auto& placed : drawing.pictures) {
         const auto& picture = placed.picture;
         const media::StillImageFile* file = nullptr;
-        if (!picture.name.empty()) {
-            files.push_back(media::readStillImageInFolder(picture.folder, picture.name));
+        if (picture.data || !picture.name.empty()) {
+            files.push_back(readPicture(picture.folder, picture.name, picture.data));
             file = files.back().ok() ? &files.back().value() : nullptr;
         }
         parts.push_back({ file, { placed.x, placed.y, placed.width, placed.height }, placed.transform,
@@ -109,10 +121,10 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
         auto held = m_shared->entries.find(name);
         if (held != m_shared->entries.end() && !asksForMore(held->second, picture, shownPixels))
             return;
-        if ((picture.name.empty() && !picture.drawing) || picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
+        if ((picture.name.empty() && !picture.drawing && !picture.data) || picture.pixelWidth <= 0 || picture.pixelHeight <= 0) {
             // Nothing the book holds, or a header that could not be read: its alt stands in.
             m_shared->entries[name] = Entry { State::Failed, nullptr, {} };
-            logMissingPicture(picture, picture.name.empty() && !picture.drawing ? "the book holds no such file"
+            logMissingPicture(picture, picture.name.empty() && !picture.drawing && !picture.data ? "the book holds no such file"
                                                                                   : "its header could not be read");
             return;
         }
@@ -128,7 +140,7 @@ void PagePictures::request(const lectoro::EPUBPicture& picture, const ui::Size& 
             std::string why = "it could not be decoded";
             if (picture.drawing) {
                 decoded = decodeDrawing(*picture.drawing, shownPixels);
-            } else if (auto read = media::readStillImageInFolder(picture.folder, picture.name); read.ok()) {
+            } else if (auto read = readPicture(picture.folder, picture.name, picture.data); read.ok()) {
                 decoded = print::DecodedPicture::decode(read.value(), shownPixels);
             } else {
                 why = read.error().localizedDescription();

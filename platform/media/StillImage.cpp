@@ -6,6 +6,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaFile.h"
 #include "platform/media/StillImageJpeg.h"
+#include "platform/media/StillImageRows.h"
 #include "platform/media/StillImageSvg.h"
 
 #include <algorithm>
@@ -55,7 +56,9 @@ base::Error cutShort()
     return mediaError(errorFileFailedToParse, "The picture is cut short");
 }
 
-base::Result<void> checkSize(uint64_t width, uint64_t height, const AssetLimits& limits)
+} // namespace
+
+base::Result<void> detail::checkPictureSize(uint64_t width, uint64_t height, const AssetLimits& limits)
 {
     if (width == 0 || height == 0)
         return damaged("it declares no size");
@@ -69,6 +72,13 @@ base::Result<void> checkSize(uint64_t width, uint64_t height, const AssetLimits&
             "The picture holds " + std::to_string(width * height) + " pixels, more than "
                 + std::to_string(limits.maxImagePixels) + " (maxImagePixels)");
     return {};
+}
+
+namespace {
+
+base::Result<void> checkSize(uint64_t width, uint64_t height, const AssetLimits& limits)
+{
+    return detail::checkPictureSize(width, height, limits);
 }
 
 // The colour transform an Adobe segment names (0: CMYK, 1: YCbCr, 2: YCCK); -1 for a segment
@@ -254,14 +264,43 @@ base::Result<StillImageFile> inspectPng(std::string bytes, const AssetLimits& li
 }
 
 // A drawing's declared size, rounded up to whole pixels, is held to the limits as any
-// picture's: it is the size the drawing is rendered at unless it is shown smaller.
+// picture's: it is the size the drawing is rendered at unless it is shown smaller. A drawing
+// that declares only a viewBox has a shape, not a size: its box's numbers are user units, often
+// tens of thousands of them, and it is rendered at the size it is shown; the shape is scaled
+// down within the limits rather than taken for a raster past them.
 base::Result<StillImageFile> inspectSvg(std::string bytes, const AssetLimits& limits)
 {
     auto declared = detail::svgSize(bytes);
     if (!declared.ok())
         return declared.error();
-    const auto side = [](double length) { return static_cast<uint64_t>(std::max(1.0, std::ceil(length))); };
-    return sizedFile(StillImageFormat::Svg, side(declared->width), side(declared->height), std::move(bytes), limits);
+    double width = declared->width, height = declared->height;
+    if (declared->shapeOnly) {
+        const double side = std::max(limits.maxImageSide, 1);
+        const double pixels = static_cast<double>(std::max<int64_t>(limits.maxImagePixels, 1));
+        const double fit = std::min({ 1.0, side / width, side / height, std::sqrt(pixels / (width * height)) });
+        // Down to whole pixels when scaled, so the sides rounded stay within the limits.
+        if (fit < 1) {
+            width = std::floor(width * fit);
+            height = std::floor(height * fit);
+        }
+    }
+    const auto whole = [](double length) { return static_cast<uint64_t>(std::max(1.0, std::ceil(length))); };
+    auto file = sizedFile(StillImageFormat::Svg, whole(width), whole(height), std::move(bytes), limits);
+    if (file.ok())
+        file->shapeOnly = declared->shapeOnly;
+    return file;
+}
+
+// A GIF's or a WebP's header: its size, checked against the limits; cut short while the bytes
+// end before it.
+base::Result<StillImageFile> inspectDeclared(StillImageFormat format, base::Result<std::optional<detail::DeclaredSize>> declared,
+    std::string bytes, const AssetLimits& limits)
+{
+    if (!declared.ok())
+        return declared.error();
+    if (!declared.value())
+        return cutShort();
+    return sizedFile(format, declared.value()->width, declared.value()->height, std::move(bytes), limits);
 }
 
 // The JPEG decoder scales its 8x8 blocks down to 4x4, 2x2 or 1x1 at most.
@@ -273,6 +312,14 @@ base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLim
 {
     if (std::string_view(bytes).substr(0, pngSignature.size()) == pngSignature)
         return inspectPng(std::move(bytes), limits);
+    if (detail::looksLikeGif(bytes)) {
+        auto declared = detail::gifDeclaredSize(bytes);
+        return inspectDeclared(StillImageFormat::Gif, std::move(declared), std::move(bytes), limits);
+    }
+    if (detail::looksLikeWebp(bytes)) {
+        auto declared = detail::webpDeclaredSize(bytes);
+        return inspectDeclared(StillImageFormat::Webp, std::move(declared), std::move(bytes), limits);
+    }
     if (detail::looksLikeSvg(bytes))
         return inspectSvg(std::move(bytes), limits);
     auto markers = walkJpeg(bytes, false, limits);
@@ -493,7 +540,16 @@ base::Result<void> checkStillImage(const std::string& path, const AssetLimits& l
         return file.error();
     if (file->format == StillImageFormat::Svg)
         return mediaError(errorFileFormatNotRecognized, "An SVG drawing is not checked ahead of its drawing: " + path, path);
-    auto whole = file->format == StillImageFormat::Png
+    // A GIF or a WebP is decoded as it would be shown, at a size of a few pixels.
+    std::vector<uint32_t> small;
+    const PictureDestination smallRows = [&small](int width, int height, bool, size_t& rowPixels) {
+        small.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        rowPixels = static_cast<size_t>(width);
+        return small.data();
+    };
+    const bool gifOrWebp = file->format == StillImageFormat::Gif || file->format == StillImageFormat::Webp;
+    auto whole = gifOrWebp ? decodeStillImageInto(file.value(), heldPictureSize(file->width, file->height, 8, 8), smallRows, limits)
+        : file->format == StillImageFormat::Png
         ? walkPngChunks(file->bytes)
         : decodeJpegInto(
               file->bytes,
@@ -628,6 +684,10 @@ base::Result<void> decodeStillImageInto(
         size = { file.width, file.height };
     if (file.format == StillImageFormat::Png)
         return detail::decodePngInto(file.bytes, size, destination, limits);
+    if (file.format == StillImageFormat::Gif)
+        return detail::decodeGifInto(file.bytes, size, destination, limits);
+    if (file.format == StillImageFormat::Webp)
+        return detail::decodeWebpInto(file.bytes, size, destination, limits);
     const JpegDestination opaque = [&](int width, int height, size_t& rowPixels) {
         return destination(width, height, true, rowPixels);
     };

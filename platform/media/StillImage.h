@@ -1,6 +1,7 @@
 #pragma once
 
-// Pictures a book names (JPEG, PNG and SVG files), read for painting. Every file is hostile: it is
+// Pictures a book names (JPEG, PNG, GIF, WebP and SVG files, or the bytes of a data: URL),
+// read for painting. Every file is hostile: it is
 // read through the layer's own open (a regular file, up to maxBytesReadPerFile), its declared
 // size is checked against maxImageSide and maxImagePixels before a pixel is allocated, and a
 // JPEG is decoded only when its markers are whole from the start of the image to its end, so a
@@ -14,7 +15,9 @@
 // meets in the image data is an error, where libjpeg would fill in grey and carry on. 12-bit
 // pictures go to FFmpeg's JPEG decoder (FFmpegLibrary.h), loaded when the first one is decoded.
 // A photo is shown the way its camera's orientation tag says (the first Exif segment before
-// the frame header), turned or mirrored upright as it is decoded.
+// the frame header), turned or mirrored upright as it is decoded. A GIF shows its first frame
+// (libgif, StillImageGif.cpp) and a WebP its only or first frame (libwebp, StillImageWebp.cpp),
+// each decoded whole within the same limits and then brought down by area as a PNG is.
 
 #include "platform/base/Error.h"
 #include "platform/base/PictureOrientation.h"
@@ -29,7 +32,7 @@
 
 namespace media {
 
-enum class StillImageFormat { Jpeg, Png, Svg };
+enum class StillImageFormat { Jpeg, Png, Svg, Gif, Webp };
 
 // A picture file's bytes, its format and the size in pixels it shows at: the size its header
 // declares, sides swapped when its orientation turns it a quarter.
@@ -40,6 +43,10 @@ struct StillImageFile {
     base::PictureOrientation orientation = base::PictureOrientation::Up;
     // A JPEG's bits a sample (8 or 12).
     int bits = 8;
+    // An SVG drawing that writes no width or height of its own, only a viewBox: `width` and
+    // `height` are its shape (the viewBox's, scaled down within the limits when its numbers
+    // pass them), not a size. It is shown as large as the room it is given.
+    bool shapeOnly = false;
     std::string bytes;
 };
 
@@ -52,7 +59,7 @@ struct StillImage {
 };
 
 // The format and declared size of a picture's bytes, checked against the limits. Errors:
-// errorFileFormatNotRecognized for bytes that are not JPEG, PNG or SVG, errorFileFailedToParse
+// errorFileFormatNotRecognized for bytes that are not JPEG, PNG, GIF, WebP or SVG, errorFileFailedToParse
 // for a header that is cut short, damaged or declares a size past a limit (the error names it).
 base::Result<StillImageFile> inspectStillImage(std::string bytes, const AssetLimits& = {});
 
@@ -66,9 +73,18 @@ base::Result<StillImageFile> readStillImage(const std::string& path, const Asset
 base::Result<StillImageFile> readStillImageInFolder(
     const std::string& folder, const std::string& name, const AssetLimits& = {});
 
+// Whether `url` is a data: URL (the scheme in any case, spaces before it ignored).
+bool isDataUrl(std::string_view url);
+// The picture a data: URL holds ("data:[type][;base64],bytes", the bytes percent-encoded or
+// in base64), inspected as inspectStillImage() does; its type is not believed, its bytes are.
+// Errors: errorFileFormatNotRecognized for what is no data: URL, errorFileFailedToParse for a
+// URL without its comma, bytes that do not decode, or more of them than maxBytesReadPerFile
+// (counted before they are decoded); else as inspectStillImage()'s.
+base::Result<StillImageFile> readStillImageDataUrl(std::string_view url, const AssetLimits& = {});
+
 // What readStillImageInFolder() tells of a picture (its format, size and orientation, checked
-// against the limits) read from as few of its first bytes as tell it: a PNG's header, a JPEG's
-// segments up to its frame header. `bytes` is left empty. For laying a picture out before it
+// against the limits) read from as few of its first bytes as tell it: a PNG's, a GIF's or a
+// WebP's header, a JPEG's segments up to its frame header. `bytes` is left empty. For laying a picture out before it
 // is decoded; a picture whose header passes may still fail to decode.
 base::Result<StillImageFile> probeStillImageInFolder(
     const std::string& folder, const std::string& name, const AssetLimits& = {});
@@ -118,7 +134,7 @@ PixelSize heldPictureSize(int width, int height, double shownWidth, double shown
 // pixel of it is opaque (a JPEG, a PNG with neither alpha nor a transparent colour).
 using PictureDestination = std::function<uint32_t*(int width, int height, bool opaque, size_t& rowPixels)>;
 
-// A JPEG's or a PNG's pixels, upright, at `size` (its own, or smaller on both sides:
+// A JPEG's, PNG's, GIF's or WebP's pixels, upright, at `size` (its own, or smaller on both sides:
 // heldPictureSize()), written as StillImage's pixels into the destination's rows. Smaller
 // than its own, each pixel is the mean of the picture's area it covers, taken as the rows
 // are decoded: a JPEG is first reduced by halves as libjpeg decodes it, a PNG is read row by
@@ -126,7 +142,10 @@ using PictureDestination = std::function<uint32_t*(int width, int height, bool o
 // own size a PNG's pixels are those Cairo's reader gives (palette, grey and 16-bit samples
 // brought to 8-bit RGB, a transparent colour to alpha, gamma left as stored). Errors as
 // decodeJpeg()'s, and errorFileFailedToParse for a PNG cut short or damaged (also where its
-// decoder only warns), errorFileFormatNotRecognized for an SVG drawing.
+// decoder only warns), errorFileFormatNotRecognized for an SVG drawing. A GIF (its first
+// frame, on a clear ground the size of its screen) and a WebP are decoded whole (a WebP
+// reduced as libwebp decodes it) and taken down by area; errorFileFailedToParse for either cut
+// short or damaged.
 base::Result<void> decodeStillImageInto(
     const StillImageFile&, PixelSize size, const PictureDestination&, const AssetLimits& = {});
 

@@ -1,5 +1,7 @@
 #include "platform/media/StillImageRows.h"
 
+#include "platform/media/StillImageJpeg.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -161,6 +163,27 @@ void AreaReduction::emit(int outputRow)
     m_out.finish(outputRow);
     if (!m_passes)
         std::fill(sums, sums + static_cast<size_t>(m_outWidth) * 4, 0.0f);
+}
+
+base::Result<void> deliverPixels(const std::vector<uint32_t>& pixels, int width, int height, bool opaque, PixelSize size,
+    const PictureDestination& destination)
+{
+    if (size.width <= 0 || size.height <= 0 || size.width > width || size.height > height)
+        size = { width, height };
+    auto target = orientedRowsFrom(
+        [&](int shownWidth, int shownHeight, size_t& rowPixels) { return destination(shownWidth, shownHeight, opaque, rowPixels); },
+        base::PictureOrientation::Up, size.width, size.height);
+    if (!target.ok())
+        return target.error();
+    std::optional<AreaReduction> reduction;
+    if (size.width != width || size.height != height)
+        reduction.emplace(width, height, size.width, size.height, target.value());
+    RowSink& rows = reduction ? static_cast<RowSink&>(*reduction) : target.value();
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), width, rows.row(y));
+        rows.finish(y);
+    }
+    return {};
 }
 
 } // namespace media::detail

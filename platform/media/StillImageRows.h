@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -84,5 +85,30 @@ private:
 // A PNG's pixels at `size` (StillImagePng.cpp, libpng): see decodeStillImageInto().
 base::Result<void> decodePngInto(
     std::string_view bytes, PixelSize size, const PictureDestination&, const AssetLimits&);
+
+// A GIF's first frame and a WebP's pixels at `size` (StillImageGif.cpp, StillImageWebp.cpp).
+base::Result<void> decodeGifInto(
+    std::string_view bytes, PixelSize size, const PictureDestination&, const AssetLimits&);
+base::Result<void> decodeWebpInto(
+    std::string_view bytes, PixelSize size, const PictureDestination&, const AssetLimits&);
+
+// A whole picture's pixels (premultiplied ARGB32, `width` a row) written into the destination
+// at `size`, taken down by area when it is smaller.
+base::Result<void> deliverPixels(const std::vector<uint32_t>& pixels, int width, int height, bool opaque,
+    PixelSize size, const PictureDestination&);
+
+// The size a GIF's or WebP's header declares, and a WebP's alpha: nothing while the bytes
+// end before it is told; an error for what is damaged.
+struct DeclaredSize {
+    uint64_t width = 0;
+    uint64_t height = 0;
+};
+base::Result<std::optional<DeclaredSize>> gifDeclaredSize(std::string_view bytes);
+base::Result<std::optional<DeclaredSize>> webpDeclaredSize(std::string_view bytes);
+bool looksLikeGif(std::string_view bytes);
+bool looksLikeWebp(std::string_view bytes);
+
+// Checks a declared size against the limits (StillImage.cpp).
+base::Result<void> checkPictureSize(uint64_t width, uint64_t height, const AssetLimits&);
 
 } // namespace media::detail

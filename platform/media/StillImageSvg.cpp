@@ -99,13 +99,11 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
     if (const size_t colon = name.rfind(':'); colon != std::string_view::npos)
         name.remove_prefix(colon + 1);
     if (name != "svg")
-        return mediaError(errorFileFormatNotRecognized, "The picture is not a JPEG, PNG or SVG");
+        return mediaError(errorFileFormatNotRecognized, "The picture is not a JPEG, PNG, GIF, WebP or SVG");
     std::optional<double> width, height;
-    // The viewBox's sides, both 0 without a usable one (svgViewBoxSize answers positive sides
-    // only). Plain numbers, not an optional pair: gcc's optimiser could not tell the pair was
-    // set wherever it is read, and warned of a read before it.
-    double boxWidth = 0;
-    double boxHeight = 0;
+    // The viewBox's sides, 0 while none reads: kept as two numbers, not an optional pair, so
+    // no path reads a box that was never set.
+    double boxWidth = 0, boxHeight = 0;
     at = nameEnd;
     for (;;) {
         at = skipSpace(bytes, at);
@@ -133,9 +131,9 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
         else if (attribute == "height")
             height = lengthInPixels(value);
         else if (attribute == "viewBox") {
-            const auto sides = svgViewBoxSize(value);
-            boxWidth = sides ? sides->first : 0;
-            boxHeight = sides ? sides->second : 0;
+            const auto box = svgViewBoxSize(value);
+            boxWidth = box ? box->first : 0;
+            boxHeight = box ? box->second : 0;
         }
         at = close + 1;
     }
@@ -151,7 +149,7 @@ base::Result<SvgSize> svgSize(std::string_view bytes)
         const double ratio = boxHeight / boxWidth;
         size = width ? SvgSize { *width, *width * ratio }
             : height ? SvgSize { *height / ratio, *height }
-                     : SvgSize { boxWidth, boxHeight };
+                     : SvgSize { boxWidth, boxHeight, true };
     } else if (width) {
         size.width = *width;
     } else if (height) {

@@ -13,6 +13,9 @@ namespace media::detail {
 struct SvgSize {
     double width = 0;
     double height = 0;
+    // Neither side written in absolute units, only a viewBox: the size is its box's numbers,
+    // a shape rather than a size (the drawing is as large as the room it is given).
+    bool shapeOnly = false;
 };
 
 // Whether the bytes start as markup (after a byte order mark and spaces): they are read as an
@@ -20,7 +23,8 @@ struct SvgSize {
 bool looksLikeSvg(std::string_view bytes);
 
 // The size, in CSS pixels, the root svg element declares: its width and height (in absolute
-// units or none), a missing one from its viewBox, else 300 by 150. Errors:
+// units or none), a missing one from its viewBox, else 300 by 150 (shapeOnly when the
+// viewBox alone gives it). Errors:
 // errorFileFormatNotRecognized for a root that is not svg, errorFileFailedToParse for bytes
 // that end before the root's start tag does (so a reader of the first bytes reads more), a
 // damaged tag, or a width or height of 0 (the drawing shows nothing).

@@ -67,6 +67,9 @@ double Canvas::baselineOf(const ui::Font& font, double top, bool linearAdvances)
 // Moves the line's start to `left`, and answers the width it is drawn at: a face wider than
 // the metric would run the line past its view, so the line keeps its height and is narrowed
 // instead, as a condensed cut of the face.
+// The narrowest room a line is drawn in.
+constexpr double minimumLineRoom = 1.0 / 64;
+
 static double placeLine(cairo_t* cr, double left, double drawn, double maxWidth)
 {
     cairo.cairo_translate(cr, left, 0);
@@ -79,7 +82,9 @@ static double placeLine(cairo_t* cr, double left, double drawn, double maxWidth)
 
 double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin, double maxWidth)
 {
-    if (utf8.empty())
+    // A line given no room draws nothing: narrowed to no width, its scale could not be
+    // undone, and Cairo would refuse every drawing after it.
+    if (utf8.empty() || (maxWidth >= 0 && maxWidth < minimumLineRoom))
         return 0;
     cairo.cairo_save(m_cr);
     double baseline = beginLine(m_cr, style, origin.y);
@@ -128,7 +133,7 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
 
 double Canvas::drawGlyphs(const std::vector<PlacedGlyph>& glyphs, const TextStyle& style, ui::Point origin, double maxWidth)
 {
-    if (glyphs.empty())
+    if (glyphs.empty() || (maxWidth >= 0 && maxWidth < minimumLineRoom))
         return 0;
     cairo.cairo_save(m_cr);
     double baseline = beginLine(m_cr, style, origin.y);

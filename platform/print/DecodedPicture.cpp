@@ -47,7 +47,7 @@ PictureSurface loadPictureSurface(const media::StillImageFile& file, const ui::S
 {
     if (file.format == media::StillImageFormat::Svg)
         return ownedSurface(renderSvgPicture(file, shownPixels));
-    if (file.format == media::StillImageFormat::Png)
+    if (file.format != media::StillImageFormat::Jpeg)
         return decodedSurface(file, { file.width, file.height });
     // Reduced by halves only: the canvas draws it into its place with Cairo's own filter.
     const int halvings = media::jpegHalvingsFor(file.width, file.height, shownPixels.width, shownPixels.height);

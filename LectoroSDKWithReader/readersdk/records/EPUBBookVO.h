@@ -363,6 +363,9 @@ struct EPUBPicture {
     // path rule whenever it is read; empty when the name leads nowhere the book holds.
     std::string folder;
     std::string name;
+    // A picture held in a data: URL rather than a file: its bytes, within the limits any
+    // picture file is held to (`name` is then empty).
+    std::shared_ptr<const std::string> data;
     std::string alt;
     // The size the book asks for, in points (CSS pixels), or a share of the column's width;
     // 0 where it asks for none.

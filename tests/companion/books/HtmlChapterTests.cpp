@@ -37,7 +37,7 @@ companion::XhtmlResources brokenChapterResources()
         return href == "book.css" ? std::optional(brokenChapterSheet) : std::nullopt;
     };
     resources.picture = [](std::string_view href) {
-        return companion::XhtmlPictureFile { "OEBPS", std::string(href), 40, 20 };
+        return companion::XhtmlPictureFile { "OEBPS", std::string(href), 40, 20, nullptr, false };
     };
     return resources;
 }

@@ -6,6 +6,7 @@
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PagePainter.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 #include "platform/print/Canvas.h"
 #include "platform/ui/Environment.h"
 
@@ -15,6 +16,8 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace companiontest {
 
@@ -28,6 +31,27 @@ inline void writeColourPicture(const std::filesystem::path& path, int width, int
     cairo_paint(context);
     cairo_destroy(context);
     ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
+}
+
+// The bytes of such a PNG, in base64: a data: URL's picture.
+inline std::string pngBase64(int width, int height, double red, double green, double blue)
+{
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
+    cairo_t* context = cairo_create(surface.get());
+    cairo_set_source_rgb(context, red, green, blue);
+    cairo_paint(context);
+    cairo_destroy(context);
+    std::vector<uint8_t> bytes;
+    cairo_surface_write_to_png_stream(
+        surface.get(),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* out = static_cast<std::vector<uint8_t>*>(closure);
+            out->insert(out->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    return base::base64Encode(bytes);
 }
 
 // A renderer opened on the book at `folder`, its view filling a screen of `screen` (set as the

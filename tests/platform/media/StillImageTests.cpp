@@ -622,7 +622,7 @@ TEST(StillImageTest, APictureIsDrawableOnlyWhenItIsWholeToItsEnd)
         { "a PNG with a byte changed", flipped, errorFileFailedToParse },
         { "a JPEG cut in its image data", jpeg.substr(0, data + 8), errorFileFailedToParse },
         { "a JPEG whose image data is damaged", scrambled, errorFileFailedToParse },
-        { "a GIF", "GIF89a" + std::string(40, '\0'), errorFileFormatNotRecognized },
+        { "a GIF of no size", "GIF89a" + std::string(40, '\0'), errorFileFailedToParse },
     };
     for (const auto& c : cases) {
         auto checked = checkStillImage(folder.write("bad", c.bytes));
