@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace companion {
@@ -265,7 +266,7 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     auto extracted = extractXhtmlText(content.value(), resourcesOf(path, kept.get()));
     if (extracted.readAsHtml) {
         // Said once a chapter: a chapter file is parsed once while its book is open.
-        const std::string line = path + " is not well-formed XML; read as HTML";
+        const std::string line = path + " is not well-formed XML (" + extracted.notWellFormed + "); read as HTML";
         std::fprintf(stderr, "epub: %s\n", line.c_str());
         lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
     }
@@ -297,8 +298,11 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     parsed->pageBackground = extracted.pageBackground;
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;
+    if (parsed->viewportWidth == 0 || parsed->viewportHeight == 0)
+        std::tie(parsed->viewportWidth, parsed->viewportHeight) = packageViewport;
     parsed->bodyMargin = extracted.bodyMargin;
-    if (extracted.viewportWidth > 0 && extracted.viewportHeight > 0) {
+    parsed->notWellFormed = std::move(extracted.notWellFormed);
+    if (parsed->viewportWidth != 0 && parsed->viewportHeight != 0) {
         kept->document = std::move(content.value());
         kept->directory = directoryOf(path);
         keepBackgrounds(*kept);

@@ -61,6 +61,9 @@ struct XhtmlText {
     double bodyMargin = 8;
     // The chapter was no well-formed XML and was read as HTML.
     bool readAsHtml = false;
+    // Why it was no well-formed XML, as the XML parser first said it ("line 3: start-end
+    // tags mismatch"); empty when it was (EPUBChapterContent::notWellFormed).
+    std::string notWellFormed;
 };
 
 // A picture file a chapter names, as its reader found it.
