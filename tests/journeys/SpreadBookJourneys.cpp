@@ -91,26 +91,28 @@ TEST_P(SpreadBookJourney, WidePagesPairOnTheirSidesAndTheThumbnailsTakeTheReader
 {
     auto reader = openFolderHeld(testBook("wide-spreads"), GetParam().idiom, GetParam().orientation);
     ASSERT_TRUE(reader);
-    // The first page asks for the right of a spread: turned, it stands there alone.
-    EXPECT_EQ(shown(*reader), turned() ? "0R" : "0C");
-    ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Left));
-    settle();
-    picture("pages-2-3");
-    ASSERT_EQ(shown(*reader), turned() ? "1L 2R" : "1C");
+    // Turned, the pages pair as they ask: odd pages on the left, even ones on the right.
+    EXPECT_EQ(shown(*reader), turned() ? "0L 1R" : "0C");
+    for (int swipes = 0; swipes < 2; ++swipes) {
+        ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Left));
+        settle();
+    }
+    picture("two-turns-on");
+    ASSERT_EQ(shown(*reader), turned() ? "4L 5R" : "2C");
     if (turned()) {
         // Two wide pages side by side, each its half of the screen across, at its own shape,
         // meeting at the fold.
         auto renderer = rendererOf(*reader);
         const double half = renderer->view()->bounds().size.width / 2;
-        for (int64_t page : { 1, 2 }) {
+        for (int64_t page : { 4, 5 }) {
             const ui::Rect frame = renderer->pageView(page)->frame();
             EXPECT_NEAR(frame.size.width, half, 1) << page;
             EXPECT_NEAR(frame.size.height, half * 800 / 1200, 1) << page;
-            EXPECT_NEAR(page == 1 ? frame.maxX() : frame.minX(), half, 1) << page;
+            EXPECT_NEAR(page == 4 ? frame.maxX() : frame.minX(), half, 1) << page;
         }
     }
 
-    // Page 4 picked among the thumbnails: the spread holding it.
+    // Page 4 picked among the thumbnails: the spread holding it, page 4 on its right.
     auto thumbnails = openThumbnails(*reader);
     ASSERT_TRUE(thumbnails) << "the thumbnails are presented";
     picture("thumbnails");
@@ -118,7 +120,7 @@ TEST_P(SpreadBookJourney, WidePagesPairOnTheirSidesAndTheThumbnailsTakeTheReader
     thumbnails.reset();
     EXPECT_FALSE(reader->presentedViewController()) << "a picked page closes the thumbnails";
     picture("page-4");
-    EXPECT_EQ(shown(*reader), turned() ? "3L 4R" : "3C");
+    EXPECT_EQ(shown(*reader), turned() ? "2L 3R" : "3C");
 
     // The history's back button returns to where the reader was, and forward to page 4 again.
     thumbnails = openThumbnails(*reader);
@@ -128,13 +130,13 @@ TEST_P(SpreadBookJourney, WidePagesPairOnTheirSidesAndTheThumbnailsTakeTheReader
     ASSERT_TRUE(tapAndSettle(*thumbnails->prevButton()));
     thumbnails.reset();
     picture("back");
-    EXPECT_EQ(shown(*reader), turned() ? "1L 2R" : "1C") << "back where the reader was";
+    EXPECT_EQ(shown(*reader), turned() ? "4L 5R" : "2C") << "back where the reader was";
     thumbnails = openThumbnails(*reader);
     ASSERT_TRUE(thumbnails);
     ASSERT_TRUE(thumbnails->nextButton() && thumbnails->nextButton()->isEnabled()) << "a step to go forward to";
     ASSERT_TRUE(tapAndSettle(*thumbnails->nextButton()));
     thumbnails.reset();
-    EXPECT_EQ(shown(*reader), turned() ? "3L 4R" : "3C") << "forward to page 4 again";
+    EXPECT_EQ(shown(*reader), turned() ? "2L 3R" : "3C") << "forward to page 4 again";
     expectReading(*reader);
 }
 
@@ -142,17 +144,18 @@ TEST_P(SpreadBookJourney, AnArabicBookWithoutADirectionTurnsFromTheRight)
 {
     auto reader = openFolderHeld(testBook("arabic-no-direction"), GetParam().idiom, GetParam().orientation);
     ASSERT_TRUE(reader);
-    // Its first page on the right of the spread, as a book read from the right starts.
-    EXPECT_EQ(shown(*reader), turned() ? "0R" : "0C");
+    // Its first page on the right of the spread, the second on its left, as a book read from
+    // the right opens.
+    EXPECT_EQ(shown(*reader), turned() ? "0R 1L" : "0C");
     // A finger moving to the right turns forward; the next pair reads from the right.
     ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Right));
     settle();
     picture("turned-forward");
-    EXPECT_EQ(shown(*reader), turned() ? "1R 2L" : "1C");
+    EXPECT_EQ(shown(*reader), turned() ? "2R 3L" : "1C");
     // One moving to the left turns back.
     ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Left));
     settle();
-    EXPECT_EQ(shown(*reader), turned() ? "0R" : "0C");
+    EXPECT_EQ(shown(*reader), turned() ? "0R 1L" : "0C");
     expectReading(*reader);
 }
 
