@@ -122,7 +122,9 @@ struct ReaderContext {
     std::string currentChapterName;
     std::vector<std::string> navigationHistoryPagesArray;
     bool isPageNavigateByScroll = true;
-    int32_t activeHistoryPageCount = 0;
+    // The pages a jump has brought on screen so far, each once (the renderer reports a page
+    // to more than one callback that records history).
+    std::vector<std::string> jumpPagesShown;
     int32_t currentHistoryPageIndex = 0;
 
     // Analytics timing: display number (or file index) / CFI to the run-loop time it

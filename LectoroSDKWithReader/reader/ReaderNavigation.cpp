@@ -355,7 +355,7 @@ void ReaderNavigation::initializePageHistory()
 {
     m_context.navigationHistoryPagesArray.clear();
     m_context.isPageNavigateByScroll = true;
-    m_context.activeHistoryPageCount = 0;
+    m_context.jumpPagesShown.clear();
     m_context.currentHistoryPageIndex = 0;
 }
 
@@ -371,10 +371,17 @@ void ReaderNavigation::setpagesIntoHistoryArray(const std::string& page)
         return;
     if (!m_context.isPageNavigateByScroll) {
         // The pages a jump brings on screen are not recorded; the jump recorded its target.
-        ++m_context.activeHistoryPageCount;
-        if (m_context.activeHistoryPageCount == static_cast<int32_t>(active.size())) {
+        // Each page counts once, however many of the renderer's callbacks report it: counted
+        // per report, a spread's second page was taken for a turn after the jump and its
+        // first page recorded as a step of its own, so back went first to the spread on screen.
+        auto& shown = m_context.jumpPagesShown;
+        if (std::find(shown.begin(), shown.end(), page) == shown.end())
+            shown.push_back(page);
+        const bool allShown = std::all_of(active.begin(), active.end(),
+            [&](const std::string& id) { return std::find(shown.begin(), shown.end(), id) != shown.end(); });
+        if (allShown) {
             m_context.isPageNavigateByScroll = true;
-            m_context.activeHistoryPageCount = 0;
+            shown.clear();
         }
         return;
     }
@@ -384,6 +391,17 @@ void ReaderNavigation::setpagesIntoHistoryArray(const std::string& page)
 void ReaderNavigation::insertPageIntoArray(const std::string& page)
 {
     auto active = getActivePageIDs();
+    // The step the reader is on still on screen: a page of its spread reporting late, or a
+    // jump's target that is a spread's second page, is no new step (recorded, back would
+    // first go to the screen the reader is on).
+    const auto& history = m_context.navigationHistoryPagesArray;
+    const int32_t index = m_context.currentHistoryPageIndex;
+    if (index >= 0 && static_cast<size_t>(index) < history.size()) {
+        const std::string& step = history[static_cast<size_t>(index)];
+        if (std::any_of(active.begin(), active.end(),
+                [&](const std::string& id) { return getConvertedPageNumberForHistory(id) == step; }))
+            return;
+    }
     if (active.size() == 1)
         addSinglePage(page);
     else if (active.size() == 2)

@@ -1,5 +1,7 @@
 #include "LectoroSDKWithReader/readingaids/TextLanguage.h"
 
+#include "platform/base/Scripts.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -89,15 +91,7 @@ std::optional<std::string> bestLanguageOfText(std::string_view text)
 
 bool isRightToLeftLanguage(std::string_view code)
 {
-    std::string primary;
-    for (char c : code) {
-        if (c == '-' || c == '_')
-            break;
-        primary += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    static constexpr std::array<std::string_view, 12> rightToLeft { "ar", "he", "iw", "fa", "ur", "yi", "ps",
-        "sd", "dv", "ckb", "ug", "ji" };
-    return std::find(rightToLeft.begin(), rightToLeft.end(), primary) != rightToLeft.end();
+    return base::isRightToLeftLanguage(code);
 }
 
 } // namespace lectoro

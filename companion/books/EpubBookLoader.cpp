@@ -3,9 +3,11 @@
 #include "companion/books/BookErrors.h"
 #include "companion/books/BookPaths.h"
 #include "companion/books/EpubReader.h"
+#include "companion/books/XhtmlDocument.h"
 #include "companion/books/XmlTree.h"
 
 #include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
+#include "platform/base/Scripts.h"
 #include "platform/base/Strings.h"
 #include "platform/media/Asset.h"
 
@@ -260,6 +262,8 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
                 m_book->meta.spread = nodeText(entry);
             else if (property == "rendition:orientation")
                 m_book->meta.orientation = nodeText(entry);
+            else if (property == "rendition:viewport" && m_state->packageViewport.first == 0)
+                m_state->packageViewport = viewportOfMeta(nodeText(entry));
             if (std::string(entry.attribute("name").value()) == "cover")
                 coverID = entry.attribute("content").value();
         }
@@ -302,7 +306,10 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
 
     auto spine = child(package, "spine");
     m_ncxID = spine.attribute("toc").value();
-    m_book->setRightToLeft(std::string_view(spine.attribute("page-progression-direction").value()) == "rtl");
+    // A spine that names no direction turns the way its language is written.
+    const std::string_view progression = spine.attribute("page-progression-direction").value();
+    m_book->setRightToLeft(progression == "rtl"
+        || ((progression.empty() || progression == "default") && base::isRightToLeftLanguage(m_book->meta.language)));
     const size_t maxSpineItems = m_state->budget.maxSpineItems;
     lookAtSpineFiles(spine, maxSpineItems);
     // Every itemref counts in a position's spine step, the ones left out too.
@@ -427,7 +434,16 @@ base::Result<void> EpubReader::readChapters()
                     "the chapter " + chapter->href + " is not narrated: " + narration.error().localizedDescription());
             }
         }
-        chapter->setContentLoader([state = m_state, path = item.path] { return state->parseChapter(path); });
+        // A chapter shown otherwise than written is said on the book, where its host finds it.
+        chapter->setContentLoader([state = m_state, path = item.path, href = chapter->href,
+                                      book = std::weak_ptr<EpubBook>(m_book)] {
+            auto parsed = state->parseChapter(path);
+            if (parsed.ok() && parsed.value() && !parsed.value()->notWellFormed.empty()) {
+                if (auto owner = book.lock())
+                    owner->noteChapterProblem({ href, "not well-formed XML (" + parsed.value()->notWellFormed + "); read as HTML" });
+            }
+            return parsed;
+        });
         m_book->isAudioSyncSupported = m_book->isAudioSyncSupported || chapter->isAudioSyncSupported;
         m_book->chapters.push_back(std::move(chapter));
     }

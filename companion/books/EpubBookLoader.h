@@ -50,7 +50,8 @@ public:
 
     const BookBudget& budget() const;
 
-    // The spine's page-progression-direction is "rtl": the next page lies to the left.
+    // The next page lies to the left: the spine's page-progression-direction is "rtl", or it
+    // names none and the book's language is written from right to left.
     bool isRightToLeft() const { return m_rightToLeft; }
     void setRightToLeft(bool rightToLeft) { m_rightToLeft = rightToLeft; }
     const BookLoadCounters& counters() const;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace companion {
@@ -301,7 +302,7 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     auto extracted = extractXhtmlText(content.value(), resources);
     if (extracted.readAsHtml) {
         // Said once a chapter: a chapter file is parsed once while its book is open.
-        std::string line = path + " is not well-formed XML; read as HTML";
+        std::string line = path + " is not well-formed XML (" + extracted.notWellFormed + "); read as HTML";
         if (extracted.attributesLeftOut > 0)
             line += "; " + std::to_string(extracted.attributesLeftOut) + " attributes past an element's first "
                 + std::to_string(maxHtmlAttributes) + " left out";
@@ -339,8 +340,11 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     parsed->pageBackground = extracted.pageBackground;
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;
+    if (parsed->viewportWidth == 0 || parsed->viewportHeight == 0)
+        std::tie(parsed->viewportWidth, parsed->viewportHeight) = packageViewport;
     parsed->bodyMargin = extracted.bodyMargin;
-    if (extracted.viewportWidth > 0 && extracted.viewportHeight > 0) {
+    parsed->notWellFormed = std::move(extracted.notWellFormed);
+    if (parsed->viewportWidth != 0 && parsed->viewportHeight != 0) {
         kept->document = std::move(content.value());
         kept->directory = directoryOf(path);
         keepBackgrounds(*kept);

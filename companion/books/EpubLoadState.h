@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace companion {
@@ -48,6 +49,10 @@ public:
     const std::string folder;
     const BookBudget budget;
     BookLoadCounters counters;
+    // The page size the package names for fixed pages that name none of their own (its
+    // rendition:viewport meta); 0 by 0 for none. Set once the package is read, before any
+    // chapter is parsed.
+    std::pair<double, double> packageViewport { 0, 0 };
 
 private:
     base::Result<size_t> sizeLocked(const std::string& path);

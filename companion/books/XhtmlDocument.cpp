@@ -4,9 +4,21 @@
 #include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XmlTree.h"
 
+#include "platform/base/Strings.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace companion {
+
+namespace {
+
+// Past any screen's size in CSS pixels: a page named larger is no page a reader can draw.
+constexpr double largestViewportSide = 100000;
+
+} // namespace
 
 pugi::xml_node findBody(const pugi::xml_document& document)
 {
@@ -64,32 +76,53 @@ std::pair<double, double> viewportOf(const pugi::xml_document& document)
     char buffer[longestKnownName];
     if (lowercaseLocalName(root.name(), buffer) == "svg") {
         double width = sizeNumber(root.attribute("width").value()), height = sizeNumber(root.attribute("height").value());
-        if (width > 0 && height > 0)
+        if (width >= 1 && height >= 1)
             return { width, height };
-        return viewBoxSize(root.attribute("viewBox").value()).value_or(std::pair { 0.0, 0.0 });
+        // A drawing too small to be seen names no page size.
+        auto box = viewBoxSize(root.attribute("viewBox").value()).value_or(std::pair { 0.0, 0.0 });
+        return box.first >= 1 && box.second >= 1 ? box : std::pair { 0.0, 0.0 };
     }
     std::pair<double, double> size { 0, 0 };
+    bool found = false;
     walkXmlTree(root, [&](const pugi::xml_node& node, size_t) {
-        if (node.type() != pugi::node_element)
+        if (found || node.type() != pugi::node_element)
             return false;
         char name[longestKnownName];
         std::string_view local = lowercaseLocalName(node.name(), name);
         if (local == "body")
             return false;
-        if (local == "meta" && std::string_view(node.attribute("name").value()) == "viewport") {
-            forEachProperty(node.attribute("content").value(), ",;", '=', [&](std::string_view key, std::string_view value) {
-                if (key == "width")
-                    size.first = sizeNumber(value);
-                else if (key == "height")
-                    size.second = sizeNumber(value);
-            });
-            return false;
+        // Only the first viewport a page names counts.
+        if (local == "meta" && base::trimWhitespace(node.attribute("name").value()) == "viewport") {
+            size = viewportOfMeta(node.attribute("content").value());
+            found = true;
         }
-        return true;
+        return !found;
     });
-    if (size.first <= 0 || size.second <= 0)
-        return { 0, 0 };
     return size;
+}
+
+std::pair<double, double> viewportOfMeta(std::string_view content)
+{
+    // A side's value: its leading number (a unit after it changes nothing), or the display's.
+    auto sideOf = [](std::string_view value, std::string_view device) -> double {
+        if (value == device)
+            return lectoro::EPUBChapterContent::sizeOfTheDisplay;
+        double number = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error != std::errc() || end == value.data() || !std::isfinite(number) || number < 1 || number > largestViewportSide)
+            return 0;
+        return number;
+    };
+    std::optional<double> width, height;
+    forEachProperty(content, ",;", '=', [&](std::string_view key, std::string_view value) {
+        if (key == "width" && !width)
+            width = sideOf(value, "device-width");
+        else if (key == "height" && !height)
+            height = sideOf(value, "device-height");
+    });
+    if (!width || !height || *width == 0 || *height == 0)
+        return { 0, 0 };
+    return { *width, *height };
 }
 
 } // namespace companion

@@ -11,7 +11,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -89,9 +91,15 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     auto result = parsed.load_buffer_inplace(source.data(), source.size(), options, pugi::encoding_utf8);
     bool readAsHtml = false;
     size_t attributesLeftOut = 0;
+    std::string notWellFormed;
     if (!result) {
-        // The failed parse may have written into the text; the repair starts again from it.
-        source = closeVoidElements(replaceHtmlEntities(document));
+        // The failed parse may have written into the text; the repair starts again from it,
+        // and the complaint's line is counted in it.
+        std::string replaced = replaceHtmlEntities(document);
+        const size_t offset = std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), replaced.size());
+        notWellFormed = "line " + std::to_string(1 + std::count(replaced.begin(), replaced.begin() + static_cast<ptrdiff_t>(offset), '\n'))
+            + ": " + result.description();
+        source = closeVoidElements(replaced);
         result = parsed.load_buffer(source.data(), source.size(), options, pugi::encoding_utf8);
         if (!result) {
             // A drawing is XML or nothing; a chapter is read as a browser reads a page.
@@ -139,6 +147,9 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     std::tie(text.viewportWidth, text.viewportHeight) = viewportOf(parsed);
     text.readAsHtml = readAsHtml;
     text.attributesLeftOut = attributesLeftOut;
+    // A file its void elements' closing mends reads as XML still.
+    if (readAsHtml)
+        text.notWellFormed = std::move(notWellFormed);
     return text;
 }
 

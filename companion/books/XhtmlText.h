@@ -76,6 +76,9 @@ struct XhtmlText {
         const char* limitName = "";
     };
     std::optional<OverBudget> overBudget;
+    // Why it was no well-formed XML, as the XML parser first said it ("line 3: start-end
+    // tags mismatch"); empty when it was (EPUBChapterContent::notWellFormed).
+    std::string notWellFormed;
 };
 
 // A picture file a chapter names, as its reader found it.

@@ -247,9 +247,19 @@ std::optional<ui::Size> BookRenderer::viewportOf(const PageEntry& entry) const
     if (!isFixedChapter(entry))
         return std::nullopt;
     auto content = entry.chapter->content();
-    if (!content || content->viewportWidth <= 0 || content->viewportHeight <= 0)
+    if (!content || content->viewportWidth == 0 || content->viewportHeight == 0)
         return std::nullopt;
-    return ui::Size { content->viewportWidth, content->viewportHeight };
+    // A side the page gives to the display (device-width, device-height) is the reader's
+    // view's, as it is now.
+    auto shownIn = viewIfLoaded();
+    const ui::Size display = shownIn ? shownIn->bounds().size : ui::Size {};
+    auto sideOf = [](double named, double shown) {
+        return named == lectoro::EPUBChapterContent::sizeOfTheDisplay ? shown : named;
+    };
+    const ui::Size size { sideOf(content->viewportWidth, display.width), sideOf(content->viewportHeight, display.height) };
+    if (size.width < 1 || size.height < 1)
+        return std::nullopt;
+    return size;
 }
 
 std::shared_ptr<const FixedPagePlacement> BookRenderer::fixedPlacementOf(const PageEntry& entry) const
@@ -257,9 +267,12 @@ std::shared_ptr<const FixedPagePlacement> BookRenderer::fixedPlacementOf(const P
     auto viewport = viewportOf(entry);
     if (!viewport)
         return nullptr;
+    // A page sized by the display is laid out again once the display's size changes.
     auto known = m_fixedPlacements.find(entry.number);
-    if (known != m_fixedPlacements.end())
+    if (known != m_fixedPlacements.end() && (!known->second || known->second->size == *viewport))
         return known->second;
+    if (known != m_fixedPlacements.end())
+        m_fixedPlacements.erase(known);
     auto content = entry.chapter->content();
     std::shared_ptr<const FixedPagePlacement> placed;
     if (content && content->fixedSource) {

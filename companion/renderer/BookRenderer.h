@@ -469,7 +469,9 @@ private:
     // interface's.
     bool spreadsTurned() const;
     // Whether the page at `index` may share the screen with another now (BookRendererSpreads.cpp).
-    bool mayShareScreen(size_t index, bool turned) const;
+    // `sideNamed`: it, or the page it would pair with, names its side of a spread, which
+    // pairs them whatever their proportions.
+    bool mayShareScreen(size_t index, bool turned, bool sideNamed = false) const;
     // The pages shown together with the page at `index`: their first index and count, how
     // many slots the view is cut into, and the slot (0 the left) of each. In a spread a page
     // stands on the side it asks for (page-spread-left/right), the first of a pair on the

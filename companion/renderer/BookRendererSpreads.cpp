@@ -18,7 +18,7 @@ bool BookRenderer::spreadsTurned() const
     return ui::Environment::current().isLandscape();
 }
 
-bool BookRenderer::mayShareScreen(size_t index, bool turned) const
+bool BookRenderer::mayShareScreen(size_t index, bool turned, bool sideNamed) const
 {
     // A scrolled book shows one chapter's column at a time, a fixed page as one screen of it.
     if (m_settings.twoPageSeparationDisabled || index >= m_pages.size() || isScrollMode())
@@ -38,8 +38,11 @@ bool BookRenderer::mayShareScreen(size_t index, bool turned) const
             return false;
         // Two wide pages side by side each take under half the screen; one alone fills it.
         // They pair only when the book asks for spreads in landscape (a book made for
-        // landscape asks for the screen turned, not for its pages in pairs).
-        const bool asked = chapter.spread == "both" || chapter.spread == "landscape";
+        // landscape asks for the screen turned, not for its pages in pairs), or places them
+        // on the sides of a spread.
+        using lectoro::EPUBPageSpread;
+        const bool asked = chapter.spread == "both" || chapter.spread == "landscape" || sideNamed
+            || chapter.pageSpread == EPUBPageSpread::Left || chapter.pageSpread == EPUBPageSpread::Right;
         if (!asked) {
             if (auto viewport = viewportOf(entry); viewport && viewport->width > viewport->height)
                 return false;
@@ -78,12 +81,13 @@ BookRenderer::Spread BookRenderer::spreadAt(size_t index) const
     while (at < m_pages.size()) {
         Spread spread { at, 1, 2, { slotOfSide(leading), slotOfSide(trailing) } };
         EPUBPageSpread side = sideOf(at);
-        if (side == EPUBPageSpread::Center || !mayShareScreen(at, turned)) {
+        const bool partnerSided = at + 1 < m_pages.size() && sideOf(at + 1) == trailing;
+        if (side == EPUBPageSpread::Center || !mayShareScreen(at, turned, partnerSided)) {
             spread.slots = 1;
             spread.slotOf = { 0, 1 };
         } else if (side == trailing) {
             spread.slotOf[0] = slotOfSide(trailing);
-        } else if (at + 1 < m_pages.size() && mayShareScreen(at + 1, turned)
+        } else if (at + 1 < m_pages.size() && mayShareScreen(at + 1, turned, side == leading)
             && (sideOf(at + 1) == EPUBPageSpread::Auto || sideOf(at + 1) == trailing)) {
             spread.count = 2;
         } else if (side == EPUBPageSpread::Auto && m_pages[at].chapter) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 namespace host {
 
@@ -98,6 +99,46 @@ void printBookStructure(std::ostream& out, const lectoro::LectoroBookVO& book)
         printEpubBook(out, *epub);
     else
         out << "Kind: unknown\n";
+}
+
+void printEpubReading(std::ostream& out, const lectoro::EPUBBookVO& book, bool rightToLeft)
+{
+    out << "Pages turn " << (rightToLeft ? "from the right (right to left)" : "from the left (left to right)");
+    if (!book.meta.language.empty())
+        out << ", language " << book.meta.language;
+    out << '\n';
+    // The sizes the first few fixed pages name (reading each page's file once).
+    constexpr size_t sizesShown = 6;
+    size_t shown = 0;
+    for (const auto& chapter : book.chapters) {
+        if (!chapter || !chapter->isFixedLayout() || shown == sizesShown)
+            continue;
+        ++shown;
+        auto side = [](double named) {
+            std::ostringstream number;
+            number << named;
+            return named == lectoro::EPUBChapterContent::sizeOfTheDisplay ? std::string("the display's") : number.str();
+        };
+        auto content = chapter->content();
+        out << "  page " << chapter->fileIndex << " " << chapter->href << ": ";
+        if (!content || content->viewportWidth == 0 || content->viewportHeight == 0)
+            out << "no size of its own (fills the view)";
+        else
+            out << side(content->viewportWidth) << " x " << side(content->viewportHeight);
+        if (chapter->pageSpread == lectoro::EPUBPageSpread::Left)
+            out << ", on the left of a spread";
+        else if (chapter->pageSpread == lectoro::EPUBPageSpread::Right)
+            out << ", on the right of a spread";
+        out << '\n';
+    }
+}
+
+size_t printChapterProblems(std::ostream& out, const lectoro::EPUBBookVO& book, size_t told)
+{
+    const auto problems = book.chapterProblems();
+    for (size_t index = told; index < problems.size(); ++index)
+        out << "Chapter " << problems[index].href << " shown otherwise than written: " << problems[index].problem << '\n';
+    return problems.size();
 }
 
 size_t printSearch(std::ostream& out, lectoro::TextSearchController& search, const std::string& word)

@@ -52,6 +52,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "companion/Framework.h"
+#include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/RunLoop.h"
@@ -80,6 +81,8 @@ struct Options {
     // --pictures DIR: every screen a demo (or the reading run) reaches, as a PNG.
     std::optional<std::string> pictures;
     bool inspect = false;
+    // --tablet-turned: the book read on a tablet held turned, where fixed pages make spreads.
+    bool tabletTurned = false;
     const host::Demo* demo = nullptr;
     std::string demoValue;
     std::string translateTo = "fr";
@@ -99,7 +102,7 @@ double monotonicMilliseconds()
 void printUsage(std::ostream& out)
 {
     out << "usage: lectoro-host [--book PATH] [--pages N] [--storage DIR] [--inspect] [--search WORD]\n"
-           "                   [--snapshot FILE.png] [--pictures DIR] [--timings]\n";
+           "                   [--snapshot FILE.png] [--pictures DIR] [--timings] [--tablet-turned]\n";
     for (const auto& demo : host::registeredDemos()) {
         out << "       lectoro-host " << demo.flag;
         if (!demo.valueName.empty())
@@ -123,6 +126,10 @@ bool parseArguments(int argc, char** argv, Options& options, bool& helpOnly)
         }
         if (argument == "--timings") {
             options.timings = true;
+            continue;
+        }
+        if (argument == "--tablet-turned") {
+            options.tabletTurned = true;
             continue;
         }
         if (const host::Demo* demo = host::findDemo(argument)) {
@@ -215,8 +222,17 @@ std::string position(const lectoro::ReaderViewController& reader)
     if (pages.empty())
         return "(no page)";
     const auto& page = pages.front();
-    if (std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader.currentBook()))
-        return "chapter " + std::to_string(page.fileIndex) + " (" + page.href + ")";
+    if (std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader.currentBook())) {
+        if (pages.size() == 1)
+            return "chapter " + std::to_string(page.fileIndex) + " (" + page.href + ")";
+        // A spread, its pages from the left.
+        std::string numbers, hrefs;
+        for (const auto& shown : pages) {
+            numbers += (numbers.empty() ? "" : ",") + std::to_string(shown.fileIndex);
+            hrefs += (hrefs.empty() ? "" : ", ") + shown.href;
+        }
+        return "chapters " + numbers + " (" + hrefs + ")";
+    }
     return "page " + std::to_string(page.pageID) + " (folio " + page.displayNum + ")";
 }
 
@@ -253,6 +269,13 @@ public:
         }
         const std::string title = reader->currentBook()->title;
         std::cout << "Opened \"" << title << "\" at " << position(*reader) << '\n';
+        auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader->currentBook());
+        size_t problemsTold = 0;
+        if (epub) {
+            auto loaded = std::dynamic_pointer_cast<companion::EpubBook>(epub);
+            host::printEpubReading(std::cout, *epub, loaded && loaded->isRightToLeft());
+            problemsTold = host::printChapterProblems(std::cout, *epub);
+        }
         bool snapshotWritten = !m_options.snapshot || writeSnapshot(*reader, *m_options.snapshot);
         auto openButton = host::showShelf(m_launcher, title, [this] { launch(); });
 
@@ -265,6 +288,8 @@ public:
             }
             std::cout << "Turned to " << position(*reader) << '\n';
         }
+        if (epub)
+            host::printChapterProblems(std::cout, *epub, problemsTold);
         std::string leftAt = position(*reader);
 
         close(*reader);
@@ -490,6 +515,14 @@ int main(int argc, char** argv)
         status = 1;
     } else {
         std::cout << "Book: " << options.bookPath << '\n';
+        if (options.tabletTurned) {
+            auto& environment = ui::Environment::current();
+            environment.setIdiom(ui::UserInterfaceIdiom::Pad);
+            environment.setScreenSize({ 768, 1024 });
+            environment.rotateTo(ui::Orientation::LandscapeLeft);
+            std::cout << "Held: a tablet, turned (" << environment.screenSize().width << " x " << environment.screenSize().height
+                      << ")\n";
+        }
         ReadingRun run(options);
         status = run.run();
     }

@@ -3,6 +3,8 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <iterator>
 
 namespace base {
@@ -56,6 +58,23 @@ ReadingWay readingWayOf(char32_t codePoint)
     default:
         return ReadingWay::Neutral;
     }
+}
+
+bool isRightToLeftLanguage(std::string_view languageTag)
+{
+    std::string_view primary = languageTag.substr(0, languageTag.find_first_of("-_"));
+    while (!primary.empty() && std::isspace(static_cast<unsigned char>(primary.front())))
+        primary.remove_prefix(1);
+    if (primary.size() > 3)
+        return false;
+    char lower[3] {};
+    for (size_t at = 0; at < primary.size(); ++at)
+        lower[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(primary[at])));
+    const std::string_view code(lower, primary.size());
+    // Old codes ("iw", "ji") are still met in older books.
+    static constexpr std::array<std::string_view, 16> rightToLeft { "ar", "he", "iw", "fa", "ur", "yi", "ji", "ps",
+        "sd", "dv", "ckb", "ug", "syr", "arc", "nqo", "ks" };
+    return std::find(rightToLeft.begin(), rightToLeft.end(), code) != rightToLeft.end();
 }
 
 } // namespace base

@@ -5,6 +5,7 @@
 // reads. The renderer's pages and the toolkit's labels ask the same questions.
 
 #include <cstdint>
+#include <string_view>
 
 namespace base {
 
@@ -21,5 +22,9 @@ bool needsShaping(char32_t codePoint);
 // neighbours' way.
 enum class ReadingWay : uint8_t { Neutral, LeftToRight, RightToLeft, Number };
 ReadingWay readingWayOf(char32_t codePoint);
+
+// Whether a language, by its tag ("ar", "he-IL", "ckb_IQ"), is written from right to left:
+// its primary subtag, in any case, is one of those languages' codes.
+bool isRightToLeftLanguage(std::string_view languageTag);
 
 } // namespace base

@@ -43,6 +43,8 @@ struct MiniEpub {
     std::vector<std::string> spine;
     std::string metadata;
     std::string spineAttributes;
+    // The book's dc:language.
+    std::string language = "en";
     // The navigation document's list items (<li>…</li>); empty for a plain list of the spine.
     std::string contents;
 };
@@ -82,7 +84,8 @@ inline void writeMiniEpub(const std::filesystem::path& root, const MiniEpub& boo
   <metadata xmlns:dc="http://purl.org/dc/elements/1.1/">
     <dc:identifier id="uid">urn:uuid:mini-0001</dc:identifier>
     <dc:title>A Small Book</dc:title>
-    <dc:language>en</dc:language>
+    <dc:language>)" + book.language
+            + R"(</dc:language>
     )" + book.metadata
             + R"(
   </metadata>

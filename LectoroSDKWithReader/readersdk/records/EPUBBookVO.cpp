@@ -133,6 +133,22 @@ void EPUBChapterVO::setContent(EPUBChapterContent content)
     m_contentError.reset();
 }
 
+std::vector<EPUBChapterProblem> EPUBBookVO::chapterProblems() const
+{
+    std::lock_guard lock(m_problemsMutex);
+    return m_chapterProblems;
+}
+
+void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem)
+{
+    std::lock_guard lock(m_problemsMutex);
+    for (const auto& known : m_chapterProblems) {
+        if (known.href == problem.href)
+            return;
+    }
+    m_chapterProblems.push_back(std::move(problem));
+}
+
 std::shared_ptr<EPUBChapterVO> EPUBBookVO::chapterForHref(const std::string& href) const
 {
     std::string path = withoutFragment(href);

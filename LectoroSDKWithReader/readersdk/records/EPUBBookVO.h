@@ -449,12 +449,18 @@ struct EPUBChapterContent {
     // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
     uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS
-    // pixels; 0 when the page names none.
+    // pixels; 0 when the page names none; sizeOfTheDisplay for a side that takes the
+    // display's (device-width, device-height), known only where the page is shown.
+    static constexpr double sizeOfTheDisplay = -1;
     double viewportWidth = 0;
     double viewportHeight = 0;
     // The body's margin in CSS pixels, which a fixed-layout page keeps round its content.
     double bodyMargin = 8;
-    // Present when the page names a viewport: what its own CSS lays out (FixedPageLayout.h).
+    // Why the file is no well-formed XML, as the XML parser first said it ("line 3: start-end
+    // tags mismatch"); the chapter is then read as a browser reads HTML. Empty when it is.
+    std::string notWellFormed;
+    // Present when the page names a viewport (or the package one for its pages): what its
+    // own CSS lays out (FixedPageLayout.h).
     std::shared_ptr<const EPUBFixedPageSource> fixedSource;
 };
 
@@ -534,6 +540,14 @@ struct EPUBGuideVO {
     std::string title;
 };
 
+// A chapter the book holds that is shown, but not as its file is written: the chapter's href
+// and what was wrong with the file.
+struct EPUBChapterProblem {
+    std::string href;
+    std::string problem;
+    bool operator==(const EPUBChapterProblem&) const = default;
+};
+
 struct EPUBBookCFIVO {
     std::string href;
     std::vector<std::string> chapterCFIArray;
@@ -565,6 +579,13 @@ public:
 
     bool isEpubTypeAuthorReflow() const { return false; }
 
+    // The chapters read so far that are shown otherwise than written (a file that is no
+    // well-formed XML, read as HTML), in the order they were read, each href once. The first
+    // chapter is read before the book is said to be loaded; the others as they are first shown
+    // or the book is measured. Safe from any thread.
+    std::vector<EPUBChapterProblem> chapterProblems() const;
+    void noteChapterProblem(EPUBChapterProblem);
+
     EPUBMetaVO meta;
     std::vector<std::shared_ptr<EPUBChapterVO>> chapters;
     std::vector<EPUBTOCEntryVO> toc;
@@ -587,6 +608,8 @@ public:
     std::shared_ptr<ReaderFontSettingsVO> userReaderFontSettings = std::make_shared<ReaderFontSettingsVO>();
 
 private:
+    mutable std::mutex m_problemsMutex;
+    std::vector<EPUBChapterProblem> m_chapterProblems;
     mutable std::mutex m_hrefIndexMutex;
     mutable std::unordered_map<std::string, size_t> m_hrefIndex;
     mutable size_t m_hrefIndexedCount = 0;

@@ -197,6 +197,15 @@ TEST(HtmlChapters, HostileBrokenMarkupIsReadWithinBounds)
     }
 }
 
+// The chapters the book shows otherwise than written, one "href: problem" a line.
+std::string problemsOf(const lectoro::EPUBBookVO& book)
+{
+    std::string lines;
+    for (const auto& problem : book.chapterProblems())
+        lines += (lines.empty() ? "" : "\n") + problem.href + ": " + problem.problem;
+    return lines;
+}
+
 TEST(HtmlChapters, ABookWithABrokenChapterSaysOnceItWasReadAsHtml)
 {
     TemporaryFolder folder;
@@ -223,11 +232,33 @@ TEST(HtmlChapters, ABookWithABrokenChapterSaysOnceItWasReadAsHtml)
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(epub);
     EXPECT_EQ(heading, "Harbour");
-    const std::string line = "c1.xhtml is not well-formed XML; read as HTML";
+    // The log and the book say which chapter, and what the XML parser found first.
+    const std::string why = "not well-formed XML (line 1: Error parsing element attribute); read as HTML";
+    const std::string line = "c1.xhtml is " + why;
     const size_t first = log.find(line);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "once, though the spine names it twice:\n" << log;
     EXPECT_EQ(log.find("c2.xhtml is not"), std::string::npos) << log;
+    EXPECT_EQ(problemsOf(*epub), "c1.xhtml: " + why);
+}
+
+// The parser's complaint names the line it stopped at, counted in the chapter's own lines.
+TEST(HtmlChapters, TheComplaintNamesTheLineWhereTheXmlBreaks)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub mini;
+    mini.items = { { "c1", "c1.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Fine</p>\n<p>Still fine</p>\n<p>Then <b>crossed</i></p>") } };
+    mini.spine = { "c1" };
+    companiontest::writeMiniEpub(folder.path(), mini);
+    auto book = companion::loadBook(folder.string());
+    ASSERT_TRUE(book.ok());
+    auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(book.value());
+    ASSERT_TRUE(epub);
+    EXPECT_EQ(problemsOf(*epub), "c1.xhtml: not well-formed XML (line 4: Start-end tags mismatch); read as HTML")
+        << "said when the book is loaded: the first chapter is read then";
+    auto content = epub->chapters[0]->content();
+    ASSERT_TRUE(content);
+    EXPECT_NE(content->text.find("crossed"), std::string::npos) << "shown all the same";
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,61 @@ TEST(FixedLayout, APageIsItsViewportScaledWholeIntoTheView)
     const ui::Size size = frame.size;
     for (ui::Point point : { ui::Point { 2, 2 }, ui::Point { size.width - 3, size.height - 3 }, ui::Point { size.width / 2, size.height / 2 } })
         EXPECT_EQ(companiontest::paintedAt(*shown.renderer, page, point), (std::array<int, 3> { 255, 0, 0 })) << point.x << "," << point.y;
+}
+
+// The size a page's viewport meta gives it, on an upright 768 by 1024 screen: the page's first
+// viewport meta only, its first width and first height, numbers whatever unit follows them,
+// the display's side for device-width and device-height; a viewport too small to draw is no
+// viewport, and the package's default (rendition:viewport) or the view's size stands instead.
+// Each page is painted, blue from edge to edge.
+TEST(FixedLayout, AViewportMetaGivesThePageItsSize)
+{
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string packageMetadata;
+        ui::Size expected;
+    };
+    auto meta = [](const std::string& content) { return R"(<meta name="viewport" content=")" + content + R"("/>)"; };
+    const std::vector<Case> cases {
+        { "one viewport", meta("width=600, height=800"), "", { 600, 800 } },
+        { "two viewport metas: the first counts", meta("width=600, height=800") + meta("width=1000, height=500"), "", { 600, 800 } },
+        { "a first meta without a height: the page names none", meta("width=600") + meta("width=1000, height=500"), "",
+            { 768, 1024 } },
+        { "a width repeated: the first wins", meta("width=600, height=800, width=900"), "", { 600, 800 } },
+        { "units are CSS pixels", meta("width=600px, height=800pt"), "", { 600, 800 } },
+        { "semicolons between, spaces around", meta(" height = 800 ; width = 600 "), "", { 600, 800 } },
+        { "the display's width", meta("width=device-width, height=800"), "", { 768, 800 } },
+        { "the display's width and height", meta("width=device-width, height=device-height"), "", { 768, 1024 } },
+        { "a viewport too small to draw", meta("width=0.0001, height=0.0001"), "", { 768, 1024 } },
+        { "a viewport too small to draw in a package naming one", meta("width=0.0001, height=0.0001"),
+            R"(<meta property="rendition:viewport">width=1000, height=1500</meta>)", { 1000, 1500 } },
+        { "no viewport in a package naming one", "", R"(<meta property="rendition:viewport">width=1000, height=1500</meta>)",
+            { 1000, 1500 } },
+        { "the page's own over the package's", meta("width=600, height=800"),
+            R"(<meta property="rendition:viewport">width=1000, height=1500</meta>)", { 600, 800 } },
+        { "a viewport of no numbers", meta("width=wide, height=tall"), "", { 768, 1024 } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto folder = std::make_shared<TemporaryFolder>();
+        companiontest::MiniEpub book;
+        book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)" + testCase.packageMetadata;
+        book.items = { { "p0", "p0.xhtml", "application/xhtml+xml",
+            xhtmlChapter("<p>Blue</p>", testCase.head + "<style>html, body { margin: 0; background: #0000ff }</style>") } };
+        book.spine = { "p0" };
+        companiontest::writeMiniEpub(folder->path(), book);
+        ui::EnvironmentScope environment;
+        auto shown = open(*folder, { 768, 1024 }, false);
+        ASSERT_EQ(shown.renderer->getActivePages().size(), 1u);
+        EXPECT_EQ(shown.renderer->pageSize(0), testCase.expected);
+        const ui::Rect frame = shown.renderer->pageView(0)->frame();
+        const double scale = std::min(768 / testCase.expected.width, 1024 / testCase.expected.height);
+        EXPECT_NEAR(frame.size.width, testCase.expected.width * scale, 1);
+        EXPECT_NEAR(frame.size.height, testCase.expected.height * scale, 1);
+        for (ui::Point point : { ui::Point { 2, frame.size.height - 3 }, ui::Point { frame.size.width - 3, frame.size.height / 2 } })
+            EXPECT_EQ(companiontest::paintedAt(*shown.renderer, 0, point), (std::array<int, 3> { 0, 0, 255 })) << point.x << "," << point.y;
+    }
 }
 
 // A page whose script the engine cannot break or order is set at its viewport, inside its

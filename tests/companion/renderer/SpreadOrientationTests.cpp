@@ -257,6 +257,19 @@ TEST_F(SpreadOrientation, APageMadeForTheOtherOrientationIsShownAloneAndWhole)
             { "0L 1R" } },
         { "a wide page among tall ones turned stands alone", "",
             { { "p0" }, { "p1" }, { "wide", "", 1800, 1200 }, { "p3" }, { "p4" } }, true, { "0L 1R", "2C", "3L 4R" } },
+        // A page placed on a side of a spread pairs with its neighbour whatever their shapes.
+        { "wide pages turned, each on its side", "",
+            { { "a", "page-spread-left", 1800, 1200 }, { "b", "page-spread-right", 1800, 1200 },
+                { "c", "rendition:page-spread-left", 1800, 1200 }, { "d", "rendition:page-spread-right", 1800, 1200 } },
+            true, { "0L 1R", "2L 3R" } },
+        { "a wide left page and the wide page after it", "",
+            { { "a", "page-spread-left", 1800, 1200 }, { "b", "", 1800, 1200 } }, true, { "0L 1R" } },
+        { "a wide page and the wide right page after it", "",
+            { { "a", "", 1800, 1200 }, { "b", "page-spread-right", 1800, 1200 } }, true, { "0L 1R" } },
+        { "wide sided pages upright, one at a time", "",
+            { { "a", "page-spread-left", 1800, 1200 }, { "b", "page-spread-right", 1800, 1200 } }, false, { "0C", "1C" } },
+        { "wide sided pages in a book asking for no spreads", R"(<meta property="rendition:spread">none</meta>)",
+            { { "a", "page-spread-left", 1800, 1200 }, { "b", "page-spread-right", 1800, 1200 } }, true, { "0C", "1C" } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
