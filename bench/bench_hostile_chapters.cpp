@@ -56,8 +56,9 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
         auto renderer = companion::BookRenderer::create(folder.path().string(), {});
         renderer->view()->setFrame({ {}, screen });
         const auto started = std::chrono::steady_clock::now();
-        // Until the first page is up, or the book (or its chapter) is refused.
-        for (int turns = 0; turns < 200000 && renderer->getActivePages().empty(); ++turns) {
+        // Until the first page is up, or the book (or its chapter) is refused: bounded by
+        // time alone, as a count of turns runs out in a second while the workers read on.
+        while (renderer->getActivePages().empty()) {
             base::RunLoop::main().runUntilIdle();
             if (!renderer->getActivePages().empty())
                 break;

@@ -39,6 +39,9 @@ def main():
             print(f"{name:44s} failed: {run.stderr.strip()[-200:]}")
             continue
         case = json.loads(run.stdout)["benchmarks"][0]
+        if case.get("error_occurred"):
+            print(f"{name:44s} failed: {case.get('error_message', '')}")
+            continue
         ms, peak, refused = case["real_time"], case["peak_MB"], case["refused"]
         shape, size = name.split("/")[1], int(name.split("/")[2])
         ratio = ""

@@ -172,7 +172,9 @@ XhtmlText XhtmlTextBuilder::finish()
     m_result.emphasis.shrink_to_fit();
     m_result.paragraphs.shrink_to_fit();
     m_result.colors.shrink_to_fit();
-    m_result.boxes.shrink_to_fit();
+    // The boxes are not shrunk: in a chapter of deeply nested boxes the copy would cost as
+    // much again as building them (a fresh allocation of them all, faulted in anew) to give
+    // back at most half their room.
     m_result.listMarkers = m_lists.takeMarkers();
     auto& firstLines = m_result.firstLines;
     while (!firstLines.empty() && firstLines.back().start >= m_result.text.size())

@@ -132,7 +132,6 @@ private:
         bool ownsBox = false;
         // Its ::first-line is the last of the first lines (a record of its own).
         bool ownsFirstLine = false;
-        lectoro::EPUBBlockBox box;
         ListStyle list;
         // A list, an item, a table or a part of one, which XhtmlLists reads.
         bool listOrTable = false;
@@ -226,6 +225,10 @@ private:
     std::deque<Inherited> m_styles;
     // The boxes of the blocks around the text being read (indices into the result's), innermost last.
     std::vector<size_t> m_openBoxes;
+    // The box of the element being entered, as its own declarations draw it: no element
+    // inherits a box, so it is kept once here rather than on every level of m_styles (in a
+    // chapter nested 200,000 deep it was most of the stack's memory).
+    lectoro::EPUBBlockBox m_elementBox;
     XhtmlListsAndTables m_lists;
     // Whether the block being entered draws no box of its own (a table's row or cell).
     bool m_boxesLeftOut = false;

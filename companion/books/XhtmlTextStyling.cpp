@@ -135,10 +135,10 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
                 inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
         inherit(inherited, css);
         if (!inherited.listOrTable && local != "img" && local != "svg" && local != "image") {
-            takeOwnWidth(inherited.box, css);
+            takeOwnWidth(m_elementBox, css);
             // A block floated right that holds text is a block at the right of its room.
             if (css.floatSide.value_or(0) == 2)
-                inherited.box.autoMargin = { true, false };
+                m_elementBox.autoMargin = { true, false };
         }
         inheritText(inherited, css, child, kind.headingLevel);
         inheritTextLook(inherited.look, css, local, ownDecoration, inherited.color, inherited.fontScale,
@@ -284,12 +284,12 @@ void XhtmlTextBuilder::inherit(Inherited& inherited, const CssStyle& css)
     if (css.color && (*css.color & 0xFF) != 0)
         inherited.color = *css.color;
     inherited.hidden = css.hidden.value_or(inherited.hidden);
-    inherited.box = blockBoxOf(css, inherited.color);
+    m_elementBox = blockBoxOf(css, inherited.color);
     // A hidden block keeps the room its box takes, and draws none of it.
     if (inherited.hidden) {
-        inherited.box.background = 0;
-        inherited.box.border = {};
-        inherited.box.borderEms = {};
+        m_elementBox.background = 0;
+        m_elementBox.border = {};
+        m_elementBox.borderEms = {};
     }
     if (css.breakBefore.value_or(false))
         m_pendingPageBreak = true;
@@ -299,12 +299,12 @@ void XhtmlTextBuilder::inherit(Inherited& inherited, const CssStyle& css)
 void XhtmlTextBuilder::openBox()
 {
     Inherited& style = m_styles.back();
-    if (!drawsBlockBox(style.box))
+    if (!drawsBlockBox(m_elementBox))
         return;
     style.ownsBox = true;
-    style.box.start = nextOffset();
-    style.box.rightToLeft = style.direction == lectoro::EPUBTextDirection::RightToLeft;
-    m_result.boxes.push_back(style.box);
+    m_elementBox.start = nextOffset();
+    m_elementBox.rightToLeft = style.direction == lectoro::EPUBTextDirection::RightToLeft;
+    m_result.boxes.push_back(m_elementBox);
     m_openBoxes.push_back(m_result.boxes.size() - 1);
 }
 
