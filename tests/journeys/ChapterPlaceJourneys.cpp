@@ -317,9 +317,11 @@ INSTANTIATE_TEST_SUITE_P(Holdings, ChapterPlaceJourney,
     ::testing::Values(PlaceReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::Portrait, "PhoneUpright" }, false, "PhoneUprightPaged" },
         PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::Portrait, "TabletUpright" }, false, "TabletUprightPaged" },
         PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::LandscapeLeft, "TabletTurned" }, false, "TabletTurnedPaged" },
+        PlaceReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::LandscapeLeft, "PhoneTurned" }, false, "PhoneTurnedPaged" },
         PlaceReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::Portrait, "PhoneUpright" }, true, "PhoneUprightScrolled" },
         PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::Portrait, "TabletUpright" }, true, "TabletUprightScrolled" },
-        PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::LandscapeLeft, "TabletTurned" }, true, "TabletTurnedScrolled" }),
+        PlaceReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::LandscapeLeft, "TabletTurned" }, true, "TabletTurnedScrolled" },
+        PlaceReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::LandscapeLeft, "PhoneTurned" }, true, "PhoneTurnedScrolled" }),
     [](const ::testing::TestParamInfo<PlaceReading>& info) { return std::string(info.param.name); });
 
 } // namespace
