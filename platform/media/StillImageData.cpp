@@ -23,17 +23,6 @@ std::string_view trimmedFront(std::string_view text)
     return text;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // %XX to its byte, any other byte as it is (a "%" not followed by two hex digits stays, as
 // URL parsing leaves it).
 std::string percentDecodedBytes(std::string_view text)
@@ -41,8 +30,8 @@ std::string percentDecodedBytes(std::string_view text)
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '%' && at + 2 < text.size() && hexValue(text[at + 1]) >= 0 && hexValue(text[at + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(hexValue(text[at + 1]) * 16 + hexValue(text[at + 2])));
+        if (text[at] == '%' && at + 2 < text.size() && base::hexDigitValue(text[at + 1]) >= 0 && base::hexDigitValue(text[at + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(base::hexDigitValue(text[at + 1]) * 16 + base::hexDigitValue(text[at + 2])));
             at += 2;
         } else {
             bytes.push_back(text[at]);
