@@ -142,12 +142,18 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag,
     // this row into each of them, and relations added in an order that runs against a
     // chain (its links before its sizes) would chain every row into the next.
     Symbol best = noSymbol;
+    bool bestNegative = false;
     for (const auto& [symbol, coefficient] : byId(row)) {
         if (!holdsVariables)
             break;
-        if (kindOf(symbol) == Kind::External
-            && (best == noSymbol || m_columns[symbol].live < m_columns[best].live))
+        if (kindOf(symbol) != Kind::External)
+            continue;
+        const size_t live = m_columns[symbol].live;
+        const size_t bestLive = best == noSymbol ? 0 : m_columns[best].live;
+        if (best == noSymbol || live < bestLive || (live == bestLive && (coefficient < 0) == bestNegative)) {
             best = symbol;
+            bestNegative = coefficient < 0;
+        }
     }
     if (best != noSymbol)
         return best;
