@@ -25,11 +25,13 @@
 // counts them under Callgrind): most of a long list's time on a loaded virtual machine is fresh
 // memory, and the instructions are what stays put when the machine is busy. The solves from
 // scratch run one solve before the clock starts, as a screen's later layouts follow its first:
-// the first solve in a new process is bench_solver_systems' first_solve_ms.
+// the first solve in a new process is bench_solver_systems' first_solve_ms. The process keeps the
+// memory it frees, as the host's does (base::keepFreedMemory()).
 
 #include "SolverSystems.h"
 #include "WorkCounters.h"
 
+#include "platform/base/FreshMemory.h"
 #include "platform/ui/LayoutSolver.h"
 
 #include <benchmark/benchmark.h>
@@ -244,4 +246,15 @@ BENCHMARK(MoveEdit)
 
 } // namespace
 
-BENCHMARK_MAIN();
+// As the host sets up its process: memory a solve frees stays for the next (FreshMemory.h), so
+// the faults a warm solve reports are the solver's own fresh memory, not the C library's trim.
+int main(int argc, char** argv)
+{
+    base::keepFreedMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

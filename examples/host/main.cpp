@@ -55,6 +55,7 @@
 #include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/FreshMemory.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Environment.h"
@@ -457,6 +458,8 @@ private:
 int main(int argc, char** argv)
 {
     double mainBegan = monotonicMilliseconds();
+    // Memory freed between layouts and books stays for the next (docs/architecture.md).
+    base::keepFreedMemory();
     Options options;
     bool helpOnly = false;
     if (!parseArguments(argc, argv, options, helpOnly)) {

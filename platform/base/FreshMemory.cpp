@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace base {
@@ -168,6 +171,16 @@ FreshBlock::~FreshBlock()
     }
     if (m_mapping)
         ::munmap(m_mapping, m_mapped);
+}
+
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    // Fixed thresholds also end the library's own adjustment of them, which raised them only
+    // after a large block had been freed once, and lowered them never.
+    ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 } // namespace base
