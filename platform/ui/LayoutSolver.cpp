@@ -140,7 +140,11 @@ LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag,
 {
     // The variable fewest rows mention: solving for one that others already use writes
     // this row into each of them, and relations added in an order that runs against a
-    // chain (its links before its sizes) would chain every row into the next.
+    // chain (its links before its sizes) would chain every row into the next. Of equally
+    // used ones, the latest made with the sign of the first met: a list's link (a row's top is
+    // the top and height of the row above, plus a gap) added from the last row up is solved
+    // for the height above, which no other row names, and each row stays three terms; solved
+    // for the top above, every top carried every height below it.
     Symbol best = noSymbol;
     bool bestNegative = false;
     for (const auto& [symbol, coefficient] : byId(row)) {
