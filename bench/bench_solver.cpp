@@ -31,7 +31,7 @@
 #include "SolverSystems.h"
 #include "WorkCounters.h"
 
-#include "platform/base/FreshMemory.h"
+#include "platform/base/KeepFreedMemory.h"
 #include "platform/ui/LayoutSolver.h"
 
 #include <benchmark/benchmark.h>
@@ -246,7 +246,7 @@ BENCHMARK(MoveEdit)
 
 } // namespace
 
-// As the host sets up its process: memory a solve frees stays for the next (FreshMemory.h), so
+// As the host sets up its process: memory a solve frees stays for the next (KeepFreedMemory.h), so
 // the faults a warm solve reports are the solver's own fresh memory, not the C library's trim.
 int main(int argc, char** argv)
 {

@@ -22,7 +22,7 @@
 #include "SolverSystems.h"
 #include "WorkCounters.h"
 
-#include "platform/base/FreshMemory.h"
+#include "platform/base/KeepFreedMemory.h"
 #include "platform/ui/LayoutSolver.h"
 
 #include <algorithm>
@@ -297,7 +297,7 @@ void run(const solverbench::System& system, int runs)
 
 int main(int argc, char** argv)
 {
-    // As the host's process: memory freed stays for the next solve (FreshMemory.h).
+    // As the host's process: memory freed stays for the next solve (KeepFreedMemory.h).
     base::keepFreedMemory();
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "list") {

@@ -55,7 +55,7 @@
 #include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/Bundle.h"
-#include "platform/base/FreshMemory.h"
+#include "platform/base/KeepFreedMemory.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Environment.h"

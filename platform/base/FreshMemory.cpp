@@ -1,4 +1,5 @@
 #include "platform/base/FreshMemory.h"
+#include "platform/base/KeepFreedMemory.h"
 
 #include <algorithm>
 #include <cstdint>
