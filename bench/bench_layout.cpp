@@ -18,9 +18,11 @@
 //   ReadingScreenBarShown: the bars hidden and shown again, each followed by a pass.
 //   ReadingScreenOneConstant: one constant of the reader's view moved.
 //
-// The list cases report the instructions (where the processor's counter can be read) and page
-// faults of the layout they time beside its time (bench/support/WorkCounters.h).
+// Every case reports the instructions (where the processor's counter can be read) and page
+// faults of the layout it times beside its time (bench/support/WorkCounters.h). The process
+// keeps the memory it frees, as the host's does (base::keepFreedMemory()).
 
+#include "RunAsHost.h"
 #include "WorkCounters.h"
 
 #include "BenchBooks.h"
@@ -181,19 +183,23 @@ void ReadingScreenFromScratch(benchmark::State& state)
 {
     Reader screen;
     auto view = screen.reader->view();
+    benchwork::WorkCounters work;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = ui::View::create(screen.window->bounds());
         view->removeFromSuperview();
         window->addSubview(view);
         state.ResumeTiming();
+        work.start();
         window->layoutIfNeeded();
         benchmark::DoNotOptimize(view->frame());
+        work.stop();
         state.PauseTiming();
         view->removeFromSuperview();
         window.reset();
         state.ResumeTiming();
     }
+    work.report(state);
     screen.window->addSubview(view);
     screen.window->layoutIfNeeded();
 }
@@ -205,14 +211,18 @@ void ReadingScreenTurned(benchmark::State& state)
 {
     Reader screen;
     bool turned = false;
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         turned = !turned;
         ui::Size size = turned ? ui::Size { 1024, 768 } : ui::Size { 768, 1024 };
         screen.window->setFrame({ {}, size });
         screen.reader->view()->setFrame({ {}, size });
         screen.window->layoutIfNeeded();
         benchmark::DoNotOptimize(screen.reader->view()->frame());
+        work.stop();
     }
+    work.report(state);
 }
 BENCHMARK(ReadingScreenTurned)->Unit(benchmark::kMicrosecond);
 
@@ -221,7 +231,9 @@ void ReadingScreenBarShown(benchmark::State& state)
 {
     Reader screen;
     bool shown = true;
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         shown = !shown;
         if (shown)
             screen.reader->moveTopAndBottomOnScreenWithIsAnimate(false);
@@ -229,7 +241,9 @@ void ReadingScreenBarShown(benchmark::State& state)
             screen.reader->moveTopAndBottomOffScreenWithIsAnimate(false);
         screen.window->layoutIfNeeded();
         benchmark::DoNotOptimize(screen.reader->view()->frame());
+        work.stop();
     }
+    work.report(state);
 }
 BENCHMARK(ReadingScreenBarShown)->Unit(benchmark::kMicrosecond);
 
@@ -253,16 +267,23 @@ void ReadingScreenOneConstant(benchmark::State& state)
     }
     const double start = moved->constant();
     bool away = false;
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         away = !away;
         moved->setConstant(away ? start + 1 : start);
         screen.window->layoutIfNeeded();
         benchmark::DoNotOptimize(screen.reader->view()->frame());
+        work.stop();
     }
+    work.report(state);
     moved->setConstant(start);
 }
 BENCHMARK(ReadingScreenOneConstant)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchwork::runAsHost(argc, argv);
+}

@@ -28,10 +28,10 @@
 // the first solve in a new process is bench_solver_systems' first_solve_ms. The process keeps the
 // memory it frees, as the host's does (base::keepFreedMemory()).
 
+#include "RunAsHost.h"
 #include "SolverSystems.h"
 #include "WorkCounters.h"
 
-#include "platform/base/KeepFreedMemory.h"
 #include "platform/ui/LayoutSolver.h"
 
 #include <benchmark/benchmark.h>
@@ -246,15 +246,7 @@ BENCHMARK(MoveEdit)
 
 } // namespace
 
-// As the host sets up its process: memory a solve frees stays for the next (KeepFreedMemory.h), so
-// the faults a warm solve reports are the solver's own fresh memory, not the C library's trim.
 int main(int argc, char** argv)
 {
-    base::keepFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchwork::runAsHost(argc, argv);
 }
