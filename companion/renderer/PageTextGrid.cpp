@@ -556,8 +556,13 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         return paginated;
     PageTextStyle whole = style;
     whole.takePlacementOf(styles);
-    // Each table's style taken from the chapter's indexed once, not copied whole per table.
-    const PageTextRanges ranges(whole);
+    // Each table's style taken from the chapter's indexed once, not copied whole per table;
+    // the look the ranges share is the page's and the chapter's decorations, without its
+    // records (a copy of the whole, tables and all, only to be emptied, was a third of the
+    // first page of a chapter of many tables).
+    PageTextStyle look = style;
+    look.decorationLooks = styles.decorationLooks;
+    const PageTextRanges ranges(whole, look);
     std::vector<double> rooms(styles.tables.size(), 0);
     for (size_t which = 0; which < styles.tables.size(); ++which) {
         const auto header = tableHeaderRange(styles.tables[which]);
@@ -572,7 +577,21 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         rooms[which] = laid->room;
         paginated.headers.push_back({ header->end, header->bodyEnd, laid->room });
     }
-    paginated.tables = styles.tables;
+    // A cut stopping at the paragraph from `measuredBefore` meets no table starting there
+    // or after: where the tables follow one another (none inside another's cell, listed
+    // before it), those past it are left uncopied.
+    auto unmet = styles.tables.end();
+    if (measuredBefore != SIZE_MAX) {
+        const auto startOf = [](const lectoro::EPUBTable& table) { return table.rows.empty() ? 0 : table.rows.front().start; };
+        const auto first = std::find_if(styles.tables.begin(), styles.tables.end(),
+            [&](const lectoro::EPUBTable& table) { return !table.rows.empty() && startOf(table) >= measuredBefore; });
+        const bool inOrder = std::is_sorted(styles.tables.begin(), styles.tables.end(),
+            [&](const lectoro::EPUBTable& a, const lectoro::EPUBTable& b) { return startOf(a) < startOf(b); });
+        if (inOrder)
+            unmet = first;
+    }
+    paginated.tables.assign(styles.tables.begin(), unmet);
+    rooms.resize(paginated.tables.size());
     stackRowsTallerThanPage(paginated.tables, rooms, text, whole, ranges, pageSize, measuredBefore);
     return paginated;
 }

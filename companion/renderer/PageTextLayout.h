@@ -171,6 +171,9 @@ struct PageTextStyle {
 class PageTextRanges {
 public:
     explicit PageTextRanges(const PageTextStyle& whole);
+    // The same, its ranges' look (all but the ranged records) taken from `look`: a style
+    // whose records are few, so that the chapter's are not copied only to be dropped.
+    PageTextRanges(const PageTextStyle& whole, const PageTextStyle& look);
     // As PageTextStyle::forRange.
     PageTextStyle forRange(size_t start, size_t end, std::string_view text = {}) const;
 

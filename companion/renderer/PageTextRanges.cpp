@@ -79,10 +79,15 @@ void PageTextRanges::Nesting::candidates(size_t start, size_t end, std::vector<s
 }
 
 PageTextRanges::PageTextRanges(const PageTextStyle& whole)
+    : PageTextRanges(whole, whole)
+{
+}
+
+PageTextRanges::PageTextRanges(const PageTextStyle& whole, const PageTextStyle& look)
     : m_whole(whole)
 {
     // Everything but the ranged records, which each range fills with its own.
-    auto shell = std::make_shared<PageTextStyle>(whole);
+    auto shell = std::make_shared<PageTextStyle>(look);
     shell->headings.clear();
     shell->emphasis.clear();
     shell->paragraphs.clear();

@@ -214,6 +214,13 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     const auto& pictures = styles.pictures;
     // The faces of the levels, emphasis and sizes met, looked up once each.
     FaceLookup faces(style);
+    struct {
+        int level = 0;
+        bool bold = false, italic = false;
+        double size = 0;
+        lectoro::EPUBFontFamily family = lectoro::EPUBFontFamily::Default;
+        const GlyphAdvances* face = nullptr;
+    } lastFace;
     auto heading = headings.begin();
     auto emphasized = emphasis.begin();
     // The first line of the paragraph being filled, where the book sets it apart
@@ -227,7 +234,14 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     };
     // The face of the word starting at `offset` (offsets only grow), in the first line's look
     // unless `own`.
+    // The face found last holds from the offset it was found at until the next heading or
+    // emphasis starts or ends, for the same first line's look.
+    size_t faceFrom = SIZE_MAX, faceUntil = 0;
+    const lectoro::EPUBFirstLine* faceLine = nullptr;
     auto faceAt = [&](size_t offset, bool own = false) -> const GlyphAdvances& {
+        const lectoro::EPUBFirstLine* line = own ? nullptr : firstLine;
+        if (offset >= faceFrom && offset < faceUntil && line == faceLine)
+            return *lastFace.face;
         while (heading != headings.end() && heading->end <= offset)
             ++heading;
         while (emphasized != emphasis.end() && emphasized->end <= offset)
@@ -237,12 +251,27 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         bool bold = inEmphasis && emphasized->bold, italic = inEmphasis && emphasized->italic;
         double size = inEmphasis ? emphasized->size : 0;
         const auto family = inEmphasis ? emphasized->family : lectoro::EPUBFontFamily::Default;
-        if (firstLine && !own) {
-            bold = firstLine->bold.value_or(bold);
-            italic = firstLine->italic.value_or(italic);
-            size = firstLine->size > 0 ? firstLine->size : size;
+        if (line) {
+            bold = line->bold.value_or(bold);
+            italic = line->italic.value_or(italic);
+            size = line->size > 0 ? line->size : size;
         }
-        return faces(level, bold, italic, size, family);
+        // The iterators stay where they are, and what holds at `offset` holds, until the
+        // first start or end of theirs past it.
+        faceFrom = offset;
+        faceLine = line;
+        faceUntil = SIZE_MAX;
+        if (heading != headings.end())
+            faceUntil = std::min(faceUntil, heading->start > offset ? heading->start : heading->end);
+        if (emphasized != emphasis.end())
+            faceUntil = std::min(faceUntil, emphasized->start > offset ? emphasized->start : emphasized->end);
+        // Most words are in the look of the word before: FaceLookup's own search (through
+        // the sizes met, for sized text) is left for a change of look.
+        if (lastFace.face && lastFace.level == level && lastFace.bold == bold && lastFace.italic == italic
+            && lastFace.size == size && lastFace.family == family)
+            return *lastFace.face;
+        lastFace = { level, bold, italic, size, family, &faces(level, bold, italic, size, family) };
+        return *lastFace.face;
     };
     // A line's height in a face, looked up again only when the face changes from word to word.
     const GlyphAdvances* heightFace = nullptr;
@@ -453,6 +482,16 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // by piece (nextPieceCut), each going on from the one before as one word would: so the
     // cost of a word is its pieces', and a cut stopping at its first pages stops inside it.
     bool wordGoesOn = false;
+    // The next cut between pieces depends only on the piece a word starts in (its result,
+    // found past any marks and joiners, is the same for every offset in it): found once a piece.
+    size_t pieceOf = SIZE_MAX, pieceCutOf = 0;
+    auto pieceCutFrom = [&](size_t from) {
+        if (from / shapedPieceBytes != pieceOf) {
+            pieceOf = from / shapedPieceBytes;
+            pieceCutOf = nextPieceCut(text, from, 0);
+        }
+        return pieceCutOf;
+    };
     size_t startsChecked = starts.size();
     while (at < text.size()) {
         if (limit && starts.size() != startsChecked && !rows.inRow() && waiting.empty()) {
@@ -486,7 +525,8 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         }
         // A word: measure it, then place it on this line or the next.
         size_t wordStart = at;
-        shapedAdvances.clear();
+        if (!shapedAdvances.empty())
+            shapedAdvances.clear();
         const GlyphAdvances* face = &faceAt(wordStart);
         // The line the word opens starts at the spaces before it that open its paragraph.
         size_t lineFirst = wordStart;
@@ -563,10 +603,24 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         double wordHeight = 0;
         size_t end = at;
         const bool piece = std::exchange(wordGoesOn, false);
-        const size_t pieceCut = nextPieceCut(text, at, 0);
+        const size_t pieceCut = pieceCutFrom(at);
         // Text written without spaces may break only next to a letter from U+2E80 on, which
         // UTF-8 starts with a byte from 0xE2 on: plain letters are measured as they were.
         char32_t previousCodePoint = 0; // the last letter outside ASCII met in the word
+        // Plain letters where nothing but their advances matters (no case drawn otherwise, no
+        // float to stop at): summed in a loop of their own, in the same order as below.
+        if (!anyCase && !floats.any()) {
+            const size_t plainEnd = std::min(text.size(), pieceCut);
+            double plainWidth = wordWidth;
+            while (end < plainEnd) {
+                const auto lead = static_cast<unsigned char>(text[end]);
+                if (lead >= 0x80 || isBreakByte(static_cast<char>(lead)))
+                    break;
+                plainWidth += face->advance(lead);
+                ++end;
+            }
+            wordWidth = plainWidth;
+        }
         while (end < text.size() && !isBreakByte(text[end]) && end < pieceCut
             && !(end > at && floats.any() && (end == wideFloatEnd || floats.startingAt(end)))) {
             const auto lead = static_cast<unsigned char>(text[end]);
@@ -580,7 +634,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             // face (a first line's look leaves them as they are).
             if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
                 // To the word's end, or the piece's: never further than the stretch may run.
-                const size_t pieceEnd = nextPieceCut(text, end, 0);
+                const size_t pieceEnd = pieceCutFrom(end);
                 size_t limit = end;
                 while (limit < pieceEnd && !isBreakByte(text[limit]))
                     ++limit;

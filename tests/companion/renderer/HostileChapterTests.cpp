@@ -100,6 +100,71 @@ TEST(HostileChapters, FirstPagesAreTheWholeCutsAndEveryPageFitsItsMargins)
     }
 }
 
+// The offsets a whole cut starts its pages at, folded into one number: a change that makes
+// the cut quicker must leave every page where it was.
+uint64_t pageStartsDigest(const companion::ChapterPages& pages)
+{
+    uint64_t digest = 14695981039346656037u;
+    for (size_t page = 0; page < pages.count(); ++page) {
+        digest = (digest ^ pages.range(page).first) * 1099511628211u;
+    }
+    return (digest ^ pages.count()) * 1099511628211u;
+}
+
+// Words in several looks and scripts, side by side: bold, italic and sized emphasis, small
+// capitals, a heading, a styled first line, text without spaces, shaped letters and a word
+// longer than a line.
+std::string mixedChapter()
+{
+    std::string body;
+    for (int paragraph = 0; paragraph < 120; ++paragraph) {
+        if (paragraph % 25 == 0)
+            body += "<h2>Section " + std::to_string(paragraph / 25) + " of the mixed chapter</h2>";
+        body += "<p" + std::string(paragraph % 7 == 0 ? " class=\"first\"" : "") + ">The quick <b>brown</b> fox <i>jumps</i> over "
+            + "<span style=\"font-size:1.4em\">the lazy</span> dog, <span class=\"sc\">small capitals</span> and "
+            + "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xe5\x9b\x9b\xe4\xba\x94\xe5\x85\xad\xe4\xb8\x83 "
+            + "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85 "
+            + std::string(paragraph % 11 == 0 ? 90 : 3, 'w') + " paragraph " + std::to_string(paragraph) + ".</p>";
+    }
+    return "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><style>"
+           ".sc{font-variant:small-caps} p.first::first-line{font-weight:bold;text-transform:uppercase}"
+           "</style></head><body>"
+        + body + "</body></html>";
+}
+
+TEST(HostileChapters, WholeCutsKeepThePagesTheyCut)
+{
+    struct Case {
+        const char* name;
+        std::string document;
+        // Recorded from the cut before it was made quicker: at the small page, the large.
+        uint64_t digests[2];
+    };
+    const Case cases[] = {
+        { "prose", hostilechapters::make(Shape::Prose, 40'000).document(), { 17032466696057704173u, 15876885788547183743u } },
+        { "nested list", hostilechapters::make(Shape::NestedList, 300).document(), { 17785837553982222849u, 14616063045330512431u } },
+        { "nested boxes", hostilechapters::make(Shape::NestedBoxes, 300).document(), { 5324045143314504451u, 9239381543560698668u } },
+        { "Latin word", hostilechapters::make(Shape::LongLatinWord, 30'000).document(), { 11604252308362796639u, 16300340564742562401u } },
+        { "Arabic word", hostilechapters::make(Shape::LongArabicWord, 30'000).document(), { 3851924181218116509u, 14056133482664148258u } },
+        { "Devanagari word", hostilechapters::make(Shape::LongDevanagariWord, 30'000).document(), { 16949513825580562762u, 6879327028709925609u } },
+        { "tables", hostilechapters::make(Shape::Tables, 60'000).document(), { 1213324210379721712u, 14078354580733758541u } },
+        { "mixed", mixedChapter(), { 14903307987812416753u, 6934434654652347322u } },
+    };
+    const companion::ReflowLayout layouts[]
+        = { companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 }), companion::reflowLayoutFor(3, 2, 2, 10, { 768, 1024 }) };
+    for (size_t which = 0; which < 2; ++which) {
+        const auto& layout = layouts[which];
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(std::string(testCase.name) + " at " + std::to_string(layout.fontSize));
+            const auto extracted = companion::extractXhtmlText(testCase.document);
+            const auto content = companiontest::chapterContentOf(extracted);
+            const auto pages = companion::paginateText(extracted.text, layout, content);
+            ASSERT_GT(pages.count(), 2u);
+            EXPECT_EQ(pageStartsDigest(pages), testCase.digests[which]);
+        }
+    }
+}
+
 TEST(HostileChapters, ADeepListShowsEachItemsMarkerFurtherIn)
 {
     const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
