@@ -8,6 +8,7 @@
 #include "LectoroSDKWithReader/contents/thumbnails/LXFixedEpubThumbnailViewController.h"
 #include "LectoroSDKWithReader/contents/thumbnails/LXThumbnailViewController.h"
 #include "LectoroSDKWithReader/contents/thumbnails/LectoroThumbnailCollectionViewCell.h"
+#include "LectoroSDKWithReader/contents/thumbnails/ThumbnailData.h"
 #include "LectoroSDKWithReader/contents/thumbnails/ThumbnailImages.h"
 #include "LectoroSDKWithReader/reader/LectoroBookPackage.h"
 #include "LectoroSDKWithReader/reader/LectoroReaderViewController.h"
@@ -22,6 +23,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Slider.h"
 #include "reader/LauncherTestSupport.h"
+
+#include <filesystem>
 
 namespace lectoro::shelltest {
 namespace {
@@ -197,8 +200,29 @@ TEST_F(ThumbnailsEndToEnd, EpubPagesWithoutThumbnailFilesGetSnapshotsOfTheirOwnF
     ASSERT_TRUE(cell);
     auto image = cell->pageImageview()->image();
     ASSERT_TRUE(image) << "a snapshot of the page";
-    EXPECT_EQ(image->size(), (ui::Size { 125, 180 }));
+    // The page (600 by 800) at its own shape, as large as the cell's picture takes.
+    EXPECT_EQ(image->size(), (ui::Size { 125, 167 }));
     EXPECT_EQ(image->filePath().rfind(m_storage.string(), 0), 0u) << "written under the reader's storage";
+
+    // Written once: the browser opened again takes the file made the first time.
+    const std::string file = image->filePath();
+    const auto written = std::filesystem::last_write_time(file);
+    reader->contents().removeThumbnail();
+    uitest::completePresentations();
+    base::RunLoop::main().advanceBy(1);
+    reader->contents().actionForThumbnail();
+    uitest::completePresentations();
+    base::RunLoop::main().advanceBy(1);
+    auto reopened = reader->contents().thumbnailViewController();
+    ASSERT_TRUE(reopened && reopened != browser);
+    const auto& chapters = thumbnails::chapters(reopened->dataArray());
+    ASSERT_GT(chapters.size(), 1u);
+    const auto& pages = thumbnails::pagesOf(chapters[1]);
+    ASSERT_FALSE(pages.empty());
+    auto again = ThumbnailImages::shared().imageForPage(pages[0]);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->filePath(), file);
+    EXPECT_EQ(std::filesystem::last_write_time(file), written) << "not painted again";
 
     // Addresses that leave the book's folder are never read.
     for (const char* src : { "../../../etc/passwd", "/etc/passwd", "%2E%2E/secret.xhtml", "missing.xhtml" })
