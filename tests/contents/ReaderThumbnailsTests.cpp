@@ -229,9 +229,9 @@ TEST_F(ThumbnailsEndToEnd, EpubPagesWithoutThumbnailFilesGetSnapshotsOfTheirOwnF
         EXPECT_FALSE(ThumbnailImages::shared().imageForPage(base::Value::Dictionary { { "SRC", src } })) << src;
 
     // After a rotation the browser marks the pages then on screen, once each.
-    browser->pageIndexArray().push_back({ 9, 9 });
+    reopened->pageIndexArray().push_back({ 9, 9 });
     reader->contents().reselectThumbnailPages();
-    EXPECT_EQ(browser->pageIndexArray().size(), reader->rendererView()->getActivePages().size());
+    EXPECT_EQ(reopened->pageIndexArray().size(), reader->rendererView()->getActivePages().size());
 }
 
 class ReflowThumbnailTest : public ShellTest {
