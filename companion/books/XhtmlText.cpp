@@ -7,6 +7,7 @@
 #include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlSvgDrawing.h"
 #include "companion/books/XhtmlTextBuilder.h"
+#include "companion/books/XhtmlWellFormed.h"
 #include "platform/media/SvgElements.h"
 
 #include <pugixml.hpp>

@@ -4,6 +4,7 @@
 // the still-picture limits, decoded no larger than the thumbnail shows them.
 
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/FixedPageLayout.h"
 #include "companion/renderer/PagePainter.h"
 #include "companion/renderer/PagePictures.h"
 #include "companion/renderer/ReflowPagination.h"
