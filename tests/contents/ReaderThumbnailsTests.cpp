@@ -18,6 +18,7 @@
 #include "LectoroSDKWithReader/readersdk/PlayerActionBar.h"
 #include "LectoroSDKWithReader/readersdk/PlayerActionBarItem.h"
 #include "companion/Framework.h"
+#include "companion/MiniEpub.h"
 #include "platform/base/FileManager.h"
 #include "platform/testing/Interaction.h"
 #include "platform/ui/ImageView.h"
@@ -53,8 +54,11 @@ protected:
 
     std::shared_ptr<ReaderViewController> launch(const std::string& sample)
     {
-        auto package = std::make_shared<LectoroBookPackage>(
-            std::string(LECTORO_SAMPLES_DIR) + "/books/" + sample, "1001", "978-0");
+        return launchFolder(std::string(LECTORO_SAMPLES_DIR) + "/books/" + sample);
+    }
+    std::shared_ptr<ReaderViewController> launchFolder(const std::string& folder)
+    {
+        auto package = std::make_shared<LectoroBookPackage>(folder, "1001", "978-0");
         m_launcher->launchBook(package, makeUser("reader@example"),
             std::make_shared<LectoroServiceConfiguration>("https://service", "client", std::string("https://micro")));
         base::RunLoop::main().advanceBy(2);
@@ -232,6 +236,40 @@ TEST_F(ThumbnailsEndToEnd, EpubPagesWithoutThumbnailFilesGetSnapshotsOfTheirOwnF
     reopened->pageIndexArray().push_back({ 9, 9 });
     reader->contents().reselectThumbnailPages();
     EXPECT_EQ(reopened->pageIndexArray().size(), reader->rendererView()->getActivePages().size());
+}
+
+// A book of many pages: opening the browser paints the thumbnails of the cells on screen, not
+// one for every page of the book.
+TEST_F(ThumbnailsEndToEnd, OpeningTheBrowserPaintsOnlyTheCellsOnScreen)
+{
+    ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
+    const auto folder = m_storage / "many-pages";
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    for (int page = 1; page <= 80; ++page) {
+        const std::string id = "p" + std::to_string(page);
+        book.items.emplace_back(id, id + ".xhtml", "application/xhtml+xml",
+            companiontest::xhtmlChapter("<p>Page " + std::to_string(page) + "</p>",
+                R"(<meta name="viewport" content="width=600, height=800"/>)"));
+        book.spine.push_back(id);
+    }
+    companiontest::writeMiniEpub(folder, book);
+    auto reader = launchFolder(folder.string());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(tapThumbnailItem(*reader));
+    auto browser = reader->contents().thumbnailViewController();
+    ASSERT_TRUE(browser);
+    browser->view()->layoutIfNeeded();
+    browser->collectionView()->layoutIfNeeded();
+    const size_t shown = browser->collectionView()->visibleCells().size();
+    ASSERT_GT(shown, 0u);
+    size_t painted = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_storage)) {
+        if (entry.path().parent_path().parent_path().filename() == "THUMBNAILS" && entry.path().extension() == ".png")
+            ++painted;
+    }
+    EXPECT_GT(painted, 0u);
+    EXPECT_LE(painted, shown) << "of 80 pages";
 }
 
 class ReflowThumbnailTest : public ShellTest {
