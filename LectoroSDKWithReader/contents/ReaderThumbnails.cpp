@@ -151,9 +151,36 @@ std::string thumbPageText(const std::string& markup, size_t limit)
 
 } // namespace
 
-// Books without thumbnail files (EPUB books) get a snapshot of each page: its text laid
-// out on a white page by the platform's painter, written once into the storage's
-// "THUMBNAILS" folder.
+namespace {
+
+// The page's text on a white sheet: what a renderer that cannot paint pages off screen
+// leaves for a thumbnail.
+bool writeTextSheet(const std::string& markup, const std::string& path)
+{
+    auto sheet = ui::View::create(ui::Rect { 0, 0, 125, 180 });
+    sheet->setBackgroundColor(ui::Color::white());
+    // The browser lays the page's number (22 high on a phone, 26 on a tablet) over the
+    // thumbnail's top left corner, and shows this sheet at two thirds to four fifths of
+    // its size: the text starts below that badge, so its first words are not hidden.
+    constexpr double clearOfNumber = 36;
+    auto text = ui::Label::create(ui::Rect { 8, clearOfNumber, 109, 180 - clearOfNumber - 8 });
+    text->setNumberOfLines(0);
+    text->setFont(ui::Font::systemFont(7));
+    text->setTextColor(ui::Color::black());
+    text->setText(thumbPageText(markup, 600));
+    // From the top of the page, as the page starts.
+    ui::Rect frame = text->frame();
+    frame.size.height = std::min(frame.size.height, text->sizeThatFits({ frame.size.width, 0 }).height);
+    text->setFrame(frame);
+    sheet->addSubview(text);
+    return print::writePNG(*sheet, path, { 2, ui::Color::white(), {}, std::nullopt }).ok();
+}
+
+} // namespace
+
+// Books without thumbnail files (EPUB books) get a picture of each page as the renderer
+// paints it (its pictures included), made when a cell first shows the page and written
+// once into the storage's "THUMBNAILS" folder.
 void ReaderContents::installThumbnailSnapshots()
 {
     auto epub = thumbEpubOf(m_context);
@@ -164,38 +191,31 @@ void ReaderContents::installThumbnailSnapshots()
     const std::string root = epub->rootPath;
     const std::string folder = SystemInformation::getInstance().getStorageDirectory() + "/THUMBNAILS/pages-"
         + std::to_string(m_context.bookID);
-    ThumbnailImages::shared().setSnapshotMaker([root, folder](const base::Value& page) -> ui::ImagePtr {
-        const std::string href = thumbWithoutFragment(page["SRC"].asString().value_or(""));
+    std::weak_ptr<RendererViewController> weakRenderer = m_context.renderer;
+    ThumbnailImages::shared().setSnapshotMaker([root, folder, weakRenderer](const base::Value& page) -> ui::ImagePtr {
+        const std::string src = page["SRC"].asString().value_or("");
+        const std::string href = thumbWithoutFragment(src);
         // A page the book names is read only inside the book.
         auto file = base::pathInsideFolder(root, href);
-        if (!file)
+        if (!file || !base::FileManager::defaultManager().fileExists(*file))
             return nullptr;
-        auto markup = base::FileManager::defaultManager().readFile(*file);
-        if (!markup)
+        auto& files = base::FileManager::defaultManager();
+        if (!files.createDirectory(folder, true))
             return nullptr;
-        auto sheet = ui::View::create(ui::Rect { 0, 0, 125, 180 });
-        sheet->setBackgroundColor(ui::Color::white());
-        // The browser lays the page's number (22 high on a phone, 26 on a tablet) over the
-        // thumbnail's top left corner, and shows this sheet at two thirds to four fifths of
-        // its size: the text starts below that badge, so its first words are not hidden.
-        constexpr double clearOfNumber = 36;
-        auto text = ui::Label::create(ui::Rect { 8, clearOfNumber, 109, 180 - clearOfNumber - 8 });
-        text->setNumberOfLines(0);
-        text->setFont(ui::Font::systemFont(7));
-        text->setTextColor(ui::Color::black());
-        text->setText(thumbPageText(*markup, 600));
-        // From the top of the page, as the page starts.
-        ui::Rect frame = text->frame();
-        frame.size.height = std::min(frame.size.height, text->sizeThatFits({ frame.size.width, 0 }).height);
-        text->setFrame(frame);
-        sheet->addSubview(text);
-        if (!base::FileManager::defaultManager().createDirectory(folder, true))
-            return nullptr;
-        char name[32];
-        std::snprintf(name, sizeof name, "%016zx@2x.png", std::hash<std::string> {}(href));
+        // A page-list entry names a place in its chapter: its own picture.
+        char name[40];
+        std::snprintf(name, sizeof name, "%016zx-page@2x.png", std::hash<std::string> {}(src));
         const std::string path = folder + "/" + name;
-        if (!print::writePNG(*sheet, path, { 2, ui::Color::white(), {}, std::nullopt }))
-            return nullptr;
+        if (files.fileExists(path)) {
+            if (auto kept = ui::Image::fromFile(path))
+                return kept;
+        }
+        auto renderer = weakRenderer.lock();
+        if (!renderer || !renderer->writePageThumbnail(src, path, { 125, 180 })) {
+            auto markup = files.readFile(*file);
+            if (!markup || !writeTextSheet(*markup, path))
+                return nullptr;
+        }
         return ui::Image::fromFile(path);
     });
 }

@@ -230,6 +230,13 @@ public:
     // The callback gets the printable pages, or null when none of the numbers is a page.
     virtual void printPagesWithWatermark(const std::string& watermark, const std::string& textColor,
         const std::vector<int64_t>& pageNumbers, std::function<void(std::shared_ptr<RendererPrintPage>)>) = 0;
+    // Writes a PNG picture of the page an EPUB address names (a chapter's href, with a
+    // fragment for a place in a flowing chapter), painted as the renderer shows it and scaled
+    // to fit `box` points at two pixels a point; false when this renderer cannot.
+    virtual bool writePageThumbnail(const std::string& /*src*/, const std::string& /*path*/, const ui::Size& /*box*/)
+    {
+        return false;
+    }
 
     // --- Read aloud ---
     // A zero rectangle with an empty colour clears the word mark.

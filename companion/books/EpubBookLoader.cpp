@@ -378,8 +378,15 @@ base::Result<void> EpubReader::readChapters()
     std::unordered_set<std::string> distinct;
     size_t total = m_state->counters.bytesRead;
     const auto& budget = m_state->budget;
+    // Each chapter file is looked through once for markup that is no XML, so that the book
+    // says at once which chapters will be read as HTML, as far as this many bytes: past
+    // them a book of thousands of chapters would keep its first page waiting, and the rest
+    // are said as the measuring in the background parses them.
+    constexpr size_t wellFormednessBytes = 16u * 1024u * 1024u;
+    size_t lookedThrough = 0;
     for (const auto& spineItem : m_spine) {
         const auto& item = m_manifest[m_manifestIndex[spineItem.id]];
+        bool lookThrough = false;
         if (distinct.insert(item.path).second) {
             auto size = m_state->fileSize(item.path);
             if (!size.ok() && size.error().domain == bookErrorDomain && size.error().code == static_cast<int64_t>(BookError::UnsafePath)) {
@@ -408,6 +415,10 @@ base::Result<void> EpubReader::readChapters()
             if (total > budget.maxBytesRead)
                 return makeBookError(BookError::TooLarge,
                     budgetExceededDescription("The book", total, "bytes to read", budget.maxBytesRead, "maxBytesRead"));
+            lookThrough = lookedThrough + size.value() <= wellFormednessBytes
+                && (item.mediaType == "application/xhtml+xml" || item.mediaType == "text/html");
+            if (lookThrough)
+                lookedThrough += size.value();
         }
         auto chapter = std::make_shared<EPUBChapterVO>();
         chapter->fileIndex = static_cast<int64_t>(m_book->chapters.size());
@@ -433,6 +444,10 @@ base::Result<void> EpubReader::readChapters()
                 lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader",
                     "the chapter " + chapter->href + " is not narrated: " + narration.error().localizedDescription());
             }
+        }
+        if (lookThrough) {
+            if (auto problem = m_state->wellFormednessProblem(item.path))
+                m_book->noteChapterProblem({ chapter->href, "not well-formed XML (" + *problem + "); read as HTML" });
         }
         // A chapter shown otherwise than written is said on the book, where its host finds it.
         chapter->setContentLoader([state = m_state, path = item.path, href = chapter->href,

@@ -2,6 +2,7 @@
 
 #include "companion/books/BookErrors.h"
 #include "companion/books/XhtmlRepair.h"
+#include "companion/books/XhtmlWellFormed.h"
 
 #include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 
@@ -71,6 +72,29 @@ bool EpubLoadState::opensAsMarkup(const std::string& path)
         return true;
     m_sniffedSizes.emplace(path, size);
     return isMarkupText(head.value());
+}
+
+std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::string& path)
+{
+    auto bytes = m_files.read(path, budget.maxFileBytes);
+    if (!bytes.ok())
+        return std::nullopt;
+    // Looked through as the reader reads it: in UTF-8, whatever encoding it is written in.
+    std::optional<std::string> decoded;
+    const std::string_view document = xhtmlDocumentText(bytes.value(), decoded);
+    if (!xhtmlWellFormednessProblem(document))
+        return std::nullopt;
+    // Said in the XML parser's words, as the chapter's reading would say it; a fault the
+    // reader mends quietly is none.
+    auto problem = xhtmlReadingProblem(document);
+    if (problem) {
+        const std::string line = path + " is not well-formed XML (" + *problem + "); read as HTML";
+        std::fprintf(stderr, "epub: %s\n", line.c_str());
+        lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
+        std::lock_guard lock(m_mutex);
+        m_toldNotWellFormed.insert(path);
+    }
+    return problem;
 }
 
 EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
@@ -300,9 +324,16 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     resources.maxBlocks = budget.maxBlocksPerChapter;
     resources.maxElements = budget.maxElementsPerChapter;
     auto extracted = extractXhtmlText(content.value(), resources);
-    if (extracted.readAsHtml) {
-        // Said once a chapter: a chapter file is parsed once while its book is open.
-        std::string line = path + " is not well-formed XML (" + extracted.notWellFormed + "); read as HTML";
+    bool toldAtLoad = false;
+    {
+        std::lock_guard lock(m_mutex);
+        toldAtLoad = m_toldNotWellFormed.count(path) > 0;
+    }
+    if (extracted.readAsHtml && (!toldAtLoad || extracted.attributesLeftOut > 0)) {
+        // Said once a chapter: a chapter file is parsed once while its book is open, and
+        // one the book's loading said is not said again.
+        std::string line = toldAtLoad ? path + " read as HTML"
+                                      : path + " is not well-formed XML (" + extracted.notWellFormed + "); read as HTML";
         if (extracted.attributesLeftOut > 0)
             line += "; " + std::to_string(extracted.attributesLeftOut) + " attributes past an element's first "
                 + std::to_string(maxHtmlAttributes) + " left out";

@@ -15,8 +15,10 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,11 @@ public:
     // files are looked at together, several at a time.
     void lookAtChapterFiles(const std::vector<std::string>& paths);
     Parsed parseChapter(const std::string& path);
+    // Why a chapter file does not read as XML (XhtmlWellFormed.h), told in the log; nothing
+    // when it does, or when it cannot be read (reading it to show it says why). Its bytes are
+    // let go at once: not counted against the budget, they are when the chapter is read to be
+    // shown. Any thread.
+    std::optional<std::string> wellFormednessProblem(const std::string& path);
 
     // The pictures shown instead of others, by book path: a manifest item whose type no
     // reader draws, in place of the first item along its fallback chain of a type drawn.
@@ -80,6 +87,8 @@ private:
     // Every chapter file parsed, or being parsed by one thread, so far.
     std::unordered_map<std::string, std::shared_future<Parsed>> m_parsed;
     std::unordered_map<std::string, std::string> m_pictureFallbacks;
+    // The chapter files wellFormednessProblem() told the log of.
+    std::unordered_set<std::string> m_toldNotWellFormed;
 };
 
 } // namespace companion

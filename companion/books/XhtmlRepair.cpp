@@ -14,8 +14,6 @@
 
 namespace companion {
 
-namespace {
-
 bool isVoidElement(std::string_view name)
 {
     static constexpr const char* voids[] = { "br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "source" };
@@ -25,6 +23,8 @@ bool isVoidElement(std::string_view name)
     }
     return false;
 }
+
+namespace {
 
 std::string tagName(std::string_view tag, size_t from)
 {

@@ -14,6 +14,10 @@ namespace companion {
 // as U+FFFD, as a browser reads them. Anything else stays as written.
 std::string replaceHtmlEntities(std::string_view document);
 
+// Whether an element (its name as written) is one of HTML's void elements, which
+// closeVoidElements() closes.
+bool isVoidElement(std::string_view name);
+
 // HTML void elements (<br>, <img …>) closed, and stray end tags of void elements dropped.
 std::string closeVoidElements(std::string_view document);
 

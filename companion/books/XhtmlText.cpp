@@ -7,6 +7,7 @@
 #include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlSvgDrawing.h"
 #include "companion/books/XhtmlTextBuilder.h"
+#include "companion/books/XhtmlWellFormed.h"
 #include "platform/media/SvgElements.h"
 
 #include <pugixml.hpp>
@@ -96,9 +97,7 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
         // The failed parse may have written into the text; the repair starts again from it,
         // and the complaint's line is counted in it.
         std::string replaced = replaceHtmlEntities(document);
-        const size_t offset = std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), replaced.size());
-        notWellFormed = "line " + std::to_string(1 + std::count(replaced.begin(), replaced.begin() + static_cast<ptrdiff_t>(offset), '\n'))
-            + ": " + result.description();
+        notWellFormed = faultAtLine(replaced, static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), result.description());
         source = closeVoidElements(replaced);
         result = parsed.load_buffer(source.data(), source.size(), options, pugi::encoding_utf8);
         if (!result) {

@@ -198,6 +198,8 @@ public:
     // for a chapter the book does not hold (or a book that is not reflowable) and for an
     // index past the chapter's last page.
     std::optional<ReflowPage> reflowPage(int64_t chapter, size_t pageIndex);
+    // A page's thumbnail, on screen or not (BookRendererThumbnails.cpp).
+    bool writePageThumbnail(const std::string& src, const std::string& path, const ui::Size& box) override;
     // The page on screen; absent when none is. Both count the chapter's pages whole, cutting
     // the rest of a chapter cut only in part first.
     std::optional<ReflowPage> currentReflowPage();

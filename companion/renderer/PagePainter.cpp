@@ -310,6 +310,27 @@ std::vector<PagePainter::Words> PagePainter::words() const
     return all;
 }
 
+void paintPageSheet(print::Canvas& canvas, const PageSheet& sheet, const ui::Rect& into)
+{
+    if (!sheet.layout || !(sheet.size.width > 0) || !(sheet.size.height > 0))
+        return;
+    // The same drawing as a page on screen, with nothing of the reader's laid over it.
+    PagePainter::Page page;
+    page.size = sheet.size;
+    page.layout = sheet.layout;
+    page.pictures = sheet.pictures;
+    page.paper = paperOf(sheet.readerMode);
+    const bool fixed = static_cast<bool>(sheet.layout->style().placement);
+    page.bookColors = sheet.readerMode == 0 || fixed;
+    page.textInLayers = fixed;
+    canvas.save();
+    canvas.clipToRect(into);
+    canvas.translate(into.origin.x, into.origin.y);
+    canvas.scale(into.size.width / sheet.size.width, into.size.height / sheet.size.height);
+    page.draw(canvas);
+    canvas.restore();
+}
+
 print::ViewPainter::ContentHook PagePainter::hook() const
 {
     return [this](const ui::View& view, print::Canvas& canvas) { paint(view, canvas); };

@@ -28,10 +28,23 @@ class ViewController;
 namespace companion {
 
 class BookRenderer;
+class PagePictures;
+class PageTextLayout;
 
 // The paper of a reading mode (1 sepia, 2 night, anything else day): what pages are set on and
 // what the reading screen shows where no page covers it.
 ui::Color readingPaper(int64_t readerMode);
+
+// A page that is not on screen (a thumbnail's), painted as the reader paints it on screen:
+// its paper, boxes, pictures (as far as `pictures` holds them decoded) and words, without
+// the reader's marks, scaled from `size` (page points) into `into`.
+struct PageSheet {
+    std::shared_ptr<const PageTextLayout> layout;
+    ui::Size size;
+    std::shared_ptr<const PagePictures> pictures;
+    int64_t readerMode = 0;
+};
+void paintPageSheet(print::Canvas&, const PageSheet&, const ui::Rect& into);
 
 class PagePainter {
 public:
@@ -58,6 +71,7 @@ public:
     bool paints(const BookRenderer& renderer) const { return m_renderer == &renderer; }
 
 private:
+    friend void paintPageSheet(print::Canvas&, const PageSheet&, const ui::Rect&);
     struct Page;
     const BookRenderer* m_renderer = nullptr;
     std::vector<std::unique_ptr<Page>> m_pages;

@@ -8,6 +8,7 @@
 #include "LectoroSDKWithReader/contents/thumbnails/LXFixedEpubThumbnailViewController.h"
 #include "LectoroSDKWithReader/contents/thumbnails/LXThumbnailViewController.h"
 #include "LectoroSDKWithReader/contents/thumbnails/LectoroThumbnailCollectionViewCell.h"
+#include "LectoroSDKWithReader/contents/thumbnails/ThumbnailData.h"
 #include "LectoroSDKWithReader/contents/thumbnails/ThumbnailImages.h"
 #include "LectoroSDKWithReader/reader/LectoroBookPackage.h"
 #include "LectoroSDKWithReader/reader/LectoroReaderViewController.h"
@@ -17,11 +18,14 @@
 #include "LectoroSDKWithReader/readersdk/PlayerActionBar.h"
 #include "LectoroSDKWithReader/readersdk/PlayerActionBarItem.h"
 #include "companion/Framework.h"
+#include "companion/MiniEpub.h"
 #include "platform/base/FileManager.h"
 #include "platform/testing/Interaction.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Slider.h"
 #include "reader/LauncherTestSupport.h"
+
+#include <filesystem>
 
 namespace lectoro::shelltest {
 namespace {
@@ -50,8 +54,11 @@ protected:
 
     std::shared_ptr<ReaderViewController> launch(const std::string& sample)
     {
-        auto package = std::make_shared<LectoroBookPackage>(
-            std::string(LECTORO_SAMPLES_DIR) + "/books/" + sample, "1001", "978-0");
+        return launchFolder(std::string(LECTORO_SAMPLES_DIR) + "/books/" + sample);
+    }
+    std::shared_ptr<ReaderViewController> launchFolder(const std::string& folder)
+    {
+        auto package = std::make_shared<LectoroBookPackage>(folder, "1001", "978-0");
         m_launcher->launchBook(package, makeUser("reader@example"),
             std::make_shared<LectoroServiceConfiguration>("https://service", "client", std::string("https://micro")));
         base::RunLoop::main().advanceBy(2);
@@ -197,17 +204,72 @@ TEST_F(ThumbnailsEndToEnd, EpubPagesWithoutThumbnailFilesGetSnapshotsOfTheirOwnF
     ASSERT_TRUE(cell);
     auto image = cell->pageImageview()->image();
     ASSERT_TRUE(image) << "a snapshot of the page";
-    EXPECT_EQ(image->size(), (ui::Size { 125, 180 }));
+    // The page (600 by 800) at its own shape, as large as the cell's picture takes.
+    EXPECT_EQ(image->size(), (ui::Size { 125, 167 }));
     EXPECT_EQ(image->filePath().rfind(m_storage.string(), 0), 0u) << "written under the reader's storage";
+
+    // Written once: the browser opened again takes the file made the first time.
+    const std::string file = image->filePath();
+    const auto written = std::filesystem::last_write_time(file);
+    reader->contents().removeThumbnail();
+    uitest::completePresentations();
+    base::RunLoop::main().advanceBy(1);
+    reader->contents().actionForThumbnail();
+    uitest::completePresentations();
+    base::RunLoop::main().advanceBy(1);
+    auto reopened = reader->contents().thumbnailViewController();
+    ASSERT_TRUE(reopened && reopened != browser);
+    const auto& chapters = thumbnails::chapters(reopened->dataArray());
+    ASSERT_GT(chapters.size(), 1u);
+    const auto& pages = thumbnails::pagesOf(chapters[1]);
+    ASSERT_FALSE(pages.empty());
+    auto again = ThumbnailImages::shared().imageForPage(pages[0]);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->filePath(), file);
+    EXPECT_EQ(std::filesystem::last_write_time(file), written) << "not painted again";
 
     // Addresses that leave the book's folder are never read.
     for (const char* src : { "../../../etc/passwd", "/etc/passwd", "%2E%2E/secret.xhtml", "missing.xhtml" })
         EXPECT_FALSE(ThumbnailImages::shared().imageForPage(base::Value::Dictionary { { "SRC", src } })) << src;
 
     // After a rotation the browser marks the pages then on screen, once each.
-    browser->pageIndexArray().push_back({ 9, 9 });
+    reopened->pageIndexArray().push_back({ 9, 9 });
     reader->contents().reselectThumbnailPages();
-    EXPECT_EQ(browser->pageIndexArray().size(), reader->rendererView()->getActivePages().size());
+    EXPECT_EQ(reopened->pageIndexArray().size(), reader->rendererView()->getActivePages().size());
+}
+
+// A book of many pages: opening the browser paints the thumbnails of the cells on screen, not
+// one for every page of the book.
+TEST_F(ThumbnailsEndToEnd, OpeningTheBrowserPaintsOnlyTheCellsOnScreen)
+{
+    ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
+    const auto folder = m_storage / "many-pages";
+    companiontest::MiniEpub book;
+    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+    for (int page = 1; page <= 80; ++page) {
+        const std::string id = "p" + std::to_string(page);
+        book.items.emplace_back(id, id + ".xhtml", "application/xhtml+xml",
+            companiontest::xhtmlChapter("<p>Page " + std::to_string(page) + "</p>",
+                R"(<meta name="viewport" content="width=600, height=800"/>)"));
+        book.spine.push_back(id);
+    }
+    companiontest::writeMiniEpub(folder, book);
+    auto reader = launchFolder(folder.string());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(tapThumbnailItem(*reader));
+    auto browser = reader->contents().thumbnailViewController();
+    ASSERT_TRUE(browser);
+    browser->view()->layoutIfNeeded();
+    browser->collectionView()->layoutIfNeeded();
+    const size_t shown = browser->collectionView()->visibleCells().size();
+    ASSERT_GT(shown, 0u);
+    size_t painted = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_storage)) {
+        if (entry.path().parent_path().parent_path().filename() == "THUMBNAILS" && entry.path().extension() == ".png")
+            ++painted;
+    }
+    EXPECT_GT(painted, 0u);
+    EXPECT_LE(painted, shown) << "of 80 pages";
 }
 
 class ReflowThumbnailTest : public ShellTest {

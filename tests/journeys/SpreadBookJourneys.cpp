@@ -6,13 +6,11 @@
 // book naming it does.
 
 #include "journeys/HeldDevices.h"
-#include "journeys/JourneySupport.h"
+#include "journeys/ThumbnailJourneySupport.h"
 
-#include "LectoroSDKWithReader/contents/thumbnails/LXThumbnailViewController.h"
-#include "LectoroSDKWithReader/reader/chrome/ReaderVerticalBar.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,7 +19,22 @@ namespace {
 
 std::string testBook(const char* name) { return std::string(LECTORO_SOURCE_DIR) + "/tests/books/" + name; }
 
-class SpreadBookJourney : public Journey, public ::testing::WithParamInterface<HeldDevice> {
+// The colour in the middle of a PNG file.
+std::optional<ui::Color> middleOfPicture(const std::string& path)
+{
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
+        cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
+    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    cairo_surface_flush(picture.get());
+    const int x = cairo_image_surface_get_width(picture.get()) / 2, y = cairo_image_surface_get_height(picture.get()) / 2;
+    const unsigned char* data = cairo_image_surface_get_data(picture.get());
+    const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(picture.get()) + x * 4);
+    auto channel = [&](int shift) { return ((pixel >> shift) & 0xFF) / 255.0; };
+    return ui::Color::fromRGBA(channel(16), channel(8), channel(0), 1);
+}
+
+class SpreadBookJourney : public ThumbnailJourney, public ::testing::WithParamInterface<HeldDevice> {
 protected:
     bool turned() const { return ui::isLandscape(GetParam().orientation); }
 
@@ -45,46 +58,6 @@ protected:
         return text;
     }
 
-    // The thumbnails, from the bottom bar (or, on a phone held upright, its "more" bar).
-    std::shared_ptr<LXThumbnailViewController> openThumbnails(ReaderViewController& reader)
-    {
-        auto bottom = reader.context().playerBottomActionBarView;
-        if (barItem(reader, bottom, PlayerItemThumbnail)) {
-            EXPECT_TRUE(tapBarItem(reader, bottom, PlayerItemThumbnail));
-        } else {
-            EXPECT_TRUE(tapBarItem(reader, bottom, PlayerItemMore));
-            auto vertical = reader.verticalBar().playerActionVerticalBar();
-            auto item = vertical ? vertical->itemWithTag(PlayerItemThumbnail) : nullptr;
-            EXPECT_TRUE(item) << "no thumbnail item on the bottom bar or the more bar";
-            if (!item)
-                return nullptr;
-            EXPECT_TRUE(tapAndSettle(*item));
-        }
-        uitest::completePresentations();
-        settle();
-        return presentedScreen<LXThumbnailViewController>(reader);
-    }
-
-    // A tap on the thumbnail of the book's `page`-th page (from 1), scrolled to first.
-    ::testing::AssertionResult tapThumbnail(LXThumbnailViewController& thumbnails, int page)
-    {
-        auto collection = thumbnails.collectionView();
-        if (!collection)
-            return ::testing::AssertionFailure() << "no thumbnails";
-        int passed = 0;
-        for (int section = 0; section < collection->numberOfSections(); ++section) {
-            const int items = collection->numberOfItemsInSection(section);
-            if (page - 1 < passed + items) {
-                const ui::IndexPath path { section, page - 1 - passed };
-                collection->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPosition::CenteredVertically);
-                auto tapped = uitest::tapItem(*collection, path);
-                settle();
-                return tapped ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the thumbnail takes no tap";
-            }
-            passed += items;
-        }
-        return ::testing::AssertionFailure() << "the book has no page " << page;
-    }
 };
 
 TEST_P(SpreadBookJourney, WidePagesPairOnTheirSidesAndTheThumbnailsTakeTheReaderThereAndBack)
@@ -116,6 +89,16 @@ TEST_P(SpreadBookJourney, WidePagesPairOnTheirSidesAndTheThumbnailsTakeTheReader
     auto thumbnails = openThumbnails(*reader);
     ASSERT_TRUE(thumbnails) << "the thumbnails are presented";
     picture("thumbnails");
+    // Each thumbnail on screen shows its page as the reader paints it: in its middle the
+    // page's picture, each page's of a colour of its own, not a blank or a sheet of text.
+    const auto middles = thumbnailMiddles(*thumbnails);
+    EXPECT_GE(middles.size(), 2u) << "thumbnails on screen";
+    for (const auto& [page, colour] : middles) {
+        const auto expected = middleOfPicture(testBook("wide-spreads") + "/OEBPS/pictures/panorama-" + std::to_string(page) + ".png");
+        ASSERT_TRUE(expected) << page;
+        EXPECT_TRUE(alike(colour, *expected)) << "the thumbnail of page " << page << " shows its picture: "
+                                              << colour.toDebugString() << " for " << expected->toDebugString();
+    }
     ASSERT_TRUE(tapThumbnail(*thumbnails, 4));
     thumbnails.reset();
     EXPECT_FALSE(reader->presentedViewController()) << "a picked page closes the thumbnails";

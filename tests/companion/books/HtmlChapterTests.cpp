@@ -262,3 +262,98 @@ TEST(HtmlChapters, TheComplaintNamesTheLineWhereTheXmlBreaks)
 }
 
 } // namespace
+
+namespace {
+
+// Loads the book at `folder`, what it printed to the log meanwhile with it.
+std::shared_ptr<lectoro::EPUBBookVO> loadEpubLogging(const std::string& folder, std::string& log)
+{
+    testing::internal::CaptureStderr();
+    auto book = companion::loadBook(folder);
+    log = testing::internal::GetCapturedStderr();
+    return book.ok() ? std::dynamic_pointer_cast<lectoro::EPUBBookVO>(book.value()) : nullptr;
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// Every chapter that is no XML is said when the book loads, before any of them is read: the
+// host hears of them all, not only of those it happened to show.
+TEST(HtmlChapters, TheLoadSaysEveryMalformedChapterWithoutReadingIt)
+{
+    std::string log;
+    auto epub = loadEpubLogging(std::string(LECTORO_SOURCE_DIR) + "/tests/books/malformed-chapters", log);
+    ASSERT_TRUE(epub) << log;
+    ASSERT_EQ(epub->chapters.size(), 3u);
+    EXPECT_FALSE(epub->chapters[1]->isContentLoaded());
+    EXPECT_FALSE(epub->chapters[2]->isContentLoaded()) << "the last chapter is not read to say it";
+    const std::string first = "not well-formed XML (line 8: Start-end tags mismatch); read as HTML";
+    const std::string third = "not well-formed XML (line 7: Error parsing element attribute); read as HTML";
+    EXPECT_EQ(problemsOf(*epub), "text/chapter-1.xhtml: " + first + "\ntext/chapter-3.xhtml: " + third);
+    EXPECT_EQ(occurrences(log, "chapter-1.xhtml is " + first), 1u) << log;
+    EXPECT_EQ(occurrences(log, "chapter-3.xhtml is " + third), 1u) << log;
+    EXPECT_EQ(log.find("chapter-2.xhtml is"), std::string::npos) << log;
+
+    // Reading them later says nothing new, and says it once.
+    testing::internal::CaptureStderr();
+    for (const auto& chapter : epub->chapters)
+        (void)chapter->content();
+    const std::string later = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(later.find("is not well-formed"), std::string::npos) << later;
+    EXPECT_EQ(problemsOf(*epub), "text/chapter-1.xhtml: " + first + "\ntext/chapter-3.xhtml: " + third);
+    EXPECT_NE(epub->chapters[2]->content()->text.find("The nets were mended & hung to dry."), std::string::npos)
+        << "shown all the same";
+}
+
+// What the load says of a chapter it has not read is what reading it finds: the faults the
+// reader mends quietly, or takes as XML, are none, and those it reads as HTML are said in the
+// same words.
+TEST(HtmlChapters, TheLoadsVerdictIsTheReadersOwn)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        bool said;
+    };
+    const Case cases[] = {
+        { "void elements left open", R"(<p>One<br>two <img src="none.png" alt="x"><hr></p>)", false },
+        { "a stray end tag of a void element", "<p>One<br></br>two</p>", false },
+        { "a bare ampersand and named entities", "<p>Salt &amp; pepper & more&nbsp;&eacute;</p>", false },
+        { "tags inside a comment and a CDATA section", "<!-- <b> --><p><![CDATA[ a < b ]]></p>", false },
+        { "a processing instruction and single quotes", "<?page 3?><p class='x' id = \"y\">Fine</p>", false },
+        { "crossed end tags", "<p>Gulls <b>over <i>the</b> wall</i></p>", true },
+        { "an element never closed", "<div><p>Open</p>", true },
+        { "an unquoted attribute", "<p class=lead>Lead</p>", true },
+        { "an attribute without a value", "<p><input disabled></p>", true },
+        { "a less-than sign in the text", "<p>a < b</p>", true },
+        { "an end tag that closes nothing", "<p>x</p></span>", true },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        companiontest::MiniEpub mini;
+        mini.items = { { "c1", "c1.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Opening</p>") },
+            { "c2", "c2.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter(testCase.body) } };
+        mini.spine = { "c1", "c2" };
+        companiontest::writeMiniEpub(folder.path(), mini);
+        std::string log;
+        auto epub = loadEpubLogging(folder.string(), log);
+        ASSERT_TRUE(epub) << log;
+        const std::string atLoad = problemsOf(*epub);
+        EXPECT_EQ(!atLoad.empty(), testCase.said) << atLoad;
+        testing::internal::CaptureStderr();
+        (void)epub->chapters[1]->content();
+        (void)testing::internal::GetCapturedStderr();
+        EXPECT_EQ(problemsOf(*epub), atLoad) << "reading the chapter finds what the load said";
+        const auto content = epub->chapters[1]->content();
+        ASSERT_TRUE(content);
+        EXPECT_EQ(atLoad.empty(), content->notWellFormed.empty()) << content->notWellFormed;
+    }
+}

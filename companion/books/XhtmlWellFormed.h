@@ -1,0 +1,27 @@
+#pragma once
+
+// Whether a chapter's markup reads as XML the way the chapter reader reads it (XhtmlText.h):
+// after HTML's void elements are closed (<br>, <img …>), which the reader mends quietly,
+// its tags must nest and its attributes be quoted. One pass over the bytes, building nothing:
+// the loader looks through every chapter with it before any is parsed, so that a book says
+// at once which of its chapters will be read as HTML.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace companion {
+
+// The first fault, as "line N: what is wrong"; nothing for markup that reads as XML.
+std::optional<std::string> xhtmlWellFormednessProblem(std::string_view markup);
+
+// For markup the pass above finds at fault: the XML parser's own complaint, as the chapter
+// reader makes it when it reads the chapter (its entities written out, its void elements
+// closed), or nothing when the markup reads as XML after all. It builds the parser's tree:
+// for the few chapters at fault, not for every chapter.
+std::optional<std::string> xhtmlReadingProblem(std::string_view markup);
+
+// "line N: description", N the line of `offset` in `text`.
+std::string faultAtLine(std::string_view text, size_t offset, std::string_view description);
+
+} // namespace companion
