@@ -20,7 +20,9 @@ named "@seed").
 kiwisolver is driven from Python: its relations are built before the clock starts, and the cost
 of as many Python calls of a trivial method is measured and subtracted, so its figures are its
 C++ core's as near as Python lets us see. Every figure is the best of --runs (solving), or over
-the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours. The moves are
+the 1,000 moves (median and slowest); the ratio is kiwisolver's time over ours. Solving is
+reported in wall time and in the thread's CPU time beside it (on a shared core the wall time
+holds whatever else the scheduler ran; the CPU time does not). The moves are
 timed in the thread's CPU time on both sides: on a loaded machine the slowest of 1,000 wall times
 is whichever move the scheduler interrupted.
 
@@ -130,7 +132,7 @@ def kiwi_relations(kiwi, system, names):
 def kiwi_side(kiwi, system, runs, budget):
     """The first solve of the system in this process apart, then up to `runs` more (warm)."""
     variables, relations, edited, moves = system
-    solves = []
+    solves, solves_cpu = [], []
     first = None
     cut_short = False
     solver = None
@@ -145,7 +147,7 @@ def kiwi_side(kiwi, system, runs, budget):
         made = kiwi_relations(kiwi, system, names)
         solver = kiwi.Solver()
         add = solver.addConstraint
-        start = time.perf_counter()
+        start, cpu_start = time.perf_counter(), time.thread_time()
         for index, constraint in enumerate(made):
             add(constraint)
             # The clock is read between calls: one addConstraint is milliseconds at worst.
@@ -155,6 +157,7 @@ def kiwi_side(kiwi, system, runs, budget):
         else:
             solver.updateVariables()
         elapsed = time.perf_counter() - start
+        cpu = time.thread_time() - cpu_start
         spent += elapsed
         if cut_short:
             first = elapsed
@@ -164,10 +167,14 @@ def kiwi_side(kiwi, system, runs, budget):
             first = elapsed
         else:
             solves.append(elapsed)
+            solves_cpu.append(cpu - call_overhead(len(made) + 1, time.thread_time))
     # Where no warm run fitted the budget, the first stands for them.
     warm = solves or [first]
+    warm_cpu = solves_cpu or [first]
     result = {"first_solve_ms": max(first, 0) * 1e3, "solve_best_ms": max(min(warm), 0) * 1e3,
               "solve_median_ms": max(statistics.median(warm), 0) * 1e3, "warm_runs": len(solves),
+              "solve_cpu_best_ms": max(min(warm_cpu), 0) * 1e3,
+              "solve_cpu_median_ms": max(statistics.median(warm_cpu), 0) * 1e3,
               "cut_short": cut_short, "edit_order": "as given"}
     if edited is not None:
         if cut_short:
@@ -245,6 +252,7 @@ def main():
         ours = ours_by_name[name]
         theirs = kiwi_side(kiwi, system, args.runs, args.budget)
         steps = [("solve (best)", "solve_best_ms"), ("solve (median)", "solve_median_ms"),
+                 ("solve CPU (best)", "solve_cpu_best_ms"), ("solve CPU (median)", "solve_cpu_median_ms"),
                  ("first solve", "first_solve_ms")]
         if system[2] is not None:
             steps += [("addEditVariable", "add_edit_ms"), ("move (median)", "move_median_ms"),

@@ -252,7 +252,7 @@ std::vector<LayoutSolver::Expression> expressionsOf(const solverbench::System& s
 void run(const solverbench::System& system, int runs)
 {
     const auto expressions = expressionsOf(system);
-    std::vector<double> builds;
+    std::vector<double> builds, buildsCpu;
     std::unique_ptr<LayoutSolver> solver;
     double first = 0;
     long firstFaults = 0, warmFaults = 0;
@@ -260,17 +260,23 @@ void run(const solverbench::System& system, int runs)
         solver.reset();
         double milliseconds = 0;
         const long faults = benchwork::threadPageFaults();
+        const double cpuStart = threadMilliseconds();
         solver = solve(system, expressions, milliseconds);
+        const double cpu = threadMilliseconds() - cpuStart;
         (i == 0 ? firstFaults : warmFaults) += benchwork::threadPageFaults() - faults;
-        if (i == 0)
+        if (i == 0) {
             first = milliseconds;
-        else
+        } else {
             builds.push_back(milliseconds);
+            buildsCpu.push_back(cpu);
+        }
     }
     std::printf("{\"system\": \"%s\", \"relations\": %zu, \"first_solve_ms\": %.4f, \"first_solve_faults\": %ld, "
-                "\"solve_best_ms\": %.4f, \"solve_median_ms\": %.4f, \"solve_faults\": %.1f",
+                "\"solve_best_ms\": %.4f, \"solve_median_ms\": %.4f, \"solve_cpu_best_ms\": %.4f, "
+                "\"solve_cpu_median_ms\": %.4f, \"solve_faults\": %.1f",
         system.name.c_str(), system.relations.size(), first, firstFaults,
         *std::min_element(builds.begin(), builds.end()), median(builds),
+        *std::min_element(buildsCpu.begin(), buildsCpu.end()), median(buildsCpu),
         static_cast<double>(warmFaults) / static_cast<double>(builds.size()));
     if (system.edited >= 0) {
         auto edited = static_cast<LayoutSolver::Variable>(system.edited);
