@@ -442,6 +442,11 @@ base::Result<void> EpubReader::readChapters()
                 if (auto owner = book.lock())
                     owner->noteChapterProblem({ href, "not well-formed XML (" + parsed.value()->notWellFormed + "); read as HTML" });
             }
+            // A chapter refused for its size shows as an empty page: the limit it passed is said.
+            if (!parsed.ok() && parsed.error().code == static_cast<int64_t>(BookError::TooLarge)) {
+                if (auto owner = book.lock())
+                    owner->noteChapterProblem({ href, parsed.error().localizedDescription() });
+            }
             return parsed;
         });
         m_book->isAudioSyncSupported = m_book->isAudioSyncSupported || chapter->isAudioSyncSupported;

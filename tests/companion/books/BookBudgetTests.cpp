@@ -224,6 +224,10 @@ TEST(BookBudget, AChapterPastItsBudgetIsRefusedNamingTheLimitWhileTheOthersOpen)
         { "well-formed paragraphs", paragraphs(3000), [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
         { "unclosed paragraphs read as HTML", repeated(3000, "<p>A gull."),
             [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
+        // Past the part the HTML reader takes at once, and past the XML reader's patience:
+        // its tags never pair, which is found before any tree is built.
+        { "over a megabyte of unclosed paragraphs read as HTML", repeated(120'000, "<p>A gull."),
+            [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
         { "unclosed emphasis read as HTML", repeated(3000, "<b>A gull."),
             [](BookBudget& b) { b.maxElementsPerChapter = 1000; }, "maxElementsPerChapter" },
         { "well-formed nesting", repeated(3000, "<div>A gull.", "</div>"),
@@ -243,6 +247,8 @@ TEST(BookBudget, AChapterPastItsBudgetIsRefusedNamingTheLimitWhileTheOthersOpen)
         const std::string reason = book->chapters[1]->contentError()->localizedDescription();
         EXPECT_NE(reason.find(testCase.limitName), std::string::npos) << reason;
         EXPECT_NE(reason.find("over the limit of 1000"), std::string::npos) << reason;
+        // Said on the book too, where its host finds it.
+        EXPECT_EQ(book->chapterProblems(), (std::vector<lectoro::EPUBChapterProblem> { { "c1.xhtml", reason } }));
         EXPECT_EQ(book->chapters[0]->content()->text, book->chapters[2]->content()->text);
         EXPECT_NE(book->chapters[2]->content()->text.find("A gull."), std::string::npos);
     }
