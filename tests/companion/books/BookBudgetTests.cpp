@@ -226,7 +226,7 @@ TEST(BookBudget, AChapterPastItsBudgetIsRefusedNamingTheLimitWhileTheOthersOpen)
             [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
         // Past the part the HTML reader takes at once, and past the XML reader's patience:
         // its tags never pair, which is found before any tree is built.
-        { "over a megabyte of unclosed paragraphs read as HTML", repeated(120'000, "<p>A gull."),
+        { "over a megabyte of unclosed paragraphs read as HTML", repeated(110'000, "<p>A gull."),
             [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
         { "unclosed emphasis read as HTML", repeated(3000, "<b>A gull."),
             [](BookBudget& b) { b.maxElementsPerChapter = 1000; }, "maxElementsPerChapter" },
