@@ -459,15 +459,16 @@ base::Result<void> EpubReader::readChapters()
     const bool allFixed = std::all_of(m_book->chapters.begin(), m_book->chapters.end(),
         [](const auto& chapter) { return chapter->isFixedLayout(); });
     m_book->meta.layout = allFixed ? 1 : 0;
-    // The first chapter is what a reader shows first: parsed now, so a book whose opening is
-    // past a limit, or which has nothing else to show, fails to open. An opening that cannot
-    // be shown (a missing file, bytes that turn out to be no text past their first ones)
-    // shows as an empty page, as such a chapter does anywhere else in the book: the chapters
-    // after it are still there to read.
+    // The first chapter is what a reader shows first: parsed now, so a book past a limit of
+    // its own, or which has nothing else to show, fails to open. An opening that cannot be
+    // shown (a missing file, bytes that turn out to be no text past their first ones, a
+    // chapter past its own blocks or elements) shows as an empty page, as such a chapter does
+    // anywhere else in the book: the chapters after it are still there to read.
     const auto& first = m_book->chapters.front();
     first->content();
-    if (auto error = first->contentError();
-        error && (error->code != static_cast<int64_t>(BookError::Malformed) || m_book->chapters.size() == 1))
+    if (auto error = first->contentError(); error
+        && ((error->code != static_cast<int64_t>(BookError::Malformed) && !isChapterLimitError(*error))
+            || m_book->chapters.size() == 1))
         return *error;
     return {};
 }
