@@ -58,9 +58,10 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
         const auto started = std::chrono::steady_clock::now();
         // Until the first page is up, or the book (or its chapter) is refused: bounded by
         // time alone, as a count of turns runs out in a second while the workers read on.
+        // A book whose one chapter is refused fails to open, the reason its load error.
         while (renderer->getActivePages().empty()) {
             base::RunLoop::main().runUntilIdle();
-            if (!renderer->getActivePages().empty())
+            if (!renderer->getActivePages().empty() || renderer->loadError())
                 break;
             if (std::chrono::steady_clock::now() - started > std::chrono::seconds(120))
                 break;
@@ -71,7 +72,9 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
         if (!shown) {
             auto book = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
             auto chapter = book && !book->chapters.empty() ? book->chapters.front() : nullptr;
-            const auto error = chapter ? chapter->contentError() : std::nullopt;
+            const auto error = renderer->loadError() ? renderer->loadError()
+                : chapter                            ? chapter->contentError()
+                                                     : std::nullopt;
             refused = error.has_value();
             if (refused)
                 std::fprintf(stderr, "%s/%zu refused: %s\n", hostilechapters::nameOf(shape), size,

@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 
 #include <string>
+#include <utility>
 
 namespace companion {
 
@@ -26,6 +27,27 @@ enum class BookError : int {
 inline base::Error makeBookError(BookError code, std::string description)
 {
     return base::Error::make(bookErrorDomain, static_cast<int64_t>(code), std::move(description));
+}
+
+// A chapter refused for a limit of its own (its blocks, its elements): the book round it
+// still opens when it has other chapters, this one its one empty page. A TooLarge error,
+// marked so in its user info.
+inline constexpr const char* chapterLimitKey = "chapterLimit";
+
+inline base::Error makeChapterLimitError(std::string description)
+{
+    base::Error error = makeBookError(BookError::TooLarge, std::move(description));
+    if (auto* info = error.userInfo.asDictionary())
+        info->set(chapterLimitKey, true);
+    return error;
+}
+
+inline bool isChapterLimitError(const base::Error& error)
+{
+    const auto* info = error.userInfo.asDictionary();
+    const auto* marked = info ? info->find(chapterLimitKey) : nullptr;
+    return error.domain == bookErrorDomain && error.code == static_cast<int64_t>(BookError::TooLarge) && marked
+        && marked->asBool().value_or(false);
 }
 
 } // namespace companion

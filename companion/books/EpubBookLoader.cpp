@@ -457,6 +457,11 @@ base::Result<void> EpubReader::readChapters()
                 if (auto owner = book.lock())
                     owner->noteChapterProblem({ href, "not well-formed XML (" + parsed.value()->notWellFormed + "); read as HTML" });
             }
+            // A chapter refused for its size shows as an empty page: the limit it passed is said.
+            if (!parsed.ok() && parsed.error().code == static_cast<int64_t>(BookError::TooLarge)) {
+                if (auto owner = book.lock())
+                    owner->noteChapterProblem({ href, parsed.error().localizedDescription() });
+            }
             return parsed;
         });
         m_book->isAudioSyncSupported = m_book->isAudioSyncSupported || chapter->isAudioSyncSupported;
@@ -469,15 +474,16 @@ base::Result<void> EpubReader::readChapters()
     const bool allFixed = std::all_of(m_book->chapters.begin(), m_book->chapters.end(),
         [](const auto& chapter) { return chapter->isFixedLayout(); });
     m_book->meta.layout = allFixed ? 1 : 0;
-    // The first chapter is what a reader shows first: parsed now, so a book whose opening is
-    // past a limit, or which has nothing else to show, fails to open. An opening that cannot
-    // be shown (a missing file, bytes that turn out to be no text past their first ones)
-    // shows as an empty page, as such a chapter does anywhere else in the book: the chapters
-    // after it are still there to read.
+    // The first chapter is what a reader shows first: parsed now, so a book past a limit of
+    // its own, or which has nothing else to show, fails to open. An opening that cannot be
+    // shown (a missing file, bytes that turn out to be no text past their first ones, a
+    // chapter past its own blocks or elements) shows as an empty page, as such a chapter does
+    // anywhere else in the book: the chapters after it are still there to read.
     const auto& first = m_book->chapters.front();
     first->content();
-    if (auto error = first->contentError();
-        error && (error->code != static_cast<int64_t>(BookError::Malformed) || m_book->chapters.size() == 1))
+    if (auto error = first->contentError(); error
+        && ((error->code != static_cast<int64_t>(BookError::Malformed) && !isChapterLimitError(*error))
+            || m_book->chapters.size() == 1))
         return *error;
     return {};
 }

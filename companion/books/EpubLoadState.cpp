@@ -345,10 +345,10 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
         ++counters.chaptersParsed;
     }
     if (const auto& over = extracted.overBudget)
-        return makeBookError(BookError::TooLarge,
+        return makeChapterLimitError(
             budgetExceededDescription("The chapter " + path, over->amount, over->unit, over->limit, over->limitName));
     if (extracted.topLevelBlocks > budget.maxBlocksPerChapter)
-        return makeBookError(BookError::TooLarge,
+        return makeChapterLimitError(
             budgetExceededDescription("The chapter " + path, extracted.topLevelBlocks, "blocks",
                 budget.maxBlocksPerChapter, "maxBlocksPerChapter"));
     auto parsed = std::make_shared<EPUBChapterContent>();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace companion {
 
@@ -116,6 +117,112 @@ std::string replaceHtmlEntities(std::string_view document)
         }
     }
     return result;
+}
+
+std::optional<size_t> xmlTagMismatch(std::string_view document)
+{
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    // A name runs to a space, '/', '>' or '='; empty where none starts at `from`.
+    auto nameEnd = [&](size_t from) {
+        size_t end = from;
+        while (end < document.size() && !isSpace(document[end]) && document[end] != '/' && document[end] != '>'
+            && document[end] != '=' && document[end] != '<')
+            ++end;
+        return end;
+    };
+    auto skipSpaces = [&](size_t at) {
+        while (at < document.size() && isSpace(document[at]))
+            ++at;
+        return at;
+    };
+    if (document.size() > UINT32_MAX)
+        return std::nullopt;
+    // Where each open element's name starts, outermost first: four bytes a level, as a
+    // chapter of a million elements never closed opens a million. Room for as many as there
+    // are tags is reserved once: never copied as it grows, the room no element takes never
+    // touched.
+    std::vector<uint32_t> open;
+    open.reserve(static_cast<size_t>(std::count(document.begin(), document.end(), '<')));
+    auto openName = [&] { return document.substr(open.back(), nameEnd(open.back()) - open.back()); };
+    for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
+        const std::string_view rest = document.substr(at);
+        if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?')) {
+            // Comments, character data and instructions hold no tags; a doctype holds its
+            // internal subset in brackets.
+            const std::pair<std::string_view, std::string_view> passed[] = { { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } };
+            size_t end = std::string_view::npos;
+            bool declaration = true;
+            for (const auto& [opening, closing] : passed) {
+                if (rest.starts_with(opening)) {
+                    declaration = false;
+                    const size_t found = document.find(closing, at + opening.size());
+                    end = found == std::string_view::npos ? found : found + closing.size();
+                    break;
+                }
+            }
+            if (declaration) {
+                int brackets = 0;
+                for (end = at + 2; end < document.size() && (document[end] != '>' || brackets > 0); ++end)
+                    brackets += document[end] == '[' ? 1 : document[end] == ']' ? -1 : 0;
+                end = end < document.size() ? end + 1 : std::string_view::npos;
+            }
+            if (end == std::string_view::npos)
+                return std::nullopt;
+            at = end;
+            continue;
+        }
+        const bool closing = rest.size() > 1 && rest[1] == '/';
+        const size_t nameStart = at + (closing ? 2 : 1);
+        const size_t end = nameEnd(nameStart);
+        // A name starts with a letter, '_', ':' or a character past ASCII, as XML's do.
+        const unsigned char first = nameStart < document.size() ? static_cast<unsigned char>(document[nameStart]) : 0;
+        if (end == nameStart || !(std::isalpha(first) || first == '_' || first == ':' || first >= 0x80))
+            return std::nullopt;
+        const std::string_view name = document.substr(nameStart, end - nameStart);
+        size_t next = skipSpaces(end);
+        if (closing) {
+            if (next >= document.size() || document[next] != '>')
+                return std::nullopt;
+            if (open.empty() || openName() != name)
+                return at;
+            open.pop_back();
+            at = next + 1;
+            continue;
+        }
+        // Attributes, each a name, '=' and a quoted value, to the tag's end.
+        while (true) {
+            if (next >= document.size())
+                return std::nullopt;
+            if (document[next] == '>') {
+                open.push_back(static_cast<uint32_t>(nameStart));
+                break;
+            }
+            if (document[next] == '/') {
+                if (next + 1 >= document.size() || document[next + 1] != '>')
+                    return std::nullopt;
+                ++next;
+                break;
+            }
+            const size_t attributeEnd = nameEnd(next);
+            const size_t equals = skipSpaces(attributeEnd);
+            if (attributeEnd == next || equals >= document.size() || document[equals] != '=')
+                return std::nullopt;
+            const size_t quote = skipSpaces(equals + 1);
+            if (quote >= document.size() || (document[quote] != '"' && document[quote] != '\''))
+                return std::nullopt;
+            const size_t valueEnd = document.find(document[quote], quote + 1);
+            if (valueEnd == std::string_view::npos)
+                return std::nullopt;
+            next = valueEnd + 1;
+            if (next < document.size() && !isSpace(document[next]) && document[next] != '>' && document[next] != '/')
+                return std::nullopt;
+            next = skipSpaces(next);
+        }
+        at = next + 1;
+    }
+    if (!open.empty())
+        return document.size();
+    return std::nullopt;
 }
 
 // HTML void elements written without a closing slash are the common reason a chapter fails

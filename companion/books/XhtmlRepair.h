@@ -3,6 +3,7 @@
 // Repairs of a chapter that is not well-formed XML (HTML habits), for the XML reader.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ bool isVoidElement(std::string_view name);
 
 // HTML void elements (<br>, <img …>) closed, and stray end tags of void elements dropped.
 std::string closeVoidElements(std::string_view document);
+
+// Where a document's tags certainly fail to pair as XML has them (an end tag naming another
+// element than the one open, or none open: its offset; an element still open at the end:
+// the document's size), found in one pass over its tags without building a tree. The XML
+// reader finds the same only once it has built a node for every element before, which in a
+// chapter of a million paragraphs never closed is most of opening it. Nullopt when the tags
+// pair, or when a tag before is not one this pass reads as plain XML (the reader judges it).
+std::optional<size_t> xmlTagMismatch(std::string_view document);
 
 // A chapter's markup made safe for the HTML parser, in one pass over its bytes, before the
 // parser starts: an element keeps its first `maxHtmlAttributes` attributes and the rest are

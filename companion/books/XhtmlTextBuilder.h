@@ -75,6 +75,13 @@ public:
     // thousands of them.
     void walk(const pugi::xml_node& body);
 
+    // How deep below the body elements are styled. One deeper is read as a browser's tree
+    // builder attaches it: at the element at this depth, its text (and its blocks' line
+    // breaks, pictures, headings and anchors) kept in reading order, its own style, box, list
+    // marker or table left out. Real books nest a few dozen levels; a chapter nested
+    // 200,000 deep would otherwise take a style entry, a box and a marker a level.
+    static constexpr size_t maxStyledDepth = 512;
+
     // What the walk may meet (XhtmlResources::maxBlocks, ::maxElements): past either it
     // stops, and what it finishes is the refusal alone (XhtmlText::overBudget).
     void limit(size_t maxBlocks, size_t maxElements)
@@ -101,7 +108,11 @@ private:
     void enterListOrTable(
         const ElementKind& kind, std::string_view local, const pugi::xml_node& element, const CssStyle& css);
 
-    void leave(const pugi::xml_node& element);
+    void leave(const pugi::xml_node& element, size_t depthBelowBody);
+
+    // An element deeper than maxStyledDepth, entered and left without a style of its own.
+    bool enterPastStyledDepth(const pugi::xml_node& element, const ElementKind& kind);
+    void leavePastStyledDepth(const ElementKind& kind);
 
     // What an element passes on to what it holds.
     struct Inherited {

@@ -50,7 +50,7 @@ void XhtmlTextBuilder::walk(const pugi::xml_node& body)
 {
     walkXmlTree(
         body, [this](const pugi::xml_node& node, size_t depth) { return enter(node, depth); },
-        [this](const pugi::xml_node& node, size_t) { leave(node); });
+        [this](const pugi::xml_node& node, size_t depth) { leave(node, depth); });
 }
 
 bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
@@ -80,6 +80,8 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
     ElementKind kind = classify(child.name());
     if (kind.skipped)
         return false;
+    if (depthBelowBody >= maxStyledDepth)
+        return enterPastStyledDepth(child, kind);
     // What the element's ::first-line rules give its first line, for a block.
     CssStyle firstLineCss;
     CssStyle firstLetterCss;
@@ -194,8 +196,45 @@ void XhtmlTextBuilder::enterListOrTable(
     m_lists.enter(local, element, css, nextOffset(), style.list, size, style.hidden, countsAsItem);
 }
 
-void XhtmlTextBuilder::leave(const pugi::xml_node& element)
+bool XhtmlTextBuilder::enterPastStyledDepth(const pugi::xml_node& element, const ElementKind& kind)
 {
+    char buffer[longestKnownName];
+    const std::string_view local = lowercaseLocalName(element.name(), buffer);
+    // A picture is content: placed as its own style sizes it. A drawing that cannot be
+    // shown whole is left out, its words with it (they are no prose).
+    const bool picture = local == "img" || local == "image";
+    if (picture || local == "svg") {
+        CssStyle css = cssOf(element);
+        resolveFontLengths(css, ownFontScale(css, m_styles.back().fontScale, 0), m_rootScale);
+        if (picture)
+            appendPicture(element, local, css);
+        else if (m_svgBoxes.empty())
+            appendSvgDrawing(element, css);
+        return false;
+    }
+    if (kind.block)
+        breakLine();
+    if (auto id = element.attribute("id"); id && *id.value())
+        anchor(id.value());
+    if (kind.headingLevel > 0)
+        beginHeading(kind.headingLevel);
+    return true;
+}
+
+void XhtmlTextBuilder::leavePastStyledDepth(const ElementKind& kind)
+{
+    if (kind.headingLevel > 0)
+        closeHeading();
+    if (kind.block)
+        breakLine();
+}
+
+void XhtmlTextBuilder::leave(const pugi::xml_node& element, size_t depthBelowBody)
+{
+    if (depthBelowBody >= maxStyledDepth) {
+        leavePastStyledDepth(classify(element.name()));
+        return;
+    }
     if (m_styles.size() > 1 && m_styles.back().listOrTable) {
         char buffer[longestKnownName];
         m_lists.leave(lowercaseLocalName(element.name(), buffer), m_result.text);

@@ -178,13 +178,23 @@ std::optional<std::string> xhtmlReadingProblem(std::string_view markup)
 {
     const std::string replaced = replaceHtmlEntities(markup);
     pugi::xml_document parsed;
-    constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-    auto result = parsed.load_buffer(replaced.data(), replaced.size(), options, pugi::encoding_utf8);
+    // Tags that certainly do not pair are answered without the parser, as the chapter reader
+    // answers them: a million unclosed elements would otherwise be built as nodes first.
+    auto parse = [&parsed](const std::string& text) {
+        constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
+        if (auto mismatch = xmlTagMismatch(text)) {
+            pugi::xml_parse_result failed;
+            failed.status = pugi::status_end_element_mismatch;
+            failed.offset = static_cast<ptrdiff_t>(*mismatch);
+            return failed;
+        }
+        return parsed.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    };
+    auto result = parse(replaced);
     if (result)
         return std::nullopt;
     std::string problem = faultAtLine(replaced, static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), result.description());
-    const std::string mended = closeVoidElements(replaced);
-    if (parsed.load_buffer(mended.data(), mended.size(), options, pugi::encoding_utf8))
+    if (parse(closeVoidElements(replaced)))
         return std::nullopt;
     return problem;
 }

@@ -180,24 +180,31 @@ TEST(BookBudget, ChaptersAskedForFromManyThreadsAtOnceAreParsedOnceEach)
     EXPECT_NE(seen[1]->text, seen[2]->text);
 }
 
-TEST(BookBudget, ALaterChapterPastTheBlockLimitLeavesTheRestReadable)
+// Even the first chapter, which the book's opening reads: a chapter past a limit of its own
+// is its one empty page, said on the book, and the book opens on the chapters round it.
+TEST(BookBudget, AChapterPastTheBlockLimitLeavesTheRestReadableWhereverItStands)
 {
-    TemporaryFolder folder;
-    writeEpub(folder.path(), { 3, 3, [](size_t i) { return i; }, [](size_t i) { return paragraphs(i == 1 ? 3000 : 3); } });
-    BookBudget budget;
-    budget.maxBlocksPerChapter = 1000;
-    std::string error;
-    auto book = openEpub(folder, budget, &error);
-    ASSERT_TRUE(book) << error;
-    EXPECT_TRUE(book->chapters[1]->content()->text.empty());
-    ASSERT_TRUE(book->chapters[1]->contentError());
-    EXPECT_NE(book->chapters[1]->contentError()->localizedDescription().find("maxBlocksPerChapter"), std::string::npos);
-    EXPECT_FALSE(book->chapters[2]->content()->text.empty());
-    // The whole book is still measured (and so paginated): the refused chapter is the one
-    // empty page it shows.
-    auto measured = book->measure();
-    ASSERT_TRUE(measured.ok()) << measured.error().localizedDescription();
-    EXPECT_EQ(measured.value().positionCount, 3u + 1u + 3u);
+    for (size_t at : { size_t { 0 }, size_t { 1 } }) {
+        SCOPED_TRACE(at);
+        TemporaryFolder folder;
+        writeEpub(folder.path(), { 3, 3, [](size_t i) { return i; }, [at](size_t i) { return paragraphs(i == at ? 3000 : 3); } });
+        BookBudget budget;
+        budget.maxBlocksPerChapter = 1000;
+        std::string error;
+        auto book = openEpub(folder, budget, &error);
+        ASSERT_TRUE(book) << error;
+        EXPECT_TRUE(book->chapters[at]->content()->text.empty());
+        ASSERT_TRUE(book->chapters[at]->contentError());
+        const std::string reason = book->chapters[at]->contentError()->localizedDescription();
+        EXPECT_NE(reason.find("maxBlocksPerChapter"), std::string::npos);
+        EXPECT_EQ(book->chapterProblems(), (std::vector<lectoro::EPUBChapterProblem> { { "c" + std::to_string(at) + ".xhtml", reason } }));
+        EXPECT_FALSE(book->chapters[2]->content()->text.empty());
+        // The whole book is still measured (and so paginated): the refused chapter is the one
+        // empty page it shows.
+        auto measured = book->measure();
+        ASSERT_TRUE(measured.ok()) << measured.error().localizedDescription();
+        EXPECT_EQ(measured.value().positionCount, 3u + 1u + 3u);
+    }
 }
 
 // However the chapter is written (well-formed, or read as HTML with its paragraphs never
@@ -224,6 +231,10 @@ TEST(BookBudget, AChapterPastItsBudgetIsRefusedNamingTheLimitWhileTheOthersOpen)
         { "well-formed paragraphs", paragraphs(3000), [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
         { "unclosed paragraphs read as HTML", repeated(3000, "<p>A gull."),
             [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
+        // Past the part the HTML reader takes at once, and past the XML reader's patience:
+        // its tags never pair, which is found before any tree is built.
+        { "over a megabyte of unclosed paragraphs read as HTML", repeated(110'000, "<p>A gull."),
+            [](BookBudget& b) { b.maxBlocksPerChapter = 1000; }, "maxBlocksPerChapter" },
         { "unclosed emphasis read as HTML", repeated(3000, "<b>A gull."),
             [](BookBudget& b) { b.maxElementsPerChapter = 1000; }, "maxElementsPerChapter" },
         { "well-formed nesting", repeated(3000, "<div>A gull.", "</div>"),
@@ -243,6 +254,8 @@ TEST(BookBudget, AChapterPastItsBudgetIsRefusedNamingTheLimitWhileTheOthersOpen)
         const std::string reason = book->chapters[1]->contentError()->localizedDescription();
         EXPECT_NE(reason.find(testCase.limitName), std::string::npos) << reason;
         EXPECT_NE(reason.find("over the limit of 1000"), std::string::npos) << reason;
+        // Said on the book too, where its host finds it.
+        EXPECT_EQ(book->chapterProblems(), (std::vector<lectoro::EPUBChapterProblem> { { "c1.xhtml", reason } }));
         EXPECT_EQ(book->chapters[0]->content()->text, book->chapters[2]->content()->text);
         EXPECT_NE(book->chapters[2]->content()->text.find("A gull."), std::string::npos);
     }

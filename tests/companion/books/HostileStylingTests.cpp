@@ -300,4 +300,39 @@ TEST(HostileStyling, MarkupIsBoundedForTheHtmlReaderTagByTag)
     EXPECT_EQ(stopped.elements, 3u);
 }
 
+// Tags that certainly do not pair are found in one pass, at the end tag that breaks them or
+// at the end; whatever the pass cannot read as plain XML is left to the XML reader, which a
+// chapter of tags that pair always reaches.
+TEST(HostileStyling, TagsThatCannotPairAreFoundWithoutTheXmlReader)
+{
+    const std::string crossed = "<p>Then <b>crossed</i></p>";
+    struct Case {
+        const char* name;
+        std::string markup;
+        std::optional<size_t> mismatch;
+    };
+    const Case cases[] = {
+        { "tags that pair", R"(<?xml version="1.0"?><!DOCTYPE html [<!ENTITY e "x">]><html a="1" b='2'><br/><p >x</p ></html>)", std::nullopt },
+        { "tags hidden in comments, data and quotes",
+            R"(<html><!-- <p> --><![CDATA[<p></i>]]><?pi <p>?><a title="</b>/>" href='x>y'>z</a></html>)", std::nullopt },
+        { "an end tag naming another element", crossed, crossed.find("</i>") },
+        { "an end tag with none open", "<p>x</p></p>", 8 },
+        { "paragraphs never closed", "<html><body><p>a<p>b</body></html>", 20 },
+        { "an element open at the end", "<html><body><p>a</p></body>", 27 },
+        // Left to the XML reader: it may say something else first.
+        { "a '<' in text", "<p>1 < 2</i>", std::nullopt },
+        { "an attribute not quoted", "<p class=a>x</i>", std::nullopt },
+        { "a name that is no XML name", "<p><1></p>", std::nullopt },
+        { "a comment never ended", "<p><!-- x</i>", std::nullopt },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(companion::xmlTagMismatch(testCase.markup), testCase.mismatch);
+        if (!testCase.mismatch)
+            continue;
+        pugi::xml_document parsed;
+        EXPECT_FALSE(parsed.load_string(testCase.markup.c_str())) << "the XML reader refuses it too";
+    }
+}
+
 } // namespace hostilestyling

@@ -4,6 +4,7 @@
 
 #include "bench/support/HostileChapters.h"
 #include "companion/books/XhtmlText.h"
+#include "companion/books/XhtmlTextBuilder.h"
 #include "companion/renderer/ChapterContentOf.h"
 #include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/PageTextLayout.h"
@@ -64,6 +65,9 @@ TEST(HostileChapters, FirstPagesAreTheWholeCutsAndEveryPageFitsItsMargins)
         { Shape::Prose, 40'000, true },
         { Shape::NestedList, 300, false },
         { Shape::NestedBoxes, 300, false },
+        // Past the depth elements are styled to.
+        { Shape::NestedList, 1'200, false },
+        { Shape::NestedBoxes, 1'200, false },
         { Shape::LongLatinWord, 30'000, true },
         { Shape::LongArabicWord, 30'000, false, false },
         { Shape::LongDevanagariWord, 30'000, false, false },
@@ -185,6 +189,54 @@ TEST(HostileChapters, ADeepListShowsEachItemsMarkerFurtherIn)
         lastX = markers[index].rect.minX();
     }
     EXPECT_GT(markers[4].rect.minX(), markers[0].rect.minX());
+}
+
+// Levels nested past the depth elements are styled to keep their text, each on its line in
+// reading order, and make no box or list marker more than the levels above them do; those
+// under it keep theirs. What is past it is still shown: a heading, its anchor, a picture.
+TEST(HostileChapters, LevelsPastTheStyledDepthKeepTheirTextInReadingOrder)
+{
+    constexpr size_t styled = companion::XhtmlTextBuilder::maxStyledDepth;
+    struct Case {
+        Shape shape;
+        const char* word;
+        // Elements a level.
+        size_t elements;
+    };
+    for (const Case& testCase : { Case { Shape::NestedList, "item", 2 }, Case { Shape::NestedBoxes, "box", 1 } }) {
+        SCOPED_TRACE(hostilechapters::nameOf(testCase.shape));
+        const size_t styledLevels = styled / testCase.elements;
+        const auto atTheDepth = companion::extractXhtmlText(hostilechapters::make(testCase.shape, styledLevels).document());
+        const auto past = companion::extractXhtmlText(hostilechapters::make(testCase.shape, 3 * styledLevels).document());
+        std::string expected;
+        for (size_t level = 1; level <= 3 * styledLevels; ++level)
+            expected += (level > 1 ? "\n" : "") + std::string(testCase.word) + " " + std::to_string(level);
+        EXPECT_EQ(past.text, expected);
+        EXPECT_EQ(atTheDepth.text, expected.substr(0, atTheDepth.text.size()));
+        const size_t ownRecords = testCase.shape == Shape::NestedList ? atTheDepth.listMarkers.size() : atTheDepth.boxes.size();
+        EXPECT_EQ(ownRecords, styledLevels) << "every level at the depth or above keeps its own";
+        EXPECT_EQ(past.listMarkers.size(), atTheDepth.listMarkers.size());
+        EXPECT_EQ(past.boxes.size(), atTheDepth.boxes.size());
+    }
+
+    std::string body;
+    for (size_t level = 0; level < styled + 40; ++level)
+        body += "<div>";
+    body += R"(<h2 id="deep">Deep heading</h2><p>After <img src="p.png" alt="a gull"/></p><ol><li>item</li></ol>)";
+    for (size_t level = 0; level < styled + 40; ++level)
+        body += "</div>";
+    hostilechapters::Chapter chapter;
+    chapter.body = body;
+    const auto deep = companion::extractXhtmlText(chapter.document());
+    EXPECT_EQ(deep.text, "Deep heading\nAfter " + std::string(companion::pictureCharacter) + "\nitem");
+    ASSERT_EQ(deep.headings.size(), 1u);
+    EXPECT_EQ(deep.headings[0].start, 0u);
+    EXPECT_EQ(deep.headings[0].end, std::string("Deep heading").size());
+    ASSERT_EQ(deep.anchors.size(), 1u);
+    EXPECT_EQ(deep.anchors[0], (std::pair<std::string, size_t> { "deep", 0 }));
+    ASSERT_EQ(deep.pictures.size(), 1u);
+    EXPECT_EQ(deep.pictures[0].alt, "a gull");
+    EXPECT_TRUE(deep.listMarkers.empty());
 }
 
 TEST(HostileChapters, AnEndlessArabicWordIsDrawnJoinedAcrossItsPieces)
