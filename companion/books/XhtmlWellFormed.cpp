@@ -55,8 +55,12 @@ public:
             if (m_problem)
                 return m_problem;
         }
-        if (!m_open.empty())
-            fail(m_markup.size(), "<" + std::string(m_open.back()) + "> is never closed");
+        if (!m_open.empty()) {
+            // Appended piece by piece: gcc 12 warns falsely of overlap on `"<" + std::string(...)`.
+            std::string what("<");
+            what.append(m_open.back()).append("> is never closed");
+            fail(m_markup.size(), what);
+        }
         return m_problem;
     }
 
