@@ -159,7 +159,7 @@ struct Reader {
         ui::Environment::current().setScreenSize({ 768, 1024 });
         window = ui::Environment::current().makeKeyWindow();
         auto user = lectoro::LectoroUser::create();
-        user->userID = "7";
+        user->userID = std::string("7"); // not from a literal: gcc 12 warns falsely of overlap there
         reader = lectoro::ReaderViewController::create(book.path().string(), 42, user, "978", "https://api", "client",
             std::make_shared<lectoro::MVReaderSettingModel>(), "1.0");
         reader->view()->setFrame(window->bounds());

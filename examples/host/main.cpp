@@ -229,8 +229,8 @@ std::string position(const lectoro::ReaderViewController& reader)
         // A spread, its pages from the left.
         std::string numbers, hrefs;
         for (const auto& shown : pages) {
-            numbers += (numbers.empty() ? "" : ",") + std::to_string(shown.fileIndex);
-            hrefs += (hrefs.empty() ? "" : ", ") + shown.href;
+            numbers.append(numbers.empty() ? "" : ",").append(std::to_string(shown.fileIndex));
+            hrefs.append(hrefs.empty() ? "" : ", ").append(shown.href);
         }
         return "chapters " + numbers + " (" + hrefs + ")";
     }
