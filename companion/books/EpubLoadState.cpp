@@ -247,6 +247,10 @@ void EpubLoadState::keepPicture(lectoro::EPUBFixedPageSource& kept, const std::s
     picture.data = file.data;
     picture.pixelWidth = file.width;
     picture.pixelHeight = file.height;
+    // A drawing with only a shape is as wide as its column unless the page sizes it, as in
+    // a flowing chapter.
+    if (file.shapeOnly)
+        picture.widthPercent = 100;
     kept.pictures[bookPath] = std::move(picture);
 }
 

@@ -98,7 +98,9 @@ public:
             auto found = m_source.pictures.find(*resolved);
             if (found == m_source.pictures.end())
                 return {};
-            return { &found->second, found->second.pixelWidth, found->second.pixelHeight };
+            // The reader keeps a drawing with only a shape as one as wide as its column.
+            return { &found->second, found->second.pixelWidth, found->second.pixelHeight,
+                found->second.widthPercent > 0 };
         } catch (...) {
             return {};
         }

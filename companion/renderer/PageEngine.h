@@ -47,6 +47,9 @@ struct Picture {
     const void* handle = nullptr;
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // A drawing with only a shape (a viewBox, no size): its pixel size is that shape, not a
+    // size to show it at.
+    bool shapeOnly = false;
 };
 
 // Called from inside the engine's frames, which are built with a C++ runtime of their own:

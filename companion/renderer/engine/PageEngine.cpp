@@ -183,6 +183,13 @@ public:
         const Picture picture = pictureNamed(src, baseurl);
         size.width = picture.handle ? picture.pixelWidth : 0;
         size.height = picture.handle ? picture.pixelHeight : 0;
+        // Its numbers may be tens of thousands: given no size by the page, it is as wide as
+        // the page, in its shape (a size the page sets keeps that shape too).
+        if (picture.handle && picture.shapeOnly && picture.pixelWidth > 0 && m_request.viewportWidth > 0) {
+            size.width = static_cast<int>(std::lround(m_request.viewportWidth));
+            size.height = static_cast<int>(
+                std::lround(m_request.viewportWidth * picture.pixelHeight / picture.pixelWidth));
+        }
     }
     void draw_background(litehtml::uint_ptr, const litehtml::background_paint& paint) override
     {

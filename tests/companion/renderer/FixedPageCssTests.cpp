@@ -163,6 +163,49 @@ TEST(FixedPageCss, PositionedTextBackgroundAndPictureSizeAreAsAuthored)
     EXPECT_EQ(whiteInside(*shown.renderer, title.offsetBy(-title.size.width - 4, 0)), 0) << "and nowhere beside it";
 }
 
+// A drawing with only a viewBox, whose numbers are far past any picture's pixels: the page
+// shows it in its shape at the width the page gives it, the page's width when it gives none.
+TEST(FixedPageCss, ADrawingWithOnlyAViewBoxTakesThePagesWidthOrItsSetSize)
+{
+    const std::string map = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 46296 40689">)"
+                            R"(<rect width="46296" height="40689" fill="#ff0000"/></svg>)";
+    constexpr double shape = 40689.0 / 46296.0;
+    struct Case {
+        const char* style;
+        ui::Size shown;
+    };
+    const Case cases[] = {
+        { "", { 600, 600 * shape } },
+        { "img { width: 300px }", { 300, 300 * shape } },
+        { "img { height: 200px }", { 200 / shape, 200 } },
+    };
+    for (const auto& [style, shown] : cases) {
+        SCOPED_TRACE(style);
+        auto folder = std::make_shared<TemporaryFolder>();
+        companiontest::MiniEpub book;
+        book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
+        const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>body { margin: 0 } img { display: block } )"
+            + std::string(style) + "</style>";
+        book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml",
+            companiontest::xhtmlChapter(R"(<img src="map.svg" alt="A map of the harbour"/>)", head));
+        book.items.emplace_back("map", "map.svg", "image/svg+xml", map);
+        book.spine.push_back("p0");
+        companiontest::writeMiniEpub(folder->path(), book);
+
+        ui::EnvironmentScope environment;
+        auto placed = openPlaced(*folder);
+        const auto* layout = placed.renderer->textLayoutForPage(0);
+        ASSERT_TRUE(layout);
+        ASSERT_EQ(layout->pictureBoxes().size(), 1u);
+        const ui::Rect box = layout->pictureBoxes().front().rect;
+        EXPECT_NEAR(box.size.width, shown.width, 1);
+        EXPECT_NEAR(box.size.height, shown.height, 1);
+        // Drawn whole in its box, the page white below it.
+        EXPECT_EQ(paintedOnPage(*placed.renderer, { box.size.width - 3, box.size.height - 3 }), (Rgb { 255, 0, 0 }));
+        EXPECT_EQ(paintedOnPage(*placed.renderer, { 5, box.size.height + 20 }), (Rgb { 255, 255, 255 }));
+    }
+}
+
 TEST(FixedPageCss, AHighlightAndASearchHitOnAPlacedWordLieOnItsGlyphs)
 {
     auto folder = writePlacedPage();
