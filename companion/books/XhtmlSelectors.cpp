@@ -422,6 +422,15 @@ const std::string& CssSelector::subjectClass() const
     return m_compounds.back().classes.empty() ? none : m_compounds.back().classes.front();
 }
 
+std::optional<CssSelector::PlaceTest> CssSelector::subjectPlaceTest() const
+{
+    for (const Position& position : m_compounds.back().positions) {
+        if (!position.fromEnd)
+            return PlaceTest { position.a, position.b, position.ofType };
+    }
+    return std::nullopt;
+}
+
 const std::string& CssSelector::subjectTag() const
 {
     return m_compounds.back().tag;

@@ -153,6 +153,23 @@ public:
         }
     };
     bool matches(const pugi::xml_node& element, Steps&) const;
+
+    // The subject's first an+b test counted from the start (:nth-child, :nth-of-type, and
+    // :first-child, :first-of-type, :only-child's first half as 0n+1): an element whose place
+    // it fails is not matched, so a sheet may file the rule by it (CssPlaceIndex). None where
+    // the subject has no such test.
+    struct PlaceTest {
+        int64_t a = 0;
+        int64_t b = 1;
+        bool ofType = false;
+    };
+    std::optional<PlaceTest> subjectPlaceTest() const;
+    // The element's place among its element siblings (of its name only, `ofType`), counted
+    // from 1, as a place test reads it; 0 when the steps run out first.
+    static int64_t placeAmongSiblings(const pugi::xml_node& element, bool ofType, Steps& steps)
+    {
+        return placeOf(element, ofType, steps);
+    }
     // The same, for an element already known to carry the subject's name, id and classes.
     bool matchesNamedSubject(const pugi::xml_node& element, Steps&) const;
 

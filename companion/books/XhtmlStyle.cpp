@@ -10,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -459,11 +460,31 @@ void StyleSheet::buildIndex() const
             : !selector.subjectClass().empty()         ? m_byClass[selector.subjectClass()]
             : !selector.subjectTag().empty()           ? m_byTag[selector.subjectTag()]
                                                        : m_universal;
-        if (auto key = selector.ancestorKey())
+        if (auto test = selector.subjectPlaceTest()) {
+            // Matched in full once its place passes, ancestors and all.
+            (test->ofType ? bucket.byTypePlace : bucket.byChildPlace).add(test->a, test->b, static_cast<uint32_t>(rank));
+            auto sameNames = [&](uint32_t other) {
+                const CssSelector& kept = m_rules[m_byRank[other]].selector;
+                return kept.subjectTag() == selector.subjectTag() && kept.subjectIds() == selector.subjectIds()
+                    && kept.subjectClasses() == selector.subjectClasses();
+            };
+            if (!bucket.manyPlaceNames && std::none_of(bucket.placeNames.begin(), bucket.placeNames.end(), sameNames)) {
+                bucket.placeNames.push_back(static_cast<uint32_t>(rank));
+                bucket.manyPlaceNames = bucket.placeNames.size() > maxPlaceNames;
+            }
+        } else if (auto key = selector.ancestorKey())
             bucket.byAncestor[*key].push_back(static_cast<uint32_t>(rank));
         else
             bucket.open.push_back(static_cast<uint32_t>(rank));
     }
+    for (auto* buckets : { &m_byId, &m_byClass, &m_byTag }) {
+        for (auto& [name, bucket] : *buckets) {
+            bucket.byChildPlace.finish();
+            bucket.byTypePlace.finish();
+        }
+    }
+    m_universal.byChildPlace.finish();
+    m_universal.byTypePlace.finish();
     std::sort(m_readAttributes.begin(), m_readAttributes.end());
     m_readAttributes.erase(std::unique(m_readAttributes.begin(), m_readAttributes.end()), m_readAttributes.end());
     m_indexBuilt = true;
@@ -499,6 +520,33 @@ const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket) const
     return m_candidates;
 }
 
+const std::vector<uint32_t>& StyleSheet::withPlaced(const Bucket& bucket, const pugi::xml_node& element,
+    const ElementNames& names, size_t& stepsLeft, bool& shareable, const std::vector<uint32_t>& ranks) const
+{
+    if (bucket.byChildPlace.empty() && bucket.byTypePlace.empty())
+        return ranks;
+    // An element none of these rules names neither reads its place nor is told apart by it.
+    if (!bucket.manyPlaceNames
+        && std::none_of(bucket.placeNames.begin(), bucket.placeNames.end(),
+            [&](uint32_t rank) { return carriesNames(m_rules[m_byRank[rank]].selector, names); }))
+        return ranks;
+    shareable = false;
+    m_placed.clear();
+    // The place costs the steps the first rule's test would have; each rule offered then
+    // reads it again for one (CssMatchMemo).
+    CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
+    if (!bucket.byChildPlace.empty())
+        bucket.byChildPlace.collect(CssSelector::placeAmongSiblings(element, false, steps), m_placed);
+    if (!bucket.byTypePlace.empty())
+        bucket.byTypePlace.collect(CssSelector::placeAmongSiblings(element, true, steps), m_placed);
+    if (m_placed.empty())
+        return ranks;
+    std::sort(m_placed.begin(), m_placed.end());
+    m_merged.clear();
+    std::merge(ranks.begin(), ranks.end(), m_placed.begin(), m_placed.end(), std::back_inserter(m_merged));
+    return m_merged;
+}
+
 bool StyleSheet::carriesNames(const CssSelector& selector, const ElementNames& names)
 {
     if (!selector.subjectTag().empty() && selector.subjectTag() != names.tag)
@@ -525,7 +573,7 @@ StyleSheet::Matched StyleSheet::match(
         if (!bucket)
             return;
         const size_t runStart = applying.size();
-        for (uint32_t rank : candidates(*bucket)) {
+        for (uint32_t rank : withPlaced(*bucket, element, names, stepsLeft, shareable, candidates(*bucket))) {
             const Rule& rule = m_rules[m_byRank[rank]];
             if ((rule.selector.firstLine() && !firstLines) || (rule.selector.firstLetter() && !firstLetters))
                 continue;

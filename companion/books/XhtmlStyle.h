@@ -11,6 +11,7 @@
 // on every paragraph) would lose text.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/XhtmlPlaceIndex.h"
 #include "companion/books/XhtmlSelectors.h"
 
 #include <array>
@@ -233,10 +234,18 @@ private:
     // The rules of one name their subject carries, by their place in the cascade (rank: by
     // specificity, then the sheet's order): those asking no name of an ancestor, and the
     // others by the name they ask (CssSelector::ancestorKey).
+    // Apart from them, the rules whose subject tests its place from the start, by the an+b
+    // of that test (CssPlaceIndex), with one rule for each set of subject names among them
+    // (none past maxPlaceNames: any element may then read its place).
     struct Bucket {
         std::vector<uint32_t> open;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestor;
+        CssPlaceIndex byChildPlace;
+        CssPlaceIndex byTypePlace;
+        std::vector<uint32_t> placeNames;
+        bool manyPlaceNames = false;
     };
+    static constexpr size_t maxPlaceNames = 8;
     // What the rules give one element.
     struct Matched {
         CssStyle style;
@@ -257,6 +266,10 @@ private:
     void buildIndex() const;
     // The ranks of `bucket`'s rules that can match an element below the ancestors held, in order.
     const std::vector<uint32_t>& candidates(const Bucket&) const;
+    // `ranks` with the bucket's rules filed by place the element's place can pass, in order;
+    // `shareable` false where the element carries the names of one of those rules.
+    const std::vector<uint32_t>& withPlaced(const Bucket&, const pugi::xml_node& element, const ElementNames&,
+        size_t& stepsLeft, bool& shareable, const std::vector<uint32_t>& ranks) const;
     // The rules' styles for an element, and whether the answer holds for any sibling with
     // the same names and the attributes the rules read (`shareable`).
     Matched match(const pugi::xml_node& element, const ElementNames&, bool firstLines, bool firstLetters,
@@ -289,6 +302,8 @@ private:
     mutable CssAncestorNames m_ancestors;
     mutable std::vector<uint32_t> m_candidates;
     mutable std::vector<const std::vector<uint32_t>*> m_asked;
+    mutable std::vector<uint32_t> m_placed;
+    mutable std::vector<uint32_t> m_merged;
     mutable std::vector<SharedLevel> m_shared;
     mutable size_t m_sharedCount = 0;
 };

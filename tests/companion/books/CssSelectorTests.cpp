@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -318,4 +319,99 @@ TEST(CssSelectorSteps, AWideChapterIsMatchedInFullAndAnElementAloneWithinItsStep
     EXPECT_TRUE(last.textIndent);
 }
 
+TEST(CssSelectorPlaces, RulesFiledByPlaceApplyWhereTheirSelectorsMatchOneByOne)
+{
+    // Three hundred siblings: paragraphs of class a, with divisions of that class and
+    // headings between some, so a place among all siblings and among the paragraphs differ.
+    std::string body = "<body>";
+    for (int index = 0; index < 300; ++index)
+        body += index % 7 == 3 ? "<div class=\"a\">d</div>" : index % 11 == 5 ? "<h2>h</h2>" : "<p class=\"a\">x</p>";
+    body += "</body>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(body.c_str()));
+    std::vector<std::string> multiples;
+    for (int k = 1; k <= 60; ++k)
+        multiples.push_back("p.a:nth-child(" + std::to_string(k) + "n)");
+    struct Case {
+        const char* forms;
+        std::vector<std::string> selectors;
+    };
+    const Case cases[] = {
+        { "kn", multiples },
+        { "kn+b, several sharing a k",
+            { "p.a:nth-child(4n+1)", "p.a:nth-child(4n+2)", "p.a:nth-child(4n+3)", "p.a:nth-child(4n+5)",
+                "p.a:nth-child(4n-1)", "p.a:nth-child(3n+1)", "p.a:nth-child(5n-2)", "p.a:nth-child(7n+40)",
+                "p.a:nth-child(n+250)", "p.a:nth-child(2n+0)", "p.a:nth-child(1000000n+7)" } },
+        { "odd and even", { "p.a:nth-child(odd)", ".a:nth-child(even)", "p:nth-child(2n+1)", "p.a:nth-child(EVEN)" } },
+        { "a single place", { "p.a:nth-child(17)", "p.a:first-child", ".a:nth-child(1)", "p.a:nth-child(0n+0)", "p.a:nth-child(-4)" } },
+        { "negative a",
+            { "p.a:nth-child(-n+3)", "p.a:nth-child(-2n+9)", "p.a:nth-child(-3n+100)", "p.a:nth-child(-n)",
+                "p.a:nth-child(-n+1000)", "p.a:nth-child(-7n+200)", "p.a:nth-child(-7n+201)" } },
+        { "of-type",
+            { "p.a:nth-of-type(3n)", "div.a:nth-of-type(2n+1)", "p:first-of-type", "p.a:nth-of-type(-n+4)",
+                ".a:nth-of-type(5n+2)", "h2:nth-of-type(odd)", "p.a:nth-child(3n):nth-of-type(2n)" } },
+        { "beside rules on the plain path",
+            { "p.a", "p.a:nth-last-child(4n)", "p.a:nth-child(2n):nth-last-child(odd)", "body > p.a:nth-child(5n)",
+                "p.a:nth-child(3n):not(:nth-child(6n))", ":first-child", "p.a:only-child", "h2 + p.a:nth-child(3n+1)",
+                "p.a:nth-child(6n)", "div ~ .a:nth-child(4n+2)" } },
+    };
+    std::vector<std::string> everything;
+    for (const auto& testCase : cases)
+        everything.insert(everything.end(), testCase.selectors.begin(), testCase.selectors.end());
+    auto check = [&](const std::vector<std::string>& selectors) {
+        // Rule j sets an indent of j + 1 ems: the one applying is the most specific, then
+        // the later, of those whose selector matches the element alone.
+        std::string css;
+        std::vector<companion::CssSelector> plain;
+        for (size_t j = 0; j < selectors.size(); ++j) {
+            css += selectors[j] + " { text-indent: " + std::to_string(j + 1) + "em }\n";
+            auto parsed = companion::CssSelector::parse(selectors[j]);
+            ASSERT_TRUE(parsed) << selectors[j];
+            plain.push_back(*parsed);
+        }
+        companion::StyleSheet sheet;
+        sheet.add(css);
+        size_t index = 0;
+        for (auto child = document.child("body").first_child(); child; child = child.next_sibling(), ++index) {
+            std::optional<double> expected;
+            uint32_t winning = 0;
+            for (size_t j = 0; j < plain.size(); ++j) {
+                size_t stepsLeft = 1 << 20;
+                companion::CssSelector::Steps steps { 1 << 20, stepsLeft };
+                if (plain[j].matches(child, steps) && (!expected || plain[j].specificity() >= winning)) {
+                    expected = static_cast<double>(j + 1);
+                    winning = plain[j].specificity();
+                }
+            }
+            ASSERT_EQ(sheet.styleOf(child).textIndent, expected) << "sibling " << index + 1 << " <" << child.name() << ">";
+        }
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.forms);
+        check(testCase.selectors);
+    }
+    SCOPED_TRACE("all in one sheet");
+    check(everything);
+}
+
+TEST(CssSelectorPlaces, AnElementIsOfferedOnlyTheRulesItsPlaceCanPassSoALongSheetReachesItsLastRule)
+{
+    // More rules of one class than an element has steps for: tried one by one, a paragraph
+    // far down ran out of steps before the rule naming its place.
+    const size_t count = companion::StyleSheet::maxStepsPerElement + 904;
+    std::string css;
+    std::string body = "<body>";
+    for (size_t k = 1; k <= count; ++k) {
+        css += "p.a:nth-child(" + std::to_string(k) + "n) { text-indent: " + std::to_string(k) + "em }\n";
+        body += "<p class=\"a\">x</p>";
+    }
+    body += "</body>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(body.c_str()));
+    companion::StyleSheet sheet;
+    sheet.add(css);
+    size_t place = 1;
+    for (auto paragraph = document.child("body").first_child(); paragraph; paragraph = paragraph.next_sibling(), ++place)
+        ASSERT_EQ(sheet.styleOf(paragraph).textIndent, static_cast<double>(place)) << place;
+}
 } // namespace
