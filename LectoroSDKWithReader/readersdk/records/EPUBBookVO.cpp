@@ -142,9 +142,11 @@ std::vector<EPUBChapterProblem> EPUBBookVO::chapterProblems() const
 void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem)
 {
     std::lock_guard lock(m_problemsMutex);
-    for (const auto& known : m_chapterProblems) {
-        if (known.href == problem.href)
+    for (auto& known : m_chapterProblems) {
+        if (known.href == problem.href) {
+            known.problem = std::move(problem.problem);
             return;
+        }
     }
     m_chapterProblems.push_back(std::move(problem));
 }

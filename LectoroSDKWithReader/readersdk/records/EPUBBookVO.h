@@ -579,10 +579,11 @@ public:
 
     bool isEpubTypeAuthorReflow() const { return false; }
 
-    // The chapters read so far that are shown otherwise than written (a file that is no
-    // well-formed XML, read as HTML), in the order they were read, each href once. The first
-    // chapter is read before the book is said to be loaded; the others as they are first shown
-    // or the book is measured. Safe from any thread.
+    // The chapters shown otherwise than written: a file that is not well-formed XML, read as
+    // HTML (every such chapter is found when the book loads), or one refused for its size
+    // (found when it is first read: shown or measured). In the order first found, each href
+    // once with the last word on it: a chapter found not well-formed and then refused is said
+    // as refused. Safe from any thread.
     std::vector<EPUBChapterProblem> chapterProblems() const;
     void noteChapterProblem(EPUBChapterProblem);
 
