@@ -139,12 +139,15 @@ std::vector<EPUBChapterProblem> EPUBBookVO::chapterProblems() const
     return m_chapterProblems;
 }
 
-void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem)
+void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem, bool outweighs)
 {
     std::lock_guard lock(m_problemsMutex);
-    for (const auto& known : m_chapterProblems) {
-        if (known.href == problem.href)
+    for (auto& known : m_chapterProblems) {
+        if (known.href == problem.href) {
+            if (outweighs)
+                known.problem = std::move(problem.problem);
             return;
+        }
     }
     m_chapterProblems.push_back(std::move(problem));
 }

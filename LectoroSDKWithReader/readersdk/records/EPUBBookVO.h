@@ -584,7 +584,9 @@ public:
     // chapter is read before the book is said to be loaded; the others as they are first shown
     // or the book is measured. Safe from any thread.
     std::vector<EPUBChapterProblem> chapterProblems() const;
-    void noteChapterProblem(EPUBChapterProblem);
+    // A chapter's first problem is kept, unless a later one `outweighs` it: a chapter read as
+    // HTML and then refused for its size is said to be refused, as it shows nothing.
+    void noteChapterProblem(EPUBChapterProblem, bool outweighs = false);
 
     EPUBMetaVO meta;
     std::vector<std::shared_ptr<EPUBChapterVO>> chapters;
