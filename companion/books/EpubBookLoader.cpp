@@ -460,7 +460,7 @@ base::Result<void> EpubReader::readChapters()
             // A chapter refused for its size shows as an empty page: the limit it passed is said.
             if (!parsed.ok() && parsed.error().code == static_cast<int64_t>(BookError::TooLarge)) {
                 if (auto owner = book.lock())
-                    owner->noteChapterProblem({ href, parsed.error().localizedDescription() });
+                    owner->noteChapterProblem({ href, parsed.error().localizedDescription() }, true);
             }
             return parsed;
         });

@@ -1,19 +1,13 @@
 #include "companion/books/XhtmlElements.h"
 
-#include <cctype>
-
 namespace companion {
 
 bool isBlockElement(std::string_view name)
 {
-    static constexpr const char* blocks[] = { "p", "div", "section", "article", "aside", "header", "footer", "nav",
+    static constexpr std::string_view blocks[] = { "p", "div", "section", "article", "aside", "header", "footer", "nav",
         "h1", "h2", "h3", "h4", "h5", "h6", "li", "ul", "ol", "dl", "dt", "dd", "blockquote", "pre", "table", "tr",
         "td", "th", "figure", "figcaption", "br", "hr" };
-    for (const char* block : blocks) {
-        if (name == block)
-            return true;
-    }
-    return false;
+    return isOneOfNames(name, blocks);
 }
 
 int headingLevel(std::string_view name)
@@ -25,7 +19,8 @@ int headingLevel(std::string_view name)
 
 bool isSkippedElement(std::string_view name)
 {
-    return name == "script" || name == "style" || name == "head" || name == "title";
+    static constexpr std::string_view skipped[] = { "script", "style", "head", "title" };
+    return isOneOfNames(name, skipped);
 }
 
 std::string_view lowercaseLocalName(const char* name, char (&buffer)[longestKnownName])
@@ -36,8 +31,12 @@ std::string_view lowercaseLocalName(const char* name, char (&buffer)[longestKnow
         view = view.substr(colon + 1);
     if (view.size() > longestKnownName)
         return {};
-    for (size_t index = 0; index < view.size(); ++index)
-        buffer[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(view[index])));
+    // Lower-cased in ASCII, as markup names are: the locale's tolower is a call a letter, for
+    // every element of a chapter.
+    for (size_t index = 0; index < view.size(); ++index) {
+        const char letter = view[index];
+        buffer[index] = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+    }
     return { buffer, view.size() };
 }
 

@@ -17,6 +17,24 @@ struct ElementKind {
 // The longest name that is a block or skipped element ("blockquote", "figcaption").
 inline constexpr size_t longestKnownName = 10;
 
+// Whether `name` is one of `names`, letter for letter. For the sets of names looked up at
+// every element of a chapter: lengths first, then the letters compared here, inline, where
+// the library's comparison is a call for each name of the same length.
+template <size_t Count>
+constexpr bool isOneOfNames(std::string_view name, const std::string_view (&names)[Count])
+{
+    for (std::string_view known : names) {
+        if (known.size() != name.size())
+            continue;
+        size_t index = 0;
+        while (index < name.size() && known[index] == name[index])
+            ++index;
+        if (index == name.size())
+            return true;
+    }
+    return false;
+}
+
 bool isBlockElement(std::string_view name);
 // 1 to 6 for h1 to h6, else 0.
 int headingLevel(std::string_view name);

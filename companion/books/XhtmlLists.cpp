@@ -4,6 +4,7 @@
 #include "companion/books/XmlTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -64,17 +65,26 @@ bool writtenWithoutSpaces(char32_t c)
 
 // About how wide a letter is, in ems, in a book's usual faces: the column's widest words
 // are picked by it and measured by the page in its faces.
+constexpr std::array<double, 0x80> asciiWidths = [] {
+    std::array<double, 0x80> widths {};
+    for (char32_t c = 0; c < 0x80; ++c) {
+        if (c == 'm' || c == 'w' || c == 'M' || c == 'W')
+            widths[c] = 0.9;
+        else if (std::string_view("iljtfr.,;:'!|I()[]").find(static_cast<char>(c)) != std::string_view::npos)
+            widths[c] = 0.3;
+        else
+            widths[c] = c >= 'A' && c <= 'Z' ? 0.7 : 0.55;
+    }
+    return widths;
+}();
+
 double estimatedWidth(char32_t c)
 {
     if (writtenWithoutSpaces(c))
         return 1;
-    if (c >= 0x80)
-        return 0.6;
-    if (c == 'm' || c == 'w' || c == 'M' || c == 'W')
-        return 0.9;
-    if (std::string_view("iljtfr.,;:'!|I()[]").find(static_cast<char>(c)) != std::string_view::npos)
-        return 0.3;
-    return c >= 'A' && c <= 'Z' ? 0.7 : 0.55;
+    // Every letter of every cell comes here: an ASCII letter's width is looked up, not
+    // searched for.
+    return c >= 0x80 ? 0.6 : asciiWidths[c];
 }
 
 // A column's widest words as far as letters tell: the page measures each and takes the
@@ -531,6 +541,7 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
         const bool sameSection = table.rowSections[index - 1] == table.rowSections[index];
         sectionEnds[index - 1] = sameSection ? sectionEnds[index] : index;
     }
+    table.table.rows.reserve(table.rows.size());
     for (size_t index = 0; index < table.rows.size(); ++index) {
         auto& row = table.rows[index];
         if (row.empty())
@@ -542,6 +553,7 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
         kept.start = row.front().cell.start;
         kept.end = row.back().cell.end;
         kept.index = static_cast<uint32_t>(index);
+        kept.cells.reserve(row.size());
         for (const auto& read : row) {
             auto cell = read.cell;
             if (cell.column >= columns)

@@ -17,6 +17,7 @@
 // inside a cell of another is read as the cell's text.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/XhtmlElements.h"
 #include "companion/books/XhtmlStyle.h"
 
 #include <pugixml.hpp>
@@ -86,10 +87,9 @@ struct TableBeingRead {
 // ul, ol, li, table, thead, tbody, tfoot, tr, td, th, col, colgroup (a lower-case local name): the elements read here.
 inline bool isListOrTableElement(std::string_view local)
 {
-    return local.size() <= 8
-        && (local == "ul" || local == "ol" || local == "li" || local == "table" || local == "tr" || local == "td"
-            || local == "th" || local == "col" || local == "colgroup" || local == "thead" || local == "tbody"
-            || local == "tfoot");
+    static constexpr std::string_view names[] = { "ul", "ol", "li", "table", "tr", "td", "th", "col", "colgroup",
+        "thead", "tbody", "tfoot" };
+    return isOneOfNames(local, names);
 }
 
 class XhtmlListsAndTables {

@@ -3,6 +3,7 @@
 #include "companion/books/XhtmlRepair.h"
 
 #include "companion/books/HtmlCharacters.h"
+#include "companion/books/XhtmlElements.h"
 
 #include "platform/base/Strings.h"
 
@@ -17,12 +18,9 @@ namespace companion {
 
 bool isVoidElement(std::string_view name)
 {
-    static constexpr const char* voids[] = { "br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "source" };
-    for (const char* candidate : voids) {
-        if (name == candidate)
-            return true;
-    }
-    return false;
+    static constexpr std::string_view voids[] = { "br", "hr", "img", "meta", "link", "input", "col", "area", "base",
+        "wbr", "source" };
+    return isOneOfNames(name, voids);
 }
 
 namespace {

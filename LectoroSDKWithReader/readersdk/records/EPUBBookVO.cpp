@@ -139,12 +139,13 @@ std::vector<EPUBChapterProblem> EPUBBookVO::chapterProblems() const
     return m_chapterProblems;
 }
 
-void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem)
+void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem, bool outweighs)
 {
     std::lock_guard lock(m_problemsMutex);
     for (auto& known : m_chapterProblems) {
         if (known.href == problem.href) {
-            known.problem = std::move(problem.problem);
+            if (outweighs)
+                known.problem = std::move(problem.problem);
             return;
         }
     }

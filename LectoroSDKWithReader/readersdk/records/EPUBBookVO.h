@@ -582,10 +582,11 @@ public:
     // The chapters shown otherwise than written: a file that is not well-formed XML, read as
     // HTML (every such chapter is found when the book loads), or one refused for its size
     // (found when it is first read: shown or measured). In the order first found, each href
-    // once with the last word on it: a chapter found not well-formed and then refused is said
-    // as refused. Safe from any thread.
+    // once. Safe from any thread.
     std::vector<EPUBChapterProblem> chapterProblems() const;
-    void noteChapterProblem(EPUBChapterProblem);
+    // A chapter's first problem is kept, unless a later one `outweighs` it: a chapter read as
+    // HTML and then refused for its size is said to be refused, as it shows nothing.
+    void noteChapterProblem(EPUBChapterProblem, bool outweighs = false);
 
     EPUBMetaVO meta;
     std::vector<std::shared_ptr<EPUBChapterVO>> chapters;
