@@ -91,6 +91,29 @@ bool isPlainPath(std::string_view path)
     }
 }
 
+enum class ClimbAboveRoot { Refused, StaysAtRoot };
+
+// A path's steps added to `segments`, "." and empty ones left out and ".." taking the last
+// away; false when ".." would climb above the root and that is refused.
+bool pushSegments(std::vector<std::string>& segments, std::string_view joined, ClimbAboveRoot climb)
+{
+    for (auto& segment : base::split(joined, "/")) {
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == "..") {
+            if (segments.empty()) {
+                if (climb == ClimbAboveRoot::Refused)
+                    return false;
+                continue;
+            }
+            segments.pop_back();
+            continue;
+        }
+        segments.push_back(std::move(segment));
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::string_view href)
@@ -108,21 +131,8 @@ std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::
     if (isPlainPath(path) && (baseDirectory.empty() || (baseDirectory.front() != '/' && isPlainPath(baseDirectory))))
         return baseDirectory.empty() ? path : std::string(baseDirectory).append("/").append(path);
     std::vector<std::string> segments;
-    auto push = [&](std::string_view joined) {
-        for (const auto& segment : base::split(joined, "/")) {
-            if (segment.empty() || segment == ".")
-                continue;
-            if (segment == "..") {
-                if (segments.empty())
-                    return false;
-                segments.pop_back();
-                continue;
-            }
-            segments.push_back(segment);
-        }
-        return true;
-    };
-    if (!push(baseDirectory) || !push(path) || segments.empty())
+    if (!pushSegments(segments, baseDirectory, ClimbAboveRoot::Refused)
+        || !pushSegments(segments, path, ClimbAboveRoot::Refused) || segments.empty())
         return std::nullopt;
     return base::join(segments, "/");
 }
@@ -139,22 +149,10 @@ std::optional<std::string> resolveBookUrl(std::string_view baseDirectory, std::s
         return std::nullopt;
     const bool fromRoot = decoded->front() == '/';
     std::vector<std::string> segments;
-    auto push = [&](std::string_view joined) {
-        for (const auto& segment : base::split(joined, "/")) {
-            if (segment.empty() || segment == ".")
-                continue;
-            if (segment == "..") {
-                // The root's parent is the root, as a URL's path never climbs above it.
-                if (!segments.empty())
-                    segments.pop_back();
-                continue;
-            }
-            segments.push_back(segment);
-        }
-    };
+    // The root's parent is the root, as a URL's path never climbs above it.
     if (!fromRoot)
-        push(baseDirectory);
-    push(*decoded);
+        pushSegments(segments, baseDirectory, ClimbAboveRoot::StaysAtRoot);
+    pushSegments(segments, *decoded, ClimbAboveRoot::StaysAtRoot);
     if (segments.empty())
         return std::nullopt;
     return base::join(segments, "/");

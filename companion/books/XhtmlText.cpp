@@ -88,18 +88,7 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     std::string source = replaceHtmlEntities(document);
     pugi::xml_document parsed;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-    // Tags that certainly do not pair are found without the XML reader, which would build a
-    // node for every element before it found them: what it would answer is answered here.
-    auto certainlyFails = [](const std::string& markup) {
-        std::optional<pugi::xml_parse_result> failed;
-        if (auto mismatch = xmlTagMismatch(markup)) {
-            failed.emplace();
-            failed->status = pugi::status_end_element_mismatch;
-            failed->offset = static_cast<ptrdiff_t>(*mismatch);
-        }
-        return failed;
-    };
-    auto failed = certainlyFails(source);
+    auto failed = tagsThatCannotPair(source);
     // Parsed in place: the copy above is ours, and the parser need not make another.
     auto result = failed ? *failed
                          : parsed.load_buffer_inplace(source.data(), source.size(), options, pugi::encoding_utf8);
@@ -112,7 +101,7 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
         std::string replaced = failed ? std::move(source) : replaceHtmlEntities(document);
         notWellFormed = faultAtLine(replaced, static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), result.description());
         source = closeVoidElements(replaced);
-        failed = certainlyFails(source);
+        failed = tagsThatCannotPair(source);
         result = failed ? *failed : parsed.load_buffer(source.data(), source.size(), options, pugi::encoding_utf8);
         if (!result) {
             // A drawing is XML or nothing; a chapter is read as a browser reads a page.

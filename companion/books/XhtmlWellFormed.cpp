@@ -186,12 +186,8 @@ std::optional<std::string> xhtmlReadingProblem(std::string_view markup)
     // answers them: a million unclosed elements would otherwise be built as nodes first.
     auto parse = [&parsed](const std::string& text) {
         constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-        if (auto mismatch = xmlTagMismatch(text)) {
-            pugi::xml_parse_result failed;
-            failed.status = pugi::status_end_element_mismatch;
-            failed.offset = static_cast<ptrdiff_t>(*mismatch);
-            return failed;
-        }
+        if (auto failed = tagsThatCannotPair(text))
+            return *failed;
         return parsed.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     };
     auto result = parse(replaced);
@@ -201,6 +197,17 @@ std::optional<std::string> xhtmlReadingProblem(std::string_view markup)
     if (parse(closeVoidElements(replaced)))
         return std::nullopt;
     return problem;
+}
+
+std::optional<pugi::xml_parse_result> tagsThatCannotPair(std::string_view markup)
+{
+    auto mismatch = xmlTagMismatch(markup);
+    if (!mismatch)
+        return std::nullopt;
+    pugi::xml_parse_result failed;
+    failed.status = pugi::status_end_element_mismatch;
+    failed.offset = static_cast<ptrdiff_t>(*mismatch);
+    return failed;
 }
 
 std::string faultAtLine(std::string_view text, size_t offset, std::string_view description)

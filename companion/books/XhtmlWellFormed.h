@@ -6,6 +6,8 @@
 // the loader looks through every chapter with it before any is parsed, so that a book says
 // at once which of its chapters will be read as HTML.
 
+#include <pugixml.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,11 @@ std::optional<std::string> xhtmlWellFormednessProblem(std::string_view markup);
 // closed), or nothing when the markup reads as XML after all. It builds the parser's tree:
 // for the few chapters at fault, not for every chapter.
 std::optional<std::string> xhtmlReadingProblem(std::string_view markup);
+
+// The XML reader's answer for markup whose tags certainly do not pair (xmlTagMismatch), given
+// without it: it would build a node for every element before it found them. Nothing when the
+// tags may pair: the reader is asked then.
+std::optional<pugi::xml_parse_result> tagsThatCannotPair(std::string_view markup);
 
 // "line N: description", N the line of `offset` in `text`.
 std::string faultAtLine(std::string_view text, size_t offset, std::string_view description);
