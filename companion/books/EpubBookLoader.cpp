@@ -408,14 +408,16 @@ base::Result<void> EpubReader::readChapters()
             }
             if (!size.ok())
                 return size.error();
-            if (size.value() > budget.maxFileBytes)
-                return makeBookError(BookError::TooLarge, budgetExceededDescription("The book file " + item.path,
-                                                              size.value(), "bytes", budget.maxFileBytes, "maxFileBytes"));
-            total += size.value();
+            // A chapter file past its own limit is never read: it stays in the reading order as
+            // the empty page its refusal shows (said when it is parsed), as one past its blocks
+            // does, and costs the book's budget nothing.
+            const bool overItsLimit = size.value() > budget.maxFileBytes;
+            if (!overItsLimit)
+                total += size.value();
             if (total > budget.maxBytesRead)
                 return makeBookError(BookError::TooLarge,
                     budgetExceededDescription("The book", total, "bytes to read", budget.maxBytesRead, "maxBytesRead"));
-            lookThrough = lookedThrough + size.value() <= wellFormednessBytes
+            lookThrough = !overItsLimit && lookedThrough + size.value() <= wellFormednessBytes
                 && (item.mediaType == "application/xhtml+xml" || item.mediaType == "text/html");
             if (lookThrough)
                 lookedThrough += size.value();

@@ -300,6 +300,15 @@ void EpubLoadState::keepBackgrounds(lectoro::EPUBFixedPageSource& kept)
 
 EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
 {
+    // Refused alone, so the book round it still opens; a file that grows past the limit
+    // after this look is still refused by the read, with the book's own error.
+    {
+        std::lock_guard lock(m_mutex);
+        auto size = sizeLocked(path);
+        if (size.ok() && size.value() > budget.maxFileBytes)
+            return makeChapterLimitError(budgetExceededDescription(
+                "The chapter " + path, size.value(), "bytes", budget.maxFileBytes, "maxFileBytes"));
+    }
     auto content = readFile(path);
     if (!content.ok())
         return content.error();

@@ -182,21 +182,31 @@ TEST(BookBudget, ChaptersAskedForFromManyThreadsAtOnceAreParsedOnceEach)
 
 // Even the first chapter, which the book's opening reads: a chapter past a limit of its own
 // is its one empty page, said on the book, and the book opens on the chapters round it.
-TEST(BookBudget, AChapterPastTheBlockLimitLeavesTheRestReadableWhereverItStands)
+// Past its blocks, or too large a file to read at all.
+TEST(BookBudget, AChapterPastItsLimitLeavesTheRestReadableWhereverItStands)
 {
+    struct Limit {
+        const char* name;
+        void (*set)(BookBudget&);
+    };
+    const Limit limits[] = {
+        { "maxBlocksPerChapter", [](BookBudget& b) { b.maxBlocksPerChapter = 1000; } },
+        { "maxFileBytes", [](BookBudget& b) { b.maxFileBytes = 10'000; } },
+    };
+    for (const auto& limit : limits)
     for (size_t at : { size_t { 0 }, size_t { 1 } }) {
-        SCOPED_TRACE(at);
+        SCOPED_TRACE(std::string(limit.name) + " at " + std::to_string(at));
         TemporaryFolder folder;
         writeEpub(folder.path(), { 3, 3, [](size_t i) { return i; }, [at](size_t i) { return paragraphs(i == at ? 3000 : 3); } });
         BookBudget budget;
-        budget.maxBlocksPerChapter = 1000;
+        limit.set(budget);
         std::string error;
         auto book = openEpub(folder, budget, &error);
         ASSERT_TRUE(book) << error;
         EXPECT_TRUE(book->chapters[at]->content()->text.empty());
         ASSERT_TRUE(book->chapters[at]->contentError());
         const std::string reason = book->chapters[at]->contentError()->localizedDescription();
-        EXPECT_NE(reason.find("maxBlocksPerChapter"), std::string::npos);
+        EXPECT_NE(reason.find(limit.name), std::string::npos) << reason;
         EXPECT_EQ(book->chapterProblems(), (std::vector<lectoro::EPUBChapterProblem> { { "c" + std::to_string(at) + ".xhtml", reason } }));
         EXPECT_FALSE(book->chapters[2]->content()->text.empty());
         // The whole book is still measured (and so paginated): the refused chapter is the one
