@@ -64,6 +64,9 @@ enum class Shape {
     // `size` divisions opened and never closed, each with a word.
     UnclosedDivs,
 };
+// Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
+// or moves this.
+inline constexpr int shapeCount = static_cast<int>(Shape::UnclosedDivs) + 1;
 
 namespace detail {
 

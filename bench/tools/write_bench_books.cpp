@@ -9,16 +9,58 @@
 //                                           table of ROWS rows)
 //   bench_write_books --long-prose BYTES FOLDER (makes FOLDER, an EPUB whose first chapter is
 //                                           BYTES of prose)
+//   bench_write_books --hostile SHAPE SIZE FOLDER (makes FOLDER, an EPUB whose first chapter is
+//                                           the hostile chapter SHAPE at SIZE, as
+//                                           bench_hostile_chapters opens it, and whose second is
+//                                           plain prose, to open in the example host)
 
 #include "BenchBooks.h"
+#include "HostileChapters.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+
+namespace {
+
+std::optional<hostilechapters::Shape> shapeNamed(const std::string& name)
+{
+    for (int i = 0; i < hostilechapters::shapeCount; ++i) {
+        const auto shape = static_cast<hostilechapters::Shape>(i);
+        if (name == hostilechapters::nameOf(shape))
+            return shape;
+    }
+    return std::nullopt;
+}
+
+int writeHostileBook(const std::string& shapeName, const std::string& sizeText, const std::filesystem::path& folder)
+{
+    const auto shape = shapeNamed(shapeName);
+    char* end = nullptr;
+    const unsigned long long size = std::strtoull(sizeText.c_str(), &end, 10);
+    if (!shape || !end || *end || size == 0 || size > 1ull << 26) {
+        std::fprintf(stderr, "bench_write_books: --hostile SHAPE SIZE FOLDER, SHAPE one of:");
+        for (int i = 0; i < hostilechapters::shapeCount; ++i)
+            std::fprintf(stderr, " %s", hostilechapters::nameOf(static_cast<hostilechapters::Shape>(i)));
+        std::fprintf(stderr, ", SIZE from 1 to 2^26\n");
+        return 2;
+    }
+    // Two chapters, so a refused first chapter still leaves a book to open and read on.
+    benchbooks::writeEpub(folder, 2, 2048);
+    std::ofstream(folder / "OEBPS/text/chapter-1.xhtml", std::ios::binary | std::ios::trunc)
+        << hostilechapters::make(*shape, static_cast<size_t>(size)).document();
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--hostile")
+        return writeHostileBook(argv[2], argv[3], argv[4]);
     if (argc == 4 && std::string(argv[1]) == "--epub") {
         char* end = nullptr;
         unsigned long long bytes = std::strtoull(argv[2], &end, 10);
@@ -45,7 +87,8 @@ int main(int argc, char** argv)
     }
     if (argc != 2) {
         std::fprintf(stderr, "usage: bench_write_books FOLDER | bench_write_books --epub BYTES FOLDER\n"
-                             "       bench_write_books --long-table ROWS FOLDER | --long-prose BYTES FOLDER\n");
+                             "       bench_write_books --long-table ROWS FOLDER | --long-prose BYTES FOLDER\n"
+                             "       bench_write_books --hostile SHAPE SIZE FOLDER\n");
         return 2;
     }
     std::filesystem::path folder = argv[1];
