@@ -82,7 +82,9 @@ std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::strin
     // Looked through as the reader reads it: in UTF-8, whatever encoding it is written in.
     std::optional<std::string> decoded;
     const std::string_view document = xhtmlDocumentText(bytes.value(), decoded);
-    if (!xhtmlWellFormednessProblem(document))
+    // A chapter of more elements than it may hold is refused when it is read, which says so.
+    bool pastElements = false;
+    if (!xhtmlWellFormednessProblem(document, budget.maxElementsPerChapter, &pastElements) || pastElements)
         return std::nullopt;
     // Said in the XML parser's words, as the chapter's reading would say it; a fault the
     // reader mends quietly is none.

@@ -119,6 +119,12 @@ std::string replaceHtmlEntities(std::string_view document)
 
 std::optional<size_t> xmlTagMismatch(std::string_view document)
 {
+    return readXmlTags(document).mismatch;
+}
+
+XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags)
+{
+    XmlTagReading read;
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     // A name runs to a space, '/', '>' or '='; empty where none starts at `from`.
     auto nameEnd = [&](size_t from) {
@@ -134,7 +140,7 @@ std::optional<size_t> xmlTagMismatch(std::string_view document)
         return at;
     };
     if (document.size() > UINT32_MAX)
-        return std::nullopt;
+        return read;
     // Where each open element's name starts, outermost first: four bytes a level, as a
     // chapter of a million elements never closed opens a million. Room for as many as there
     // are tags is reserved once: never copied as it grows, the room no element takes never
@@ -165,7 +171,7 @@ std::optional<size_t> xmlTagMismatch(std::string_view document)
                 end = end < document.size() ? end + 1 : std::string_view::npos;
             }
             if (end == std::string_view::npos)
-                return std::nullopt;
+                return read;
             at = end;
             continue;
         }
@@ -175,52 +181,58 @@ std::optional<size_t> xmlTagMismatch(std::string_view document)
         // A name starts with a letter, '_', ':' or a character past ASCII, as XML's do.
         const unsigned char first = nameStart < document.size() ? static_cast<unsigned char>(document[nameStart]) : 0;
         if (end == nameStart || !(std::isalpha(first) || first == '_' || first == ':' || first >= 0x80))
-            return std::nullopt;
+            return read;
         const std::string_view name = document.substr(nameStart, end - nameStart);
         size_t next = skipSpaces(end);
         if (closing) {
             if (next >= document.size() || document[next] != '>')
-                return std::nullopt;
-            if (open.empty() || openName() != name)
-                return at;
+                return read;
+            if (open.empty() || openName() != name) {
+                read.mismatch = at;
+                return read;
+            }
             open.pop_back();
             at = next + 1;
             continue;
         }
+        if (++read.startTags > maxStartTags) {
+            read.pastLimit = true;
+            return read;
+        }
         // Attributes, each a name, '=' and a quoted value, to the tag's end.
         while (true) {
             if (next >= document.size())
-                return std::nullopt;
+                return read;
             if (document[next] == '>') {
                 open.push_back(static_cast<uint32_t>(nameStart));
                 break;
             }
             if (document[next] == '/') {
                 if (next + 1 >= document.size() || document[next + 1] != '>')
-                    return std::nullopt;
+                    return read;
                 ++next;
                 break;
             }
             const size_t attributeEnd = nameEnd(next);
             const size_t equals = skipSpaces(attributeEnd);
             if (attributeEnd == next || equals >= document.size() || document[equals] != '=')
-                return std::nullopt;
+                return read;
             const size_t quote = skipSpaces(equals + 1);
             if (quote >= document.size() || (document[quote] != '"' && document[quote] != '\''))
-                return std::nullopt;
+                return read;
             const size_t valueEnd = document.find(document[quote], quote + 1);
             if (valueEnd == std::string_view::npos)
-                return std::nullopt;
+                return read;
             next = valueEnd + 1;
             if (next < document.size() && !isSpace(document[next]) && document[next] != '>' && document[next] != '/')
-                return std::nullopt;
+                return read;
             next = skipSpaces(next);
         }
         at = next + 1;
     }
     if (!open.empty())
-        return document.size();
-    return std::nullopt;
+        read.mismatch = document.size();
+    return read;
 }
 
 // HTML void elements written without a closing slash are the common reason a chapter fails
@@ -283,17 +295,24 @@ size_t rawTextEnd(std::string_view markup, size_t from, std::string_view name)
     return markup.size();
 }
 
-} // namespace
-
-BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements)
+// The one reading of an HTML chapter's tags, writing the bounded markup or only counting.
+template <bool Writes>
+BoundedHtml readHtmlTags(std::string_view markup, size_t maxElements)
 {
     BoundedHtml bounded;
     std::string& out = bounded.markup;
-    out.reserve(markup.size());
+    auto put = [&out](auto&& piece) {
+        if constexpr (Writes)
+            out += piece;
+        else
+            (void)out;
+    };
+    if constexpr (Writes)
+        out.reserve(markup.size());
     size_t at = 0;
     while (at < markup.size()) {
         const size_t open = markup.find('<', at);
-        out += markup.substr(at, open == std::string_view::npos ? std::string_view::npos : open - at);
+        put(markup.substr(at, open == std::string_view::npos ? std::string_view::npos : open - at));
         if (open == std::string_view::npos)
             break;
         at = open;
@@ -302,12 +321,12 @@ BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements)
             const bool comment = markup.compare(at, 4, "<!--") == 0;
             const size_t end = comment ? markup.find("-->", at + 4) : markup.find('>', at);
             const size_t next = end == std::string_view::npos ? markup.size() : end + (comment ? 3 : 1);
-            out += markup.substr(at, next - at);
+            put(markup.substr(at, next - at));
             at = next;
             continue;
         }
         if (at + 1 >= markup.size() || !isAsciiLetter(markup[at + 1])) {
-            out += '<';
+            put('<');
             ++at;
             continue;
         }
@@ -320,7 +339,7 @@ BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements)
         while (nameEnd < markup.size() && !isHtmlSpace(markup[nameEnd]) && markup[nameEnd] != '>' && markup[nameEnd] != '/')
             ++nameEnd;
         std::string name = tagName(markup, at + 1);
-        out += markup.substr(at, nameEnd - at);
+        put(markup.substr(at, nameEnd - at));
         at = nameEnd;
         size_t attributes = 0;
         while (at < markup.size() && markup[at] != '>') {
@@ -328,7 +347,7 @@ BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements)
             while (at < markup.size() && (isHtmlSpace(markup[at]) || markup[at] == '/'))
                 ++at;
             if (at >= markup.size() || markup[at] == '>') {
-                out += markup.substr(from, at - from);
+                put(markup.substr(from, at - from));
                 break;
             }
             // An attribute's name runs to a space, '=', '>' or '/' (its first character may be '=').
@@ -351,13 +370,13 @@ BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements)
                 }
             }
             if (++attributes <= maxHtmlAttributes)
-                out += markup.substr(from, end - from);
+                put(markup.substr(from, end - from));
             else
                 ++bounded.attributesLeftOut;
             at = end;
         }
         if (at < markup.size()) {
-            out += '>';
+            put('>');
             ++at;
         }
         // What a raw-text element holds is no markup: its '<' open no element.
@@ -365,11 +384,23 @@ BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements)
         if (std::find(std::begin(rawText), std::end(rawText), name) != std::end(rawText) && markup[at - 1] == '>'
             && markup[at - 2] != '/') {
             const size_t end = rawTextEnd(markup, at, name);
-            out += markup.substr(at, end - at);
+            put(markup.substr(at, end - at));
             at = end;
         }
     }
     return bounded;
+}
+
+} // namespace
+
+BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements)
+{
+    return readHtmlTags<true>(markup, maxElements);
+}
+
+size_t htmlStartTags(std::string_view markup, size_t limit)
+{
+    return readHtmlTags<false>(markup, limit).elements;
 }
 
 } // namespace companion

@@ -3,6 +3,7 @@
 // Repairs of a chapter that is not well-formed XML (HTML habits), for the XML reader.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,16 @@ std::string closeVoidElements(std::string_view document);
 // pair, or when a tag before is not one this pass reads as plain XML (the reader judges it).
 std::optional<size_t> xmlTagMismatch(std::string_view document);
 
+// The same pass, which also stops at the start tag past `maxStartTags` (`pastLimit`, and no
+// mismatch answered): a chapter of more elements than it may hold is refused on that count
+// within the work of its first elements, whichever reader would have read it.
+struct XmlTagReading {
+    std::optional<size_t> mismatch;
+    size_t startTags = 0;
+    bool pastLimit = false;
+};
+XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags = SIZE_MAX);
+
 // A chapter's markup made safe for the HTML parser, in one pass over its bytes, before the
 // parser starts: an element keeps its first `maxHtmlAttributes` attributes and the rest are
 // left out (the parser compares each attribute with all those before it, so an element of
@@ -45,5 +56,10 @@ struct BoundedHtml {
     bool tooManyElements = false;
 };
 BoundedHtml boundHtmlMarkup(std::string_view markup, size_t maxElements);
+
+// The start tags boundHtmlMarkup() would read, counted as far as one past `limit`: a chapter
+// of more than its elements' budget is refused on that count, before any pass over the
+// rest of it, whichever reader would have read it.
+size_t htmlStartTags(std::string_view markup, size_t limit);
 
 } // namespace companion

@@ -88,7 +88,10 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     std::string source = replaceHtmlEntities(document);
     pugi::xml_document parsed;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-    auto failed = tagsThatCannotPair(source);
+    const XmlTagReading tags = readXmlTags(source, resources.maxElements);
+    if (tags.pastLimit)
+        return refusedText({ tags.startTags, "elements", resources.maxElements, "maxElementsPerChapter" });
+    auto failed = tagsThatCannotPair(tags);
     // Parsed in place: the copy above is ours, and the parser need not make another.
     auto result = failed ? *failed
                          : parsed.load_buffer_inplace(source.data(), source.size(), options, pugi::encoding_utf8);
@@ -99,6 +102,10 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
         // The failed parse may have written into the text; the repair starts again from it,
         // and the complaint's line is counted in it.
         std::string replaced = failed ? std::move(source) : replaceHtmlEntities(document);
+        // Whatever the repairs below make of it, the HTML reader would stop at this many
+        // elements: refused before them, on the count it would make.
+        if (const size_t elements = htmlStartTags(replaced, resources.maxElements); elements > resources.maxElements)
+            return refusedText({ elements, "elements", resources.maxElements, "maxElementsPerChapter" });
         notWellFormed = faultAtLine(replaced, static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), result.description());
         source = closeVoidElements(replaced);
         failed = tagsThatCannotPair(source);

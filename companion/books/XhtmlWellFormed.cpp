@@ -30,10 +30,13 @@ bool endsXmlName(char c)
 
 class WellFormednessPass {
 public:
-    explicit WellFormednessPass(std::string_view markup)
+    WellFormednessPass(std::string_view markup, size_t maxElements)
         : m_markup(markup)
+        , m_maxElements(maxElements)
     {
     }
+
+    bool pastElements() const { return m_pastElements; }
 
     std::optional<std::string> run()
     {
@@ -52,7 +55,7 @@ public:
                 at = endTag(at);
             else
                 at = startTag(at);
-            if (m_problem)
+            if (m_problem || m_pastElements)
                 return m_problem;
         }
         if (!m_open.empty()) {
@@ -134,6 +137,10 @@ private:
         const size_t start = at + 1;
         if (start >= m_markup.size() || !startsXmlName(m_markup[start]))
             return fail(at, "a '<' starts no tag");
+        if (++m_startTags > m_maxElements) {
+            m_pastElements = true;
+            return stop;
+        }
         const size_t end = nameEnd(start);
         const std::string_view name = m_markup.substr(start, end - start);
         size_t index = end;
@@ -167,15 +174,22 @@ private:
     }
 
     std::string_view m_markup;
+    size_t m_maxElements;
+    size_t m_startTags = 0;
+    bool m_pastElements = false;
     std::vector<std::string_view> m_open;
     std::optional<std::string> m_problem;
 };
 
 } // namespace
 
-std::optional<std::string> xhtmlWellFormednessProblem(std::string_view markup)
+std::optional<std::string> xhtmlWellFormednessProblem(std::string_view markup, size_t maxElements, bool* pastElements)
 {
-    return WellFormednessPass(markup).run();
+    WellFormednessPass pass(markup, maxElements);
+    auto problem = pass.run();
+    if (pastElements)
+        *pastElements = pass.pastElements();
+    return problem;
 }
 
 std::optional<std::string> xhtmlReadingProblem(std::string_view markup)
@@ -201,12 +215,16 @@ std::optional<std::string> xhtmlReadingProblem(std::string_view markup)
 
 std::optional<pugi::xml_parse_result> tagsThatCannotPair(std::string_view markup)
 {
-    auto mismatch = xmlTagMismatch(markup);
-    if (!mismatch)
+    return tagsThatCannotPair(readXmlTags(markup));
+}
+
+std::optional<pugi::xml_parse_result> tagsThatCannotPair(const XmlTagReading& read)
+{
+    if (!read.mismatch)
         return std::nullopt;
     pugi::xml_parse_result failed;
     failed.status = pugi::status_end_element_mismatch;
-    failed.offset = static_cast<ptrdiff_t>(*mismatch);
+    failed.offset = static_cast<ptrdiff_t>(*read.mismatch);
     return failed;
 }
 

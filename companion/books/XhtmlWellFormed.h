@@ -8,14 +8,21 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace companion {
 
-// The first fault, as "line N: what is wrong"; nothing for markup that reads as XML.
-std::optional<std::string> xhtmlWellFormednessProblem(std::string_view markup);
+struct XmlTagReading;
+
+// The first fault, as "line N: what is wrong"; nothing for markup that reads as XML. The
+// look stops at the start tag past `maxElements` (`pastElements` then set, and nothing
+// answered): such a chapter is refused for its elements however it is written.
+std::optional<std::string> xhtmlWellFormednessProblem(
+    std::string_view markup, size_t maxElements = SIZE_MAX, bool* pastElements = nullptr);
 
 // For markup the pass above finds at fault: the XML parser's own complaint, as the chapter
 // reader makes it when it reads the chapter (its entities written out, its void elements
@@ -27,6 +34,7 @@ std::optional<std::string> xhtmlReadingProblem(std::string_view markup);
 // without it: it would build a node for every element before it found them. Nothing when the
 // tags may pair: the reader is asked then.
 std::optional<pugi::xml_parse_result> tagsThatCannotPair(std::string_view markup);
+std::optional<pugi::xml_parse_result> tagsThatCannotPair(const XmlTagReading&);
 
 // "line N: description", N the line of `offset` in `text`.
 std::string faultAtLine(std::string_view text, size_t offset, std::string_view description);
