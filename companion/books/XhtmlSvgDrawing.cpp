@@ -331,9 +331,13 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
 
 namespace {
 
-// What a chapter's rules may add to one drawing, all told: past it, a hostile sheet's long
-// values on thousands of shapes are left off.
-constexpr size_t mostStyleBytes = 64 * 1024;
+// What a chapter's rules may add to one drawing: for each of its elements as much as a
+// shape's fill, stroke and stroke width take, and this much more all told, so a drawing of
+// thousands of shapes is styled whole while a hostile sheet's long values on every shape (up
+// to 256 bytes each, of fifteen properties) cannot make it many times its own size. Past it,
+// the rest are left off.
+constexpr size_t styleBytesPerElement = 64;
+constexpr size_t mostStyleBytesBeyond = 64 * 1024;
 
 // The chapter's rules for the drawing's elements, each element's written on its copy (the two
 // trees walked side by side): its fills and strokes as attributes, which in a drawing give
@@ -341,12 +345,14 @@ constexpr size_t mostStyleBytes = 64 * 1024;
 void styleDrawingCopy(const pugi::xml_node& svg, pugi::xml_node copy, const StyleSheet& sheet)
 {
     size_t added = 0;
+    size_t allowed = mostStyleBytesBeyond;
     pugi::xml_node from = svg, to = copy;
-    while (from && to && added < mostStyleBytes) {
+    while (from && to && added < allowed) {
         if (from.type() == pugi::node_element) {
+            allowed += styleBytesPerElement;
             for (const auto& [name, value] : sheet.styleOf(from).drawing) {
                 added += name.size() + value.size();
-                if (added > mostStyleBytes)
+                if (added > allowed)
                     break;
                 pugi::xml_attribute attribute = to.attribute(name.c_str());
                 if (!attribute)

@@ -208,6 +208,46 @@ TEST(HostileStyling, ADrawingUnderManyRulesTakesTheLastOnesFill)
     EXPECT_EQ(drawing.find("fill=\"#" + hex(38) + "\""), std::string::npos);
 }
 
+// Thousands of shapes each under a rule of its own are all filled as their rules say, while
+// long values on every shape add no more than a bounded share to the drawing.
+TEST(HostileStyling, ADrawingOfThousandsOfShapesIsStyledWholeAndLongValuesStayBounded)
+{
+    constexpr int shapes = 7'000;
+    std::string css, body;
+    for (int shape = 0; shape < shapes; ++shape) {
+        css += ".r" + std::to_string(shape) + "{fill:#" + hex(shape) + "}";
+        body += "<rect class=\"r" + std::to_string(shape) + R"(" x="1" y="1" width="2" height="2"/>)";
+    }
+    const std::string svg = R"(<p><svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)";
+    const auto text = companion::extractXhtmlText(chapterOf(svg + body + "</svg></p>", css));
+    ASSERT_EQ(text.pictures.size(), 1u);
+    ASSERT_TRUE(text.pictures.front().drawing);
+    const std::string& drawing = text.pictures.front().drawing->markup;
+    for (int shape : { 0, 6'000, shapes - 1 })
+        EXPECT_NE(drawing.find("fill=\"#" + hex(shape) + "\""), std::string::npos) << shape;
+
+    // Every shape under the longest values a drawing property takes.
+    const std::string dashes = [] {
+        std::string list = "1";
+        while (list.size() < 250)
+            list += ",1";
+        return list;
+    }();
+    std::string hostile;
+    for (const char* property : { "stroke-dasharray", "stroke-dashoffset", "stroke", "fill", "stop-color" })
+        hostile += std::string(property) + ":" + dashes + ";";
+    const std::string plain = "<rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/>";
+    std::string many;
+    for (int shape = 0; shape < 2'000; ++shape)
+        many += plain;
+    const auto bounded = companion::extractXhtmlText(chapterOf(svg + many + "</svg></p>", "rect{" + hostile + "}"));
+    ASSERT_EQ(bounded.pictures.size(), 1u);
+    ASSERT_TRUE(bounded.pictures.front().drawing);
+    const size_t own = svg.size() + many.size();
+    EXPECT_LT(bounded.pictures.front().drawing->markup.size(), own + 2'001 * 64 + 64 * 1024 + 2'000);
+    EXPECT_NE(bounded.pictures.front().drawing->markup.find(dashes), std::string::npos);
+}
+
 // An element of more attributes than the HTML reader keeps: its first ones stand (its class,
 // and the style the class gives), those past them are left out (an id among them anchors
 // nothing), and the chapter is read as HTML.
