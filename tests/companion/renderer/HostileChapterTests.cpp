@@ -3,6 +3,7 @@
 // lays out inside its margins, and what the first page shows is what the book asks for.
 
 #include "bench/support/HostileChapters.h"
+#include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlText.h"
 #include "companion/books/XhtmlTextBuilder.h"
 #include "companion/renderer/ChapterContentOf.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,58 @@ TEST(HostileChapters, FirstPagesAreTheWholeCutsAndEveryPageFitsItsMargins)
         }
         if (testCase.columnLines)
             companiontest::expectPagesHoldTheirLayoutsLines(text, whole, layout, chapter.style);
+    }
+}
+
+// Markup no XML reader accepts is read as a browser reads it: an inline element never closed
+// holds every word after it, a division never closed holds the next, and an element's
+// attributes past the first ones are left out; the first page shows the chapter's start.
+TEST(HostileChapters, TagSoupReadsAsABrowserReadsIt)
+{
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    auto firstPageStartsTheChapter = [&](const HostileChapter& chapter) {
+        const auto first = companion::paginateTextAsFarAs(chapter.extracted.text, layout, chapter.content, { 0 });
+        ASSERT_GE(first.count(), 1u);
+        EXPECT_EQ(first.range(0).first, 0u);
+        const auto laid = hostilePageOf(chapter, first, 0, layout);
+        EXPECT_FALSE(laid.runs().empty());
+    };
+    {
+        SCOPED_TRACE("unclosed inline");
+        const HostileChapter chapter = hostileChapterOf(Shape::UnclosedInline, 300, layout);
+        EXPECT_TRUE(chapter.extracted.readAsHtml);
+        const auto& text = chapter.extracted.text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 300);
+        // The last word lies inside every <b> and <i> before it.
+        const size_t last = text.rfind('w');
+        bool bold = false, italic = false;
+        for (const auto& emphasis : chapter.extracted.emphasis) {
+            if (emphasis.start <= last && last < emphasis.end) {
+                bold = bold || emphasis.bold;
+                italic = italic || emphasis.italic;
+            }
+        }
+        EXPECT_TRUE(bold);
+        EXPECT_TRUE(italic);
+        firstPageStartsTheChapter(chapter);
+    }
+    {
+        SCOPED_TRACE("unclosed divisions");
+        const HostileChapter chapter = hostileChapterOf(Shape::UnclosedDivs, 300, layout);
+        EXPECT_TRUE(chapter.extracted.readAsHtml);
+        const auto& text = chapter.extracted.text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 300);
+        // Each word a line of its own, one division in the last.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 299) << text.substr(0, 40);
+        firstPageStartsTheChapter(chapter);
+    }
+    {
+        SCOPED_TRACE("unquoted attributes");
+        const HostileChapter chapter = hostileChapterOf(Shape::ManyUnquotedAttributes, 200, layout);
+        EXPECT_TRUE(chapter.extracted.readAsHtml);
+        EXPECT_EQ(chapter.extracted.attributesLeftOut, 200u - companion::maxHtmlAttributes);
+        EXPECT_NE(chapter.extracted.text.find("text"), std::string::npos);
+        firstPageStartsTheChapter(chapter);
     }
 }
 
