@@ -384,14 +384,7 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
 {
     if (priority < 1) {
         // A faint preference waits, and joins the tableau when the solution is next needed.
-        ConstraintId id = newConstraintId();
-        double weight = weightForPriority(priority);
-        ConstraintEntry entry { {}, weight, expression.constant, 1.0 };
-        entry.pending = static_cast<uint32_t>(m_pending.size());
-        m_constraints[id] = entry;
-        ++m_constraintCount;
-        m_pending.push_back({ id, expression, relation, weight });
-        return id;
+        return wait(expression, relation, weightForPriority(priority), 0);
     }
     settleDeferred();
     collectSymbols();
@@ -400,6 +393,22 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
     auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
     m_mayWait = false;
     m_adding = false;
+    return id;
+}
+
+// The relation answered and waiting to join (flushPending()); `id`: the id it was answered with
+// already (0: a new one).
+LayoutSolver::ConstraintId LayoutSolver::wait(const Expression& expression, Relation relation, double weight,
+    ConstraintId id)
+{
+    if (id == 0) {
+        id = newConstraintId();
+        ++m_constraintCount;
+    }
+    ConstraintEntry entry { {}, weight, expression.constant, 1.0 };
+    entry.pending = static_cast<uint32_t>(m_pending.size());
+    m_constraints[id] = entry;
+    m_pending.push_back({ id, expression, relation, weight });
     return id;
 }
 
@@ -498,7 +507,9 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     // the relations that came with it: whatever presses on it is in the tableau by then and it
     // enters against them, mostly through its own errors. A wish that fits where the tableau is
     // (a layout's own order, a list's heights) joins at once, as before. Optional, it can always
-    // hold, so waiting changes no answer to the caller, and the optimum is the same.
+    // hold, so waiting changes no answer to the caller; the optimum costs the same (where many
+    // points share it, as the aligned grid's widths, the one reached may differ, as it already
+    // did from one order to another).
     if (m_mayWait && viaDual && !trial && weight > 0 && leavesRowsNegative(row, subject)) {
         m_writtenStandIns.clear();
         for (Symbol error : { tag.marker, tag.other }) {
@@ -506,16 +517,7 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
                 addToObjective(m_objective, error, -weight);
         }
         letGo();
-        ConstraintId id = waited;
-        if (waited == 0) {
-            id = newConstraintId();
-            ++m_constraintCount;
-        }
-        ConstraintEntry entry { {}, weight, expression.constant, 1.0 };
-        entry.pending = static_cast<uint32_t>(m_pending.size());
-        m_constraints[id] = entry;
-        m_pending.push_back({ id, expression, relation, weight });
-        return id;
+        return wait(expression, relation, weight, waited);
     }
     // A stand-in pays where the subject is a variable (a chain's next link): the new row keeps
     // it. Written into the rows that hold the subject, it may meet there the very markers it

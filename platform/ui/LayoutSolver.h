@@ -185,6 +185,7 @@ private:
 
     // `id`: the id the relation was answered with while it waited (0: a new one).
     std::optional<ConstraintId> addWeighted(const Expression&, Relation, double weight, ConstraintId id = 0);
+    ConstraintId wait(const Expression&, Relation, double weight, ConstraintId id);
     void flushPending();
     ConstraintId newConstraintId();
     // `holdsVariables`: whether the row may hold a variable (false when it surely holds none).
