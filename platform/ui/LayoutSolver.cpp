@@ -11,7 +11,7 @@ double LayoutSolver::weightForPriority(float priority)
     // Below every priority a constraint can carry: a preference that only decides what
     // nothing else does (where an under-constrained view stays).
     if (priority < 1)
-        return 1e-4;
+        return faintWeight;
     double p = std::min(static_cast<double>(priority), 999.0);
     return std::pow(10.0, p / 250.0);
 }
@@ -224,6 +224,27 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
     return best;
 }
 
+// Whether `row`, solved for `subject`, would leave a restricted row that holds the subject
+// negative (what the dual simplex would then repair): read from the subject's column before
+// anything is written.
+bool LayoutSolver::leavesRowsNegative(const Row& row, Symbol subject)
+{
+    const std::vector<Symbol>& users = column(subject);
+    if (users.empty())
+        return false;
+    const double value = -row.constant / row.coefficientFor(ranks(), subject);
+    // The rows that hold a symbol were mostly written alike (coefficientFor()'s `fromEnd`).
+    size_t fromEnd = 0;
+    for (Symbol basic : users) {
+        if (!isRestricted(basic))
+            continue;
+        const Row& other = rowFor(basic);
+        if (other.constant + other.coefficientFor(ranks(), subject, fromEnd) * value < -epsilon)
+            return true;
+    }
+    return false;
+}
+
 // The row with the stand-ins makeRow wrote into it replaced by the markers they stand for.
 void LayoutSolver::writeOutStandIns(Row& row)
 {
@@ -363,20 +384,31 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
 {
     if (priority < 1) {
         // A faint preference waits, and joins the tableau when the solution is next needed.
-        ConstraintId id = newConstraintId();
-        double weight = weightForPriority(priority);
-        ConstraintEntry entry { {}, weight, expression.constant, 1.0 };
-        entry.pending = static_cast<uint32_t>(m_pending.size());
-        m_constraints[id] = entry;
-        ++m_constraintCount;
-        m_pending.push_back({ id, expression, relation, weight });
-        return id;
+        return wait(expression, relation, weightForPriority(priority), 0);
     }
     settleDeferred();
     collectSymbols();
     m_adding = true;
+    m_mayWait = true;
     auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
+    m_mayWait = false;
     m_adding = false;
+    return id;
+}
+
+// The relation answered and waiting to join (flushPending()); `id`: the id it was answered with
+// already (0: a new one).
+LayoutSolver::ConstraintId LayoutSolver::wait(const Expression& expression, Relation relation, double weight,
+    ConstraintId id)
+{
+    if (id == 0) {
+        id = newConstraintId();
+        ++m_constraintCount;
+    }
+    ConstraintEntry entry { {}, weight, expression.constant, 1.0 };
+    entry.pending = static_cast<uint32_t>(m_pending.size());
+    m_constraints[id] = entry;
+    m_pending.push_back({ id, expression, relation, weight });
     return id;
 }
 
@@ -394,7 +426,8 @@ LayoutSolver::ConstraintId LayoutSolver::newConstraintId()
     return id;
 }
 
-// The faint preferences that waited join the tableau, in the order they came. A faint stay
+// The wishes that waited (addWeighted()) and the faint preferences join the tableau, each kind in
+// the order it came, the wishes first. A faint stay
 // only decides what nothing else does (where an unconstrained view stays), so it joins after
 // whatever came with it, and finds the rows it names placed: it takes what is left to decide
 // through the dual ratio test, and the primal simplex has nothing to walk. Joined as they came
@@ -412,11 +445,15 @@ void LayoutSolver::flushPending()
     settleDeferred();
     collectSymbols();
     m_adding = true;
-    for (Pending& relation : pending) {
-        if (relation.id == 0)
-            continue;
-        m_constraints[relation.id]->pending = ConstraintEntry::inTableau;
-        addWeighted(relation.expression, relation.relation, relation.weight, relation.id);
+    // The wishes that waited first, in the order they came, then the faint preferences, which
+    // decide only what nothing else does.
+    for (bool faint : { false, true }) {
+        for (Pending& relation : pending) {
+            if (relation.id == 0 || (relation.weight <= faintWeight) != faint)
+                continue;
+            m_constraints[relation.id]->pending = ConstraintEntry::inTableau;
+            addWeighted(relation.expression, relation.relation, relation.weight, relation.id);
+        }
     }
     m_adding = false;
 }
@@ -461,6 +498,26 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             viaDual = !nearZero(row.constant);
             trial = viaDual && weight <= 0;
         }
+    }
+    // A wish that would leave rows negative pushes against relations already in the tableau, and
+    // the dual simplex would press the wishes before it aside to make room: a grid whose columns
+    // are aligned, added shuffled, made a dual walk of pivots over long rows for most of its
+    // wishes, each to be walked back in part when the next wish or required relation came. Such
+    // a wish waits, as a faint preference does, and joins when the solution is next needed, after
+    // the relations that came with it: whatever presses on it is in the tableau by then and it
+    // enters against them, mostly through its own errors. A wish that fits where the tableau is
+    // (a layout's own order, a list's heights) joins at once, as before. Optional, it can always
+    // hold, so waiting changes no answer to the caller; the optimum costs the same (where many
+    // points share it, as the aligned grid's widths, the one reached may differ, as it already
+    // did from one order to another).
+    if (m_mayWait && viaDual && !trial && weight > 0 && leavesRowsNegative(row, subject)) {
+        m_writtenStandIns.clear();
+        for (Symbol error : { tag.marker, tag.other }) {
+            if (error != noSymbol && kindOf(error) == Kind::Error)
+                addToObjective(m_objective, error, -weight);
+        }
+        letGo();
+        return wait(expression, relation, weight, waited);
     }
     // A stand-in pays where the subject is a variable (a chain's next link): the new row keeps
     // it. Written into the rows that hold the subject, it may meet there the very markers it

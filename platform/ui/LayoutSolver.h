@@ -94,6 +94,8 @@ public:
 
 private:
     static constexpr double epsilon = 1e-8;
+    // A faint preference's weight (weightForPriority() below 1); every priority's is above it.
+    static constexpr double faintWeight = 1e-4;
     static bool nearZero(double value) { return std::fabs(value) < epsilon; }
 
     enum class Kind : uint8_t { External, Slack, Error, Dummy };
@@ -138,7 +140,8 @@ private:
         static constexpr uint32_t inTableau = UINT32_MAX;
         uint32_t pending = inTableau;
     };
-    // A faint preference waiting to join the tableau (see flushPending()).
+    // A faint preference, or a wish that would have left rows negative, waiting to join the
+    // tableau (see flushPending()).
     struct Pending {
         ConstraintId id = 0; // 0: removed while it waited
         Expression expression;
@@ -182,6 +185,7 @@ private:
 
     // `id`: the id the relation was answered with while it waited (0: a new one).
     std::optional<ConstraintId> addWeighted(const Expression&, Relation, double weight, ConstraintId id = 0);
+    ConstraintId wait(const Expression&, Relation, double weight, ConstraintId id);
     void flushPending();
     ConstraintId newConstraintId();
     // `holdsVariables`: whether the row may hold a variable (false when it surely holds none).
@@ -191,6 +195,7 @@ private:
     bool holdsVariable(const Row&) const;
     Symbol chooseSubject(const Row&, const Tag&, bool holdsVariables) const;
     Symbol dualSubject(const Row&) const;
+    bool leavesRowsNegative(const Row&, Symbol subject);
     void writeOutStandIns(Row&);
     void cancelStandIns();
     Symbol standInFor(Symbol basic);
@@ -341,9 +346,10 @@ private:
     std::vector<ConstraintId> m_freeConstraints;
     size_t m_constraintCount = 0;
     ConstraintId m_nextConstraint = 1;
-    // Faint preferences answered but not yet in the tableau, in the order they came: they join
-    // it before anything reads or moves the solution (flushPending()).
+    // Faint preferences and waiting wishes answered but not yet in the tableau, in the order they
+    // came: they join it before anything reads or moves the solution (flushPending()).
     std::vector<Pending> m_pending;
+    bool m_mayWait = false; // while addConstraint() adds a relation: a wish may wait
     std::unordered_map<Variable, EditEntry> m_edits;
     std::unordered_map<Symbol, Variable> m_dormantEdits; // by the variable's symbol
 };

@@ -1,6 +1,7 @@
 // The solver's ways of taking relations in whatever order they come: a required relation that
 // does not hold yet goes through the dual simplex (and is refused with its pivots taken back),
-// and faint preferences wait until the solution is read.
+// and faint preferences, and wishes that would press others aside, wait until the solution is
+// read.
 
 #include "platform/ui/LayoutSolver.h"
 
@@ -154,6 +155,58 @@ TEST(LayoutSolverTest, FaintPreferencesThatWaitEndWhereAFreshSolveDoes)
     EXPECT_TRUE(solver.changeConstant(stays[0], -16));
     solver.updateValues();
     EXPECT_NEAR(solver.value(list[0].height), 16, 1e-9);
+}
+
+// A wish that would press an earlier one aside (two widths sharing a row too narrow for both)
+// waits for the solution to be read, and joins then; while it waits it is answered like any
+// relation: its constant can change, it can be removed, and a required relation that comes
+// after it is still refused at once when the required ones cannot all hold.
+TEST(LayoutSolverTest, AWishThatWouldPressAnotherAsideWaitsAndCanChangeOrGoWhileItWaits)
+{
+    enum class Then { Join, Change, Remove, RefuseRequired };
+    struct Case {
+        const char* name;
+        Then then;
+        double first, second; // the two widths read
+    };
+    const Case cases[] = {
+        { "joins", Then::Join, 20, 80 },
+        { "changed while it waits", Then::Change, 70, 30 },
+        { "removed while it waits", Then::Remove, 80, 0 },
+        { "a required relation after it refused", Then::RefuseRequired, 20, 80 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutSolver solver;
+        const auto first = solver.newVariable(), second = solver.newVariable();
+        ASSERT_TRUE(solver.addConstraint(Expr { { { first, 1 } } }, Relation::GreaterOrEqual));
+        ASSERT_TRUE(solver.addConstraint(Expr { { { second, 1 } } }, Relation::GreaterOrEqual));
+        ASSERT_TRUE(solver.addConstraint(Expr { { { first, 1 }, { second, 1 } }, -100 }, Relation::LessOrEqual));
+        // The second width rests at zero unless something wishes otherwise.
+        ASSERT_TRUE(solver.addConstraint(Expr { { { second, 1 } } }, Relation::Equal, 1));
+        ASSERT_TRUE(solver.addConstraint(Expr { { { first, 1 } }, -80 }, Relation::Equal, 250));
+        solver.updateValues();
+        const size_t rows = solver.rowCount();
+        const size_t constraints = solver.constraintCount();
+        auto wish = solver.addConstraint(Expr { { { second, 1 } }, -80 }, Relation::Equal, 500);
+        ASSERT_TRUE(wish);
+        EXPECT_TRUE(solver.hasConstraint(*wish));
+        EXPECT_EQ(solver.constraintCount(), constraints + 1);
+        EXPECT_EQ(solver.rowCount(), rows) << "the stronger wish waits";
+        if (c.then == Then::Change) {
+            EXPECT_TRUE(solver.changeConstant(*wish, -30));
+        } else if (c.then == Then::Remove) {
+            solver.removeConstraint(*wish);
+            EXPECT_FALSE(solver.hasConstraint(*wish));
+            EXPECT_EQ(solver.constraintCount(), constraints);
+        } else if (c.then == Then::RefuseRequired) {
+            EXPECT_FALSE(solver.addConstraint(Expr { { { first, 1 } }, -120 }, Relation::GreaterOrEqual));
+            EXPECT_TRUE(solver.addConstraint(Expr { { { first, 1 } }, -10 }, Relation::GreaterOrEqual));
+        }
+        solver.updateValues();
+        EXPECT_NEAR(solver.value(first), c.first, 1e-9);
+        EXPECT_NEAR(solver.value(second), c.second, 1e-9);
+    }
 }
 
 // A grid whose gaps and sizes are wishes over required least values, its columns aligned (each
