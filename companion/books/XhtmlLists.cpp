@@ -128,7 +128,8 @@ std::string wordsAndLine(std::string_view text, WidestWords& widest)
     size_t lineEnd = 0;
     size_t characters = 0, wordStart = 0;
     double wordWidth = 0;
-    char32_t previous = 0;
+    // Whether the character before is written without spaces (CJK), as each is read once.
+    bool previousWithoutSpaces = false;
     auto endWord = [&](size_t at) {
         if (at > wordStart)
             widest.add(text.substr(wordStart, at - wordStart), wordWidth);
@@ -142,7 +143,8 @@ std::string wordsAndLine(std::string_view text, WidestWords& widest)
         for (size_t more = 1; more < length; ++more)
             codePoint = codePoint << 6 | (static_cast<unsigned char>(text[at + more]) & 0x3F);
         const bool space = lead == ' ' || lead == '\n';
-        if (space || (at > wordStart && (writtenWithoutSpaces(previous) || writtenWithoutSpaces(codePoint)))) {
+        const bool withoutSpaces = codePoint >= 0x80 && writtenWithoutSpaces(codePoint);
+        if (space || (at > wordStart && (previousWithoutSpaces || withoutSpaces))) {
             endWord(at);
             wordStart = at + (space ? length : 0);
         }
@@ -150,7 +152,7 @@ std::string wordsAndLine(std::string_view text, WidestWords& widest)
             wordWidth += estimatedWidth(codePoint);
         if (++characters <= longLine)
             lineEnd = at + length;
-        previous = codePoint;
+        previousWithoutSpaces = withoutSpaces;
         at += length;
     }
     endWord(text.size());

@@ -625,31 +625,38 @@ void StyleSheet::shareKey(const pugi::xml_node& element, bool firstLines, bool f
 {
     key.clear();
     // Each part after its length, so no two lists of parts read the same; names lowered in
-    // place, with no string made for each.
+    // place (ASCII, as markup names are), with no string made for each.
     auto add = [&key](std::string_view part, bool lowered) {
         const auto size = static_cast<uint32_t>(part.size());
         key.append(reinterpret_cast<const char*>(&size), sizeof size);
-        if (!lowered) {
-            key += part;
-            return;
+        const size_t from = key.size();
+        key.append(part);
+        for (size_t at = from; lowered && at < key.size(); ++at) {
+            if (key[at] >= 'A' && key[at] <= 'Z')
+                key[at] = static_cast<char>(key[at] - 'A' + 'a');
         }
-        for (char c : part)
-            key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     };
     key += static_cast<char>((firstLines ? 1 : 0) | (firstLetters ? 2 : 0));
     add(xmlLocalName(element.name()), true);
-    char lowered[32];
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
         const std::string_view local = xmlLocalName(attribute.name());
-        // A name longer than any the rules read (a hostile one) is read the long way.
-        const std::string name = local.size() < sizeof lowered ? std::string() : lowercase(local);
-        std::string_view asked = name;
-        if (local.size() < sizeof lowered) {
-            for (size_t at = 0; at < local.size(); ++at)
-                lowered[at] = local[at] >= 'A' && local[at] <= 'Z' ? static_cast<char>(local[at] - 'A' + 'a') : local[at];
-            asked = std::string_view(lowered, local.size());
-        }
-        if (!std::binary_search(m_readAttributes.begin(), m_readAttributes.end(), asked, std::less<>()))
+        auto sameLowered = [&](const std::string& name) {
+            if (name.size() != local.size())
+                return false;
+            for (size_t at = 0; at < local.size(); ++at) {
+                const char letter = local[at] >= 'A' && local[at] <= 'Z' ? static_cast<char>(local[at] - 'A' + 'a') : local[at];
+                if (letter != name[at])
+                    return false;
+            }
+            return true;
+        };
+        // The names the rules read are few (class and id, a lang or two): each compared in
+        // place; a sheet of many is searched (they are sorted).
+        constexpr size_t fewNames = 8;
+        const bool read = m_readAttributes.size() <= fewNames
+            ? std::any_of(m_readAttributes.begin(), m_readAttributes.end(), sameLowered)
+            : std::binary_search(m_readAttributes.begin(), m_readAttributes.end(), lowercase(local));
+        if (!read)
             continue;
         add(attribute.name(), false);
         add(attribute.value(), false);
