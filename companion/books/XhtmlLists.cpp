@@ -182,7 +182,8 @@ std::pair<double, uint32_t> borderOf(const CssStyle& css)
 std::pair<double, double> widthAsked(const pugi::xml_node& element, const CssStyle& css)
 {
     double width = css.width.value_or(0), share = css.widthPercent.value_or(0);
-    if (width <= 0 && share <= 0) {
+    // An element without a width attribute (most cells) asks none there.
+    if (width <= 0 && share <= 0 && *element.attribute("width").value()) {
         std::optional<double> percent;
         if (auto length = cssLength(element.attribute("width").value(), &percent); length && *length > 0)
             width = *length;

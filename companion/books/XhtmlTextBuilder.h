@@ -188,6 +188,10 @@ private:
     // What an element's own declarations change in what it passes on.
     void inherit(Inherited& inherited, const CssStyle& css);
 
+    // The box the block being entered draws, as its own declarations (and what it inherits:
+    // its colour, whether it is hidden) give it.
+    void takeElementBox(const CssStyle& css, const Inherited& inherited, std::string_view local);
+
     // A block's box starts where its text will.
     void openBox();
     // Room for one box more. The boxes are large records, one for most blocks of a styled

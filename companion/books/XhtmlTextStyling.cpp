@@ -136,12 +136,6 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
             m_lists.inheritStyle(local, child, css, inherited.list,
                 inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
         inherit(inherited, css);
-        if (!inherited.listOrTable && !isName(local, "img") && !isName(local, "svg") && !isName(local, "image")) {
-            takeOwnWidth(m_elementBox, css);
-            // A block floated right that holds text is a block at the right of its room.
-            if (css.floatSide.value_or(0) == 2)
-                m_elementBox.autoMargin = { true, false };
-        }
         inheritText(inherited, css, child, kind.headingLevel);
         inheritTextLook(inherited.look, css, local, ownDecoration, inherited.color, inherited.fontScale,
             m_result.decorationLooks);
@@ -153,6 +147,10 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         if (inherited.listOrTable)
             enterListOrTable(kind, local, child, css);
         m_boxesLeftOut = m_lists.inTable() && m_lists.leavesOutBoxes(local);
+        // Only a block draws a box, and one in a table's rows none: the box is read for
+        // those that may draw one.
+        if (kind.block && !m_boxesLeftOut)
+            takeElementBox(css, inherited, local);
     }
     if (kind.block) {
         breakLine();
@@ -323,6 +321,13 @@ void XhtmlTextBuilder::inherit(Inherited& inherited, const CssStyle& css)
     if (css.color && (*css.color & 0xFF) != 0)
         inherited.color = *css.color;
     inherited.hidden = css.hidden.value_or(inherited.hidden);
+    if (css.breakBefore.value_or(false))
+        m_pendingPageBreak = true;
+    inherited.breakAfter = css.breakAfter.value_or(false);
+}
+
+void XhtmlTextBuilder::takeElementBox(const CssStyle& css, const Inherited& inherited, std::string_view local)
+{
     m_elementBox = blockBoxOf(css, inherited.color);
     // A hidden block keeps the room its box takes, and draws none of it.
     if (inherited.hidden) {
@@ -330,9 +335,12 @@ void XhtmlTextBuilder::inherit(Inherited& inherited, const CssStyle& css)
         m_elementBox.border = {};
         m_elementBox.borderEms = {};
     }
-    if (css.breakBefore.value_or(false))
-        m_pendingPageBreak = true;
-    inherited.breakAfter = css.breakAfter.value_or(false);
+    if (!inherited.listOrTable && !isName(local, "img") && !isName(local, "svg") && !isName(local, "image")) {
+        takeOwnWidth(m_elementBox, css);
+        // A block floated right that holds text is a block at the right of its room.
+        if (css.floatSide.value_or(0) == 2)
+            m_elementBox.autoMargin = { true, false };
+    }
 }
 
 void XhtmlTextBuilder::openBox()
