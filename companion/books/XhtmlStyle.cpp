@@ -730,22 +730,22 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
     if (subjectsOnly(names)) {
         if (!m_subjectsOnly)
             shareKey(element, firstLines, firstLetters, m_key);
-        const Matched* kept = nullptr;
-        if (auto found = m_bySubject.find(m_key); found != m_bySubject.end())
-            kept = &found->second;
-        Matched fresh;
-        if (!kept) {
+        // The rules of other names may still ask this element's, as an ancestor's.
+        if (!m_subjectsOnly)
+            m_ancestors.moveTo(element);
+        auto found = m_bySubject.find(m_key);
+        std::optional<Matched> fresh;
+        if (found == m_bySubject.end()) {
             bool shareable = false;
             fresh = match(element, names, firstLines, firstLetters, shareable);
-            if (m_bySubject.size() < maxShared)
-                kept = &m_bySubject.emplace(m_key, std::move(fresh)).first->second;
+            if (m_bySubject.size() < maxShared) {
+                found = m_bySubject.emplace(m_key, *fresh).first;
+                fresh.reset();
+            }
         }
-        // The rules of other names may still ask this element's, as an ancestor's.
-        if (!m_subjectsOnly) {
-            m_ancestors.moveTo(element);
+        if (!m_subjectsOnly)
             m_ancestors.push(element);
-        }
-        return give(kept ? *kept : fresh);
+        return give(fresh ? *fresh : found->second);
     }
     m_ancestors.moveTo(element);
     // Siblings alike share their style (matched once), as long as no rule they might match
