@@ -5,10 +5,13 @@
 // takes (run one case per process for a clean peak: bench/hostile_chapters.py does, and gives
 // each size's ratio to the size before).
 // A chapter the reader refuses (too deep, too large) counts as opened when it is refused
-// with a reason: refused is 1 and the reason is logged.
+// with a reason: refused is 1 and the reason is logged. The first page's window is counted
+// too (bench/support/WorkCounters.h): the main thread's page faults, and its instructions
+// where the processor's counter can be read, else under bench/count_instructions.py.
 
 #include "BenchBooks.h"
 #include "HostileChapters.h"
+#include "WorkCounters.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/books/XhtmlText.h"
@@ -52,7 +55,9 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
     const ui::Size screen { 768, 1024 };
     ui::Environment::current().setScreenSize(screen);
     bool refused = false;
+    benchwork::WorkCounters work;
     for (auto _ : state) {
+        work.start();
         auto renderer = companion::BookRenderer::create(folder.path().string(), {});
         renderer->view()->setFrame({ {}, screen });
         const auto started = std::chrono::steady_clock::now();
@@ -67,6 +72,7 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
                 break;
             std::this_thread::yield();
         }
+        work.stop();
         state.PauseTiming();
         const bool shown = !renderer->getActivePages().empty();
         if (!shown) {
@@ -90,6 +96,7 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
     state.counters["chapter_MB"] = static_cast<double>(written) / (1 << 20);
     state.counters["peak_MB"] = peakResidentMB();
     state.counters["refused"] = refused ? 1 : 0;
+    work.report(state);
 }
 
 // Each chapter of the budget at its size and at twice it.

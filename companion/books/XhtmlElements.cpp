@@ -4,10 +4,45 @@ namespace companion {
 
 bool isBlockElement(std::string_view name)
 {
-    static constexpr std::string_view blocks[] = { "p", "div", "section", "article", "aside", "header", "footer", "nav",
-        "h1", "h2", "h3", "h4", "h5", "h6", "li", "ul", "ol", "dl", "dt", "dd", "blockquote", "pre", "table", "tr",
-        "td", "th", "figure", "figcaption", "br", "hr" };
-    return isOneOfNames(name, blocks);
+    // By the first letter, then among the few names it starts: a chapter's every element is
+    // looked up here, entering and leaving.
+    static constexpr std::string_view a[] = { "article", "aside" };
+    static constexpr std::string_view b[] = { "blockquote", "br" };
+    static constexpr std::string_view d[] = { "div", "dl", "dt", "dd" };
+    static constexpr std::string_view f[] = { "footer", "figure", "figcaption" };
+    static constexpr std::string_view h[] = { "header", "h1", "h2", "h3", "h4", "h5", "h6", "hr" };
+    static constexpr std::string_view p[] = { "p", "pre" };
+    static constexpr std::string_view t[] = { "table", "tr", "td", "th" };
+    if (name.empty())
+        return false;
+    switch (name[0]) {
+    case 'a':
+        return isOneOfNames(name, a);
+    case 'b':
+        return isOneOfNames(name, b);
+    case 'd':
+        return isOneOfNames(name, d);
+    case 'f':
+        return isOneOfNames(name, f);
+    case 'h':
+        return isOneOfNames(name, h);
+    case 'l':
+        return name == "li";
+    case 'n':
+        return name == "nav";
+    case 'o':
+        return name == "ol";
+    case 'p':
+        return isOneOfNames(name, p);
+    case 's':
+        return name == "section";
+    case 't':
+        return isOneOfNames(name, t);
+    case 'u':
+        return name == "ul";
+    default:
+        return false;
+    }
 }
 
 int headingLevel(std::string_view name)
@@ -20,7 +55,8 @@ int headingLevel(std::string_view name)
 bool isSkippedElement(std::string_view name)
 {
     static constexpr std::string_view skipped[] = { "script", "style", "head", "title" };
-    return isOneOfNames(name, skipped);
+    // None of them is shorter than four letters (p, em, td… are not looked through).
+    return name.size() >= 4 && isOneOfNames(name, skipped);
 }
 
 std::string_view lowercaseLocalName(const char* name, char (&buffer)[longestKnownName])

@@ -35,6 +35,19 @@ constexpr bool isOneOfNames(std::string_view name, const std::string_view (&name
     return false;
 }
 
+// Whether `name` is `known`, letter for letter, compared inline (as isOneOfNames): for the
+// names an element is asked about as it is read.
+constexpr bool isName(std::string_view name, std::string_view known)
+{
+    if (name.size() != known.size())
+        return false;
+    for (size_t index = 0; index < name.size(); ++index) {
+        if (name[index] != known[index])
+            return false;
+    }
+    return true;
+}
+
 bool isBlockElement(std::string_view name);
 // 1 to 6 for h1 to h6, else 0.
 int headingLevel(std::string_view name);

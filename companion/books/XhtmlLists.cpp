@@ -123,10 +123,13 @@ struct WidestWords {
 std::string wordsAndLine(std::string_view text, WidestWords& widest)
 {
     constexpr size_t longLine = 80;
-    std::string line;
+    // The line is the text up to its 80th character, each line break a space: taken whole
+    // once its end is known, not a character at a time.
+    size_t lineEnd = 0;
     size_t characters = 0, wordStart = 0;
     double wordWidth = 0;
-    char32_t previous = 0;
+    // Whether the character before is written without spaces (CJK), as each is read once.
+    bool previousWithoutSpaces = false;
     auto endWord = [&](size_t at) {
         if (at > wordStart)
             widest.add(text.substr(wordStart, at - wordStart), wordWidth);
@@ -140,18 +143,21 @@ std::string wordsAndLine(std::string_view text, WidestWords& widest)
         for (size_t more = 1; more < length; ++more)
             codePoint = codePoint << 6 | (static_cast<unsigned char>(text[at + more]) & 0x3F);
         const bool space = lead == ' ' || lead == '\n';
-        if (space || (at > wordStart && (writtenWithoutSpaces(previous) || writtenWithoutSpaces(codePoint)))) {
+        const bool withoutSpaces = codePoint >= 0x80 && writtenWithoutSpaces(codePoint);
+        if (space || (at > wordStart && (previousWithoutSpaces || withoutSpaces))) {
             endWord(at);
             wordStart = at + (space ? length : 0);
         }
         if (!space)
             wordWidth += estimatedWidth(codePoint);
         if (++characters <= longLine)
-            line += space ? std::string_view(" ") : text.substr(at, length);
-        previous = codePoint;
+            lineEnd = at + length;
+        previousWithoutSpaces = withoutSpaces;
         at += length;
     }
     endWord(text.size());
+    std::string line(text.substr(0, lineEnd));
+    std::replace(line.begin(), line.end(), '\n', ' ');
     return line;
 }
 
@@ -176,7 +182,8 @@ std::pair<double, uint32_t> borderOf(const CssStyle& css)
 std::pair<double, double> widthAsked(const pugi::xml_node& element, const CssStyle& css)
 {
     double width = css.width.value_or(0), share = css.widthPercent.value_or(0);
-    if (width <= 0 && share <= 0) {
+    // An element without a width attribute (most cells) asks none there.
+    if (width <= 0 && share <= 0 && *element.attribute("width").value()) {
         std::optional<double> percent;
         if (auto length = cssLength(element.attribute("width").value(), &percent); length && *length > 0)
             width = *length;
@@ -274,8 +281,8 @@ void mergeListStyle(CssStyle& into, const CssStyle& over)
 void XhtmlListsAndTables::inheritStyle(std::string_view local, const pugi::xml_node& element, CssStyle& css,
     ListStyle& style, bool parentRightToLeft) const
 {
-    const bool ordered = local == "ol";
-    if (ordered || local == "ul") {
+    const bool ordered = isName(local, "ol");
+    if (ordered || isName(local, "ul")) {
         // The browser's own sheet: a list's markers by its kind and depth, its indent, and
         // a list outside any other set apart by an em over and under it.
         static constexpr MarkerStyle nested[] = { MarkerStyle::Disc, MarkerStyle::Circle, MarkerStyle::Square };
@@ -294,7 +301,7 @@ void XhtmlListsAndTables::inheritStyle(std::string_view local, const pugi::xml_n
                 css.margins[side] = 16;
         }
     }
-    if (ordered || local == "ul" || local == "li") {
+    if (ordered || isName(local, "ul") || isName(local, "li")) {
         if (auto type = markerOfTypeAttribute(element.attribute("type").value()))
             style.type = type;
     }
@@ -309,7 +316,7 @@ void XhtmlListsAndTables::inheritStyle(std::string_view local, const pugi::xml_n
 void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& element, const CssStyle& css, size_t offset,
     const ListStyle& style, double size, bool hidden, const std::function<bool(const pugi::xml_node&)>& shown)
 {
-    if (local == "ul" || local == "ol") {
+    if (isName(local, "ul") || isName(local, "ol")) {
         List list;
         if (element.attribute("reversed")) {
             list.step = -1;
@@ -319,12 +326,12 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
                     ++list.next;
             }
         }
-        if (auto start = attributeNumber(element, "start"); start && local == "ol")
+        if (auto start = attributeNumber(element, "start"); start && isName(local, "ol"))
             list.next = *start;
         m_lists.push_back(list);
         return;
     }
-    if (local == "li") {
+    if (isName(local, "li")) {
         // An item shown as something else than an item (display: block) is none.
         if (css.display && *css.display != "list-item") {
             m_items.push_back(-1);
@@ -344,11 +351,11 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         m_items.push_back(static_cast<std::ptrdiff_t>(m_markers.size()) - 1);
         return;
     }
-    const bool cell = local == "td" || local == "th";
-    const bool group = local == "thead" || local == "tbody" || local == "tfoot";
-    if (local != "table" && local != "tr" && !cell && !group && local != "col" && local != "colgroup")
+    const bool cell = isName(local, "td") || isName(local, "th");
+    const bool group = isName(local, "thead") || isName(local, "tbody") || isName(local, "tfoot");
+    if (!isName(local, "table") && !isName(local, "tr") && !cell && !group && !isName(local, "col") && !isName(local, "colgroup"))
         return;
-    if (local == "table" && !m_table) {
+    if (isName(local, "table") && !m_table) {
         m_table.emplace();
         auto& table = m_table->table;
         if (auto border = attributeNumber(element, "border"); border && *border > 0)
@@ -364,16 +371,16 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
     if (!m_table)
         return;
     TableBeingRead& table = *m_table;
-    if (local == "table" || table.innerTables > 0) {
-        table.innerTables += local == "table" ? 1 : 0;
+    if (isName(local, "table") || table.innerTables > 0) {
+        table.innerTables += isName(local, "table") ? 1 : 0;
         return;
     }
-    if ((local == "col" || local == "colgroup") && !table.cell && !table.rowOpen) {
+    if ((isName(local, "col") || isName(local, "colgroup")) && !table.cell && !table.rowOpen) {
         // The columns a col or a column group without cols stands for (as a browser caps a
         // span), asking the width it gives, or its group's.
         const auto asked = widthAsked(element, css);
         const auto span = static_cast<uint16_t>(std::clamp<int64_t>(attributeNumber(element, "span").value_or(1), 1, 1000));
-        if (local == "colgroup") {
+        if (isName(local, "colgroup")) {
             table.group = { asked, span, false };
             return;
         }
@@ -386,7 +393,7 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         table.groupBackground = css.backgroundColor.value_or(0);
         return;
     }
-    if (local == "tr" && !table.cell) {
+    if (isName(local, "tr") && !table.cell) {
         table.rowBackground = css.backgroundColor.value_or(0);
         table.rowOpen = true;
         table.column = 0;
@@ -421,18 +428,18 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
     std::tie(read.width, read.percent) = widthAsked(element, css);
     std::tie(read.cell.border, read.cell.borderColor) = borderOf(css);
     read.cell.background = css.backgroundColor.value_or(table.rowBackground ? table.rowBackground : table.groupBackground);
-    read.heading = local == "th";
+    read.heading = isName(local, "th");
     table.cell = read;
 }
 
 void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
 {
-    if (local == "ul" || local == "ol") {
+    if (isName(local, "ul") || isName(local, "ol")) {
         if (!m_lists.empty())
             m_lists.pop_back();
         return;
     }
-    if (local == "li") {
+    if (isName(local, "li")) {
         if (m_items.empty())
             return;
         const std::ptrdiff_t index = m_items.back();
@@ -445,7 +452,7 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
     if (!m_table)
         return;
     TableBeingRead& table = *m_table;
-    if (local == "table") {
+    if (isName(local, "table")) {
         if (table.innerTables > 0)
             --table.innerTables;
         else
@@ -454,13 +461,13 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
     }
     if (table.innerTables > 0)
         return;
-    if (local == "colgroup" && table.group) {
+    if (isName(local, "colgroup") && table.group) {
         if (!table.group->hasCols)
             askColumns(table, table.group->span, table.group->asked);
         table.group.reset();
         return;
     }
-    if ((local == "td" || local == "th") && table.cell) {
+    if ((isName(local, "td") || isName(local, "th")) && table.cell) {
         TableCellBeingRead read = *table.cell;
         table.cell.reset();
         read.cell.end = text.size();
@@ -468,11 +475,11 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
             table.rows.back().push_back(read);
         return;
     }
-    if ((local == "thead" || local == "tbody" || local == "tfoot") && !table.cell && !table.rowOpen) {
+    if ((isName(local, "thead") || isName(local, "tbody") || isName(local, "tfoot")) && !table.cell && !table.rowOpen) {
         table.groupBackground = 0;
         return;
     }
-    if (local == "tr" && !table.cell && table.rowOpen) {
+    if (isName(local, "tr") && !table.cell && table.rowOpen) {
         table.rowBackground = 0;
         table.rowOpen = false;
         table.columns = std::max(table.columns, table.column);
@@ -482,8 +489,8 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
 bool XhtmlListsAndTables::leavesOutBoxes(std::string_view local) const
 {
     return m_table
-        && (m_table->rowOpen || m_table->cell || local == "table" || local == "tr" || local == "td" || local == "th"
-            || local == "thead" || local == "tbody" || local == "tfoot");
+        && (m_table->rowOpen || m_table->cell || isName(local, "table") || isName(local, "tr") || isName(local, "td") || isName(local, "th")
+            || isName(local, "thead") || isName(local, "tbody") || isName(local, "tfoot"));
 }
 
 void XhtmlListsAndTables::askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked)

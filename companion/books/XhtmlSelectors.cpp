@@ -495,6 +495,16 @@ bool CssSelector::takesSteps() const
         || std::any_of(m_compounds.begin(), m_compounds.end(), [](const Compound& compound) { return countsSiblings(compound); });
 }
 
+bool CssSelector::readsOnlyItsSubject() const
+{
+    auto ownOnly = [](const Compound& compound, auto& self) -> bool {
+        return compound.positions.empty() && !compound.root && !compound.empty
+            && std::all_of(compound.none.begin(), compound.none.end(),
+                [&](const Compound& excluded) { return self(excluded, self); });
+    };
+    return m_compounds.size() == 1 && ownOnly(m_compounds.front(), ownOnly);
+}
+
 void CssSelector::addAttributeNames(std::vector<std::string>& names) const
 {
     auto add = [&names](const Compound& compound, auto& self) -> void {

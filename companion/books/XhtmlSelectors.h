@@ -127,6 +127,10 @@ public:
     bool readsSiblingsOrContent() const;
     // Whether a match spends steps (Steps): it moves to another element, or counts siblings.
     bool takesSteps() const;
+    // Whether a match reads nothing but the element's own name and attributes: one compound
+    // with no place, :root or :empty test (nor one in its :not()). Its answer is the same
+    // for any element of the same name and attributes, wherever it stands.
+    bool readsOnlyItsSubject() const;
     // The names of the attributes it tests, lowered, their prefix left off, into `names`.
     void addAttributeNames(std::vector<std::string>& names) const;
 

@@ -342,6 +342,7 @@ void StyleSheet::add(std::string_view css)
     m_indexBuilt = false;
     m_shared.clear();
     m_sharedCount = 0;
+    m_bySubject.clear();
     // Comments first: they may hold braces.
     std::string text;
     text.reserve(css.size());
@@ -446,6 +447,7 @@ void StyleSheet::buildIndex() const
     m_byClass.clear();
     m_byTag.clear();
     m_universal = {};
+    m_subjectsOnly = true;
     // The cascade's order, decided once: each element merges the rules it matches by rank,
     // rather than sorting them.
     m_byRank.resize(m_rules.size());
@@ -460,6 +462,9 @@ void StyleSheet::buildIndex() const
             : !selector.subjectClass().empty()         ? m_byClass[selector.subjectClass()]
             : !selector.subjectTag().empty()           ? m_byTag[selector.subjectTag()]
                                                        : m_universal;
+        const bool subjectOnly = selector.readsOnlyItsSubject();
+        bucket.subjectsOnly = bucket.subjectsOnly && subjectOnly;
+        m_subjectsOnly = m_subjectsOnly && subjectOnly;
         if (auto test = selector.subjectPlaceTest()) {
             // Matched in full once its place passes, ancestors and all.
             (test->ofType ? bucket.byTypePlace : bucket.byChildPlace).add(test->a, test->b, static_cast<uint32_t>(rank));
@@ -608,30 +613,67 @@ StyleSheet::Matched StyleSheet::match(
     Matched matched;
     for (uint32_t rank : applying) {
         const Rule& rule = m_rules[m_byRank[rank]];
+        matched.setsFirstLine = matched.setsFirstLine || rule.selector.firstLine();
+        matched.setsFirstLetter = matched.setsFirstLetter || rule.selector.firstLetter();
         (rule.selector.firstLine() ? matched.firstLine : rule.selector.firstLetter() ? matched.firstLetter : matched.style)
             .merge(rule.style);
     }
     return matched;
 }
 
-std::string StyleSheet::shareKey(const pugi::xml_node& element, bool firstLines, bool firstLetters) const
+void StyleSheet::shareKey(const pugi::xml_node& element, bool firstLines, bool firstLetters, std::string& key) const
 {
-    std::string key;
-    auto add = [&key](std::string_view part) {
+    key.clear();
+    // Each part after its length, so no two lists of parts read the same; names lowered in
+    // place (ASCII, as markup names are), with no string made for each.
+    auto add = [&key](std::string_view part, bool lowered) {
         const auto size = static_cast<uint32_t>(part.size());
         key.append(reinterpret_cast<const char*>(&size), sizeof size);
-        key += part;
+        const size_t from = key.size();
+        key.append(part);
+        for (size_t at = from; lowered && at < key.size(); ++at) {
+            if (key[at] >= 'A' && key[at] <= 'Z')
+                key[at] = static_cast<char>(key[at] - 'A' + 'a');
+        }
     };
     key += static_cast<char>((firstLines ? 1 : 0) | (firstLetters ? 2 : 0));
-    add(lowercase(xmlLocalName(element.name())));
+    add(xmlLocalName(element.name()), true);
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        const std::string name = lowercase(xmlLocalName(attribute.name()));
-        if (!std::binary_search(m_readAttributes.begin(), m_readAttributes.end(), name))
+        const std::string_view local = xmlLocalName(attribute.name());
+        auto sameLowered = [&](const std::string& name) {
+            if (name.size() != local.size())
+                return false;
+            for (size_t at = 0; at < local.size(); ++at) {
+                const char letter = local[at] >= 'A' && local[at] <= 'Z' ? static_cast<char>(local[at] - 'A' + 'a') : local[at];
+                if (letter != name[at])
+                    return false;
+            }
+            return true;
+        };
+        // The names the rules read are few (class and id, a lang or two): each compared in
+        // place; a sheet of many is searched (they are sorted).
+        constexpr size_t fewNames = 8;
+        const bool read = m_readAttributes.size() <= fewNames
+            ? std::any_of(m_readAttributes.begin(), m_readAttributes.end(), sameLowered)
+            : std::binary_search(m_readAttributes.begin(), m_readAttributes.end(), lowercase(local));
+        if (!read)
             continue;
-        add(attribute.name());
-        add(attribute.value());
+        add(attribute.name(), false);
+        add(attribute.value(), false);
     }
-    return key;
+}
+
+bool StyleSheet::subjectsOnly(const ElementNames& names) const
+{
+    if (m_subjectsOnly)
+        return true;
+    auto only = [](const auto& map, std::string_view key) {
+        auto found = map.find(std::string(key));
+        return found == map.end() || found->second.subjectsOnly;
+    };
+    if (!m_universal.subjectsOnly || !only(m_byTag, names.tag) || (!names.id.empty() && !only(m_byId, names.id)))
+        return false;
+    return std::all_of(names.classes.begin(), names.classes.end(), [&](std::string_view name) { return only(m_byClass, name); });
 }
 
 CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine, CssStyle* firstLetter) const
@@ -640,11 +682,30 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
         return {};
     if (!m_indexBuilt)
         buildIndex();
+    const bool firstLines = firstLine != nullptr;
+    const bool firstLetters = firstLetter != nullptr;
+    auto give = [&](const Matched& matched) {
+        if (firstLine && matched.setsFirstLine)
+            firstLine->merge(matched.firstLine);
+        if (firstLetter && matched.setsFirstLetter)
+            firstLetter->merge(matched.firstLetter);
+        return matched.style;
+    };
+    // A sheet whose rules all read only their subject: the element's key is all its style
+    // depends on, and its names are read only when the key is new.
+    if (m_subjectsOnly) {
+        shareKey(element, firstLines, firstLetters, m_key);
+        if (auto found = m_bySubject.find(m_key); found != m_bySubject.end())
+            return give(found->second);
+    }
     ElementNames names;
     names.tag = lowercase(xmlLocalName(element.name()));
     names.id = element.attribute("id").value();
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        if (lowercase(attribute.name()) == "class") {
+        // "class" in any case (the bits of case alone set apart).
+        const std::string_view name = attribute.name();
+        if (name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'l' && (name[2] | 0x20) == 'a'
+            && (name[3] | 0x20) == 's' && (name[4] | 0x20) == 's') {
             // Its words apart as a class test splits them.
             std::string_view value = attribute.value();
             auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
@@ -664,6 +725,28 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
     // A class written twice is one: its rules are tried once.
     std::sort(names.classes.begin(), names.classes.end());
     names.classes.erase(std::unique(names.classes.begin(), names.classes.end()), names.classes.end());
+    // Rules that read only their subject give any element of the same names and attributes
+    // the same style, wherever it stands: matched once for all of them.
+    if (subjectsOnly(names)) {
+        if (!m_subjectsOnly)
+            shareKey(element, firstLines, firstLetters, m_key);
+        // The rules of other names may still ask this element's, as an ancestor's.
+        if (!m_subjectsOnly)
+            m_ancestors.moveTo(element);
+        auto found = m_bySubject.find(m_key);
+        std::optional<Matched> fresh;
+        if (found == m_bySubject.end()) {
+            bool shareable = false;
+            fresh = match(element, names, firstLines, firstLetters, shareable);
+            if (m_bySubject.size() < maxShared) {
+                found = m_bySubject.emplace(m_key, *fresh).first;
+                fresh.reset();
+            }
+        }
+        if (!m_subjectsOnly)
+            m_ancestors.push(element);
+        return give(fresh ? *fresh : found->second);
+    }
     m_ancestors.moveTo(element);
     // Siblings alike share their style (matched once), as long as no rule they might match
     // reads a sibling: a chapter of ten thousand paragraphs under ten thousand rules is
@@ -679,28 +762,24 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
             level->parent = parent;
         }
     }
-    const std::string key = level ? shareKey(element, firstLine != nullptr, firstLetter != nullptr) : std::string();
+    if (level)
+        shareKey(element, firstLines, firstLetters, m_key);
     const Matched* kept = nullptr;
     if (level) {
-        if (auto found = level->styles.find(key); found != level->styles.end())
+        if (auto found = level->styles.find(m_key); found != level->styles.end())
             kept = &found->second;
     }
     Matched fresh;
     if (!kept) {
         bool shareable = false;
-        fresh = match(element, names, firstLine != nullptr, firstLetter != nullptr, shareable);
+        fresh = match(element, names, firstLines, firstLetters, shareable);
         if (level && shareable && m_sharedCount < maxShared) {
-            kept = &level->styles.emplace(key, fresh).first->second;
+            kept = &level->styles.emplace(m_key, fresh).first->second;
             ++m_sharedCount;
         }
     }
     m_ancestors.push(element);
-    const Matched& matched = kept ? *kept : fresh;
-    if (firstLine)
-        firstLine->merge(matched.firstLine);
-    if (firstLetter)
-        firstLetter->merge(matched.firstLetter);
-    return matched.style;
+    return give(kept ? *kept : fresh);
 }
 
 } // namespace companion

@@ -244,6 +244,8 @@ private:
         CssPlaceIndex byTypePlace;
         std::vector<uint32_t> placeNames;
         bool manyPlaceNames = false;
+        // Whether every rule filed here reads only its subject (CssSelector::readsOnlyItsSubject).
+        bool subjectsOnly = true;
     };
     static constexpr size_t maxPlaceNames = 8;
     // What the rules give one element.
@@ -251,6 +253,9 @@ private:
         CssStyle style;
         CssStyle firstLine;
         CssStyle firstLetter;
+        // Whether any rule set the first line's (letter's): merging none changes nothing.
+        bool setsFirstLine = false;
+        bool setsFirstLetter = false;
     };
     // The names of the element being styled as matching reads them: its local name lowered,
     // its id, the words of its (first) class attribute. A rule whose subject asks for others
@@ -274,9 +279,12 @@ private:
     // the same names and the attributes the rules read (`shareable`).
     Matched match(const pugi::xml_node& element, const ElementNames&, bool firstLines, bool firstLetters,
         bool& shareable) const;
-    // The element's name and the attributes any rule reads, with what it asks for: siblings
-    // with the same key have the same style when their rules read no sibling.
-    std::string shareKey(const pugi::xml_node& element, bool firstLines, bool firstLetters) const;
+    // The element's name and the attributes any rule reads, with what it asks for, into
+    // `key`: siblings with the same key have the same style when their rules read no
+    // sibling, and any two elements do when their rules read only their subject.
+    void shareKey(const pugi::xml_node& element, bool firstLines, bool firstLetters, std::string& key) const;
+    // Whether every rule an element of these names could match reads only its subject.
+    bool subjectsOnly(const ElementNames&) const;
 
     // The styles kept for the children of each element being read (by depth, the outer
     // ones only), by key: a paragraph's spans styled between two paragraphs leave the
@@ -306,6 +314,13 @@ private:
     mutable std::vector<uint32_t> m_merged;
     mutable std::vector<SharedLevel> m_shared;
     mutable size_t m_sharedCount = 0;
+    // The styles of elements whose rules read only their subject, by key, wherever the
+    // elements stand (a table's cells in every table share theirs): at most maxShared, as
+    // a browser shares the style of elements alike. Where every rule of the sheet reads
+    // only its subject (`m_subjectsOnly`), no ancestor's names are followed at all.
+    mutable std::unordered_map<std::string, Matched> m_bySubject;
+    mutable bool m_subjectsOnly = false;
+    mutable std::string m_key;
 };
 
 } // namespace companion

@@ -94,7 +94,11 @@ public:
     XhtmlText finish();
 
     // The text is at most about as long as the document it comes from.
-    void reserve(size_t documentSize) { m_result.text.reserve(documentSize); }
+    void reserve(size_t documentSize)
+    {
+        m_result.text.reserve(documentSize);
+        m_documentSize = documentSize;
+    }
 
     // A heading opens where its text will start and closes after its last character.
     void beginHeading(int level);
@@ -184,8 +188,17 @@ private:
     // What an element's own declarations change in what it passes on.
     void inherit(Inherited& inherited, const CssStyle& css);
 
+    // The box the block being entered draws, as its own declarations (and what it inherits:
+    // its colour, whether it is hidden) give it.
+    void takeElementBox(const CssStyle& css, const Inherited& inherited, std::string_view local);
+
     // A block's box starts where its text will.
     void openBox();
+    // Room for one box more. The boxes are large records, one for most blocks of a styled
+    // chapter: grown by half again as many as the chapter's text read so far has taken,
+    // projected to its whole document, rather than doubled step by step (each step a copy
+    // of them all into fresh memory), within eight times as many as are held.
+    void makeRoomForBox();
 
     // ... and ends after its last character; a block without text draws none, and neither
     // do those it held, which closed before it.
@@ -266,6 +279,7 @@ private:
         size_t depth = 0;
     };
     std::optional<PendingFirstLetter> m_firstLetter;
+    size_t m_documentSize = 0;
     size_t m_maxBlocks = SIZE_MAX;
     size_t m_maxElements = SIZE_MAX;
     size_t m_elements = 0;

@@ -91,7 +91,7 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         char lowered[16] = {};
         if (local.size() < sizeof lowered) {
             for (size_t index = 0; index < local.size(); ++index)
-                lowered[index] = static_cast<char>(std::tolower(static_cast<unsigned char>(local[index])));
+                lowered[index] = local[index] >= 'A' && local[index] <= 'Z' ? static_cast<char>(local[index] - 'A' + 'a') : local[index];
             local = std::string_view(lowered, local.size());
         }
         CssStyle css
@@ -102,32 +102,32 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         const double fontScale = ownFontScale(css, m_styles.back().fontScale, kind.headingLevel);
         resolveFontLengths(css, fontScale, m_rootScale);
         resolveFontLengths(firstLetterCss, fontScale, m_rootScale);
-        if (local == "img" || local == "image") {
+        if (isName(local, "img") || isName(local, "image")) {
             appendPicture(child, local, css);
             return false;
         }
-        if (local == "svg" && m_svgBoxes.empty() && appendSvgDrawing(child, css))
+        if (isName(local, "svg") && m_svgBoxes.empty() && appendSvgDrawing(child, css))
             return false;
-        if (local == "svg")
+        if (isName(local, "svg"))
             m_svgBoxes.push_back(svgBoxOf(child, css));
         // The element's entry starts as its parent's and is made its own in place: one entry
         // more a level, the entries below never moved or copied (a deque), however deep.
         Inherited& inherited = m_styles.emplace_back(m_styles.back());
         inherited.ownsBox = false;
         inherited.ownsFirstLine = false;
-        if (local == "b" || local == "strong" || local == "th")
+        if (isName(local, "b") || isName(local, "strong") || isName(local, "th"))
             inherited.bold = true;
-        if (local == "i" || local == "em" || local == "cite" || local == "var" || local == "dfn")
+        if (isName(local, "i") || isName(local, "em") || isName(local, "cite") || isName(local, "var") || isName(local, "dfn"))
             inherited.italic = true;
-        if (local == "center" || local == "th")
+        if (isName(local, "center") || isName(local, "th"))
             inherited.alignment = lectoro::EPUBAlignment::Center;
-        if (local == "pre") {
+        if (isName(local, "pre")) {
             inherited.whiteSpace = CssWhiteSpace::Pre;
             m_dropsLeadingNewline = true;
         }
         // A link draws no line of its own: the reader shows links as it always has.
-        const uint8_t ownLines = local == "u" || local == "ins"   ? lectoro::EPUBTextDecoration::Underline
-            : local == "s" || local == "strike" || local == "del" ? lectoro::EPUBTextDecoration::LineThrough
+        const uint8_t ownLines = isName(local, "u") || isName(local, "ins")   ? lectoro::EPUBTextDecoration::Underline
+            : isName(local, "s") || isName(local, "strike") || isName(local, "del") ? lectoro::EPUBTextDecoration::LineThrough
                                                                   : 0;
         const uint8_t ownDecoration = css.textDecoration.value_or(ownLines);
         inherited.decoration |= ownDecoration;
@@ -136,12 +136,6 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
             m_lists.inheritStyle(local, child, css, inherited.list,
                 inherited.direction == lectoro::EPUBTextDirection::RightToLeft);
         inherit(inherited, css);
-        if (!inherited.listOrTable && local != "img" && local != "svg" && local != "image") {
-            takeOwnWidth(m_elementBox, css);
-            // A block floated right that holds text is a block at the right of its room.
-            if (css.floatSide.value_or(0) == 2)
-                m_elementBox.autoMargin = { true, false };
-        }
         inheritText(inherited, css, child, kind.headingLevel);
         inheritTextLook(inherited.look, css, local, ownDecoration, inherited.color, inherited.fontScale,
             m_result.decorationLooks);
@@ -153,6 +147,10 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         if (inherited.listOrTable)
             enterListOrTable(kind, local, child, css);
         m_boxesLeftOut = m_lists.inTable() && m_lists.leavesOutBoxes(local);
+        // Only a block draws a box, and one in a table's rows none: the box is read for
+        // those that may draw one.
+        if (kind.block && !m_boxesLeftOut)
+            takeElementBox(css, inherited, local);
     }
     if (kind.block) {
         breakLine();
@@ -202,8 +200,8 @@ bool XhtmlTextBuilder::enterPastStyledDepth(const pugi::xml_node& element, const
     const std::string_view local = lowercaseLocalName(element.name(), buffer);
     // A picture is content: placed as its own style sizes it. A drawing that cannot be
     // shown whole is left out, its words with it (they are no prose).
-    const bool picture = local == "img" || local == "image";
-    if (picture || local == "svg") {
+    const bool picture = isName(local, "img") || isName(local, "image");
+    if (picture || isName(local, "svg")) {
         CssStyle css = cssOf(element);
         resolveFontLengths(css, ownFontScale(css, m_styles.back().fontScale, 0), m_rootScale);
         if (picture)
@@ -323,6 +321,13 @@ void XhtmlTextBuilder::inherit(Inherited& inherited, const CssStyle& css)
     if (css.color && (*css.color & 0xFF) != 0)
         inherited.color = *css.color;
     inherited.hidden = css.hidden.value_or(inherited.hidden);
+    if (css.breakBefore.value_or(false))
+        m_pendingPageBreak = true;
+    inherited.breakAfter = css.breakAfter.value_or(false);
+}
+
+void XhtmlTextBuilder::takeElementBox(const CssStyle& css, const Inherited& inherited, std::string_view local)
+{
     m_elementBox = blockBoxOf(css, inherited.color);
     // A hidden block keeps the room its box takes, and draws none of it.
     if (inherited.hidden) {
@@ -330,9 +335,12 @@ void XhtmlTextBuilder::inherit(Inherited& inherited, const CssStyle& css)
         m_elementBox.border = {};
         m_elementBox.borderEms = {};
     }
-    if (css.breakBefore.value_or(false))
-        m_pendingPageBreak = true;
-    inherited.breakAfter = css.breakAfter.value_or(false);
+    if (!inherited.listOrTable && !isName(local, "img") && !isName(local, "svg") && !isName(local, "image")) {
+        takeOwnWidth(m_elementBox, css);
+        // A block floated right that holds text is a block at the right of its room.
+        if (css.floatSide.value_or(0) == 2)
+            m_elementBox.autoMargin = { true, false };
+    }
 }
 
 void XhtmlTextBuilder::openBox()
@@ -343,8 +351,28 @@ void XhtmlTextBuilder::openBox()
     style.ownsBox = true;
     m_elementBox.start = nextOffset();
     m_elementBox.rightToLeft = style.direction == lectoro::EPUBTextDirection::RightToLeft;
+    makeRoomForBox();
     m_result.boxes.push_back(m_elementBox);
     m_openBoxes.push_back(m_result.boxes.size() - 1);
+}
+
+void XhtmlTextBuilder::makeRoomForBox()
+{
+    auto& boxes = m_result.boxes;
+    if (boxes.size() < boxes.capacity())
+        return;
+    const size_t held = boxes.size();
+    size_t room = std::max<size_t>(16, 2 * held);
+    // Projected once enough is read to tell: the boxes a byte of text has taken so far,
+    // over the text a document of this size gives at most (about as many bytes).
+    constexpr size_t enoughBoxes = 1024;
+    const size_t written = m_result.text.size();
+    if (held >= enoughBoxes && written > 0 && m_documentSize > written) {
+        const double projected = 1.25 * static_cast<double>(held) * static_cast<double>(m_documentSize)
+            / static_cast<double>(written);
+        room = std::clamp(static_cast<size_t>(projected), room, 8 * held);
+    }
+    boxes.reserve(room);
 }
 
 void XhtmlTextBuilder::closeBox()
@@ -435,9 +463,7 @@ void XhtmlTextBuilder::noteFirstLine(const CssStyle& css)
 CssStyle XhtmlTextBuilder::cssOf(
     const pugi::xml_node& element, CssStyle* firstLine, CssStyle* firstLetter) const
 {
-    CssStyle css;
-    if (m_sheet)
-        css = m_sheet->styleOf(element, firstLine, firstLetter);
+    CssStyle css = m_sheet ? m_sheet->styleOf(element, firstLine, firstLetter) : CssStyle {};
     if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
         css.merge(parseCssDeclarations(inlineStyle.value()));
     return css;
@@ -447,14 +473,14 @@ void XhtmlTextBuilder::appendPicture(
     const pugi::xml_node& element, std::string_view local, const CssStyle& css)
 {
     std::string_view href
-        = local == "img" ? element.attribute("src").value() : element.attribute("xlink:href").value();
+        = isName(local, "img") ? element.attribute("src").value() : element.attribute("xlink:href").value();
     if (href.empty())
         href = element.attribute("href").value();
     lectoro::EPUBPicture picture;
     // Painted in the picture's place when it cannot be drawn.
     picture.alt
         = base::validUtf8BySequence(base::trimWhitespaceAndNewlines(element.attribute("alt").value()));
-    const bool inSvg = local == "image" && !m_svgBoxes.empty();
+    const bool inSvg = isName(local, "image") && !m_svgBoxes.empty();
     sizePicture(picture, element, css, inSvg ? &m_svgBoxes.back() : nullptr);
     if (m_resources && m_resources->picture && !href.empty()) {
         XhtmlPictureFile file = m_resources->picture(href);

@@ -153,7 +153,7 @@ private:
                     m_open.push_back(name);
                 return index + 1;
             }
-            if (m_markup.substr(index).starts_with("/>"))
+            if (m_markup[index] == '/' && index + 1 < m_markup.size() && m_markup[index + 1] == '>')
                 return index + 2;
             // An attribute: a name, '=', a quoted value.
             const size_t attributeEnd = nameEnd(index);

@@ -554,8 +554,23 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
     PaginatedTables paginated;
     if (styles.tables.empty())
         return paginated;
+    // A cut stopping at the paragraph from `measuredBefore` meets no table starting there
+    // or after: where the tables follow one another (none inside another's cell, listed
+    // before it), those past it are left uncopied, here and in the whole's records (no
+    // range asked before `measuredBefore` reaches them).
+    auto unmet = styles.tables.end();
+    if (measuredBefore != SIZE_MAX) {
+        const auto startOf = [](const lectoro::EPUBTable& table) { return table.rows.empty() ? 0 : table.rows.front().start; };
+        const auto first = std::find_if(styles.tables.begin(), styles.tables.end(),
+            [&](const lectoro::EPUBTable& table) { return !table.rows.empty() && startOf(table) >= measuredBefore; });
+        const bool inOrder = std::is_sorted(styles.tables.begin(), styles.tables.end(),
+            [&](const lectoro::EPUBTable& a, const lectoro::EPUBTable& b) { return startOf(a) < startOf(b); });
+        if (inOrder)
+            unmet = first;
+    }
     PageTextStyle whole = style;
-    whole.takePlacementOf(styles);
+    whole.takePlacementOf(styles, false);
+    whole.tables.assign(styles.tables.begin(), unmet);
     // Each table's style taken from the chapter's indexed once, not copied whole per table;
     // the look the ranges share is the page's and the chapter's decorations, without its
     // records (a copy of the whole, tables and all, only to be emptied, was a third of the
@@ -576,19 +591,6 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
             continue;
         rooms[which] = laid->room;
         paginated.headers.push_back({ header->end, header->bodyEnd, laid->room });
-    }
-    // A cut stopping at the paragraph from `measuredBefore` meets no table starting there
-    // or after: where the tables follow one another (none inside another's cell, listed
-    // before it), those past it are left uncopied.
-    auto unmet = styles.tables.end();
-    if (measuredBefore != SIZE_MAX) {
-        const auto startOf = [](const lectoro::EPUBTable& table) { return table.rows.empty() ? 0 : table.rows.front().start; };
-        const auto first = std::find_if(styles.tables.begin(), styles.tables.end(),
-            [&](const lectoro::EPUBTable& table) { return !table.rows.empty() && startOf(table) >= measuredBefore; });
-        const bool inOrder = std::is_sorted(styles.tables.begin(), styles.tables.end(),
-            [&](const lectoro::EPUBTable& a, const lectoro::EPUBTable& b) { return startOf(a) < startOf(b); });
-        if (inOrder)
-            unmet = first;
     }
     paginated.tables.assign(styles.tables.begin(), unmet);
     rooms.resize(paginated.tables.size());

@@ -149,7 +149,8 @@ struct PageTextStyle {
 
     // A chapter's records that decide where its words fall (not its colours, which only paint):
     // every layout and every cut of its pages takes the same ones.
-    void takePlacementOf(const lectoro::EPUBChapterContent& chapter)
+    // `withTables` false leaves the tables for the caller to take (those it will meet).
+    void takePlacementOf(const lectoro::EPUBChapterContent& chapter, bool withTables = true)
     {
         headings = chapter.headings;
         emphasis = chapter.emphasis;
@@ -157,7 +158,8 @@ struct PageTextStyle {
         pictures = chapter.pictures;
         boxes = chapter.boxes;
         listMarkers = chapter.listMarkers;
-        tables = chapter.tables;
+        if (withTables)
+            tables = chapter.tables;
         firstLines = chapter.firstLines;
         decorationLooks = chapter.decorationLooks;
         floats = chapter.floats;

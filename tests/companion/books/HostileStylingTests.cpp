@@ -157,6 +157,22 @@ TEST(HostileStyling, AlikeSiblingsShareAStyleOnlyWhereNoRuleTellsThemApart)
         { "descendant and child of an ancestor", "div > p, section p { font-style: italic }",
             "<p>a</p><div><p>b</p><p>c</p></div><section><div><p>d</p></div></section>",
             { false, false, true, true, false, false, true } },
+        // Rules that read only their element share its style with alike elements anywhere:
+        // in other parents, at other depths, as long as every rule of their names does.
+        { "alike cells of many tables", "td.x { font-style: italic } td { font-style: normal }",
+            "<table><tr><td class=\"x\">1</td><td>a</td></tr></table><div><table><tr><td>b</td><td class=\"x\">2</td></tr></table></div>",
+            { false, false, true, false, false, false, false, false, true } },
+        { "a rule of the same name reading an ancestor", "em { font-style: italic } div em { font-style: normal }",
+            "<p><em>a</em></p><div><em>b</em></div><p><em>c</em></p><div><p><em>d</em></p></div>",
+            { false, true, false, false, false, true, false, false, false } },
+        { "another name's rule reading an ancestor", "em { font-style: italic } div p { font-style: italic }",
+            "<p><em>a</em></p><div><p>b</p><p><em>c</em></p></div><p>d</p>", { false, true, false, true, true, true, false } },
+        { ":not() of an attribute, :not() of a place", "p:not([lang]) em, b:not([title]) { font-style: italic } i:not(:first-child) { font-style: italic }",
+            "<p><b>a</b><b title=\"t\">b</b></p><div><b>c</b><i>d</i><i>e</i></div><p><i>f</i></p>",
+            { false, true, false, false, true, true, true, false, false } },
+        { "names and attributes in other cases", "b[lang=en] { font-style: italic } .k { font-style: italic }",
+            "<p><b LANG=\"en\">a</b><b lang=\"EN\">b</b></p><div><B lang=\"en\">c</B><b CLASS=\"k\">d</b><b class=\"K\">e</b></div>",
+            { false, true, false, false, true, true, false } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
