@@ -2,6 +2,8 @@
 
 #include "companion/books/XhtmlRepair.h"
 
+#include "platform/base/FreshMemory.h"
+
 #include "companion/books/HtmlCharacters.h"
 #include "companion/books/XhtmlElements.h"
 
@@ -98,6 +100,7 @@ std::string replaceHtmlEntities(std::string_view document)
 {
     std::string result;
     result.reserve(document.size());
+    base::adviseHugePages(result.data(), result.capacity());
     size_t index = 0;
     while (index < document.size()) {
         size_t ampersand = document.find('&', index);

@@ -132,6 +132,7 @@ void XhtmlTextBuilder::writeSeparators()
             keptLine = index > 0 || !m_pendingBreak;
             if (keptLine && index + 1 < m_keptBreaks && !m_styles.empty()) {
                 const Inherited& style = m_styles.back();
+                base::makeRoomForOneMore(m_result.paragraphs);
                 m_result.paragraphs.push_back(
                     { m_result.text.size(), style.alignment, 0, false, style.direction, 0, true });
             }
@@ -150,6 +151,7 @@ void XhtmlTextBuilder::appendDrawing(lectoro::EPUBPicture drawing)
 {
     appendText(pictureCharacter);
     drawing.offset = m_result.text.size() - pictureCharacter.size();
+    base::makeRoomForOneMore(m_result.paragraphs);
     m_result.paragraphs.push_back({ drawing.offset, lectoro::EPUBAlignment::Center });
     m_result.pictures.push_back(std::move(drawing));
 }
@@ -208,9 +210,11 @@ void XhtmlTextBuilder::startParagraph(bool lineOfBlock, bool keptLine)
     m_pendingPageBreak = false;
     const double indentShare = lineOfBlock ? 0 : style.indentShare;
     if (style.alignment != lectoro::EPUBAlignment::Start || indent != 0 || indentShare != 0 || pageBreak
-        || style.direction != lectoro::EPUBTextDirection::Auto || keptLine)
+        || style.direction != lectoro::EPUBTextDirection::Auto || keptLine) {
+        base::makeRoomForOneMore(m_result.paragraphs);
         m_result.paragraphs.push_back(
             { start, style.alignment, indent, pageBreak, style.direction, indentShare, keptLine });
+    }
 }
 
 void XhtmlTextBuilder::noteEmphasis(size_t before)
@@ -241,6 +245,7 @@ void XhtmlTextBuilder::noteEmphasis(size_t before)
             return;
         }
     }
+    base::makeRoomForOneMore(emphasis);
     emphasis.push_back(run);
 }
 

@@ -11,6 +11,7 @@
 #include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XhtmlText.h"
 #include "companion/books/XhtmlTextLook.h"
+#include "platform/base/FreshMemory.h"
 
 #include <pugixml.hpp>
 
@@ -97,6 +98,7 @@ public:
     void reserve(size_t documentSize)
     {
         m_result.text.reserve(documentSize);
+        base::adviseHugePages(m_result.text.data(), m_result.text.capacity());
         m_documentSize = documentSize;
     }
 

@@ -372,7 +372,7 @@ void XhtmlTextBuilder::makeRoomForBox()
             / static_cast<double>(written);
         room = std::clamp(static_cast<size_t>(projected), room, 8 * held);
     }
-    boxes.reserve(room);
+    base::reserveInHugePages(boxes, room);
 }
 
 void XhtmlTextBuilder::closeBox()

@@ -58,6 +58,20 @@ void prefaultPages(void* start, size_t bytes)
     ::madvise(reinterpret_cast<void*>(first), end - first, populateWrite);
 }
 
+void adviseHugePages(void* start, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const auto first = (reinterpret_cast<uintptr_t>(start) + hugePage - 1) & ~(hugePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(hugePage - 1);
+    if (end <= first || end - first < 2 * hugePage)
+        return;
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 FreshHeapReserve::FreshHeapReserve(size_t bytes)
 {
     bytes = std::min(bytes, largestReserve);

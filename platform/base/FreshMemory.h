@@ -4,8 +4,11 @@
 // a virtual machine a fault costs more than much of the work that fills the page. Asking the
 // system for a block's pages in one call makes them several times cheaper.
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace base {
 
@@ -13,6 +16,37 @@ namespace base {
 // Contents are left as they are. Only a hint: where the system cannot, the pages are
 // faulted in one by one as they are first written, as without it.
 void prefaultPages(void* start, size_t bytes);
+
+// Advice that the whole huge pages inside [start, start + bytes) be backed by huge pages as
+// they are first written: for a large block filled bit by bit (a chapter's text, its records
+// growing), one fault for each 2 MB instead of one for each 4 KB. Only advice: where the
+// system has no huge pages to give, the pages fault in as without it; a block of less than
+// two huge pages is left as it is.
+void adviseHugePages(void* start, size_t bytes);
+
+// `items` given room for `capacity` in a block advised as above before anything is written
+// to it, its elements then moved in: growing a vector of large records, where the copy into
+// the new block would otherwise fault its pages in one by one. No smaller than it holds.
+template <class T, class Allocator>
+void reserveInHugePages(std::vector<T, Allocator>& items, size_t capacity)
+{
+    if (capacity <= items.capacity())
+        return;
+    std::vector<T, Allocator> bigger(items.get_allocator());
+    bigger.reserve(capacity);
+    adviseHugePages(bigger.data(), capacity * sizeof(T));
+    bigger.insert(bigger.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    items.swap(bigger);
+}
+
+// Room for one more in `items`, doubling as push_back would but in huge pages once it is large.
+template <class T, class Allocator>
+void makeRoomForOneMore(std::vector<T, Allocator>& items)
+{
+    if (items.size() < items.capacity())
+        return;
+    reserveInHugePages(items, std::max<size_t>(16, 2 * items.capacity()));
+}
 
 // An allocator whose blocks come with their pages present: for a large block that is filled
 // at once (a book's records), made by std::allocate_shared or a container.
