@@ -109,7 +109,7 @@ void BM_OpenLargeChapterInReader(benchmark::State& state)
     const double before = peakResidentMB();
     for (auto _ : state) {
         auto user = lectoro::LectoroUser::create();
-        user->userID = "7";
+        user->userID = std::string("7"); // moved in: gcc 12 warns falsely of overlap on = "7"
         auto reader = lectoro::ReaderViewController::create(folder.path().string(), 42, user, "978", "https://api", "client",
             std::make_shared<lectoro::MVReaderSettingModel>(), "1.0");
         reader->view();

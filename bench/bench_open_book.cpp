@@ -89,7 +89,7 @@ std::string storeFor(int64_t kind)
 std::shared_ptr<lectoro::ReaderViewController> openToFirstPage(const std::string& folder)
 {
     auto user = lectoro::LectoroUser::create();
-    user->userID = "7";
+    user->userID = std::string("7"); // moved in: gcc 12 warns falsely of overlap on = "7"
     auto reader = lectoro::ReaderViewController::create(folder, 42, user, "978", "https://api", "client",
         std::make_shared<lectoro::MVReaderSettingModel>(), "1.0");
     reader->view();

@@ -32,7 +32,11 @@ namespace {
 // "#RRGGBB", or "" when the theme has no such colour.
 std::string hexText(const ThemeValueColor& color)
 {
-    return color ? "#" + UIColorExpanded::hexStringFromColor(*color) : std::string();
+    if (!color)
+        return {};
+    // Appended: gcc 12 warns falsely of overlap on `"#" + std::string`.
+    std::string text("#");
+    return text.append(UIColorExpanded::hexStringFromColor(*color));
 }
 
 void updateSelectedItem(const std::shared_ptr<PlayerActionBar>& bar, const LXMVThemeVO& theme)

@@ -58,7 +58,7 @@ std::shared_ptr<lectoro::ReaderViewController> open(const std::string& folder)
     service->setDefaultDelivery(companion::Delivery::Delayed, 1.0);
     lectoro::setCompanionFramework(companion::makeFramework({ {}, service }));
     auto user = lectoro::LectoroUser::create();
-    user->userID = "7";
+    user->userID = std::string("7"); // moved in: gcc 12 warns falsely of overlap on = "7"
     auto reader = lectoro::ReaderViewController::create(folder, 42, user, "978", "https://api", "client",
         std::make_shared<lectoro::MVReaderSettingModel>(), "1.0");
     reader->view()->setFrame({ { 0, 0 }, { 768, 1024 } });
