@@ -8,6 +8,7 @@
 #include "companion/books/XhtmlSvgDrawing.h"
 #include "companion/books/XhtmlTextBuilder.h"
 #include "companion/books/XhtmlWellFormed.h"
+#include "companion/books/XmlTreeMemory.h"
 #include "platform/media/SvgElements.h"
 
 #include <pugixml.hpp>
@@ -86,6 +87,9 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     if (startsAsDrawing(document) && media::svgHoldsMoreElementsThan(document))
         return {};
     std::string source = replaceHtmlEntities(document);
+    // Room for the tree, which outlives nothing of this reading: a tree of a chapter's
+    // elements takes up to several times its bytes.
+    XmlTreeMemory treeMemory(8 * source.size() + (2u << 20));
     pugi::xml_document parsed;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
     const XmlTagReading tags = readXmlTags(source, resources.maxElements);

@@ -1,0 +1,84 @@
+#include "companion/books/XmlTreeMemory.h"
+
+#include "platform/base/FreshMemory.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+
+namespace companion {
+
+namespace {
+
+thread_local XmlTreeMemory* innermost = nullptr;
+
+// As the allocator aligns its blocks.
+constexpr size_t blockAlignment = 16;
+
+void* allocateTreeMemory(size_t bytes)
+{
+    if (void* block = XmlTreeMemory::take(bytes))
+        return block;
+    return std::malloc(bytes);
+}
+
+void freeTreeMemory(void* block)
+{
+    if (!XmlTreeMemory::holds(block))
+        std::free(block);
+}
+
+// The reader's functions are set as the program starts, before any thread reads a tree, for
+// every thread: with no room open they are the allocator's own.
+const bool installed = [] {
+    pugi::set_memory_management_functions(allocateTreeMemory, freeTreeMemory);
+    return true;
+}();
+
+} // namespace
+
+XmlTreeMemory::XmlTreeMemory(size_t bytes)
+{
+    m_outer = innermost;
+    innermost = this;
+    // Address room only: a page is backed when first written, the rest never.
+    void* mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (bytes == 0 || mapping == MAP_FAILED)
+        return;
+    m_data = static_cast<unsigned char*>(mapping);
+    m_size = bytes;
+    base::adviseHugePages(m_data, m_size);
+}
+
+XmlTreeMemory::~XmlTreeMemory()
+{
+    innermost = m_outer;
+    if (m_data)
+        ::munmap(m_data, m_size);
+}
+
+void* XmlTreeMemory::take(size_t bytes)
+{
+    XmlTreeMemory* room = innermost;
+    if (!room || !room->m_data)
+        return nullptr;
+    const size_t start = (room->m_used + blockAlignment - 1) & ~(blockAlignment - 1);
+    if (start > room->m_size || bytes > room->m_size - start)
+        return nullptr;
+    room->m_used = start + bytes;
+    return room->m_data + start;
+}
+
+bool XmlTreeMemory::holds(const void* block)
+{
+    const auto* at = static_cast<const unsigned char*>(block);
+    for (const XmlTreeMemory* room = innermost; room; room = room->m_outer) {
+        if (room->m_data && at >= room->m_data && at < room->m_data + room->m_size)
+            return true;
+    }
+    return false;
+}
+
+} // namespace companion
