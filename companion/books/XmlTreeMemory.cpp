@@ -5,7 +5,6 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
-#include <cstdlib>
 #include <sys/mman.h>
 
 namespace companion {
@@ -17,22 +16,29 @@ thread_local XmlTreeMemory* innermost = nullptr;
 // As the allocator aligns its blocks.
 constexpr size_t blockAlignment = 16;
 
+// The functions the reader had before (its own, or a host's), which every block outside a
+// room still goes to.
+pugi::allocation_function outsideAllocate = nullptr;
+pugi::deallocation_function outsideDeallocate = nullptr;
+
 void* allocateTreeMemory(size_t bytes)
 {
     if (void* block = XmlTreeMemory::take(bytes))
         return block;
-    return std::malloc(bytes);
+    return outsideAllocate(bytes);
 }
 
 void freeTreeMemory(void* block)
 {
     if (!XmlTreeMemory::holds(block))
-        std::free(block);
+        outsideDeallocate(block);
 }
 
-// The reader's functions are set as the program starts, before any thread reads a tree, for
-// every thread: with no room open they are the allocator's own.
+// Set as the library is loaded, before any of its threads reads a tree, for every thread:
+// with no room open, a tree's memory is what it was.
 const bool installed = [] {
+    outsideAllocate = pugi::get_memory_allocation_function();
+    outsideDeallocate = pugi::get_memory_deallocation_function();
     pugi::set_memory_management_functions(allocateTreeMemory, freeTreeMemory);
     return true;
 }();
