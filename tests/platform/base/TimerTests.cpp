@@ -163,8 +163,10 @@ TEST_F(TimerTest, RealTimeLoopSkipsMissedTicksInsteadOfBursting)
 {
     RunLoop::main().setRealTime(true);
     int ticks = 0;
-    auto timer = Timer::scheduled(0.01, true, [&](Timer&) { ++ticks; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // about six intervals late
+    // Intervals long enough that a loaded machine (a sanitizer build beside other work) does
+    // not reach the next one while the late tick is handled.
+    auto timer = Timer::scheduled(0.05, true, [&](Timer&) { ++ticks; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // about six intervals late
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(ticks, 1);
     EXPECT_GT(timer->nextFireTime(), RunLoop::main().now() - 0.001);
