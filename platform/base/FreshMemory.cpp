@@ -193,7 +193,7 @@ void keepFreedMemory()
 #if defined(__GLIBC__)
     // Fixed thresholds also end the library's own adjustment of them, which raised them only
     // after a large block had been freed once, and lowered them never.
-    ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }

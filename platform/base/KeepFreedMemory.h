@@ -11,9 +11,11 @@ namespace base {
 // faulted 380-650 pages, 4-30 ms on a busy virtual machine; with this, a handful). A host's
 // decision, made once at its start: the memory stays the process's at its peak, which the
 // peak-memory budgets already allow for, and where giving it back matters (a book's background
-// measurement) the code trims the heap itself. Blocks of 4 MB and more keep mappings of their
-// own, so a large picture still goes back when freed. Nothing where the C library has no such
-// settings.
+// measurement) the code trims the heap itself. Blocks up to 32 MB come from the heap too (where
+// the C library's own adjustment ends after it has freed one that large): a long chapter's text
+// and records, read again for another, reuse the pages the last one freed (a 16 MB chapter of
+// tables faulted 44,000 pages with 4 MB here, 22,000 with 32 MB). Larger blocks keep mappings of
+// their own and go back when freed. Nothing where the C library has no such settings.
 void keepFreedMemory();
 
 } // namespace base
