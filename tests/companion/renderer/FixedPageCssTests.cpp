@@ -447,15 +447,8 @@ TEST(FixedPageCss, APictureInAPlacedHebrewBlockKeepsItsSetBoxAmongTheWords)
 TEST(FixedPageCss, FlowingParagraphsInAScriptTheEngineCannotBreakStackUnderEachOther)
 {
     const ScriptPage& japanese = scriptPages[1];
-    auto folder = std::make_shared<TemporaryFolder>();
-    companiontest::MiniEpub book;
-    book.metadata = R"(<meta property="rendition:layout">pre-paginated</meta>)";
-    const std::string head = R"(<meta name="viewport" content="width=600, height=800"/><style>)"
-                             "body { margin: 60px; } p { margin: 0 0 10px 0; font-size: 40px; }</style>";
-    book.items.emplace_back("p0", "p0.xhtml", "application/xhtml+xml",
-        companiontest::xhtmlChapter("<p>" + japanese.first + "</p><p>" + japanese.second + "</p>", head));
-    book.spine.push_back("p0");
-    companiontest::writeMiniEpub(folder->path(), book);
+    auto folder = writeOnePage("body { margin: 60px; } p { margin: 0 0 10px 0; font-size: 40px; }",
+        "<p>" + japanese.first + "</p><p>" + japanese.second + "</p>");
     ui::EnvironmentScope environment;
     auto shown = openPlaced(*folder);
     const auto* layout = shown.renderer->textLayoutForPage(0);
