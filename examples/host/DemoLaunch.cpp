@@ -114,34 +114,38 @@ bool closeOfferedReadAloudChooser(std::ostream& out, lectoro::ReaderViewControll
 
 namespace {
 
-std::optional<lectoro::RendererPage> firstPageShown(lectoro::ReaderViewController& reader, std::optional<int64_t> page)
+// The page named (or, with none, the first) among those on screen: a spread shows two, and
+// the one a step turned to may be its right.
+std::optional<lectoro::RendererPage> pageShown(lectoro::ReaderViewController& reader, std::optional<int64_t> page)
 {
     auto renderer = reader.rendererView();
     auto pages = renderer ? renderer->getActivePages() : std::vector<lectoro::RendererPage> {};
-    if (pages.empty() || (page && pages.front().pageID != *page && pages.front().fileIndex != *page))
-        return std::nullopt;
-    return pages.front();
+    for (const auto& shown : pages) {
+        if (!page || shown.pageID == *page || shown.fileIndex == *page)
+            return shown;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 bool demoPageShown(lectoro::ReaderViewController& reader, std::optional<int64_t> page)
 {
-    return firstPageShown(reader, page) && presentationsSettled();
+    return pageShown(reader, page) && presentationsSettled();
 }
 
 bool demoPageSettled(lectoro::ReaderViewController& reader, std::optional<int64_t> page)
 {
-    auto first = firstPageShown(reader, page);
-    if (!first)
+    auto shown = pageShown(reader, page);
+    if (!shown)
         return false;
     if (auto settings = reader.userSettingsModel(); settings && settings->isBookmarkEnabled()) {
         // The icon on the page, not only made: a page whose marks are drawn anew (a note
         // deleted) keeps its old icon listed until the new one comes, a moment later.
         auto& bookmarks = reader.bookmarkRoad();
-        auto icon = bookmarks.bookMarkViewForPage(first->pageID);
+        auto icon = bookmarks.bookMarkViewForPage(shown->pageID);
         if (!icon)
-            icon = bookmarks.bookMarkViewForPage(first->fileIndex);
+            icon = bookmarks.bookMarkViewForPage(shown->fileIndex);
         if (!icon || !icon->superview())
             return false;
     }

@@ -39,7 +39,8 @@ std::shared_ptr<lectoro::LectoroReaderViewController> launchDemoBook(std::ostrea
 bool waitForFirstPage(std::ostream& out, lectoro::ReaderViewController&, bool* offeredChooser = nullptr);
 
 // The page (a page book's page id, an EPUB book's file index; the first one on screen when
-// none is named) is the first on screen and no presentation is on its way. What the page
+// none is named) is on screen, alone or as either page of a spread, and no presentation is on
+// its way. What the page
 // holds (markups, answer fields, highlights, drawings) is placed as it loads.
 bool demoPageShown(lectoro::ReaderViewController&, std::optional<int64_t> page = std::nullopt);
 // As demoPageShown, and the reader's follow-ups of the page's load have run too (half a

@@ -5,6 +5,7 @@
 #include "DemoWait.h"
 #include "HostListener.h"
 
+#include "LectoroSDKWithReader/annotations/ReaderAnnotations.h"
 #include "LectoroSDKWithReader/annotations/notes/NoteRoad.h"
 #include "LectoroSDKWithReader/foundation/LectoroNetworkManager.h"
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
@@ -27,17 +28,29 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 namespace host {
 
 namespace {
 
-std::string myDataDemoPage(const lectoro::ReaderViewController& reader)
+// The folios on screen: one page, or the two of a spread on a tablet held turned.
+std::vector<std::string> myDataDemoFolios(const lectoro::ReaderViewController& reader)
 {
     auto renderer = reader.rendererView();
-    auto pages = renderer ? renderer->getActivePages() : std::vector<lectoro::RendererPage> {};
-    return pages.empty() ? std::string("(no page)") : "folio " + pages.front().displayNum;
+    std::vector<std::string> folios;
+    for (const auto& page : renderer ? renderer->getActivePages() : std::vector<lectoro::RendererPage> {})
+        folios.push_back(page.displayNum);
+    return folios;
+}
+
+std::string myDataDemoPage(const std::vector<std::string>& folios)
+{
+    if (folios.empty())
+        return "(no page)";
+    return (folios.size() == 1 ? "folio " : "folios ") + base::join(folios, ", ");
 }
 
 void printMyDataRows(std::ostream& out, lectoro::LXMyDataViewController& panel)
@@ -202,6 +215,9 @@ int runMyDataDemo(std::ostream& out, const std::string& bookPath)
         record->createdDate = lectoro::currentUGCDateString();
         context.dbManager->saveHighlight(record, bookID, userID);
     }
+    // Records written beside the reader, as a sync brings them: the pages on screen draw them
+    // now, not only once turned to (on a spread both pages stay on screen).
+    reader->annotations().relaodPageUGCForActivePages();
 
     reader->didTapOnMyDataButton();
     (void)waitFor(out, "My Data", [&] {
@@ -231,16 +247,21 @@ int runMyDataDemo(std::ostream& out, const std::string& bookPath)
     int last = table.numberOfRowsInSection(0) - 1;
     if (last >= 0 && table.simulateTapOnRow({ 0, last })) {
         // The panel closes and the reader turns to the highlight's page, where it is drawn.
+        // On a spread it is the right page, the first on screen being the one before it.
         const int64_t highlightPage = book->pageList[1]->pageID;
+        const std::string highlightFolio = book->pageList[1]->displayNum;
+        auto highlightOnScreen = [&] {
+            auto folios = myDataDemoFolios(*reader);
+            return std::find(folios.begin(), folios.end(), highlightFolio) != folios.end();
+        };
         (void)waitFor(out, "My Data to close on the highlight's page", [&] {
             return !reader->presentedViewController() && demoPageSettled(*reader, highlightPage) && renderer
                 && !renderer->overlayForPage(highlightPage).highlights.empty();
         });
         bool closed = !reader->presentedViewController();
-        std::string now = myDataDemoPage(*reader);
-        out << "Tapped the last highlight. Panel closed: " << (closed ? "yes" : "no") << "; now at " << now
-            << '\n';
-        if (closed && now == "folio " + book->pageList[1]->displayNum)
+        out << "Tapped the last highlight. Panel closed: " << (closed ? "yes" : "no") << "; now at "
+            << myDataDemoPage(myDataDemoFolios(*reader)) << '\n';
+        if (closed && highlightOnScreen())
             status = 0;
     }
     if (status == 0 && !runShareSettingsStep(out, *reader))

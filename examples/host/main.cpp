@@ -491,6 +491,16 @@ int main(int argc, char** argv)
     };
     if (options.pictures)
         host::setDemoPictures(*options.pictures, options.demo ? options.demo->flag.substr(options.demo->flag.find_first_not_of('-')) : "host");
+    // How the device is held is the host's whole run: a demo's screens are the ones its reader
+    // would see on that device, as the reading run's are.
+    if (options.tabletTurned) {
+        auto& environment = ui::Environment::current();
+        environment.setIdiom(ui::UserInterfaceIdiom::Pad);
+        environment.setScreenSize({ 768, 1024 });
+        environment.rotateTo(ui::Orientation::LandscapeLeft);
+        std::cout << "Held: a tablet, turned (" << environment.screenSize().width << " x " << environment.screenSize().height
+                  << ")\n";
+    }
     if (options.demo && options.demo->setup == host::Demo::Setup::Own)
         return finished(options.demo->run(request({})));
 
@@ -518,14 +528,6 @@ int main(int argc, char** argv)
         status = 1;
     } else {
         std::cout << "Book: " << options.bookPath << '\n';
-        if (options.tabletTurned) {
-            auto& environment = ui::Environment::current();
-            environment.setIdiom(ui::UserInterfaceIdiom::Pad);
-            environment.setScreenSize({ 768, 1024 });
-            environment.rotateTo(ui::Orientation::LandscapeLeft);
-            std::cout << "Held: a tablet, turned (" << environment.screenSize().width << " x " << environment.screenSize().height
-                      << ")\n";
-        }
         ReadingRun run(options);
         status = run.run();
     }
