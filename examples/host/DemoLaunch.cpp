@@ -24,6 +24,21 @@
 
 namespace host {
 
+namespace {
+bool readerLogWanted = false;
+} // namespace
+
+void setReaderLogWanted(bool wanted)
+{
+    readerLogWanted = wanted;
+}
+
+void showReaderLogIfWanted(lectoro::LectoroReaderViewController& launcher)
+{
+    if (auto reader = launcher.reader(); reader && readerLogWanted)
+        reader->setLogsEnabled(true);
+}
+
 std::shared_ptr<lectoro::LectoroReaderViewController> launchDemoBook(std::ostream& out, const std::string& bookPath,
     const std::shared_ptr<lectoro::LectoroReaderViewControllerDelegate>& listener, bool* offeredChooser)
 {
@@ -35,6 +50,7 @@ std::shared_ptr<lectoro::LectoroReaderViewController> launchDemoBook(std::ostrea
         bookPath, std::to_string(demoBookID), "978-0-00-000000-1");
     launcher->launchBook(
         package, demoUser(), demoServiceConfiguration(), std::make_shared<lectoro::MVReaderSettingModel>(), false);
+    showReaderLogIfWanted(*launcher);
     auto reader = launcher->reader();
     if (!reader
         || !waitFor(out, "the book to load", [&] { return reader->currentBook() || reader->bookLoadingError(); })

@@ -53,6 +53,12 @@ bool demoPageSettled(lectoro::ReaderViewController&, std::optional<int64_t> page
 // or when the host turned the offer off; one that was due and did not come is reported.
 bool closeOfferedReadAloudChooser(std::ostream& out, lectoro::ReaderViewController&);
 
+// --log: the reader's own log on standard error. The reader turns its log off as it is made, so
+// the host turns it on again after each launch (`showReaderLogIfWanted`, on the launcher just
+// launched).
+void setReaderLogWanted(bool);
+void showReaderLogIfWanted(lectoro::LectoroReaderViewController&);
+
 // The demo user and the service configuration every demo launches with.
 std::shared_ptr<lectoro::LectoroUser> demoUser();
 std::shared_ptr<lectoro::LectoroServiceConfiguration> demoServiceConfiguration();

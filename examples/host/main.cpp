@@ -7,7 +7,7 @@
 // again to check that it comes back at the same page, and the book is closed.
 //
 //   lectoro-host [--book PATH] [--pages N] [--storage DIR] [--inspect] [--search WORD]
-//                [--snapshot FILE.png] [--pictures DIR]
+//                [--snapshot FILE.png] [--pictures DIR] [--timings] [--tablet-turned] [--log]
 //   lectoro-host --demo-<name> [VALUE] [--book PATH] [--pictures DIR]
 //
 // Each scripted demo (one per subsystem: sharing, review, highlight, notes, contents, search,
@@ -26,6 +26,8 @@
 // beside it (FILE-shelf.png); one that cannot be written exits with 5.
 // --pictures DIR paints every screen the run or the demo reaches (each step the host waits
 // for) into DIR, the book's pages drawn as the renderer lays them out.
+// --log prints the reader's own log on standard error: what a book lacks and what of it was
+// left out (a picture shown as its alt text, a chapter refused, a narration not played).
 // The host waits for what each step brings (DemoWait.h); a step that did not come in time is
 // reported, and a run that would otherwise have succeeded exits with 6.
 
@@ -84,6 +86,8 @@ struct Options {
     bool inspect = false;
     // --tablet-turned: the book read on a tablet held turned, where fixed pages make spreads.
     bool tabletTurned = false;
+    // --log: the reader's log on standard error.
+    bool log = false;
     const host::Demo* demo = nullptr;
     std::string demoValue;
     std::string translateTo = "fr";
@@ -103,7 +107,7 @@ double monotonicMilliseconds()
 void printUsage(std::ostream& out)
 {
     out << "usage: lectoro-host [--book PATH] [--pages N] [--storage DIR] [--inspect] [--search WORD]\n"
-           "                   [--snapshot FILE.png] [--pictures DIR] [--timings] [--tablet-turned]\n";
+           "                   [--snapshot FILE.png] [--pictures DIR] [--timings] [--tablet-turned] [--log]\n";
     for (const auto& demo : host::registeredDemos()) {
         out << "       lectoro-host " << demo.flag;
         if (!demo.valueName.empty())
@@ -131,6 +135,10 @@ bool parseArguments(int argc, char** argv, Options& options, bool& helpOnly)
         }
         if (argument == "--tablet-turned") {
             options.tabletTurned = true;
+            continue;
+        }
+        if (argument == "--log") {
+            options.log = true;
             continue;
         }
         if (const host::Demo* demo = host::findDemo(argument)) {
@@ -363,6 +371,7 @@ private:
         auto package
             = std::make_shared<lectoro::LectoroBookPackage>(m_options.bookPath, "1001", "978-0-00-000000-1");
         m_launcher->launchBook(package, m_user, m_configuration, m_settings, false);
+        host::showReaderLogIfWanted(*m_launcher);
     }
 
     std::shared_ptr<lectoro::ReaderViewController> open()
@@ -493,6 +502,7 @@ int main(int argc, char** argv)
         host::setDemoPictures(*options.pictures, options.demo ? options.demo->flag.substr(options.demo->flag.find_first_not_of('-')) : "host");
     // How the device is held is the host's whole run: a demo's screens are the ones its reader
     // would see on that device, as the reading run's are.
+    host::setReaderLogWanted(options.log);
     if (options.tabletTurned) {
         auto& environment = ui::Environment::current();
         environment.setIdiom(ui::UserInterfaceIdiom::Pad);

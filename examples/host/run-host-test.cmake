@@ -8,6 +8,7 @@ message("${output}${errors}")
 if(NOT "${code}" STREQUAL "${EXPECTED_CODE}")
   message(FATAL_ERROR "lectoro-host exited with '${code}', expected ${EXPECTED_CODE}")
 endif()
-if(NOT output MATCHES "${EXPECTED_OUTPUT}")
+# Standard error too: the reader's own log (--log) is written there.
+if(NOT "${output}${errors}" MATCHES "${EXPECTED_OUTPUT}")
   message(FATAL_ERROR "lectoro-host output lacks '${EXPECTED_OUTPUT}'")
 endif()
