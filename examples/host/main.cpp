@@ -32,6 +32,7 @@
 // reported, and a run that would otherwise have succeeded exits with 6.
 
 #include "BookPrinter.h"
+#include "DemoLaunch.h"
 #include "DemoRegistry.h"
 #include "DemoWait.h"
 #include "MediaBookPrinter.h"
