@@ -2,6 +2,9 @@
 //
 //   bench_solver_systems list              the systems' names, one a line
 //   bench_solver_systems dump <name>       the system as text, for the other side to read
+//   bench_solver_systems values <name>     every variable's value after the solve, the edit's
+//                                           moves, removals and moved constants (two builds of the
+//                                           solver compared)
 //   bench_solver_systems run <runs> <name>… our times for each, one JSON line a system, all in
 //                                           this process (as kiwisolver's side runs in one)
 //   bench_solver_systems count <name> [first|moves]
@@ -76,7 +79,7 @@ std::vector<Maker> makers()
             add(solverbench::alignedGrid, views, order);
     for (int rows : { 100, 250, 333, 500, 1000 })
         add(solverbench::listMixed, rows, Order::AsMade);
-    for (int rows : { 100, 250, 333 })
+    for (int rows : { 100, 250, 333, 500, 1000 })
         for (auto order : { Order::Reversed, Order::Shuffled })
             add(solverbench::listMixed, rows, order);
     return all;
@@ -325,11 +328,55 @@ int main(int argc, char** argv)
     }
     solverbench::System system;
     if (argc < 3 || !find(argv[2], system)) {
-        std::fprintf(stderr, "usage: %s list | dump <system> | run <runs> <system>... | count <system> [first|moves]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s list | dump <system> | values <system> | run <runs> <system>... | count <system> [first|moves]\n", argv[0]);
         return 2;
     }
     if (command == "dump") {
         dump(system);
+        return 0;
+    }
+    if (command == "values") {
+        // Every variable's value after the solve, after 300 of the edit's moves, after the edit is
+        // taken away, and after every fifth relation is removed and every seventh left has its
+        // constant moved by 3: what two builds of the solver are compared on.
+        const auto expressions = expressionsOf(system);
+        double milliseconds = 0;
+        auto solver = solve(system, expressions, milliseconds);
+        auto print = [&](const char* when) {
+            solver->updateValues();
+            std::printf("%s", when);
+            for (uint32_t v = 0; v < system.variables; ++v)
+                std::printf(" %.17g", solver->value(v));
+            std::printf("\n");
+        };
+        print("solved");
+        if (system.edited >= 0) {
+            const auto edited = static_cast<LayoutSolver::Variable>(system.edited);
+            solver->addEditVariable(edited, LayoutSolver::requiredPriority);
+            const auto widths = solverbench::editMoves();
+            for (size_t i = 0; i < 300; ++i) {
+                solver->suggestValue(edited, widths[i]);
+                solver->updateValues();
+            }
+            print("moved");
+            solver->removeEditVariable(edited);
+            print("edit-removed");
+        }
+        // The ids the solver answered, in the order the relations were added (ids start at 1 and
+        // nothing was removed before).
+        std::vector<LayoutSolver::ConstraintId> ids;
+        for (LayoutSolver::ConstraintId id = 1; ids.size() < expressions.size() && id < 4 * expressions.size() + 16; ++id) {
+            if (solver->hasConstraint(id))
+                ids.push_back(id);
+        }
+        for (size_t i = 0; i < ids.size(); i += 5)
+            solver->removeConstraint(ids[i]);
+        print("removed");
+        for (size_t i = 1; i < ids.size(); i += 7) {
+            if (i % 5 != 0 && solver->hasConstraint(ids[i]))
+                solver->changeConstant(ids[i], expressions[i].constant + 3);
+        }
+        print("changed");
         return 0;
     }
     if (command == "count") {

@@ -385,6 +385,10 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
         // A faint preference waits, and joins the tableau when the solution is next needed.
         return wait(expression, relation, weightForPriority(priority), 0);
     }
+    if (priority >= requiredPriority && relation == Relation::Equal) {
+        if (auto alias = makeAlias(expression))
+            return alias;
+    }
     settleDeferred();
     collectSymbols();
     m_adding = true;
@@ -462,7 +466,12 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
 {
     Tag tag;
     bool holdsVariables = false;
-    Row row = makeRow(expression, relation, weight, tag, holdsVariables);
+    Expression throughAliases;
+    const bool aliased = writeThroughAliases(expression, throughAliases);
+    std::vector<Variable> aliasesMet;
+    if (aliased)
+        aliasesMet.swap(m_aliasesMet);
+    Row row = makeRow(aliased ? throughAliases : expression, relation, weight, tag, holdsVariables);
     Symbol subject = chooseSubject(row, tag, holdsVariables);
     auto letGo = [&] {
         for (Symbol symbol : { tag.marker, tag.other }) {
@@ -586,6 +595,13 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         ++m_constraintCount;
     }
     m_constraints[id] = ConstraintEntry { tag, weight, expression.constant, markerCoefficient };
+    if (aliased) {
+        m_throughAlias[id] = Written { expression, relation, weight };
+        for (Variable source : aliasesMet) {
+            if (auto alias = m_aliases.find(source); alias != m_aliases.end())
+                alias->second.users.push_back(id);
+        }
+    }
     optimize(m_objective);
     m_optimal = true;
     return id;
@@ -617,6 +633,7 @@ const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()
     }
     for (size_t i = 0; i < deferred; ++i)
         m_readValues[m_readDeferred[i]] = basicValue(m_variableSymbol[m_readDeferred[i]]);
+    aliasValues();
     for (Variable variable = 0; variable < count; ++variable) {
         double value = m_readValues[variable];
         if (std::fabs(value) < 1e-9)

@@ -139,6 +139,29 @@ private:
         // A faint preference not in the tableau yet: its index in m_pending.
         static constexpr uint32_t inTableau = UINT32_MAX;
         uint32_t pending = inTableau;
+        // A required equality kept as an alias (see makeAlias()): the variable it stands for.
+        static constexpr Variable notAlias = UINT32_MAX;
+        Variable aliasOf = notAlias;
+    };
+    // A required equality between two variables, `source = target + offset`, made while nothing
+    // named `source`: no row is written for it, and every relation that names `source` is written
+    // with `target` (LayoutSolverAliases.cpp).
+    struct Alias {
+        ConstraintId id = 0;
+        // What it stands for, never itself an alias, and the offset: an equality naming an alias
+        // is written to what that one stands for, so that a chain of links resolves in one step.
+        Variable target = 0;
+        double offset = 0;
+        Variable named = 0; // the variable the equality names (target, or an alias of it)
+        Expression expression; // the equality as given, for the row it becomes when dissolved
+        // The relations written through it (some maybe removed or made again since).
+        std::vector<ConstraintId> users;
+    };
+    // A relation written through an alias, as given, to be made again when the alias dissolves.
+    struct Written {
+        Expression expression;
+        Relation relation = Relation::Equal;
+        double weight = 0;
     };
     // A faint preference, or a wish that would have left rows negative, waiting to join the
     // tableau (see flushPending()).
@@ -188,6 +211,19 @@ private:
     ConstraintId wait(const Expression&, Relation, double weight, ConstraintId id);
     void flushPending();
     ConstraintId newConstraintId();
+    std::optional<ConstraintId> makeAlias(const Expression&);
+    bool isFresh(Variable) const;
+    // The variable `variable` stands for (itself when no alias) and the offset: v = target + offset.
+    std::pair<Variable, double> resolveAlias(Variable) const;
+    // `expression` with every aliased variable written as the one it stands for, into `out`;
+    // the aliases met, into m_aliasesMet. False (and `out` untouched) when it names none.
+    bool writeThroughAliases(const Expression&, Expression& out);
+    // The alias becomes a row of its own and the relations written through it are made again
+    // naming its variable, each under its own id: what a removal, a moved constant, an edit of
+    // the variable or its release needs first.
+    void dissolveAlias(Variable source);
+    void dissolveAliasesOf(Variable);
+    void aliasValues();
     // `holdsVariables`: whether the row may hold a variable (false when it surely holds none).
     Row makeRow(const Expression&, Relation, double weight, Tag&, bool& holdsVariables);
     void writeScaled(Row&, const Row& source, double coefficient, Symbol standIn) const;
@@ -351,6 +387,12 @@ private:
     std::vector<Pending> m_pending;
     bool m_mayWait = false; // while addConstraint() adds a relation: a wish may wait
     std::unordered_map<Variable, EditEntry> m_edits;
+    std::unordered_map<Variable, Alias> m_aliases; // by the variable that stands for another
+    // The variable an alias's equality names → the aliases naming it: they dissolve with it.
+    std::unordered_map<Variable, std::vector<Variable>> m_aliasedTo;
+    std::unordered_map<ConstraintId, Written> m_throughAlias; // by id
+    std::vector<Variable> m_aliasesMet; // writeThroughAliases()'s
+    ConstraintId m_keptId = 0; // dissolveAlias()'s: the id removeConstraint() keeps for it
     std::unordered_map<Symbol, Variable> m_dormantEdits; // by the variable's symbol
 };
 

@@ -61,6 +61,11 @@ bool LayoutSolver::changeConstant(ConstraintId id, double expressionConstant)
 {
     if (!hasConstraint(id))
         return false;
+    if (Variable source = m_constraints[id]->aliasOf; source != ConstraintEntry::notAlias) {
+        dissolveAlias(source);
+        if (!hasConstraint(id))
+            return false;
+    }
     if (uint32_t at = m_constraints[id]->pending; at != ConstraintEntry::inTableau) {
         // Waiting to join: it joins with the new constant.
         m_pending[at].expression.constant = expressionConstant;
@@ -99,6 +104,8 @@ bool LayoutSolver::changeConstant(ConstraintId id, double expressionConstant)
         dualOptimize();
         return false;
     }
+    if (auto written = m_throughAlias.find(id); written != m_throughAlias.end())
+        written->second.expression.constant = expressionConstant;
     return true;
 }
 
@@ -161,6 +168,13 @@ void LayoutSolver::removeConstraint(ConstraintId id)
 {
     if (!hasConstraint(id))
         return;
+    if (Variable source = m_constraints[id]->aliasOf; source != ConstraintEntry::notAlias) {
+        dissolveAlias(source);
+        if (!hasConstraint(id))
+            return;
+    }
+    if (!m_throughAlias.empty())
+        m_throughAlias.erase(id);
     if (uint32_t at = m_constraints[id]->pending; at != ConstraintEntry::inTableau) {
         m_pending[at].id = 0;
         m_constraints[id].reset();
@@ -172,8 +186,12 @@ void LayoutSolver::removeConstraint(ConstraintId id)
     settleDeferred();
     ConstraintEntry entry = *m_constraints[id];
     m_constraints[id].reset();
-    m_freeConstraints.push_back(id);
-    --m_constraintCount;
+    // A relation an alias's dissolving makes again keeps its id: a dormant edit the removal wakes
+    // must not take it.
+    if (id != m_keptId) {
+        m_freeConstraints.push_back(id);
+        --m_constraintCount;
+    }
     // Free once the tableau has let them go (collectSymbols()).
     m_held[entry.tag.marker] = 0;
     if (entry.tag.other != noSymbol)

@@ -11,6 +11,8 @@ void LayoutSolver::addEditVariable(Variable variable, float priority)
     flushPending();
     if (m_edits.count(variable) || variable >= m_variableSymbol.size() || m_variableSymbol[variable] == noSymbol)
         return;
+    // An edit of a variable that stands for another moves it alone.
+    dissolveAlias(variable);
     settleDeferred();
     EditEntry edit;
     // A "required" edit is held above every optional constraint, yet yields to required

@@ -63,6 +63,7 @@ void LayoutSolver::releaseVariable(Variable variable)
     Symbol symbol = m_variableSymbol[variable];
     if (!m_held[symbol])
         return;
+    dissolveAliasesOf(variable);
     removeEditVariable(variable);
     m_held[symbol] = 0;
     m_releasedVariables.push_back(variable);

@@ -1,13 +1,15 @@
 // The solver's ways of taking relations in whatever order they come: a required relation that
 // does not hold yet goes through the dual simplex (and is refused with its pivots taken back),
-// and faint preferences, and wishes that would press others aside, wait until the solution is
-// read.
+// faint preferences, and wishes that would press others aside, wait until the solution is
+// read, and a required equality that ties a variable nothing names yet to another is kept as an
+// alias.
 
 #include "platform/ui/LayoutSolver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -273,6 +275,65 @@ TEST(LayoutSolverTest, AGridOfWishedGapsAndSizesEndsAlikeInAnyOrder)
                 ASSERT_NEAR(solver.value(at(row, column, 3)), 44, 1e-6) << row << ", " << column;
             }
         }
+    }
+}
+
+// x == a + 5 and z == x + 20 arrive while nothing names x or z: both are kept as aliases (no row),
+// and a wish on x (x == 50, which the equality overrules) and a least value on z are written
+// through them. Whatever undoes an alias (its removal, its moved constant, an edit of the
+// variable, the release of what it stands for) makes the equality a row again and the relations
+// written through it name the variable itself: the values are what those relations give.
+TEST(LayoutSolverTest, AnEqualityKeptAsAnAliasCanBeUndoneEveryWay)
+{
+    struct Case {
+        std::string name;
+        std::function<void(LayoutSolver&, LayoutSolver::ConstraintId pin, LayoutSolver::ConstraintId alias)> change;
+        double x, z;
+    };
+    const LayoutSolver::Variable a = 0, x = 1, z = 2;
+    const std::vector<Case> cases = {
+        { "nothing", [](LayoutSolver&, auto, auto) {}, 15, 35 },
+        { "the alias removed", [](LayoutSolver& s, auto, auto alias) { s.removeConstraint(alias); }, 50, 70 },
+        { "its constant moved", [](LayoutSolver& s, auto, auto alias) { EXPECT_TRUE(s.changeConstant(alias, -7)); }, 17,
+            37 },
+        { "the variable edited, then the alias removed",
+            [](LayoutSolver& s, auto, auto alias) {
+                s.addEditVariable(x, LayoutSolver::requiredPriority);
+                s.suggestValue(x, 40);
+                s.updateValues();
+                EXPECT_EQ(s.value(x), 15); // the equality decides it
+                s.removeConstraint(alias);
+            },
+            40, 60 },
+        { "what it stands for let go, and its id made again",
+            [](LayoutSolver& s, auto pin, auto) {
+                s.removeConstraint(pin);
+                s.releaseVariable(a);
+                // An id made again stands for nothing.
+                for (int i = 0; i < 4; ++i) {
+                    auto made = s.newVariable();
+                    s.addConstraint(Expr { { { made, 1 } }, -3 }, Relation::Equal);
+                }
+            },
+            50, 70 },
+    };
+    for (const auto& c : cases) {
+        LayoutSolver solver;
+        for (int i = 0; i < 3; ++i)
+            solver.newVariable();
+        auto pin = solver.addConstraint(Expr { { { a, 1 } }, -10 }, Relation::Equal);
+        auto alias = solver.addConstraint(Expr { { { x, 1 }, { a, -1 } }, -5 }, Relation::Equal);
+        ASSERT_TRUE(solver.addConstraint(Expr { { { z, 1 }, { x, -1 } }, -20 }, Relation::Equal));
+        ASSERT_TRUE(pin && alias);
+        ASSERT_TRUE(solver.addConstraint(Expr { { { x, 1 } }, -50 }, Relation::Equal, 500));
+        ASSERT_TRUE(solver.addConstraint(Expr { { { z, 1 } }, -30 }, Relation::GreaterOrEqual));
+        // A required relation the alias contradicts is refused as a row would be.
+        EXPECT_FALSE(solver.addConstraint(Expr { { { x, 1 }, { a, -1 } }, -6 }, Relation::Equal));
+        EXPECT_EQ(solver.constraintCount(), 5u);
+        c.change(solver, *pin, *alias);
+        solver.updateValues();
+        EXPECT_NEAR(solver.value(x), c.x, 1e-9) << c.name;
+        EXPECT_NEAR(solver.value(z), c.z, 1e-9) << c.name;
     }
 }
 
