@@ -2,6 +2,7 @@
 
 #include "companion/books/XhtmlBoxStyle.h"
 #include "companion/books/XmlTree.h"
+#include "platform/base/FreshMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -92,35 +93,49 @@ double estimatedWidth(char32_t c)
 // face draws a 0 wider than a 1).
 struct WidestWords {
     static constexpr size_t kept = 8;
-    std::vector<std::pair<double, std::string>> words;
+    // Pieces of the chapter's text, which outlives the table's reading: a table's columns
+    // ask for no memory of their own until their words are joined.
+    std::array<std::pair<double, std::string_view>, kept> words {};
+    size_t count = 0;
 
     void add(std::string_view word, double width)
     {
-        if (words.size() == kept && width <= words.back().first)
+        if (count == kept && width <= words[count - 1].first)
             return;
-        for (const auto& known : words) {
-            if (known.second == word)
+        for (size_t index = 0; index < count; ++index) {
+            if (words[index].second == word)
                 return;
         }
-        auto at = std::find_if(words.begin(), words.end(), [&](const auto& known) { return known.first < width; });
-        words.insert(at, { width, std::string(word) });
-        if (words.size() > kept)
-            words.pop_back();
+        size_t at = 0;
+        while (at < count && words[at].first >= width)
+            ++at;
+        const size_t last = std::min(count, kept - 1);
+        for (size_t index = last; index > at; --index)
+            words[index] = words[index - 1];
+        words[at] = { width, word };
+        count = std::min(count + 1, kept);
     }
     // The words side by side, as the record keeps them.
     std::string joined() const
     {
+        size_t length = 0;
+        for (size_t index = 0; index < count; ++index)
+            length += words[index].second.size() + (index > 0 ? 1 : 0);
         std::string text;
-        for (const auto& word : words)
-            text += (text.empty() ? "" : " ") + word.second;
+        text.reserve(length);
+        for (size_t index = 0; index < count; ++index) {
+            if (index > 0)
+                text += ' ';
+            text += words[index].second;
+        }
         return text;
     }
 };
 
 // A cell's words into its column's widest (a word being the widest piece a line never
-// breaks: text written without spaces breaks between its letters), and its text on one
-// line, cut at a long line's length (white space as single spaces).
-std::string wordsAndLine(std::string_view text, WidestWords& widest)
+// breaks: text written without spaces breaks between its letters), and the length of its
+// text on one line, cut at a long line's length (lineOf writes it).
+size_t wordsAndLineEnd(std::string_view text, WidestWords& widest)
 {
     constexpr size_t longLine = 80;
     // The line is the text up to its 80th character, each line break a space: taken whole
@@ -156,6 +171,12 @@ std::string wordsAndLine(std::string_view text, WidestWords& widest)
         at += length;
     }
     endWord(text.size());
+    return lineEnd;
+}
+
+// A cell's text up to `lineEnd` on one line (white space as single spaces).
+std::string lineOf(std::string_view text, size_t lineEnd)
+{
     std::string line(text.substr(0, lineEnd));
     std::replace(line.begin(), line.end(), '\n', ' ');
     return line;
@@ -404,7 +425,8 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
             table.occupied.assign(4 * maxColumns + 1, 0);
         }
         table.rowSections.push_back(table.rowSections.empty() ? 0 : table.rowSections.back() + (sectionStarts ? 1 : 0));
-        table.rows.emplace_back();
+        // A row's cells are as many as the rows before took, most often: room for them at once.
+        table.rows.emplace_back().reserve(table.columns > 0 ? table.columns : 4);
         table.headRows.push_back(xmlLocalName(element.parent().name()) == "thead");
         return;
     }
@@ -518,21 +540,26 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     lines.assign(columns, {});
     std::vector<WidestWords> widest(columns);
     // What a column asks comes from its cells of their own; one spanning several leaves
-    // their sharing to the cells under and over it.
+    // their sharing to the cells under and over it. A column's line is its first longest
+    // cell's, written once it is known.
+    std::vector<std::string_view>& longest = m_longestCells;
+    longest.assign(columns, {});
     for (const auto& row : table.rows) {
         for (const auto& read : row) {
             const size_t column = read.cell.column;
             if (read.cell.span != 1 || column >= columns)
                 continue;
-            auto line = wordsAndLine(text.substr(read.cell.start, read.cell.end - read.cell.start), widest[column]);
-            if (line.size() > lines[column].size())
-                lines[column] = std::move(line);
+            const auto cellText = text.substr(read.cell.start, read.cell.end - read.cell.start);
+            const size_t lineEnd = wordsAndLineEnd(cellText, widest[column]);
+            if (lineEnd > longest[column].size())
+                longest[column] = cellText.substr(0, lineEnd);
             widths[column] = std::max(widths[column], std::min(read.width, 2000.0));
             percents[column] = std::max(percents[column], read.percent);
         }
     }
     for (size_t column = 0; column < columns; ++column) {
         words[column] = widest[column].joined();
+        lines[column] = lineOf(longest[column], longest[column].size());
         // A col's width where its cells ask for less.
         if (column < table.columnsAsked.size()) {
             widths[column] = std::max(widths[column], table.columnsAsked[column].first);
@@ -543,7 +570,8 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     // (and some other after them).
     bool heading = true;
     // Where each row's section ends: a cell spans no row past it.
-    std::vector<size_t> sectionEnds(table.rows.size(), table.rows.size());
+    std::vector<size_t>& sectionEnds = m_sectionEnds;
+    sectionEnds.assign(table.rows.size(), table.rows.size());
     for (size_t index = table.rows.size(); index-- > 1;) {
         const bool sameSection = table.rowSections[index - 1] == table.rowSections[index];
         sectionEnds[index - 1] = sameSection ? sectionEnds[index] : index;
@@ -581,8 +609,10 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
                 row.header = false;
         }
     }
-    if (!table.table.rows.empty())
+    if (!table.table.rows.empty()) {
+        base::makeRoomForOneMore(m_tables);
         m_tables.push_back(std::move(table.table));
+    }
 }
 
 std::vector<lectoro::EPUBListMarker> XhtmlListsAndTables::takeMarkers()

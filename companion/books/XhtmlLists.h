@@ -127,6 +127,10 @@ private:
 
     std::optional<TableBeingRead> m_table;
     std::vector<lectoro::EPUBTable> m_tables;
+    // What closing a table works in, kept from one table to the next (a chapter may hold
+    // tens of thousands): each column's first longest cell, and where each row's section ends.
+    std::vector<std::string_view> m_longestCells;
+    std::vector<size_t> m_sectionEnds;
     void closeTable(std::string_view text);
     static void askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked);
 };

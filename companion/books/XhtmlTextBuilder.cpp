@@ -132,7 +132,7 @@ void XhtmlTextBuilder::writeSeparators()
             keptLine = index > 0 || !m_pendingBreak;
             if (keptLine && index + 1 < m_keptBreaks && !m_styles.empty()) {
                 const Inherited& style = m_styles.back();
-                base::makeRoomForOneMore(m_result.paragraphs);
+                makeRoomForOneMore(m_result.paragraphs);
                 m_result.paragraphs.push_back(
                     { m_result.text.size(), style.alignment, 0, false, style.direction, 0, true });
             }
@@ -151,7 +151,7 @@ void XhtmlTextBuilder::appendDrawing(lectoro::EPUBPicture drawing)
 {
     appendText(pictureCharacter);
     drawing.offset = m_result.text.size() - pictureCharacter.size();
-    base::makeRoomForOneMore(m_result.paragraphs);
+    makeRoomForOneMore(m_result.paragraphs);
     m_result.paragraphs.push_back({ drawing.offset, lectoro::EPUBAlignment::Center });
     m_result.pictures.push_back(std::move(drawing));
 }
@@ -168,15 +168,15 @@ size_t XhtmlTextBuilder::nextOffset() const
 
 XhtmlText XhtmlTextBuilder::finish()
 {
-    m_result.text.shrink_to_fit();
-    m_result.blockStarts.shrink_to_fit();
+    // A long chapter's text and records keep their blocks, the pages past their ends given
+    // back: a copy of each, faulted in anew, would cost about as much as writing them did.
+    base::giveBackSpareRoom(m_result.text);
+    base::giveBackSpareRoom(m_result.blockStarts);
     m_result.anchors.shrink_to_fit();
-    m_result.emphasis.shrink_to_fit();
-    m_result.paragraphs.shrink_to_fit();
-    m_result.colors.shrink_to_fit();
-    // The boxes are not shrunk: in a chapter of deeply nested boxes the copy would cost as
-    // much again as building them (a fresh allocation of them all, faulted in anew) to give
-    // back at most half their room.
+    base::giveBackSpareRoom(m_result.emphasis);
+    base::giveBackSpareRoom(m_result.paragraphs);
+    base::giveBackSpareRoom(m_result.colors);
+    base::giveBackSpareRoom(m_result.boxes);
     m_result.listMarkers = m_lists.takeMarkers();
     auto& firstLines = m_result.firstLines;
     while (!firstLines.empty() && firstLines.back().start >= m_result.text.size())
@@ -211,7 +211,7 @@ void XhtmlTextBuilder::startParagraph(bool lineOfBlock, bool keptLine)
     const double indentShare = lineOfBlock ? 0 : style.indentShare;
     if (style.alignment != lectoro::EPUBAlignment::Start || indent != 0 || indentShare != 0 || pageBreak
         || style.direction != lectoro::EPUBTextDirection::Auto || keptLine) {
-        base::makeRoomForOneMore(m_result.paragraphs);
+        makeRoomForOneMore(m_result.paragraphs);
         m_result.paragraphs.push_back(
             { start, style.alignment, indent, pageBreak, style.direction, indentShare, keptLine });
     }
@@ -245,7 +245,7 @@ void XhtmlTextBuilder::noteEmphasis(size_t before)
             return;
         }
     }
-    base::makeRoomForOneMore(emphasis);
+    makeRoomForOneMore(emphasis);
     emphasis.push_back(run);
 }
 
@@ -262,6 +262,7 @@ void XhtmlTextBuilder::noteColor(size_t before)
         colors.back().end = text.size();
         return;
     }
+    makeRoomForOneMore(colors);
     colors.push_back({ before, text.size(), *color });
 }
 

@@ -15,6 +15,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -196,11 +197,33 @@ private:
 
     // A block's box starts where its text will.
     void openBox();
-    // Room for one box more. The boxes are large records, one for most blocks of a styled
-    // chapter: grown by half again as many as the chapter's text read so far has taken,
-    // projected to its whole document, rather than doubled step by step (each step a copy
-    // of them all into fresh memory), within eight times as many as are held.
-    void makeRoomForBox();
+    // Room for one record more in a list of the chapter's (boxes, paragraphs, emphasis,
+    // colours), one or more for most blocks of a styled chapter: grown to a quarter more than
+    // the chapter's text read so far has taken, projected to its whole document, rather than
+    // doubled step by step (each step a copy of them all into fresh memory). The projection
+    // is taken whole up to four times the document's bytes of records (what is reserved and
+    // never written takes no memory), and within eight times as many as are held past that:
+    // a long chapter's records are then copied once, while there are a thousand of them,
+    // not again when there are tens of thousands.
+    template<class T>
+    void makeRoomForOneMore(std::vector<T>& records) const
+    {
+        if (records.size() < records.capacity())
+            return;
+        const size_t held = records.size();
+        size_t room = std::max<size_t>(16, 2 * held);
+        // Projected once enough is read to tell: the records a byte of text has taken so
+        // far, over the text a document of this size gives at most (about as many bytes).
+        constexpr size_t enoughRecords = 1024;
+        const size_t written = m_result.text.size();
+        if (held >= enoughRecords && written > 0 && m_documentSize > written) {
+            const double projected = 1.25 * static_cast<double>(held) * static_cast<double>(m_documentSize)
+                / static_cast<double>(written);
+            const size_t most = std::max(8 * held, 4 * m_documentSize / sizeof(T));
+            room = std::clamp(static_cast<size_t>(std::min(projected, static_cast<double>(most))), room, most);
+        }
+        base::reserveInHugePages(records, room);
+    }
 
     // ... and ends after its last character; a block without text draws none, and neither
     // do those it held, which closed before it.

@@ -351,28 +351,9 @@ void XhtmlTextBuilder::openBox()
     style.ownsBox = true;
     m_elementBox.start = nextOffset();
     m_elementBox.rightToLeft = style.direction == lectoro::EPUBTextDirection::RightToLeft;
-    makeRoomForBox();
+    makeRoomForOneMore(m_result.boxes);
     m_result.boxes.push_back(m_elementBox);
     m_openBoxes.push_back(m_result.boxes.size() - 1);
-}
-
-void XhtmlTextBuilder::makeRoomForBox()
-{
-    auto& boxes = m_result.boxes;
-    if (boxes.size() < boxes.capacity())
-        return;
-    const size_t held = boxes.size();
-    size_t room = std::max<size_t>(16, 2 * held);
-    // Projected once enough is read to tell: the boxes a byte of text has taken so far,
-    // over the text a document of this size gives at most (about as many bytes).
-    constexpr size_t enoughBoxes = 1024;
-    const size_t written = m_result.text.size();
-    if (held >= enoughBoxes && written > 0 && m_documentSize > written) {
-        const double projected = 1.25 * static_cast<double>(held) * static_cast<double>(m_documentSize)
-            / static_cast<double>(written);
-        room = std::clamp(static_cast<size_t>(projected), room, 8 * held);
-    }
-    base::reserveInHugePages(boxes, room);
 }
 
 void XhtmlTextBuilder::closeBox()

@@ -568,16 +568,13 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         if (inOrder)
             unmet = first;
     }
-    PageTextStyle whole = style;
-    whole.takePlacementOf(styles, false);
-    whole.tables.assign(styles.tables.begin(), unmet);
-    // Each table's style taken from the chapter's indexed once, not copied whole per table;
-    // the look the ranges share is the page's and the chapter's decorations, without its
-    // records (a copy of the whole, tables and all, only to be emptied, was a third of the
-    // first page of a chapter of many tables).
+    // Each table's style taken from the chapter's records indexed once where the chapter
+    // keeps them, not copied whole per table nor once per cut (a copy of a long chapter's
+    // boxes, paragraphs and emphasis was a third of the memory its first page touched); the
+    // look the ranges share is the page's and the chapter's decorations.
     PageTextStyle look = style;
     look.decorationLooks = styles.decorationLooks;
-    const PageTextRanges ranges(whole, look);
+    const PageTextRanges ranges(styles, static_cast<size_t>(unmet - styles.tables.begin()), look);
     std::vector<double> rooms(styles.tables.size(), 0);
     for (size_t which = 0; which < styles.tables.size(); ++which) {
         const auto header = tableHeaderRange(styles.tables[which]);
@@ -594,7 +591,7 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
     }
     paginated.tables.assign(styles.tables.begin(), unmet);
     rooms.resize(paginated.tables.size());
-    stackRowsTallerThanPage(paginated.tables, rooms, text, whole, ranges, pageSize, measuredBefore);
+    stackRowsTallerThanPage(paginated.tables, rooms, text, style, ranges, pageSize, measuredBefore);
     return paginated;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -176,6 +177,11 @@ public:
     // The same, its ranges' look (all but the ranged records) taken from `look`: a style
     // whose records are few, so that the chapter's are not copied only to be dropped.
     PageTextRanges(const PageTextStyle& whole, const PageTextStyle& look);
+    // The ranges of `look` with a chapter's placement records in it (as takePlacementOf
+    // gives them, its tables only the first `tables`), read where the chapter holds them: a
+    // cut's tables are taken without a copy of every record of a long chapter. The chapter
+    // must outlive it, unchanged.
+    PageTextRanges(const lectoro::EPUBChapterContent& chapter, size_t tables, const PageTextStyle& look);
     // As PageTextStyle::forRange.
     PageTextStyle forRange(size_t start, size_t end, std::string_view text = {}) const;
 
@@ -198,8 +204,24 @@ public:
 
 private:
     PageTextStyle forRange(size_t start, size_t end, std::string_view text, bool withHeaders) const;
+    void index();
 
-    const PageTextStyle& m_whole;
+    // The ranged records read, where their owner keeps them.
+    struct Records {
+        std::span<const lectoro::EPUBHeading> headings;
+        std::span<const lectoro::EPUBEmphasis> emphasis;
+        std::span<const lectoro::EPUBParagraphStyle> paragraphs;
+        std::span<const lectoro::EPUBPicture> pictures;
+        std::span<const lectoro::EPUBTextColor> colors;
+        std::span<const lectoro::EPUBBlockBox> boxes;
+        std::span<const lectoro::EPUBListMarker> listMarkers;
+        std::span<const lectoro::EPUBTable> tables;
+        std::span<const lectoro::EPUBFirstLine> firstLines;
+        std::span<const lectoro::EPUBFloat> floats;
+        std::span<const lectoro::EPUBClear> clears;
+        size_t textOffset = 0;
+    };
+    Records m_whole;
     // The whole style without its ranged records.
     std::shared_ptr<const PageTextStyle> m_shell;
     Nesting m_headings, m_emphasis, m_colors, m_boxes, m_pictures, m_markers, m_tables, m_firstLines, m_floats, m_clears;

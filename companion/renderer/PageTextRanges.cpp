@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <span>
 
 namespace companion {
 
@@ -14,13 +16,34 @@ namespace {
 constexpr size_t none = SIZE_MAX;
 
 template<typename Item, typename Range>
-std::vector<std::pair<size_t, size_t>> rangesOf(const std::vector<Item>& items, Range range)
+std::vector<std::pair<size_t, size_t>> rangesOf(std::span<const Item> items, Range range)
 {
     std::vector<std::pair<size_t, size_t>> ranges;
     ranges.reserve(items.size());
     for (const auto& item : items)
         ranges.push_back(range(item));
     return ranges;
+}
+
+// Everything of `look` but the ranged records, which each range fills with its own.
+std::shared_ptr<const PageTextStyle> shellOf(const PageTextStyle& look)
+{
+    auto shell = std::make_shared<PageTextStyle>(look);
+    shell->headings.clear();
+    shell->emphasis.clear();
+    shell->paragraphs.clear();
+    shell->pictures.clear();
+    shell->colors.clear();
+    shell->boxes.clear();
+    shell->listMarkers.clear();
+    shell->tables.clear();
+    shell->firstLines.clear();
+    shell->floats.clear();
+    shell->clears.clear();
+    shell->carriedAway.clear();
+    shell->carriedIn.clear();
+    shell->repeatedHeaders.clear();
+    return shell;
 }
 
 std::pair<size_t, size_t> at(size_t offset)
@@ -84,25 +107,25 @@ PageTextRanges::PageTextRanges(const PageTextStyle& whole)
 }
 
 PageTextRanges::PageTextRanges(const PageTextStyle& whole, const PageTextStyle& look)
-    : m_whole(whole)
+    : m_whole { whole.headings, whole.emphasis, whole.paragraphs, whole.pictures, whole.colors, whole.boxes,
+        whole.listMarkers, whole.tables, whole.firstLines, whole.floats, whole.clears, whole.textOffset }
+    , m_shell(shellOf(look))
 {
-    // Everything but the ranged records, which each range fills with its own.
-    auto shell = std::make_shared<PageTextStyle>(look);
-    shell->headings.clear();
-    shell->emphasis.clear();
-    shell->paragraphs.clear();
-    shell->pictures.clear();
-    shell->colors.clear();
-    shell->boxes.clear();
-    shell->listMarkers.clear();
-    shell->tables.clear();
-    shell->firstLines.clear();
-    shell->floats.clear();
-    shell->clears.clear();
-    shell->carriedAway.clear();
-    shell->carriedIn.clear();
-    shell->repeatedHeaders.clear();
-    m_shell = std::move(shell);
+    index();
+}
+
+PageTextRanges::PageTextRanges(const lectoro::EPUBChapterContent& chapter, size_t tables, const PageTextStyle& look)
+    : m_whole { chapter.headings, chapter.emphasis, chapter.paragraphs, chapter.pictures, look.colors, chapter.boxes,
+        chapter.listMarkers, std::span(chapter.tables).first(std::min(tables, chapter.tables.size())),
+        chapter.firstLines, chapter.floats, chapter.clears, look.textOffset }
+    , m_shell(shellOf(look))
+{
+    index();
+}
+
+void PageTextRanges::index()
+{
+    const Records& whole = m_whole;
     auto interval = [](const auto& item) { return std::pair<size_t, size_t> { item.start, item.end }; };
     m_headings = Nesting(rangesOf(whole.headings, interval));
     m_emphasis = Nesting(rangesOf(whole.emphasis, interval));
@@ -131,7 +154,7 @@ PageTextStyle PageTextRanges::forRange(size_t start, size_t end, std::string_vie
 
 PageTextStyle PageTextRanges::forRange(size_t start, size_t end, std::string_view text, bool withHeaders) const
 {
-    const PageTextStyle& whole = m_whole;
+    const Records& whole = m_whole;
     PageTextStyle style = *m_shell;
     style.textOffset = whole.textOffset + start;
     std::vector<size_t> found;

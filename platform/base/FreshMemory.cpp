@@ -58,6 +58,17 @@ void prefaultPages(void* start, size_t bytes)
     ::madvise(reinterpret_cast<void*>(first), end - first, populateWrite);
 }
 
+void releasePagesPast(void* start, size_t used, size_t bytes)
+{
+    static const auto pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<uintptr_t>(start);
+    const auto first = (base + used + pageSize - 1) & ~(pageSize - 1);
+    const auto end = (base + bytes) & ~(pageSize - 1);
+    if (used >= bytes || end <= first)
+        return;
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 void adviseHugePages(void* start, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace base {
@@ -46,6 +47,30 @@ void makeRoomForOneMore(std::vector<T, Allocator>& items)
     if (items.size() < items.capacity())
         return;
     reserveInHugePages(items, std::max<size_t>(16, 2 * items.capacity()));
+}
+
+// The whole pages of [start, start + bytes) past its first `used` bytes given back to the
+// system: their contents are gone (they read as zeros if ever read again, and cost memory
+// again only once written). Only advice: where the system cannot, they stay as they were.
+void releasePagesPast(void* start, size_t used, size_t bytes);
+
+// A list (or text) done growing made to hold no more memory than it needs. A small one is
+// shrunk as shrink_to_fit does; a large one keeps its block and its place, the pages of its
+// spare room given back, rather than being copied whole into fresh memory (a fault for every
+// page of the copy) to give back at most the room past it. Its capacity stays as it was.
+template <class Container>
+void giveBackSpareRoom(Container& items)
+{
+    using T = typename Container::value_type;
+    // A text's block holds its terminating zero past its size.
+    constexpr size_t terminator = std::is_same_v<T, char> ? 1 : 0;
+    const size_t used = (items.size() + terminator) * sizeof(T);
+    const size_t held = (items.capacity() + terminator) * sizeof(T);
+    constexpr size_t copiedBelow = size_t { 1 } << 20;
+    if (held < copiedBelow)
+        items.shrink_to_fit();
+    else
+        releasePagesPast(items.data(), used, held);
 }
 
 // An allocator whose blocks come with their pages present: for a large block that is filled

@@ -328,7 +328,10 @@ std::optional<std::string> readDescriptor(int fd, size_t maxBytes)
     std::string content;
     content.reserve(std::min(expected, maxBytes));
     // A large file's buffer is fresh memory: its pages are asked for at once, not faulted in
-    // one by one as the buffer is cleared and filled.
+    // one by one as the buffer is cleared and filled, and in huge pages where the system has
+    // them (each small page, present or not, costs a virtual machine's host a fault of its
+    // own when first written). The buffer is written whole: they take no more memory.
+    adviseHugePages(content.data(), content.capacity());
     prefaultPages(content.data(), content.capacity());
     content.resize(std::min(expected, maxBytes));
     size_t filled = 0;

@@ -361,11 +361,21 @@ TEST(HostileChapters, ARangesStyleHoldsTheRecordsLyingInIt)
         const HostileChapter chapter = hostileChapterOf(shape, shape == Shape::Tables ? 6'000 : 60, layout);
         const auto& text = chapter.extracted.text;
         const companion::PageTextRanges ranges(chapter.style);
+        // The same ranges read from the chapter's own records, not a style's copy of them.
+        const companion::PageTextRanges fromChapter(chapter.content, chapter.content.tables.size(), chapter.style);
         for (size_t start = 0; start < text.size(); start += 37) {
             for (size_t length : { size_t { 1 }, size_t { 90 }, size_t { 700 } }) {
                 const size_t end = std::min(text.size(), start + length);
                 SCOPED_TRACE(std::to_string(start) + "-" + std::to_string(end));
                 const auto style = ranges.forRange(start, end, text);
+                const auto read = fromChapter.forRange(start, end, text);
+                ASSERT_EQ(read.boxes, style.boxes);
+                ASSERT_EQ(read.tables, style.tables);
+                ASSERT_EQ(read.emphasis, style.emphasis);
+                ASSERT_EQ(read.paragraphs, style.paragraphs);
+                ASSERT_EQ(read.colors, style.colors);
+                ASSERT_EQ(read.listMarkers, style.listMarkers);
+                ASSERT_EQ(read.repeatedHeaders.size(), style.repeatedHeaders.size());
                 std::vector<lectoro::EPUBBlockBox> boxes;
                 for (const auto& box : chapter.style.boxes) {
                     if (box.end > start && box.start < end) {
