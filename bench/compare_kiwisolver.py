@@ -5,7 +5,7 @@ same systems, in one run.
 The systems come from our side (bench_solver_systems dump): chains of required equalities added in
 order and in reverse, and grids of 100-1,000 views with inequalities and optional relations added
 in the order made, reversed and shuffled, and lists with wishes, least heights and faint stays in
-the order the layout engine adds them (up to 333 rows also reversed and shuffled); on each grid the
+the order the layout engine adds them (every size also reversed and shuffled); on each grid the
 container's width is then made an edit variable and moved 1,000 times (wide, narrow, between). Both
 sides add the same relations in the same order with the same weights (priority p weighs 10^(p/250),
 and below 1, 10^-4; the edit, required on our side, is held above every optional relation: 100

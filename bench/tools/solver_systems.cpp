@@ -68,7 +68,8 @@ std::vector<Maker> makers()
     for (int links : { 1000, 2000 })
         for (auto order : { Order::AsMade, Order::Reversed })
             add(chainOf, links, order);
-    for (int views : { 100, 300, 500, 1000 })
+    // 253 views: bench_solver's SolveGrid of about 2,000 relations, the from-scratch budget's.
+    for (int views : { 100, 253, 300, 500, 1000 })
         for (auto order : { Order::AsMade, Order::Reversed, Order::Shuffled })
             add(solverbench::grid, views, order);
     for (int views : { 100, 250, 500 })

@@ -17,9 +17,6 @@ double LayoutSolver::weightForPriority(float priority)
 
 // The solver
 
-LayoutSolver::LayoutSolver() = default;
-LayoutSolver::~LayoutSolver() = default;
-
 size_t LayoutSolver::rowCount() const
 {
     return m_rows.size() - m_freeRows.size();

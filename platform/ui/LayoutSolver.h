@@ -194,6 +194,13 @@ private:
         bool dormant = false;
     };
 
+    // The tables that grow with the symbols, constraints, rows and variables. A solver leaves them
+    // (emptied, their memory kept) for the next one made, which fills them without growing them
+    // (LayoutSolverStorage.cpp): a screen laid out after another would otherwise grow each in
+    // steps, every step a larger block than the heap has free where the last screen's were.
+    auto tables();
+    static auto& keptTables();
+
     Symbol newSymbol(Kind);
     // Symbols no constraint, edit, variable or stand-in holds any more, and in no row nor the
     // objective, go on the free list: a panel that drops and makes relations as it scrolls

@@ -494,6 +494,34 @@ TEST(LayoutSolverTest, AGridEndsInTheSamePlaceWhateverTheOrderAndTheEditsOnTheWa
     }
 }
 
+// A solver takes the tables the last one left (emptied, their memory kept): what it solves owes
+// nothing to them, whether the one before was larger, or another is still alive when it is made.
+TEST(LayoutSolverTest, ASolverMadeAfterAnotherSolvesAsAFreshOneDoes)
+{
+    const Grid small(2, 3), large(8, 8);
+    auto inOrder = [](const Grid& grid) {
+        std::vector<size_t> order(grid.relations.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        return order;
+    };
+    const auto want = small.solve(inOrder(small), { 320 });
+    const auto wantLarge = large.solve(inOrder(large), { 700 });
+    EXPECT_EQ(small.solve(inOrder(small), { 320 }), want) << "after a larger solver";
+    {
+        LayoutSolver held;
+        EXPECT_EQ(held.symbolCount(), 0u);
+        EXPECT_EQ(held.variableCount(), 0u);
+        large.addInOrder(held, inOrder(large));
+        EXPECT_EQ(small.solve(inOrder(small), { 320 }), want) << "while another lives";
+        held.suggestValue(large.container, 700);
+        held.updateValues();
+        for (size_t v = 0; v < wantLarge.size(); ++v)
+            ASSERT_NEAR(held.value(static_cast<LayoutSolver::Variable>(v)), wantLarge[v], 1e-6) << "variable " << v;
+    }
+    EXPECT_EQ(large.solve(inOrder(large), { 700 }), wantLarge) << "after the one that lived";
+}
+
 // A long journey of the container, read after every move: between moves, one suggestion may
 // be overtaken by another before anything is read, and relations are taken away and put back
 // (which writes out the rows that moves leave for later). After each step the grid is where a
