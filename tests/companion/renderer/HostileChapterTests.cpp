@@ -158,6 +158,83 @@ TEST(HostileChapters, TagSoupReadsAsABrowserReadsIt)
     }
 }
 
+// The shapes that stall a reader by their sheet or their tags, at a small size from the
+// generator the benchmark takes them from: what the first page shows is what a browser would.
+TEST(HostileChapters, SheetsAndUnclosedParagraphsShowAsTheBookAsks)
+{
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    constexpr uint32_t red = 0xFF0000FFu, darkRed = 0xAA0000FFu, darkBlue = 0x0000AAFFu;
+    // The colour the chapter's text has at `at` (0 for none).
+    auto colourAt = [](const HostileChapter& chapter, size_t at) {
+        uint32_t colour = 0;
+        for (const auto& run : chapter.extracted.colors) {
+            if (run.start <= at && at < run.end)
+                colour = run.rgba;
+        }
+        return colour;
+    };
+    auto firstPageOf = [&](const HostileChapter& chapter) {
+        const auto pages = companion::paginateTextAsFarAs(chapter.extracted.text, layout, chapter.content, { 0 });
+        EXPECT_GE(pages.count(), 1u);
+        EXPECT_FALSE(hostilePageOf(chapter, pages, 0, layout).runs().empty());
+        return pages.range(0);
+    };
+    {
+        SCOPED_TRACE("many rules");
+        const HostileChapter chapter = hostileChapterOf(Shape::ManyRules, 60, layout);
+        const auto [start, end] = firstPageOf(chapter);
+        const std::string& text = chapter.extracted.text;
+        size_t lines = 0;
+        for (size_t at = text.find("line", start); at != std::string::npos && at < end; at = text.find("line", at + 1)) {
+            EXPECT_EQ(colourAt(chapter, at), red) << at;
+            ++lines;
+        }
+        EXPECT_GT(lines, 5u);
+    }
+    {
+        SCOPED_TRACE("nth-child rules");
+        // Of the rules a paragraph's place passes, the last in the sheet wins: the one whose
+        // step is its place, odd steps dark red and even ones dark blue.
+        const HostileChapter chapter = hostileChapterOf(Shape::NthChildRules, 40, layout);
+        const std::string& text = chapter.extracted.text;
+        std::vector<size_t> starts { 0 };
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            starts.push_back(at + 1);
+        ASSERT_EQ(starts.size(), 40u);
+        for (size_t paragraph = 0; paragraph < starts.size(); ++paragraph)
+            EXPECT_EQ(colourAt(chapter, starts[paragraph]), (paragraph + 1) % 2 ? darkRed : darkBlue) << paragraph;
+        firstPageOf(chapter);
+    }
+    {
+        SCOPED_TRACE("drawing of rectangles");
+        const HostileChapter chapter = hostileChapterOf(Shape::DrawingRects, 300, layout);
+        ASSERT_EQ(chapter.extracted.pictures.size(), 1u);
+        ASSERT_TRUE(chapter.extracted.pictures.front().drawing);
+        const std::string& drawing = chapter.extracted.pictures.front().drawing->markup;
+        // Every shape filled by its own rule, the first and the last alike: half red, half blue.
+        size_t red = 0, blue = 0;
+        for (size_t at = drawing.find("fill=\"#"); at != std::string::npos; at = drawing.find("fill=\"#", at + 1)) {
+            const std::string value = drawing.substr(at + 7, drawing.find('"', at + 7) - (at + 7));
+            red += value == "c33" || value == "cc3333";
+            blue += value == "33c" || value == "3333cc";
+        }
+        EXPECT_EQ(red, 150u) << drawing.substr(0, 300);
+        EXPECT_EQ(blue, 150u);
+        const auto [start, end] = firstPageOf(chapter);
+        EXPECT_NE(chapter.extracted.text.substr(start, end - start).find("before"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("unclosed paragraphs");
+        // Each <p> closes the one before it, as a browser's reader closes it: a line a word.
+        const HostileChapter chapter = hostileChapterOf(Shape::UnclosedParagraphs, 300, layout);
+        EXPECT_TRUE(chapter.extracted.readAsHtml);
+        const auto& text = chapter.extracted.text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 300);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 299) << text.substr(0, 40);
+        EXPECT_EQ(firstPageOf(chapter).first, 0u);
+    }
+}
+
 // The offsets a whole cut starts its pages at, folded into one number: a change that makes
 // the cut quicker must leave every page where it was.
 uint64_t pageStartsDigest(const companion::ChapterPages& pages)
