@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlSvgDrawing.h"
 
+#include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 #include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XhtmlText.h"
@@ -399,7 +400,15 @@ std::optional<lectoro::EPUBPicture> svgElementDrawing(
             node = node.parent();
         node = node == svg ? pugi::xml_node() : node.next_sibling();
     }
-    if (elements > media::mostSvgElements || !shapes)
+    if (elements > media::mostSvgElements) {
+        // Left out of its page as a picture past its limits is: told where the host reads
+        // what a book lacks.
+        lectoro::LectoroDebugLog::logWithType(1, "XhtmlSvgDrawing",
+            "the page leaves out an inline drawing of more than " + std::to_string(media::mostSvgElements)
+                + " elements (the most a drawing may hold)");
+        return std::nullopt;
+    }
+    if (!shapes)
         return std::nullopt;
     // The drawing is written out on its own: the namespaces it names must be declared in it,
     // and a chapter most often declares the links' one on its root.

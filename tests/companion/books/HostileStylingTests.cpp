@@ -3,9 +3,11 @@
 // enough here to check every element; and the sharing of one style between alike siblings,
 // which must never reach past what the rules read.
 
+#include "companion/CapturedLog.h"
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlStyle.h"
 #include "companion/books/XhtmlText.h"
+#include "platform/media/SvgElements.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -267,6 +269,21 @@ TEST(HostileStyling, ADrawingOfThousandsOfShapesIsStyledWholeAndLongValuesStayBo
 // An element of more attributes than the HTML reader keeps: its first ones stand (its class,
 // and the style the class gives), those past them are left out (an id among them anchors
 // nothing), and the chapter is read as HTML.
+// A drawing of more shapes than any illustration holds is left out of its page, the text
+// round it kept, and the host is told why.
+TEST(HostileStyling, ADrawingPastTheMostElementsIsLeftOutAndSaidInTheLog)
+{
+    companiontest::CapturedLog log;
+    std::string body = R"(<p>before</p><p><svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)";
+    for (size_t shape = 0; shape < media::mostSvgElements; ++shape)
+        body += R"(<rect x="1" y="1" width="2" height="2"/>)";
+    body += "</svg></p><p>after</p>";
+    const auto text = companion::extractXhtmlText(chapterOf(body, ""));
+    EXPECT_TRUE(text.pictures.empty());
+    EXPECT_NE(text.text.find("after"), std::string::npos);
+    EXPECT_TRUE(log.holds("leaves out an inline drawing of more than " + std::to_string(media::mostSvgElements) + " elements"));
+}
+
 TEST(HostileStyling, AnElementOfManyAttributesReadAsHtmlKeepsItsFirstOnes)
 {
     std::string attributes;
