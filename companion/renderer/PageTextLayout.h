@@ -150,8 +150,7 @@ struct PageTextStyle {
 
     // A chapter's records that decide where its words fall (not its colours, which only paint):
     // every layout and every cut of its pages takes the same ones.
-    // `withTables` false leaves the tables for the caller to take (those it will meet).
-    void takePlacementOf(const lectoro::EPUBChapterContent& chapter, bool withTables = true)
+    void takePlacementOf(const lectoro::EPUBChapterContent& chapter)
     {
         headings = chapter.headings;
         emphasis = chapter.emphasis;
@@ -159,8 +158,7 @@ struct PageTextStyle {
         pictures = chapter.pictures;
         boxes = chapter.boxes;
         listMarkers = chapter.listMarkers;
-        if (withTables)
-            tables = chapter.tables;
+        tables = chapter.tables;
         firstLines = chapter.firstLines;
         decorationLooks = chapter.decorationLooks;
         floats = chapter.floats;

@@ -49,6 +49,18 @@ companion::PageTextLayout hostilePageOf(const HostileChapter& chapter, const com
     return companion::PageTextLayout(text.substr(start, end - start), layout.pageSize, chapter.style.forRange(start, end, text));
 }
 
+// The chapter's first page, cut as the reader cuts it when it opens there: laid out, with words
+// on it; its byte range in the chapter.
+std::pair<size_t, size_t> hostileFirstPage(const HostileChapter& chapter, const companion::ReflowLayout& layout)
+{
+    const auto pages = companion::paginateTextAsFarAs(chapter.extracted.text, layout, chapter.content, { 0 });
+    EXPECT_GE(pages.count(), 1u);
+    if (pages.count() == 0)
+        return { 0, 0 };
+    EXPECT_FALSE(hostilePageOf(chapter, pages, 0, layout).runs().empty());
+    return pages.range(0);
+}
+
 TEST(HostileChapters, FirstPagesAreTheWholeCutsAndEveryPageFitsItsMargins)
 {
     struct Case {
@@ -112,13 +124,6 @@ TEST(HostileChapters, FirstPagesAreTheWholeCutsAndEveryPageFitsItsMargins)
 TEST(HostileChapters, TagSoupReadsAsABrowserReadsIt)
 {
     const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
-    auto firstPageStartsTheChapter = [&](const HostileChapter& chapter) {
-        const auto first = companion::paginateTextAsFarAs(chapter.extracted.text, layout, chapter.content, { 0 });
-        ASSERT_GE(first.count(), 1u);
-        EXPECT_EQ(first.range(0).first, 0u);
-        const auto laid = hostilePageOf(chapter, first, 0, layout);
-        EXPECT_FALSE(laid.runs().empty());
-    };
     {
         SCOPED_TRACE("unclosed inline");
         const HostileChapter chapter = hostileChapterOf(Shape::UnclosedInline, 300, layout);
@@ -136,17 +141,18 @@ TEST(HostileChapters, TagSoupReadsAsABrowserReadsIt)
         }
         EXPECT_TRUE(bold);
         EXPECT_TRUE(italic);
-        firstPageStartsTheChapter(chapter);
+        EXPECT_EQ(hostileFirstPage(chapter, layout).first, 0u);
     }
-    {
-        SCOPED_TRACE("unclosed divisions");
-        const HostileChapter chapter = hostileChapterOf(Shape::UnclosedDivs, 300, layout);
+    // Unclosed divisions nest, one in the last; each unclosed <p> closes the one before it, as
+    // a browser's reader closes it. Either way each word is a line of its own.
+    for (Shape shape : { Shape::UnclosedDivs, Shape::UnclosedParagraphs }) {
+        SCOPED_TRACE(hostilechapters::nameOf(shape));
+        const HostileChapter chapter = hostileChapterOf(shape, 300, layout);
         EXPECT_TRUE(chapter.extracted.readAsHtml);
         const auto& text = chapter.extracted.text;
         EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 300);
-        // Each word a line of its own, one division in the last.
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 299) << text.substr(0, 40);
-        firstPageStartsTheChapter(chapter);
+        EXPECT_EQ(hostileFirstPage(chapter, layout).first, 0u);
     }
     {
         SCOPED_TRACE("unquoted attributes");
@@ -154,13 +160,13 @@ TEST(HostileChapters, TagSoupReadsAsABrowserReadsIt)
         EXPECT_TRUE(chapter.extracted.readAsHtml);
         EXPECT_EQ(chapter.extracted.attributesLeftOut, 200u - companion::maxHtmlAttributes);
         EXPECT_NE(chapter.extracted.text.find("text"), std::string::npos);
-        firstPageStartsTheChapter(chapter);
+        EXPECT_EQ(hostileFirstPage(chapter, layout).first, 0u);
     }
 }
 
-// The shapes that stall a reader by their sheet or their tags, at a small size from the
-// generator the benchmark takes them from: what the first page shows is what a browser would.
-TEST(HostileChapters, SheetsAndUnclosedParagraphsShowAsTheBookAsks)
+// The shapes that stall a reader by their sheet, at a small size from the generator the
+// benchmark takes them from: what the first page shows is what a browser would.
+TEST(HostileChapters, SheetsShowAsTheBookAsks)
 {
     const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
     constexpr uint32_t red = 0xFF0000FFu, darkRed = 0xAA0000FFu, darkBlue = 0x0000AAFFu;
@@ -173,16 +179,10 @@ TEST(HostileChapters, SheetsAndUnclosedParagraphsShowAsTheBookAsks)
         }
         return colour;
     };
-    auto firstPageOf = [&](const HostileChapter& chapter) {
-        const auto pages = companion::paginateTextAsFarAs(chapter.extracted.text, layout, chapter.content, { 0 });
-        EXPECT_GE(pages.count(), 1u);
-        EXPECT_FALSE(hostilePageOf(chapter, pages, 0, layout).runs().empty());
-        return pages.range(0);
-    };
     {
         SCOPED_TRACE("many rules");
         const HostileChapter chapter = hostileChapterOf(Shape::ManyRules, 60, layout);
-        const auto [start, end] = firstPageOf(chapter);
+        const auto [start, end] = hostileFirstPage(chapter, layout);
         const std::string& text = chapter.extracted.text;
         size_t lines = 0;
         for (size_t at = text.find("line", start); at != std::string::npos && at < end; at = text.find("line", at + 1)) {
@@ -203,7 +203,7 @@ TEST(HostileChapters, SheetsAndUnclosedParagraphsShowAsTheBookAsks)
         ASSERT_EQ(starts.size(), 40u);
         for (size_t paragraph = 0; paragraph < starts.size(); ++paragraph)
             EXPECT_EQ(colourAt(chapter, starts[paragraph]), (paragraph + 1) % 2 ? darkRed : darkBlue) << paragraph;
-        firstPageOf(chapter);
+        hostileFirstPage(chapter, layout);
     }
     {
         SCOPED_TRACE("drawing of rectangles");
@@ -220,18 +220,8 @@ TEST(HostileChapters, SheetsAndUnclosedParagraphsShowAsTheBookAsks)
         }
         EXPECT_EQ(red, 150u) << drawing.substr(0, 300);
         EXPECT_EQ(blue, 150u);
-        const auto [start, end] = firstPageOf(chapter);
+        const auto [start, end] = hostileFirstPage(chapter, layout);
         EXPECT_NE(chapter.extracted.text.substr(start, end - start).find("before"), std::string::npos);
-    }
-    {
-        SCOPED_TRACE("unclosed paragraphs");
-        // Each <p> closes the one before it, as a browser's reader closes it: a line a word.
-        const HostileChapter chapter = hostileChapterOf(Shape::UnclosedParagraphs, 300, layout);
-        EXPECT_TRUE(chapter.extracted.readAsHtml);
-        const auto& text = chapter.extracted.text;
-        EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 300);
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 299) << text.substr(0, 40);
-        EXPECT_EQ(firstPageOf(chapter).first, 0u);
     }
 }
 
