@@ -244,6 +244,7 @@ public:
     const std::optional<RendererSelection>& selection() const { return m_selection; }
     // The page's text laid out, for selections; null for a page that is not in the book.
     const PageTextLayout* textLayoutForPage(int64_t pageNumber) const;
+    std::shared_ptr<const PageTextLayout> sharedTextLayoutForPage(int64_t pageNumber) const;
     // Where a page on screen lies in the renderer's view; absent for a page off screen.
     std::optional<ui::Rect> pageFrameInView(int64_t pageNumber) const;
     ui::Size pageSize(int64_t pageNumber) const;
@@ -554,6 +555,8 @@ private:
     ui::Rect noteIconAfterText(int64_t pageNumber, const ui::Rect& textOnPage) const;
     std::optional<ui::Rect> contextualNoteIconPlace(int64_t pageNumber, const lectoro::SDKHighlightVO& note);
     bool selectOnPage(int64_t pageNumber, TextRange);
+    // textStyleOf without the chapter's records: the look its layout depends on.
+    PageTextStyle textLookOf(const PageEntry&) const;
     PageTextStyle textStyleOf(const PageEntry&) const;
     ui::Rect pageRectToView(int64_t pageNumber, const ui::Rect&) const;
     void removeHighlightRecord(const std::shared_ptr<lectoro::SDKHighlightVO>&);
@@ -706,7 +709,9 @@ private:
     std::optional<size_t> m_furthestIndex;
 
     std::optional<RendererSelection> m_selection;
-    mutable std::map<int64_t, std::unique_ptr<PageTextLayout>> m_textLayouts;
+    // Shared, never changed once made: a layout handed out (shownPageLayout) stays whole while
+    // the renderer lays the page out again for new settings.
+    mutable std::map<int64_t, std::shared_ptr<const PageTextLayout>> m_textLayouts;
     mutable std::map<int64_t, std::shared_ptr<const FixedPagePlacement>> m_fixedPlacements;
     std::shared_ptr<ui::View> m_highlightView;
     std::shared_ptr<RendererPenCanvas> m_penCanvas;

@@ -162,11 +162,11 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     auto reflow = shownReflowPage();
     // A fixed page in a flowing book is its one page at its own size, never a spread's column.
     if (!reflow || reflow->chapter != pageNumber || isFixedChapter(*entry)) {
-        const PageTextLayout* whole = textLayoutForPage(pageNumber);
-        if (!whole)
+        // Shared, not copied: a whole chapter's column is as large as the chapter, and the
+        // renderer makes a new layout, never changing this one, when the view or settings change.
+        shown.layout = sharedTextLayoutForPage(pageNumber);
+        if (!shown.layout)
             return std::nullopt;
-        // A copy: the renderer lays the page out again when the view or the settings change.
-        shown.layout = std::make_shared<const PageTextLayout>(*whole);
         return shown;
     }
     // Only the page's stretch of its chapter is set: setting the whole chapter to show one

@@ -98,26 +98,31 @@ ui::Rect BookRenderer::pageRectToView(int64_t pageNumber, const ui::Rect& rect) 
 
 const PageTextLayout* BookRenderer::textLayoutForPage(int64_t pageNumber) const
 {
+    return sharedTextLayoutForPage(pageNumber).get();
+}
+
+std::shared_ptr<const PageTextLayout> BookRenderer::sharedTextLayoutForPage(int64_t pageNumber) const
+{
     const PageEntry* entry = entryForNumber(pageNumber);
     if (!entry)
         return nullptr;
     auto& layout = m_textLayouts[pageNumber];
     ui::Size size = pageSize(pageNumber);
-    PageTextStyle style = textStyleOf(*entry);
     // An EPUB page follows the view's size and the reader's settings, so its layout is
-    // redone when they change.
-    if (!layout || !(layout->pageSize() == size) || layout->style().fontSize != style.fontSize
-        || layout->style().lineHeight != style.lineHeight || !(layout->style().insets == style.insets)
-        || layout->style().textAlignment != style.textAlignment)
-        layout = std::make_unique<PageTextLayout>(textOf(*entry), size, std::move(style));
-    return layout.get();
+    // redone when they change. Whether it must be is told by the look alone: the chapter's
+    // records, as long as the chapter, are copied only for a new layout.
+    const PageTextStyle look = textLookOf(*entry);
+    if (!layout || !(layout->pageSize() == size) || layout->style().fontSize != look.fontSize
+        || layout->style().lineHeight != look.lineHeight || !(layout->style().insets == look.insets)
+        || layout->style().textAlignment != look.textAlignment)
+        layout = std::make_shared<const PageTextLayout>(textOf(*entry), size, textStyleOf(*entry));
+    return layout;
 }
 
-PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
+PageTextStyle BookRenderer::textLookOf(const PageEntry& entry) const
 {
     if (entry.page)
         return pageBookTextStyle(*entry.page);
-    std::shared_ptr<const lectoro::EPUBChapterContent> content = entry.chapter ? entry.chapter->content() : nullptr;
     // A reflowable chapter is set as its pages are cut; a fixed page in the page's own style.
     const bool flowing = entry.chapter && isReflowable() && !isFixedChapter(entry);
     PageTextStyle style = flowing ? m_reflow.layout.textStyle() : PageTextStyle {};
@@ -125,11 +130,20 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
         style.textAlignment = m_settings.textAlignment;
     // A page laid out at its own size keeps the margin its body asks for.
     if (viewportOf(entry)) {
+        std::shared_ptr<const lectoro::EPUBChapterContent> content = entry.chapter ? entry.chapter->content() : nullptr;
         double margin = content ? std::clamp(content->bodyMargin, 0.0, 200.0) : 8.0;
         style.insets = { margin, margin, margin, margin };
         style.placement = fixedPlacementOf(entry);
     }
-    if (content) {
+    return style;
+}
+
+PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
+{
+    PageTextStyle style = textLookOf(entry);
+    if (entry.page)
+        return style;
+    if (auto content = entry.chapter ? entry.chapter->content() : nullptr) {
         style.takePlacementOf(*content);
         style.colors = content->colors;
         style.pageBackground = content->pageBackground;

@@ -125,6 +125,11 @@ void PageTextLayout::splitIntoClusters()
     int64_t unit = 0;
     utf8proc_int32_t previous = -1;
     utf8proc_int32_t state = 0;
+    // At most a cluster per character, reserved at once: a whole chapter laid out as one
+    // column would otherwise copy its clusters, and fault their pages in afresh, each time
+    // the list outgrew its block.
+    m_clusters.reserve(static_cast<size_t>(std::count_if(
+        m_text.begin(), m_text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; })));
     while (offset < m_text.size()) {
         utf8proc_int32_t codePoint = 0;
         auto length = utf8proc_iterate(

@@ -114,10 +114,11 @@ TEST_P(AuthoredDetailJourney, ACentredPictureAndAHighlightThatReadsTheSmallOnesA
     ASSERT_GT(gull.minY() - line->minY(), 0.5) << "the gull is lower than its line";
     auto markedRoundTheGull = [&](const char* state) {
         SCOPED_TRACE(state);
+        const WindowPicture shownNow;
         for (const ui::Point& at : { ui::Point { gull.midX(), (line->minY() + gull.minY()) / 2 },
                  ui::Point { gull.midX(), (gull.maxY() + line->maxY()) / 2 }, ui::Point { gull.minX() - 2, gull.midY() },
                  ui::Point { gull.maxX() + 2, gull.midY() } }) {
-            auto pixel = windowPixelAt(screenPoint(at.x, at.y));
+            auto pixel = shownNow.at(screenPoint(at.x, at.y));
             ASSERT_TRUE(pixel);
             EXPECT_LT(std::min({ pixel->redComponent(), pixel->greenComponent(), pixel->blueComponent() }), 0.95)
                 << "page ground at " << at.x << ", " << at.y;
@@ -170,8 +171,9 @@ TEST_P(AuthoredDetailJourney, TheOpeningLetterStandsLargeInItsColour)
     const ui::Size pageSize = layout->pageSize();
     const ui::Rect onScreen = renderer->pageView(page)->convertRectTo(renderer->pageView(page)->bounds(), nullptr);
     bool red = false;
+    const WindowPicture shownNow;
     for (double x = letter.minX(); x < letter.maxX() && !red; x += 1) {
-        auto pixel = windowPixelAt({ onScreen.minX() + x * onScreen.width() / pageSize.width,
+        auto pixel = shownNow.at({ onScreen.minX() + x * onScreen.width() / pageSize.width,
             onScreen.minY() + letter.midY() * onScreen.height() / pageSize.height });
         red = pixel && pixel->redComponent() > 0.55 && pixel->greenComponent() < 0.25;
     }
@@ -208,8 +210,9 @@ TEST_P(AuthoredDetailJourney, AListingKeepsItsLinesAndTheirIndents)
     const ui::Size pageSize = layout->pageSize();
     const auto& renderer = shown.renderer;
     const ui::Rect onScreen = renderer->pageView(shown.page)->convertRectTo(renderer->pageView(shown.page)->bounds(), nullptr);
+    const WindowPicture shownNow;
     auto pixelAt = [&](double x, double y) {
-        return windowPixelAt({ onScreen.minX() + x * onScreen.width() / pageSize.width,
+        return shownNow.at({ onScreen.minX() + x * onScreen.width() / pageSize.width,
             onScreen.minY() + y * onScreen.height() / pageSize.height });
     };
     auto ground = pixelAt(boats.minX() + 0.5, moored.midY());

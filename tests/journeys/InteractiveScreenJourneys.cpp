@@ -381,8 +381,9 @@ TEST_P(InteractiveScreenJourney, TheAudioAndVideoPlayersOverThePageShowTheirStat
     // is neither black nor grey.
     ui::Rect area = shown->convertRectTo(shown->bounds(), nullptr);
     bool coloured = false;
+    const WindowPicture shownNow;
     for (int step = 1; step < 16 && !coloured; ++step) {
-        auto painted = windowPixelAt({ area.minX() + area.width() * step / 16, area.minY() + area.height() / 4 });
+        auto painted = shownNow.at({ area.minX() + area.width() * step / 16, area.minY() + area.height() / 4 });
         coloured = painted
             && std::max({ std::abs(painted->redComponent() - painted->greenComponent()),
                    std::abs(painted->greenComponent() - painted->blueComponent()),
@@ -438,8 +439,9 @@ TEST_P(InteractiveScreenJourney, APhotoTakenOnItsSideShowsUprightInTheImageViewe
         { "bottom left", 0.05, 0.95, 0.95, 0.95 },
         { "bottom right", 0.95, 0.95, 0.95, 0.05 },
     };
+    const WindowPicture shownNow;
     for (const auto& corner : corners) {
-        auto painted = windowPixelAt({ origin.x + corner.shownX * side, origin.y + corner.shownY * side });
+        auto painted = shownNow.at({ origin.x + corner.shownX * side, origin.y + corner.shownY * side });
         ASSERT_TRUE(painted) << "no picture of the screen";
         const uint32_t expected = storedAt(corner.storedX, corner.storedY);
         EXPECT_NEAR(painted->redComponent() * 255, double((expected >> 16) & 0xFF), 16) << corner.name;

@@ -209,10 +209,11 @@ TEST_P(ListTableJourney, ACellSpanningRowsStandsBesideThem)
         auto page = renderer->pageView(0);
         ASSERT_TRUE(page && page->window());
         // The darkest of the pixels just round a point of the page.
+        const WindowPicture shownNow;
         auto darkestAround = [&](ui::Point point) {
             const ui::Point at = page->convertPointTo(point, window.get());
             double darkest = 3;
-            for (const auto& colour : windowPixelsAt({ { at.x, at.y - 1 }, at, { at.x, at.y + 1 } })) {
+            for (const auto& colour : { shownNow.at({ at.x, at.y - 1 }), shownNow.at(at), shownNow.at({ at.x, at.y + 1 }) }) {
                 if (colour)
                     darkest = std::min(darkest, colour->redComponent() + colour->greenComponent() + colour->blueComponent());
             }
@@ -311,9 +312,10 @@ TEST_P(ListTableJourney, ColouredCellsAndRowsAreDrawnUnderTheirWords)
     const auto rows = layout.tableRows();
     ASSERT_EQ(rows.size(), 3u);
     // Inside each cell, clear of its words: just within its box's lower left corner.
+    const WindowPicture shownNow;
     auto colourIn = [&](size_t row, size_t cell, double dx = 3) {
         const ui::Rect& box = rows[row].cells.at(cell);
-        return windowPixelAt(page->convertPointTo({ box.minX() + dx, box.maxY() - 3 }, window.get()));
+        return shownNow.at(page->convertPointTo({ box.minX() + dx, box.maxY() - 3 }, window.get()));
     };
     auto near = [](const std::optional<ui::Color>& colour, double red, double green, double blue) {
         return colour && std::abs(colour->redComponent() - red) < 0.08 && std::abs(colour->greenComponent() - green) < 0.08
