@@ -86,7 +86,7 @@ TEST_F(SearchEndToEnd, TheSixtiethHitOfALongBookIsShownAndMarked)
     base::RunLoop::main().advanceBy(1);
     EXPECT_EQ(search.searchResult(), picked);
 
-    int64_t chapter = search.getHrefFromFileIndex(picked->href);
+    int64_t chapter = search.getHrefFromFileIndex(picked->href());
     bool shown = false;
     for (const auto& page : m_renderer->getActivePages())
         shown = shown || page.fileIndex == chapter;
@@ -101,7 +101,7 @@ TEST_F(SearchEndToEnd, TheSixtiethHitOfALongBookIsShownAndMarked)
 
     // The renderer's selection is the picked hit among its chapter's hits.
     auto chapterHits = search.searchController()->getSearchResultForTextWithPageNo(
-        "squall", picked->pageIndex, ReaderSearch::searchHitFont());
+        "squall", picked->pageIndex(), ReaderSearch::searchHitFont());
     size_t expected = 0;
     for (size_t index = 0; index < chapterHits.size(); ++index) {
         if (chapterHits[index]->textOffset == picked->textOffset)

@@ -22,13 +22,13 @@ std::vector<std::string> pagesOf(const std::vector<std::shared_ptr<TextSearchRes
 {
     std::vector<std::string> pages;
     for (const auto& result : results)
-        pages.push_back(result->pageIndex);
+        pages.push_back(result->pageIndex());
     return pages;
 }
 
 std::string hitText(const TextSearchResult& result)
 {
-    return base::utf16Substring(result.searchResultAttributedString.string(), result.hitRange);
+    return base::utf16Substring(result.searchResultAttributedString().string(), result.hitRange());
 }
 
 } // namespace
@@ -58,7 +58,7 @@ TEST(BookTextSearch, MatchingIgnoresCaseDiacriticsAndSpacing)
         EXPECT_EQ(pagesOf(results), entry.pages);
         if (!results.empty()) {
             EXPECT_EQ(hitText(*results[0]), entry.found);
-            EXPECT_EQ(results[0]->searchedWord, std::optional<std::string>(entry.word));
+            EXPECT_EQ(results[0]->searchedWord(), std::optional<std::string>(entry.word));
         }
     }
 }
@@ -83,11 +83,11 @@ TEST(BookTextSearch, BatchesPageThroughEveryHitInReadingOrder)
     EXPECT_EQ(search.getSearchResultForText("water", 6, INT64_MAX).size(), 3u);
 
     const auto& hit = *all[5];
-    EXPECT_EQ(hit.displayNumber, "8");
+    EXPECT_EQ(hit.displayNumber(), "8");
     EXPECT_EQ(hit.pageNumber, 110);
-    EXPECT_EQ(hit.href, "assets/pages/page-110.png");
+    EXPECT_EQ(hit.href(), "assets/pages/page-110.png");
     EXPECT_EQ(hitText(hit), "water");
-    const std::string& snippet = hit.searchResultAttributedString.string();
+    const std::string& snippet = hit.searchResultAttributedString().string();
     EXPECT_EQ(snippet.find('\n'), std::string::npos);
     EXPECT_LE(base::utf16Length(snippet), 2 * BookTextSearchController::snippetContext + 5);
     EXPECT_NE(snippet.find("Sea water is salty"), std::string::npos);
@@ -129,12 +129,12 @@ TEST(BookTextSearch, SnippetsCarryTheFontAndABoldHit)
     ui::Font font("Georgia", 14);
     auto results = search.getSearchResultForTextWithPageNo("river", "107", font);
     ASSERT_EQ(results.size(), 1u);
-    const auto& snippet = results[0]->searchResultAttributedString;
+    const auto& snippet = results[0]->searchResultAttributedString();
     auto plain = snippet.attributesAt(0);
     ASSERT_TRUE(plain.font);
     EXPECT_EQ(plain.font->name, "Georgia");
     EXPECT_EQ(plain.font->weight, 400);
-    auto hit = snippet.attributesAt(results[0]->hitRange.location);
+    auto hit = snippet.attributesAt(results[0]->hitRange().location);
     ASSERT_TRUE(hit.font);
     EXPECT_EQ(hit.font->weight, 700);
     EXPECT_EQ(search.getSearchResultForTextWithPageNo("river", "107", font)[0].get(), results[0].get());
@@ -145,12 +145,12 @@ TEST(BookTextSearch, EpubHitsNameTheirChapterAndPrintedPage)
     BookTextSearchController search(loadSample("sample-reflowable-epub"), "keeper");
     auto results = search.getSearchResultForText("KEEPER", 0, 50);
     ASSERT_GE(results.size(), 4u);
-    EXPECT_EQ(results[0]->pageIndex, "text/chapter-1.xhtml");
-    EXPECT_EQ(results[0]->href, "text/chapter-1.xhtml");
-    EXPECT_EQ(results[0]->displayNumber, "1");
+    EXPECT_EQ(results[0]->pageIndex(), "text/chapter-1.xhtml");
+    EXPECT_EQ(results[0]->href(), "text/chapter-1.xhtml");
+    EXPECT_EQ(results[0]->displayNumber(), "1");
     auto calm = search.getSearchResultForText("likes calm days", 0, 5);
     ASSERT_EQ(calm.size(), 1u);
-    EXPECT_EQ(calm[0]->displayNumber, "2");
+    EXPECT_EQ(calm[0]->displayNumber(), "2");
 
     EXPECT_EQ(pagesOf(search.getNextSearchResultForText("keeper", "text/chapter-1.xhtml", std::nullopt)),
         (std::vector<std::string> { "text/chapter-2.xhtml" }));
@@ -161,8 +161,8 @@ TEST(BookTextSearch, EpubHitsNameTheirChapterAndPrintedPage)
     BookTextSearchController fixed(loadSample("sample-fixed-epub"), "shells");
     auto shells = fixed.getSearchResultForText("shells", 0, 50);
     ASSERT_FALSE(shells.empty());
-    EXPECT_EQ(shells.front()->displayNumber, "Cover");
-    EXPECT_EQ(shells.back()->displayNumber, "3");
+    EXPECT_EQ(shells.front()->displayNumber(), "Cover");
+    EXPECT_EQ(shells.back()->displayNumber(), "3");
 }
 
 TEST(BookTextSearch, WithoutABookThereIsNothingToSearch)
@@ -195,9 +195,9 @@ TEST(BookTextSearch, LongBookComesInBatchesWithoutRepeats)
     for (const auto& hit : all) {
         auto chapter = epub->chapterAtIndex(hit->pageNumber);
         ASSERT_TRUE(chapter);
-        EXPECT_EQ(hit->href, chapter->href);
-        EXPECT_EQ(hit->pageIndex, chapter->href);
-        EXPECT_EQ(hit->chapterTitle, chapter->title);
+        EXPECT_EQ(hit->href(), chapter->href);
+        EXPECT_EQ(hit->pageIndex(), chapter->href);
+        EXPECT_EQ(hit->chapterTitle(), chapter->title);
         EXPECT_EQ(base::lowercase(chapter->content()->text.substr(hit->textOffset, hit->textLength)), "water");
         EXPECT_EQ(base::lowercase(hitText(*hit)), "water");
     }
@@ -244,7 +244,7 @@ TEST(BookTextSearch, NextAndPreviousPagesReachPastUnscannedChapters)
     ASSERT_FALSE(previous.empty());
     EXPECT_EQ(previous.front()->pageNumber, static_cast<int64_t>(epub->chapters.size()) - 2);
     // The previous hit is the last one on that page.
-    auto onPage = search.getSearchResultForTextWithPageNo("harbour", previous.front()->pageIndex, std::nullopt);
+    auto onPage = search.getSearchResultForTextWithPageNo("harbour", previous.front()->pageIndex(), std::nullopt);
     EXPECT_EQ(previous.front(), onPage.back());
     auto next = search.getNextSearchResultForText("harbour", epub->chapters.front()->href, std::nullopt);
     ASSERT_FALSE(next.empty());
@@ -282,7 +282,7 @@ TEST(BookTextSearch, APictureInAnExcerptReadsAsItsAltTextOrNotAtAll)
     ASSERT_EQ(results.size(), std::size(expected));
     for (size_t index = 0; index < results.size(); ++index) {
         const auto& result = *results[index];
-        const std::string shown = result.searchResultAttributedString.string();
+        const std::string shown = result.searchResultAttributedString().string();
         SCOPED_TRACE(shown);
         EXPECT_EQ(shown.find(picture), std::string::npos) << "no placeholder glyph";
         EXPECT_NE(shown.find(expected[index].shown), std::string::npos);
