@@ -344,16 +344,16 @@ std::shared_ptr<TextSearchResult> ReaderSearch::sameHitAmong(
 {
     if (!current)
         return current;
+    // One pass, however many hits a chapter holds; the place's text is compared last.
+    std::shared_ptr<TextSearchResult> samePlace;
     for (const auto& hit : hits) {
         if (hit == current)
             return hit;
+        if (!samePlace && hit && hit->textOffset == current->textOffset && hit->textLength == current->textLength
+            && hit->pageIndex() == current->pageIndex())
+            samePlace = hit;
     }
-    for (const auto& hit : hits) {
-        if (hit && hit->pageIndex() == current->pageIndex() && hit->textOffset == current->textOffset
-            && hit->textLength == current->textLength)
-            return hit;
-    }
-    return current;
+    return samePlace ? samePlace : current;
 }
 
 TextSearchResults ReaderSearch::pageHits(const std::string& word, const std::string& pageNo)

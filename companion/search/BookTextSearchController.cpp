@@ -406,12 +406,16 @@ std::shared_ptr<TextSearchResult> BookTextSearchController::resultAt(const std::
     if (results.size() != hits.hits.size())
         results.resize(hits.hits.size());
     auto& result = results[index];
-    if (!result) {
-        const Hit& hit = hits.hits[index];
-        result = std::make_shared<TextSearchResult>(placeOf(word, listing, hit.unit), m_index->unit(hit.unit).pageNumber,
-            hit.match.start, hit.match.end - hit.match.start, base::Range { hit.read.start, hit.read.end - hit.read.start });
-    }
+    if (!result)
+        result = makeResult(placeOf(word, listing, hits.hits[index].unit), hits.hits[index]);
     return result;
+}
+
+std::shared_ptr<TextSearchResult> BookTextSearchController::makeResult(
+    const std::shared_ptr<const TextSearchResult::Place>& place, const Hit& hit) const
+{
+    return std::make_shared<TextSearchResult>(place, m_index->unit(hit.unit).pageNumber, hit.match.start,
+        hit.match.end - hit.match.start, base::Range { hit.read.start, hit.read.end - hit.read.start });
 }
 
 std::vector<std::shared_ptr<TextSearchResult>> BookTextSearchController::getSearchResultForText(const std::string& text,
@@ -457,11 +461,22 @@ BookTextSearchController::Results BookTextSearchController::hitsOnUnit(const std
     auto byUnit = [](const Hit& hit, size_t value) { return hit.unit < value; };
     auto first = std::lower_bound(hits.hits.begin(), hits.hits.end(), unit, byUnit);
     auto last = std::lower_bound(first, hits.hits.end(), unit + 1, byUnit);
+    if (first == last)
+        return {};
     auto& listing = listingFor(word, hits, font);
+    if (listing.results.size() != hits.hits.size())
+        listing.results.resize(hits.hits.size());
+    // One long word may make a chapter of hundreds of thousands of hits: their shared place
+    // is found once, and each record is one allocation.
+    const auto& place = placeOf(word, listing, unit);
     Results result;
     result.reserve(static_cast<size_t>(last - first));
-    for (auto hit = first; hit != last; ++hit)
-        result.push_back(resultAt(word, hits, listing, static_cast<size_t>(hit - hits.hits.begin())));
+    for (auto hit = first; hit != last; ++hit) {
+        auto& made = listing.results[static_cast<size_t>(hit - hits.hits.begin())];
+        if (!made)
+            made = makeResult(place, *hit);
+        result.push_back(made);
+    }
     return result;
 }
 

@@ -91,6 +91,7 @@ private:
     // The result for hit `index` of the word, made on first use.
     std::shared_ptr<lectoro::TextSearchResult> resultAt(const std::string& word, WordHits&, Listing&, size_t index);
     const std::shared_ptr<const lectoro::TextSearchResult::Place>& placeOf(const std::string& word, Listing&, size_t unit);
+    std::shared_ptr<lectoro::TextSearchResult> makeResult(const std::shared_ptr<const lectoro::TextSearchResult::Place>&, const Hit&) const;
     std::optional<size_t> unitForPage(const std::string& pageNo) const;
     Results hitsOnUnit(const std::string& word, size_t unit, const std::optional<ui::Font>&);
 

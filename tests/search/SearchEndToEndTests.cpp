@@ -16,6 +16,8 @@
 #include "companion/renderer/BookRenderer.h"
 #include "platform/testing/Interaction.h"
 
+#include <algorithm>
+
 namespace lectoro {
 namespace {
 
@@ -109,6 +111,10 @@ TEST_F(SearchEndToEnd, TheSixtiethHitOfALongBookIsShownAndMarked)
     }
     ASSERT_TRUE(m_renderer->selectedSearchHitIndex());
     EXPECT_EQ(*m_renderer->selectedSearchHitIndex(), expected);
+    // Marking and stepping read where the hits lie, never their excerpts: a chapter of one
+    // long word holds hundreds of thousands of hits, and only the list shows excerpts.
+    EXPECT_TRUE(std::none_of(chapterHits.begin(), chapterHits.end(), [](const auto& hit) { return hit->hasExcerpt(); }))
+        << "no excerpt was cut for the chapter's marks";
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <thread>
 
 using namespace lectoro;
 using companion::BookTextSearchController;
@@ -292,4 +294,82 @@ TEST(BookTextSearch, APictureInAnExcerptReadsAsItsAltTextOrNotAtAll)
     }
     EXPECT_EQ(results[0]->textOffset, extracted.text.find("river"));
     EXPECT_EQ(results[3]->textOffset, extracted.pictures[4].offset);
+}
+
+// A chapter that is one long word: asking for its hits (as marking a page does) cuts no
+// excerpt; a record's excerpt is cut when first read, once for every reader, and reads as the
+// list's record of the same hit. The page's hits share what they have in common.
+TEST(BookTextSearch, APagesHitsCutTheirExcerptsOnlyWhenRead)
+{
+    std::string word;
+    for (int repeat = 0; repeat < 2000; ++repeat)
+        word += "بسملهعني";
+    EPUBChapterContent content;
+    content.text = "<" + word + ">";
+    auto chapter = std::make_shared<EPUBChapterVO>();
+    chapter->href = "text/a chapter of one long word.xhtml";
+    chapter->title = "One";
+    chapter->fileIndex = 4;
+    chapter->setContent(std::move(content));
+    auto book = std::make_shared<EPUBBookVO>();
+    book->chapters.push_back(chapter);
+
+    BookTextSearchController search(book, "بسمله");
+    const ui::Font font("Georgia", 14);
+    auto hits = search.getSearchResultForTextWithPageNo("بسمله", chapter->href, font);
+    ASSERT_EQ(hits.size(), 2000u);
+    EXPECT_EQ(search.excerptsCut(), 0u);
+    EXPECT_TRUE(std::none_of(hits.begin(), hits.end(), [](const auto& hit) { return hit->hasExcerpt(); }));
+    EXPECT_EQ(search.getSearchResultForTextWithPageNo("بسمله", "4", font), hits) << "the same records, by file index too";
+    for (size_t index : { size_t(0), size_t(1999) }) {
+        SCOPED_TRACE(index);
+        const auto& hit = *hits[index];
+        EXPECT_EQ(hit.textOffset, 1 + index * std::string("بسملهعني").size());
+        EXPECT_EQ(hit.textLength, std::string("بسمله").size());
+        EXPECT_EQ(hit.pageIndex(), chapter->href);
+        EXPECT_EQ(hit.href(), chapter->href);
+        EXPECT_EQ(hit.pageNumber, 4);
+        EXPECT_EQ(hit.chapterTitle(), "One");
+        EXPECT_EQ(hit.searchedWord(), std::optional<std::string>("بسمله"));
+    }
+    EXPECT_EQ(&hits[0]->href(), &hits[1999]->href()) << "a page's hits hold its href once";
+
+    // Read from several threads at once: one excerpt, the same for all.
+    const auto& read = *hits[1500];
+    std::vector<const base::AttributedString*> seen(4);
+    std::vector<std::thread> readers;
+    for (auto& snippet : seen)
+        readers.emplace_back([&read, &snippet] { snippet = &read.searchResultAttributedString(); });
+    for (auto& reader : readers)
+        reader.join();
+    for (const auto* snippet : seen)
+        EXPECT_EQ(snippet, seen.front());
+    EXPECT_TRUE(read.hasExcerpt());
+    EXPECT_FALSE(hits[1499]->hasExcerpt()) << "only the hit read";
+    EXPECT_EQ(read.displayNumber(), "5");
+
+    // It reads as the list's record of that hit, in the page's font.
+    auto listed = search.getSearchResultForText("بسمله", 1500, 1);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed.front(), hits[1500]) << "the list's records carry no font";
+    EXPECT_EQ(read.searchResultAttributedString().string(), listed.front()->searchResultAttributedString().string());
+    EXPECT_EQ(read.hitRange(), listed.front()->hitRange());
+    EXPECT_EQ(hitText(read), "بسمله");
+    EXPECT_EQ(read.searchResultAttributedString().attributesAt(read.hitRange().location).font->weight, 700);
+}
+
+// A record set apart by its maker keeps what is set on it to itself.
+TEST(BookTextSearch, SettingARecordLeavesItsPagesOtherHitsAlone)
+{
+    auto place = std::make_shared<TextSearchResult::Place>();
+    place->pageIndex = "101";
+    place->searchedWord = "sea";
+    TextSearchResult first(place, 101, 0, 3, {}), second(place, 101, 10, 3, {});
+    first.setPageIndex("102");
+    first.setSearchResultAttributedString(base::AttributedString("the sea"));
+    EXPECT_EQ(first.pageIndex(), "102");
+    EXPECT_EQ(first.searchedWord(), std::optional<std::string>("sea"));
+    EXPECT_EQ(second.pageIndex(), "101");
+    EXPECT_EQ(first.searchResultAttributedString().string(), "the sea");
+    EXPECT_EQ(second.searchResultAttributedString().string(), "") << "no cutter: an empty excerpt";
 }
