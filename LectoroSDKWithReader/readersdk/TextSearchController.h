@@ -25,8 +25,8 @@ namespace lectoro {
 // A page of one long word holds hundreds of thousands of hits, and marking a page asks for
 // all of them: so a record is small. What a page's hits share (the word, the page, its
 // title) is one shared Place, and the excerpt (folio, snippet and where the hit lies in it)
-// is cut by the engine when it is first read, from any thread, once. The engine-made record
-// reads as any other; a record made by hand holds what is set on it.
+// is cut by the engine when it is first read, from any thread; readers racing to it all get
+// the one set first. A record made by hand holds what is set on it.
 class TextSearchResult {
 public:
     // What a hit shows in the list.
