@@ -51,10 +51,16 @@ double peakResidentBytes()
 
 const char* const words[] = { "water", "keeper", "light", "stone", "harbour", "evening", "north wind", "gull" };
 
+// The first batch as the list shows it: each row reads its hit's excerpt, which is cut then.
 size_t firstBatch(const std::shared_ptr<lectoro::LectoroBookVO>& book, const std::string& word)
 {
     companion::BookTextSearchController search(book, word);
-    return search.getSearchResultForText(word, 0, 50).size();
+    auto batch = search.getSearchResultForText(word, 0, 50);
+    size_t shown = 0;
+    for (const auto& hit : batch)
+        shown += hit->searchResultAttributedString().length() + hit->displayNumber().size();
+    benchmark::DoNotOptimize(shown);
+    return batch.size();
 }
 
 // A new search (a new controller, as the reader makes one per search) on a book searched before.

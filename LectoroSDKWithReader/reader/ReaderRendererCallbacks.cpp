@@ -85,7 +85,7 @@ std::optional<std::string> ReaderViewController::initialDisplayNumber(RendererVi
 {
     // A search hit the reader holds opens its page.
     if (const auto& hit = m_search->searchResult())
-        m_context.lastPageFolio = hit->displayNumber;
+        m_context.lastPageFolio = hit->displayNumber();
     if (!m_context.lastPageFolio)
         return std::nullopt;
     std::optional<std::string> taken;

@@ -319,16 +319,16 @@ void ReaderSearch::clearSearchHighlights()
 
 void ReaderSearch::reloadSearchHighlightText()
 {
-    if (!m_searchResult || m_searchResult->searchedWord.value_or("").empty() || !m_context.renderer)
+    if (!m_searchResult || m_searchResult->searchedWord().value_or("").empty() || !m_context.renderer)
         return;
     for (const auto& id : getActivePageIDs())
         m_context.renderer->highlightText(
-            *m_searchResult->searchedWord, base::integerValue(id), std::nullopt);
+            *m_searchResult->searchedWord(), base::integerValue(id), std::nullopt);
 }
 
 std::string ReaderSearch::paragraphOf(const TextSearchResult& hit)
 {
-    std::string text = base::lowercase(hit.searchResultAttributedString.string());
+    std::string text = base::lowercase(hit.searchResultAttributedString().string());
     size_t first = text.find_first_not_of('.');
     if (first == std::string::npos)
         return {};
@@ -344,16 +344,16 @@ std::shared_ptr<TextSearchResult> ReaderSearch::sameHitAmong(
 {
     if (!current)
         return current;
+    // One pass, however many hits a chapter holds; the place's text is compared last.
+    std::shared_ptr<TextSearchResult> samePlace;
     for (const auto& hit : hits) {
         if (hit == current)
             return hit;
+        if (!samePlace && hit && hit->textOffset == current->textOffset && hit->textLength == current->textLength
+            && hit->pageIndex() == current->pageIndex())
+            samePlace = hit;
     }
-    for (const auto& hit : hits) {
-        if (hit && hit->pageIndex == current->pageIndex && hit->textOffset == current->textOffset
-            && hit->textLength == current->textLength)
-            return hit;
-    }
-    return current;
+    return samePlace ? samePlace : current;
 }
 
 TextSearchResults ReaderSearch::pageHits(const std::string& word, const std::string& pageNo)
@@ -366,14 +366,14 @@ TextSearchResults ReaderSearch::pageHits(const std::string& word, const std::str
 void ReaderSearch::markSearchHitsOnLoadedPage(int64_t pageNumber)
 {
     auto hit = m_searchResult;
-    if (!hit || hit->searchedWord.value_or("").empty() || !m_context.renderer)
+    if (!hit || hit->searchedWord().value_or("").empty() || !m_context.renderer)
         return;
-    const std::string& word = *hit->searchedWord;
+    const std::string& word = *hit->searchedWord();
     auto& renderer = *m_context.renderer;
     bool inSearch = m_context.activeMode == ReaderActiveModeSearch;
     bool landscape = ui::Environment::current().isLandscape();
     if (isPageBook()) {
-        bool ownPage = pageNumber == base::integerValue(hit->pageIndex);
+        bool ownPage = pageNumber == base::integerValue(hit->pageIndex());
         if (!inSearch) {
             if (ownPage)
                 renderer.highlightText(word, pageNumber, std::string(searchHitColor));
@@ -383,15 +383,15 @@ void ReaderSearch::markSearchHitsOnLoadedPage(int64_t pageNumber)
             renderer.highlightText(word, pageNumber, std::string(searchHitColor));
             return;
         }
-        auto hits = pageHits(word, ownPage ? hit->pageIndex : std::to_string(pageNumber));
+        auto hits = pageHits(word, ownPage ? hit->pageIndex() : std::to_string(pageNumber));
         renderer.highlightText(word, pageNumber, std::string(searchHitColor), selectedSearchHitColor, hits,
             sameHitAmong(hits, hit));
         return;
     }
-    if (pageNumber != base::integerValue(getFileIndexForHREF(hit->href)))
+    if (pageNumber != base::integerValue(getFileIndexForHREF(hit->href())))
         return;
     bool reflowable = isReflowableEpub();
-    bool ownPage = pageNumber == getHrefFromFileIndex(hit->pageIndex);
+    bool ownPage = pageNumber == getHrefFromFileIndex(hit->pageIndex());
     if (!inSearch) {
         if (reflowable)
             renderer.highlightText(word, 0, std::string(searchHitColor), paragraphOf(*hit));
@@ -405,7 +405,7 @@ void ReaderSearch::markSearchHitsOnLoadedPage(int64_t pageNumber)
     }
     if (reflowable)
         renderer.highlightText(word, pageNumber, std::string(selectedSearchHitColor), paragraphOf(*hit));
-    auto hits = pageHits(word, ownPage ? hit->pageIndex : std::to_string(pageNumber));
+    auto hits = pageHits(word, ownPage ? hit->pageIndex() : std::to_string(pageNumber));
     renderer.highlightText(
         word, pageNumber, std::string(searchHitColor), selectedSearchHitColor, hits, sameHitAmong(hits, hit));
 }
@@ -414,7 +414,7 @@ void ReaderSearch::jumpToHeldResultAfterElasticStart()
 {
     if (!m_searchResult || !m_context.controller)
         return;
-    std::string page = m_searchResult->pageIndex;
+    std::string page = m_searchResult->pageIndex();
     std::weak_ptr<Responder> weakResponder = m_responder;
     base::RunLoop::main().postDelayed(
         elasticJumpDelay, m_context.controller->lifetimeToken(), [weakResponder, page] {
@@ -482,30 +482,30 @@ void ReaderSearch::didSelectSearchText(const std::shared_ptr<TextSearchResult>& 
     if (isPageBook()) {
         // A hit on a page already shown loads no page, so nothing would mark it chosen.
         auto shown = getActivePageIDs();
-        bool onScreen = std::find(shown.begin(), shown.end(), hit->pageIndex) != shown.end();
-        m_context.renderer->navigateToPageNumber(hit->pageIndex);
+        bool onScreen = std::find(shown.begin(), shown.end(), hit->pageIndex()) != shown.end();
+        m_context.renderer->navigateToPageNumber(hit->pageIndex());
         if (onScreen)
-            markSearchHitsOnLoadedPage(base::integerValue(hit->pageIndex));
+            markSearchHitsOnLoadedPage(base::integerValue(hit->pageIndex()));
         return;
     }
     // The same holds for a fixed page already shown.
-    const std::string fileIndex = getFileIndexForHREF(hit->href);
+    const std::string fileIndex = getFileIndexForHREF(hit->href());
     auto shown = getActivePageIDs();
     bool onScreen = std::find(shown.begin(), shown.end(), fileIndex) != shown.end();
-    m_context.renderer->navigateToPageNumber(hit->href);
+    m_context.renderer->navigateToPageNumber(hit->href());
     if (!isReflowableEpub()) {
         if (onScreen)
             markSearchHitsOnLoadedPage(base::integerValue(fileIndex));
         return;
     }
     std::string paragraph = paragraphOf(*hit);
-    std::string word = hit->searchedWord.value_or("");
+    std::string word = hit->searchedWord().value_or("");
     if (word.empty())
         return;
     if (m_context.activeMode == ReaderActiveModeSearch) {
-        int64_t page = base::integerValue(getFileIndexForHREF(hit->href));
+        int64_t page = base::integerValue(getFileIndexForHREF(hit->href()));
         m_context.renderer->highlightText(word, page, std::string(searchHitColor), paragraph);
-        auto hits = pageHits(word, hit->pageIndex);
+        auto hits = pageHits(word, hit->pageIndex());
         m_context.renderer->highlightText(
             word, page, std::string(searchHitColor), selectedSearchHitColor, hits, sameHitAmong(hits, hit));
     } else {
@@ -522,7 +522,7 @@ void ReaderSearch::didSelectActionForCloseSearch()
 
 void ReaderSearch::didSearchTextChanged()
 {
-    if (!m_searchResult || m_searchResult->searchedWord.value_or("").empty())
+    if (!m_searchResult || m_searchResult->searchedWord().value_or("").empty())
         return;
     m_searchResult.reset();
     clearSearchHighlights();

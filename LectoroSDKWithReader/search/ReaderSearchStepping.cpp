@@ -75,7 +75,7 @@ void ReaderSearch::showSearchResultPage(const std::shared_ptr<TextSearchResult>&
 {
     if (!m_context.renderer || !hit)
         return;
-    m_context.renderer->navigateToPageNumber(isPageBook() ? hit->pageIndex : hit->href);
+    m_context.renderer->navigateToPageNumber(isPageBook() ? hit->pageIndex() : hit->href());
 }
 
 void ReaderSearch::didClickOnNextButtonForReaderSearch()
@@ -85,7 +85,7 @@ void ReaderSearch::didClickOnNextButtonForReaderSearch()
     if (m_context.renderer
         && m_context.renderer->isNextSearchResultAvailableForSearchResult(m_searchResult)) {
         m_context.renderer->moveToNextSelectedSearchForSearchResult(m_searchResult);
-        if (candidate && m_searchResult && candidate->pageIndex == m_searchResult->pageIndex)
+        if (candidate && m_searchResult && candidate->pageIndex() == m_searchResult->pageIndex())
             m_searchResult = candidate;
     } else if (candidate) {
         m_searchResult = candidate;
@@ -102,7 +102,7 @@ void ReaderSearch::didClickOnPreviousButtonForReaderSearch()
     if (m_context.renderer
         && m_context.renderer->isPreviousSearchResultAvailableForSearchResult(m_searchResult)) {
         m_context.renderer->moveToPreviousSelectedSearchForSearchResult(m_searchResult);
-        if (candidate && m_searchResult && candidate->pageIndex == m_searchResult->pageIndex)
+        if (candidate && m_searchResult && candidate->pageIndex() == m_searchResult->pageIndex())
             m_searchResult = candidate;
     } else if (candidate) {
         m_searchResult = candidate;
@@ -136,8 +136,8 @@ void ReaderSearch::stepElasticSearch(bool forward)
     if (!m_context.renderer)
         return;
     auto& renderer = *m_context.renderer;
-    std::string word = m_searchResult ? m_searchResult->searchedWord.value_or("") : std::string();
-    std::string page = m_searchResult ? m_searchResult->pageIndex : std::string();
+    std::string word = m_searchResult ? m_searchResult->searchedWord().value_or("") : std::string();
+    std::string page = m_searchResult ? m_searchResult->pageIndex() : std::string();
     auto pageAhead = [&] {
         if (!m_searchController)
             return TextSearchResults {};
@@ -155,7 +155,7 @@ void ReaderSearch::stepElasticSearch(bool forward)
     auto hits = pageAhead();
     if (!hits.empty()) {
         m_searchResult = hits.front();
-        renderer.navigateToPageNumber(m_searchResult->pageIndex);
+        renderer.navigateToPageNumber(m_searchResult->pageIndex());
     } else {
         enableBehind(true);
         enableAhead(false);
@@ -167,10 +167,10 @@ TextSearchResults ReaderSearch::getAllNextSearchedResults()
     if (!m_searchResult || !m_searchController)
         return {};
     auto hits = m_searchController->getSearchResultForTextWithPageNo(
-        m_searchResult->searchedWord.value_or(""), m_searchResult->pageIndex, searchHitFont());
+        m_searchResult->searchedWord().value_or(""), m_searchResult->pageIndex(), searchHitFont());
     auto pageOf = [this](const TextSearchResult& hit) {
-        return isPageBook() ? base::integerValue(hit.pageIndex)
-                            : base::integerValue(getFileIndexForHREF(hit.href));
+        return isPageBook() ? base::integerValue(hit.pageIndex())
+                            : base::integerValue(getFileIndexForHREF(hit.href()));
     };
     int64_t current = pageOf(*m_searchResult);
     for (const auto& hit : hits) {
@@ -185,10 +185,10 @@ TextSearchResults ReaderSearch::getAllPreviousSearchedResults()
     if (!m_searchResult || !m_searchController)
         return {};
     auto hits = m_searchController->getSearchResultForTextWithPageNo(
-        m_searchResult->searchedWord.value_or(""), m_searchResult->pageIndex, searchHitFont());
+        m_searchResult->searchedWord().value_or(""), m_searchResult->pageIndex(), searchHitFont());
     auto pageOf = [this](const TextSearchResult& hit) {
-        return isPageBook() ? base::integerValue(hit.pageIndex)
-                            : base::integerValue(getFileIndexForHREF(hit.href));
+        return isPageBook() ? base::integerValue(hit.pageIndex())
+                            : base::integerValue(getFileIndexForHREF(hit.href()));
     };
     int64_t current = pageOf(*m_searchResult);
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {

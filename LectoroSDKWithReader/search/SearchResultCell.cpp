@@ -104,7 +104,7 @@ void SearchResultCell::setDataWithSeachResult(
 {
     m_contentLabel->setFont(searchRowFont(17));
     m_contentLabel->setAttributedText(IconFontConstants::getNSAttributedCoreTextStringFromDisplayString(
-        hit.searchResultAttributedString.string(), hit.searchedWord.value_or(""), selectedTextColor,
+        hit.searchResultAttributedString().string(), hit.searchedWord().value_or(""), selectedTextColor,
         textColor));
 }
 
@@ -114,7 +114,7 @@ void SearchResultCell::setCaseSensitioveDataWithSeachResult(
     m_contentLabel->setFont(searchRowFont(17));
     m_contentLabel->setAttributedText(
         IconFontConstants::getCaseSensitiveNSAttributedCoreTextStringFromDisplayString(
-            hit.searchResultAttributedString.string(), hit.searchedWord.value_or(""), selectedTextColor,
+            hit.searchResultAttributedString().string(), hit.searchedWord().value_or(""), selectedTextColor,
             textColor));
 }
 
@@ -139,16 +139,16 @@ void SearchResultCell::fillRow(SearchResultCell& cell, const ui::IndexPath& inde
     std::string pageText;
     if (auto pageBook = std::dynamic_pointer_cast<PXBookVO>(book)) {
         // A page book names the page by its id, under its chapter's title.
-        if (!shown.pageIndex.empty()) {
-            if (auto chapter = pageBook->getChapterForPageID(shown.pageIndex))
+        if (!shown.pageIndex().empty()) {
+            if (auto chapter = pageBook->getChapterForPageID(shown.pageIndex()))
                 chapterText = chapter->title;
-            pageText = base::format("%@ %@", TextSearchConstants::localized("PAGE"), shown.pageIndex);
+            pageText = base::format("%@ %@", TextSearchConstants::localized("PAGE"), shown.pageIndex());
         }
     } else {
         // Any other book: the printed folio, and the page the chapter's path names
         // ("chapter3/7.xhtml" is page 7).
-        chapterText = shown.displayNumber;
-        pageText = pageTextOfPath(shown.pageIndex);
+        chapterText = shown.displayNumber();
+        pageText = pageTextOfPath(shown.pageIndex());
     }
     cell.m_chapterNameLabel->setText(chapterText);
     cell.m_pageNumberLabel->setText(pageText);

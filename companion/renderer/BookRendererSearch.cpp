@@ -37,8 +37,8 @@ std::optional<size_t> findIgnoringCase(
 // The same hit, made anew for another font or list: the same place in the same page.
 bool sameHit(const lectoro::TextSearchResult& one, const lectoro::TextSearchResult& other)
 {
-    return one.pageNumber == other.pageNumber && one.pageIndex == other.pageIndex
-        && one.textOffset == other.textOffset && one.textLength == other.textLength;
+    return one.pageNumber == other.pageNumber && one.textOffset == other.textOffset
+        && one.textLength == other.textLength && one.pageIndex() == other.pageIndex();
 }
 
 size_t countIgnoringCase(const std::string& haystack, const std::string& needle)

@@ -569,8 +569,19 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
             && selectedHitBytes->first < selectedHitBytes->second)
             chosenBytes
                 = std::pair { selectedHitBytes->first - byteOffset, selectedHitBytes->second - byteOffset };
+        // Hits come in order: each is counted on from the one before, so a page of many hits
+        // is walked once.
+        size_t countedBytes = 0;
+        int64_t countedUnits = 0;
         auto unitsBefore = [&](size_t byte) {
-            return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
+            if (byte < countedBytes) {
+                countedBytes = 0;
+                countedUnits = 0;
+            }
+            const std::string_view since = std::string_view(text).substr(countedBytes, byte - countedBytes);
+            countedUnits += static_cast<int64_t>(base::utf16Length(since));
+            countedBytes = byte;
+            return countedUnits;
         };
         // A wash alone is lost on a picture of about its shade: the picture whose alt text
         // holds the chosen hit is framed as well, in the hit colour within the chosen one, so

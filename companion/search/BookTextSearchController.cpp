@@ -228,6 +228,7 @@ BookTextSearchController::BookTextSearchController(std::shared_ptr<LectoroBookVO
 {
     if (m_book)
         m_index = Index::of(m_book);
+    m_epub = std::dynamic_pointer_cast<const EPUBBookVO>(m_book);
 }
 
 bool BookTextSearchController::isSearchResultAvailable() const
@@ -242,8 +243,8 @@ size_t BookTextSearchController::searchMemoryBytes()
     size_t total = m_index ? m_index->memoryBytes() : 0;
     for (const auto& [word, hits] : m_hits) {
         total += word.capacity() + hits.hits.capacity() * sizeof(Hit);
-        for (const auto& [font, results] : hits.resultsByFont)
-            total += results.capacity() * sizeof(results.front());
+        for (const auto& [font, listing] : hits.listings)
+            total += listing.results.capacity() * sizeof(listing.results.front());
     }
     return total;
 }
@@ -281,35 +282,53 @@ void BookTextSearchController::scanThrough(WordHits& hits, size_t unit)
     scanUntil(hits, [&] { return hits.scannedUnits > unit; });
 }
 
-std::shared_ptr<TextSearchResult> BookTextSearchController::resultAt(const std::string& word, WordHits& hits, size_t index,
-    const std::optional<ui::Font>& font)
-{
-    // Results carry the word as typed, so "Cafe" and "café" share hits but not results.
-    auto& results = hits.resultsByFont[word + '\0' + fontKey(font)];
-    if (results.size() != hits.hits.size())
-        results.resize(hits.hits.size());
-    if (!results[index])
-        results[index] = makeResult(word, hits.hits[index], font);
-    return results[index];
-}
+namespace {
 
-std::shared_ptr<TextSearchResult> BookTextSearchController::makeResult(const std::string& word, const Hit& hit,
-    const std::optional<ui::Font>& font) const
+// Cuts the excerpts of one unit's hits in one font, when each is first read: the records of
+// a unit share it, and through it the unit's text.
+class UnitExcerpts final : public TextSearchResult::ExcerptCutter {
+public:
+    UnitExcerpts(std::shared_ptr<BookTextSearchController::Index> index, size_t unit, std::optional<ui::Font> font,
+        std::shared_ptr<const EPUBBookVO> epub, std::shared_ptr<std::atomic<size_t>> cuts)
+        : m_index(std::move(index))
+        , m_unit(unit)
+        , m_font(std::move(font))
+        , m_epub(std::move(epub))
+        , m_cuts(std::move(cuts))
+    {
+    }
+
+    // `read` is where the hit lies in the text as it reads.
+    TextSearchResult::Excerpt cut(const TextSearchResult& record, base::Range read) const override;
+
+private:
+    std::shared_ptr<BookTextSearchController::Index> m_index;
+    size_t m_unit;
+    std::optional<ui::Font> m_font;
+    std::shared_ptr<const EPUBBookVO> m_epub;
+    std::shared_ptr<std::atomic<size_t>> m_cuts;
+};
+
+} // namespace
+
+TextSearchResult::Excerpt UnitExcerpts::cut(const TextSearchResult& record, base::Range read) const
 {
-    const Index::Unit& unit = m_index->unit(hit.unit);
+    const BookTextSearchController::Index::Unit& unit = m_index->unit(m_unit);
     // The excerpt is cut from the text as it reads, pictures and all; the hit's offsets stay
     // those of the text.
-    const std::string_view text = m_index->searched(hit.unit).read.text();
-    size_t start = stepBack(text, hit.read.start, snippetContext);
-    size_t end = stepForward(text, hit.read.end, snippetContext);
+    const std::string_view text = m_index->searched(m_unit).read.text();
+    const size_t hitStart = std::min(read.location, text.size());
+    const size_t hitEnd = std::min(read.end(), text.size());
+    size_t start = stepBack(text, hitStart, BookTextSearchController::snippetContext);
+    size_t end = stepForward(text, hitEnd, BookTextSearchController::snippetContext);
     // Whole words at the edges of the window.
     if (start > 0) {
-        auto space = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(hit.read.start), isBreak);
-        if (space != text.begin() + static_cast<std::ptrdiff_t>(hit.read.start))
+        auto space = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(hitStart), isBreak);
+        if (space != text.begin() + static_cast<std::ptrdiff_t>(hitStart))
             start = static_cast<size_t>(space - text.begin()) + 1;
     }
     if (end < text.size()) {
-        for (size_t at = end; at > hit.read.end; --at) {
+        for (size_t at = end; at > hitEnd; --at) {
             if (isBreak(text[at - 1])) {
                 end = at - 1;
                 break;
@@ -317,8 +336,8 @@ std::shared_ptr<TextSearchResult> BookTextSearchController::makeResult(const std
         }
     }
     const std::string_view window = text.substr(start, end - start);
-    const std::string_view shownMatch = text.substr(hit.read.start, hit.read.end - hit.read.start);
-    const size_t matchStart = hit.read.start - start, matchEnd = hit.read.end - start;
+    const std::string_view shownMatch = text.substr(hitStart, hitEnd - hitStart);
+    const size_t matchStart = hitStart - start, matchEnd = hitEnd - start;
     std::string before = oneLine(window.substr(0, matchStart));
     std::string match = oneLine(shownMatch);
     std::string after = oneLine(window.substr(matchEnd));
@@ -334,29 +353,69 @@ std::shared_ptr<TextSearchResult> BookTextSearchController::makeResult(const std
     if (end < text.size() && !after.empty())
         after += "…";
 
-    auto result = std::make_shared<TextSearchResult>();
-    result->searchedWord = word;
-    result->pageIndex = unit.pageIndex;
-    result->href = unit.href;
-    result->pageNumber = unit.pageNumber;
-    result->textOffset = hit.match.start;
-    result->textLength = hit.match.end - hit.match.start;
-    if (unit.chapter)
-        result->chapterTitle = unit.chapter->title;
-    result->displayNumber = unit.displayNumber;
-    if (auto epub = std::dynamic_pointer_cast<EPUBBookVO>(m_book)) {
-        result->displayNumber = epub->displayNumberForPosition(unit.pageNumber, hit.match.start);
-        if (result->displayNumber.empty())
-            result->displayNumber = std::to_string(unit.pageNumber + 1);
+    TextSearchResult::Excerpt excerpt;
+    excerpt.displayNumber = unit.displayNumber;
+    if (m_epub) {
+        excerpt.displayNumber = m_epub->displayNumberForPosition(unit.pageNumber, record.textOffset);
+        if (excerpt.displayNumber.empty())
+            excerpt.displayNumber = std::to_string(unit.pageNumber + 1);
     }
-    result->hitRange = { base::utf16Length(before), base::utf16Length(match) };
+    excerpt.hitRange = { base::utf16Length(before), base::utf16Length(match) };
     base::TextAttributes attributes;
-    if (font)
-        attributes.font = fontAttribute(*font, 400);
-    result->searchResultAttributedString = base::AttributedString(before + match + after, attributes);
-    if (font)
-        result->searchResultAttributedString.addFont(result->hitRange, fontAttribute(*font, 700));
+    if (m_font)
+        attributes.font = fontAttribute(*m_font, 400);
+    excerpt.searchResultAttributedString = base::AttributedString(before + match + after, attributes);
+    if (m_font)
+        excerpt.searchResultAttributedString.addFont(excerpt.hitRange, fontAttribute(*m_font, 700));
+    m_cuts->fetch_add(1, std::memory_order_relaxed);
+    return excerpt;
+}
+
+BookTextSearchController::Listing& BookTextSearchController::listingFor(const std::string& word, WordHits& hits,
+    const std::optional<ui::Font>& font)
+{
+    // Results carry the word as typed, so "Cafe" and "café" share hits but not results.
+    auto [listing, made] = hits.listings.try_emplace(word + '\0' + fontKey(font));
+    if (made)
+        listing->second.font = font;
+    return listing->second;
+}
+
+const std::shared_ptr<const TextSearchResult::Place>& BookTextSearchController::placeOf(const std::string& word,
+    Listing& listing, size_t unitIndex)
+{
+    auto& place = listing.places[unitIndex];
+    if (!place) {
+        const Index::Unit& unit = m_index->unit(unitIndex);
+        auto made = std::make_shared<TextSearchResult::Place>();
+        made->searchedWord = word;
+        made->pageIndex = unit.pageIndex;
+        made->href = unit.href;
+        if (unit.chapter)
+            made->chapterTitle = unit.chapter->title;
+        made->cutter = std::make_shared<UnitExcerpts>(m_index, unitIndex, listing.font, m_epub, m_excerptsCut);
+        place = std::move(made);
+    }
+    return place;
+}
+
+std::shared_ptr<TextSearchResult> BookTextSearchController::resultAt(const std::string& word, WordHits& hits,
+    Listing& listing, size_t index)
+{
+    auto& results = listing.results;
+    if (results.size() != hits.hits.size())
+        results.resize(hits.hits.size());
+    auto& result = results[index];
+    if (!result)
+        result = makeResult(placeOf(word, listing, hits.hits[index].unit), hits.hits[index]);
     return result;
+}
+
+std::shared_ptr<TextSearchResult> BookTextSearchController::makeResult(
+    const std::shared_ptr<const TextSearchResult::Place>& place, const Hit& hit) const
+{
+    return std::make_shared<TextSearchResult>(place, m_index->unit(hit.unit).pageNumber, hit.match.start,
+        hit.match.end - hit.match.start, base::Range { hit.read.start, hit.read.end - hit.read.start });
 }
 
 std::vector<std::shared_ptr<TextSearchResult>> BookTextSearchController::getSearchResultForText(const std::string& text,
@@ -373,10 +432,11 @@ std::vector<std::shared_ptr<TextSearchResult>> BookTextSearchController::getSear
         return {};
     size_t first = static_cast<size_t>(offset);
     size_t last = static_cast<uint64_t>(batchSize) >= hits.hits.size() - first ? hits.hits.size() : first + static_cast<size_t>(batchSize);
+    auto& listing = listingFor(text, hits, std::nullopt);
     Results batch;
     batch.reserve(last - first);
     for (size_t index = first; index < last; ++index)
-        batch.push_back(resultAt(text, hits, index, std::nullopt));
+        batch.push_back(resultAt(text, hits, listing, index));
     return batch;
 }
 
@@ -387,7 +447,7 @@ std::optional<size_t> BookTextSearchController::unitForPage(const std::string& p
     if (auto unit = m_index->unitNamed(pageNo.substr(0, pageNo.find('#'))))
         return unit;
     // An EPUB chapter may also be named by its file index.
-    if (std::dynamic_pointer_cast<EPUBBookVO>(m_book) && isDecimal(pageNo))
+    if (m_epub && isDecimal(pageNo))
         return m_index->unitNumbered(base::longLongValue(pageNo));
     return std::nullopt;
 }
@@ -395,13 +455,28 @@ std::optional<size_t> BookTextSearchController::unitForPage(const std::string& p
 BookTextSearchController::Results BookTextSearchController::hitsOnUnit(const std::string& word, size_t unit,
     const std::optional<ui::Font>& font)
 {
-    Results result;
     auto& hits = hitsFor(word);
     scanThrough(hits, unit);
     // Hits are in reading order, so a unit's hits are one run.
-    auto first = std::lower_bound(hits.hits.begin(), hits.hits.end(), unit, [](const Hit& hit, size_t value) { return hit.unit < value; });
-    for (auto hit = first; hit != hits.hits.end() && hit->unit == unit; ++hit)
-        result.push_back(resultAt(word, hits, static_cast<size_t>(hit - hits.hits.begin()), font));
+    auto byUnit = [](const Hit& hit, size_t value) { return hit.unit < value; };
+    auto first = std::lower_bound(hits.hits.begin(), hits.hits.end(), unit, byUnit);
+    auto last = std::lower_bound(first, hits.hits.end(), unit + 1, byUnit);
+    if (first == last)
+        return {};
+    auto& listing = listingFor(word, hits, font);
+    if (listing.results.size() != hits.hits.size())
+        listing.results.resize(hits.hits.size());
+    // One long word may make a chapter of hundreds of thousands of hits: their shared place
+    // is found once, and each record is one allocation.
+    const auto& place = placeOf(word, listing, unit);
+    Results result;
+    result.reserve(static_cast<size_t>(last - first));
+    for (auto hit = first; hit != last; ++hit) {
+        auto& made = listing.results[static_cast<size_t>(hit - hits.hits.begin())];
+        if (!made)
+            made = makeResult(place, *hit);
+        result.push_back(made);
+    }
     return result;
 }
 

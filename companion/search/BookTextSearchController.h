@@ -6,18 +6,25 @@
 // book while the book is open. A search folds its word the same way and finds its
 // non-overlapping occurrences page by page, only as far as the question asked needs: a batch
 // stops scanning once it holds its last hit, a page's hits need the pages up to it. Result
-// records are made only for the hits asked for.
+// records are made only for the hits asked for, and a record's excerpt only when it is read:
+// a chapter's list of hits costs a small record per hit.
 
 #include "LectoroSDKWithReader/readersdk/TextSearchController.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroBookVO.h"
 
 #include "companion/search/FoldedText.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+namespace lectoro {
+class EPUBBookVO;
+}
 
 namespace companion {
 
@@ -46,6 +53,9 @@ public:
     // Bytes the book's folded index and this controller's hits hold.
     size_t searchMemoryBytes();
 
+    // Excerpts this controller's records have cut so far.
+    size_t excerptsCut() const { return m_excerptsCut->load(); }
+
     class Index;
 
 private:
@@ -57,13 +67,19 @@ private:
         TextMatch read;
     };
     using Results = std::vector<std::shared_ptr<lectoro::TextSearchResult>>;
-    // A folded word's hits in the units scanned so far, and the results made for them (per
-    // word as typed and font).
+    // The records made for a word as typed in one font (or none), by hit, and what the hits
+    // of each unit share.
+    struct Listing {
+        std::optional<ui::Font> font;
+        Results results;
+        std::unordered_map<size_t, std::shared_ptr<const lectoro::TextSearchResult::Place>> places;
+    };
+    // A folded word's hits in the units scanned so far, and the listings made of them.
     struct WordHits {
         std::string needle;
         std::vector<Hit> hits;
         size_t scannedUnits = 0;
-        std::map<std::string, Results> resultsByFont;
+        std::map<std::string, Listing> listings;
     };
 
     WordHits& hitsFor(const std::string& word);
@@ -71,20 +87,23 @@ private:
     template <typename Enough> void scanUntil(WordHits&, Enough enough);
     // Scans the units up to and including `unit`.
     void scanThrough(WordHits&, size_t unit);
+    Listing& listingFor(const std::string& word, WordHits&, const std::optional<ui::Font>&);
     // The result for hit `index` of the word, made on first use.
-    std::shared_ptr<lectoro::TextSearchResult> resultAt(const std::string& word, WordHits&, size_t index,
-        const std::optional<ui::Font>&);
-    std::shared_ptr<lectoro::TextSearchResult> makeResult(const std::string& word, const Hit&, const std::optional<ui::Font>&) const;
+    std::shared_ptr<lectoro::TextSearchResult> resultAt(const std::string& word, WordHits&, Listing&, size_t index);
+    const std::shared_ptr<const lectoro::TextSearchResult::Place>& placeOf(const std::string& word, Listing&, size_t unit);
+    std::shared_ptr<lectoro::TextSearchResult> makeResult(const std::shared_ptr<const lectoro::TextSearchResult::Place>&, const Hit&) const;
     std::optional<size_t> unitForPage(const std::string& pageNo) const;
     Results hitsOnUnit(const std::string& word, size_t unit, const std::optional<ui::Font>&);
 
     std::shared_ptr<lectoro::LectoroBookVO> m_book;
+    std::shared_ptr<const lectoro::EPUBBookVO> m_epub;
     std::string m_searchText;
     int m_searchType;
     std::weak_ptr<lectoro::TextSearchControllerDelegate> m_delegate;
     std::shared_ptr<Index> m_index;
     std::mutex m_mutex;
     std::map<std::string, WordHits> m_hits;
+    std::shared_ptr<std::atomic<size_t>> m_excerptsCut = std::make_shared<std::atomic<size_t>>(0);
 };
 
 } // namespace companion

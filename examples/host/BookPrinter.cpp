@@ -147,8 +147,8 @@ size_t printSearch(std::ostream& out, lectoro::TextSearchController& search, con
     auto hits = search.getSearchResultForText(word, 0, batchSize);
     out << "Search \"" << word << "\": " << hits.size() << (hits.size() == batchSize ? "+" : "") << " hit(s)\n";
     for (const auto& hit : hits) {
-        out << "  page " << hit->pageIndex << " folio " << (hit->displayNumber.empty() ? "-" : hit->displayNumber) << ": "
-            << hit->searchResultAttributedString.string() << '\n';
+        out << "  page " << hit->pageIndex() << " folio " << (hit->displayNumber().empty() ? "-" : hit->displayNumber()) << ": "
+            << hit->searchResultAttributedString().string() << '\n';
     }
     return hits.size();
 }

@@ -38,7 +38,7 @@ std::string searchWhere(const lectoro::ReaderViewController& reader)
 
 int64_t searchPageNumber(lectoro::ReaderSearch& search, const lectoro::TextSearchResult& hit, bool epub)
 {
-    return epub ? search.getHrefFromFileIndex(hit.href) : base::integerValue(hit.pageIndex);
+    return epub ? search.getHrefFromFileIndex(hit.href()) : base::integerValue(hit.pageIndex());
 }
 
 } // namespace
@@ -115,7 +115,7 @@ int runSearchDemo(std::ostream& out, const std::string& bookPath, const std::str
             // The hit's chapter on screen, and in a flowing chapter the page of it that holds
             // the hit, not only its first.
             auto showsHit = [&](const lectoro::TextSearchResult& result) {
-                if (searchWhere(*reader) != (epub ? result.href : "page " + result.pageIndex))
+                if (searchWhere(*reader) != (epub ? result.href() : "page " + result.pageIndex()))
                     return false;
                 auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
                 auto shown = renderer ? renderer->reflowTextOnScreen() : std::nullopt;
@@ -133,7 +133,7 @@ int runSearchDemo(std::ostream& out, const std::string& bookPath, const std::str
                 [&] { return showsHit(*hit) && isMarked() && screenIsStill(); });
             bool marked = isMarked();
             std::string now = searchWhere(*reader);
-            out << "Picked hit " << picked + 1 << " (" << (epub ? hit->href : "page " + hit->pageIndex)
+            out << "Picked hit " << picked + 1 << " (" << (epub ? hit->href() : "page " + hit->pageIndex())
                 << "); now at " << now << pageOfHit() << "; on screen: " << (showsHit(*hit) ? "yes" : "no")
                 << "; marked: " << (marked ? "yes" : "no") << '\n';
             if (showsHit(*hit) && marked)
@@ -149,7 +149,7 @@ int runSearchDemo(std::ostream& out, const std::string& bookPath, const std::str
             });
             auto current = search.searchResult();
             if (current && current != before)
-                out << "Next hit: " << (epub ? current->href : "page " + current->pageIndex) << "; now at "
+                out << "Next hit: " << (epub ? current->href() : "page " + current->pageIndex()) << "; now at "
                     << searchWhere(*reader) << '\n';
             else if (atTheEnd())
                 out << "Next hit: none, hit " << picked + 1 << " was the last\n";

@@ -314,12 +314,12 @@ TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
     picture("search-hit-shown");
     auto picked = reader->search().searchResult();
     ASSERT_TRUE(picked);
-    const std::string excerpt = picked->searchResultAttributedString.string();
+    const std::string excerpt = picked->searchResultAttributedString().string();
     // The hit marked (its range counts UTF-16 units) is the word in the alt text.
     const size_t word = excerpt.find("long pennant") + 5;
     ASSERT_LT(word, excerpt.size()) << excerpt;
-    EXPECT_EQ(picked->hitRange.location, base::utf16Length(std::string_view(excerpt).substr(0, word))) << excerpt;
-    EXPECT_EQ(picked->hitRange.length, 7u);
+    EXPECT_EQ(picked->hitRange().location, base::utf16Length(std::string_view(excerpt).substr(0, word))) << excerpt;
+    EXPECT_EQ(picked->hitRange().length, 7u);
     auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook());
     ASSERT_TRUE(epub && !epub->chapters.empty());
     // The hit names the flag in the chapter's text, and the page it opens marks the flag.

@@ -255,7 +255,7 @@ TEST_F(PanelJourney, SearchListsTheHitsAndARowShowsItsChapterMarked)
     picture("search-hit-shown");
     auto picked = reader->search().searchResult();
     ASSERT_TRUE(picked);
-    const int64_t chapter = reader->search().getHrefFromFileIndex(picked->href);
+    const int64_t chapter = reader->search().getHrefFromFileIndex(picked->href());
     EXPECT_EQ(renderer->getActivePages().front().fileIndex, chapter);
     bool marked = false;
     for (const auto& mark : renderer->overlayForPage(chapter).searchMarks)
@@ -267,7 +267,7 @@ TEST_F(PanelJourney, SearchListsTheHitsAndARowShowsItsChapterMarked)
     auto next = reader->search().searchResult();
     ASSERT_TRUE(next);
     EXPECT_NE(next, picked) << "the next hit is the one shown";
-    EXPECT_EQ(renderer->getActivePages().front().fileIndex, reader->search().getHrefFromFileIndex(next->href));
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, reader->search().getHrefFromFileIndex(next->href()));
     ASSERT_TRUE(tapAndSettle(*panel->PrevBtn()));
     EXPECT_EQ(reader->search().searchResult(), picked);
 
@@ -331,7 +331,7 @@ TEST_F(PanelJourney, APageBooksPageWithMoreHitsThanABatchListsThemAllAndMarksThe
         settle();
         auto picked = reader->search().searchResult();
         ASSERT_TRUE(picked);
-        EXPECT_EQ(picked->pageIndex, "104");
+        EXPECT_EQ(picked->pageIndex(), "104");
         ASSERT_FALSE(renderer->getActivePages().empty());
         EXPECT_EQ(renderer->getActivePages().front().pageID, 104);
         EXPECT_EQ(renderer->selectedSearchHitIndex(), std::optional<size_t>(static_cast<size_t>(row)))
@@ -618,14 +618,14 @@ TEST_P(HeldPanelJourney, AnEpubHitShowsItsPrintedFolioAndThePageItsPathNames)
         auto index = table->indexPathForCell(*row);
         ASSERT_TRUE(index);
         auto hit = panel->searchResultArray().at(static_cast<size_t>(index->row));
-        if (hit->pageIndex != "chapter3/7.xhtml")
+        if (hit->pageIndex() != "chapter3/7.xhtml")
             continue;
         ++checked;
         SCOPED_TRACE(row->contentLabel()->text());
         EXPECT_EQ(row->pageNumberLabel()->text(), "7");
         // The storm chapter's printed pages are 3 and 4 (the book's page list).
-        EXPECT_TRUE(hit->displayNumber == "3" || hit->displayNumber == "4") << hit->displayNumber;
-        EXPECT_EQ(row->chapterNameLabel()->text(), hit->displayNumber);
+        EXPECT_TRUE(hit->displayNumber() == "3" || hit->displayNumber() == "4") << hit->displayNumber();
+        EXPECT_EQ(row->chapterNameLabel()->text(), hit->displayNumber());
         for (const auto& label : { row->pageNumberLabel(), row->chapterNameLabel() }) {
             const ui::Rect seen = uitest::visibleRectInWindow(*label);
             EXPECT_GE(seen.size.width + 0.5, label->intrinsicContentSize().width) << label->text() << " is cut";

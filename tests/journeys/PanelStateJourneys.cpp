@@ -318,7 +318,7 @@ TEST_F(SearchStateJourney, TheArrowsStepFromHitToHit)
     auto second = reader->search().searchResult();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
-    EXPECT_EQ(rendererOf(*reader)->getActivePages().front().fileIndex, reader->search().getHrefFromFileIndex(second->href));
+    EXPECT_EQ(rendererOf(*reader)->getActivePages().front().fileIndex, reader->search().getHrefFromFileIndex(second->href()));
     picture("search-next-hit");
     ASSERT_TRUE(tapAndSettle(*panel->PrevBtn()));
     EXPECT_EQ(reader->search().searchResult(), first);
@@ -389,8 +389,8 @@ TEST_P(HostSearchJourney, AHostsSearchOpensOnItsFirstHitWithPreviousDimmed)
     ASSERT_TRUE(panel && panel->window()) << "the search bar shows";
     auto first = reader->search().searchResult();
     ASSERT_TRUE(first) << "the book opens on a hit";
-    EXPECT_EQ(first->searchedWord.value_or(""), "water");
-    EXPECT_EQ(std::to_string(rendererOf(*reader)->getActivePages().front().pageID), first->pageIndex)
+    EXPECT_EQ(first->searchedWord().value_or(""), "water");
+    EXPECT_EQ(std::to_string(rendererOf(*reader)->getActivePages().front().pageID), first->pageIndex())
         << "the hit's page shows";
     EXPECT_DOUBLE_EQ(panel->PrevBtn()->alpha(), 0.5);
     EXPECT_FALSE(uitest::isTouchable(*panel->PrevBtn())) << "nothing lies before the first hit";

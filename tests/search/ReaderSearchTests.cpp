@@ -56,7 +56,7 @@ public:
             return all;
         std::vector<std::shared_ptr<TextSearchResult>> onPage;
         for (const auto& hit : all) {
-            if (hit->pageIndex == page)
+            if (hit->pageIndex() == page)
                 onPage.push_back(hit);
         }
         return onPage;
@@ -80,10 +80,10 @@ private:
 std::shared_ptr<TextSearchResult> searchHit(const std::string& page, const std::string& word = "water")
 {
     auto hit = std::make_shared<TextSearchResult>();
-    hit->searchedWord = word;
-    hit->pageIndex = page;
-    hit->href = page;
-    hit->searchResultAttributedString = base::AttributedString("The " + word + " runs.");
+    hit->setSearchedWord(word);
+    hit->setPageIndex(page);
+    hit->setHref(page);
+    hit->setSearchResultAttributedString(base::AttributedString("The " + word + " runs."));
     return hit;
 }
 
@@ -202,7 +202,7 @@ TEST_F(ReaderSearchTest, ReturnSearchesOnlyThreeCharactersOrMore)
     EXPECT_EQ(search().searchTextStr(), "water");
     EXPECT_FALSE(panel()->searchResultArray().empty()) << "the sample page book speaks of water";
     for (const auto& hit : panel()->searchResultArray())
-        EXPECT_EQ(hit->searchedWord.value_or(""), "water");
+        EXPECT_EQ(hit->searchedWord().value_or(""), "water");
 }
 
 TEST_F(ReaderSearchTest, EveryKeystrokeReportsTheTrimmedText)
@@ -438,7 +438,7 @@ TEST_F(ReaderSearchTest, CancellingAnElasticStartForgetsItAndShowsTheHelpHeldBac
     base::RunLoop::main().advanceBy(0.02);
     auto moved = m_renderer->lastCall("navigateToPageNumber");
     ASSERT_TRUE(moved) << "the first hit's page shows shortly after the book";
-    EXPECT_EQ(moved->arguments.at(0).asString().value_or(""), search().searchResult()->pageIndex);
+    EXPECT_EQ(moved->arguments.at(0).asString().value_or(""), search().searchResult()->pageIndex());
     EXPECT_FALSE(panel()->PrevBtn()->isUserInteractionEnabled());
 
     uitest::showInWindow(m_reader);
@@ -496,7 +496,7 @@ TEST_F(ReaderSearchTest, AReflowableBookMarksThePickedHitsPageAtOnce)
     page.href = chapter->href;
     openBook(book, { page });
     auto hit = searchHit(chapter->href, "sun");
-    hit->searchResultAttributedString = base::AttributedString("...The Sun rose.");
+    hit->setSearchResultAttributedString(base::AttributedString("...The Sun rose."));
     auto engine = scriptedEngine({ hit });
     search().addSearchForText("sun", false);
     settle();

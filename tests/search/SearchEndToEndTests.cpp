@@ -16,6 +16,8 @@
 #include "companion/renderer/BookRenderer.h"
 #include "platform/testing/Interaction.h"
 
+#include <algorithm>
+
 namespace lectoro {
 namespace {
 
@@ -86,7 +88,7 @@ TEST_F(SearchEndToEnd, TheSixtiethHitOfALongBookIsShownAndMarked)
     base::RunLoop::main().advanceBy(1);
     EXPECT_EQ(search.searchResult(), picked);
 
-    int64_t chapter = search.getHrefFromFileIndex(picked->href);
+    int64_t chapter = search.getHrefFromFileIndex(picked->href());
     bool shown = false;
     for (const auto& page : m_renderer->getActivePages())
         shown = shown || page.fileIndex == chapter;
@@ -101,7 +103,7 @@ TEST_F(SearchEndToEnd, TheSixtiethHitOfALongBookIsShownAndMarked)
 
     // The renderer's selection is the picked hit among its chapter's hits.
     auto chapterHits = search.searchController()->getSearchResultForTextWithPageNo(
-        "squall", picked->pageIndex, ReaderSearch::searchHitFont());
+        "squall", picked->pageIndex(), ReaderSearch::searchHitFont());
     size_t expected = 0;
     for (size_t index = 0; index < chapterHits.size(); ++index) {
         if (chapterHits[index]->textOffset == picked->textOffset)
@@ -109,6 +111,10 @@ TEST_F(SearchEndToEnd, TheSixtiethHitOfALongBookIsShownAndMarked)
     }
     ASSERT_TRUE(m_renderer->selectedSearchHitIndex());
     EXPECT_EQ(*m_renderer->selectedSearchHitIndex(), expected);
+    // Marking and stepping read where the hits lie, never their excerpts: a chapter of one
+    // long word holds hundreds of thousands of hits, and only the list shows excerpts.
+    EXPECT_TRUE(std::none_of(chapterHits.begin(), chapterHits.end(), [](const auto& hit) { return hit->hasExcerpt(); }))
+        << "no excerpt was cut for the chapter's marks";
 }
 
 } // namespace

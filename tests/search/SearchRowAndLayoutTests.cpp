@@ -97,8 +97,8 @@ TEST_F(SearchRowAndLayout, ChapterAndPageFollowTheBookKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pageIndex);
         auto result = hit(c.pageIndex);
-        result->displayNumber = c.displayNumber;
-        result->chapterTitle = c.chapterTitle;
+        result->setDisplayNumber(c.displayNumber);
+        result->setChapterTitle(c.chapterTitle);
         SearchResultCell::fillRow(*cell, { 0, 3 }, result, c.book, m_theme, false);
         EXPECT_EQ(cell->chapterNameLabel()->text(), c.chapterText);
         EXPECT_EQ(cell->pageNumberLabel()->text(), c.pageText);

@@ -29,10 +29,10 @@ inline std::shared_ptr<TextSearchResult> hit(std::string page, std::string word 
     std::string snippet = "a plant grows", std::string href = {})
 {
     auto result = std::make_shared<TextSearchResult>();
-    result->searchedWord = std::move(word);
-    result->pageIndex = std::move(page);
-    result->href = href.empty() ? result->pageIndex : std::move(href);
-    result->searchResultAttributedString = base::AttributedString(std::move(snippet));
+    result->setSearchedWord(std::move(word));
+    result->setPageIndex(std::move(page));
+    result->setHref(href.empty() ? result->pageIndex() : std::move(href));
+    result->setSearchResultAttributedString(base::AttributedString(std::move(snippet)));
     return result;
 }
 

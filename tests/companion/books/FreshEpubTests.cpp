@@ -192,8 +192,8 @@ TEST_P(FreshEpub, RendererOpensItAndSearchFindsItsText)
     companion::BookTextSearchController search(delegate->loadedBook, "water");
     auto hits = search.getSearchResultForText("water", 0, 10);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0]->href, "text/one.xhtml");
-    EXPECT_EQ(hits[1]->href, "text/two part.xhtml");
+    EXPECT_EQ(hits[0]->href(), "text/one.xhtml");
+    EXPECT_EQ(hits[1]->href(), "text/two part.xhtml");
     renderer->clearObjects();
 }
 

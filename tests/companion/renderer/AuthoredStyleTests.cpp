@@ -344,7 +344,7 @@ TEST(AuthoredStyle, APickedHitInAPicturesAltTextFramesThePicture)
     ASSERT_TRUE(epub && !epub->chapters.empty());
     const std::string& text = epub->chapters[0]->content()->text;
     auto hit = std::make_shared<lectoro::TextSearchResult>();
-    hit->searchedWord = "gull";
+    hit->setSearchedWord("gull");
     hit->textOffset = text.find("\xEF\xBF\xBC");
     ASSERT_NE(hit->textOffset, std::string::npos);
     hit->textLength = 3;

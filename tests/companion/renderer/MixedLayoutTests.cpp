@@ -205,7 +205,7 @@ TEST_F(MixedLayoutTest, PositionsAndSearchRunThroughBothKinds)
     auto hits = search.getSearchResultForText("marigold", 0, 10);
     std::vector<std::string> pages;
     for (const auto& hit : hits)
-        pages.push_back(hit->pageIndex);
+        pages.push_back(hit->pageIndex());
     EXPECT_EQ(pages, (std::vector<std::string> { "plate.xhtml", "prose.xhtml" }));
     renderer->navigateToPageNumber("0");
     base::RunLoop::main().runUntilIdle();

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <thread>
 
 using namespace lectoro;
 using companion::BookTextSearchController;
@@ -22,13 +24,13 @@ std::vector<std::string> pagesOf(const std::vector<std::shared_ptr<TextSearchRes
 {
     std::vector<std::string> pages;
     for (const auto& result : results)
-        pages.push_back(result->pageIndex);
+        pages.push_back(result->pageIndex());
     return pages;
 }
 
 std::string hitText(const TextSearchResult& result)
 {
-    return base::utf16Substring(result.searchResultAttributedString.string(), result.hitRange);
+    return base::utf16Substring(result.searchResultAttributedString().string(), result.hitRange());
 }
 
 } // namespace
@@ -58,7 +60,7 @@ TEST(BookTextSearch, MatchingIgnoresCaseDiacriticsAndSpacing)
         EXPECT_EQ(pagesOf(results), entry.pages);
         if (!results.empty()) {
             EXPECT_EQ(hitText(*results[0]), entry.found);
-            EXPECT_EQ(results[0]->searchedWord, std::optional<std::string>(entry.word));
+            EXPECT_EQ(results[0]->searchedWord(), std::optional<std::string>(entry.word));
         }
     }
 }
@@ -83,11 +85,11 @@ TEST(BookTextSearch, BatchesPageThroughEveryHitInReadingOrder)
     EXPECT_EQ(search.getSearchResultForText("water", 6, INT64_MAX).size(), 3u);
 
     const auto& hit = *all[5];
-    EXPECT_EQ(hit.displayNumber, "8");
+    EXPECT_EQ(hit.displayNumber(), "8");
     EXPECT_EQ(hit.pageNumber, 110);
-    EXPECT_EQ(hit.href, "assets/pages/page-110.png");
+    EXPECT_EQ(hit.href(), "assets/pages/page-110.png");
     EXPECT_EQ(hitText(hit), "water");
-    const std::string& snippet = hit.searchResultAttributedString.string();
+    const std::string& snippet = hit.searchResultAttributedString().string();
     EXPECT_EQ(snippet.find('\n'), std::string::npos);
     EXPECT_LE(base::utf16Length(snippet), 2 * BookTextSearchController::snippetContext + 5);
     EXPECT_NE(snippet.find("Sea water is salty"), std::string::npos);
@@ -129,12 +131,12 @@ TEST(BookTextSearch, SnippetsCarryTheFontAndABoldHit)
     ui::Font font("Georgia", 14);
     auto results = search.getSearchResultForTextWithPageNo("river", "107", font);
     ASSERT_EQ(results.size(), 1u);
-    const auto& snippet = results[0]->searchResultAttributedString;
+    const auto& snippet = results[0]->searchResultAttributedString();
     auto plain = snippet.attributesAt(0);
     ASSERT_TRUE(plain.font);
     EXPECT_EQ(plain.font->name, "Georgia");
     EXPECT_EQ(plain.font->weight, 400);
-    auto hit = snippet.attributesAt(results[0]->hitRange.location);
+    auto hit = snippet.attributesAt(results[0]->hitRange().location);
     ASSERT_TRUE(hit.font);
     EXPECT_EQ(hit.font->weight, 700);
     EXPECT_EQ(search.getSearchResultForTextWithPageNo("river", "107", font)[0].get(), results[0].get());
@@ -145,12 +147,12 @@ TEST(BookTextSearch, EpubHitsNameTheirChapterAndPrintedPage)
     BookTextSearchController search(loadSample("sample-reflowable-epub"), "keeper");
     auto results = search.getSearchResultForText("KEEPER", 0, 50);
     ASSERT_GE(results.size(), 4u);
-    EXPECT_EQ(results[0]->pageIndex, "text/chapter-1.xhtml");
-    EXPECT_EQ(results[0]->href, "text/chapter-1.xhtml");
-    EXPECT_EQ(results[0]->displayNumber, "1");
+    EXPECT_EQ(results[0]->pageIndex(), "text/chapter-1.xhtml");
+    EXPECT_EQ(results[0]->href(), "text/chapter-1.xhtml");
+    EXPECT_EQ(results[0]->displayNumber(), "1");
     auto calm = search.getSearchResultForText("likes calm days", 0, 5);
     ASSERT_EQ(calm.size(), 1u);
-    EXPECT_EQ(calm[0]->displayNumber, "2");
+    EXPECT_EQ(calm[0]->displayNumber(), "2");
 
     EXPECT_EQ(pagesOf(search.getNextSearchResultForText("keeper", "text/chapter-1.xhtml", std::nullopt)),
         (std::vector<std::string> { "text/chapter-2.xhtml" }));
@@ -161,8 +163,8 @@ TEST(BookTextSearch, EpubHitsNameTheirChapterAndPrintedPage)
     BookTextSearchController fixed(loadSample("sample-fixed-epub"), "shells");
     auto shells = fixed.getSearchResultForText("shells", 0, 50);
     ASSERT_FALSE(shells.empty());
-    EXPECT_EQ(shells.front()->displayNumber, "Cover");
-    EXPECT_EQ(shells.back()->displayNumber, "3");
+    EXPECT_EQ(shells.front()->displayNumber(), "Cover");
+    EXPECT_EQ(shells.back()->displayNumber(), "3");
 }
 
 TEST(BookTextSearch, WithoutABookThereIsNothingToSearch)
@@ -195,9 +197,9 @@ TEST(BookTextSearch, LongBookComesInBatchesWithoutRepeats)
     for (const auto& hit : all) {
         auto chapter = epub->chapterAtIndex(hit->pageNumber);
         ASSERT_TRUE(chapter);
-        EXPECT_EQ(hit->href, chapter->href);
-        EXPECT_EQ(hit->pageIndex, chapter->href);
-        EXPECT_EQ(hit->chapterTitle, chapter->title);
+        EXPECT_EQ(hit->href(), chapter->href);
+        EXPECT_EQ(hit->pageIndex(), chapter->href);
+        EXPECT_EQ(hit->chapterTitle(), chapter->title);
         EXPECT_EQ(base::lowercase(chapter->content()->text.substr(hit->textOffset, hit->textLength)), "water");
         EXPECT_EQ(base::lowercase(hitText(*hit)), "water");
     }
@@ -244,7 +246,7 @@ TEST(BookTextSearch, NextAndPreviousPagesReachPastUnscannedChapters)
     ASSERT_FALSE(previous.empty());
     EXPECT_EQ(previous.front()->pageNumber, static_cast<int64_t>(epub->chapters.size()) - 2);
     // The previous hit is the last one on that page.
-    auto onPage = search.getSearchResultForTextWithPageNo("harbour", previous.front()->pageIndex, std::nullopt);
+    auto onPage = search.getSearchResultForTextWithPageNo("harbour", previous.front()->pageIndex(), std::nullopt);
     EXPECT_EQ(previous.front(), onPage.back());
     auto next = search.getNextSearchResultForText("harbour", epub->chapters.front()->href, std::nullopt);
     ASSERT_FALSE(next.empty());
@@ -282,7 +284,7 @@ TEST(BookTextSearch, APictureInAnExcerptReadsAsItsAltTextOrNotAtAll)
     ASSERT_EQ(results.size(), std::size(expected));
     for (size_t index = 0; index < results.size(); ++index) {
         const auto& result = *results[index];
-        const std::string shown = result.searchResultAttributedString.string();
+        const std::string shown = result.searchResultAttributedString().string();
         SCOPED_TRACE(shown);
         EXPECT_EQ(shown.find(picture), std::string::npos) << "no placeholder glyph";
         EXPECT_NE(shown.find(expected[index].shown), std::string::npos);
@@ -292,4 +294,82 @@ TEST(BookTextSearch, APictureInAnExcerptReadsAsItsAltTextOrNotAtAll)
     }
     EXPECT_EQ(results[0]->textOffset, extracted.text.find("river"));
     EXPECT_EQ(results[3]->textOffset, extracted.pictures[4].offset);
+}
+
+// A chapter that is one long word: asking for its hits (as marking a page does) cuts no
+// excerpt; a record's excerpt is cut when first read, once for every reader, and reads as the
+// list's record of the same hit. The page's hits share what they have in common.
+TEST(BookTextSearch, APagesHitsCutTheirExcerptsOnlyWhenRead)
+{
+    std::string word;
+    for (int repeat = 0; repeat < 2000; ++repeat)
+        word += "بسملهعني";
+    EPUBChapterContent content;
+    content.text = "<" + word + ">";
+    auto chapter = std::make_shared<EPUBChapterVO>();
+    chapter->href = "text/a chapter of one long word.xhtml";
+    chapter->title = "One";
+    chapter->fileIndex = 4;
+    chapter->setContent(std::move(content));
+    auto book = std::make_shared<EPUBBookVO>();
+    book->chapters.push_back(chapter);
+
+    BookTextSearchController search(book, "بسمله");
+    const ui::Font font("Georgia", 14);
+    auto hits = search.getSearchResultForTextWithPageNo("بسمله", chapter->href, font);
+    ASSERT_EQ(hits.size(), 2000u);
+    EXPECT_EQ(search.excerptsCut(), 0u);
+    EXPECT_TRUE(std::none_of(hits.begin(), hits.end(), [](const auto& hit) { return hit->hasExcerpt(); }));
+    EXPECT_EQ(search.getSearchResultForTextWithPageNo("بسمله", "4", font), hits) << "the same records, by file index too";
+    for (size_t index : { size_t(0), size_t(1999) }) {
+        SCOPED_TRACE(index);
+        const auto& hit = *hits[index];
+        EXPECT_EQ(hit.textOffset, 1 + index * std::string("بسملهعني").size());
+        EXPECT_EQ(hit.textLength, std::string("بسمله").size());
+        EXPECT_EQ(hit.pageIndex(), chapter->href);
+        EXPECT_EQ(hit.href(), chapter->href);
+        EXPECT_EQ(hit.pageNumber, 4);
+        EXPECT_EQ(hit.chapterTitle(), "One");
+        EXPECT_EQ(hit.searchedWord(), std::optional<std::string>("بسمله"));
+    }
+    EXPECT_EQ(&hits[0]->href(), &hits[1999]->href()) << "a page's hits hold its href once";
+
+    // Read from several threads at once: one excerpt, the same for all.
+    const auto& read = *hits[1500];
+    std::vector<const base::AttributedString*> seen(4);
+    std::vector<std::thread> readers;
+    for (auto& snippet : seen)
+        readers.emplace_back([&read, &snippet] { snippet = &read.searchResultAttributedString(); });
+    for (auto& reader : readers)
+        reader.join();
+    for (const auto* snippet : seen)
+        EXPECT_EQ(snippet, seen.front());
+    EXPECT_TRUE(read.hasExcerpt());
+    EXPECT_FALSE(hits[1499]->hasExcerpt()) << "only the hit read";
+    EXPECT_EQ(read.displayNumber(), "5");
+
+    // It reads as the list's record of that hit, in the page's font.
+    auto listed = search.getSearchResultForText("بسمله", 1500, 1);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed.front(), hits[1500]) << "the list's records carry no font";
+    EXPECT_EQ(read.searchResultAttributedString().string(), listed.front()->searchResultAttributedString().string());
+    EXPECT_EQ(read.hitRange(), listed.front()->hitRange());
+    EXPECT_EQ(hitText(read), "بسمله");
+    EXPECT_EQ(read.searchResultAttributedString().attributesAt(read.hitRange().location).font->weight, 700);
+}
+
+// A record set apart by its maker keeps what is set on it to itself.
+TEST(BookTextSearch, SettingARecordLeavesItsPagesOtherHitsAlone)
+{
+    auto place = std::make_shared<TextSearchResult::Place>();
+    place->pageIndex = "101";
+    place->searchedWord = "sea";
+    TextSearchResult first(place, 101, 0, 3, {}), second(place, 101, 10, 3, {});
+    first.setPageIndex("102");
+    first.setSearchResultAttributedString(base::AttributedString("the sea"));
+    EXPECT_EQ(first.pageIndex(), "102");
+    EXPECT_EQ(first.searchedWord(), std::optional<std::string>("sea"));
+    EXPECT_EQ(second.pageIndex(), "101");
+    EXPECT_EQ(first.searchResultAttributedString().string(), "the sea");
+    EXPECT_EQ(second.searchResultAttributedString().string(), "") << "no cutter: an empty excerpt";
 }

@@ -33,7 +33,7 @@ TEST_F(ReaderShellRendererCallbacks, SearchWinsOverAJumpAndKeepsTheHelpOverlayAw
     ASSERT_TRUE(m_reader->search().hasSearchResult());
     auto moved = m_renderer->callsNamed("navigateToPageNumber");
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved[0].arguments.at(0).asString().value_or(""), m_reader->search().searchResult()->pageIndex);
+    EXPECT_EQ(moved[0].arguments.at(0).asString().value_or(""), m_reader->search().searchResult()->pageIndex());
     EXPECT_FALSE(m_reader->chrome().isHelpScreenShown());
 }
 
@@ -82,8 +82,8 @@ TEST_F(ReaderShellRendererCallbacks, InitialDisplayNumber)
 
     // A search hit the reader holds opens its page, whatever the last page was.
     auto hit = std::make_shared<TextSearchResult>();
-    hit->pageIndex = "102";
-    hit->displayNumber = "ii";
+    hit->setPageIndex("102");
+    hit->setDisplayNumber("ii");
     m_reader->search().didSelectSearchText(hit);
     m_renderer->setCurrentBook(book);
     m_reader->setLastPageFolio(std::string("4"));
