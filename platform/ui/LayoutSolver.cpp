@@ -392,6 +392,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
     m_mayWait = true;
     auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
     m_mayWait = false;
+    if (id && priority >= requiredPriority && relation == Relation::Equal)
+        aliasNamed(*id, expression);
     m_adding = false;
     return id;
 }
@@ -456,6 +458,39 @@ void LayoutSolver::flushPending()
         }
     }
     m_adding = false;
+}
+
+// Every relation in the tableau as given (LayoutSolverGiven.cpp). Kept by every relation a solver
+// adds, so it is written here, inlined, in a few stores a term: m_given is held at its full size
+// (m_givenUsed its terms) and grows by doubling, when the removed relations' terms are dropped
+// first if they are most of it.
+[[gnu::always_inline]] inline void LayoutSolver::recordGiven(ConstraintEntry& entry, ConstraintId id,
+    const Expression& expression, Relation relation)
+{
+    const size_t count = expression.terms.size();
+    if (m_givenUsed + count + 1 > m_given.size()) [[unlikely]]
+        growGiven(count + 1);
+    if (m_givenHead.size() < m_variableSymbol.size()) [[unlikely]]
+        m_givenHead.resize(std::max(m_variableSymbol.size(), 2 * m_givenHead.size()), ConstraintEntry::noGiven);
+    uint32_t at = static_cast<uint32_t>(m_givenUsed);
+    entry.givenAt = at;
+    GivenTerm* out = m_given.data() + at;
+    *out++ = { static_cast<Variable>(count), id, static_cast<uint32_t>(relation), 0.0 };
+    ++at;
+    uint32_t* const heads = m_givenHead.data();
+    const size_t variables = m_givenHead.size();
+    for (const auto& term : expression.terms) {
+        // A variable this solver never made is kept for the relation as given, listed nowhere.
+        uint32_t next = ConstraintEntry::noGiven;
+        if (term.variable < variables) [[likely]] {
+            next = heads[term.variable];
+            heads[term.variable] = at;
+        }
+        *out++ = { term.variable, id, next, term.coefficient };
+        ++at;
+    }
+    m_givenUsed = at;
+    m_givenLive += count + 1;
 }
 
 std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expression& expression, Relation relation,
@@ -583,7 +618,7 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             dualOptimize();
         }
     }
-    double markerCoefficient = 1;
+    float markerCoefficient = 1;
     if (relation == Relation::GreaterOrEqual || (relation == Relation::Equal && weight > 0))
         markerCoefficient = -1;
     ConstraintId id = waited;
@@ -592,6 +627,7 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         ++m_constraintCount;
     }
     m_constraints[id] = ConstraintEntry { tag, weight, expression.constant, markerCoefficient };
+    recordGiven(*m_constraints[id], id, expression, relation);
     if (aliased) {
         m_throughAlias[id] = Written { expression, relation, weight };
         for (Variable source : aliasesMet) {

@@ -135,17 +135,30 @@ private:
         Tag tag;
         double weight = 0; // 0: required
         double constant = 0; // the expression's constant
-        double markerCoefficient = 1; // the marker's coefficient in the row as made
+        float markerCoefficient = 1; // the marker's coefficient in the row as made: 1 or −1
         // A faint preference not in the tableau yet: its index in m_pending.
         static constexpr uint32_t inTableau = UINT32_MAX;
         uint32_t pending = inTableau;
         // A required equality kept as an alias (see makeAlias()): the variable it stands for.
         static constexpr Variable notAlias = UINT32_MAX;
         Variable aliasOf = notAlias;
+        // A relation in the tableau: where it is as given in m_given (LayoutSolverGiven.cpp).
+        static constexpr uint32_t noGiven = UINT32_MAX;
+        uint32_t givenAt = noGiven;
     };
-    // A required equality between two variables, `source = target + offset`, made while nothing
-    // named `source`: no row is written for it, and every relation that names `source` is written
-    // with `target` (LayoutSolverAliases.cpp).
+    // A term of a relation as given, listed under its variable (`next`: the variable's next). Each
+    // relation's terms follow one that says how many there are (`variable`) and its relation
+    // (`next`), listed nowhere.
+    struct GivenTerm {
+        Variable variable;
+        ConstraintId id;
+        uint32_t next;
+        double coefficient;
+    };
+    // A required equality between two variables, `source = target + offset`: made while nothing
+    // named `source`, no row is written for it, and every relation that names `source` is written
+    // with `target`; made between two named variables, `source` is taken out of the tableau as if
+    // they had been (LayoutSolverAliases.cpp).
     struct Alias {
         ConstraintId id = 0;
         // What it stands for, never itself an alias, and the offset: an equality naming an alias
@@ -218,7 +231,29 @@ private:
     ConstraintId wait(const Expression&, Relation, double weight, ConstraintId id);
     void flushPending();
     ConstraintId newConstraintId();
+    // The two ways a required equality `a·x − a·y + c = 0` may be kept as `source = target + offset`,
+    // the one to try first first; false for any other relation.
+    struct AliasChoice {
+        Variable source = 0, target = 0;
+        double offset = 0;
+    };
+    static bool aliasChoices(const Expression&, AliasChoice (&choices)[2]);
     std::optional<ConstraintId> makeAlias(const Expression&);
+    // A required equality between two named variables, just added as a row under `id`, made an
+    // alias after the fact where one side can leave the tableau.
+    void aliasNamed(ConstraintId, const Expression&);
+    void dropMarker(Symbol);
+    // The aliases that stood for `from` stand for `to`, `offset` further.
+    void retarget(Variable from, Variable to, double offset);
+    // Relations as given (LayoutSolverGiven.cpp).
+    void recordGiven(ConstraintEntry&, ConstraintId, const Expression&, Relation);
+    void forgetGiven(ConstraintEntry&);
+    void growGiven(size_t count);
+    void compactGiven();
+    Expression givenExpression(const ConstraintEntry&) const;
+    Relation givenRelation(const ConstraintEntry& entry) const { return static_cast<Relation>(m_given[entry.givenAt].next); }
+    // The relations in the tableau that name `variable` as given, but `except`.
+    void givenUsers(Variable, ConstraintId except, std::vector<ConstraintId>& out) const;
     bool isFresh(Variable) const;
     // The variable `variable` stands for (itself when no alias) and the offset: v = target + offset.
     std::pair<Variable, double> resolveAlias(Variable) const;
@@ -399,6 +434,13 @@ private:
     std::unordered_map<Variable, std::vector<Variable>> m_aliasedTo;
     std::unordered_map<ConstraintId, Written> m_throughAlias; // by id
     std::vector<Variable> m_aliasesMet; // writeThroughAliases()'s
+    // Every relation in the tableau as it was given: what an alias made between two named
+    // variables reads to undo itself. Kept whole, appended to, and made again without the removed
+    // relations' terms once they are most of it.
+    std::vector<GivenTerm> m_given;
+    size_t m_givenUsed = 0;
+    std::vector<uint32_t> m_givenHead; // by variable: its latest term in m_given, or noGiven
+    size_t m_givenLive = 0;
     ConstraintId m_keptId = 0; // dissolveAlias()'s: the id removeConstraint() keeps for it
     std::unordered_map<Symbol, Variable> m_dormantEdits; // by the variable's symbol
 };

@@ -34,28 +34,36 @@ std::pair<LayoutSolver::Variable, double> LayoutSolver::resolveAlias(Variable va
     return { it->second.target, it->second.offset };
 }
 
-std::optional<LayoutSolver::ConstraintId> LayoutSolver::makeAlias(const Expression& expression)
+// a·first − a·second + c = 0: first = second − c/a, second = first + c/a. The newer variable (a
+// view's edge made after the one it is tied to) stands for the other where both could, so its
+// choice comes first.
+bool LayoutSolver::aliasChoices(const Expression& expression, AliasChoice (&choices)[2])
 {
     if (expression.terms.size() != 2)
-        return std::nullopt;
+        return false;
     const auto [first, a] = expression.terms[0];
     const auto [second, b] = expression.terms[1];
-    if (first == second || a == 0 || a + b != 0 || !std::isfinite(a) || !std::isfinite(expression.constant)
-        || first >= m_variableSymbol.size() || second >= m_variableSymbol.size()
-        || m_variableSymbol[first] == noSymbol || m_variableSymbol[second] == noSymbol
-        || !m_held[m_variableSymbol[first]] || !m_held[m_variableSymbol[second]])
-        return std::nullopt;
-    // a·first − a·second + c = 0: first = second − c/a, second = first + c/a. The newer variable
-    // (a view's edge made after the one it is tied to) stands for the other where both could.
+    if (first == second || a == 0 || a + b != 0 || !std::isfinite(a))
+        return false;
     const double shift = expression.constant / a;
-    struct Choice {
-        Variable source, target;
-        double offset;
-    };
-    Choice choices[2] = { { second, first, shift }, { first, second, -shift } };
+    choices[0] = { second, first, shift };
+    choices[1] = { first, second, -shift };
     if (first > second)
         std::swap(choices[0], choices[1]);
-    for (const Choice& choice : choices) {
+    return true;
+}
+
+std::optional<LayoutSolver::ConstraintId> LayoutSolver::makeAlias(const Expression& expression)
+{
+    AliasChoice choices[2];
+    if (!aliasChoices(expression, choices) || !std::isfinite(expression.constant))
+        return std::nullopt;
+    for (const AliasChoice& choice : choices) {
+        if (choice.source >= m_variableSymbol.size() || m_variableSymbol[choice.source] == noSymbol
+            || !m_held[m_variableSymbol[choice.source]])
+            return std::nullopt;
+    }
+    for (const AliasChoice& choice : choices) {
         const auto [target, offset] = resolveAlias(choice.target);
         if (!isFresh(choice.source) || target == choice.source)
             continue;
@@ -74,6 +82,105 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::makeAlias(const Expressi
         return id;
     }
     return std::nullopt;
+}
+
+// The equality `id`, between two variables the tableau held, was just added as a row. Where its
+// marker is not basic (the others did not imply it) the tableau says source = target + offset −
+// marker for either side that is basic: that side's row goes, and the marker, fixed at zero, goes
+// from every row. What is left is the tableau of every relation with the source written as the
+// target and the offset, as if the equality had come first and been an alias: the relations that
+// name the source are its users, kept as given, to be made again if it dissolves. A grid whose
+// columns are aligned, added in any order but its own, made most of its alignments after both
+// views' lefts were placed: as rows, their markers and the lefts they tied rode in every row its
+// pivots merged (the tableau held two and a half times the terms of one added in order).
+void LayoutSolver::aliasNamed(ConstraintId id, const Expression& expression)
+{
+    AliasChoice choices[2];
+    if (!aliasChoices(expression, choices))
+        return;
+    const Symbol marker = m_constraints[id]->tag.marker;
+    if (marker == noSymbol || isBasic(marker) || kindOf(marker) != Kind::Dummy)
+        return;
+    for (const AliasChoice& choice : choices) {
+        // The source is one the equality names itself (its row is the target's as written).
+        const Symbol symbol = m_variableSymbol[choice.source];
+        const auto [target, offset] = resolveAlias(choice.target);
+        if (!isBasic(symbol) || m_edits.count(choice.source) || m_aliases.count(choice.source) || target == choice.source)
+            continue;
+        settleDeferred();
+        std::vector<ConstraintId> users;
+        givenUsers(choice.source, id, users);
+        takeRow(symbol);
+        dropMarker(marker);
+        forgetGiven(*m_constraints[id]);
+        // Written through the alias of the variable it names, it is that alias's user no more.
+        m_throughAlias.erase(id);
+        ConstraintEntry entry { {}, 0.0, expression.constant, 1.0 };
+        entry.aliasOf = choice.source;
+        m_constraints[id] = entry;
+        Alias& alias = m_aliases[choice.source];
+        alias.id = id;
+        alias.target = target;
+        alias.offset = choice.offset + offset;
+        alias.named = choice.target;
+        alias.expression = expression;
+        for (ConstraintId user : users) {
+            const ConstraintEntry& relation = *m_constraints[user];
+            if (relation.pending != ConstraintEntry::inTableau)
+                continue;
+            // One written through another alias already is kept as given there.
+            if (!m_throughAlias.count(user))
+                m_throughAlias[user] = Written { givenExpression(relation), givenRelation(relation), relation.weight };
+            alias.users.push_back(user);
+        }
+        retarget(choice.source, target, alias.offset);
+        m_aliasedTo[choice.target].push_back(choice.source);
+        return;
+    }
+}
+
+void LayoutSolver::retarget(Variable from, Variable to, double offset)
+{
+    std::vector<Variable> reached { from };
+    while (!reached.empty()) {
+        const Variable named = reached.back();
+        reached.pop_back();
+        auto it = m_aliasedTo.find(named);
+        if (it == m_aliasedTo.end())
+            continue;
+        for (Variable source : it->second) {
+            Alias& alias = m_aliases.at(source);
+            if (alias.target != from)
+                continue;
+            alias.target = to;
+            alias.offset += offset;
+            reached.push_back(source);
+        }
+    }
+}
+
+// A marker no relation holds any more, nonbasic, set to zero for good: out of every row, the
+// objective and the stand-ins' definitions (each stands for the same sum, at zero as before).
+void LayoutSolver::dropMarker(Symbol marker)
+{
+    for (Symbol basic : column(marker)) {
+        rowFor(basic).remove(ranks(), marker);
+        m_standIn[basic] = noSymbol;
+    }
+    Column& markerColumn = m_columns[marker];
+    markerColumn.rows.clear();
+    markerColumn.gone.clear();
+    markerColumn.live = 0;
+    if (m_objective.holds(marker))
+        m_objective.coefficients[marker] = 0;
+    if (auto named = m_definedIn.find(marker); named != m_definedIn.end()) {
+        for (Symbol standIn : named->second) {
+            auto& definition = m_definitions.at(standIn);
+            std::erase_if(definition, [&](const Entry& term) { return term.first == marker; });
+        }
+        m_definedIn.erase(named);
+    }
+    m_held[marker] = 0;
 }
 
 bool LayoutSolver::writeThroughAliases(const Expression& expression, Expression& out)

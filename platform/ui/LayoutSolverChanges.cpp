@@ -184,6 +184,7 @@ void LayoutSolver::removeConstraint(ConstraintId id)
     }
     flushPending();
     settleDeferred();
+    forgetGiven(*m_constraints[id]);
     ConstraintEntry entry = *m_constraints[id];
     m_constraints[id].reset();
     // A relation an alias's dissolving makes again keeps its id: a dormant edit the removal wakes

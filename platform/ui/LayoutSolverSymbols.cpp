@@ -46,6 +46,9 @@ LayoutSolver::Variable LayoutSolver::newVariable()
         m_freeVariables.pop_back();
         m_variableSymbol[variable] = newSymbol(Kind::External);
         m_values[variable] = 0;
+        // The relations the id's last variable had are gone, but their terms may still be listed.
+        if (variable < m_givenHead.size())
+            m_givenHead[variable] = ConstraintEntry::noGiven;
         return variable;
     }
     Variable variable = static_cast<Variable>(m_variableSymbol.size());

@@ -280,9 +280,11 @@ TEST(LayoutSolverTest, AGridOfWishedGapsAndSizesEndsAlikeInAnyOrder)
 
 // x == a + 5 and z == x + 20 arrive while nothing names x or z: both are kept as aliases (no row),
 // and a wish on x (x == 50, which the equality overrules) and a least value on z are written
-// through them. Whatever undoes an alias (its removal, its moved constant, an edit of the
-// variable, the release of what it stands for) makes the equality a row again and the relations
-// written through it name the variable itself: the values are what those relations give.
+// through them. Arriving after the wish and the least value (x and z named already), they are
+// kept as aliases too, x and z taken out of the tableau: the same rows either way. Whatever undoes
+// an alias (its removal, its moved constant, an edit of the variable, the release of what it
+// stands for) makes the equality a row again and the relations written through it name the
+// variable itself: the values are what those relations give.
 TEST(LayoutSolverTest, AnEqualityKeptAsAnAliasCanBeUndoneEveryWay)
 {
     struct Case {
@@ -317,23 +319,36 @@ TEST(LayoutSolverTest, AnEqualityKeptAsAnAliasCanBeUndoneEveryWay)
             },
             50, 70 },
     };
-    for (const auto& c : cases) {
-        LayoutSolver solver;
-        for (int i = 0; i < 3; ++i)
-            solver.newVariable();
-        auto pin = solver.addConstraint(Expr { { { a, 1 } }, -10 }, Relation::Equal);
-        auto alias = solver.addConstraint(Expr { { { x, 1 }, { a, -1 } }, -5 }, Relation::Equal);
-        ASSERT_TRUE(solver.addConstraint(Expr { { { z, 1 }, { x, -1 } }, -20 }, Relation::Equal));
-        ASSERT_TRUE(pin && alias);
-        ASSERT_TRUE(solver.addConstraint(Expr { { { x, 1 } }, -50 }, Relation::Equal, 500));
-        ASSERT_TRUE(solver.addConstraint(Expr { { { z, 1 } }, -30 }, Relation::GreaterOrEqual));
-        // A required relation the alias contradicts is refused as a row would be.
-        EXPECT_FALSE(solver.addConstraint(Expr { { { x, 1 }, { a, -1 } }, -6 }, Relation::Equal));
-        EXPECT_EQ(solver.constraintCount(), 5u);
-        c.change(solver, *pin, *alias);
-        solver.updateValues();
-        EXPECT_NEAR(solver.value(x), c.x, 1e-9) << c.name;
-        EXPECT_NEAR(solver.value(z), c.z, 1e-9) << c.name;
+    std::optional<size_t> rows;
+    for (bool namedFirst : { false, true }) {
+        for (const auto& c : cases) {
+            LayoutSolver solver;
+            for (int i = 0; i < 3; ++i)
+                solver.newVariable();
+            auto pin = solver.addConstraint(Expr { { { a, 1 } }, -10 }, Relation::Equal);
+            auto others = [&] {
+                ASSERT_TRUE(solver.addConstraint(Expr { { { x, 1 } }, -50 }, Relation::Equal, 500));
+                ASSERT_TRUE(solver.addConstraint(Expr { { { z, 1 } }, -30 }, Relation::GreaterOrEqual));
+            };
+            if (namedFirst)
+                others();
+            auto alias = solver.addConstraint(Expr { { { x, 1 }, { a, -1 } }, -5 }, Relation::Equal);
+            ASSERT_TRUE(solver.addConstraint(Expr { { { z, 1 }, { x, -1 } }, -20 }, Relation::Equal));
+            ASSERT_TRUE(pin && alias);
+            if (!namedFirst)
+                others();
+            // A required relation the alias contradicts is refused as a row would be.
+            EXPECT_FALSE(solver.addConstraint(Expr { { { x, 1 }, { a, -1 } }, -6 }, Relation::Equal));
+            EXPECT_EQ(solver.constraintCount(), 5u);
+            solver.updateValues();
+            if (!rows)
+                rows = solver.rowCount();
+            EXPECT_EQ(solver.rowCount(), *rows) << c.name << (namedFirst ? ", named first" : "");
+            c.change(solver, *pin, *alias);
+            solver.updateValues();
+            EXPECT_NEAR(solver.value(x), c.x, 1e-9) << c.name << (namedFirst ? ", named first" : "");
+            EXPECT_NEAR(solver.value(z), c.z, 1e-9) << c.name << (namedFirst ? ", named first" : "");
+        }
     }
 }
 

@@ -19,8 +19,10 @@ using Relation = LayoutSolver::Relation;
 using Expr = LayoutSolver::Expression;
 
 // Random sequences of additions, removals, moved constants and suggestions over a few
-// variables (often chained): after every step the solution satisfies every relation taken as
-// required and is as good, by the weighted errors, as a fresh solve of the same relations.
+// variables (often chained), with edits made and dropped on the way (an equality between two
+// variables the tableau holds may have taken one of them out by then): after every step the
+// solution satisfies every relation taken as required and is as good, by the weighted errors, as
+// a fresh solve of the same relations.
 TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
 {
     struct Taken {
@@ -38,6 +40,7 @@ TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
         const int count = pick(3, 12);
         const bool stays = pick(0, 1) == 1;
         std::vector<double> wished(static_cast<size_t>(count), 0);
+        std::vector<char> edited(static_cast<size_t>(count), 0);
         std::vector<Taken> taken;
         LayoutSolver solver;
         for (int i = 0; i < count; ++i)
@@ -49,7 +52,9 @@ TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
                 if (t.alive)
                     fresh.addConstraint(t.expression, t.relation, t.priority);
             }
-            for (int i = 0; stays && i < count; ++i) {
+            for (int i = 0; i < count; ++i) {
+                if (!edited[static_cast<size_t>(i)])
+                    continue;
                 fresh.addEditVariable(static_cast<LayoutSolver::Variable>(i), 0);
                 fresh.suggestValue(static_cast<LayoutSolver::Variable>(i), wished[static_cast<size_t>(i)]);
             }
@@ -70,8 +75,8 @@ TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
                 (t.priority >= LayoutSolver::requiredPriority ? off : errors)
                     += miss * (t.priority >= LayoutSolver::requiredPriority ? 1 : LayoutSolver::weightForPriority(t.priority));
             }
-            for (int i = 0; stays && i < count; ++i)
-                errors += LayoutSolver::weightForPriority(0) * std::fabs(s.value(static_cast<LayoutSolver::Variable>(i)) - wished[static_cast<size_t>(i)]);
+            for (int i = 0; i < count; ++i)
+                errors += !edited[static_cast<size_t>(i)] ? 0 : LayoutSolver::weightForPriority(0) * std::fabs(s.value(static_cast<LayoutSolver::Variable>(i)) - wished[static_cast<size_t>(i)]);
             return std::pair { errors, off };
         };
         auto add = [&] {
@@ -89,13 +94,19 @@ TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
         };
         for (int i = pick(1, 2 * count); i > 0; --i)
             add();
-        for (int i = 0; stays && i < count; ++i) {
+        auto edit = [&](int i) {
+            edited[static_cast<size_t>(i)] = 1;
             wished[static_cast<size_t>(i)] = pick(-20, 20);
             solver.addEditVariable(static_cast<LayoutSolver::Variable>(i), 0);
             solver.suggestValue(static_cast<LayoutSolver::Variable>(i), wished[static_cast<size_t>(i)]);
+        };
+        // Half the variables edited from the start, the rest (or none) later.
+        for (int i = 0; stays && i < count; ++i) {
+            if (pick(0, 1))
+                edit(i);
         }
         for (int step = 0; step < steps; ++step) {
-            int op = pick(0, 3);
+            int op = pick(0, 5);
             Taken* some = taken.empty() ? nullptr : &taken[static_cast<size_t>(pick(0, static_cast<int>(taken.size()) - 1))];
             if (op == 0) {
                 add();
@@ -110,6 +121,13 @@ TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
                 int v = pick(0, count - 1);
                 wished[static_cast<size_t>(v)] = pick(-40, 40);
                 solver.suggestValue(static_cast<LayoutSolver::Variable>(v), wished[static_cast<size_t>(v)]);
+            } else if (op == 4 && stays) {
+                if (int v = pick(0, count - 1); !edited[static_cast<size_t>(v)])
+                    edit(v);
+            } else if (op == 5 && stays && pick(0, 2) == 0) {
+                int v = pick(0, count - 1);
+                edited[static_cast<size_t>(v)] = 0;
+                solver.removeEditVariable(static_cast<LayoutSolver::Variable>(v));
             }
             solver.updateValues();
             LayoutSolver fresh;
