@@ -239,6 +239,7 @@ private:
     };
     static bool aliasChoices(const Expression&, AliasChoice (&choices)[2]);
     std::optional<ConstraintId> makeAlias(const Expression&);
+    Alias& keepAsAlias(ConstraintId, const AliasChoice&, Variable target, double offset, const Expression&);
     // A required equality between two named variables, just added as a row under `id`, made an
     // alias after the fact where one side can leave the tableau.
     void aliasNamed(ConstraintId, const Expression&);

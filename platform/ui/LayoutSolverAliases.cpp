@@ -69,19 +69,28 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::makeAlias(const Expressi
             continue;
         const ConstraintId id = newConstraintId();
         ++m_constraintCount;
-        ConstraintEntry entry { {}, 0.0, expression.constant, 1.0 };
-        entry.aliasOf = choice.source;
-        m_constraints[id] = entry;
-        Alias& alias = m_aliases[choice.source];
-        alias.id = id;
-        alias.target = target;
-        alias.offset = choice.offset + offset;
-        alias.named = choice.target;
-        alias.expression = expression;
+        keepAsAlias(id, choice, target, offset, expression);
         m_aliasedTo[choice.target].push_back(choice.source);
         return id;
     }
     return std::nullopt;
+}
+
+// The relation `id` kept as `choice.source = target + offset` (the target `choice.target`
+// stands for): its entry holds no row, only what it aliases.
+LayoutSolver::Alias& LayoutSolver::keepAsAlias(
+    ConstraintId id, const AliasChoice& choice, Variable target, double offset, const Expression& expression)
+{
+    ConstraintEntry entry { {}, 0.0, expression.constant, 1.0 };
+    entry.aliasOf = choice.source;
+    m_constraints[id] = entry;
+    Alias& alias = m_aliases[choice.source];
+    alias.id = id;
+    alias.target = target;
+    alias.offset = choice.offset + offset;
+    alias.named = choice.target;
+    alias.expression = expression;
+    return alias;
 }
 
 // The equality `id`, between two variables the tableau held, was just added as a row. Where its
@@ -115,15 +124,7 @@ void LayoutSolver::aliasNamed(ConstraintId id, const Expression& expression)
         forgetGiven(*m_constraints[id]);
         // Written through the alias of the variable it names, it is that alias's user no more.
         m_throughAlias.erase(id);
-        ConstraintEntry entry { {}, 0.0, expression.constant, 1.0 };
-        entry.aliasOf = choice.source;
-        m_constraints[id] = entry;
-        Alias& alias = m_aliases[choice.source];
-        alias.id = id;
-        alias.target = target;
-        alias.offset = choice.offset + offset;
-        alias.named = choice.target;
-        alias.expression = expression;
+        Alias& alias = keepAsAlias(id, choice, target, offset, expression);
         for (ConstraintId user : users) {
             const ConstraintEntry& relation = *m_constraints[user];
             if (relation.pending != ConstraintEntry::inTableau)

@@ -1,6 +1,7 @@
 // The solver under long random sequences of changes: after each, as good as a fresh solve.
 
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/LayoutSolverMiss.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +67,7 @@ TEST(LayoutSolverTest, RandomChangesStayAsGoodAsAFreshSolve)
             for (const auto& t : taken) {
                 if (!t.alive)
                     continue;
-                double v = t.expression.constant;
-                for (const auto& term : t.expression.terms)
-                    v += term.coefficient * s.value(term.variable);
-                double miss = t.relation == Relation::Equal ? std::fabs(v)
-                    : t.relation == Relation::LessOrEqual   ? std::max(0.0, v)
-                                                            : std::max(0.0, -v);
+                const double miss = missOf(s, t.expression, t.relation);
                 (t.priority >= LayoutSolver::requiredPriority ? off : errors)
                     += miss * (t.priority >= LayoutSolver::requiredPriority ? 1 : LayoutSolver::weightForPriority(t.priority));
             }

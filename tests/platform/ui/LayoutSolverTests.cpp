@@ -1,4 +1,5 @@
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/LayoutSolverMiss.h"
 
 #include <gtest/gtest.h>
 
@@ -595,12 +596,7 @@ TEST(LayoutSolverTest, RelationsRemovedAfterTheContainerMovedLeaveWhatAFreshSolv
             if (std::find(removed.begin(), removed.end(), i) != removed.end())
                 continue;
             const auto& r = grid.relations[i];
-            double v = r.expression.constant;
-            for (const auto& term : r.expression.terms)
-                v += term.coefficient * solver.value(term.variable);
-            double miss = r.relation == Relation::Equal ? std::fabs(v)
-                : r.relation == Relation::LessOrEqual   ? std::max(0.0, v)
-                                                        : std::max(0.0, -v);
+            const double miss = missOf(solver, r.expression, r.relation);
             if (r.priority >= LayoutSolver::requiredPriority)
                 off += miss;
             else
