@@ -460,6 +460,7 @@ void TeacherReviewViewController::fetchLearner(const std::string& name, const st
 {
     if (!FetchEachLearnerData)
         return;
+    ++m_learnerFetchesAwaited;
     base::globalQueue().async([fetch = FetchEachLearnerData, name, learnerID] { fetch(name, learnerID); });
 }
 
@@ -486,6 +487,7 @@ void TeacherReviewViewController::setSubmittedStudentUGCArray(const base::Value&
     auto weak = weakSelf();
     base::RunLoop::main().post([weak, result] {
         if (auto self = weak.lock()) {
+            self->learnerFetchAnswered();
             self->storeSubmittedWork(result);
             self->getStudentData();
         }
@@ -507,9 +509,18 @@ void TeacherReviewViewController::serviceFailedWithLearnerID(const std::string&)
 {
     auto weak = weakSelf();
     base::RunLoop::main().post([weak] {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
+            self->learnerFetchAnswered();
             self->getStudentData();
+        }
     });
+}
+
+// An owner may answer a learner it was never asked for; that answer owes nothing.
+void TeacherReviewViewController::learnerFetchAnswered()
+{
+    if (m_learnerFetchesAwaited > 0)
+        --m_learnerFetchesAwaited;
 }
 
 // MARK: - Busy overlay

@@ -111,6 +111,10 @@ public:
     // Any thread.
     void serviceFailedWithLearnerID(const std::string& learnerID);
     const std::shared_ptr<base::Timer>& scheduledTimer() const { return m_scheduledTimer; }
+    // Fetches asked of the owner and not yet answered. The timer stops when nobody is left
+    // to ask, which can come while rows' claims are still out: a host that waits for every
+    // learner's work waits for this to reach zero as well. Main thread only.
+    size_t learnerFetchesAwaited() const { return m_learnerFetchesAwaited; }
 
     // The busy overlay. A second start while one is up keeps the one there.
     void startActivityIndicator();
@@ -233,6 +237,8 @@ private:
     std::shared_ptr<base::Timer> m_scheduledTimer;
     // The chain found nobody left: the timer has nothing more to wait for.
     bool m_fetchChainFinished = false;
+    size_t m_learnerFetchesAwaited = 0;
+    void learnerFetchAnswered();
 
     std::shared_ptr<ui::TextField> m_searchBar;
     std::shared_ptr<ui::TableView> m_studentListTableView;

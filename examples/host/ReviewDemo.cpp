@@ -197,8 +197,10 @@ int runReviewDemo(std::ostream& out)
     auto panel = presentedBy<lectoro::TeacherReviewViewController>(*reader);
     if (!check(panel != nullptr, "Choosing Biology opened the learner panel"))
         return 4;
-    (void)waitFor(out, "every learner's work", [&] { return !panel->scheduledTimer(); });
-    check(!panel->scheduledTimer(), "Every learner's work was fetched, one learner at a time");
+    // The timer stops when nobody is left to ask; a learner a row claimed may still be on its way.
+    auto everyLearnerAnswered = [&] { return !panel->scheduledTimer() && panel->learnerFetchesAwaited() == 0; };
+    (void)waitFor(out, "every learner's work", everyLearnerAnswered);
+    check(everyLearnerAnswered(), "Every learner's work was fetched, one learner at a time");
     for (const auto& record : panel->studentListArray().value_or(base::Value::List {})) {
         auto learner = lectoro::readLearnerRecord(record);
         if (!learner)

@@ -79,6 +79,23 @@ TEST_F(LearnerRowTest, RowsOnScreenClaimTheirLearnersOnce)
     base::RunLoop::main().advanceBy(6);
     settle();
     EXPECT_EQ(panel->fetches().size(), 3u);
+    EXPECT_EQ(panel->learnerFetchesAwaited(), 3u);
+
+    // The first answer finds nobody left to ask and stops the timer while the rows' claims
+    // are still out; the last of them still lands in the table.
+    panel->setSubmittedStudentUGCArray(workResult("11", {}));
+    settle();
+    EXPECT_FALSE(panel->scheduledTimer());
+    EXPECT_EQ(panel->learnerFetchesAwaited(), 2u);
+    panel->serviceFailedWithLearnerID("12");
+    panel->setSubmittedStudentUGCArray(workResult("13", { pageWithWork(7) }));
+    settle();
+    EXPECT_EQ(panel->learnerFetchesAwaited(), 0u);
+    EXPECT_TRUE(showsSubmitted(*row(*panel, 2)));
+    // An answer nobody asked for owes nothing.
+    panel->setSubmittedStudentUGCArray(workResult("99", {}));
+    settle();
+    EXPECT_EQ(panel->learnerFetchesAwaited(), 0u);
 
     // Without a fetch callback a row leaves its learner pending.
     auto quiet = makePanel({ learner(int64_t { 21 }, "Dee", "Um") });
