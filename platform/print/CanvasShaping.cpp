@@ -86,8 +86,9 @@ void assignLevels(std::vector<Letter>& letters, bool rightToLeft)
 }
 
 // The piece shaped in the face its run selects; absent when the face is no FreeType face.
+// `start` is where the text begins in the line, which the glyphs' clusters are counted from.
 std::optional<ShapedPiece> shapePiece(cairo_t* cr, const FaceRun& run, const ui::Font& font, const std::string& text,
-    bool rightToLeft, const HarfBuzz& hb)
+    size_t start, bool rightToLeft, const HarfBuzz& hb)
 {
     auto create = faceFromFreeType();
     if (!create)
@@ -116,10 +117,14 @@ std::optional<ShapedPiece> shapePiece(cairo_t* cr, const FaceRun& run, const ui:
             piece.emplace();
             piece->face = run.face;
             piece->glyphs.reserve(count);
+            piece->clusters.reserve(count);
             // HarfBuzz answers a right-to-left buffer in the order it is drawn, left to right.
+            // A glyph's cluster is the byte its letters start at in the buffer; letters merged
+            // into one glyph answer the first of them.
             for (unsigned int i = 0; i < count; ++i) {
                 piece->glyphs.push_back({ infos[i].codepoint, piece->advance + positions[i].x_offset * scale,
                     -positions[i].y_offset * scale });
+                piece->clusters.push_back(start + infos[i].cluster);
                 piece->advance += positions[i].x_advance * scale;
             }
         }
@@ -191,10 +196,18 @@ std::vector<ShapedPiece> shapedLine(cairo_t* cr, const std::vector<FaceRun>& run
         else
             cuts.push_back({ letter.run, letter.offset, letter.length, letter.level });
     }
+    // Where each run starts in the line, which its runs make up end to end.
+    std::vector<size_t> runStarts;
+    size_t lineLength = 0;
+    for (const auto& run : runs) {
+        runStarts.push_back(lineLength);
+        lineLength += run.text.size();
+    }
     std::vector<ShapedPiece> pieces;
     std::vector<int> levels;
     for (const auto& cut : cuts) {
-        auto piece = shapePiece(cr, runs[cut.run], font, runs[cut.run].text.substr(cut.offset, cut.length), cut.level % 2 == 1, *hb);
+        auto piece = shapePiece(cr, runs[cut.run], font, runs[cut.run].text.substr(cut.offset, cut.length),
+            runStarts[cut.run] + cut.offset, cut.level % 2 == 1, *hb);
         if (!piece)
             return {};
         pieces.push_back(std::move(*piece));
@@ -242,7 +255,7 @@ std::vector<size_t> visualOrder(const std::vector<int>& levels)
     return order;
 }
 
-std::vector<std::pair<size_t, std::string>> piecesInReadingOrder(const std::vector<std::string>& pieces)
+std::vector<ReadingCut> piecesInReadingOrder(const std::vector<std::string>& pieces)
 {
     std::string line;
     std::vector<size_t> starts;
@@ -250,10 +263,10 @@ std::vector<std::pair<size_t, std::string>> piecesInReadingOrder(const std::vect
         starts.push_back(line.size());
         line += piece;
     }
-    std::vector<std::pair<size_t, std::string>> cuts;
+    std::vector<ReadingCut> cuts;
     if (!lineNeedsShaping(line)) {
         for (size_t i = 0; i < pieces.size(); ++i)
-            cuts.emplace_back(i, pieces[i]);
+            cuts.push_back({ i, 0, pieces[i], 0 });
         return cuts;
     }
     std::vector<int> levels;
@@ -262,14 +275,14 @@ std::vector<std::pair<size_t, std::string>> piecesInReadingOrder(const std::vect
         while (at + 1 < pieces.size() && letter.offset >= starts[at + 1])
             ++at;
         std::string text = line.substr(letter.offset, letter.length);
-        if (!cuts.empty() && cuts.back().first == at && levels.back() == letter.level) {
-            cuts.back().second += text;
+        if (!cuts.empty() && cuts.back().piece == at && levels.back() == letter.level) {
+            cuts.back().text += text;
             continue;
         }
-        cuts.emplace_back(at, std::move(text));
+        cuts.push_back({ at, letter.offset - starts[at], std::move(text), letter.level });
         levels.push_back(letter.level);
     }
-    std::vector<std::pair<size_t, std::string>> ordered;
+    std::vector<ReadingCut> ordered;
     ordered.reserve(cuts.size());
     for (size_t index : visualOrder(levels))
         ordered.push_back(std::move(cuts[index]));

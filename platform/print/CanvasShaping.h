@@ -12,7 +12,6 @@
 #include <cairo.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace print::faces {
@@ -21,10 +20,13 @@ namespace print::faces {
 bool lineNeedsShaping(const std::string& utf8);
 
 // A piece of a line as it is drawn: its face (null for the line's own font, as a FaceRun's),
-// its glyphs placed from the piece's start on the baseline, and its advance.
+// its glyphs placed from the piece's start on the baseline, and its advance. `clusters` gives
+// for each glyph where in the line (its bytes) the letters it draws begin: a glyph that
+// draws several letters (a ligature, a letter with its marks) names the first of them.
 struct ShapedPiece {
     cairo_font_face_t* face = nullptr;
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<size_t> clusters;
     double advance = 0;
 };
 
@@ -47,9 +49,16 @@ std::vector<size_t> visualOrder(const std::vector<int>& levels);
 
 // A line drawn in pieces of different styles (`pieces`, in the text's order), ordered as one
 // line: each piece cut where the reading way changes inside it, and the cuts as they stand on
-// the screen from left to right, each with the index of the piece it comes from. A run of one
-// colour inside a sentence of the other way keeps its place in the sentence.
-std::vector<std::pair<size_t, std::string>> piecesInReadingOrder(const std::vector<std::string>& pieces);
+// the screen from left to right, each with the index of the piece it comes from, where in
+// that piece's text it starts, and its level (odd reads right to left). A run of one colour
+// inside a sentence of the other way keeps its place in the sentence.
+struct ReadingCut {
+    size_t piece = 0;
+    size_t offset = 0;
+    std::string text;
+    int level = 0;
+};
+std::vector<ReadingCut> piecesInReadingOrder(const std::vector<std::string>& pieces);
 
 double piecesAdvance(const std::vector<ShapedPiece>&);
 

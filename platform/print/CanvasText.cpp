@@ -80,14 +80,106 @@ static double placeLine(cairo_t* cr, double left, double drawn, double maxWidth)
     return drawn;
 }
 
-double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin, double maxWidth)
+namespace {
+
+// The colours of a line drawn in several: each span runs from where the one before ended to
+// the line's byte `end`.
+struct ColourSpan {
+    size_t end = 0;
+    ui::Color color;
+};
+
+// The span the line's byte `at` falls in.
+size_t spanAt(const std::vector<ColourSpan>& colours, size_t at)
+{
+    size_t span = 0;
+    while (span + 1 < colours.size() && at >= colours[span].end)
+        ++span;
+    return span;
+}
+
+void setColour(cairo_t* cr, const ui::Color& color)
+{
+    cairo.cairo_set_source_rgba(cr, color.redComponent(), color.greenComponent(), color.blueComponent(), color.alpha());
+}
+
+// The shaped pieces' glyphs, each piece in its face, the glyphs in stretches of one colour.
+void showShapedPieces(cairo_t* cr, std::vector<faces::ShapedPiece>& pieces, const TextStyle& style,
+    const std::vector<ColourSpan>& colours, double baseline)
+{
+    double pen = 0;
+    for (auto& piece : pieces) {
+        selectRunFace(cr, { {}, piece.face }, style.font);
+        for (auto& glyph : piece.glyphs) {
+            glyph.x += pen;
+            glyph.y += baseline;
+        }
+        pen += piece.advance;
+        if (colours.empty()) {
+            cairo.cairo_show_glyphs(cr, piece.glyphs.data(), static_cast<int>(piece.glyphs.size()));
+            continue;
+        }
+        // A glyph takes the colour of the first letter it draws: a ligature, or a letter with
+        // its marks, that spans a colour change is drawn whole in the colour its text starts in
+        // (one glyph has one colour). The stretches' coverage is added up in a group, as one
+        // call adds up its glyphs' coverage where they overlap (joined letters do), so the
+        // piece covers the same pixels as drawn in one colour.
+        cairo.cairo_push_group(cr);
+        cairo.cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        for (size_t first = 0; first < piece.glyphs.size();) {
+            size_t span = spanAt(colours, piece.clusters[first]);
+            size_t end = first + 1;
+            while (end < piece.glyphs.size() && spanAt(colours, piece.clusters[end]) == span)
+                ++end;
+            if (!colours[span].color.isClear()) {
+                setColour(cr, colours[span].color);
+                cairo.cairo_show_glyphs(cr, piece.glyphs.data() + first, static_cast<int>(end - first));
+            }
+            first = end;
+        }
+        cairo.cairo_pop_group_to_source(cr);
+        cairo.cairo_paint(cr);
+    }
+}
+
+// The runs set letter by letter from the current point, each in its face, cut where the
+// colour changes.
+void showRuns(cairo_t* cr, const std::vector<FaceRun>& runs, const TextStyle& style, const std::vector<ColourSpan>& colours,
+    bool selectFaces)
+{
+    size_t runStart = 0;
+    for (const auto& run : runs) {
+        // Each run goes on from where the one before left the current point.
+        if (selectFaces)
+            selectRunFace(cr, run, style.font);
+        if (colours.empty()) {
+            cairo.cairo_show_text(cr, run.text.c_str());
+        } else {
+            for (size_t at = 0; at < run.text.size();) {
+                const ColourSpan& span = colours[spanAt(colours, runStart + at)];
+                size_t end = std::min(run.text.size(), std::max(span.end, runStart + at + 1) - runStart);
+                // A clear stretch still moves the current point on.
+                setColour(cr, span.color);
+                cairo.cairo_show_text(cr, run.text.substr(at, end - at).c_str());
+                at = end;
+            }
+        }
+        runStart += run.text.size();
+    }
+}
+
+// A line as Canvas::drawLine draws it, in the colours `colours` gives its bytes (the style's
+// colour throughout when none are given). The line is shaped whole, so a letter joins its
+// neighbour, and a pair kerns, across a change of colour.
+double drawColouredLine(cairo_t* cr, const std::string& utf8, const TextStyle& style, const std::vector<ColourSpan>& colours,
+    ui::Point origin, double maxWidth)
 {
     // A line given no room draws nothing: narrowed to no width, its scale could not be
     // undone, and Cairo would refuse every drawing after it.
     if (utf8.empty() || (maxWidth >= 0 && maxWidth < minimumLineRoom))
         return 0;
-    cairo.cairo_save(m_cr);
-    double baseline = beginLine(m_cr, style, origin.y);
+    cairo.cairo_save(cr);
+    double baseline = beginLine(cr, style, origin.y);
 
     // The line is set in the face's own advances from the metric's origin (a word keeps its
     // face's shape and spacing instead of being fitted to the metric's word widths); the
@@ -97,38 +189,32 @@ double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Poi
     // A line in the font beginLine() selected, all of it, is measured from the glyphs its cut
     // looked up and drawn without selecting the font again.
     std::optional<double> plainAdvance;
-    auto runs = faceRuns(m_cr, shown, &plainAdvance);
+    auto runs = faceRuns(cr, shown, &plainAdvance);
     // A line in a joining script, or one that reads right to left, is shaped and put in
     // reading order; any other is set letter by letter in its faces.
     std::vector<faces::ShapedPiece> pieces;
     if (faces::lineNeedsShaping(shown))
-        pieces = faces::shapedLine(m_cr, runs, style.font);
+        pieces = faces::shapedLine(cr, runs, style.font);
     double drawn = !pieces.empty() ? faces::piecesAdvance(pieces)
         : plainAdvance             ? *plainAdvance
-                                   : runsAdvance(m_cr, runs, style.font);
-    drawn = placeLine(m_cr, origin.x, drawn, maxWidth);
-    if (!style.color.isClear() && !pieces.empty()) {
-        double pen = 0;
-        for (auto& piece : pieces) {
-            selectRunFace(m_cr, { {}, piece.face }, style.font);
-            for (auto& glyph : piece.glyphs) {
-                glyph.x += pen;
-                glyph.y += baseline;
-            }
-            cairo.cairo_show_glyphs(m_cr, piece.glyphs.data(), static_cast<int>(piece.glyphs.size()));
-            pen += piece.advance;
-        }
-    } else if (!style.color.isClear()) {
-        cairo.cairo_move_to(m_cr, 0, baseline);
-        for (const auto& run : runs) {
-            // Each run goes on from where the one before left the current point.
-            if (!plainAdvance)
-                selectRunFace(m_cr, run, style.font);
-            cairo.cairo_show_text(m_cr, run.text.c_str());
-        }
+                                   : runsAdvance(cr, runs, style.font);
+    drawn = placeLine(cr, origin.x, drawn, maxWidth);
+    const bool drawsAny = !colours.empty() || !style.color.isClear();
+    if (drawsAny && !pieces.empty()) {
+        showShapedPieces(cr, pieces, style, colours, baseline);
+    } else if (drawsAny) {
+        cairo.cairo_move_to(cr, 0, baseline);
+        showRuns(cr, runs, style, colours, !plainAdvance);
     }
-    cairo.cairo_restore(m_cr);
+    cairo.cairo_restore(cr);
     return drawn;
+}
+
+} // namespace
+
+double Canvas::drawLine(const std::string& utf8, const TextStyle& style, ui::Point origin, double maxWidth)
+{
+    return drawColouredLine(m_cr, utf8, style, {}, origin, maxWidth);
 }
 
 double Canvas::drawGlyphs(const std::vector<PlacedGlyph>& glyphs, const TextStyle& style, ui::Point origin, double maxWidth)
@@ -226,25 +312,78 @@ void Canvas::drawLines(const std::vector<std::string>& lines, const TextStyle& s
 
 namespace {
 
-// One run's part of a line of attributed text, in the run's style.
+// A stretch of a line of attributed text drawn in one call: its text, the style of its runs,
+// the top of its box, and where its runs' colours end when it is drawn in several (none: in
+// the style's colour).
 struct StyledPiece {
     std::string text;
     TextStyle style;
     double y;
-    double width;
+    std::vector<ColourSpan> colours;
+    double width = 0;
 };
 
-// The line's pieces as they stand on the screen from left to right, each cut where the
-// reading way changes inside it.
+// The line's pieces with those next to each other that differ only in colour joined into
+// one, so a word whose letters change colour (a search hit inside its excerpt) is still
+// shaped as one word. Pieces of other fonts or baselines are shaped apart.
+std::vector<StyledPiece> joinedByColour(std::vector<StyledPiece> pieces)
+{
+    std::vector<StyledPiece> joined;
+    for (auto& piece : pieces) {
+        if (!joined.empty() && joined.back().style.font == piece.style.font && joined.back().y == piece.y) {
+            joined.back().text += piece.text;
+            joined.back().colours.push_back({ joined.back().text.size(), piece.style.color });
+            continue;
+        }
+        piece.colours = { { piece.text.size(), piece.style.color } };
+        joined.push_back(std::move(piece));
+    }
+    return joined;
+}
+
+// The colours of the bytes [start, start + length) of a joined piece, counted from `start`.
+std::vector<ColourSpan> coloursOf(const std::vector<ColourSpan>& colours, size_t start, size_t length)
+{
+    std::vector<ColourSpan> cut;
+    size_t begin = 0;
+    for (const auto& span : colours) {
+        size_t from = std::max(begin, start);
+        size_t to = std::min(span.end, start + length);
+        if (from < to)
+            cut.push_back({ to - start, span.color });
+        begin = span.end;
+    }
+    return cut;
+}
+
+// The line's joined pieces as they stand on the screen from left to right, each cut where the
+// reading way changes inside it. A cut that is shaped is drawn whole in its colours; one set
+// letter by letter is drawn a colour at a time (as the runs were before they were joined),
+// right to left where it reads so.
 std::vector<StyledPiece> inReadingOrder(const std::vector<StyledPiece>& pieces)
 {
     std::vector<std::string> texts;
     for (const auto& piece : pieces)
         texts.push_back(piece.text);
     std::vector<StyledPiece> ordered;
-    for (auto& [index, text] : faces::piecesInReadingOrder(texts)) {
-        ordered.push_back(pieces[index]);
-        ordered.back().text = std::move(text);
+    for (auto& cut : faces::piecesInReadingOrder(texts)) {
+        const StyledPiece& from = pieces[cut.piece];
+        auto colours = coloursOf(from.colours, cut.offset, cut.text.size());
+        if (colours.size() > 1 && faces::lineNeedsShaping(cut.text)) {
+            ordered.push_back({ std::move(cut.text), from.style, from.y, std::move(colours) });
+            continue;
+        }
+        std::vector<StyledPiece> stretches;
+        size_t begin = 0;
+        for (const auto& span : colours) {
+            stretches.push_back({ cut.text.substr(begin, span.end - begin), from.style, from.y, {} });
+            stretches.back().style.color = span.color;
+            begin = span.end;
+        }
+        if (cut.level % 2 == 1)
+            std::reverse(stretches.begin(), stretches.end());
+        for (auto& stretch : stretches)
+            ordered.push_back(std::move(stretch));
     }
     return ordered;
 }
@@ -266,7 +405,7 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
             size_t end = std::min(run.range.end(), line.range.end());
             if (start >= end)
                 continue;
-            StyledPiece piece { text.substring({ start, end - start }).string(), style, 0, 0 };
+            StyledPiece piece { text.substring({ start, end - start }).string(), style, 0, {} };
             piece.style.alignment = ui::TextAlignment::Left;
             if (run.attributes.font)
                 piece.style.font = ui::fontFromAttr(*run.attributes.font, style.font);
@@ -278,7 +417,7 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
             piece.y = top + line.unshiftedBottom - offset - ui::TextMetrics::lineHeight(piece.style.font);
             pieces.push_back(std::move(piece));
         }
-        pieces = inReadingOrder(pieces);
+        pieces = inReadingOrder(joinedByColour(std::move(pieces)));
         for (auto& piece : pieces) {
             piece.width = faceWidth(piece.text, piece.style.font);
             width += piece.width;
@@ -303,7 +442,8 @@ void Canvas::drawAttributedLines(const base::AttributedString& text, const std::
             // A run goes on where the one before it was drawn to: the face's advances are
             // fitted to the pixels at the scale the line is drawn at, which the narrowing
             // changes, so a width measured before it would let a run eat the space before it.
-            at += drawLine(piece.text, piece.style, { at, piece.y });
+            at += drawColouredLine(m_cr, piece.text, piece.style, piece.colours, { at, piece.y },
+                std::numeric_limits<double>::infinity());
         }
         cairo.cairo_restore(m_cr);
         top += line.height;

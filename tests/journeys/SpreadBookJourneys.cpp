@@ -3,12 +3,18 @@
 // upright); a page picked among the thumbnails brings the spread holding it, and the history's
 // back button returns to where the reader was; and a book in Arabic whose spine names no
 // page-progression-direction opens on the right of a spread and turns from the right, as a
-// book naming it does.
+// book naming it does, and its search rows mark a hit inside a word with the word still joined.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/ThumbnailJourneySupport.h"
 
+#include "LectoroSDKWithReader/search/ReaderSearch.h"
+#include "LectoroSDKWithReader/search/SearchResultCell.h"
+#include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +145,31 @@ TEST_P(SpreadBookJourney, AnArabicBookWithoutADirectionTurnsFromTheRight)
     ASSERT_TRUE(rendererOf(*reader)->swipe(companion::RendererSwipe::Left));
     settle();
     EXPECT_EQ(shown(*reader), turned() ? "0R 1L" : "0C");
+    expectReading(*reader);
+}
+
+// A search for the middle of a word ("صفح" inside "الصفحة", page) lists a row for each
+// page, the hit coloured inside its word: the word is shaped whole, so the letters either
+// side of each colour change keep joining (the rows' pictures show it).
+TEST_P(SpreadBookJourney, AnArabicBooksSearchRowsKeepAHitsWordJoined)
+{
+    auto reader = openFolderHeld(testBook("arabic-no-direction"), GetParam().idiom, GetParam().orientation);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
+    auto panel = reader->search().searchTextView();
+    ASSERT_TRUE(panel && panel->window());
+    ASSERT_TRUE(uitest::type(*panel->searchBar(), "\u0635\u0641\u062D"));
+    panel->searchBar()->simulateReturn();
+    settle();
+    picture("search-hits");
+    auto table = panel->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 5) << "a hit on each page";
+    EXPECT_FALSE(uitest::visibleRectInWindow(*table).isEmpty()) << "the hits show";
+    auto row = std::dynamic_pointer_cast<SearchResultCell>(table->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(row);
+    EXPECT_NE(row->contentLabel()->text().find("\u0627\u0644\u0635\u0641\u062D\u0629"), std::string::npos)
+        << row->contentLabel()->text();
+    ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));
     expectReading(*reader);
 }
 

@@ -125,7 +125,13 @@ TEST(PiecesInReadingOrder, APieceKeepsItsPlaceInASentenceOfTheOtherWay)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pieces.front());
-        EXPECT_EQ(piecesInReadingOrder(c.pieces), c.drawn);
+        Cuts drawn;
+        for (const auto& cut : piecesInReadingOrder(c.pieces)) {
+            drawn.emplace_back(cut.piece, cut.text);
+            // Each cut says where in its piece it starts, which the piece's colours are cut by.
+            EXPECT_EQ(c.pieces[cut.piece].substr(cut.offset, cut.text.size()), cut.text);
+        }
+        EXPECT_EQ(drawn, c.drawn);
     }
 }
 
