@@ -166,6 +166,10 @@ private:
         Variable target = 0;
         double offset = 0;
         Variable named = 0; // the variable the equality names (target, or an alias of it)
+        // The alias the equality was written through, where it made that alias's target stand for
+        // the other side (LayoutSolverAliases.cpp): it dissolves with that one too.
+        static constexpr Variable noVia = UINT32_MAX;
+        Variable via = noVia;
         Expression expression; // the equality as given, for the row it becomes when dissolved
         // The relations written through it (some maybe removed or made again since).
         std::vector<ConstraintId> users;
@@ -243,6 +247,7 @@ private:
     // A required equality between two named variables, just added as a row under `id`, made an
     // alias after the fact where one side can leave the tableau.
     void aliasNamed(ConstraintId, const Expression&);
+    void foldNamed(ConstraintId, const Expression&, const AliasChoice&, Variable target, double offset);
     void dropMarker(Symbol);
     // The aliases that stood for `from` stand for `to`, `offset` further.
     void retarget(Variable from, Variable to, double offset);

@@ -102,6 +102,12 @@ LayoutSolver::Alias& LayoutSolver::keepAsAlias(
 // columns are aligned, added in any order but its own, made most of its alignments after both
 // views' lefts were placed: as rows, their markers and the lefts they tied rode in every row its
 // pivots merged (the tableau held two and a half times the terms of one added in order).
+//
+// A side that stands for another already (`x = y + a`) was written as y: where no side the
+// equality names itself can go, y's row goes instead, and y stands for the other side (the aliases
+// that stood for y, x among them, follow it). That holds only while x's alias does, so it dissolves
+// with x's as well as with the variable it names (`Alias::via`). The aligned grid added shuffled
+// met a tenth of its alignments so, its lefts tied to a column already tied to another.
 void LayoutSolver::aliasNamed(ConstraintId id, const Expression& expression)
 {
     AliasChoice choices[2];
@@ -110,34 +116,54 @@ void LayoutSolver::aliasNamed(ConstraintId id, const Expression& expression)
     const Symbol marker = m_constraints[id]->tag.marker;
     if (marker == noSymbol || isBasic(marker) || kindOf(marker) != Kind::Dummy)
         return;
-    for (const AliasChoice& choice : choices) {
-        // The source is one the equality names itself (its row is the target's as written).
-        const Symbol symbol = m_variableSymbol[choice.source];
-        const auto [target, offset] = resolveAlias(choice.target);
-        if (!isBasic(symbol) || m_edits.count(choice.source) || m_aliases.count(choice.source) || target == choice.source)
-            continue;
-        settleDeferred();
-        std::vector<ConstraintId> users;
-        givenUsers(choice.source, id, users);
-        takeRow(symbol);
-        dropMarker(marker);
-        forgetGiven(*m_constraints[id]);
-        // Written through the alias of the variable it names, it is that alias's user no more.
-        m_throughAlias.erase(id);
-        Alias& alias = keepAsAlias(id, choice, target, offset, expression);
-        for (ConstraintId user : users) {
-            const ConstraintEntry& relation = *m_constraints[user];
-            if (relation.pending != ConstraintEntry::inTableau)
+    // The sides the equality names first, then what a side that is an alias stands for.
+    for (bool through : { false, true }) {
+        for (const AliasChoice& choice : choices) {
+            auto alias = m_aliases.find(choice.source);
+            if ((alias != m_aliases.end()) != through)
                 continue;
-            // One written through another alias already is kept as given there.
-            if (!m_throughAlias.count(user))
-                m_throughAlias[user] = Written { givenExpression(relation), givenRelation(relation), relation.weight };
-            alias.users.push_back(user);
+            // choice.source = source + sourceOffset.
+            const Variable source = through ? alias->second.target : choice.source;
+            const double sourceOffset = through ? alias->second.offset : 0.0;
+            const Symbol symbol = m_variableSymbol[source];
+            const auto [target, offset] = resolveAlias(choice.target);
+            if (!isBasic(symbol) || m_edits.count(source) || target == source)
+                continue;
+            foldNamed(id, expression, { source, choice.target, choice.offset - sourceOffset }, target, offset);
+            if (through) {
+                m_aliases.at(source).via = choice.source;
+                m_aliasedTo[choice.source].push_back(source);
+            }
+            return;
         }
-        retarget(choice.source, target, alias.offset);
-        m_aliasedTo[choice.target].push_back(choice.source);
-        return;
     }
+}
+
+// aliasNamed()'s: `choice.source`, basic, leaves the tableau and stands for `target` (what
+// `choice.target` stands for, `offset` from it).
+void LayoutSolver::foldNamed(
+    ConstraintId id, const Expression& expression, const AliasChoice& choice, Variable target, double offset)
+{
+    settleDeferred();
+    std::vector<ConstraintId> users;
+    givenUsers(choice.source, id, users);
+    takeRow(m_variableSymbol[choice.source]);
+    dropMarker(m_constraints[id]->tag.marker);
+    forgetGiven(*m_constraints[id]);
+    // Written through the alias of the variable it names, it is that alias's user no more.
+    m_throughAlias.erase(id);
+    Alias& alias = keepAsAlias(id, choice, target, offset, expression);
+    for (ConstraintId user : users) {
+        const ConstraintEntry& relation = *m_constraints[user];
+        if (relation.pending != ConstraintEntry::inTableau)
+            continue;
+        // One written through another alias already is kept as given there.
+        if (!m_throughAlias.count(user))
+            m_throughAlias[user] = Written { givenExpression(relation), givenRelation(relation), relation.weight };
+        alias.users.push_back(user);
+    }
+    retarget(choice.source, target, alias.offset);
+    m_aliasedTo[choice.target].push_back(choice.source);
 }
 
 void LayoutSolver::retarget(Variable from, Variable to, double offset)
@@ -215,10 +241,14 @@ void LayoutSolver::dissolveAlias(Variable source)
         return;
     Alias alias = std::move(found->second);
     m_aliases.erase(found);
-    auto& sources = m_aliasedTo[alias.named];
-    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
-    if (sources.empty())
-        m_aliasedTo.erase(alias.named);
+    for (Variable named : { alias.named, alias.via }) {
+        auto it = m_aliasedTo.find(named);
+        if (it == m_aliasedTo.end())
+            continue;
+        std::erase(it->second, source);
+        if (it->second.empty())
+            m_aliasedTo.erase(it);
+    }
     flushPending();
     settleDeferred();
     const bool adding = m_adding;

@@ -352,5 +352,63 @@ TEST(LayoutSolverTest, AnEqualityKeptAsAnAliasCanBeUndoneEveryWay)
     }
 }
 
+// x == y + 5 arrives while nothing names x (an alias), then x == z + 2 once y and z are named, z
+// held by an edit: y leaves the tableau and stands for z, x following it. Whatever undoes either
+// equality, or edits x, y or z, leaves what those relations give: y's wish (500) over z's edit
+// (250).
+TEST(LayoutSolverTest, AnEqualityNamingAnAliasTakesOutWhatTheAliasStandsFor)
+{
+    struct Case {
+        std::string name;
+        std::function<void(LayoutSolver&, LayoutSolver::ConstraintId first, LayoutSolver::ConstraintId second)> change;
+        double y, z, x;
+    };
+    const LayoutSolver::Variable y = 0, z = 1, x = 2;
+    auto edit = [](LayoutSolver::Variable v, double value) {
+        return [v, value](LayoutSolver& s, auto, auto) {
+            s.removeEditVariable(v);
+            s.addEditVariable(v, LayoutSolver::requiredPriority);
+            s.suggestValue(v, value);
+        };
+    };
+    const std::vector<Case> cases = {
+        { "nothing", [](LayoutSolver&, auto, auto) {}, 40, 43, 45 },
+        { "the second removed", [](LayoutSolver& s, auto, auto second) { s.removeConstraint(second); }, 40, 30, 45 },
+        { "its constant moved", [](LayoutSolver& s, auto, auto second) { EXPECT_TRUE(s.changeConstant(second, -7)); },
+            40, 38, 45 },
+        { "the first removed", [](LayoutSolver& s, auto first, auto) { s.removeConstraint(first); }, 40, 30, 32 },
+        { "the first's constant moved",
+            [](LayoutSolver& s, auto first, auto) { EXPECT_TRUE(s.changeConstant(first, -9)); }, 40, 47, 49 },
+        { "x edited", edit(x, 60), 55, 58, 60 },
+        { "y edited", edit(y, 20), 20, 23, 25 },
+        { "z edited", edit(z, 10), 7, 10, 12 },
+        { "y let go", [](LayoutSolver& s, auto first, auto) {
+             s.removeConstraint(first);
+             s.releaseVariable(y);
+         },
+            0, 30, 32 },
+    };
+    for (const auto& c : cases) {
+        LayoutSolver solver;
+        for (int i = 0; i < 3; ++i)
+            solver.newVariable();
+        auto wish = solver.addConstraint(Expr { { { y, 1 } }, -40 }, Relation::Equal, 500);
+        solver.addEditVariable(z, 250);
+        solver.suggestValue(z, 30);
+        auto first = solver.addConstraint(Expr { { { x, 1 }, { y, -1 } }, -5 }, Relation::Equal);
+        auto second = solver.addConstraint(Expr { { { x, 1 }, { z, -1 } }, -2 }, Relation::Equal);
+        ASSERT_TRUE(wish && first && second);
+        solver.updateValues();
+        if (c.name == "y let go")
+            solver.removeConstraint(*wish);
+        c.change(solver, *first, *second);
+        solver.updateValues();
+        EXPECT_NEAR(solver.value(z), c.z, 1e-9) << c.name;
+        EXPECT_NEAR(solver.value(x), c.x, 1e-9) << c.name;
+        if (c.name != "y let go")
+            EXPECT_NEAR(solver.value(y), c.y, 1e-9) << c.name;
+    }
+}
+
 } // namespace
 } // namespace ui
