@@ -635,6 +635,7 @@ void BookRenderer::clearObjects()
     m_pageViews.clear();
     m_overlays.clear();
     m_textLayouts.clear();
+    m_shownStretch.reset();
     m_fixedPlacements.clear();
     m_pages.clear();
     m_activeStart = 0;

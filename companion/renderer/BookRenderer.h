@@ -558,6 +558,10 @@ private:
     // textStyleOf without the chapter's records: the look its layout depends on.
     PageTextStyle textLookOf(const PageEntry&) const;
     PageTextStyle textStyleOf(const PageEntry&) const;
+    // textStyleOf(entry).forRange(start, end, text), the chapter's records read where the
+    // chapter keeps them: a page is shown (painted, marked) many times, and a copy of a long
+    // chapter's records for each cost as much as the chapter is long.
+    PageTextStyle textStyleOfRange(const PageEntry&, size_t start, size_t end, std::string_view text) const;
     ui::Rect pageRectToView(int64_t pageNumber, const ui::Rect&) const;
     void removeHighlightRecord(const std::shared_ptr<lectoro::SDKHighlightVO>&);
     void reportHighlight(const std::shared_ptr<lectoro::SDKHighlightVO>&);
@@ -713,6 +717,23 @@ private:
     // the renderer lays the page out again for new settings.
     mutable std::map<int64_t, std::shared_ptr<const PageTextLayout>> m_textLayouts;
     mutable std::map<int64_t, std::shared_ptr<const FixedPagePlacement>> m_fixedPlacements;
+    // The stretch of a chapter last set for its page on screen (shownPageLayout), kept with
+    // what it was set from: every picture of the screen and every check of its words asks
+    // for it again, and setting it anew each time cost as much as the rest of the paint.
+    struct ShownStretch {
+        std::shared_ptr<const lectoro::EPUBChapterContent> content;
+        int64_t pageNumber = 0;
+        size_t start = 0;
+        size_t end = 0;
+        size_t secondColumnAt = 0;
+        std::array<double, 2> columnLefts {};
+        double columnWidth = 0;
+        ui::Size pageSize;
+        ReflowLayout layout;
+        int64_t alignment = 0;
+        ShownPageLayout shown;
+    };
+    std::optional<ShownStretch> m_shownStretch;
     std::shared_ptr<ui::View> m_highlightView;
     std::shared_ptr<RendererPenCanvas> m_penCanvas;
     std::shared_ptr<lectoro::SDKTextAnnotationVO> m_editingTextAnnotation;

@@ -174,8 +174,7 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     const std::string& text = textOf(*entry);
     const size_t end = std::min(reflow->textEnd, text.size());
     const size_t start = std::min(reflow->textStart, end);
-    const PageTextStyle chapterStyle = textStyleOf(*entry);
-    PageTextStyle style = chapterStyle.forRange(start, end, text);
+    PageTextStyle style = textStyleOfRange(*entry, start, end, text);
     size_t columns = 1;
     // Two pages side by side: each is set in its own column, as narrow as pagination cut it,
     // a chapter's last page alone in the first. A chapter of one page (a cover) stands where
@@ -193,13 +192,36 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
             style.columnLefts[0] = reflowLonePageLeft(
                 width, isRightToLeft(), entry->chapter->pageSpread, showsPicturesOnly(*entry->chapter->content()));
     }
-    if (!chapterStyle.floats.empty()) {
+    const auto content = entry->chapter ? entry->chapter->content() : nullptr;
+    const bool floats = content && !content->floats.empty();
+    if (floats) {
         if (const ChapterPages* pages = pagesThrough(*entry, reflow->index))
-            keepCarriedFloats(style, chapterStyle, *pages, reflow->index, columns, start, end);
+            keepCarriedFloats(style, content->floats, content->pictures, *pages, reflow->index, columns, start, end);
     }
-    shown.layout = std::make_shared<const PageTextLayout>(text.substr(start, end - start), pageSize(pageNumber), std::move(style));
+    const ui::Size size = pageSize(pageNumber);
+    // The stretch set last is handed out again when nothing it was set from has changed: the
+    // chapter, the bytes, the page's size and the reader's layout and alignment (the look
+    // textStyleOfRange starts from) and the columns. A chapter with floats (whose carried
+    // pictures follow the pages cut) or laid out at its own size is set anew each time.
+    const bool keeps = content && !floats && !viewportOf(*entry);
+    const auto same = [&](const ShownStretch& kept) {
+        return kept.content == content && kept.pageNumber == pageNumber && kept.start == start && kept.end == end
+            && kept.secondColumnAt == style.secondColumnAt && kept.columnLefts == style.columnLefts
+            && kept.columnWidth == style.columnWidth && kept.pageSize == size && kept.layout == m_reflow.layout
+            && kept.alignment == m_settings.textAlignment;
+    };
+    if (keeps && m_shownStretch && same(*m_shownStretch))
+        return m_shownStretch->shown;
+    const size_t secondColumnAt = style.secondColumnAt;
+    const auto columnLefts = style.columnLefts;
+    const double columnWidth = style.columnWidth;
+    shown.layout = std::make_shared<const PageTextLayout>(text.substr(start, end - start), size, std::move(style));
     shown.byteStart = start;
     shown.unitStart = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, start)));
+    if (keeps) {
+        m_shownStretch = ShownStretch { content, pageNumber, start, end, secondColumnAt, columnLefts, columnWidth, size,
+            m_reflow.layout, m_settings.textAlignment, shown };
+    }
     return shown;
 }
 

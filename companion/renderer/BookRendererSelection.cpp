@@ -151,6 +151,20 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
     return style;
 }
 
+PageTextStyle BookRenderer::textStyleOfRange(const PageEntry& entry, size_t start, size_t end, std::string_view text) const
+{
+    auto content = !entry.page && entry.chapter ? entry.chapter->content() : nullptr;
+    if (!content)
+        return textStyleOf(entry).forRange(start, end, text);
+    // The look textStyleOf gives, with the chapter's records that are not ranged: the ranged
+    // ones are read from the chapter.
+    PageTextStyle look = textLookOf(entry);
+    look.decorationLooks = content->decorationLooks;
+    look.colors = content->colors;
+    look.pageBackground = content->pageBackground;
+    return PageTextRanges(*content, content->tables.size(), look).forRange(start, end, text);
+}
+
 bool BookRenderer::selectOnPage(int64_t pageNumber, TextRange range)
 {
     const PageTextLayout* layout = textLayoutForPage(pageNumber);

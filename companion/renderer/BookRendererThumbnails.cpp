@@ -55,7 +55,7 @@ bool BookRenderer::writePageThumbnail(const std::string& src, const std::string&
         if (!(sheet.size.width > 0) || !(sheet.size.height > 0))
             return false;
         sheet.layout = std::make_shared<const PageTextLayout>(
-            text.substr(from, to - from), sheet.size, textStyleOf(entry).forRange(from, to, text));
+            text.substr(from, to - from), sheet.size, textStyleOfRange(entry, from, to, text));
     } else {
         sheet.size = pageSize(entry.number);
         if (!(sheet.size.width > 0) || !(sheet.size.height > 0))

@@ -761,14 +761,21 @@ ChapterPages paginateTextAsFarAs(
 void keepCarriedFloats(PageTextStyle& page, const PageTextStyle& chapter, const ChapterPages& pages, size_t firstPage,
     size_t columns, size_t start, size_t end)
 {
+    keepCarriedFloats(page, chapter.floats, chapter.pictures, pages, firstPage, columns, start, end);
+}
+
+void keepCarriedFloats(PageTextStyle& page, std::span<const lectoro::EPUBFloat> floats,
+    std::span<const lectoro::EPUBPicture> pictures, const ChapterPages& pages, size_t firstPage, size_t columns,
+    size_t start, size_t end)
+{
     page.carriedAway.clear();
     page.carriedIn.clear();
     for (const auto& carried : pages.carried()) {
-        auto floated = std::lower_bound(chapter.floats.begin(), chapter.floats.end(), carried.start,
+        auto floated = std::lower_bound(floats.begin(), floats.end(), carried.start,
             [](const lectoro::EPUBFloat& candidate, size_t at) { return candidate.start < at; });
-        auto picture = std::lower_bound(chapter.pictures.begin(), chapter.pictures.end(), carried.start,
+        auto picture = std::lower_bound(pictures.begin(), pictures.end(), carried.start,
             [](const lectoro::EPUBPicture& candidate, size_t at) { return candidate.offset < at; });
-        if (floated == chapter.floats.end() || floated->start != carried.start || picture == chapter.pictures.end()
+        if (floated == floats.end() || floated->start != carried.start || picture == pictures.end()
             || picture->offset != carried.start)
             continue;
         if (carried.start >= start && carried.start < end)

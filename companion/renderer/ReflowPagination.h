@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -86,6 +87,10 @@ private:
 // when `columns` is 2, the next one in its second column.
 void keepCarriedFloats(PageTextStyle& page, const PageTextStyle& chapter, const ChapterPages& pages, size_t firstPage,
     size_t columns, size_t start, size_t end);
+// The same, the chapter's floats and pictures read where the chapter keeps them.
+void keepCarriedFloats(PageTextStyle& page, std::span<const lectoro::EPUBFloat> floats,
+    std::span<const lectoro::EPUBPicture> pictures, const ChapterPages& pages, size_t firstPage, size_t columns,
+    size_t start, size_t end);
 
 // What a first look at a chapter needs cut: the page holding `offset`, at least `pages`
 // pages, and `after` pages past both (a spread's second page, the next turn).

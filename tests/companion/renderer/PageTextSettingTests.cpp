@@ -16,10 +16,15 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 namespace {
 
 // Measures a word as Cairo draws it from the face's file, in a context 16 times finer than
 // a point so the rounding of glyph positions to pixels stays below a sixteenth of a point.
+// A word drawn once in a face is not drawn again: the samples' pages repeat most of their
+// words, in a few faces, on every screen and size they are set for.
 class DrawnWidth {
 public:
     DrawnWidth()
@@ -31,10 +36,17 @@ public:
     }
     double of(const std::string& text, const ui::Font& font)
     {
-        return m_canvas.drawLine(text, { font, ui::Color::clear(), ui::TextAlignment::Left, false }, { 0, 0 });
+        auto key = std::make_tuple(text, font.name(), font.pointSize(), font.weight(), font.isItalic());
+        auto known = m_widths.find(key);
+        if (known != m_widths.end())
+            return known->second;
+        double width = m_canvas.drawLine(text, { font, ui::Color::clear(), ui::TextAlignment::Left, false }, { 0, 0 });
+        m_widths.emplace(std::move(key), width);
+        return width;
     }
 
 private:
+    std::map<std::tuple<std::string, std::string, double, ui::FontWeight, bool>, double> m_widths;
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> m_surface;
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> m_context;
     print::Canvas m_canvas;

@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using companion::RecordRow;
@@ -19,17 +20,27 @@ using companion::testing::TemporaryFolder;
 
 namespace {
 
+// A row's payload is read where it lies (the large one is 200 KB, in hundreds of rows):
+// copied for every row written, taken and checked, the copies were most of the test's time.
 struct TakenRow {
-    std::string localID, ugcID, payload, pageIdentifier, displayNum, fields;
+    std::string localID, ugcID;
+    std::string_view payload;
+    std::string pageIdentifier, displayNum, fields;
     int64_t status = 0, family = 0, flags = 0;
     bool operator==(const TakenRow&) const = default;
 };
 
+// The row as the caller is handed it; its payload is the row's, valid while the row is.
 TakenRow taken(const RecordRow& row)
 {
-    return { std::string(row.localID), std::string(row.ugcID), std::string(row.payload),
-        std::string(row.pageIdentifier), std::string(row.displayNum), std::string(row.fields), row.status,
-        row.family, row.flags };
+    return { std::string(row.localID), std::string(row.ugcID), row.payload, std::string(row.pageIdentifier),
+        std::string(row.displayNum), std::string(row.fields), row.status, row.family, row.flags };
+}
+
+const std::string& largePayload()
+{
+    static const std::string payload(200 * 1024, 'p');
+    return payload;
 }
 
 // Row `index` as written: a payload far larger than a batch every `largeEvery` rows, and
@@ -39,7 +50,7 @@ TakenRow expectedRow(int index, int largeEvery)
     TakenRow row;
     row.localID = "local-" + std::to_string(index);
     row.ugcID = index % 3 ? "-1" : std::to_string(9000 + index);
-    row.payload = largeEvery && index % largeEvery == largeEvery - 1 ? std::string(200 * 1024, 'p') : "";
+    row.payload = largeEvery && index % largeEvery == largeEvery - 1 ? std::string_view(largePayload()) : "";
     row.pageIdentifier = std::to_string(index % 40);
     row.displayNum = std::to_string(index % 40 + 1);
     row.fields = std::string("f\0", 2) + std::to_string(index);
@@ -106,11 +117,16 @@ TEST_F(RecordRowReaderTest, EveryRowComesInOrderAndWhole)
         SCOPED_TRACE(std::to_string(testCase.rows) + " rows, large every " + std::to_string(testCase.largeEvery));
         open({}, "rows-" + std::to_string(testCase.rows) + "-" + std::to_string(testCase.largeEvery) + ".sqlite");
         fill(testCase.rows, testCase.largeEvery);
-        std::vector<TakenRow> rows;
-        EXPECT_TRUE(companion::readRecordRows(select(), companion::recordRowAt, [&](const RecordRow& row) { rows.push_back(taken(row)); }));
-        ASSERT_EQ(rows.size(), static_cast<size_t>(testCase.rows));
-        for (int index = 0; index < testCase.rows; ++index)
-            ASSERT_EQ(rows[index], expectedRow(index, testCase.largeEvery)) << "row " << index;
+        // Each row checked as it is handed over, while its bytes are there to read.
+        int count = 0;
+        std::vector<int> unlike;
+        EXPECT_TRUE(companion::readRecordRows(select(), companion::recordRowAt, [&](const RecordRow& row) {
+            if (!(taken(row) == expectedRow(count, testCase.largeEvery)))
+                unlike.push_back(count);
+            ++count;
+        }));
+        ASSERT_EQ(count, testCase.rows);
+        EXPECT_EQ(unlike, std::vector<int> {}) << "rows not as written, by their place";
         database.reset();
     }
 }
