@@ -290,12 +290,8 @@ TEST_P(AuthoredTypeJourney, ShowsTheSizesDirectionAndPictureShapeTheBookSets)
     // The search finds the pennant of the flag's alt text, then the one of the text: the
     // first row reads the alt text with the hit marked in it, the second the gull beside the
     // word by its alt text.
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
-    auto panel = reader->search().searchTextView();
-    ASSERT_TRUE(panel && panel->window());
-    ASSERT_TRUE(uitest::type(*panel->searchBar(), "pennant"));
-    panel->searchBar()->simulateReturn();
-    settle();
+    auto panel = searchFromBar(*reader, "pennant");
+    ASSERT_TRUE(panel);
     picture("search-rows");
     auto table = panel->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 2);
@@ -416,12 +412,8 @@ TEST_P(SearchedBookJourney, APickedHitOnALaterPageOfItsChapterIsShownMarked)
     holdAs(GetParam().orientation);
     auto renderer = rendererOf(*reader);
     ASSERT_TRUE(renderer && renderer->isBookLoaded());
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
-    auto panel = reader->search().searchTextView();
-    ASSERT_TRUE(panel && panel->window());
-    ASSERT_TRUE(uitest::type(*panel->searchBar(), "zephyr"));
-    panel->searchBar()->simulateReturn();
-    settle();
+    auto panel = searchFromBar(*reader, "zephyr");
+    ASSERT_TRUE(panel);
     picture("hits");
     auto table = panel->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 2);

@@ -271,12 +271,8 @@ TEST_P(ChapterPlaceJourney, SectionsBookmarksAndLinksOpenOnTheScreenHoldingTheir
     EXPECT_TRUE(screenPaintsRun(keptScreen));
 
     // A search hit deep in the last chapter: the hit's screen stays once the search closes.
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
-    auto search = reader->search().searchTextView();
-    ASSERT_TRUE(search && search->window());
-    ASSERT_TRUE(uitest::type(*search->searchBar(), "Signalbox"));
-    search->searchBar()->simulateReturn();
-    settle();
+    auto search = searchFromBar(*reader, "Signalbox");
+    ASSERT_TRUE(search);
     ASSERT_EQ(search->tableView()->numberOfRowsInSection(0), 1);
     ASSERT_TRUE(uitest::tapRow(*search->tableView(), { 0, 0 }));
     settle();

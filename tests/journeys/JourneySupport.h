@@ -26,6 +26,8 @@
 #include "LectoroSDKWithReader/reader/ReaderActiveMode.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 #include "LectoroSDKWithReader/reader/chrome/PlayerActionTags.h"
+#include "LectoroSDKWithReader/search/ReaderSearch.h"
+#include "LectoroSDKWithReader/search/TextSearchView.h"
 #include "LectoroSDKWithReader/readersdk/PlayerActionBar.h"
 #include "LectoroSDKWithReader/readersdk/utilities/MVLectoroFontManager.h"
 #include "companion/renderer/PagePainter.h"
@@ -237,6 +239,22 @@ protected:
         auto tapped = uitest::tap(*item);
         settle();
         return tapped;
+    }
+
+    // The search bar opened from the bottom bar, the word typed and sent: the search panel
+    // as it then shows, or none (with the failure said) when the bar does not come up.
+    std::shared_ptr<TextSearchView> searchFromBar(ReaderViewController& reader, const std::string& word)
+    {
+        EXPECT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemSearch));
+        auto panel = reader.search().searchTextView();
+        if (!panel || !panel->window()) {
+            ADD_FAILURE() << "the search shows";
+            return nullptr;
+        }
+        EXPECT_TRUE(uitest::type(*panel->searchBar(), word));
+        panel->searchBar()->simulateReturn();
+        settle();
+        return panel;
     }
 
     // The controller presented over the reader, when it is of that class and shows in the

@@ -294,12 +294,8 @@ TEST_F(PanelJourney, APageBooksPageWithMoreHitsThanABatchListsThemAllAndMarksThe
     auto reader = openFolder(book.string());
     ASSERT_TRUE(reader);
     auto renderer = rendererOf(*reader);
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
-    auto panel = reader->search().searchTextView();
-    ASSERT_TRUE(panel && panel->window());
-    ASSERT_TRUE(uitest::type(*panel->searchBar(), "pebble"));
-    panel->searchBar()->simulateReturn();
-    settle();
+    auto panel = searchFromBar(*reader, "pebble");
+    ASSERT_TRUE(panel);
     auto table = panel->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 50) << "the first batch";
 
@@ -603,12 +599,8 @@ TEST_P(HeldPanelJourney, AnEpubHitShowsItsPrintedFolioAndThePageItsPathNames)
     ASSERT_TRUE(reader);
     holdAs(GetParam().orientation);
 
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
-    auto panel = reader->search().searchTextView();
-    ASSERT_TRUE(panel && panel->window());
-    ASSERT_TRUE(uitest::type(*panel->searchBar(), "storm"));
-    panel->searchBar()->simulateReturn();
-    settle();
+    auto panel = searchFromBar(*reader, "storm");
+    ASSERT_TRUE(panel);
     picture("search-rows");
     auto table = panel->tableView();
     int checked = 0;

@@ -268,28 +268,13 @@ TEST_F(BookmarkJourney, OnAPhoneTheContentsBookmarksTabListsTheKeptPage)
 }
 
 // The search's states between typing and reading a hit.
-class SearchStateJourney : public Journey {
-protected:
-    std::shared_ptr<TextSearchView> search(ReaderViewController& reader, const std::string& word)
-    {
-        EXPECT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemSearch));
-        auto panel = reader.search().searchTextView();
-        if (!panel || !panel->window()) {
-            ADD_FAILURE() << "the search shows";
-            return nullptr;
-        }
-        EXPECT_TRUE(uitest::type(*panel->searchBar(), word));
-        panel->searchBar()->simulateReturn();
-        settle();
-        return panel;
-    }
-};
+class SearchStateJourney : public Journey { };
 
 TEST_F(SearchStateJourney, AWordTheBookLacksIsSaidToBeNotFound)
 {
     auto reader = open(SampleBook::ReflowableEpub);
     ASSERT_TRUE(reader);
-    auto panel = search(*reader, "zeppelin");
+    auto panel = searchFromBar(*reader, "zeppelin");
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->tableView()->numberOfRowsInSection(0), 0);
     auto said = panel->noResultText();
@@ -305,7 +290,7 @@ TEST_F(SearchStateJourney, TheArrowsStepFromHitToHit)
 {
     auto reader = open(SampleBook::ReflowableEpub);
     ASSERT_TRUE(reader);
-    auto panel = search(*reader, "storm");
+    auto panel = searchFromBar(*reader, "storm");
     ASSERT_TRUE(panel);
     ASSERT_GE(panel->tableView()->numberOfRowsInSection(0), 2);
     ASSERT_TRUE(uitest::tapRow(*panel->tableView(), { 0, 0 }));
@@ -339,7 +324,7 @@ TEST_P(PhoneSearchJourney, ListsTheHitsOfAPageBookOrAFixedLayoutBook)
 {
     auto reader = open(GetParam(), ui::UserInterfaceIdiom::Phone);
     ASSERT_TRUE(reader);
-    auto panel = search(*reader, GetParam() == SampleBook::PageBook ? "water" : "shells");
+    auto panel = searchFromBar(*reader, GetParam() == SampleBook::PageBook ? "water" : "shells");
     ASSERT_TRUE(panel);
     auto table = panel->tableView();
     ASSERT_GE(table->numberOfRowsInSection(0), 1);

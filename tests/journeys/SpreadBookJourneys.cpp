@@ -155,12 +155,8 @@ TEST_P(SpreadBookJourney, AnArabicBooksSearchRowsKeepAHitsWordJoined)
 {
     auto reader = openFolderHeld(testBook("arabic-no-direction"), GetParam().idiom, GetParam().orientation);
     ASSERT_TRUE(reader);
-    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerBottomActionBarView, PlayerItemSearch));
-    auto panel = reader->search().searchTextView();
-    ASSERT_TRUE(panel && panel->window());
-    ASSERT_TRUE(uitest::type(*panel->searchBar(), "\u0635\u0641\u062D"));
-    panel->searchBar()->simulateReturn();
-    settle();
+    auto panel = searchFromBar(*reader, "\u0635\u0641\u062D");
+    ASSERT_TRUE(panel);
     picture("search-hits");
     auto table = panel->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 5) << "a hit on each page";
