@@ -83,11 +83,9 @@ private:
 };
 
 // The floated pictures of `pages` carried to another page, for the style (`page`, from the
-// chapter's `chapter` by forRange) of the text [start, end) that shows page `firstPage` and,
-// when `columns` is 2, the next one in its second column.
-void keepCarriedFloats(PageTextStyle& page, const PageTextStyle& chapter, const ChapterPages& pages, size_t firstPage,
-    size_t columns, size_t start, size_t end);
-// The same, the chapter's floats and pictures read where the chapter keeps them.
+// chapter's by forRange) of the text [start, end) that shows page `firstPage` and, when
+// `columns` is 2, the next one in its second column. The chapter's `floats` and `pictures`
+// are read where the chapter keeps them.
 void keepCarriedFloats(PageTextStyle& page, std::span<const lectoro::EPUBFloat> floats,
     std::span<const lectoro::EPUBPicture> pictures, const ChapterPages& pages, size_t firstPage, size_t columns,
     size_t start, size_t end);

@@ -78,7 +78,7 @@ std::vector<FloatPage> pagesOf(const Chapter& chapter, const companion::ReflowLa
         auto [start, end] = pages.range(index);
         auto& page = laidOut.emplace_back(FloatPage { start, std::nullopt });
         auto pageStyle = style.forRange(start, end, chapter.text);
-        companion::keepCarriedFloats(pageStyle, style, pages, index, 1, start, end);
+        companion::keepCarriedFloats(pageStyle, style.floats, style.pictures, pages, index, 1, start, end);
         page.layout.emplace(chapter.text.substr(start, end - start), layout.pageSize, std::move(pageStyle));
         for (const auto& run : page.layout->runs())
             EXPECT_LE(run.rect.maxY(), bottom + 0.5)
@@ -89,7 +89,7 @@ std::vector<FloatPage> pagesOf(const Chapter& chapter, const companion::ReflowLa
             const size_t further
                 = index + 2 < pages.count() ? pages.range(index + 1).second : chapter.text.size();
             auto longerStyle = style.forRange(start, further, chapter.text);
-            companion::keepCarriedFloats(longerStyle, style, pages, index, 1, start, further);
+            companion::keepCarriedFloats(longerStyle, style.floats, style.pictures, pages, index, 1, start, further);
             companion::PageTextLayout longer(chapter.text.substr(start, further - start), layout.pageSize, std::move(longerStyle));
             // The foot of the next page's first line: its words, and the floats standing at it.
             std::optional<double> lineTop, firstBelow;
