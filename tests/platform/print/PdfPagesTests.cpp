@@ -122,6 +122,9 @@ TEST_F(PdfPagesTest, WhatCannotBeDrawnFailsWithAReason)
         std::string path;
         std::string renderer;
         int64_t code;
+        // Only the stuck renderer meets the short limit: a real renderer on a loaded
+        // machine (two sanitizer builds testing at once) can take longer than it.
+        double timeoutSeconds = 60;
     };
     const Case cases[] {
         { "damaged", damaged, "pdftoppm", pdfPagesErrorDamaged },
@@ -130,13 +133,13 @@ TEST_F(PdfPagesTest, WhatCannotBeDrawnFailsWithAReason)
         { "a folder", m_folder.path(), "pdftoppm", pdfPagesErrorUnreadableFile },
         { "relative", "good.pdf", "pdftoppm", pdfPagesErrorUnreadableFile },
         { "no renderer", good, "lectoro-no-such-renderer", pdfPagesErrorRendererMissing },
-        { "timed out", good, stuck, pdfPagesErrorTimedOut },
+        { "timed out", good, stuck, pdfPagesErrorTimedOut, 0.5 },
     };
     for (const auto& check : cases) {
         SCOPED_TRACE(check.name);
         PdfPageLimits limits;
         limits.renderer = check.renderer;
-        limits.timeoutSeconds = 0.5;
+        limits.timeoutSeconds = check.timeoutSeconds;
         auto pages = renderPdfPages(check.path, 200, 2, limits);
         ASSERT_FALSE(pages.ok());
         EXPECT_EQ(pages.error().domain, pdfPagesErrorDomain);
