@@ -405,6 +405,10 @@ public:
     // In an EPUB book, the bytes of the chapter's text the hit selected on that chapter
     // covers; absent when none is selected there.
     std::optional<std::pair<size_t, size_t>> selectedSearchHitBytes(int64_t pageNumber) const;
+    // A page's whole text (a flowing chapter's, of which a page shows a stretch), up to `reach`
+    // bytes on each side of [from, to), cut at whole letters: what a search hit the page's
+    // edge cuts is found in.
+    std::pair<std::string, std::string> textAround(int64_t pageNumber, size_t from, size_t to, size_t reach) const;
 
     void addPrintPageView(std::shared_ptr<ui::View>, int64_t pageNo) override;
     void printPagesWithWatermark(const std::string& watermark, const std::string& textColor,

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string>
+#include <utility>
 
 namespace companion {
 
@@ -162,6 +164,25 @@ std::optional<std::pair<size_t, size_t>> BookRenderer::selectedSearchHitBytes(in
     if (!hit || hit->pageNumber != pageNumber)
         return std::nullopt;
     return std::pair { hit->textOffset, hit->textOffset + hit->textLength };
+}
+
+std::pair<std::string, std::string> BookRenderer::textAround(
+    int64_t pageNumber, size_t from, size_t to, size_t reach) const
+{
+    const PageEntry* entry = entryForNumber(pageNumber);
+    if (!entry || reach == 0)
+        return {};
+    const std::string& text = textOf(*entry);
+    to = std::min(to, text.size());
+    from = std::min(from, to);
+    auto isContinuation = [&](size_t at) { return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    size_t start = from - std::min(from, reach);
+    while (start < from && isContinuation(start))
+        ++start;
+    size_t end = to + std::min(text.size() - to, reach);
+    while (end > to && isContinuation(end))
+        --end;
+    return { text.substr(start, from - start), text.substr(to, end - to) };
 }
 
 std::optional<size_t> BookRenderer::selectedSearchHitIndex() const

@@ -23,6 +23,9 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 namespace companion {
 
@@ -176,6 +179,10 @@ struct PagePainter::Page {
     std::optional<std::pair<size_t, size_t>> selectedHitBytes;
     // Where the shown text starts in the chapter's text, in bytes.
     size_t byteOffset = 0;
+    // The chapter's text just before and after the page, as far as the longest search word
+    // reaches: a hit the page's edge cuts is marked on both pages, each its own part.
+    std::string textBefore;
+    std::string textAfter;
     Paper paper;
     // Whether the book's own colours show: on the day's paper, which is the book's own page;
     // sepia and night are the reader's paper and ink, set over the book's. A fixed page is
@@ -237,6 +244,14 @@ PagePainter::PagePainter(BookRenderer& renderer)
         page->unitOffset = shown->unitStart;
         page->byteOffset = shown->byteStart;
         page->overlay = renderer.overlayForPage(number);
+        if (!pageBook && page->layout) {
+            size_t longest = 0;
+            for (const auto& mark : page->overlay.searchMarks)
+                longest = std::max(longest, mark.word.size());
+            if (longest > 1)
+                std::tie(page->textBefore, page->textAfter) = renderer.textAround(
+                    number, page->byteOffset, page->byteOffset + page->layout->text().size(), longest - 1);
+        }
         page->narratedWord = renderer.narratedWordRects(number, *shown);
         // A kept box being edited shows in its own text view over the page; painting the kept
         // one under it would set its text twice, a little apart.
@@ -555,25 +570,31 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
     }
     // Search hits, the selected one in its own colour.
     const std::string& text = layout->text();
-    std::string folded = base::lowercase(text);
+    const std::string around = textBefore + text + textAfter;
+    const std::string folded = base::lowercase(around);
+    const auto pageBytes = static_cast<int64_t>(text.size());
+    const auto beforeBytes = static_cast<int64_t>(textBefore.size());
     for (const auto& mark : overlay.searchMarks) {
         std::string word = base::lowercase(mark.word);
-        if (word.empty() || folded.size() != text.size())
+        if (word.empty() || folded.size() != around.size())
             continue;
         ui::Color hitColor = translucent(colorOf(mark.color.value_or("")).value_or(ui::Color::fromRGB255(255, 213, 0)));
         auto selectedColor = colorOf(mark.selectedWordColor.value_or(""));
-        // An EPUB hit is known by where it lies in its chapter, on whichever page that is.
-        std::optional<std::pair<size_t, size_t>> chosenBytes;
-        if (selectedColor && selectedHitBytes && selectedHitBytes->first >= byteOffset
-            && selectedHitBytes->second <= byteOffset + text.size()
-            && selectedHitBytes->first < selectedHitBytes->second)
-            chosenBytes
-                = std::pair { selectedHitBytes->first - byteOffset, selectedHitBytes->second - byteOffset };
+        // An EPUB hit is known by where it lies in its chapter, on whichever page that is: the
+        // bytes of it this page shows, from the page's start (the hit may start before it).
+        std::optional<std::pair<int64_t, int64_t>> chosenBytes;
+        if (selectedColor && selectedHitBytes && selectedHitBytes->first < selectedHitBytes->second) {
+            const auto first = static_cast<int64_t>(selectedHitBytes->first) - static_cast<int64_t>(byteOffset);
+            const auto second = static_cast<int64_t>(selectedHitBytes->second) - static_cast<int64_t>(byteOffset);
+            if (first < pageBytes && second > 0)
+                chosenBytes = std::pair { first, second };
+        }
         // Hits come in order: each is counted on from the one before, so a page of many hits
         // is walked once.
         size_t countedBytes = 0;
         int64_t countedUnits = 0;
-        auto unitsBefore = [&](size_t byte) {
+        auto unitsBefore = [&](int64_t at) {
+            const auto byte = static_cast<size_t>(std::clamp<int64_t>(at, 0, pageBytes));
             if (byte < countedBytes) {
                 countedBytes = 0;
                 countedUnits = 0;
@@ -601,16 +622,22 @@ void PagePainter::Page::draw(print::Canvas& canvas) const
         };
         bool chosenDrawn = false;
         size_t hit = 0;
-        for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + word.size()), ++hit) {
-            auto start = unitsBefore(at);
-            auto end = start + static_cast<int64_t>(base::utf16Length(mark.word));
+        for (size_t found = folded.find(word); found != std::string::npos;
+             found = folded.find(word, found + word.size())) {
+            // Where the hit lies from the page's start: only what the page shows of it is marked.
+            const int64_t at = static_cast<int64_t>(found) - beforeBytes;
+            const int64_t end = at + static_cast<int64_t>(word.size());
+            if (end <= 0 || at >= pageBytes)
+                continue;
+            const TextRange range { unitsBefore(at), unitsBefore(end) };
             bool chosen = selectedColor
                 && ((chosenBytes && chosenBytes->first == at) || (selectedHit && *selectedHit == hit));
             chosenDrawn = chosenDrawn || chosen;
             if (chosen)
-                markChosen({ start, end });
+                markChosen(range);
             else
-                fillRange(canvas, { start, end }, hitColor);
+                fillRange(canvas, range, hitColor);
+            ++hit;
         }
         // A hit the search matched in another form (another case or accent) than the word, or
         // in a picture's alt text, which the page's text holds as one character.

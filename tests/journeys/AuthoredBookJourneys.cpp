@@ -426,26 +426,7 @@ TEST_P(SearchedBookJourney, APickedHitOnALaterPageOfItsChapterIsShownMarked)
         EXPECT_LT(hit.textOffset, page->textEnd) << "the page on screen holds the hit";
         const std::pair<size_t, size_t> bytes { hit.textOffset, hit.textOffset + hit.textLength };
         EXPECT_EQ(renderer->selectedSearchHitBytes(0), bytes);
-        auto shown = renderer->shownPageLayout(0);
-        ASSERT_TRUE(shown);
-        const auto& text = shown->layout->text();
-        ASSERT_GE(hit.textOffset, shown->byteStart);
-        const size_t local = hit.textOffset - shown->byteStart;
-        ASSERT_LE(local + hit.textLength, text.size());
-        auto units = [&](size_t byte) {
-            return static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, byte)));
-        };
-        auto lines = shown->layout->lineRectsForRange({ units(local), units(local + hit.textLength) });
-        ASSERT_FALSE(lines.empty());
-        const ui::Size pageSize = shown->layout->pageSize();
-        const ui::Size onView = renderer->pageView(0)->bounds().size;
-        // The top left corner of the word's box, above its letters: the mark's colour alone.
-        const ui::Point corner { (lines.front().minX() + 1) * onView.width / pageSize.width,
-            (lines.front().minY() + 2) * onView.height / pageSize.height };
-        auto colour = companiontest::paintedAt(*renderer, 0, corner);
-        // The selected grey over the hits' lilac; the lilac alone is lighter.
-        EXPECT_LT(colour[0], 205) << colour[0] << "," << colour[1] << "," << colour[2];
-        EXPECT_LT(colour[2], 212) << colour[0] << "," << colour[1] << "," << colour[2];
+        EXPECT_TRUE(companiontest::markedAsSelectedHit(companiontest::paintedAtBytes(*renderer, 0, bytes.first, bytes.second)));
     };
 
     ASSERT_TRUE(uitest::tapRow(*table, { 0, 1 }));

@@ -7,6 +7,7 @@
 #include "companion/renderer/ChapterContentOf.h"
 #include "companion/renderer/ChapterPositions.h"
 #include "companion/renderer/RecordingRendererDelegate.h"
+#include "companion/renderer/TestPictures.h"
 #include "companion/renderer/ReflowPagination.h"
 
 #include "LectoroSDKWithReader/readersdk/TextSearchController.h"
@@ -15,12 +16,16 @@
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -224,6 +229,67 @@ TEST_F(LongChapterTest, AStoredPositionDeepInTheChapterOpensOnTheSameWords)
     EXPECT_EQ(shown->index, target);
     EXPECT_EQ(shown->textStart, deep->textStart);
     EXPECT_EQ(renderer->getCurrentCFI(), deep->cfi);
+}
+
+// A hit the page's end cuts in two is marked on both pages, each the part it shows: the
+// selected one in the selected colour, another in the hit colour.
+TEST(LongChapterSearch, AHitThePageEndCutsIsMarkedOnBothPages)
+{
+    uitest::UIScope scope;
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", xhtmlChapter(longProseBody(30)) } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    ui::Environment::current().setInterfaceOrientation(ui::Orientation::Portrait);
+    auto recorder = std::make_shared<RecordingRendererDelegate>();
+    auto renderer = companiontest::openOnScreen(folder.path(), recorder);
+    const std::string& text = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook())->chapters.at(0)->content()->text;
+    auto first = renderer->reflowPage(0, 0);
+    auto second = renderer->reflowPage(0, 1);
+    ASSERT_TRUE(first && second);
+    // The page's last four letters and the next page's first four, as the search would match them.
+    size_t end = first->textEnd;
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    size_t start = second->textStart;
+    while (start < text.size() && text[start] == ' ')
+        ++start;
+    ASSERT_GE(end, 4u);
+    const std::string word = text.substr(end - 4, start + 4 - (end - 4));
+    ASSERT_EQ(word.find('\n'), std::string::npos) << word;
+
+    // The page's part of the word stands on paper before it is marked.
+    ASSERT_EQ(companiontest::paintedAtBytes(*renderer, 0, end - 4, end), (std::array<int, 3> { 255, 255, 255 }));
+
+    // #757575 and #BBA3D0 at a third over white paper.
+    const std::array<int, 3> chosen { 207, 207, 207 }, hitColour { 215, 202, 229 };
+    auto hit = std::make_shared<lectoro::TextSearchResult>();
+    hit->pageNumber = 0;
+    hit->textOffset = end - 4;
+    hit->textLength = word.size();
+    auto other = std::make_shared<lectoro::TextSearchResult>();
+    other->pageNumber = 0;
+    other->textOffset = 0;
+    other->textLength = word.size();
+    struct Case {
+        const char* name;
+        std::shared_ptr<lectoro::TextSearchResult> selected;
+        std::array<int, 3> colour;
+    };
+    for (const Case& check : { Case { "selected", hit, chosen }, Case { "another hit selected", other, hitColour } }) {
+        SCOPED_TRACE(check.name);
+        renderer->highlightText(word, 0, std::string("#BBA3D0"), "#757575", { other, hit }, check.selected);
+        base::RunLoop::main().runUntilIdle();
+        ASSERT_EQ(renderer->currentReflowPage()->index, 0u);
+        EXPECT_EQ(companiontest::paintedAtBytes(*renderer, 0, end - 4, end), check.colour);
+        ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Next));
+        base::RunLoop::main().runUntilIdle();
+        ASSERT_EQ(renderer->currentReflowPage()->index, 1u);
+        EXPECT_EQ(companiontest::paintedAtBytes(*renderer, 0, start, start + 4), check.colour);
+        ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Previous));
+        base::RunLoop::main().runUntilIdle();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/PagePainter.h"
+#include "companion/renderer/PageTextLayout.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
 #include "platform/print/Canvas.h"
@@ -16,7 +17,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace companiontest {
@@ -98,6 +101,39 @@ inline std::array<int, 3> paintedAt(companion::BookRenderer& renderer, int64_t p
     const unsigned char* pixel = cairo_image_surface_get_data(surface.get())
         + static_cast<int>(point.y) * cairo_image_surface_get_stride(surface.get()) + static_cast<int>(point.x) * 4;
     return { pixel[2], pixel[1], pixel[0] };
+}
+
+// The colour the page on screen is painted in just inside the top left corner of the first line
+// of its text's bytes [from, to) (counted in its chapter's text), above the letters: what a mark
+// laid there shows alone. None when the page does not show those bytes on one line or more.
+inline std::optional<std::array<int, 3>> paintedAtBytes(companion::BookRenderer& renderer, int64_t page, size_t from, size_t to)
+{
+    auto shown = renderer.shownPageLayout(page);
+    if (!shown || !shown->layout)
+        return std::nullopt;
+    const std::string_view text(shown->layout->text());
+    if (from < shown->byteStart || to > shown->byteStart + text.size() || from >= to)
+        return std::nullopt;
+    auto units = [&](size_t byte) { return static_cast<int64_t>(base::utf16Length(text.substr(0, byte - shown->byteStart))); };
+    auto lines = shown->layout->lineRectsForRange({ units(from), units(to) });
+    if (lines.empty())
+        return std::nullopt;
+    const ui::Size pageSize = shown->layout->pageSize();
+    const ui::Size onView = renderer.pageView(page)->bounds().size;
+    return paintedAt(renderer, page,
+        { (lines.front().minX() + 1) * onView.width / pageSize.width, (lines.front().minY() + 2) * onView.height / pageSize.height });
+}
+
+// Whether a colour read there is the reader's selected search hit: its grey laid over the hits'
+// lilac. The lilac alone (a hit not selected, 215,202,229) and the paper are lighter.
+inline ::testing::AssertionResult markedAsSelectedHit(const std::optional<std::array<int, 3>>& colour)
+{
+    if (!colour)
+        return ::testing::AssertionFailure() << "not on the page on screen";
+    const auto& [red, green, blue] = *colour;
+    if (red < 205 && blue < 212)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << red << "," << green << "," << blue;
 }
 
 } // namespace companiontest
