@@ -9,8 +9,8 @@
 // size, and a new one is cut from the pool's slabs in order; when the solver goes, every block is
 // back and the next solver cuts its blocks from the first slab again, so its rows lie on the pages
 // the last solve touched. (std::pmr::unsynchronized_pool_resource over an upstream that kept its
-// chunks met the fresh-page budget too, but cost a solve 2-6% more instructions and a first solve
-// 15-35% more pages: docs/performance.md.)
+// chunks met the fresh-page budget too, but cost most solves 2-7% more instructions, where this
+// costs them 2-14% less: docs/performance.md.)
 
 #include <cassert>
 #include <cstddef>
