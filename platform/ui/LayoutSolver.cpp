@@ -25,7 +25,7 @@ size_t LayoutSolver::rowCount() const
 LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation relation, double weight, Tag& tag,
     bool& holdsVariables)
 {
-    Row row;
+    Row row = emptyRow();
     row.constant = expression.constant;
     row.terms.reserve(expression.terms.size() + 3);
     m_writtenStandIns.clear();
@@ -68,7 +68,7 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
             continue;
         }
         // Its row with the markers replaced by their stand-in.
-        Row written;
+        Row written = emptyRow();
         writeScaled(written, source, 1.0, standIn);
         row.insert(ranks(), written, term.coefficient, m_mergeBuffer);
     }
@@ -179,7 +179,7 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
     // of the negative ones (the one is never below zero, the other never above).
     Symbol best = noSymbol;
     double bestTheta = 0;
-    const std::vector<Entry>& terms = byId(row);
+    const Terms& terms = byId(row);
     auto consider = [&](bool positive) {
         Symbol side = noSymbol;
         double sideTheta = 0;
@@ -225,7 +225,7 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
 // anything is written.
 bool LayoutSolver::leavesRowsNegative(const Row& row, Symbol subject)
 {
-    const std::vector<Symbol>& users = column(subject);
+    const Symbols& users = column(subject);
     if (users.empty())
         return false;
     const double value = -row.constant / row.coefficientFor(ranks(), subject);
@@ -364,7 +364,7 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
         setBasic(entering, std::move(rest));
     }
     // The artificial variable is parametric now: drop it from every row.
-    std::vector<Symbol> users = column(artificial);
+    Symbols users = column(artificial);
     for (Symbol basic : users)
         mergeInto(basic, rowFor(basic), artificial, Row {});
     if (m_objective.holds(artificial)) {
@@ -598,8 +598,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             substitute(subject, row);
             setBasic(subject, std::move(row));
         } else {
-            const std::vector<Symbol> users = column(subject);
-            Row written;
+            const Symbols users = column(subject);
+            Row written = emptyRow();
             writeScaled(written, row, 1.0, standIn);
             substitute(subject, written);
             setBasic(subject, std::move(row));

@@ -11,8 +11,11 @@
 // Variables are plain ids made by newVariable(); constraints are ids answered by
 // addConstraint(). Nothing here knows about views (LayoutEngine maps views onto it).
 
+#include "platform/ui/LayoutSolverPool.h"
+
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -109,11 +112,14 @@ private:
         Symbol first;
         double second;
     };
+    // A row's terms and a column's rows, in the solver's pool (LayoutSolverStorage.cpp).
+    using Terms = std::vector<Entry, PooledAllocator<Entry>>;
+    using Symbols = std::vector<Symbol, PooledAllocator<Symbol>>;
     // basic = constant + Σ coefficient × symbol, terms sorted by their symbols' ranks (`rank`, the
     // solver's m_rank: a symbol's own id, until a move raises it, see promote()).
     struct Row {
         double constant = 0;
-        std::vector<Entry> terms;
+        Terms terms;
         double coefficientFor(const uint32_t* rank, Symbol) const;
         // The same, for one symbol in many rows written alike: `fromEnd` is how far from the end
         // of its terms the row before held it (0: not known), looked at before any search, and is
@@ -217,6 +223,12 @@ private:
     // steps, every step a larger block than the heap has free where the last screen's were.
     auto tables();
     static auto& keptTables();
+    // The rows' terms and the columns come from a pool the solver owns, handed to the next solver
+    // as the tables are (LayoutSolverPool.h): a long list's thousands of rows, freed through the C
+    // library, left the next solve's growing rows fresh pages in place of the pieces they left.
+    static std::unique_ptr<SolverPool>& keptPool();
+    // An empty row whose terms come from the pool (emptyColumn(), below, a column).
+    Row emptyRow() const;
 
     Symbol newSymbol(Kind);
     // Symbols no constraint, edit, variable or stand-in holds any more, and in no row nor the
@@ -284,7 +296,7 @@ private:
     void cancelStandIns();
     Symbol standInFor(Symbol basic);
     Symbol makeStandIn(const Row&, Symbol owner);
-    void cancelStandIn(Symbol standIn, const std::vector<Symbol>& users);
+    void cancelStandIn(Symbol standIn, const Symbols& users);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
     bool addWithArtificialVariable(Row&&);
     bool allDummies(const Row&) const;
@@ -297,10 +309,10 @@ private:
     // For Row's searches: null while no symbol has a rank of its own (they compare ids).
     const uint32_t* ranks() const { return m_promotions != 0 ? m_rank.data() : nullptr; }
     void promote(Row& source);
-    void sortByRank(std::vector<Entry>&) const;
+    void sortByRank(Terms&) const;
     // The row's terms in the order of their symbols' ids, whatever their ranks: what the choices
     // that scan a row and keep the first of equals read, so that a rank decides no choice.
-    const std::vector<Entry>& byId(const Row&) const;
+    const Terms& byId(const Row&) const;
     Row definitionRow(Symbol standIn) const;
     bool optimize(Objective&);
     double objectiveCoefficient(const Objective&, Symbol) const;
@@ -324,7 +336,7 @@ private:
     void leaveColumn(Symbol symbol, Symbol basic);
     void noteGone(Symbol symbol, Symbol basic);
     void dropFromColumns(Symbol basic, const Row&);
-    std::vector<Symbol>& column(Symbol);
+    Symbols& column(Symbol);
     // Deferred rows of external variables (see m_deferExternal).
     void defer(Symbol basic, Symbol entered, const Row&);
     double deferredCoefficient(Symbol basic, Symbol entered) const;
@@ -336,6 +348,8 @@ private:
         Symbol basic = noSymbol;
         Row row;
     };
+    // First: every pooled row and column is gone before it.
+    std::unique_ptr<SolverPool> m_pool;
     std::vector<Kind> m_kinds;
     std::vector<int32_t> m_rowOf;
     // By symbol: where it sorts in a row. Its id, until the rows a moved edit merges into a
@@ -346,7 +360,7 @@ private:
     std::vector<uint32_t> m_rank;
     uint32_t m_promotions = 0;
     bool m_moving = false; // while a suggested value is taken
-    mutable std::vector<Entry> m_byId; // byId()'s
+    mutable Terms m_byId; // byId()'s
     // By symbol: whether a constraint, an edit or a variable still holds it (stand-ins are held
     // by their definitions), and the order it was made in, which definitions follow (a stand-in
     // names only symbols made before it; a reused id says nothing of that).
@@ -365,10 +379,12 @@ private:
     // has thousands of entries; checking each entry against its row instead would search the
     // rows. `live` counts the rows that hold it.
     struct Column {
-        std::vector<Symbol> rows;
-        std::vector<Symbol> gone;
+        Symbols rows;
+        Symbols gone;
         size_t live = 0;
     };
+    // An empty column whose rows come from the pool.
+    Column emptyColumn() const;
     std::vector<Column> m_columns;
     std::vector<uint32_t> m_goneCount; // column()'s counts, by symbol; zero between reads
     Symbol m_substituting = noSymbol; // the symbol whose column substitute() walks
@@ -392,7 +408,7 @@ private:
     // that hold its marker through them; a removal writes out the stand-ins that reach its
     // marker first, so the pivot sees every row that depends on it.
     // Keyed by symbol: few symbols are stand-ins or named by one.
-    std::unordered_map<Symbol, std::vector<Entry>> m_definitions; // stand-in → its markers
+    std::unordered_map<Symbol, Terms> m_definitions; // stand-in → its markers
     std::unordered_map<Symbol, std::vector<Symbol>> m_definedIn; // symbol → the stand-ins naming it
     std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
     std::vector<Symbol> m_standInOwner;

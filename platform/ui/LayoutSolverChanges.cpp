@@ -209,8 +209,10 @@ void LayoutSolver::removeConstraint(ConstraintId id)
     std::vector<Symbol> freed;
     if (!isBasic(marker) && kindOf(marker) == Kind::Dummy) {
         expandStandIns(marker);
-        if (!m_dormantEdits.empty())
-            freed = column(marker);
+        if (!m_dormantEdits.empty()) {
+            const Symbols& users = column(marker);
+            freed.assign(users.begin(), users.end());
+        }
     }
     if (isBasic(marker)) {
         takeRow(marker);

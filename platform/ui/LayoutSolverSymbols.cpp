@@ -26,7 +26,7 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_kinds.push_back(kind);
     m_rank.push_back(symbol);
     m_rowOf.push_back(-1);
-    m_columns.emplace_back();
+    m_columns.push_back(emptyColumn());
     m_goneCount.push_back(0);
     m_reached.push_back(0);
     m_standIn.push_back(noSymbol);

@@ -211,7 +211,7 @@ void LayoutSolver::dropFromColumns(Symbol basic, const Row& row)
         leaveColumn(term.first, basic);
 }
 
-std::vector<LayoutSolver::Symbol>& LayoutSolver::column(Symbol symbol)
+LayoutSolver::Symbols& LayoutSolver::column(Symbol symbol)
 {
     Column& column = m_columns[symbol];
     if (column.gone.empty())
@@ -363,7 +363,7 @@ template <bool Ranked>
     } else if (target.terms.capacity() > 4 * size + 32) [[unlikely]] {
         // A row that was long (a chain's free end, before the rows below it were placed) and is
         // short again lets its buffer go: a tableau of such rows held several times its terms.
-        std::vector<Entry> shorter;
+        Terms shorter(target.terms.get_allocator());
         shorter.reserve(size + size / 2);
         shorter.assign(target.terms.begin(), target.terms.begin() + static_cast<std::ptrdiff_t>(kept));
         target.terms.swap(shorter);
@@ -390,7 +390,7 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
 {
     // Merging adds only the row's symbols to columns, never `symbol`, and only notes the rows
     // that lose `symbol`: the column stays put.
-    std::vector<Symbol>& users = column(symbol);
+    Symbols& users = column(symbol);
     m_substituting = symbol;
     size_t kept = 0;
     for (size_t i = 0; i < users.size(); ++i) {
@@ -414,8 +414,8 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     // of fresh memory. Not while an edit moves: the errors of a container's edit, in every row,
     // enter and leave again at each move.
     if (kept == 0 && m_adding) {
-        std::vector<Symbol>().swap(users);
-        std::vector<Symbol>().swap(m_columns[symbol].gone);
+        Symbols(users.get_allocator()).swap(users);
+        Symbols(users.get_allocator()).swap(m_columns[symbol].gone);
     }
     substituteInObjective(m_objective, symbol, row);
     if (m_artificial)
@@ -525,7 +525,7 @@ void LayoutSolver::expandStandIns(Symbol symbol)
             m_standIn[owner] = noSymbol;
         m_standInOwner[standIn] = noSymbol;
         m_held[standIn] = 0;
-        std::vector<Symbol> users = column(standIn);
+        Symbols users = column(standIn);
         for (Symbol basic : users) {
             Row& target = rowFor(basic);
             mergeInto(basic, target, standIn, definition);
@@ -661,7 +661,7 @@ void LayoutSolver::promote(Row& source)
     }
 }
 
-void LayoutSolver::sortByRank(std::vector<Entry>& terms) const
+void LayoutSolver::sortByRank(Terms& terms) const
 {
     if (m_promotions == 0)
         return;
@@ -670,7 +670,7 @@ void LayoutSolver::sortByRank(std::vector<Entry>& terms) const
         [rank](const Entry& a, const Entry& b) { return rank[a.first] < rank[b.first]; });
 }
 
-const std::vector<LayoutSolver::Entry>& LayoutSolver::byId(const Row& row) const
+const LayoutSolver::Terms& LayoutSolver::byId(const Row& row) const
 {
     if (m_promotions == 0)
         return row.terms;
@@ -683,7 +683,7 @@ const std::vector<LayoutSolver::Entry>& LayoutSolver::byId(const Row& row) const
 // merge reads it by rank.
 LayoutSolver::Row LayoutSolver::definitionRow(Symbol standIn) const
 {
-    Row definition;
+    Row definition = emptyRow();
     definition.terms = m_definitions.at(standIn);
     sortByRank(definition.terms);
     return definition;
@@ -713,8 +713,8 @@ void LayoutSolver::pivot(Symbol leaving, Symbol entering)
         setBasic(entering, std::move(row));
         return;
     }
-    const std::vector<Symbol> users = column(entering);
-    Row written;
+    const Symbols users = column(entering);
+    Row written = emptyRow();
     writeScaled(written, row, 1.0, standIn);
     substitute(entering, written);
     setBasic(entering, std::move(row));
@@ -726,7 +726,7 @@ void LayoutSolver::pivot(Symbol leaving, Symbol entering)
 // definition instead, which cancels what it can: the two side by side are zero together, but
 // each later pivot would carry both on. A row that holds fewer keeps the stand-in: written out,
 // the markers it does not hold would join it.
-void LayoutSolver::cancelStandIn(Symbol standIn, const std::vector<Symbol>& users)
+void LayoutSolver::cancelStandIn(Symbol standIn, const Symbols& users)
 {
     if (++m_reachedMark == 0) {
         std::fill(m_reached.begin(), m_reached.end(), 0);

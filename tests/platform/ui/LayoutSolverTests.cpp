@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ui {
@@ -521,6 +522,34 @@ TEST(LayoutSolverTest, ASolverMadeAfterAnotherSolvesAsAFreshOneDoes)
             ASSERT_NEAR(held.value(static_cast<LayoutSolver::Variable>(v)), wantLarge[v], 1e-6) << "variable " << v;
     }
     EXPECT_EQ(large.solve(inOrder(large), { 700 }), wantLarge) << "after the one that lived";
+}
+
+// Solvers made and dropped on several threads at once take and leave the tables and the pool of
+// rows each other left: every one solves as a fresh one does.
+TEST(LayoutSolverTest, SolversOnSeveralThreadsAtOnceSolveAsFreshOnesDo)
+{
+    const Grid small(2, 3), large(6, 6);
+    auto inOrder = [](const Grid& grid) {
+        std::vector<size_t> order(grid.relations.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        return order;
+    };
+    const auto want = small.solve(inOrder(small), { 320 });
+    const auto wantLarge = large.solve(inOrder(large), { 700 });
+    std::vector<int> wrong(3, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 6; ++i) {
+                const bool isLarge = (i + static_cast<int>(t)) % 2 == 0;
+                const auto got = isLarge ? large.solve(inOrder(large), { 700 }) : small.solve(inOrder(small), { 320 });
+                wrong[t] += got != (isLarge ? wantLarge : want);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(wrong.size(), 0));
 }
 
 // A long journey of the container, read after every move: between moves, one suggestion may
