@@ -19,7 +19,34 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LECTORO_SOLVER_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LECTORO_SOLVER_POOL_ASAN 1
+#endif
+#endif
+#if LECTORO_SOLVER_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace ui {
+
+// Under the address sanitizer the pool marks what no row owns (a freed block, a slab's uncut
+// rest, a block's bytes past what was asked) as out of bounds, so a row read after it was
+// freed or past its end is caught as it would be in the C library's memory.
+inline void solverPoolPoison([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes)
+{
+#if LECTORO_SOLVER_POOL_ASAN
+    __asan_poison_memory_region(block, bytes);
+#endif
+}
+inline void solverPoolUnpoison([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes)
+{
+#if LECTORO_SOLVER_POOL_ASAN
+    __asan_unpoison_memory_region(block, bytes);
+#endif
+}
 
 class SolverPool {
 public:
@@ -35,10 +62,15 @@ public:
         ++m_live;
         const size_t size = sizeClass(bytes);
         if (FreeBlock* block = m_free[size]) {
+            solverPoolUnpoison(block, sizeof(FreeBlock));
             m_free[size] = block->next;
+            solverPoolPoison(block, blockBytes(size));
+            solverPoolUnpoison(block, bytes);
             return block;
         }
-        return cut(blockBytes(size));
+        void* block = cut(blockBytes(size));
+        solverPoolUnpoison(block, bytes);
+        return block;
     }
     void deallocate(void* block, size_t bytes) noexcept
     {
@@ -49,9 +81,11 @@ public:
         assert(m_live > 0);
         --m_live;
         const size_t size = sizeClass(bytes);
+        solverPoolUnpoison(block, sizeof(FreeBlock));
         auto* freed = static_cast<FreeBlock*>(block);
         freed->next = m_free[size];
         m_free[size] = freed;
+        solverPoolPoison(block, blockBytes(size));
     }
 
     // With every block given back: the next blocks are cut from the first slab again, and the

@@ -61,8 +61,10 @@ void mergeFreedBlocks()
 
 SolverPool::~SolverPool()
 {
-    for (const Slab& slab : m_slabs)
+    for (const Slab& slab : m_slabs) {
+        solverPoolUnpoison(slab.begin, slab.bytes);
         ::operator delete(slab.begin);
+    }
 }
 
 void* SolverPool::cut(size_t bytes)
@@ -72,6 +74,7 @@ void* SolverPool::cut(size_t bytes)
             const size_t planned = std::min(largestSlab, firstSlab << std::min<size_t>(m_slabs.size(), 8));
             const size_t slabBytes = std::max(planned, bytes);
             m_slabs.push_back({ static_cast<char*>(::operator new(slabBytes)), slabBytes });
+            solverPoolPoison(m_slabs.back().begin, slabBytes);
         }
         const Slab& slab = m_slabs[m_nextSlab++];
         m_cursor = slab.begin;
@@ -90,8 +93,10 @@ void SolverPool::rewind(size_t keptBytes)
     size_t count = 0;
     while (count < m_slabs.size() && kept + m_slabs[count].bytes <= keptBytes)
         kept += m_slabs[count++].bytes;
-    for (size_t i = count; i < m_slabs.size(); ++i)
+    for (size_t i = count; i < m_slabs.size(); ++i) {
+        solverPoolUnpoison(m_slabs[i].begin, m_slabs[i].bytes);
         ::operator delete(m_slabs[i].begin);
+    }
     m_slabs.resize(count);
     m_nextSlab = 0;
     m_cursor = m_end = nullptr;

@@ -92,3 +92,35 @@ TEST(LayoutSolverPoolTest, ARewoundPoolCutsTheSameBlocksAgainAndKeepsNoMoreThanI
     for (const Block& block : after)
         pool.deallocate(block.at, block.bytes);
 }
+
+#if LECTORO_SOLVER_POOL_ASAN
+// Under the address sanitizer a pooled block is guarded as the C library's would be: a read of
+// a freed block, past what was asked of one, or of a slab's uncut rest is reported.
+TEST(LayoutSolverPoolDeathTest, TheSanitizerSeesWhatNoBlockOwns)
+{
+    struct Case {
+        const char* name;
+        size_t asked;
+        size_t read; // the byte read, from the block's start
+        bool freed;
+    };
+    const Case cases[] = {
+        { "freed", 48, 0, true },
+        { "past the end", 36, 36, false },
+        { "past the end of a short one", 4, 4, false },
+        { "the slab's uncut rest", 16, 4096, false },
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        EXPECT_DEATH(
+            {
+                SolverPool pool;
+                auto* block = static_cast<volatile unsigned char*>(pool.allocate(check.asked));
+                if (check.freed)
+                    pool.deallocate(const_cast<unsigned char*>(block), check.asked);
+                [[maybe_unused]] unsigned char read = block[check.read];
+            },
+            "AddressSanitizer");
+    }
+}
+#endif
