@@ -11,6 +11,7 @@
 
 #include "BenchBooks.h"
 #include "HostileChapters.h"
+#include "ResidentMemory.h"
 #include "WorkCounters.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
@@ -23,8 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,13 +35,6 @@
 namespace {
 
 using hostilechapters::Shape;
-
-double peakResidentMB()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024;
-}
 
 void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
 {
@@ -94,7 +86,7 @@ void openHostileChapter(benchmark::State& state, Shape shape, size_t size)
             state.SkipWithError("the first page was neither shown nor refused");
     }
     state.counters["chapter_MB"] = static_cast<double>(written) / (1 << 20);
-    state.counters["peak_MB"] = peakResidentMB();
+    state.counters["peak_MB"] = benchbooks::peakResidentMB();
     state.counters["refused"] = refused ? 1 : 0;
     work.report(state);
 }

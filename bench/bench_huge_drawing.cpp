@@ -9,6 +9,7 @@
 // over what it held before the book was opened; peak_per_byte that peak over the drawing's size.
 
 #include "BenchBooks.h"
+#include "ResidentMemory.h"
 
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/Dispatch.h"
@@ -19,8 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,13 +27,6 @@
 #include <string_view>
 
 namespace {
-
-double peakResidentMB()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024;
-}
 
 // Written a shape at a time: the benchmark's own copy would count in the peak it measures.
 std::size_t writeHugeDrawing(const std::filesystem::path& path, bool inChapter = false)
@@ -70,7 +62,7 @@ void BM_OpenHugeDrawing(benchmark::State& state)
     }
     const ui::Size screen { 768, 1024 };
     ui::Environment::current().setScreenSize(screen);
-    const double before = peakResidentMB();
+    const double before = benchbooks::peakResidentMB();
     for (auto _ : state) {
         if (state.range(0) == 1) {
             auto read = media::readStillImageInFolder(text.string(), "huge.svg");
@@ -91,7 +83,7 @@ void BM_OpenHugeDrawing(benchmark::State& state)
         if (renderer->getActivePages().empty())
             state.SkipWithError("the book was not shown");
     }
-    const double peak = peakResidentMB() - before;
+    const double peak = benchbooks::peakResidentMB() - before;
     state.counters["drawing_MB"] = static_cast<double>(written) / (1 << 20);
     state.counters["peak_MB"] = peak;
     state.counters["peak_per_byte"] = peak * (1 << 20) / static_cast<double>(written);

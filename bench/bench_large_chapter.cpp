@@ -7,6 +7,7 @@
 
 #include "BenchBooks.h"
 #include "BenchReader.h"
+#include "ResidentMemory.h"
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
@@ -22,8 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -32,13 +31,6 @@
 #include <thread>
 
 namespace {
-
-double peakResidentMB()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024;
-}
 
 // The chapter: paragraphs of about 2 KB (so a chapter at the per-file limit holds some 16,000
 // of them, within the blocks a chapter may hold), words from a fixed sequence.
@@ -72,7 +64,7 @@ void BM_OpenLargeChapter(benchmark::State& state)
     const std::size_t written = writeLongChapter(folder.path() / "OEBPS/text/chapter-1.xhtml", bytes, static_cast<int>(state.range(1)));
     const ui::Size screen { 768, 1024 };
     ui::Environment::current().setScreenSize(screen);
-    const double before = peakResidentMB();
+    const double before = benchbooks::peakResidentMB();
     int64_t pages = 0;
     for (auto _ : state) {
         auto renderer = companion::BookRenderer::create(folder.path().string(), {});
@@ -87,7 +79,7 @@ void BM_OpenLargeChapter(benchmark::State& state)
         if (renderer->getActivePages().empty() || pages == 0)
             state.SkipWithError("the chapter was not shown and cut into pages");
     }
-    const double peak = peakResidentMB() - before;
+    const double peak = benchbooks::peakResidentMB() - before;
     state.counters["chapter_MB"] = static_cast<double>(written) / (1 << 20);
     state.counters["pages"] = static_cast<double>(pages);
     state.counters["peak_MB"] = peak;
@@ -106,7 +98,7 @@ void BM_OpenLargeChapterInReader(benchmark::State& state)
     base::RunLoop::main().reset();
     base::UserDefaults::setStandardForTesting(std::make_shared<base::UserDefaults>());
     lectoro::setCompanionFramework(companion::makeFramework({ store.path().string(), nullptr }));
-    const double before = peakResidentMB();
+    const double before = benchbooks::peakResidentMB();
     for (auto _ : state) {
         auto user = lectoro::LectoroUser::create();
         user->userID = std::string("7"); // moved in: gcc 12 warns falsely of overlap on = "7"
@@ -123,7 +115,7 @@ void BM_OpenLargeChapterInReader(benchmark::State& state)
         renderer.reset();
         benchbooks::closeReader(reader);
     }
-    const double peak = peakResidentMB() - before;
+    const double peak = benchbooks::peakResidentMB() - before;
     state.counters["chapter_MB"] = static_cast<double>(written) / (1 << 20);
     state.counters["peak_MB"] = peak;
     state.counters["peak_per_byte"] = peak * (1 << 20) / static_cast<double>(written);

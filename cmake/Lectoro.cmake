@@ -35,6 +35,13 @@ if(LECTORO_SHARED_LIBS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   elseif(LECTORO_SANITIZE_THREAD)
     set(LECTORO_LIBS_ALLOW_UNDEFINED ON)
   endif()
+  # A shared library exported every inline member function and template member it emitted (19
+  # of every 20 of its symbols, 180,000 in all), and each call to one, inside the library too,
+  # was bound through a symbol look-up in every library a program maps: about 100,000 at each
+  # start of a test program and more on first calls. Kept inside the library that emits them,
+  # the look-ups go. Clang leaves the static variables of such functions visible (one per
+  # program) unless told otherwise; GCC would hide them too, one per library, so only Clang.
+  add_compile_options(-fvisibility-inlines-hidden)
 endif()
 # Every pointer a program or library holds in its data (vtables, type information, tables of
 # names) is relocated each time it starts. Packed relative relocations keep their table small:

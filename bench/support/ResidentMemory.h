@@ -1,8 +1,10 @@
-// The process's resident size now, for benchmarks that report what a run kept in memory.
+// The process's resident size now and at its peak, for benchmarks that report what a run kept
+// in memory.
 #pragma once
 
 #include <cstddef>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace benchbooks {
@@ -18,6 +20,14 @@ inline double residentBytes()
 inline double residentMegabytes()
 {
     return residentBytes() / (1024.0 * 1024.0);
+}
+
+// The most the process has held resident since it started, for a run's peak.
+inline double peakResidentMB()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
 } // namespace benchbooks
