@@ -178,20 +178,30 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
     // they stay non-negative when θ is the least ratio of the positive terms or the greatest
     // of the negative ones (the one is never below zero, the other never above).
     Symbol best = noSymbol;
+    Symbol bestHeld = noSymbol;
     double bestTheta = 0;
     const Terms& terms = byId(row);
     auto consider = [&](bool positive) {
         Symbol side = noSymbol;
+        Symbol sideHeld = noSymbol; // the symbol the rows hold it by (a folded wish's plus for its minus)
         double sideTheta = 0;
-        for (const auto& [symbol, coefficient] : terms) {
-            if (kindOf(symbol) == Kind::Dummy || (coefficient > 0) != positive)
-                continue;
-            double theta = objectiveCoefficient(m_objective, symbol) / coefficient;
-            bool better = side == noSymbol || (positive ? theta < sideTheta : theta > sideTheta);
-            bool tie = side != noSymbol && std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
-            if (tie ? m_columns[symbol].live < m_columns[side].live : better) {
-                side = symbol;
-                sideTheta = tie ? sideTheta : theta;
+        for (const auto& [held, c] : terms) {
+            // A folded pair held as c·plus is minus with the coefficient −c too.
+            for (int minus = 0; minus < 2; ++minus) {
+                if (minus && !isFolded(held))
+                    break;
+                const Symbol symbol = minus ? m_folded[held] : held;
+                const double coefficient = minus ? -c : c;
+                if (kindOf(symbol) == Kind::Dummy || (coefficient > 0) != positive)
+                    continue;
+                double theta = objectiveCoefficient(m_objective, symbol) / coefficient;
+                bool better = side == noSymbol || (positive ? theta < sideTheta : theta > sideTheta);
+                bool tie = side != noSymbol && std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
+                if (tie ? m_columns[held].live < m_columns[sideHeld].live : better) {
+                    side = symbol;
+                    sideHeld = held;
+                    sideTheta = tie ? sideTheta : theta;
+                }
             }
         }
         if (side == noSymbol)
@@ -204,11 +214,12 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
         // would do; and a grid whose rows of views came before the container's relations had
         // each row's left edge solved for the slack of the row placed before it, held by every
         // row placed so far, rather than its own row's.
-        const size_t users = m_columns[side].live;
-        const size_t bestUsers = best == noSymbol ? 0 : m_columns[best].live;
+        const size_t users = m_columns[sideHeld].live;
+        const size_t bestUsers = best == noSymbol ? 0 : m_columns[bestHeld].live;
         if (best == noSymbol || users < bestUsers
             || (users == bestUsers && std::fabs(sideTheta) < std::fabs(bestTheta))) {
             best = side;
+            bestHeld = sideHeld;
             bestTheta = sideTheta;
         }
     };
@@ -359,6 +370,8 @@ bool LayoutSolver::addWithArtificialVariable(Row&& row)
         }
         if (entering == noSymbol)
             return false;
+        if (isFolded(entering))
+            unfold(entering, &rest);
         rest.solveFor(ranks(), artificial, entering);
         substitute(entering, rest);
         setBasic(entering, std::move(rest));
@@ -550,6 +563,9 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     // hold, so waiting changes no answer to the caller; the optimum costs the same (where many
     // points share it, as the aligned grid's widths, the one reached may differ, as it already
     // did from one order to another).
+    // A folded wish's error taken as the subject is written out first, in the new row too.
+    if (subject != noSymbol && isFolded(subject))
+        unfold(subject, &row);
     if (m_mayWait && viaDual && !trial && weight > 0 && leavesRowsNegative(row, subject)) {
         m_writtenStandIns.clear();
         for (Symbol error : { tag.marker, tag.other }) {
@@ -584,6 +600,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         }
     } else {
         row.solveFor(ranks(), subject);
+        if (weight > 0 && relation == Relation::Equal)
+            fold(row, tag);
         // A row solved for a slack or an error holds the markers themselves (above), and written
         // as they are into the rows that hold its subject, it would leave each of them its markers:
         // a grid added shuffled ended with four times the markers of one added in order, copied on

@@ -322,6 +322,10 @@ private:
     void expandStandIns(Symbol marker);
     bool dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken = nullptr);
     Symbol dualEntering(const Row&) const;
+    // A wish's two errors written as one symbol (m_folded).
+    bool isFolded(Symbol s) const { return m_folded[s] != noSymbol; }
+    void fold(Row&, const Tag&);
+    void unfold(Symbol error, Row* extra = nullptr);
     bool tryDual(Symbol subject, Symbol marker);
     void ensureOptimal();
     bool isPinned(Symbol) const;
@@ -411,6 +415,13 @@ private:
     std::unordered_map<Symbol, Terms> m_definitions; // stand-in → its markers
     std::unordered_map<Symbol, std::vector<Symbol>> m_definedIn; // symbol → the stand-ins naming it
     std::vector<Symbol> m_standIn; // basic symbol → the stand-in for its row's markers as they are
+    // A wish `expression = plus − minus` whose errors are both non-basic holds them in every row as
+    // c·plus − c·minus (their columns are the same but for the sign, whatever the basis): the rows
+    // hold `plus` alone, standing for the pair, and `minus` is in no row. By symbol: for `plus`,
+    // `minus`; for `minus`, `plus` | foldedMinus; noSymbol for any other. The objective holds both
+    // as they are. Written out (unfold()) before either enters the basis or the wish goes.
+    static constexpr Symbol foldedMinus = 0x80000000u;
+    std::vector<Symbol> m_folded;
     std::vector<Symbol> m_standInOwner;
     std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
     std::vector<Symbol> m_standInUsers; // the rows a new row with stand-ins is written into

@@ -187,6 +187,8 @@ void LayoutSolver::removeConstraint(ConstraintId id)
     forgetGiven(*m_constraints[id]);
     ConstraintEntry entry = *m_constraints[id];
     m_constraints[id].reset();
+    if (isFolded(entry.tag.marker))
+        unfold(entry.tag.marker);
     // A relation an alias's dissolving makes again keeps its id: a dormant edit the removal wakes
     // must not take it.
     if (id != m_keptId) {

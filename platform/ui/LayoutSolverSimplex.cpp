@@ -41,6 +41,8 @@ bool LayoutSolver::optimize(Objective& objective)
                 }
             }
         }
+        if (isFolded(entering))
+            unfold(entering);
         double best = std::numeric_limits<double>::max();
         Symbol leaving = noSymbol;
         for (Symbol basic : column(entering)) {
@@ -75,15 +77,21 @@ bool LayoutSolver::optimize(Objective& objective)
 LayoutSolver::Symbol LayoutSolver::dualEntering(const Row& row) const
 {
     Symbol entering = noSymbol;
+    Symbol enteringHeld = noSymbol; // the symbol the rows hold it by (a folded wish's plus for its minus)
     double best = std::numeric_limits<double>::max();
-    for (const auto& [symbol, coefficient] : byId(row)) {
+    for (const auto& [held, c] : byId(row)) {
+        // A folded pair held as c·plus enters as minus where c is negative (minus's coefficient −c).
+        const bool minus = c < 0 && isFolded(held);
+        const Symbol symbol = minus ? m_folded[held] : held;
+        const double coefficient = minus ? -c : c;
         if (coefficient > 0 && kindOf(symbol) != Kind::Dummy) {
             double ratio = objectiveCoefficient(m_objective, symbol) / coefficient;
             double tolerance = 1e-12 * (1 + std::fabs(ratio));
             bool tie = entering != noSymbol && std::fabs(ratio - best) <= tolerance;
-            if ((!tie && ratio < best) || (tie && m_columns[symbol].live < m_columns[entering].live)) {
+            if ((!tie && ratio < best) || (tie && m_columns[held].live < m_columns[enteringHeld].live)) {
                 best = std::min(best, ratio);
                 entering = symbol;
+                enteringHeld = held;
             }
         }
     }
@@ -153,6 +161,49 @@ bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken)
             taken->push_back({ leaving, entering });
     }
     return true;
+}
+
+// A wish's errors, both non-basic after its row is solved for another symbol, folded: the row
+// holds c·plus − c·minus, and every row it is written into will hold the two alike, so `plus`
+// stands for the pair and `minus` leaves the row. A list's tops are each the sum of the heights
+// above, each height in its wish's errors; a grid's right edges hold the errors of every gap and
+// width along their chain: rows of half the terms, merged by every pivot.
+void LayoutSolver::fold(Row& row, const Tag& tag)
+{
+    if (tag.other == noSymbol || kindOf(tag.marker) != Kind::Error || kindOf(tag.other) != Kind::Error)
+        return;
+    const double plus = row.coefficientFor(ranks(), tag.marker);
+    if (plus == 0 || row.coefficientFor(ranks(), tag.other) != -plus)
+        return;
+    row.remove(ranks(), tag.other);
+    m_folded[tag.marker] = tag.other;
+    m_folded[tag.other] = tag.marker | foldedMinus;
+}
+
+// The folded pair `error` belongs to written out: each row that holds plus takes minus beside it
+// (and `extra`, a row not in the tableau yet), before either enters the basis or the wish goes.
+void LayoutSolver::unfold(Symbol error, Row* extra)
+{
+    Symbol plus = error;
+    Symbol minus = m_folded[error];
+    if (minus & foldedMinus) {
+        plus = minus & ~foldedMinus;
+        minus = error;
+    }
+    m_folded[plus] = noSymbol;
+    m_folded[minus] = noSymbol;
+    // Where a moved edit raised plus (promote()), minus joins it at the rows' end: at its own id
+    // it would sit among the rows' own terms, and every merge that changes it copy those after it.
+    if (m_rank[plus] >= promotedRank && m_rank[minus] < promotedRank && m_promotions != UINT32_MAX - promotedRank)
+        m_rank[minus] = promotedRank + m_promotions++;
+    size_t fromEnd = 0;
+    for (Symbol basic : column(plus)) {
+        Row& row = rowFor(basic);
+        row.insert(ranks(), minus, -row.coefficientFor(ranks(), plus, fromEnd));
+        addToColumn(minus, basic);
+    }
+    if (extra)
+        extra->insert(ranks(), minus, -extra->coefficientFor(ranks(), plus));
 }
 
 } // namespace ui

@@ -20,6 +20,7 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
         m_rank[symbol] = symbol;
         m_held[symbol] = 1;
         m_born[symbol] = m_births++;
+        m_folded[symbol] = noSymbol;
         return symbol;
     }
     Symbol symbol = static_cast<Symbol>(m_kinds.size());
@@ -31,6 +32,7 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
     m_reached.push_back(0);
     m_standIn.push_back(noSymbol);
     m_standInOwner.push_back(noSymbol);
+    m_folded.push_back(noSymbol);
     m_shift.push_back(0);
     m_deferredAt.push_back(notDeferred);
     m_held.push_back(1);

@@ -455,8 +455,12 @@ void LayoutSolver::addToObjective(Objective& objective, Symbol symbol, double co
 void LayoutSolver::addToObjective(Objective& objective, const Row& row, double coefficient)
 {
     objective.constant += row.constant * coefficient;
-    for (const auto& [symbol, c] : row.terms)
+    for (const auto& [symbol, c] : row.terms) {
         addToObjective(objective, symbol, c * coefficient);
+        // A folded wish's plus stands for its minus too, with the other sign.
+        if (const Symbol minus = m_folded[symbol]; minus != noSymbol)
+            addToObjective(objective, minus, -c * coefficient);
+    }
 }
 
 void LayoutSolver::substituteInObjective(Objective& objective, Symbol symbol, const Row& row)
@@ -691,6 +695,8 @@ LayoutSolver::Row LayoutSolver::definitionRow(Symbol standIn) const
 
 void LayoutSolver::pivot(Symbol leaving, Symbol entering)
 {
+    if (isFolded(entering))
+        unfold(entering);
     Row row = takeRow(leaving);
     row.solveFor(ranks(), leaving, entering);
     // The leaving row brings the markers of the required equalities it was made of into every
