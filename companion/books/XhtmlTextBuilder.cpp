@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -172,6 +173,10 @@ XhtmlText XhtmlTextBuilder::finish()
     // back: a copy of each, faulted in anew, would cost about as much as writing them did.
     base::giveBackSpareRoom(m_result.text);
     base::giveBackSpareRoom(m_result.blockStarts);
+    // An anchor met after the last letter, where breaks a pre kept were still to come and no
+    // letter followed them, stands at the text's end: past it, no page holds it.
+    for (auto& anchor : m_result.anchors)
+        anchor.second = std::min(anchor.second, m_result.text.size());
     m_result.anchors.shrink_to_fit();
     base::giveBackSpareRoom(m_result.emphasis);
     base::giveBackSpareRoom(m_result.paragraphs);

@@ -57,6 +57,11 @@ TEST(PreformattedText, AnchorsAndIndentsCountTheKeptBreaks)
     ASSERT_EQ(extracted.text, "a\n\nb\nc");
     ASSERT_EQ(extracted.anchors.size(), 1u);
     EXPECT_EQ(extracted.anchors[0].second, extracted.text.find('b'));
+    // Kept breaks no letter follows are never written: an anchor after them is at the text's end.
+    extracted = companion::extractXhtmlText(xhtmlChapter("<pre>b\n\n\n\n<span id=\"after\"></span></pre>"));
+    ASSERT_EQ(extracted.text, "b");
+    ASSERT_EQ(extracted.anchors.size(), 1u);
+    EXPECT_EQ(extracted.anchors[0].second, extracted.text.size());
     // The block's first line is indented; its other lines go on in it, as a browser sets them.
     extracted = companion::extractXhtmlText(
         xhtmlChapter("<p>a</p><pre style=\"text-indent: 2em\">b\nc\n</pre><p>d</p>"));
