@@ -1,13 +1,24 @@
 #pragma once
 
-// How far a solver's values leave a relation unmet, shared by the tests that weigh a solution.
+// What the solver's tests share: relations written as a·x + b·y + c, and how far a solver's
+// values leave a relation unmet.
 
 #include "platform/ui/LayoutSolver.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace ui {
+
+// a·x + b·y + c, the way the tests write their relations.
+inline LayoutSolver::Expression expr(std::initializer_list<LayoutSolver::Term> terms, double constant = 0)
+{
+    LayoutSolver::Expression e;
+    e.terms = terms;
+    e.constant = constant;
+    return e;
+}
 
 // 0 where the relation holds.
 inline double missOf(const LayoutSolver& solver, const LayoutSolver::Expression& expression, LayoutSolver::Relation relation)

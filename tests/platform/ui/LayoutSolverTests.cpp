@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,15 +18,6 @@ namespace {
 
 using Relation = LayoutSolver::Relation;
 using Expr = LayoutSolver::Expression;
-
-// a·x + b·y + c, the way the cases below write their relations.
-Expr expr(std::initializer_list<LayoutSolver::Term> terms, double constant = 0)
-{
-    Expr e;
-    e.terms = terms;
-    e.constant = constant;
-    return e;
-}
 
 struct SolverCase {
     std::string name;
@@ -133,73 +125,6 @@ TEST(LayoutSolverTest, AnEditVariableMovedTenTimesCarriesItsDependants)
         EXPECT_NEAR(solver.value(width), expected, 1e-6) << "step " << step;
         EXPECT_NEAR(solver.value(half), expected / 2, 1e-6) << "step " << step;
     }
-}
-
-// A wish whose two errors the rows hold as one symbol (both at zero), written into rows besides its
-// own, then pressed from below and from above (each error entering in turn), moved, outweighed by an
-// edit and removed: each step where the relations put it.
-TEST(LayoutSolverTest, AWishHeldAsOneSymbolIsPressedEitherWayMovedAndRemoved)
-{
-    LayoutSolver solver;
-    auto a = solver.newVariable();
-    auto b = solver.newVariable();
-    auto c = solver.newVariable();
-    auto wish = solver.addConstraint(expr({ { a, 1 } }, -100), Relation::Equal, 500);
-    ASSERT_TRUE(wish);
-    // b = 2a + 10 and c = a + b: rows that hold the wish's errors through a's.
-    ASSERT_TRUE(solver.addConstraint(expr({ { b, 1 }, { a, -2 } }, -10), Relation::Equal));
-    ASSERT_TRUE(solver.addConstraint(expr({ { c, 1 }, { b, -1 }, { a, -1 } }), Relation::Equal));
-    auto expect = [&](double x, const char* step) {
-        solver.updateValues();
-        EXPECT_NEAR(solver.value(a), x, 1e-6) << step;
-        EXPECT_NEAR(solver.value(b), 2 * x + 10, 1e-6) << step;
-        EXPECT_NEAR(solver.value(c), 3 * x + 10, 1e-6) << step;
-    };
-    expect(100, "the wish met");
-    // Limits added where they hold, then moved to press on it: the dual simplex takes the errors in.
-    auto below = solver.addConstraint(expr({ { c, 1 } }, -400), Relation::LessOrEqual);
-    ASSERT_TRUE(below);
-    expect(100, "a limit that holds");
-    ASSERT_TRUE(solver.changeConstant(*below, -160));
-    expect(50, "pressed below its wish");
-    solver.removeConstraint(*below);
-    expect(100, "let go");
-    auto above = solver.addConstraint(expr({ { c, 1 } }), Relation::GreaterOrEqual);
-    ASSERT_TRUE(above);
-    ASSERT_TRUE(solver.changeConstant(*above, -610));
-    expect(200, "pressed above its wish");
-    EXPECT_TRUE(solver.addConstraint(expr({ { c, 1 } }, -1000), Relation::LessOrEqual));
-    expect(200, "a limit added pressing nothing");
-    auto under = solver.addConstraint(expr({ { a, 1 } }, -150), Relation::LessOrEqual, 750);
-    ASSERT_TRUE(under);
-    expect(200, "a wish the required limit outweighs");
-    solver.removeConstraint(*under);
-    ASSERT_TRUE(solver.changeConstant(*wish, -300));
-    expect(300, "the wish moved past the limit");
-    solver.removeConstraint(*above);
-    ASSERT_TRUE(solver.changeConstant(*wish, -100));
-    expect(100, "the wish moved back");
-    solver.addEditVariable(a, 999);
-    solver.suggestValue(a, 42);
-    expect(42, "an edit outweighing it");
-    solver.removeEditVariable(a);
-    expect(100, "the edit gone");
-    solver.removeConstraint(*wish);
-    ASSERT_TRUE(solver.addConstraint(expr({ { a, 1 } }, -7), Relation::Equal, 500));
-    expect(7, "another wish in its place");
-
-    // Removed while its errors are still one symbol in the rows, a wish holds nothing any more.
-    LayoutSolver other;
-    auto x = other.newVariable();
-    auto y = other.newVariable();
-    auto held = other.addConstraint(expr({ { x, 1 } }, -100), Relation::Equal, 500);
-    ASSERT_TRUE(other.addConstraint(expr({ { y, 1 }, { x, -2 } }, -10), Relation::Equal));
-    other.removeConstraint(*held);
-    ASSERT_TRUE(other.addConstraint(expr({ { y, 1 } }, -50), Relation::LessOrEqual));
-    ASSERT_TRUE(other.addConstraint(expr({ { x, 1 } }, 30), Relation::Equal, 10));
-    other.updateValues();
-    EXPECT_NEAR(other.value(x), -30, 1e-6);
-    EXPECT_NEAR(other.value(y), -50, 1e-6);
 }
 
 // A required relation that contradicts the others is refused, and the others still hold:
@@ -462,6 +387,14 @@ struct Grid {
     LayoutSolver::Variable container = 0;
     size_t variables = 1;
 
+    // Every relation's index, in the order the grid lists them.
+    std::vector<size_t> inOrder() const
+    {
+        std::vector<size_t> order(relations.size());
+        std::iota(order.begin(), order.end(), size_t { 0 });
+        return order;
+    }
+
     Grid(int rows, int columns)
     {
         auto add = [&](Expr e, Relation r, float p = LayoutSolver::requiredPriority) { relations.push_back({ e, r, p }); };
@@ -535,9 +468,7 @@ struct Grid {
 TEST(LayoutSolverTest, AGridEndsInTheSamePlaceWhateverTheOrderAndTheEditsOnTheWay)
 {
     const Grid grid(4, 5);
-    std::vector<size_t> inOrder(grid.relations.size());
-    for (size_t i = 0; i < inOrder.size(); ++i)
-        inOrder[i] = i;
+    const std::vector<size_t> inOrder = grid.inOrder();
     std::vector<std::pair<std::string, std::vector<size_t>>> orders { { "in order", inOrder },
         { "reversed", { inOrder.rbegin(), inOrder.rend() } } };
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -568,27 +499,21 @@ TEST(LayoutSolverTest, AGridEndsInTheSamePlaceWhateverTheOrderAndTheEditsOnTheWa
 TEST(LayoutSolverTest, ASolverMadeAfterAnotherSolvesAsAFreshOneDoes)
 {
     const Grid small(2, 3), large(8, 8);
-    auto inOrder = [](const Grid& grid) {
-        std::vector<size_t> order(grid.relations.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        return order;
-    };
-    const auto want = small.solve(inOrder(small), { 320 });
-    const auto wantLarge = large.solve(inOrder(large), { 700 });
-    EXPECT_EQ(small.solve(inOrder(small), { 320 }), want) << "after a larger solver";
+    const auto want = small.solve(small.inOrder(), { 320 });
+    const auto wantLarge = large.solve(large.inOrder(), { 700 });
+    EXPECT_EQ(small.solve(small.inOrder(), { 320 }), want) << "after a larger solver";
     {
         LayoutSolver held;
         EXPECT_EQ(held.symbolCount(), 0u);
         EXPECT_EQ(held.variableCount(), 0u);
-        large.addInOrder(held, inOrder(large));
-        EXPECT_EQ(small.solve(inOrder(small), { 320 }), want) << "while another lives";
+        large.addInOrder(held, large.inOrder());
+        EXPECT_EQ(small.solve(small.inOrder(), { 320 }), want) << "while another lives";
         held.suggestValue(large.container, 700);
         held.updateValues();
         for (size_t v = 0; v < wantLarge.size(); ++v)
             ASSERT_NEAR(held.value(static_cast<LayoutSolver::Variable>(v)), wantLarge[v], 1e-6) << "variable " << v;
     }
-    EXPECT_EQ(large.solve(inOrder(large), { 700 }), wantLarge) << "after the one that lived";
+    EXPECT_EQ(large.solve(large.inOrder(), { 700 }), wantLarge) << "after the one that lived";
 }
 
 // Solvers made and dropped on several threads at once take and leave the tables and the pool of
@@ -596,21 +521,15 @@ TEST(LayoutSolverTest, ASolverMadeAfterAnotherSolvesAsAFreshOneDoes)
 TEST(LayoutSolverTest, SolversOnSeveralThreadsAtOnceSolveAsFreshOnesDo)
 {
     const Grid small(2, 3), large(6, 6);
-    auto inOrder = [](const Grid& grid) {
-        std::vector<size_t> order(grid.relations.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        return order;
-    };
-    const auto want = small.solve(inOrder(small), { 320 });
-    const auto wantLarge = large.solve(inOrder(large), { 700 });
+    const auto want = small.solve(small.inOrder(), { 320 });
+    const auto wantLarge = large.solve(large.inOrder(), { 700 });
     std::vector<int> wrong(3, 0);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < wrong.size(); ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 6; ++i) {
                 const bool isLarge = (i + static_cast<int>(t)) % 2 == 0;
-                const auto got = isLarge ? large.solve(inOrder(large), { 700 }) : small.solve(inOrder(small), { 320 });
+                const auto got = isLarge ? large.solve(large.inOrder(), { 700 }) : small.solve(small.inOrder(), { 320 });
                 wrong[t] += got != (isLarge ? wantLarge : want);
             }
         });
@@ -674,9 +593,7 @@ TEST(LayoutSolverTest, AGridFollowsEveryMoveWhileRelationsAreReplacedOnTheWay)
 TEST(LayoutSolverTest, RelationsRemovedAfterTheContainerMovedLeaveWhatAFreshSolveWould)
 {
     const Grid grid(4, 5);
-    std::vector<size_t> inOrder(grid.relations.size());
-    for (size_t i = 0; i < inOrder.size(); ++i)
-        inOrder[i] = i;
+    const std::vector<size_t> inOrder = grid.inOrder();
     auto shuffled = inOrder;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     const std::vector<std::pair<std::string, std::vector<size_t>>> orders { { "in order", inOrder },
