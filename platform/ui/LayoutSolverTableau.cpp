@@ -431,7 +431,8 @@ void LayoutSolver::addToObjective(Objective& objective, Symbol symbol, double co
 {
     if (symbol >= objective.coefficients.size()) [[unlikely]] {
         // By doubling: the symbols of new relations come one by one.
-        objective.coefficients.resize(std::max<size_t>({ m_kinds.size(), symbol + 1, 2 * objective.coefficients.size() }), 0.0);
+        objective.coefficients.resize(
+            std::max<size_t>({ m_kinds.size(), symbol + 1, 2 * objective.coefficients.size() }), 0.0);
         objective.inNegative.resize(objective.coefficients.size(), 0);
     }
     double& value = objective.coefficients[symbol];
@@ -537,92 +538,6 @@ void LayoutSolver::expandStandIns(Symbol symbol)
         substituteInObjective(m_objective, standIn, definition);
         if (m_artificial)
             substituteInObjective(*m_artificial, standIn, definition);
-    }
-}
-
-void LayoutSolver::defer(Symbol basic, Symbol entered, const Row& row)
-{
-    uint32_t& at = m_deferredAt[basic];
-    if (at == notDeferred) {
-        at = static_cast<uint32_t>(m_deferredRows.size());
-        m_deferredRows.push_back(basic);
-        if (m_deferred.size() < m_deferredRows.size())
-            m_deferred.emplace_back();
-    }
-    auto& since = m_deferred[at];
-    // A symbol that enters again (an edit moved back and forth) is held with the same coefficient:
-    // the row, long as a view's can be, is searched for it once.
-    for (const auto& term : since) {
-        if (term.first == entered)
-            return;
-    }
-    since.push_back({ entered, row.coefficientFor(ranks(), entered) });
-}
-
-// The coefficient a deferred row holds a basic symbol with: one that entered since it was deferred.
-double LayoutSolver::deferredCoefficient(Symbol basic, Symbol entered) const
-{
-    const uint32_t at = m_deferredAt[basic];
-    if (at == notDeferred)
-        return m_rows[static_cast<size_t>(m_rowOf[basic])].row.coefficientFor(ranks(), entered);
-    for (const auto& term : m_deferred[at]) {
-        if (term.first == entered)
-            return term.second;
-    }
-    return 0;
-}
-
-// The value of a basic symbol: its row's constant, and for a deferred row, the values of the
-// symbols that have entered since (those that left again are zero).
-double LayoutSolver::basicValue(Symbol basic) const
-{
-    double value = m_rows[static_cast<size_t>(m_rowOf[basic])].row.constant;
-    if (uint32_t at = m_deferredAt[basic]; at != notDeferred) {
-        for (const auto& [symbol, coefficient] : m_deferred[at]) {
-            // Most that entered are restricted, their rows written out: the constant is the value.
-            if (const int32_t index = m_rowOf[symbol]; index >= 0) {
-                value += coefficient
-                    * (m_deferredAt[symbol] == notDeferred ? m_rows[static_cast<size_t>(index)].row.constant
-                                                           : basicValue(symbol));
-            }
-        }
-    }
-    return value;
-}
-
-// Writes out the deferred rows: each merges the rows of the symbols it holds that are basic.
-// Those rows hold none that are (a deferred one is written out first), and symbols that left the
-// basis again are zero: the row ends in terms of the non-basic symbols alone, as if every pivot
-// had rewritten it.
-void LayoutSolver::settleDeferred()
-{
-    for (size_t i = 0; i < m_deferredRows.size(); ++i)
-        settle(m_deferredRows[i]);
-    for (size_t i = 0; i < m_deferredRows.size(); ++i) {
-        for (const auto& term : m_deferred[i]) {
-            // Emptied by the merges: drop the entries, or the next row to hold it scans them all.
-            if (Column& column = m_columns[term.first]; column.live == 0) {
-                column.rows.clear();
-                column.gone.clear();
-            }
-        }
-        m_deferred[i].clear();
-    }
-    m_deferredRows.clear();
-}
-
-void LayoutSolver::settle(Symbol basic)
-{
-    uint32_t at = m_deferredAt[basic];
-    if (at == notDeferred)
-        return;
-    m_deferredAt[basic] = notDeferred;
-    // The rows merged hold no basic symbol: merging one brings in none of the others.
-    for (const auto& entered : m_deferred[at]) {
-        if (!isBasic(entered.first))
-            continue;
-        settle(entered.first);
-        mergeInto(basic, rowFor(basic), entered.first, rowFor(entered.first));
     }
 }
 
