@@ -27,6 +27,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/testing/Interaction.h"
 #include "platform/testing/Landing.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
 
@@ -160,14 +161,17 @@ protected:
         return std::make_shared<LectoroServiceConfiguration>("https://service", "client", std::string("https://micro"));
     }
 
-    // Lets background work, presentations and a second of timers run out.
+    // Lets background work, presentations and a second of timers run out. Work that hops
+    // between the queues and the main loop (a book laid out chapter by chapter, a layout
+    // redone when a later hop finds it stale) is followed until it rests: how many hops it
+    // takes depends on which thread finishes first, so a fixed number of rounds would let a
+    // busy machine see a reader still on its way.
     static void settle()
     {
         base::waitForBackgroundWork();
         uitest::completePresentations();
         base::RunLoop::main().advanceBy(1);
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
     }
 
     // An item of the reader's own bottom bar, brought in by a tap on the page, or, when a
