@@ -110,6 +110,37 @@ void LayoutSolver::writeScaled(Row& row, const Row& source, double coefficient, 
 {
     row.constant += source.constant * coefficient;
     row.terms.reserve(source.terms.size() + 3);
+    if (row.terms.empty()) {
+        // A view's row in a long list, hundreds of terms, copied as a stay joins: written in place.
+        row.terms.resize(source.terms.size() + 1);
+        Entry* const first = row.terms.data();
+        Entry* out = first;
+        if (standIn == noSymbol) {
+            for (const auto& [s, c] : source.terms) {
+                const double scaled = c * coefficient;
+                *out = { s, scaled };
+                out += !nearZero(scaled);
+            }
+        } else {
+            const Kind* const kinds = m_kinds.data();
+            const uint32_t standInRank = m_rank[standIn];
+            const Entry* term = source.terms.data();
+            const Entry* const end = term + source.terms.size();
+            for (; term != end && m_rank[term->first] <= standInRank; ++term) {
+                const double scaled = term->second * coefficient;
+                *out = { term->first, scaled };
+                out += kinds[term->first] != Kind::Dummy && !nearZero(scaled);
+            }
+            *out++ = { standIn, coefficient };
+            for (; term != end; ++term) {
+                const double scaled = term->second * coefficient;
+                *out = { term->first, scaled };
+                out += kinds[term->first] != Kind::Dummy && !nearZero(scaled);
+            }
+        }
+        row.terms.resize(static_cast<size_t>(out - first));
+        return;
+    }
     const bool markers = standIn != noSymbol;
     bool placed = !markers;
     for (const auto& [s, c] : source.terms) {

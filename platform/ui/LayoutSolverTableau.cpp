@@ -113,14 +113,24 @@ void LayoutSolver::Row::negate()
 }
 
 // 0 = constant + a·symbol + rest  becomes  symbol = -(constant + rest) / a.
+// In one pass: a stay's row in a long list is hundreds of terms, and taking the symbol out
+// moved those after it before the scaling walked them all again.
 void LayoutSolver::Row::solveFor(const uint32_t* rank, Symbol symbol)
 {
-    double a = coefficientFor(rank, symbol);
-    remove(rank, symbol);
-    double factor = -1.0 / a;
+    auto it = rankedPlace(terms, rank, symbol);
+    const bool held = it != terms.end() && it->first == symbol;
+    double factor = -1.0 / (held ? it->second : 0.0);
     constant *= factor;
-    for (auto& term : terms)
-        term.second *= factor;
+    Entry* const begin = terms.data();
+    Entry* const end = begin + terms.size();
+    Entry* const at = held ? begin + (it - terms.begin()) : end;
+    for (Entry* term = begin; term != at; ++term)
+        term->second *= factor;
+    if (!held)
+        return;
+    for (Entry* term = at + 1; term != end; ++term)
+        term[-1] = { term->first, term->second * factor };
+    terms.pop_back();
 }
 
 // lhs = constant + a·rhs + rest  becomes  rhs = …, with lhs among the terms.
@@ -130,10 +140,20 @@ void LayoutSolver::Row::solveFor(const uint32_t* rank, Symbol lhs, Symbol rhs)
     solveFor(rank, rhs);
 }
 
+// A stay's row in a long list lists its new basic symbol in hundreds of columns: the table of
+// columns read once, not again after each store that might have moved it.
 void LayoutSolver::addToColumns(Symbol basic, const Row& row)
 {
-    for (const auto& [symbol, coefficient] : row.terms)
-        addToColumn(symbol, basic);
+    Column* const columns = m_columns.data();
+    for (const Entry& term : row.terms) {
+        Column& column = columns[term.first];
+        if (column.rows.size() == column.rows.capacity()) [[unlikely]] {
+            growColumn(term.first, basic);
+            continue;
+        }
+        column.rows.push_back(basic);
+        ++column.live;
+    }
 }
 
 // A merge adds and drops column entries for most terms it writes: the common steps are inlined
@@ -453,14 +473,39 @@ void LayoutSolver::addToObjective(Objective& objective, Symbol symbol, double co
         objective.negative.erase(symbol);
 }
 
+// A stay's error entering writes a view's whole row into the objective, each folded term twice:
+// the common step (the coefficient moves, its sign as it was) is done here in place, and only a
+// coefficient that changes sign, or a table too short, goes the long way.
 void LayoutSolver::addToObjective(Objective& objective, const Row& row, double coefficient)
 {
     objective.constant += row.constant * coefficient;
+    if (objective.coefficients.size() < m_kinds.size()) [[unlikely]] {
+        for (const auto& [symbol, c] : row.terms) {
+            addToObjective(objective, symbol, c * coefficient);
+            if (const Symbol minus = m_folded[symbol]; minus != noSymbol)
+                addToObjective(objective, minus, -c * coefficient);
+        }
+        return;
+    }
+    double* const values = objective.coefficients.data();
+    const uint8_t* const inNegative = objective.inNegative.data();
+    const Kind* const kinds = m_kinds.data();
+    const Symbol* const folded = m_folded.data();
+    auto add = [&](Symbol symbol, double amount) {
+        double& value = values[symbol];
+        const double sum = value + amount;
+        const bool negative = sum < -epsilon && kinds[symbol] != Kind::Dummy;
+        if (nearZero(sum) || negative != static_cast<bool>(inNegative[symbol])) [[unlikely]] {
+            addToObjective(objective, symbol, amount);
+            return;
+        }
+        value = sum;
+    };
     for (const auto& [symbol, c] : row.terms) {
-        addToObjective(objective, symbol, c * coefficient);
+        add(symbol, c * coefficient);
         // A folded wish's plus stands for its minus too, with the other sign.
-        if (const Symbol minus = m_folded[symbol]; minus != noSymbol)
-            addToObjective(objective, minus, -c * coefficient);
+        if (const Symbol minus = folded[symbol]; minus != noSymbol)
+            add(minus, -c * coefficient);
     }
 }
 
