@@ -542,6 +542,7 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
 {
     Tag tag;
     bool holdsVariables = false;
+    const bool deferring = m_deferExternal;
     Expression throughAliases;
     const bool aliased = writeThroughAliases(expression, throughAliases);
     std::vector<Variable> aliasesMet;
@@ -630,6 +631,9 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             return std::nullopt;
         }
     } else {
+        // The rows the relation leaves negative are those its constant lowers: as if it joined held
+        // at zero and then one of its own symbols that is not the subject moved (dualOptimize()).
+        const Symbol along = tag.marker != subject ? tag.marker : tag.other;
         row.solveFor(ranks(), subject);
         if (weight > 0 && relation == Relation::Equal)
             fold(row, tag);
@@ -657,14 +661,16 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         }
         if (!m_standInUsers.empty())
             cancelStandIns();
+        m_deferExternal = true;
         if (trial) {
-            if (!tryDual(subject, tag.marker)) {
+            if (!tryDual(subject, tag.marker, along)) {
                 // The tableau is the one before, in the same basis.
+                m_deferExternal = deferring;
                 letGo();
                 return std::nullopt;
             }
         } else if (viaDual) {
-            dualOptimize();
+            dualOptimize(nullptr, subject, along);
         }
     }
     float markerCoefficient = 1;
@@ -686,6 +692,11 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     }
     optimize(m_objective);
     m_optimal = true;
+    if (!deferring) {
+        m_deferExternal = false;
+        if (!m_deferredRows.empty())
+            settleDeferred();
+    }
     return id;
 }
 

@@ -320,13 +320,16 @@ private:
     void addToObjective(Objective&, const Row&, double coefficient);
     void substituteInObjective(Objective&, Symbol, const Row&);
     void expandStandIns(Symbol marker);
-    bool dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken = nullptr);
+    // `subject` and `along`: the rows went negative as a new relation joined, solved for `subject`,
+    // and leave in the order its constant, moved as `along` (another of its symbols), made them.
+    bool dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken = nullptr, Symbol subject = noSymbol,
+        Symbol along = noSymbol);
     Symbol dualEntering(const Row&) const;
     // A wish's two errors written as one symbol (m_folded).
     bool isFolded(Symbol s) const { return m_folded[s] != noSymbol; }
     void fold(Row&, const Tag&);
     void unfold(Symbol error, Row* extra = nullptr);
-    bool tryDual(Symbol subject, Symbol marker);
+    bool tryDual(Symbol subject, Symbol marker, Symbol along);
     void ensureOptimal();
     bool isPinned(Symbol) const;
     bool addEditRow(Variable, EditEntry&);
@@ -342,6 +345,7 @@ private:
     void dropFromColumns(Symbol basic, const Row&);
     Symbols& column(Symbol);
     // Deferred rows of external variables (see m_deferExternal).
+    bool defers(Symbol basic, const Row&) const;
     void defer(Symbol basic, Symbol entered, const Row&);
     double deferredCoefficient(Symbol basic, Symbol entered) const;
     void settleDeferred();
@@ -432,6 +436,13 @@ private:
     size_t m_replacedFromEnd = 0;
     size_t m_mergedFromEnd = 0;
     std::vector<Symbol> m_infeasible;
+    // dualOptimize()'s negative rows in the order a new relation's constant made them negative.
+    struct Crossing {
+        double fraction; // of the move, where the row reached zero
+        uint32_t order; // the order it was listed in: of equals, the latest first
+        Symbol basic;
+    };
+    std::vector<Crossing> m_crossings;
     // While an edit moves, the rows of external variables are not rewritten by the pivots: no
     // ratio test reads them and the dual simplex never makes one leave, yet a container's edit
     // is in every view's row. Each stays what it was, an identity that still holds with the

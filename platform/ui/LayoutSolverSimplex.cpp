@@ -104,12 +104,12 @@ LayoutSolver::Symbol LayoutSolver::dualEntering(const Row& row) const
 // the pivots are taken back, latest first, and the relation's row, solved for its marker,
 // writes the subject back into every row it was written into and leaves. Its pivots make no
 // stand-ins, which a refusal would leave behind.
-bool LayoutSolver::tryDual(Symbol subject, Symbol marker)
+bool LayoutSolver::tryDual(Symbol subject, Symbol marker, Symbol along)
 {
     const bool adding = m_adding;
     m_adding = false;
     std::vector<std::pair<Symbol, Symbol>> pivots;
-    bool feasible = dualOptimize(&pivots);
+    bool feasible = dualOptimize(&pivots, subject, along);
     // The marker of a required equality the others imply is basic at zero, and the relation
     // may have moved it either way.
     if (feasible && m_basicDummies > 0) {
@@ -122,6 +122,9 @@ bool LayoutSolver::tryDual(Symbol subject, Symbol marker)
         }
     }
     if (!feasible) {
+        const bool deferring = m_deferExternal;
+        m_deferExternal = false;
+        settleDeferred();
         m_infeasible.clear();
         for (auto it = pivots.rbegin(); it != pivots.rend(); ++it)
             pivot(it->second, it->first);
@@ -130,17 +133,74 @@ bool LayoutSolver::tryDual(Symbol subject, Symbol marker)
         pivot(subject, marker);
         takeRow(marker);
         m_infeasible.clear();
+        m_deferExternal = deferring;
     }
     m_adding = adding;
     return feasible;
 }
 
 // `taken`, when given, records the pivots, and the first row nothing can restore ends the walk.
-bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken)
+//
+// With `along`, the rows went negative as a new relation joined, solved for `subject`: they leave
+// in the order its constant, moved from where the relation holds at zero to its own, would have
+// made them negative, as a move made a row at a time would meet them (the walk of the parametric
+// simplex: a pivot where the optimum changes its basis). The relation's row, c + a·along + … = 0,
+// solved for the subject holds along with −a/s and the constant −c/s: the move is along moved by
+// c/a. A row holding along with the coefficient r fell by r·shift and reached zero at the fraction
+// 1 − constant / (r·shift) of the move; a row negative for another reason comes first, and of
+// equals the latest listed. Taking the latest listed first instead, a wish joined after the views
+// it presses (a container's width held after a grid's rows) left every row it pressed negative at
+// once, and the walk pressed one view past its least size after another and gave each back: twice
+// the pivots. A row's fraction changes only when a pivot merges into it, which lists it again if
+// it is still negative: the heap keeps every listing and passes over one whose fraction is not its
+// row's any more. Any negative row may leave, so the order changes the walk, not where it can end.
+bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken, Symbol subject, Symbol along)
 {
-    while (!m_infeasible.empty()) {
-        Symbol leaving = m_infeasible.back();
-        m_infeasible.pop_back();
+    double shift = 0;
+    if (along != noSymbol && m_infeasible.size() > 1) {
+        const Row& row = rowFor(subject);
+        if (const double a = row.coefficientFor(ranks(), along); a != 0)
+            shift = row.constant / a;
+    }
+    const bool ordered = shift != 0;
+    auto fraction = [&](Symbol basic, const Row& row) {
+        const double rate = isBasic(along) ? (basic == along ? -1.0 : 0.0) : row.coefficientFor(ranks(), along);
+        const double fall = rate * shift;
+        return fall < 0 ? 1.0 - row.constant / fall : -std::numeric_limits<double>::infinity();
+    };
+    auto later = [](const Crossing& a, const Crossing& b) {
+        return a.fraction != b.fraction ? a.fraction > b.fraction : a.order < b.order;
+    };
+    std::vector<Crossing>& heap = m_crossings;
+    heap.clear();
+    uint32_t order = 0;
+    auto list = [&] {
+        for (Symbol basic : m_infeasible) {
+            if (isBasic(basic) && rowFor(basic).constant < 0) {
+                heap.push_back({ fraction(basic, rowFor(basic)), order++, basic });
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
+        }
+        m_infeasible.clear();
+    };
+    if (ordered)
+        list();
+    for (;;) {
+        Symbol leaving = noSymbol;
+        double listedAt = 0;
+        if (ordered) {
+            if (heap.empty())
+                break;
+            std::pop_heap(heap.begin(), heap.end(), later);
+            leaving = heap.back().basic;
+            listedAt = heap.back().fraction;
+            heap.pop_back();
+        } else {
+            if (m_infeasible.empty())
+                break;
+            leaving = m_infeasible.back();
+            m_infeasible.pop_back();
+        }
         if (!isBasic(leaving))
             continue;
         Row& row = rowFor(leaving);
@@ -150,6 +210,8 @@ bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken)
             row.constant = std::max(row.constant, 0.0);
             continue;
         }
+        if (ordered && fraction(leaving, row) != listedAt)
+            continue;
         Symbol entering = dualEntering(row);
         if (entering == noSymbol) {
             if (taken)
@@ -159,6 +221,8 @@ bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken)
         pivot(leaving, entering);
         if (taken)
             taken->push_back({ leaving, entering });
+        if (ordered)
+            list();
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // alias.
 
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/LayoutSolverMiss.h"
 
 #include <gtest/gtest.h>
 
@@ -212,69 +213,123 @@ TEST(LayoutSolverTest, AWishThatWouldPressAnotherAsideWaitsAndCanChangeOrGoWhile
 }
 
 // A grid whose gaps and sizes are wishes over required least values, its columns aligned (each
-// view's left the one above's), in a container wide enough for every wish: one optimum, reached
-// from the relations in any order. Added shuffled, each new row's stand-in is met by many rows at
-// once through many markers, the way that counts the meetings in place.
-TEST(LayoutSolverTest, AGridOfWishedGapsAndSizesEndsAlikeInAnyOrder)
-{
-    constexpr int side = 6;
+// view's left the one above's), `views` of them `side` to a row inside a container whose width is
+// wished for just below required. Variable 0 is the container's width; then each view's left,
+// width, top and height.
+struct AlignedGrid {
     struct Relationship {
         Expr expression;
         Relation relation;
         float priority;
     };
+    int side = 0;
+    int views = 0;
     std::vector<Relationship> relations;
-    auto add = [&](Expr e, Relation r, float p = LayoutSolver::requiredPriority) { relations.push_back({ e, r, p }); };
-    // Variable 0 is the container's width; then each view's left, width, top and height.
-    auto at = [](int row, int column, int which) { return static_cast<LayoutSolver::Variable>(1 + 4 * (row * side + column) + which); };
-    add(Expr { { { 0, 1 } }, -1024 }, Relation::Equal, 999);
-    for (int row = 0; row < side; ++row) {
-        for (int column = 0; column < side; ++column) {
-            const auto l = at(row, column, 0), w = at(row, column, 1), t = at(row, column, 2), h = at(row, column, 3);
-            Expr gap = column == 0 ? Expr { { { l, 1 } } } : Expr { { { l, 1 }, { at(row, column - 1, 0), -1 }, { at(row, column - 1, 1), -1 } } };
-            Expr drop = row == 0 ? Expr { { { t, 1 } } } : Expr { { { t, 1 }, { at(row - 1, column, 2), -1 }, { at(row - 1, column, 3), -1 } } };
-            for (Expr* e : { &gap, &drop }) {
-                e->constant = -2;
-                add(*e, Relation::GreaterOrEqual);
-                e->constant = -8;
-                add(*e, Relation::Equal, 750);
+
+    AlignedGrid(int side, int views, double containerWidth)
+        : side(side)
+        , views(views)
+    {
+        auto add = [&](Expr e, Relation r, float p = LayoutSolver::requiredPriority) { relations.push_back({ e, r, p }); };
+        add(Expr { { { 0, 1 } }, -containerWidth }, Relation::Equal, 999);
+        for (int row = 0; row * side < views; ++row) {
+            const int inRow = std::min(side, views - row * side);
+            for (int column = 0; column < inRow; ++column) {
+                const auto l = at(row, column, 0), w = at(row, column, 1), t = at(row, column, 2), h = at(row, column, 3);
+                Expr gap = column == 0 ? Expr { { { l, 1 } } } : Expr { { { l, 1 }, { at(row, column - 1, 0), -1 }, { at(row, column - 1, 1), -1 } } };
+                Expr drop = row == 0 ? Expr { { { t, 1 } } } : Expr { { { t, 1 }, { at(row - 1, column, 2), -1 }, { at(row - 1, column, 3), -1 } } };
+                for (Expr* e : { &gap, &drop }) {
+                    e->constant = -2;
+                    add(*e, Relation::GreaterOrEqual);
+                    e->constant = -8;
+                    add(*e, Relation::Equal, 750);
+                }
+                if (row > 0)
+                    add(Expr { { { l, 1 }, { at(row - 1, column, 0), -1 } } }, Relation::Equal);
+                add(Expr { { { w, 1 } }, -10 }, Relation::GreaterOrEqual);
+                add(Expr { { { w, 1 } }, -80 }, Relation::Equal, 250);
+                add(Expr { { { h, 1 } }, -20 }, Relation::GreaterOrEqual);
+                add(Expr { { { h, 1 } }, -44 }, Relation::Equal, 250);
             }
-            if (row > 0)
-                add(Expr { { { l, 1 }, { at(row - 1, column, 0), -1 } } }, Relation::Equal);
-            add(Expr { { { w, 1 } }, -10 }, Relation::GreaterOrEqual);
-            add(Expr { { { w, 1 } }, -80 }, Relation::Equal, 250);
-            add(Expr { { { h, 1 } }, -20 }, Relation::GreaterOrEqual);
-            add(Expr { { { h, 1 } }, -44 }, Relation::Equal, 250);
+            add(Expr { { { at(row, inRow - 1, 0), 1 }, { at(row, inRow - 1, 1), 1 }, { 0, -1 } }, 8 }, Relation::LessOrEqual);
         }
-        add(Expr { { { at(row, side - 1, 0), 1 }, { at(row, side - 1, 1), 1 }, { 0, -1 } }, 8 }, Relation::LessOrEqual);
     }
-    std::vector<size_t> inOrder(relations.size());
-    for (size_t i = 0; i < inOrder.size(); ++i)
-        inOrder[i] = i;
-    std::vector<std::pair<std::string, std::vector<size_t>>> orders { { "in order", inOrder },
-        { "reversed", { inOrder.rbegin(), inOrder.rend() } } };
-    for (unsigned seed = 1; seed <= 4; ++seed) {
-        auto shuffled = inOrder;
-        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
-        orders.push_back({ "shuffled " + std::to_string(seed), shuffled });
+    LayoutSolver::Variable at(int row, int column, int which) const
+    {
+        return static_cast<LayoutSolver::Variable>(1 + 4 * (row * side + column) + which);
     }
-    for (const auto& [name, order] : orders) {
-        SCOPED_TRACE(name);
-        LayoutSolver solver;
-        for (int i = 0; i < 1 + 4 * side * side; ++i)
+    // In order, reversed and four shuffles.
+    std::vector<std::pair<std::string, std::vector<size_t>>> orders() const
+    {
+        std::vector<size_t> inOrder(relations.size());
+        for (size_t i = 0; i < inOrder.size(); ++i)
+            inOrder[i] = i;
+        std::vector<std::pair<std::string, std::vector<size_t>>> all { { "in order", inOrder },
+            { "reversed", { inOrder.rbegin(), inOrder.rend() } } };
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            auto shuffled = inOrder;
+            std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+            all.push_back({ "shuffled " + std::to_string(seed), shuffled });
+        }
+        return all;
+    }
+    void solve(LayoutSolver& solver, const std::vector<size_t>& order) const
+    {
+        for (int i = 0; i < 1 + 4 * views; ++i)
             solver.newVariable();
         for (size_t index : order)
             ASSERT_TRUE(solver.addConstraint(relations[index].expression, relations[index].relation, relations[index].priority));
         solver.updateValues();
+    }
+};
+
+// In a container wide enough for every wish: one optimum, reached from the relations in any
+// order. Added shuffled, each new row's stand-in is met by many rows at once through many markers,
+// the way that counts the meetings in place.
+TEST(LayoutSolverTest, AGridOfWishedGapsAndSizesEndsAlikeInAnyOrder)
+{
+    constexpr int side = 6;
+    const AlignedGrid grid(side, side * side, 1024);
+    for (const auto& [name, order] : grid.orders()) {
+        SCOPED_TRACE(name);
+        LayoutSolver solver;
+        grid.solve(solver, order);
         EXPECT_NEAR(solver.value(0), 1024, 1e-6);
         for (int row = 0; row < side; ++row) {
             for (int column = 0; column < side; ++column) {
-                ASSERT_NEAR(solver.value(at(row, column, 0)), 8 + 88 * column, 1e-6) << row << ", " << column;
-                ASSERT_NEAR(solver.value(at(row, column, 1)), 80, 1e-6) << row << ", " << column;
-                ASSERT_NEAR(solver.value(at(row, column, 2)), 8 + 52 * row, 1e-6) << row << ", " << column;
-                ASSERT_NEAR(solver.value(at(row, column, 3)), 44, 1e-6) << row << ", " << column;
+                ASSERT_NEAR(solver.value(grid.at(row, column, 0)), 8 + 88 * column, 1e-6) << row << ", " << column;
+                ASSERT_NEAR(solver.value(grid.at(row, column, 1)), 80, 1e-6) << row << ", " << column;
+                ASSERT_NEAR(solver.value(grid.at(row, column, 2)), 8 + 52 * row, 1e-6) << row << ", " << column;
+                ASSERT_NEAR(solver.value(grid.at(row, column, 3)), 44, 1e-6) << row << ", " << column;
             }
         }
+    }
+}
+
+// The same grid in a container 40 narrower than its full rows wish (8 + 10 × 80 + 9 × 8 + 8 = 888),
+// its last row of six views short of it: the optimum narrows the four columns only the nine full
+// rows have, 40 in all, at 9 × 10 a unit (a shared column would cost 10 × 10), and many points
+// share it. Added reversed, the container's width comes last and presses every full row at once:
+// its dual walk takes the rows in the order its constant's move meets them, and the views' long
+// rows wait unwritten until it ends. Every order ends at the optimum's cost with every required
+// relation holding.
+TEST(LayoutSolverTest, AGridPressedByItsContainerEndsAtTheSameCostInAnyOrder)
+{
+    const AlignedGrid grid(10, 96, 848);
+    for (const auto& [name, order] : grid.orders()) {
+        SCOPED_TRACE(name);
+        LayoutSolver solver;
+        grid.solve(solver, order);
+        double cost = 0;
+        for (const auto& relation : grid.relations) {
+            const double miss = missOf(solver, relation.expression, relation.relation);
+            if (relation.priority >= LayoutSolver::requiredPriority)
+                ASSERT_LT(miss, 1e-6);
+            else
+                cost += miss * LayoutSolver::weightForPriority(relation.priority);
+        }
+        EXPECT_NEAR(solver.value(0), 848, 1e-6);
+        EXPECT_NEAR(cost, 40 * 9 * LayoutSolver::weightForPriority(250), 1e-6);
     }
 }
 
