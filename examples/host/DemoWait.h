@@ -23,8 +23,11 @@ namespace host {
 
 class HostListener;
 
-// How long, in real time, the host waits for one step's effect before it gives up.
-inline constexpr double demoStepTimeout = 10;
+// How long, in real time, the host waits for one step's effect before it gives up. No step of
+// a good run waits it out: on two cores shared with six sanitized test programs the longest
+// (opening the book) took under 4 s, and a machine busier still must not turn that into a
+// failure.
+inline constexpr double demoStepTimeout = 30;
 
 // Runs the tasks due now (what the last step posted to run at once), then runs the main run
 // loop until `ready` answers true (checked before waiting, after every task and at least

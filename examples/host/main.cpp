@@ -76,6 +76,12 @@
 namespace {
 
 constexpr double loadTimeout = host::demoStepTimeout;
+// The whole book is laid out on the workers that run below every other thread of the process
+// (yieldingQueue()), so on a machine busy with other programs it gets the processor last: on
+// two cores shared with six sanitized test programs the long sample took 4-5 s.
+// The wait ends as soon as the count is there; the limit only keeps a layout that never
+// finishes from holding the run.
+constexpr double wholeBookTimeout = 120;
 
 struct Options {
     std::string bookPath = std::string(LECTORO_SAMPLES_DIR) + "/books/sample-pagebook";
@@ -214,7 +220,7 @@ bool inspectBook(const Options& options)
     std::cout << "Renderer:\n";
     for (const auto& event : delegate->events)
         std::cout << "  " << event << '\n';
-    host::printReflowablePageCount(std::cout, *renderer, loadTimeout);
+    host::printReflowablePageCount(std::cout, *renderer, wholeBookTimeout);
     std::string word = options.searchWord.value_or("water");
     if (auto search = lectoro::companionFramework()->makeTextSearchController(delegate->book, word))
         host::printSearch(std::cout, *search, word);

@@ -20,6 +20,7 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Button.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Dispatch.h"
@@ -58,6 +59,7 @@ protected:
         // A chapter book is laid out and its marks read on workers.
         base::waitForBackgroundWork();
         base::RunLoop::main().advanceBy(1);
+        uitest::runUntilSettled();
         // A first reader of the book is shown the help overlay and offered reading aloud;
         // the user closes both.
         auto reader = m_launcher->reader();
@@ -154,8 +156,7 @@ TEST_F(HighlightEndToEndTests, AChaptersNewHighlightStaysDrawnWhenAReadBegunBefo
 
     ASSERT_TRUE(renderer->selectWords(page, 1, 3));
     tapFirstColour(*reader);
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
 
     auto stored = reader->context().dbManager->highlightBookID(
         std::to_string(reader->bookID()), reader->user()->numericUserID());

@@ -16,6 +16,7 @@
 #include "LectoroSDKWithReader/readingaids/ReaderReadingAids.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/base/Json.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Presentation.h"
@@ -106,8 +107,7 @@ TEST_F(HighlightToolsJourney, TranslationOpensTheSheetOverTheReaderWithTheSelect
     EXPECT_TRUE(uitest::tapAction("OK"));
     settle();
     EXPECT_TRUE(testing::tapAsUser(*sheet->speakerButtons()[0]));
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_EQ(MVGoogleTextToSpeechServiceManager::shared().currentText(), m_selected);
     EXPECT_TRUE(testing::tapAsUser(*sheet->speakerButtons()[0]));
     EXPECT_FALSE(MVGoogleTextToSpeechServiceManager::shared().isPlaying());

@@ -7,6 +7,7 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKPentoolVO.h"
 #include "LectoroSDKWithReader/readersdk/widgets/UGCLabel.h"
 #include "platform/base/Dispatch.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Environment.h"
 
 #include <chrono>
@@ -91,8 +92,7 @@ TEST_F(PageAnnotationsDrawerTests, AReadFinishingAfterTheReaderIsGoneDrawsNothin
     useReflowableBook();
     drawer().drawHighlightsOnPageNumber("3", "3");
     m_drawer.reset();
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_EQ(m_renderer->countOf("drawHighlights"), 0u);
 }
 
@@ -117,8 +117,7 @@ TEST_F(PageAnnotationsDrawerTests, AChaptersPenDrawingsAreReadOffTheMainThreadAn
     useReflowableBook();
     drawer().drawPenDrawingsOnPageNumber("3", "3");
     EXPECT_EQ(m_renderer->countOf("drawPenDrawings"), 0u) << "nothing is drawn before the read is back";
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_EQ(drawnStrokes(), std::vector<std::string>({ "stroke" }));
     EXPECT_EQ(m_store->penQueriesOnMainThread(), std::vector<bool>({ false }));
 
@@ -148,15 +147,17 @@ TEST_F(PageAnnotationsDrawerTests, AnOlderReadThatFinishesLastIsNotDrawnOverANew
     drawing->pageIdentifier = "3";
     ASSERT_TRUE(m_store->savePentoolDrawing(drawing, "42", 5000000000).ok());
     drawer().drawPenDrawingsOnPageNumber("3", "3");
-    for (int attempt = 0; attempt < 1000 && m_renderer->countOf("drawPenDrawings") == 0; ++attempt) {
+    // It runs on another worker while the first is held: followed until it is drawn. The
+    // bound only keeps a broken pool from hanging the run, far past any busy machine's delay.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_renderer->countOf("drawPenDrawings") == 0 && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         base::RunLoop::main().runUntilIdle();
     }
     ASSERT_EQ(m_renderer->countOf("drawPenDrawings"), 1u);
 
     release.set_value();
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_EQ(m_renderer->countOf("drawPenDrawings"), 1u) << "the older, empty answer is dropped";
     EXPECT_EQ(m_renderer->lastCall("drawPenDrawings")->arguments.at(0).asList()->size(), 1u);
 }

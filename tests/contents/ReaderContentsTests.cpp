@@ -18,6 +18,7 @@
 #include "companion/analytics/QueuedAnalyticsManager.h"
 #include "platform/base/Json.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Presentation.h"
 #include "reader/LauncherTestSupport.h"
@@ -42,8 +43,7 @@ protected:
         m_reader->contents().showTOC();
         base::RunLoop::main().advanceBy(1);
         // A page book's resources are gathered in the background.
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
         return m_reader->contents().tocViewController();
     }
 };

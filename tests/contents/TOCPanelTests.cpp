@@ -7,6 +7,7 @@
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
 #include "platform/base/Dispatch.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -301,8 +302,7 @@ TEST_F(TOCPanelTest, AResourceRowGoesToItsFolioThenRunsItsLink)
     inputs.resources.reset();
     auto panel = makePanel(std::move(inputs), ui::UserInterfaceIdiom::Phone);
     base::RunLoop::main().advanceBy(0.1);
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     ASSERT_EQ(panel->resourceArray().size(), 1u) << "collected in the background once the panel exists";
     panel->showTab(TOCFilterResources);
     panel->model().resourceGroups()[0].isExpanded = true;

@@ -13,6 +13,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/testing/Interaction.h"
 #include "platform/testing/Landing.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -482,8 +483,7 @@ TEST_F(TOCLoadTest, APageBooksResourcesArriveBehindTheLoaderAndAddTheirTab)
     base::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(panel->isLoadingResources()) << "the scans start 0.1 s later";
     base::RunLoop::main().advanceBy(0.1);
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_FALSE(panel->isLoadingResources());
     ASSERT_EQ(panel->resourceArray().size(), 2u);
     EXPECT_EQ(panel->resourceArray()[0].chapterName, "Clouds");
@@ -503,8 +503,7 @@ TEST_F(TOCLoadTest, NothingToScanHidesTheLoaderWithoutANewTab)
              Case { "pages without resources", noLinks } }) {
         auto panel = makeLoadingPanel(c.book);
         base::RunLoop::main().advanceBy(0.1);
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
         EXPECT_FALSE(panel->isLoadingResources()) << c.name;
         EXPECT_FALSE(panel->resourcesButton()) << c.name;
         EXPECT_TRUE(panel->resourceArray().empty()) << c.name;

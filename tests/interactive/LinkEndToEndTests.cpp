@@ -87,8 +87,7 @@ protected:
         ASSERT_TRUE(uitest::tapRow(*table, ui::IndexPath::forRow(0, section)));
         // The row's action runs a second after the tap.
         base::RunLoop::main().advanceBy(1.5);
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
     }
 
     static bool isChildOf(const ui::ViewController& parent, const std::shared_ptr<ui::ViewController>& child)

@@ -50,10 +50,7 @@ protected:
     // plays in real time and lasts 1.25 s.
     static std::shared_ptr<LectoroAudioPlayer> startedAudio(InteractiveMarkupPlayers& players)
     {
-        for (int turn = 0; turn < 100 && !players.audioPlayer(); ++turn) {
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
-        }
+        uitest::runUntilSettled();
         return players.audioPlayer();
     }
 

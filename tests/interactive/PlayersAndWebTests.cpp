@@ -17,6 +17,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Timer.h"
 #include "platform/testing/ScriptedWebPage.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TransitionCoordinator.h"
@@ -67,6 +68,7 @@ protected:
     {
         base::waitForBackgroundWork();
         base::RunLoop::main().advanceBy(1);
+        uitest::runUntilSettled();
     }
     void dismissAlert(const std::string& action)
     {
@@ -253,8 +255,7 @@ TEST_F(AnswersTest, TheDocumentViewerDrawsPagesAndTextsAndSaysWhyOthersAreNotSho
         m_context.activeMode = ReaderActiveModeLinkAction;
         players.documentPlayer(base::URL::fileURL(path.string()));
         base::RunLoop::main().runUntilIdle();
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
         std::shared_ptr<LectoroDocumentPlayer> viewer;
         for (const auto& child : m_reader.controller->childViewControllers())
             if (auto found = std::dynamic_pointer_cast<LectoroDocumentPlayer>(child))
@@ -324,8 +325,7 @@ TEST_F(KalturaTest, SessionAddressOpensTheVideoAnsweredOnAnyThread)
                           .onWorkerThread());
     service().setAutoAnswer(companion::ServiceAnswer::success());
     openKaltura();
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     auto request = service().lastRequest(companion::op::kalturaSession);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->userToken, "token-1");

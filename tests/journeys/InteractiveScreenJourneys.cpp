@@ -348,10 +348,7 @@ TEST_P(InteractiveScreenJourney, TheAudioAndVideoPlayersOverThePageShowTheirStat
     auto waves = markup(*reader, 110, 1102);
     ASSERT_TRUE(waves);
     ASSERT_TRUE(testing::tapMarkup(*waves));
-    for (int turn = 0; turn < 100 && !players.audioPlayer(); ++turn) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
-    }
+    uitest::runUntilSettled();
     auto audio = players.audioPlayer();
     ASSERT_TRUE(audio && audio->controls());
     auto controls = audio->controls();

@@ -7,6 +7,7 @@
 
 #include "LectoroSDKWithReader/media/readaloud/AudioSyncController.h"
 #include "LectoroSDKWithReader/readersdk/utilities/LocalizationHelper.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/AlertController.h"
 
 namespace lectoro::journeys {
@@ -41,8 +42,7 @@ TEST_P(MediaAutoplay, ReadsThePageWithItsMarksAndTurnsToTheNextOnceItIsRead)
 
     // The page read, the next one comes on screen without a finger.
     for (int step = 0; step < 60 && pageOnScreen(*reader).rfind("105/", 0) != 0; ++step) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().advanceBy(0.1);
+        uitest::advanceSettled(0.1);
     }
     ASSERT_EQ(pageOnScreen(*reader).substr(0, 4), "105/") << "autoplay turns to the next page";
     EXPECT_TRUE(renderer->overlayForPage(104).sentenceFrames.empty()) << "nothing of the page read stays marked";
@@ -50,8 +50,7 @@ TEST_P(MediaAutoplay, ReadsThePageWithItsMarksAndTurnsToTheNextOnceItIsRead)
 
     // That page has no narration: once it has loaded the reader says so and read-aloud ends.
     for (int step = 0; step < 30 && !uitest::topmostAlert(); ++step) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().advanceBy(0.1);
+        uitest::advanceSettled(0.1);
     }
     auto alert = uitest::topmostAlert();
     ASSERT_TRUE(alert) << "the reader tells there is nothing to read aloud";

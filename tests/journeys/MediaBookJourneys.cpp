@@ -6,6 +6,7 @@
 #include "journeys/WindowPixels.h"
 #include "platform/media/NowPlaying.h"
 #include "platform/media/PlayerView.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/ViewQuery.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -74,8 +75,7 @@ TEST_F(MediaBookJourney, TheAudioBooksPlayerBarBookmarksPlaysSkipsChangesChapter
     // The 15-second skips on a chapter of a few seconds, its sound loaded: forward stops at
     // the chapter's end and rewind at its start; from the end the chapter plays out and the
     // next one starts from its beginning.
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     ASSERT_EQ(model.mediaCurrentState, CurrentState::Playing);
     const auto chapterLength = model.currentChapter->avAssetTotalTime;
     ASSERT_LT(chapterLength, 15) << "the sample chapter is shorter than a skip";
@@ -137,8 +137,7 @@ TEST_F(MediaBookJourney, TheLockScreenShowsTheAudioBookPlayingAndItsKeysDriveThe
     auto bar = reader->audioPlayerVC();
     ASSERT_TRUE(bar);
     // The chapter's sound and the cover loaded, a second and a half in.
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     base::RunLoop::main().advanceBy(1.5);
     auto& model = *reader->mediaBookModel();
     ASSERT_EQ(model.mediaCurrentState, CurrentState::Playing);
@@ -177,8 +176,7 @@ TEST_F(MediaBookJourney, TheLockScreenShowsTheAudioBookPlayingAndItsKeysDriveThe
     base::RunLoop::main().runUntilIdle();
     EXPECT_EQ(model.mediaCurrentState, CurrentState::Playing);
     EXPECT_EQ(keys.nextTrackCommand().fire(), media::RemoteCommandHandlerStatus::Success);
-    base::waitForBackgroundWork();
-    base::RunLoop::main().advanceBy(1);
+    uitest::advanceSettled(1);
     EXPECT_EQ(chapterOf(*reader), "The Storm");
     EXPECT_EQ(model.mediaCurrentState, CurrentState::Playing);
     EXPECT_EQ(text(media::mediaItemPropertyAlbumTitle), "The Storm");

@@ -12,6 +12,7 @@
 #include "LectoroSDKWithReader/media/readaloud/MVSpeedSelectionOptionsView.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutEngine.h"
@@ -238,13 +239,11 @@ protected:
             SCOPED_TRACE(ui::isLandscape(orientation) ? "turned sideways" : "turned back");
             const double before = player->currentTime();
             turnDevice(m_launcher, orientation);
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
+            uitest::runUntilSettled();
             EXPECT_FALSE(reader.readAloud().isAudioSyncPlaying()) << "paused while the device turns";
             // The turn completes, and half a second later narration goes on.
             for (int step = 0; step < 16; ++step) {
-                base::waitForBackgroundWork();
-                base::RunLoop::main().advanceBy(0.05);
+                uitest::advanceSettled(0.05);
             }
             ASSERT_EQ(reader.readAloud().audioSyncController(), sync) << "the same narration, not a new one";
             EXPECT_TRUE(sync->isPlaying()) << "narration resumes";
@@ -344,10 +343,7 @@ TEST_P(NarrationBarAfterATurn, LiesAlongTheBottomOfTheTurnedReaderAndItsPlayItem
         environment.rotateTo(orientation);
         uitest::transitionToSize(m_launcher, environment.screenSize());
         // The turn completes while the narration plays.
-        base::waitForBackgroundWork();
-        base::RunLoop::main().advanceBy(0.5);
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::advanceSettled(0.5);
         ASSERT_EQ(reader->activeMode(), ReaderActiveModeReadAloud) << "still narrating";
         picture(ui::isLandscape(orientation) ? "narrating-turned" : "narrating-turned-back");
         auto bar = reader->readAloud().playerBottomActionBarViewForAudioSync();
@@ -467,8 +463,7 @@ TEST_F(MediaJourney, TheReflowableSamplesNarratedChapterIsReadAloudFromItsRecord
     std::vector<std::string> marked;
     std::shared_ptr<media::Player> player;
     for (int step = 0; step < 60; ++step) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().advanceBy(0.05);
+        uitest::advanceSettled(0.05);
         if (auto sync = reader->readAloud().audioSyncController(); sync && !player)
             player = sync->audioPlayer();
         const auto& word = renderer->overlayForPage(narratedChapter).wordId;
@@ -570,8 +565,7 @@ TEST_P(NarrationAcrossTurns, ResumesEachTimeWithTheWordReadMarkedWhereItStands)
     ASSERT_TRUE(reader);
     turnToChapter(*reader, narratedChapter);
     readToMe(*reader);
-    base::waitForBackgroundWork();
-    base::RunLoop::main().advanceBy(0.6);
+    uitest::advanceSettled(0.6);
     auto sync = reader->readAloud().audioSyncController();
     ASSERT_TRUE(sync && sync->isPlaying());
     auto player = sync->audioPlayer();
@@ -584,8 +578,7 @@ TEST_P(NarrationAcrossTurns, ResumesEachTimeWithTheWordReadMarkedWhereItStands)
     // To the chapter's end: only its clips were heard, from the first one's start to the
     // last one's end.
     for (int step = 0; step < 200 && reader->readAloud().audioSyncController(); ++step) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().advanceBy(0.05);
+        uitest::advanceSettled(0.05);
     }
     EXPECT_FALSE(reader->readAloud().audioSyncController()) << "narration ends with the chapter";
     const auto heard = player->playedSpans();

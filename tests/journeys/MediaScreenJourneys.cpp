@@ -15,13 +15,12 @@
 #include "LectoroSDKWithReader/readersdk/widgets/media/MVMediaBookPanel.h"
 #include "platform/media/NowPlaying.h"
 #include "platform/media/NowPlayingPanel.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace lectoro::journeys {
 namespace {
@@ -85,8 +84,7 @@ TEST_P(MediaScreens, TheLockScreenShowsTheAudioBookAndItsKeysDriveThePlayer)
     ASSERT_TRUE(reader);
     holdTheDevice();
     // The chapter's sound and the cover loaded, a moment in.
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     base::RunLoop::main().advanceBy(1.5);
     auto& model = *reader->mediaBookModel();
     ASSERT_EQ(model.mediaCurrentState, CurrentState::Playing);
@@ -125,8 +123,7 @@ TEST_P(MediaScreens, TheLockScreenShowsTheAudioBookAndItsKeysDriveThePlayer)
     const auto chosen = static_cast<int64_t>(lifted);
     ASSERT_NE(model.currentTime, chosen);
     ASSERT_TRUE(uitest::setSliderValue(*panel->scrubber(), lifted));
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_EQ(model.currentTime, chosen);
     EXPECT_EQ(chapterOf(*reader), "The Lighthouse");
     auto player = reader->audioPlayerVC();
@@ -143,8 +140,7 @@ TEST_P(MediaScreens, TheLockScreenShowsTheAudioBookAndItsKeysDriveThePlayer)
     // On to the next chapter: the player moves there, the lock screen names it and offers
     // the chapter before.
     ASSERT_TRUE(uitest::tap(*panel->nextButton()));
-    base::waitForBackgroundWork();
-    base::RunLoop::main().advanceBy(1);
+    uitest::advanceSettled(1);
     EXPECT_EQ(chapterOf(*reader), "The Storm");
     EXPECT_EQ(panel->albumTitleLabel()->text(), "The Storm");
     EXPECT_TRUE(panel->previousButton()->isEnabled());
@@ -202,21 +198,18 @@ TEST_P(MediaScreens, TheSleepTimerIsSetFromTheTopBarAndCountsDownOnThePlayer)
     picture("sleep-counting");
 
     // "End of chapter" sets the time left to what the chapter playing has still to play. The
-    // chapter's sound is a few seconds long and plays on in real time however busy the
-    // machine: paused first (from the lock screen), so some of it is left when the choice is
-    // made. Its length comes with the player's time ticks, from its own thread: on a busy
-    // machine the first can come late, and before it there is nothing to count down (the
-    // choice is not taken). A listener sees the player's time run first.
+    // chapter's sound is a few seconds long and plays on with the run loop's clock: paused
+    // first (from the lock screen), so some of it is left when the choice is made. Its length
+    // comes with the player's time ticks, on that clock too, once its sound has loaded in the
+    // background; before the first there is nothing to count down (the choice is not taken).
+    // A listener sees the player's time run first.
     if (auto lockScreen = media::NowPlayingPanel::present()) {
         ASSERT_TRUE(uitest::tap(*lockScreen->playPauseButton()));
         base::RunLoop::main().runUntilIdle();
         lockScreen->dismiss();
     }
+    uitest::runUntilSettled();
     const auto& model = *reader->mediaBookModel();
-    for (int wait = 0; wait < 500 && !(model.currentChapter && model.currentChapter->avAssetTotalTime > model.currentTime); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        base::RunLoop::main().runUntilIdle();
-    }
     ASSERT_TRUE(model.currentChapter && model.currentChapter->avAssetTotalTime > model.currentTime) << "the player told the chapter's length";
     ASSERT_TRUE(tapAndSettle(*reader->sleepButton()));
     auto endOfChapter = buttonOnScreen("MediaSleepOption", "End of chapter");
@@ -302,15 +295,13 @@ TEST_P(MediaScreens, AStreamedBookPlaysWhileItDownloadsAndOpensOfflineOnceDownlo
     ASSERT_TRUE(streamed && streamed->videoPlayerView());
     // The address, then the stream's playlists, arrive a moment later.
     for (int step = 0; step < 50 && streamed->mediaBookModel()->mediaCurrentState != CurrentState::Playing; ++step) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().advanceBy(0.1);
+        uitest::advanceSettled(0.1);
     }
     ASSERT_TRUE(streamed->mediaBookModel()->chapters) << "the stream loads";
     ASSERT_EQ(streamed->mediaBookModel()->mediaCurrentState, CurrentState::Playing) << "and plays";
     holdTheDevice();
     manager->downloadHLSBookWithUserToken("token", "9102", false, "");
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     ASSERT_TRUE(downloads->lastState == "Started" || downloads->lastState == "Downloading") << downloads->lastState;
     EXPECT_FALSE(MVLectoroHLSDownloaderManager::shared().isHLSBookDownloaded("9102"));
     EXPECT_EQ(streamed->mediaBookModel()->mediaCurrentState, CurrentState::Playing) << "the stream plays on";
@@ -320,8 +311,7 @@ TEST_P(MediaScreens, AStreamedBookPlaysWhileItDownloadsAndOpensOfflineOnceDownlo
     ASSERT_TRUE(back && tapAndSettle(*back));
 
     for (int step = 0; step < 600 && downloads->lastState != "Finished"; ++step) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().advanceBy(0.1);
+        uitest::advanceSettled(0.1);
     }
     ASSERT_EQ(downloads->lastState, "Finished");
     EXPECT_DOUBLE_EQ(downloads->lastProgress, 1.0);
@@ -355,8 +345,7 @@ TEST_P(MediaScreens, TheBookmarksTabListsTheBookmarksAdded)
             ASSERT_TRUE(tapNow(*player, "MediaNextChapterButton"));
         ASSERT_EQ(chapterOf(*reader), chapter);
         // A second into the chapter, from its start.
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
         ASSERT_TRUE(tapNow(*player, "MediaRewindButton"));
         base::RunLoop::main().advanceBy(1);
         ASSERT_GT(reader->mediaBookModel()->currentTime, 0) << "state " << static_cast<int>(reader->mediaBookModel()->mediaCurrentState);

@@ -26,6 +26,7 @@
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
 #include "LectoroSDKWithReader/search/SearchResultCell.h"
 #include "LectoroSDKWithReader/search/TextSearchView.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -114,8 +115,7 @@ TEST_P(HeldResourceJourney, AResourcePickedInTheContentsResourcesTabPlaysOverThe
     ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
     // The row's action runs a second after the tap, once the panel has gone.
     base::RunLoop::main().advanceBy(1.2);
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     auto audio = reader->interactiveContent().players().audioPlayer();
     ASSERT_TRUE(audio) << "the chapter's recording is opened";
     EXPECT_TRUE(audio->isPlaying());

@@ -4,6 +4,7 @@
 #include "media/MediaPlayerTestSupport.h"
 
 #include "platform/base/URL.h"
+#include "platform/testing/Settle.h"
 
 #include <fstream>
 #include <iterator>
@@ -56,8 +57,7 @@ TEST_F(MediaPlayerTest, NextMediaInTheSameScreenShowsTheNewBookOnTheLockScreen)
         "https://lectoro.invalid", "client", m_user, m_settings, true, std::nullopt, "1");
     m_controller->beginAppearanceTransition(true, false);
     m_controller->endAppearanceTransition();
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_EQ(centre.publishCount(), 1u);
     m_reader = m_controller->mediaReader();
     advance(1.6);
@@ -71,8 +71,7 @@ TEST_F(MediaPlayerTest, NextMediaInTheSameScreenShowsTheNewBookOnTheLockScreen)
     m_controller->launchMediaReader(secondBook, 9102, "978-1", "", "https://lectoro.invalid", "client", m_user, m_settings,
         true, std::nullopt, "1");
     ASSERT_EQ(m_controller->mediaReader(), m_reader);
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_EQ(lockScreenTitle(), lockScreenSecondTitle);
     EXPECT_FALSE(centre.nowPlayingInfo()->artwork);
     EXPECT_FALSE(centre.nowPlayingInfo()->find(media::mediaItemPropertyAlbumTitle));

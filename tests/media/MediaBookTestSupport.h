@@ -14,6 +14,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Environment.h"
 
 #include "platform/media/MediaTestSupport.h"
@@ -115,8 +116,7 @@ protected:
     void TearDown() override
     {
         m_controller.reset();
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
         lectoro::setCompanionFramework(nullptr);
         m_framework.reset();
         base::RunLoop::main().reset();
@@ -129,20 +129,10 @@ protected:
     // Seconds after the pinned start.
     static void setNow(double seconds) { base::Clock::setNowForTesting(base::Date { mediaFixedNow + seconds }); }
 
-    // Background work (a chapter's file being read) finishes between steps of a tenth of a second,
-    // so what a test sees never depends on how fast the machine reads files.
-    static void advance(double seconds)
-    {
-        constexpr double step = 0.1;
-        auto& loop = base::RunLoop::main();
-        base::waitForBackgroundWork();
-        loop.runUntilIdle();
-        for (double left = seconds; left > 0; left -= step) {
-            loop.advanceBy(std::min(step, left));
-            base::waitForBackgroundWork();
-            loop.runUntilIdle();
-        }
-    }
+    // Background work (a chapter's file being read) finishes before the clock moves past the
+    // task that started it, so what a test sees never depends on how fast the machine reads
+    // files.
+    static void advance(double seconds) { uitest::advanceSettled(seconds); }
 
     void launchSample(const std::string& name, bool audio, int32_t bookID = 9101)
     {

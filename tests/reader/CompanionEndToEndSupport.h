@@ -165,13 +165,14 @@ protected:
     // between the queues and the main loop (a book laid out chapter by chapter, a layout
     // redone when a later hop finds it stale) is followed until it rests: how many hops it
     // takes depends on which thread finishes first, so a fixed number of rounds would let a
-    // busy machine see a reader still on its way.
+    // busy machine see a reader still on its way. Within the second, each answer lands at
+    // the moment of the task that asked for it, not wherever its worker happened to finish
+    // (a sound loaded late would have played less of that second).
     static void settle()
     {
         base::waitForBackgroundWork();
         uitest::completePresentations();
-        base::RunLoop::main().advanceBy(1);
-        uitest::runUntilSettled();
+        uitest::advanceSettled(1);
     }
 
     // An item of the reader's own bottom bar, brought in by a tap on the page, or, when a

@@ -13,6 +13,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/AlertController.h"
 
@@ -74,11 +75,9 @@ protected:
     // Runs the run loop until the service and any speech have answered.
     static void settle(double seconds = 1)
     {
-        for (int i = 0; i < 5; ++i) {
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
-        }
+        uitest::runUntilSettled();
         base::RunLoop::main().advanceBy(seconds);
+        uitest::runUntilSettled();
     }
     static std::string topAlertMessage()
     {

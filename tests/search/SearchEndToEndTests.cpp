@@ -15,6 +15,7 @@
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
 
 #include <algorithm>
 
@@ -39,6 +40,7 @@ protected:
         base::RunLoop::main().advanceBy(1);
         base::waitForBackgroundWork();
         base::RunLoop::main().advanceBy(1);
+        uitest::runUntilSettled();
         m_reader = m_launcher->reader();
         ASSERT_TRUE(m_reader);
         m_renderer = std::dynamic_pointer_cast<companion::BookRenderer>(m_reader->rendererView());
@@ -86,6 +88,7 @@ TEST_F(SearchEndToEnd, TheSixtiethHitOfALongBookIsShownAndMarked)
     base::RunLoop::main().advanceBy(1);
     base::waitForBackgroundWork();
     base::RunLoop::main().advanceBy(1);
+    uitest::runUntilSettled();
     EXPECT_EQ(search.searchResult(), picked);
 
     int64_t chapter = search.getHrefFromFileIndex(picked->href());

@@ -13,6 +13,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/SpeechRecognizer.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Label.h"
@@ -114,8 +115,7 @@ protected:
 
     void TearDown() override
     {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
         m_panel.reset();
         media::SpeechRecognizer::resetForTesting();
         media::AudioSession::sharedInstance().reset();

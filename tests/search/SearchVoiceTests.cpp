@@ -4,6 +4,7 @@
 #include "SearchTestSupport.h"
 
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ViewController.h"
 
@@ -38,8 +39,7 @@ protected:
     }
     void drain()
     {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
     }
 
     std::shared_ptr<media::ScriptedSpeechRecognizer> m_recognizer;

@@ -14,6 +14,7 @@
 #include "companion/renderer/BookRenderer.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/SpeechRecognizer.h"
+#include "platform/testing/Settle.h"
 
 namespace lectoro {
 namespace {
@@ -37,8 +38,7 @@ protected:
 
     void TearDown() override
     {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
         media::SpeechRecognizer::resetForTesting();
         media::AudioSession::sharedInstance().reset();
         TabletEndToEndTest::TearDown();
@@ -68,8 +68,7 @@ TEST_F(VoiceSearchEndToEnd, LinkAudioPausesWhileTheMicrophoneListensAndPlaysAgai
     ASSERT_TRUE(testing::tapMarkup(*waves));
     // The recording is read off the main thread and plays once read; it lasts 1.25 s, so
     // the taps that follow are quick ones.
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     auto audio = reader->interactiveContent().players().audioPlayer();
     ASSERT_TRUE(audio);
     ASSERT_TRUE(audio->isPlaying());
@@ -86,8 +85,7 @@ TEST_F(VoiceSearchEndToEnd, LinkAudioPausesWhileTheMicrophoneListensAndPlaysAgai
     auto panel = reader->search().searchTextView();
     ASSERT_TRUE(panel && panel->micButton());
     ASSERT_TRUE(uitest::tap(*panel->micButton()));
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     ASSERT_TRUE(panel->voiceSeacrh()->isListening());
     EXPECT_EQ(reader->interactiveContent().players().audioPlayer(), audio);
     EXPECT_FALSE(audio->isPlaying()) << "silent while the microphone listens";
@@ -103,8 +101,7 @@ TEST_F(VoiceSearchEndToEnd, LinkAudioPausesWhileTheMicrophoneListensAndPlaysAgai
     base::RunLoop::main().advanceBy(0.15);
     EXPECT_TRUE(audio->isPlaying());
     // They were searched as typed words are: the book's hits are listed.
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_FALSE(panel->searchResultArray().empty());
 }
 

@@ -17,6 +17,7 @@
 #include "companion/service/ServiceErrors.h"
 #include "companion/service/Transport.h"
 #include "companion/store/SqliteDatabaseManager.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Presentation.h"
@@ -84,10 +85,7 @@ protected:
 
     static void settle()
     {
-        for (int i = 0; i < 3; ++i) {
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
-        }
+        uitest::runUntilSettled();
     }
 
     template <typename T> std::shared_ptr<T> presented()

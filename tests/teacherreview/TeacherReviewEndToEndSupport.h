@@ -33,6 +33,7 @@
 #include "companion/sync/StoreSyncAdapter.h"
 #include "platform/base/Dispatch.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
@@ -68,6 +69,7 @@ inline void submitWork(companion::Framework& framework, int64_t learnerID, bool 
             base::waitForBackgroundWork();
             base::RunLoop::main().advanceBy(1.0 / 3);
         }
+        uitest::runUntilSettled();
     };
     client->fetchUGCOperationForBookID(bookID, learnerID, delegate, token, "1.0");
     settleWork();
@@ -113,6 +115,7 @@ protected:
             base::waitForBackgroundWork();
             base::RunLoop::main().advanceBy(seconds / 3);
         }
+        uitest::runUntilSettled();
     }
 
     // Ada draws on page 106 (folio "4") of her own copy and submits it.

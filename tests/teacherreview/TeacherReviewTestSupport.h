@@ -12,6 +12,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Thread.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/ViewQuery.h"
 
 #include <mutex>
@@ -116,8 +117,7 @@ protected:
 
     static void settle()
     {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "annotations/pen/PenTestSupport.h"
 
 #include "LectoroSDKWithReader/readersdk/records/SDKBookmarkVO.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Presentation.h"
@@ -29,8 +30,7 @@ protected:
     {
         bookmarks().addBookmarkOnPageNumber("10", "iv");
         bookmarks().addBookmarkOnPageNumber("11", "v");
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
     }
 
     std::vector<std::shared_ptr<SDKBookmarkVO>> storedBookmarks(const std::string& pageID, const std::string& display)
@@ -65,8 +65,7 @@ TEST_F(BookmarkRoadTests, BothPagesOfASpreadGetTheirColoursAndTheirOwnRecords)
 TEST_F(BookmarkRoadTests, APageWithoutABookmarkHandsNoListButItsIconIsColoured)
 {
     bookmarks().addBookmarkOnPageNumber("10", "iv");
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_EQ(m_renderer->countOf("addBookmark"), 0u);
     EXPECT_EQ(bookmarks().bookMarkView()->iconLabel()->textColor(), ui::Color::red());
 }

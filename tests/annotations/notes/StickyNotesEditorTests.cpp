@@ -1,5 +1,7 @@
 #include "annotations/notes/StickyNotesEditorFixture.h"
 
+#include "platform/testing/Settle.h"
+
 namespace lectoro::annotationstest {
 namespace {
 
@@ -306,8 +308,7 @@ protected:
 
     void settle()
     {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
         base::RunLoop::main().advanceBy(1.0);
         base::RunLoop::main().runUntilIdle();
     }

@@ -23,6 +23,7 @@
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
 #include "platform/testing/Interaction.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/TextField.h"
 
 namespace lectoro {
@@ -39,6 +40,7 @@ protected:
         base::RunLoop::main().advanceBy(1);
         base::waitForBackgroundWork();
         base::RunLoop::main().advanceBy(1);
+        uitest::runUntilSettled();
         return m_launcher->reader();
     }
 

@@ -8,6 +8,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 
 #include "companion/SampleBooks.h"
 
@@ -170,8 +171,7 @@ TEST(BookReadingTimeManager, TimeLeftCountsThePositionsAfterTheOneShown)
 {
     companion::BookReadingTimeManager manager(samplePath("sample-reflowable-epub"));
     EXPECT_FALSE(manager.isCFIDataAvailable()) << "the book is measured in the background first";
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     ASSERT_TRUE(manager.isCFIDataAvailable());
     size_t positions = manager.positionCount();
     ASSERT_GE(positions, 3u);
@@ -195,8 +195,7 @@ TEST(BookReadingTimeManager, APageIsPlacedAtTheLastListedPositionAtOrBeforeIt)
     const std::string path = samplePath("sample-long-epub");
     companion::BookReadingTimeManager manager(path);
     EXPECT_FALSE(manager.isCFIDataAvailable());
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     ASSERT_TRUE(manager.isCFIDataAvailable());
     auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(companion::loadSharedBook(path).value());
     ASSERT_TRUE(epub && epub->chapters.size() >= 2);

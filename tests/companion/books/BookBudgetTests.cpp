@@ -13,6 +13,7 @@
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
@@ -396,8 +397,7 @@ TEST(BookBudget, MeasuringStopsOnceNoOneHoldsTheBook)
         book->measureInBackground([&](const std::optional<base::Error>&, int64_t) { reported = true; });
     }
     // The reader that opened it closed it at once: its positions are wanted by no one.
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_FALSE(reported);
     EXPECT_FALSE(last->isContentLoaded()) << "the closed book's chapters were still parsed";
 }
@@ -433,10 +433,7 @@ TEST(BookBudget, TheRendererShowsTheFirstPageAfterParsingOneChapter)
     EXPECT_EQ(parsedAtFirstPage, std::optional<size_t>(1));
 
     // Measured, then laid out into pages, in the background.
-    for (int step = 0; step < 2; ++step) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
-    }
+    uitest::runUntilSettled();
     auto book = std::dynamic_pointer_cast<companion::EpubBook>(delegate->loadedBook);
     ASSERT_TRUE(book);
     EXPECT_TRUE(book->isBookContentLoaded);

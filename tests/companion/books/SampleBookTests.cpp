@@ -2,6 +2,7 @@
 #include "companion/books/EpubBookLoader.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
@@ -126,8 +127,7 @@ TEST(SampleBooks, ReflowableEpubHasChaptersContentsAndPageList)
         EXPECT_FALSE(error);
         contentSize = size;
     });
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     EXPECT_GT(contentSize.value_or(0), 0);
     EXPECT_TRUE(book->isBookContentLoaded);
     EXPECT_GE(book->bookCFIArray.size(), 3u);

@@ -10,6 +10,7 @@
 
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 
 #include <string>
 #include <variant>
@@ -37,8 +38,7 @@ inline base::Result<std::shared_ptr<lectoro::MVMediaBookModel>> parse(std::share
         parser.parseTOCTimeIndexJsonForAudio(model, std::nullopt, std::nullopt);
     if (handlersRun != 0)
         return base::Error::make("test", 1, "a handler ran before the parse call returned");
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     if (handlersRun != 1)
         return base::Error::make("test", 1, "expected exactly one handler, got " + std::to_string(handlersRun));
     return *outcome;
@@ -54,8 +54,7 @@ inline std::shared_ptr<lectoro::MVMediaBookModel> modelFor(const std::string& fo
 
 inline void settle()
 {
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
 }
 
 } // namespace mediabooktest

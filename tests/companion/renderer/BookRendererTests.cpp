@@ -7,6 +7,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 #include "companion/renderer/RecordingRendererDelegate.h"
@@ -93,10 +94,7 @@ TEST_F(BookRendererTest, ReflowableEpubReportsPositionsAroundItsFirstChapter)
     ASSERT_FALSE(delegate->loadError) << delegate->loadError->localizedDescription();
     // The whole book is measured, then laid out, in the background once the first page is up;
     // a measured book counts in content points and is sent no CFI count.
-    for (int step = 0; step < 2; ++step) {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
-    }
+    uitest::runUntilSettled();
     EXPECT_EQ(delegate->log,
         (Lines { "initialDisplayNumber", "loaded", "decrypted", "willLoad:0:0", "willLoadCFI:0", "didLoad:0:0",
             "available:1:0", "bookCFI:0", "contentSize", "bookCFI:0" }));

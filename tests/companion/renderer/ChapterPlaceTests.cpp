@@ -12,6 +12,7 @@
 #include "companion/renderer/RecordingRendererDelegate.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
@@ -55,10 +56,7 @@ protected:
 
     static void settle()
     {
-        for (int step = 0; step < 2; ++step) {
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
-        }
+        uitest::runUntilSettled();
     }
 
     std::shared_ptr<lectoro::EPUBChapterVO> chapter(int64_t index) const

@@ -17,6 +17,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
@@ -145,10 +146,7 @@ protected:
 
     static void settle()
     {
-        for (int step = 0; step < 3; ++step) {
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
-        }
+        uitest::runUntilSettled();
     }
 
     uitest::UIScope scope;

@@ -9,6 +9,7 @@
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
@@ -45,10 +46,7 @@ protected:
     // The book measured, then laid out, in the background.
     static void settle()
     {
-        for (int step = 0; step < 2; ++step) {
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
-        }
+        uitest::runUntilSettled();
     }
 
     static std::shared_ptr<lectoro::EPUBBookVO> epubOf(companion::BookRenderer& renderer)

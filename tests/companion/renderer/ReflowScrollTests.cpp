@@ -11,6 +11,7 @@
 #include "companion/renderer/ReflowScroll.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
@@ -46,10 +47,7 @@ protected:
 
     static void settle()
     {
-        for (int step = 0; step < 2; ++step) {
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
-        }
+        uitest::runUntilSettled();
     }
 
     uitest::UIScope scope;

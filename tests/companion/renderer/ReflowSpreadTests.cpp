@@ -17,6 +17,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
 #include "platform/print/Canvas.h"
+#include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
 
@@ -164,10 +165,7 @@ protected:
 
     static void settle()
     {
-        for (int step = 0; step < 2; ++step) {
-            base::waitForBackgroundWork();
-            base::RunLoop::main().runUntilIdle();
-        }
+        uitest::runUntilSettled();
     }
 
     // Every word on screen stands in the column of its page, inside the page's margins:

@@ -162,14 +162,20 @@ TEST_F(TimerTest, NonPositiveIntervalsAreRaisedSoTheLoopStaysBounded)
 TEST_F(TimerTest, RealTimeLoopSkipsMissedTicksInsteadOfBursting)
 {
     RunLoop::main().setRealTime(true);
-    int ticks = 0;
-    // Intervals long enough that a loaded machine (a sanitizer build beside other work) does
-    // not reach the next one while the late tick is handled.
-    auto timer = Timer::scheduled(0.05, true, [&](Timer&) { ++ticks; });
+    // Each tick: the time it was due and the time it ran.
+    std::vector<std::pair<double, double>> ticks;
+    auto timer = Timer::scheduled(0.05, true, [&](Timer& fired) { ticks.emplace_back(fired.nextFireTime(), RunLoop::main().now()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // about six intervals late
     RunLoop::main().runUntilIdle();
-    EXPECT_EQ(ticks, 1);
-    EXPECT_GT(timer->nextFireTime(), RunLoop::main().now() - 0.001);
+    // One late tick, then the next is placed ahead of the time it ran, not at the missed
+    // ones (which would all be due at once). A busy machine may hold the loop past that next
+    // tick before it returns, and then it runs too: late itself, but never bunched.
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_GE(ticks.front().second - ticks.front().first, 0.2) << "the first tick ran late";
+    for (size_t tick = 0; tick < ticks.size(); ++tick) {
+        const double nextDue = tick + 1 < ticks.size() ? ticks[tick + 1].first : timer->nextFireTime();
+        EXPECT_GT(nextDue, ticks[tick].second - 0.001) << "tick " << tick << " left the next one overdue";
+    }
 }
 
 } // namespace

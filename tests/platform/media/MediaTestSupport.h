@@ -5,6 +5,7 @@
 
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -89,8 +90,7 @@ private:
 // Background work finished and every answer it posted delivered.
 inline void settle()
 {
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
 }
 
 } // namespace mediatest

@@ -5,6 +5,7 @@
 #include "LectoroSDKWithReader/reader/chrome/ProfilePictureLoader.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
 #include "platform/ui/ImageView.h"
 
 #include <atomic>
@@ -65,8 +66,7 @@ protected:
     // Lets the background reads finish and their results reach the views.
     static void settle()
     {
-        base::waitForBackgroundWork();
-        base::RunLoop::main().runUntilIdle();
+        uitest::runUntilSettled();
     }
 
     static std::shared_ptr<ui::ImageView> pictureIn(ui::View& view)
@@ -308,8 +308,7 @@ TEST(ProfilePictureLoaderTest, DefaultReaderTakesFileURLsOnly)
     auto fromNetwork = ui::ImageView::create();
     fromNetwork->setImage(ProfilePictureLoader::placeholder("User_Profile_Pic"));
     ProfilePictureLoader::load(fromNetwork, "https://example.test/me.png");
-    base::waitForBackgroundWork();
-    base::RunLoop::main().runUntilIdle();
+    uitest::runUntilSettled();
     ASSERT_TRUE(fromFile->image());
     EXPECT_EQ(fromFile->image()->size(), ui::Size(7, 9));
     EXPECT_EQ(fromNetwork->image()->name(), "User_Profile_Pic");

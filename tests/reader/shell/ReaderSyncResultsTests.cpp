@@ -145,10 +145,7 @@ TEST_F(ReaderShellSyncResults, AnswersOnAWorkerThreadAreAppliedOnTheMainQueue)
     // Without automatic log-in, an expired UGC fetch stops the activity box (a view) and
     // tells the delegate: both belong on the main thread, where the UI layer asserts.
     answerPending(companion::op::ugcFetch, ServiceAnswer::expiredToken().onWorkerThread());
-    for (int i = 0; i < 200 && m_delegate->sessionExpiredOnMainThread.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        uitest::runUntilSettled();
-    }
+    uitest::runUntilSettled();
     ASSERT_EQ(m_delegate->sessionExpiredOnMainThread, std::vector<bool> { true });
     EXPECT_FALSE(m_reader->activityBox());
 }
