@@ -345,7 +345,7 @@ private:
     void dropFromColumns(Symbol basic, const Row&);
     Symbols& column(Symbol);
     // Deferred rows of external variables (see m_deferExternal).
-    bool defers(Symbol basic, const Row&) const;
+    bool defers(Symbol basic, const Row&, const Row& source) const;
     void defer(Symbol basic, Symbol entered, const Row&);
     double deferredCoefficient(Symbol basic, Symbol entered) const;
     void settleDeferred();

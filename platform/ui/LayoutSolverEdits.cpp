@@ -133,17 +133,19 @@ void LayoutSolver::suggestValue(Variable variable, double value)
 // While an edit moves, the rows of external variables wait unwritten (m_deferExternal): each keeps
 // the symbols entered since, to be valued and written out before anything else reads the tableau.
 
-// Whether the external row `basic`, which a pivot would merge into, waits instead. While an edit
-// moves or a required relation is on trial (tryDual()), every one; while a new relation's walk
-// runs otherwise, one deferred already or long: a short row's merge costs about what deferring
-// and settling it do (a grid's views placed by its container's width added last, rows of a few
-// terms each reached once, cost 3 % more deferred), where the long rows through which a grid's
-// aligned columns chain each view were merged a dozen times a walk, for symbols most of which
-// left the basis again before the walk ended.
-bool LayoutSolver::defers(Symbol basic, const Row& row) const
+// Whether the external row `basic`, which a pivot would merge `source` into, waits instead. While
+// an edit moves or a required relation is on trial (tryDual()), every one; while a new relation's
+// walk runs otherwise, one deferred already or one whose merge would be long (the two rows' terms
+// together): a short merge costs about what deferring and settling the row do (a grid's views
+// placed by its container's width added last, rows of a few terms each reached once, cost 3 %
+// more deferred), where the aligned grid's right edges, rows of four terms, took in a long row's
+// chain at each pivot, for symbols most of which left the basis again before the walk ended.
+// Counting the target's terms alone missed those (a bound low enough to take them in took the
+// plain grids' short rows too).
+bool LayoutSolver::defers(Symbol basic, const Row& row, const Row& source) const
 {
-    constexpr size_t longRow = 16;
-    return !m_adding || row.terms.size() >= longRow || m_deferredAt[basic] != notDeferred;
+    constexpr size_t longMerge = 32;
+    return !m_adding || row.terms.size() + source.terms.size() >= longMerge || m_deferredAt[basic] != notDeferred;
 }
 
 void LayoutSolver::defer(Symbol basic, Symbol entered, const Row& row)

@@ -416,7 +416,7 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     for (size_t i = 0; i < users.size(); ++i) {
         Symbol basic = users[i];
         Row& target = rowFor(basic);
-        if (m_deferExternal && kindOf(basic) == Kind::External && defers(basic, target)) {
+        if (m_deferExternal && kindOf(basic) == Kind::External && defers(basic, target, row)) {
             defer(basic, symbol, target);
             users[kept++] = basic;
             continue;
