@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -35,6 +39,23 @@ inline double missOf(const LayoutSolver& solver, const LayoutSolver::Expression&
         break;
     }
     return std::max(0.0, -value);
+}
+
+// Orders to add `count` relations in: as listed, reversed, and `shuffles` seeded shuffles, each
+// named for a failure's message.
+inline std::vector<std::pair<std::string, std::vector<size_t>>> relationOrders(size_t count, unsigned shuffles)
+{
+    std::vector<size_t> inOrder(count);
+    for (size_t i = 0; i < count; ++i)
+        inOrder[i] = i;
+    std::vector<std::pair<std::string, std::vector<size_t>>> all { { "in order", inOrder },
+        { "reversed", { inOrder.rbegin(), inOrder.rend() } } };
+    for (unsigned seed = 1; seed <= shuffles; ++seed) {
+        auto shuffled = inOrder;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+        all.push_back({ "shuffled " + std::to_string(seed), shuffled });
+    }
+    return all;
 }
 
 } // namespace ui

@@ -261,17 +261,7 @@ struct AlignedGrid {
     // In order, reversed and four shuffles.
     std::vector<std::pair<std::string, std::vector<size_t>>> orders() const
     {
-        std::vector<size_t> inOrder(relations.size());
-        for (size_t i = 0; i < inOrder.size(); ++i)
-            inOrder[i] = i;
-        std::vector<std::pair<std::string, std::vector<size_t>>> all { { "in order", inOrder },
-            { "reversed", { inOrder.rbegin(), inOrder.rend() } } };
-        for (unsigned seed = 1; seed <= 4; ++seed) {
-            auto shuffled = inOrder;
-            std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
-            all.push_back({ "shuffled " + std::to_string(seed), shuffled });
-        }
-        return all;
+        return relationOrders(relations.size(), 4);
     }
     void solve(LayoutSolver& solver, const std::vector<size_t>& order) const
     {

@@ -468,18 +468,11 @@ struct Grid {
 TEST(LayoutSolverTest, AGridEndsInTheSamePlaceWhateverTheOrderAndTheEditsOnTheWay)
 {
     const Grid grid(4, 5);
-    const std::vector<size_t> inOrder = grid.inOrder();
-    std::vector<std::pair<std::string, std::vector<size_t>>> orders { { "in order", inOrder },
-        { "reversed", { inOrder.rbegin(), inOrder.rend() } } };
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        auto shuffled = inOrder;
-        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
-        orders.push_back({ "shuffled " + std::to_string(seed), shuffled });
-    }
+    const auto orders = relationOrders(grid.inOrder().size(), 6);
     const std::vector<std::vector<double>> journeys { {}, { 320 }, { 100 }, { 1024, 100, 2048, 60, 500 },
         { 100, 768, 40, 90 }, { 2048, 100, 1024 } };
     const auto expected = [&](const std::vector<double>& widths) {
-        return grid.solve(inOrder, widths.empty() ? widths : std::vector<double> { widths.back() });
+        return grid.solve(grid.inOrder(), widths.empty() ? widths : std::vector<double> { widths.back() });
     };
     for (const auto& widths : journeys) {
         const auto want = expected(widths);
