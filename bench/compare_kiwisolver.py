@@ -14,7 +14,10 @@ times the weight of 999).
 Each side runs in one process (ours: bench_solver_systems run, every system in turn), and each
 system is solved once before the runs that are timed: that first solve meets whatever memory the
 process has not touched yet and is reported apart ("first solve"; on our side with its page
-faults). Each shuffled system is run in --seeds shuffles (the bench's own, then seeds 1, 2, …,
+faults). So are our first solver's edit moves: the first narrow width grows rows past anything a
+solve made, into pages no solve touched, once a process ("first moves (slowest)", beside
+kiwisolver's slowest move, with our faults over those 1,000 moves); the moves timed are a later
+solver's. kiwisolver's heap, warm from its own solves, meets no such first. Each shuffled system is run in --seeds shuffles (the bench's own, then seeds 1, 2, …,
 named "@seed").
 
 kiwisolver is driven from Python: its relations are built before the clock starts, and the cost
@@ -256,32 +259,43 @@ def main():
                  ("first solve", "first_solve_ms")]
         if system[2] is not None:
             steps += [("addEditVariable", "add_edit_ms"), ("move (median)", "move_median_ms"),
-                      ("move (slowest)", "move_slowest_ms"), ("1,000 moves", "moves_ms")]
+                      ("move (slowest)", "move_slowest_ms"), ("1,000 moves", "moves_ms"),
+                      ("first moves (slowest)", "first_moves_slowest_ms")]
         for label, key in steps:
-            ratio = theirs[key] / ours[key] if ours[key] > 0 else float("inf")
+            # Our first solver's moves, beside kiwisolver's only ones: the first in each process.
+            their_key = "move_slowest_ms" if key == "first_moves_slowest_ms" else key
+            ratio = theirs[their_key] / ours[key] if ours[key] > 0 else float("inf")
             solving = key.endswith("solve_ms") or key.startswith("solve")
             bound = theirs["cut_short"] and solving
             marked = not bound and theirs["edit_order"] != "as given" and not solving
-            rows.append({"system": name, "step": label, "ours_ms": ours[key], "kiwisolver_ms": theirs[key],
+            rows.append({"system": name, "step": label, "ours_ms": ours[key], "kiwisolver_ms": theirs[their_key],
                          "ratio": ratio, "kiwisolver_cut_short": bound, "kiwisolver_order": theirs["edit_order"]
                          if not solving else "as given"})
             if key == "first_solve_ms":
                 rows[-1]["ours_faults"] = ours.get("first_solve_faults")
+            elif key == "first_moves_slowest_ms":
+                rows[-1]["ours_faults"] = ours.get("first_moves_faults")
             elif key.startswith("solve"):
                 rows[-1]["ours_faults"] = ours.get("solve_faults")
             scaled = key == "moves_ms" and theirs["moves_made"] < len(system[3])
             rows[-1]["kiwisolver_moves_made"] = theirs.get("moves_made") if key == "moves_ms" else None
             mark = ">" if bound else "~" if scaled else " "
-            faults = " (%d faults ours)" % ours["first_solve_faults"] if key == "first_solve_ms" else ""
+            faults = (" (%d faults ours)" % ours["first_solve_faults"] if key == "first_solve_ms"
+                      else " (%d faults ours, all 1,000)" % ours["first_moves_faults"]
+                      if key == "first_moves_slowest_ms" else "")
             print("%-28s %9d %10.4f ms %s%10.4f ms %s%6.1fx%s%s%s" % (
                 name if label.startswith("solve (best") else "  " + label, len(system[1]), ours[key],
-                mark, theirs[key], mark, ratio, " *" if marked else "",
+                mark, theirs[their_key], mark, ratio, " *" if marked else "",
                 " (%d moves)" % theirs["moves_made"] if scaled else "", faults))
-    # The first solve is a process's cost (fresh memory) more than the solver's: reported apart.
-    slowest = min((row for row in rows if row["step"] != "first solve"), key=lambda row: row["ratio"])
+    # The first solve and the first solver's moves are a process's cost (fresh memory) more than
+    # the solver's: reported apart.
+    firsts = ("first solve", "first moves (slowest)")
+    slowest = min((row for row in rows if row["step"] not in firsts), key=lambda row: row["ratio"])
     print("\nleast ahead: %s, %s: %.2fx" % (slowest["system"], slowest["step"], slowest["ratio"]))
-    first = min((row for row in rows if row["step"] == "first solve"), key=lambda row: row["ratio"])
-    print("least ahead on a first solve: %s: %.2fx" % (first["system"], first["ratio"]))
+    for step in firsts:
+        first = min((row for row in rows if row["step"] == step), key=lambda row: row["ratio"], default=None)
+        if first:
+            print("least ahead on the %s: %s: %.2fx" % (step, first["system"], first["ratio"]))
     if any(row["kiwisolver_cut_short"] for row in rows):
         print(">: kiwisolver still adding when its budget of %gs ran out; the ratio is at least the one shown"
               % args.budget)

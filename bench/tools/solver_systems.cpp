@@ -20,7 +20,8 @@
 // (the first solve of the system in the process apart, then the best and the median of the
 // runs after it, each in a new solver); on grids also making the width
 // an edit variable, and 1,000 suggestions each followed by reading the values (median, slowest,
-// and all of them, in the thread's CPU time).
+// and all of them, in the thread's CPU time), on a later solver than the first, whose own moves
+// are reported apart (`first_moves_…`, see run()).
 
 #include "SolverSystems.h"
 #include "WorkCounters.h"
@@ -249,10 +250,42 @@ std::vector<LayoutSolver::Expression> expressionsOf(const solverbench::System& s
     return expressions;
 }
 
+struct Moves {
+    double addEdit = 0, median = 0, slowest = 0, total = 0;
+    long faults = 0;
+};
+
+// The width made an edit variable and moved through editMoves(), each move timed with the values
+// read after it.
+Moves moveEdit(LayoutSolver& solver, LayoutSolver::Variable edited)
+{
+    Moves result;
+    const long faults = benchwork::threadPageFaults();
+    auto start = Clock::now();
+    solver.addEditVariable(edited, LayoutSolver::requiredPriority);
+    result.addEdit = millisecondsSince(start);
+    std::vector<double> moves;
+    for (double width : solverbench::editMoves()) {
+        double moveStart = threadMilliseconds();
+        solver.suggestValue(edited, width);
+        solver.updateValues();
+        moves.push_back(threadMilliseconds() - moveStart);
+        result.total += moves.back();
+    }
+    result.median = median(moves);
+    result.slowest = *std::max_element(moves.begin(), moves.end());
+    result.faults = benchwork::threadPageFaults() - faults;
+    return result;
+}
+
 // Every solve of a system in this process, the first reported apart: it meets the memory the
 // process has not touched yet (page faults, the allocator growing), where the ones after it reuse
-// what the one before gave back, as a screen's second layout does. kiwisolver's side runs in one
-// process too.
+// what the one before gave back, as a screen's second layout does. The same holds of the edit's
+// moves: the first narrow width presses every row's views to their least and grows rows past
+// anything the solve made, into pages no solve touched (a hundred faults, at tens of microseconds
+// each on a virtual machine, in one move). So the first solver's moves are made and reported apart
+// ("first_moves_…"), and the moves timed are a later solver's, as a screen's later turns are.
+// kiwisolver's side runs in one process too.
 void run(const solverbench::System& system, int runs)
 {
     const auto expressions = expressionsOf(system);
@@ -260,6 +293,7 @@ void run(const solverbench::System& system, int runs)
     std::unique_ptr<LayoutSolver> solver;
     double first = 0;
     long firstFaults = 0, warmFaults = 0;
+    Moves firstMoves;
     for (int i = 0; i <= runs; ++i) {
         solver.reset();
         double milliseconds = 0;
@@ -270,6 +304,8 @@ void run(const solverbench::System& system, int runs)
         (i == 0 ? firstFaults : warmFaults) += benchwork::threadPageFaults() - faults;
         if (i == 0) {
             first = milliseconds;
+            if (system.edited >= 0)
+                firstMoves = moveEdit(*solver, static_cast<LayoutSolver::Variable>(system.edited));
         } else {
             builds.push_back(milliseconds);
             buildsCpu.push_back(cpu);
@@ -283,21 +319,12 @@ void run(const solverbench::System& system, int runs)
         *std::min_element(buildsCpu.begin(), buildsCpu.end()), median(buildsCpu),
         static_cast<double>(warmFaults) / static_cast<double>(builds.size()));
     if (system.edited >= 0) {
-        auto edited = static_cast<LayoutSolver::Variable>(system.edited);
-        auto start = Clock::now();
-        solver->addEditVariable(edited, LayoutSolver::requiredPriority);
-        double addEdit = millisecondsSince(start);
-        std::vector<double> moves;
-        double total = 0;
-        for (double width : solverbench::editMoves()) {
-            double moveStart = threadMilliseconds();
-            solver->suggestValue(edited, width);
-            solver->updateValues();
-            moves.push_back(threadMilliseconds() - moveStart);
-            total += moves.back();
-        }
-        std::printf(", \"add_edit_ms\": %.4f, \"move_median_ms\": %.5f, \"move_slowest_ms\": %.4f, \"moves_ms\": %.4f",
-            addEdit, median(moves), *std::max_element(moves.begin(), moves.end()), total);
+        const Moves moves = moveEdit(*solver, static_cast<LayoutSolver::Variable>(system.edited));
+        std::printf(", \"add_edit_ms\": %.4f, \"move_median_ms\": %.5f, \"move_slowest_ms\": %.4f, \"moves_ms\": %.4f, "
+                    "\"moves_faults\": %ld, \"first_moves_median_ms\": %.5f, \"first_moves_slowest_ms\": %.4f, "
+                    "\"first_moves_faults\": %ld",
+            moves.addEdit, moves.median, moves.slowest, moves.total, moves.faults, firstMoves.median, firstMoves.slowest,
+            firstMoves.faults);
     }
     std::printf("}\n");
     std::fflush(stdout);
