@@ -36,10 +36,26 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
     };
     // A stand-in pays only in a row solved for a variable (addWeighted writes it out of any other):
     // a row that can hold none, as a stay on a placed view's edge, is written with its markers.
+    // A deferred row (m_carryDeferred) is read written out apart when the relation names it alone,
+    // and written out in place otherwise.
+    m_deferredRead = noSymbol;
+    m_namedLong = noSymbol;
+    for (size_t i = 0; !m_carried.empty() && i < expression.terms.size(); ++i) {
+        Symbol symbol = symbolOf(expression.terms[i]);
+        if (symbol == noSymbol || !isBasic(symbol) || m_deferredAt[symbol] == notDeferred)
+            continue;
+        if (expression.terms.size() == 1)
+            writeOutApart(symbol);
+        else
+            settle(symbol);
+    }
+    auto sourceOf = [&](Symbol symbol) -> const Row& {
+        return symbol == m_deferredRead ? m_deferredSource : rowFor(symbol);
+    };
     bool standIns = false;
     for (const auto& term : expression.terms) {
         Symbol symbol = symbolOf(term);
-        if (symbol != noSymbol && (!isBasic(symbol) || holdsVariable(rowFor(symbol)))) {
+        if (symbol != noSymbol && (!isBasic(symbol) || holdsVariable(sourceOf(symbol)))) {
             standIns = true;
             break;
         }
@@ -53,8 +69,12 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
             row.insert(ranks(), symbol, term.coefficient);
             continue;
         }
-        Symbol standIn = standIns ? standInFor(symbol) : noSymbol;
-        const Row& source = rowFor(symbol);
+        const Row& source = sourceOf(symbol);
+        // A short row's merge costs what writing it anew does (settleNamed()).
+        constexpr size_t longRow = 16;
+        if (expression.terms.size() == 1 && (source.terms.size() >= longRow || symbol == m_deferredRead))
+            m_namedLong = symbol;
+        Symbol standIn = standIns ? standInFor(symbol, source) : noSymbol;
         if (standIn != noSymbol)
             m_writtenStandIns.push_back(standIn);
         if (row.terms.empty()) {
@@ -212,28 +232,42 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
     Symbol bestHeld = noSymbol;
     double bestTheta = 0;
     const Terms& terms = byId(row);
+    const double* const objective = m_objective.coefficients.data();
+    const size_t objectiveSize = m_objective.coefficients.size();
+    const Symbol* const folded = m_folded.data();
+    const Kind* const kinds = m_kinds.data();
     auto consider = [&](bool positive) {
         Symbol side = noSymbol;
         Symbol sideHeld = noSymbol; // the symbol the rows hold it by (a folded wish's plus for its minus)
         double sideTheta = 0;
+        // A stay's row in a long list is hundreds of terms, most of them folded pairs: each term is
+        // one candidate at most, read once.
         for (const auto& [held, c] : terms) {
-            // A folded pair held as c·plus is minus with the coefficient −c too.
-            for (int minus = 0; minus < 2; ++minus) {
-                if (minus && !isFolded(held))
-                    break;
-                const Symbol symbol = minus ? m_folded[held] : held;
-                const double coefficient = minus ? -c : c;
-                if (kindOf(symbol) == Kind::Dummy || (coefficient > 0) != positive)
-                    continue;
-                double theta = objectiveCoefficient(m_objective, symbol) / coefficient;
-                bool better = side == noSymbol || (positive ? theta < sideTheta : theta > sideTheta);
-                bool tie = side != noSymbol && std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
-                if (tie ? m_columns[held].live < m_columns[sideHeld].live : better) {
-                    side = symbol;
-                    sideHeld = held;
-                    sideTheta = tie ? sideTheta : theta;
+            Symbol symbol = held;
+            double coefficient = c;
+            if (const Symbol minus = folded[held]; minus != noSymbol) {
+                // A folded pair held as c·plus is minus with the coefficient −c too: one of the two
+                // has the sign looked for.
+                if ((c > 0) != positive) {
+                    symbol = minus;
+                    coefficient = -c;
                 }
+            } else if ((c > 0) != positive || kinds[held] == Kind::Dummy) {
+                continue;
             }
+            const double theta = (symbol < objectiveSize ? objective[symbol] : 0.0) / coefficient;
+            if (side != noSymbol) {
+                const bool better = positive ? theta < sideTheta : theta > sideTheta;
+                const bool tie = std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
+                if (!(tie ? m_columns[held].live < m_columns[sideHeld].live : better))
+                    continue;
+                if (!tie)
+                    sideTheta = theta;
+            } else {
+                sideTheta = theta;
+            }
+            side = symbol;
+            sideHeld = held;
         }
         if (side == noSymbol)
             return;
@@ -337,11 +371,11 @@ bool LayoutSolver::allDummies(const Row& row) const
 
 // The stand-in for the markers in `basic`'s row, made when there are two or more (one marker
 // is as short as its stand-in), and kept until the row's markers change.
-LayoutSolver::Symbol LayoutSolver::standInFor(Symbol basic)
+LayoutSolver::Symbol LayoutSolver::standInFor(Symbol basic, const Row& row)
 {
     if (m_standIn[basic] != noSymbol)
         return m_standIn[basic];
-    Symbol standIn = makeStandIn(rowFor(basic), basic);
+    Symbol standIn = makeStandIn(row, basic);
     if (standIn != noSymbol)
         m_standIn[basic] = standIn;
     return standIn;
@@ -430,11 +464,15 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
         if (auto alias = makeAlias(expression))
             return alias;
     }
-    settleDeferred();
+    ++m_relationsAdded;
+    if (!m_deferredRows.empty())
+        settleUncarried();
     collectSymbols();
     m_adding = true;
     m_mayWait = true;
+    m_carryDeferred = true;
     auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
+    m_carryDeferred = false;
     m_mayWait = false;
     if (id && priority >= requiredPriority && relation == Relation::Equal)
         aliasNamed(*id, expression);
@@ -543,6 +581,9 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     Tag tag;
     bool holdsVariables = false;
     const bool deferring = m_deferExternal;
+    // Only the relation's own substitution carries rows (m_carryDeferred), not the walks after it.
+    const bool carry = m_carryDeferred;
+    m_carryDeferred = false;
     Expression throughAliases;
     const bool aliased = writeThroughAliases(expression, throughAliases);
     std::vector<Variable> aliasesMet;
@@ -595,6 +636,10 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     // hold, so waiting changes no answer to the caller; the optimum costs the same (where many
     // points share it, as the aligned grid's widths, the one reached may differ, as it already
     // did from one order to another).
+    // A deferred row read written out apart is written out in place unless the relation, solved for
+    // one of its symbols, leaves it as the relation alone (settleNamed()).
+    if (m_deferredRead != noSymbol && (subject == noSymbol || m_deferredSource.coefficientFor(ranks(), subject) == 0))
+        settleRead();
     // A folded wish's error taken as the subject is written out first, in the new row too.
     if (subject != noSymbol && isFolded(subject))
         unfold(subject, &row);
@@ -647,6 +692,10 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         Symbol standIn = noSymbol;
         if (m_adding && kindOf(subject) != Kind::External && column(subject).size() >= 2)
             standIn = makeStandIn(row, subject);
+        if (m_namedLong != noSymbol)
+            settleNamed(aliased ? throughAliases : expression, relation, tag, subject);
+        m_deferredRead = noSymbol;
+        m_carryDeferred = carry;
         if (standIn == noSymbol) {
             substitute(subject, row);
             setBasic(subject, std::move(row));
@@ -659,6 +708,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             m_standIn[subject] = standIn;
             cancelStandIn(standIn, users);
         }
+        m_settling = noSymbol;
+        m_carryDeferred = false;
         if (!m_standInUsers.empty())
             cancelStandIns();
         m_deferExternal = true;
@@ -694,10 +745,70 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     m_optimal = true;
     if (!deferring) {
         m_deferExternal = false;
-        if (!m_deferredRows.empty())
-            settleDeferred();
+        if (!m_deferredRows.empty()) {
+            if (carry)
+                settleUncarried();
+            else
+                settleDeferred();
+        }
     }
     return id;
+}
+
+// 0 = c·b + k + T (T the marker and errors makeRow() gave the relation) solved for a symbol of b's
+// row, written into b's row, leaves b = −(k + T)/c: each term b's row had cancels against the
+// subject's row, which was made of them. Written so at once, b's row is not merged term by term
+// only to cancel, its columns noted gone one by one: a list's height is the tops above it until
+// its own top enters, hundreds of terms in a long list.
+[[gnu::noinline]] void LayoutSolver::settleRead()
+{
+    settle(m_deferredRead);
+    m_deferredRead = noSymbol;
+}
+
+[[gnu::noinline]] void LayoutSolver::settleNamed(
+    const Expression& expression, Relation relation, const Tag& tag, Symbol subject)
+{
+    const Symbol read = m_deferredRead;
+    m_deferredRead = noSymbol;
+    const Term& term = expression.terms.front();
+    if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size())
+        return;
+    const Symbol basic = m_variableSymbol[term.variable];
+    if (basic != m_namedLong || basic == subject || !isBasic(basic))
+        return;
+    const bool apart = basic == read;
+    if (!apart && m_deferredAt[basic] != notDeferred)
+        return;
+    const Row& held = apart ? m_deferredSource : rowFor(basic);
+    if (held.coefficientFor(ranks(), subject) == 0)
+        return;
+    const double c = term.coefficient;
+    Row& out = m_settled;
+    out = emptyRow();
+    out.constant = -expression.constant / c;
+    auto put = [&](Symbol symbol, double coefficient) { out.insert(ranks(), symbol, -coefficient / c); };
+    const bool required = tag.other == noSymbol || kindOf(tag.other) != Kind::Error;
+    if (relation != Relation::Equal) {
+        const double direction = relation == Relation::LessOrEqual ? 1.0 : -1.0;
+        put(tag.marker, direction);
+        if (tag.other != noSymbol)
+            put(tag.other, -direction);
+    } else if (required) {
+        put(tag.marker, 1.0);
+    } else {
+        put(tag.marker, -1.0);
+        // Folded, plus stands for the pair here too.
+        if (!isFolded(tag.marker))
+            put(tag.other, 1.0);
+    }
+    if (apart) {
+        // Its row as kept may not hold the subject: written now, the substitution passes it by.
+        m_deferredAt[basic] = notDeferred;
+        replaceRow(basic, rowFor(basic), std::move(m_settled));
+        return;
+    }
+    m_settling = basic;
 }
 
 const std::vector<LayoutSolver::Variable>& LayoutSolver::updateValues()

@@ -416,8 +416,19 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     for (size_t i = 0; i < users.size(); ++i) {
         Symbol basic = users[i];
         Row& target = rowFor(basic);
+        if (basic == m_settling) [[unlikely]] {
+            m_settling = noSymbol;
+            replaceRow(basic, target, std::move(m_settled));
+            continue;
+        }
         if (m_deferExternal && kindOf(basic) == Kind::External && defers(basic, target, row)) {
             defer(basic, symbol, target);
+            users[kept++] = basic;
+            continue;
+        }
+        if (m_carryDeferred && carries(basic, target, row)) {
+            defer(basic, symbol, target);
+            m_carried.push_back({ basic, m_relationsAdded });
             users[kept++] = basic;
             continue;
         }
@@ -440,6 +451,20 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     substituteInObjective(m_objective, symbol, row);
     if (m_artificial)
         substituteInObjective(*m_artificial, symbol, row);
+}
+
+// `target`, `basic`'s row, becomes `replacement`, its columns kept as a merge would keep them.
+void LayoutSolver::replaceRow(Symbol basic, Row& target, Row&& replacement)
+{
+    dropFromColumns(basic, target);
+    target.constant = replacement.constant;
+    // A long row's buffer goes, as a merge that shortens it lets it go.
+    if (target.terms.capacity() > 4 * replacement.terms.size() + 32)
+        target.terms = std::move(replacement.terms);
+    else
+        target.terms.assign(replacement.terms.begin(), replacement.terms.end());
+    addToColumns(basic, target);
+    m_standIn[basic] = noSymbol;
 }
 
 double LayoutSolver::objectiveCoefficient(const Objective& objective, Symbol symbol) const
