@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ui {
 
@@ -52,45 +53,18 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
     auto sourceOf = [&](Symbol symbol) -> const Row& {
         return symbol == m_deferredRead ? m_deferredSource : rowFor(symbol);
     };
-    bool standIns = false;
-    for (const auto& term : expression.terms) {
-        Symbol symbol = symbolOf(term);
-        if (symbol != noSymbol && (!isBasic(symbol) || holdsVariable(sourceOf(symbol)))) {
-            standIns = true;
-            break;
-        }
-    }
-    holdsVariables = standIns;
-    for (const auto& term : expression.terms) {
-        Symbol symbol = symbolOf(term);
-        if (symbol == noSymbol)
-            continue;
-        if (!isBasic(symbol)) {
-            row.insert(ranks(), symbol, term.coefficient);
-            continue;
-        }
-        const Row& source = sourceOf(symbol);
-        // A short row's merge costs what writing it anew does (settleNamed()).
-        constexpr size_t longRow = 16;
-        if (expression.terms.size() == 1 && (source.terms.size() >= longRow || symbol == m_deferredRead))
-            m_namedLong = symbol;
-        Symbol standIn = standIns ? standInFor(symbol, source) : noSymbol;
-        if (standIn != noSymbol)
-            m_writtenStandIns.push_back(standIn);
-        if (row.terms.empty()) {
-            // The first term (most relations have one) is written straight into the row: a view's
-            // row in a long list is hundreds of terms, each copy of it a pass over them.
-            writeScaled(row, source, term.coefficient, standIn);
-            continue;
-        }
-        if (standIn == noSymbol) {
-            row.insert(ranks(), source, term.coefficient, m_mergeBuffer);
-            continue;
-        }
-        // Its row with the markers replaced by their stand-in.
-        Row written = emptyRow();
-        writeScaled(written, source, 1.0, standIn);
-        row.insert(ranks(), written, term.coefficient, m_mergeBuffer);
+    // A short row's merge costs what writing it anew does (settleNamed()).
+    constexpr size_t longRow = 16;
+    if (const Symbol named = expression.terms.size() == 1 ? symbolOf(expression.terms.front()) : noSymbol;
+        named != noSymbol && isBasic(named)) {
+        // Most relations name one variable: its row is copied, and whether it holds a variable and
+        // which markers it has are read in the same pass.
+        const Row& source = sourceOf(named);
+        if (source.terms.size() >= longRow || named == m_deferredRead)
+            m_namedLong = named;
+        holdsVariables = writeNamed(row, source, expression.terms.front().coefficient, named);
+    } else {
+        writeTerms(row, expression, holdsVariables);
     }
     bool required = weight <= 0;
     if (relation != Relation::Equal) {
@@ -122,6 +96,130 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
     if (row.constant < 0)
         row.negate();
     return row;
+}
+
+// The terms of a relation that names several variables, or one that is not basic.
+void LayoutSolver::writeTerms(Row& row, const Expression& expression, bool& holdsVariables)
+{
+    auto symbolOf = [&](const Term& term) {
+        if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size())
+            return noSymbol;
+        return m_variableSymbol[term.variable];
+    };
+    bool standIns = false;
+    for (const auto& term : expression.terms) {
+        Symbol symbol = symbolOf(term);
+        if (symbol != noSymbol && (!isBasic(symbol) || holdsVariable(rowFor(symbol)))) {
+            standIns = true;
+            break;
+        }
+    }
+    holdsVariables = standIns;
+    for (const auto& term : expression.terms) {
+        Symbol symbol = symbolOf(term);
+        if (symbol == noSymbol)
+            continue;
+        if (!isBasic(symbol)) {
+            row.insert(ranks(), symbol, term.coefficient);
+            continue;
+        }
+        const Row& source = rowFor(symbol);
+        // A long row is copied, with its markers read in the same pass, and the few terms written
+        // before it are put into the copy: a list's link added after its rows are placed names a
+        // top whose row is the heights above it, after the next top, not yet placed.
+        constexpr size_t longRow = 16;
+        constexpr size_t fewTerms = 4;
+        if (source.terms.size() >= longRow && row.terms.size() <= fewTerms) {
+            Row before = std::move(row);
+            row = emptyRow();
+            row.constant = before.constant;
+            writeNamed(row, source, term.coefficient, symbol, standIns ? 1 : 0);
+            for (const auto& [held, coefficient] : before.terms)
+                row.insert(ranks(), held, coefficient);
+            continue;
+        }
+        Symbol standIn = standIns ? standInFor(symbol, source) : noSymbol;
+        if (standIn != noSymbol)
+            m_writtenStandIns.push_back(standIn);
+        if (row.terms.empty()) {
+            // The first term (most relations have one) is written straight into the row: a view's
+            // row in a long list is hundreds of terms, each copy of it a pass over them.
+            writeScaled(row, source, term.coefficient, standIn);
+            continue;
+        }
+        if (standIn == noSymbol) {
+            row.insert(ranks(), source, term.coefficient, m_mergeBuffer);
+            continue;
+        }
+        // Its row with the markers replaced by their stand-in.
+        Row written = emptyRow();
+        writeScaled(written, source, 1.0, standIn);
+        row.insert(ranks(), written, term.coefficient, m_mergeBuffer);
+    }
+}
+
+// An empty row := coefficient × `basic`'s row (`source`), its markers written as their stand-in where
+// the row holds a variable (`standIns` < 0) or as `standIns` says (the stand-in made if none stands
+// for them yet): makeRow()'s holdsVariable(), makeStandIn() and writeScaled() in one pass over a row
+// hundreds of terms long in a long list. Answers whether the row holds a variable.
+bool LayoutSolver::writeNamed(Row& row, const Row& source, double coefficient, Symbol basic, int standIns)
+{
+    row.constant += source.constant * coefficient;
+    row.terms.reserve(source.terms.size() + 3);
+    row.terms.resize(source.terms.size() + 1);
+    Entry* const first = row.terms.data();
+    Entry* out = first;
+    const Kind* const kinds = m_kinds.data();
+    bool external = false;
+    std::vector<Entry>& markers = m_markerTerms;
+    std::vector<uint32_t>& markersAt = m_markersAt; // where the markers written are in the row
+    markers.clear();
+    markersAt.clear();
+    for (const Entry& term : source.terms) {
+        const double scaled = term.second * coefficient;
+        const Kind kind = kinds[term.first];
+        *out = { term.first, scaled };
+        external |= kind == Kind::External;
+        const bool kept = !nearZero(scaled);
+        if (kind == Kind::Dummy) [[unlikely]] {
+            markers.push_back(term);
+            if (kept)
+                markersAt.push_back(static_cast<uint32_t>(out - first));
+        }
+        out += kept;
+    }
+    size_t size = static_cast<size_t>(out - first);
+    Symbol standIn = noSymbol;
+    if (standIns < 0 ? external : standIns != 0) {
+        standIn = m_standIn[basic];
+        if (standIn == noSymbol && markers.size() >= 2) {
+            standIn = standInOf(markers, basic);
+            m_standIn[basic] = standIn;
+        }
+    }
+    if (standIn != noSymbol) {
+        m_writtenStandIns.push_back(standIn);
+        // The markers out, the runs between them moved down.
+        if (!markersAt.empty()) {
+            size_t written = markersAt.front();
+            for (size_t k = 0; k < markersAt.size(); ++k) {
+                const size_t from = markersAt[k] + 1;
+                const size_t to = k + 1 < markersAt.size() ? markersAt[k + 1] : size;
+                std::memmove(first + written, first + from, (to - from) * sizeof(Entry));
+                written += to - from;
+            }
+            size = written;
+        }
+        // After every term ranked at or below it, as writeScaled() places it.
+        const uint32_t* const rank = m_rank.data();
+        Entry* const at = std::upper_bound(first, first + size, rank[standIn],
+            [rank](uint32_t r, const Entry& term) { return r < rank[term.first]; });
+        std::memmove(at + 1, at, static_cast<size_t>(first + size - at) * sizeof(Entry));
+        *at = { standIn, coefficient };
+        ++size;
+    }
+    row.terms.resize(size);
+    return external;
 }
 
 // An empty row := coefficient × source, the source's markers written as `standIn` (if any), with
@@ -390,14 +488,24 @@ LayoutSolver::Symbol LayoutSolver::makeStandIn(const Row& row, Symbol owner)
         markers += kindOf(term.first) == Kind::Dummy;
     if (markers < 2)
         return noSymbol;
+    std::vector<Entry>& found = m_markerTerms;
+    found.clear();
+    for (const auto& term : row.terms) {
+        if (kindOf(term.first) == Kind::Dummy)
+            found.push_back(term);
+    }
+    return standInOf(found, owner);
+}
+
+// A stand-in for `markers` (two or more, in the order of their rows' ranks), for `owner`'s row.
+LayoutSolver::Symbol LayoutSolver::standInOf(const std::vector<Entry>& markers, Symbol owner)
+{
     Symbol standIn = newSymbol(Kind::Dummy);
     auto& definition = m_definitions[standIn];
-    definition.reserve(markers);
-    for (const auto& term : row.terms) {
-        if (kindOf(term.first) == Kind::Dummy) {
-            definition.push_back(term);
-            m_definedIn[term.first].push_back(standIn);
-        }
+    definition.reserve(markers.size());
+    for (const auto& term : markers) {
+        definition.push_back(term);
+        m_definedIn[term.first].push_back(standIn);
     }
     // By id, as a row without raised ranks has them: a moved constant sums them in this order.
     if (m_promotions != 0)

@@ -287,6 +287,9 @@ private:
     // `holdsVariables`: whether the row may hold a variable (false when it surely holds none).
     Row makeRow(const Expression&, Relation, double weight, Tag&, bool& holdsVariables);
     void writeScaled(Row&, const Row& source, double coefficient, Symbol standIn) const;
+    bool writeNamed(Row&, const Row& source, double coefficient, Symbol basic, int standIns = -1);
+    void writeTerms(Row&, const Expression&, bool& holdsVariables);
+    Symbol standInOf(const std::vector<Entry>& markers, Symbol owner);
     void shiftMarker(Symbol marker, double delta);
     bool holdsVariable(const Row&) const;
     Symbol chooseSubject(const Row&, const Tag&, bool holdsVariables) const;
@@ -437,6 +440,8 @@ private:
     std::vector<Symbol> m_folded;
     std::vector<Symbol> m_standInOwner;
     std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
+    std::vector<Entry> m_markerTerms; // writeNamed()'s and makeStandIn()'s
+    std::vector<uint32_t> m_markersAt; // writeNamed()'s
     std::vector<Symbol> m_standInUsers; // the rows a new row with stand-ins is written into
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
     std::vector<Entry> m_mergeBuffer;

@@ -124,8 +124,11 @@ void LayoutSolver::Row::solveFor(const uint32_t* rank, Symbol symbol)
     Entry* const begin = terms.data();
     Entry* const end = begin + terms.size();
     Entry* const at = held ? begin + (it - terms.begin()) : end;
-    for (Entry* term = begin; term != at; ++term)
-        term->second *= factor;
+    // A row solved for a subject held with −1 (a stay's own error) keeps its coefficients.
+    if (factor != 1.0) {
+        for (Entry* term = begin; term != at; ++term)
+            term->second *= factor;
+    }
     if (!held)
         return;
     for (Entry* term = at + 1; term != end; ++term)
@@ -519,6 +522,12 @@ void LayoutSolver::addToObjective(Objective& objective, const Row& row, double c
     auto add = [&](Symbol symbol, double amount) {
         double& value = values[symbol];
         const double sum = value + amount;
+        // Most stay positive (an error's weight and what the rows written into it moved it by): they
+        // need neither the kind nor the zero test.
+        if (sum > epsilon && !inNegative[symbol]) [[likely]] {
+            value = sum;
+            return;
+        }
         const bool negative = sum < -epsilon && kinds[symbol] != Kind::Dummy;
         if (nearZero(sum) || negative != static_cast<bool>(inNegative[symbol])) [[unlikely]] {
             addToObjective(objective, symbol, amount);
