@@ -4,6 +4,8 @@
 
 #include "platform/ui/LayoutSolver.h"
 
+#include <algorithm>
+
 namespace ui {
 
 void LayoutSolver::addEditVariable(Variable variable, float priority)
