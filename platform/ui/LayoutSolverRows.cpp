@@ -23,8 +23,6 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
             return noSymbol;
         return m_variableSymbol[term.variable];
     };
-    // A stand-in pays only in a row solved for a variable (addWeighted writes it out of any other):
-    // a row that can hold none, as a stay on a placed view's edge, is written with its markers.
     // A deferred row (m_carryDeferred) is read written out apart when the relation names it alone,
     // and written out in place otherwise.
     m_deferredRead = noSymbol;
@@ -94,6 +92,8 @@ void LayoutSolver::writeTerms(Row& row, const Expression& expression, bool& hold
             return noSymbol;
         return m_variableSymbol[term.variable];
     };
+    // A stand-in pays only in a row solved for a variable (addWeighted writes it out of any other):
+    // a row that can hold none, as a stay on a placed view's edge, is written with its markers.
     bool standIns = false;
     for (const auto& term : expression.terms) {
         Symbol symbol = symbolOf(term);
