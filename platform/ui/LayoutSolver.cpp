@@ -22,147 +22,6 @@ size_t LayoutSolver::rowCount() const
     return m_rows.size() - m_freeRows.size();
 }
 
-LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation relation, double weight, Tag& tag,
-    bool& holdsVariables)
-{
-    Row row = emptyRow();
-    row.constant = expression.constant;
-    row.terms.reserve(expression.terms.size() + 3);
-    m_writtenStandIns.clear();
-    auto symbolOf = [&](const Term& term) {
-        if (nearZero(term.coefficient) || term.variable >= m_variableSymbol.size())
-            return noSymbol;
-        return m_variableSymbol[term.variable];
-    };
-    // A stand-in pays only in a row solved for a variable (addWeighted writes it out of any other):
-    // a row that can hold none, as a stay on a placed view's edge, is written with its markers.
-    bool standIns = false;
-    for (const auto& term : expression.terms) {
-        Symbol symbol = symbolOf(term);
-        if (symbol != noSymbol && (!isBasic(symbol) || holdsVariable(rowFor(symbol)))) {
-            standIns = true;
-            break;
-        }
-    }
-    holdsVariables = standIns;
-    for (const auto& term : expression.terms) {
-        Symbol symbol = symbolOf(term);
-        if (symbol == noSymbol)
-            continue;
-        if (!isBasic(symbol)) {
-            row.insert(ranks(), symbol, term.coefficient);
-            continue;
-        }
-        Symbol standIn = standIns ? standInFor(symbol) : noSymbol;
-        const Row& source = rowFor(symbol);
-        if (standIn != noSymbol)
-            m_writtenStandIns.push_back(standIn);
-        if (row.terms.empty()) {
-            // The first term (most relations have one) is written straight into the row: a view's
-            // row in a long list is hundreds of terms, each copy of it a pass over them.
-            writeScaled(row, source, term.coefficient, standIn);
-            continue;
-        }
-        if (standIn == noSymbol) {
-            row.insert(ranks(), source, term.coefficient, m_mergeBuffer);
-            continue;
-        }
-        // Its row with the markers replaced by their stand-in.
-        Row written = emptyRow();
-        writeScaled(written, source, 1.0, standIn);
-        row.insert(ranks(), written, term.coefficient, m_mergeBuffer);
-    }
-    bool required = weight <= 0;
-    if (relation != Relation::Equal) {
-        // expression ≤ 0: expression + slack = 0; ≥ 0: expression − slack = 0.
-        double direction = relation == Relation::LessOrEqual ? 1.0 : -1.0;
-        Symbol slack = newSymbol(Kind::Slack);
-        tag.marker = slack;
-        row.insert(ranks(), slack, direction);
-        if (!required) {
-            Symbol error = newSymbol(Kind::Error);
-            tag.other = error;
-            row.insert(ranks(), error, -direction);
-            addToObjective(m_objective, error, weight);
-        }
-    } else if (required) {
-        Symbol dummy = newSymbol(Kind::Dummy);
-        tag.marker = dummy;
-        row.insert(ranks(), dummy, 1.0);
-    } else {
-        Symbol plus = newSymbol(Kind::Error);
-        Symbol minus = newSymbol(Kind::Error);
-        tag.marker = plus;
-        tag.other = minus;
-        row.insert(ranks(), plus, -1.0);
-        row.insert(ranks(), minus, 1.0);
-        addToObjective(m_objective, plus, weight);
-        addToObjective(m_objective, minus, weight);
-    }
-    if (row.constant < 0)
-        row.negate();
-    return row;
-}
-
-// An empty row := coefficient × source, the source's markers written as `standIn` (if any), with
-// room for the marker and error the new row takes.
-void LayoutSolver::writeScaled(Row& row, const Row& source, double coefficient, Symbol standIn) const
-{
-    row.constant += source.constant * coefficient;
-    row.terms.reserve(source.terms.size() + 3);
-    if (row.terms.empty()) {
-        // A view's row in a long list, hundreds of terms, copied as a stay joins: written in place.
-        row.terms.resize(source.terms.size() + 1);
-        Entry* const first = row.terms.data();
-        Entry* out = first;
-        if (standIn == noSymbol) {
-            for (const auto& [s, c] : source.terms) {
-                const double scaled = c * coefficient;
-                *out = { s, scaled };
-                out += !nearZero(scaled);
-            }
-        } else {
-            const Kind* const kinds = m_kinds.data();
-            const uint32_t standInRank = m_rank[standIn];
-            const Entry* term = source.terms.data();
-            const Entry* const end = term + source.terms.size();
-            for (; term != end && m_rank[term->first] <= standInRank; ++term) {
-                const double scaled = term->second * coefficient;
-                *out = { term->first, scaled };
-                out += kinds[term->first] != Kind::Dummy && !nearZero(scaled);
-            }
-            *out++ = { standIn, coefficient };
-            for (; term != end; ++term) {
-                const double scaled = term->second * coefficient;
-                *out = { term->first, scaled };
-                out += kinds[term->first] != Kind::Dummy && !nearZero(scaled);
-            }
-        }
-        row.terms.resize(static_cast<size_t>(out - first));
-        return;
-    }
-    const bool markers = standIn != noSymbol;
-    bool placed = !markers;
-    for (const auto& [s, c] : source.terms) {
-        if (markers && kindOf(s) == Kind::Dummy)
-            continue;
-        if (!placed && m_rank[standIn] < m_rank[s]) {
-            row.terms.push_back({ standIn, coefficient });
-            placed = true;
-        }
-        if (double scaled = c * coefficient; !nearZero(scaled))
-            row.terms.push_back({ s, scaled });
-    }
-    if (!placed)
-        row.terms.push_back({ standIn, coefficient });
-}
-
-bool LayoutSolver::holdsVariable(const Row& row) const
-{
-    return std::any_of(row.terms.begin(), row.terms.end(),
-        [&](const auto& term) { return kindOf(term.first) == Kind::External; });
-}
-
 LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, const Tag& tag, bool holdsVariables) const
 {
     // The variable fewest rows mention: solving for one that others already use writes
@@ -212,28 +71,42 @@ LayoutSolver::Symbol LayoutSolver::dualSubject(const Row& row) const
     Symbol bestHeld = noSymbol;
     double bestTheta = 0;
     const Terms& terms = byId(row);
+    const double* const objective = m_objective.coefficients.data();
+    const size_t objectiveSize = m_objective.coefficients.size();
+    const Symbol* const folded = m_folded.data();
+    const Kind* const kinds = m_kinds.data();
     auto consider = [&](bool positive) {
         Symbol side = noSymbol;
         Symbol sideHeld = noSymbol; // the symbol the rows hold it by (a folded wish's plus for its minus)
         double sideTheta = 0;
+        // A stay's row in a long list is hundreds of terms, most of them folded pairs: each term is
+        // one candidate at most, read once.
         for (const auto& [held, c] : terms) {
-            // A folded pair held as c·plus is minus with the coefficient −c too.
-            for (int minus = 0; minus < 2; ++minus) {
-                if (minus && !isFolded(held))
-                    break;
-                const Symbol symbol = minus ? m_folded[held] : held;
-                const double coefficient = minus ? -c : c;
-                if (kindOf(symbol) == Kind::Dummy || (coefficient > 0) != positive)
-                    continue;
-                double theta = objectiveCoefficient(m_objective, symbol) / coefficient;
-                bool better = side == noSymbol || (positive ? theta < sideTheta : theta > sideTheta);
-                bool tie = side != noSymbol && std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
-                if (tie ? m_columns[held].live < m_columns[sideHeld].live : better) {
-                    side = symbol;
-                    sideHeld = held;
-                    sideTheta = tie ? sideTheta : theta;
+            Symbol symbol = held;
+            double coefficient = c;
+            if (const Symbol minus = folded[held]; minus != noSymbol) {
+                // A folded pair held as c·plus is minus with the coefficient −c too: one of the two
+                // has the sign looked for.
+                if ((c > 0) != positive) {
+                    symbol = minus;
+                    coefficient = -c;
                 }
+            } else if ((c > 0) != positive || kinds[held] == Kind::Dummy) {
+                continue;
             }
+            const double theta = (symbol < objectiveSize ? objective[symbol] : 0.0) / coefficient;
+            if (side != noSymbol) {
+                const bool better = positive ? theta < sideTheta : theta > sideTheta;
+                const bool tie = std::fabs(theta - sideTheta) <= 1e-12 * (1 + std::fabs(theta));
+                if (!(tie ? m_columns[held].live < m_columns[sideHeld].live : better))
+                    continue;
+                if (!tie)
+                    sideTheta = theta;
+            } else {
+                sideTheta = theta;
+            }
+            side = symbol;
+            sideHeld = held;
         }
         if (side == noSymbol)
             return;
@@ -281,96 +154,6 @@ bool LayoutSolver::leavesRowsNegative(const Row& row, Symbol subject)
             return true;
     }
     return false;
-}
-
-// The row with the stand-ins makeRow wrote into it replaced by the markers they stand for.
-void LayoutSolver::writeOutStandIns(Row& row)
-{
-    for (Symbol standIn : m_writtenStandIns) {
-        double coefficient = row.coefficientFor(ranks(), standIn);
-        if (coefficient == 0)
-            continue;
-        Row definition = definitionRow(standIn);
-        row.remove(ranks(), standIn);
-        row.insert(ranks(), definition, coefficient, m_mergeBuffer);
-    }
-    m_writtenStandIns.clear();
-}
-
-// The rows the new row was written into (m_standInUsers) that hold one of its stand-ins beside
-// a symbol of that stand-in's definition take the definition instead, so the two cancel.
-void LayoutSolver::cancelStandIns()
-{
-    for (Symbol standIn : m_writtenStandIns) {
-        if (!m_definitions.count(standIn))
-            continue;
-        if (++m_reachedMark == 0) {
-            std::fill(m_reached.begin(), m_reached.end(), 0);
-            m_reachedMark = 1;
-        }
-        const uint32_t mark = m_reachedMark;
-        Row definition = definitionRow(standIn);
-        for (const auto& term : definition.terms)
-            m_reached[term.first] = mark;
-        for (Symbol basic : m_standInUsers) {
-            // A row deferred while an edit is made was not written into.
-            if (!isBasic(basic) || m_deferredAt[basic] != notDeferred)
-                continue;
-            Row& target = rowFor(basic);
-            if (target.coefficientFor(ranks(), standIn) == 0)
-                continue;
-            bool met = std::any_of(target.terms.begin(), target.terms.end(),
-                [&](const Entry& term) { return m_reached[term.first] == mark; });
-            if (met)
-                mergeInto(basic, target, standIn, definition);
-        }
-    }
-    m_writtenStandIns.clear();
-    m_standInUsers.clear();
-}
-
-bool LayoutSolver::allDummies(const Row& row) const
-{
-    return std::all_of(row.terms.begin(), row.terms.end(),
-        [&](const auto& term) { return kindOf(term.first) == Kind::Dummy; });
-}
-
-// The stand-in for the markers in `basic`'s row, made when there are two or more (one marker
-// is as short as its stand-in), and kept until the row's markers change.
-LayoutSolver::Symbol LayoutSolver::standInFor(Symbol basic)
-{
-    if (m_standIn[basic] != noSymbol)
-        return m_standIn[basic];
-    Symbol standIn = makeStandIn(rowFor(basic), basic);
-    if (standIn != noSymbol)
-        m_standIn[basic] = standIn;
-    return standIn;
-}
-
-// A stand-in for the markers of `row`, which `owner`'s row is or is about to be; noSymbol for
-// fewer than two.
-LayoutSolver::Symbol LayoutSolver::makeStandIn(const Row& row, Symbol owner)
-{
-    size_t markers = 0;
-    for (const auto& term : row.terms)
-        markers += kindOf(term.first) == Kind::Dummy;
-    if (markers < 2)
-        return noSymbol;
-    Symbol standIn = newSymbol(Kind::Dummy);
-    auto& definition = m_definitions[standIn];
-    definition.reserve(markers);
-    for (const auto& term : row.terms) {
-        if (kindOf(term.first) == Kind::Dummy) {
-            definition.push_back(term);
-            m_definedIn[term.first].push_back(standIn);
-        }
-    }
-    // By id, as a row without raised ranks has them: a moved constant sums them in this order.
-    if (m_promotions != 0)
-        std::sort(definition.begin(), definition.end(),
-            [](const Entry& x, const Entry& y) { return x.first < y.first; });
-    m_standInOwner[standIn] = owner;
-    return standIn;
 }
 
 bool LayoutSolver::addWithArtificialVariable(Row&& row)
@@ -430,11 +213,15 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addConstraint(const Expr
         if (auto alias = makeAlias(expression))
             return alias;
     }
-    settleDeferred();
+    ++m_relationsAdded;
+    if (!m_deferredRows.empty())
+        settleUncarried();
     collectSymbols();
     m_adding = true;
     m_mayWait = true;
+    m_carryDeferred = true;
     auto id = addWeighted(expression, relation, priority >= requiredPriority ? 0.0 : weightForPriority(priority));
+    m_carryDeferred = false;
     m_mayWait = false;
     if (id && priority >= requiredPriority && relation == Relation::Equal)
         aliasNamed(*id, expression);
@@ -543,6 +330,9 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     Tag tag;
     bool holdsVariables = false;
     const bool deferring = m_deferExternal;
+    // Only the relation's own substitution carries rows (m_carryDeferred), not the walks after it.
+    const bool carry = m_carryDeferred;
+    m_carryDeferred = false;
     Expression throughAliases;
     const bool aliased = writeThroughAliases(expression, throughAliases);
     std::vector<Variable> aliasesMet;
@@ -595,6 +385,10 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     // hold, so waiting changes no answer to the caller; the optimum costs the same (where many
     // points share it, as the aligned grid's widths, the one reached may differ, as it already
     // did from one order to another).
+    // A deferred row read written out apart is written out in place unless the relation, solved for
+    // one of its symbols, leaves it as the relation alone (settleNamed()).
+    if (m_deferredRead != noSymbol && (subject == noSymbol || m_deferredSource.coefficientFor(ranks(), subject) == 0))
+        settleRead();
     // A folded wish's error taken as the subject is written out first, in the new row too.
     if (subject != noSymbol && isFolded(subject))
         unfold(subject, &row);
@@ -647,6 +441,10 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
         Symbol standIn = noSymbol;
         if (m_adding && kindOf(subject) != Kind::External && column(subject).size() >= 2)
             standIn = makeStandIn(row, subject);
+        if (m_namedLong != noSymbol)
+            settleNamed(aliased ? throughAliases : expression, relation, tag, subject);
+        m_deferredRead = noSymbol;
+        m_carryDeferred = carry;
         if (standIn == noSymbol) {
             substitute(subject, row);
             setBasic(subject, std::move(row));
@@ -659,6 +457,8 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
             m_standIn[subject] = standIn;
             cancelStandIn(standIn, users);
         }
+        m_settling = noSymbol;
+        m_carryDeferred = false;
         if (!m_standInUsers.empty())
             cancelStandIns();
         m_deferExternal = true;
@@ -694,8 +494,12 @@ std::optional<LayoutSolver::ConstraintId> LayoutSolver::addWeighted(const Expres
     m_optimal = true;
     if (!deferring) {
         m_deferExternal = false;
-        if (!m_deferredRows.empty())
-            settleDeferred();
+        if (!m_deferredRows.empty()) {
+            if (carry)
+                settleUncarried();
+            else
+                settleDeferred();
+        }
     }
     return id;
 }

@@ -287,6 +287,9 @@ private:
     // `holdsVariables`: whether the row may hold a variable (false when it surely holds none).
     Row makeRow(const Expression&, Relation, double weight, Tag&, bool& holdsVariables);
     void writeScaled(Row&, const Row& source, double coefficient, Symbol standIn) const;
+    bool writeNamed(Row&, const Row& source, double coefficient, Symbol basic, int standIns = -1);
+    void writeTerms(Row&, const Expression&, bool& holdsVariables);
+    Symbol standInOf(const std::vector<Entry>& markers, Symbol owner);
     void shiftMarker(Symbol marker, double delta);
     bool holdsVariable(const Row&) const;
     Symbol chooseSubject(const Row&, const Tag&, bool holdsVariables) const;
@@ -294,7 +297,7 @@ private:
     bool leavesRowsNegative(const Row&, Symbol subject);
     void writeOutStandIns(Row&);
     void cancelStandIns();
-    Symbol standInFor(Symbol basic);
+    Symbol standInFor(Symbol basic, const Row&);
     Symbol makeStandIn(const Row&, Symbol owner);
     void cancelStandIn(Symbol standIn, const Symbols& users);
     void reachingStandIns(Symbol, std::vector<Symbol>& found);
@@ -303,6 +306,11 @@ private:
     void setBasic(Symbol, Row&&);
     Row takeRow(Symbol);
     void substitute(Symbol, const Row&);
+    // A relation naming one basic variable alone, solved for `subject`, leaves that variable's row
+    // as the relation alone when the row holds the subject: written so, at once (m_settling).
+    void settleNamed(const Expression&, Relation, const Tag&, Symbol subject);
+    void settleRead();
+    void replaceRow(Symbol basic, Row& target, Row&& replacement);
     void mergeInto(Symbol basic, Row& target, Symbol replaced, const Row& source);
     template <bool Ranked> void mergeIntoBy(Symbol basic, Row& target, Symbol replaced, const Row& source);
     void pivot(Symbol leaving, Symbol entering);
@@ -346,9 +354,13 @@ private:
     Symbols& column(Symbol);
     // Deferred rows of external variables (see m_deferExternal).
     bool defers(Symbol basic, const Row&, const Row& source) const;
+    bool carries(Symbol basic, const Row&, const Row& source) const;
     void defer(Symbol basic, Symbol entered, const Row&);
     double deferredCoefficient(Symbol basic, Symbol entered) const;
     void settleDeferred();
+    void settleUncarried();
+    // `basic`'s deferred row written out apart, into m_deferredSource, its own left as it is.
+    void writeOutApart(Symbol basic);
     void settle(Symbol basic);
     double basicValue(Symbol) const;
 
@@ -428,6 +440,8 @@ private:
     std::vector<Symbol> m_folded;
     std::vector<Symbol> m_standInOwner;
     std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
+    std::vector<Entry> m_markerTerms; // writeNamed()'s and makeStandIn()'s
+    std::vector<uint32_t> m_markersAt; // writeNamed()'s
     std::vector<Symbol> m_standInUsers; // the rows a new row with stand-ins is written into
     std::vector<double> m_shift; // shiftMarker's scratch, by symbol
     std::vector<Entry> m_mergeBuffer;
@@ -436,6 +450,27 @@ private:
     size_t m_replacedFromEnd = 0;
     size_t m_mergedFromEnd = 0;
     std::vector<Symbol> m_infeasible;
+    // A relation `c·b + k` on one basic variable b, solved for a symbol of b's row, leaves b's row as
+    // the relation alone: substitute() writes `m_settled` for `m_settling`'s row where the merge would
+    // have cancelled every term of it back (a list's height, written as the tops above it until its
+    // own top enters).
+    Symbol m_settling = noSymbol;
+    Row m_settled;
+    // While addConstraint() adds a relation, the external rows its own substitution would make long
+    // wait deferred, and stay so until the next call: a relation that names such a row's variable
+    // alone reads the row written out apart (makeRow()) and, solved for a symbol of it, leaves the
+    // row as itself (m_settling), so the long row is never written, listed in its columns and
+    // dropped from them again (a list's height, the tops above it, until its own top enters).
+    bool m_carryDeferred = false;
+    struct Carried {
+        Symbol basic;
+        uint32_t since; // m_relationsAdded when it was deferred
+    };
+    std::vector<Carried> m_carried; // the rows deferred so
+    uint32_t m_relationsAdded = 0; // by addConstraint()
+    Symbol m_deferredRead = noSymbol; // the deferred row makeRow() read, written out in m_deferredSource
+    Symbol m_namedLong = noSymbol; // makeRow()'s: the basic symbol a relation names alone, its row long
+    Row m_deferredSource;
     // dualOptimize()'s negative rows in the order a new relation's constant made them negative.
     struct Crossing {
         double fraction; // of the move, where the row reached zero

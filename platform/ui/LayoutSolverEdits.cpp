@@ -4,6 +4,8 @@
 
 #include "platform/ui/LayoutSolver.h"
 
+#include <algorithm>
+
 namespace ui {
 
 void LayoutSolver::addEditVariable(Variable variable, float priority)
@@ -148,6 +150,18 @@ bool LayoutSolver::defers(Symbol basic, const Row& row, const Row& source) const
     return !m_adding || row.terms.size() + source.terms.size() >= longMerge || m_deferredAt[basic] != notDeferred;
 }
 
+// Whether the external row `basic`, which a new relation's own substitution would merge `source`
+// into, waits for the relations after it (m_carryDeferred): a short row that the merge would make
+// long. A few at a time: each is read apart, or written out, by the next relation that names it.
+bool LayoutSolver::carries(Symbol basic, const Row& row, const Row& source) const
+{
+    constexpr size_t shortRow = 8;
+    constexpr size_t longMerge = 32;
+    constexpr size_t most = 8;
+    return kindOf(basic) == Kind::External && row.terms.size() <= shortRow
+        && row.terms.size() + source.terms.size() >= longMerge && m_carried.size() < most;
+}
+
 void LayoutSolver::defer(Symbol basic, Symbol entered, const Row& row)
 {
     uint32_t& at = m_deferredAt[basic];
@@ -217,6 +231,75 @@ void LayoutSolver::settleDeferred()
         m_deferred[i].clear();
     }
     m_deferredRows.clear();
+    m_carried.clear();
+}
+
+// The deferred rows written out, but those a relation's own substitution left for the few relations
+// after it (m_carried): a list's height is read by the relation three after the one that made it
+// long (its top's least height, then its own wish and the next row's width). Kept for longer, in an
+// order where no such relation comes, each would only wait to be written out, read at every step.
+[[gnu::noinline]] void LayoutSolver::settleUncarried()
+{
+    constexpr uint32_t carriedFor = 3;
+    std::erase_if(m_carried, [&](const Carried& carried) {
+        return !isBasic(carried.basic) || m_deferredAt[carried.basic] == notDeferred
+            || m_relationsAdded - carried.since > carriedFor;
+    });
+    if (m_carried.empty()) {
+        settleDeferred();
+        return;
+    }
+    auto carried = [&](Symbol basic) {
+        return std::any_of(m_carried.begin(), m_carried.end(), [&](const Carried& c) { return c.basic == basic; });
+    };
+    for (size_t i = 0; i < m_deferredRows.size(); ++i) {
+        const Symbol basic = m_deferredRows[i];
+        if (m_deferredAt[basic] == i && !carried(basic))
+            settle(basic);
+    }
+    // A carried row written out by another's settling (a symbol that entered it) is carried no more.
+    std::erase_if(m_carried, [&](const Carried& c) { return m_deferredAt[c.basic] == notDeferred; });
+    size_t kept = 0;
+    for (size_t i = 0; i < m_deferredRows.size(); ++i) {
+        const Symbol basic = m_deferredRows[i];
+        if (m_deferredAt[basic] == i) {
+            std::swap(m_deferred[kept], m_deferred[i]);
+            m_deferredRows[kept] = basic;
+            m_deferredAt[basic] = static_cast<uint32_t>(kept++);
+        }
+    }
+    for (size_t i = kept; i < m_deferredRows.size(); ++i) {
+        for (const auto& term : m_deferred[i]) {
+            if (Column& column = m_columns[term.first]; column.live == 0) {
+                column.rows.clear();
+                column.gone.clear();
+            }
+        }
+        m_deferred[i].clear();
+    }
+    m_deferredRows.resize(kept);
+}
+
+[[gnu::noinline]] void LayoutSolver::writeOutApart(Symbol basic)
+{
+    const Row& kept = rowFor(basic);
+    Row& source = m_deferredSource;
+    if (source.terms.get_allocator() != kept.terms.get_allocator())
+        source = emptyRow();
+    source.constant = kept.constant;
+    source.terms.assign(kept.terms.begin(), kept.terms.end());
+    // As settle() merges them, in the order they entered.
+    for (const auto& entered : m_deferred[m_deferredAt[basic]]) {
+        if (!isBasic(entered.first))
+            continue;
+        settle(entered.first);
+        const double coefficient = source.coefficientFor(ranks(), entered.first);
+        if (coefficient == 0)
+            continue;
+        source.remove(ranks(), entered.first);
+        source.insert(ranks(), rowFor(entered.first), coefficient, m_mergeBuffer);
+    }
+    m_deferredRead = basic;
 }
 
 void LayoutSolver::settle(Symbol basic)

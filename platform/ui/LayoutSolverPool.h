@@ -168,6 +168,14 @@ public:
             ::operator delete(block);
     }
 
+    // A row grown by resize() is written at once (a merge, a copy): its new terms are left as they
+    // are rather than zeroed first, a pass over a long list's row each time it grows.
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Args> void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+
     SolverPool* pool() const noexcept { return m_pool; }
     template <typename U> bool operator==(const PooledAllocator<U>& other) const noexcept
     {

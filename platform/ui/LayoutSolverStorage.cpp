@@ -169,6 +169,8 @@ LayoutSolver::~LayoutSolver()
     m_deferred.clear();
     m_edits.clear();
     m_dormantEdits.clear();
+    m_settled = Row {};
+    m_deferredSource = Row {};
     // Every row and column went with the tables: the pool has every block back.
     m_pool->rewind(largestKeptPool);
     const bool keepTables = bytes <= largestKept;

@@ -124,8 +124,11 @@ void LayoutSolver::Row::solveFor(const uint32_t* rank, Symbol symbol)
     Entry* const begin = terms.data();
     Entry* const end = begin + terms.size();
     Entry* const at = held ? begin + (it - terms.begin()) : end;
-    for (Entry* term = begin; term != at; ++term)
-        term->second *= factor;
+    // A row solved for a subject held with −1 (a stay's own error) keeps its coefficients.
+    if (factor != 1.0) {
+        for (Entry* term = begin; term != at; ++term)
+            term->second *= factor;
+    }
     if (!held)
         return;
     for (Entry* term = at + 1; term != end; ++term)
@@ -416,8 +419,19 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     for (size_t i = 0; i < users.size(); ++i) {
         Symbol basic = users[i];
         Row& target = rowFor(basic);
+        if (basic == m_settling) [[unlikely]] {
+            m_settling = noSymbol;
+            replaceRow(basic, target, std::move(m_settled));
+            continue;
+        }
         if (m_deferExternal && kindOf(basic) == Kind::External && defers(basic, target, row)) {
             defer(basic, symbol, target);
+            users[kept++] = basic;
+            continue;
+        }
+        if (m_carryDeferred && carries(basic, target, row)) {
+            defer(basic, symbol, target);
+            m_carried.push_back({ basic, m_relationsAdded });
             users[kept++] = basic;
             continue;
         }
@@ -440,6 +454,20 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
     substituteInObjective(m_objective, symbol, row);
     if (m_artificial)
         substituteInObjective(*m_artificial, symbol, row);
+}
+
+// `target`, `basic`'s row, becomes `replacement`, its columns kept as a merge would keep them.
+void LayoutSolver::replaceRow(Symbol basic, Row& target, Row&& replacement)
+{
+    dropFromColumns(basic, target);
+    target.constant = replacement.constant;
+    // A long row's buffer goes, as a merge that shortens it lets it go.
+    if (target.terms.capacity() > 4 * replacement.terms.size() + 32)
+        target.terms = std::move(replacement.terms);
+    else
+        target.terms.assign(replacement.terms.begin(), replacement.terms.end());
+    addToColumns(basic, target);
+    m_standIn[basic] = noSymbol;
 }
 
 double LayoutSolver::objectiveCoefficient(const Objective& objective, Symbol symbol) const
@@ -494,6 +522,12 @@ void LayoutSolver::addToObjective(Objective& objective, const Row& row, double c
     auto add = [&](Symbol symbol, double amount) {
         double& value = values[symbol];
         const double sum = value + amount;
+        // Most stay positive (an error's weight and what the rows written into it moved it by): they
+        // need neither the kind nor the zero test.
+        if (sum > epsilon && !inNegative[symbol]) [[likely]] {
+            value = sum;
+            return;
+        }
         const bool negative = sum < -epsilon && kinds[symbol] != Kind::Dummy;
         if (nearZero(sum) || negative != static_cast<bool>(inNegative[symbol])) [[unlikely]] {
             addToObjective(objective, symbol, amount);

@@ -80,6 +80,124 @@ TEST(LayoutSolverTest, ALimitRefusedAfterPressingRowsLeavesThemAndALaterOneHolds
     EXPECT_NEAR(list.solver.value(list.heights[rows - 1]), 10, 1e-9);
 }
 
+// A long list placed in its own order: each row's least height makes the next row's height, whose
+// row would take in every top above it, wait for the relations after it, and the height's own
+// least height reads it without writing it. Whatever comes while a height waits (the values read,
+// a relation naming it beside another variable, a moved constant, a removal, an edit, a stay, a
+// required height of its own), the list ends where a fresh solver given the final relations ends.
+TEST(LayoutSolverTest, ALongListsHeightsThatWaitForTheirOwnRelationEndWhereAFreshSolveDoes)
+{
+    constexpr size_t rows = 48;
+    constexpr size_t interrupted = 40; // where the tops above are long enough to make a height wait
+    struct Given {
+        Expr expression;
+        Relation relation;
+        float priority;
+        bool removed = false;
+    };
+    struct List {
+        LayoutSolver solver;
+        std::vector<LayoutSolver::Variable> tops, heights;
+        std::vector<Given> given;
+        std::vector<LayoutSolver::ConstraintId> ids;
+        size_t add(Expr expression, Relation relation, float priority = LayoutSolver::requiredPriority)
+        {
+            auto id = solver.addConstraint(expression, relation, priority);
+            EXPECT_TRUE(id);
+            given.push_back({ std::move(expression), relation, priority });
+            ids.push_back(id.value_or(0));
+            return given.size() - 1;
+        }
+    };
+    auto variables = [](List& list) {
+        for (size_t row = 0; row < rows; ++row) {
+            list.tops.push_back(list.solver.newVariable());
+            list.heights.push_back(list.solver.newVariable());
+        }
+    };
+    auto link = [&](const List& list, size_t row) {
+        return row == 0 ? Expr { { { list.tops[0], 1 } } }
+                        : Expr { { { list.tops[row], 1 }, { list.tops[row - 1], -1 }, { list.heights[row - 1], -1 } },
+                              -2 };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(List&)> interrupt;
+    };
+    const std::vector<Case> cases {
+        { "nothing", [](List&) {} },
+        { "the values read", [](List& list) { list.solver.updateValues(); } },
+        { "a relation naming the waiting height beside another",
+            [](List& list) {
+                list.add(Expr { { { list.heights[interrupted + 1], 1 }, { list.heights[0], -1 } }, 100 },
+                    Relation::GreaterOrEqual);
+            } },
+        { "its link's constant moved",
+            [](List& list) {
+                const size_t at = rows - 1 - (interrupted + 2); // the links come from the last row up
+                ASSERT_TRUE(list.solver.changeConstant(list.ids[at], -5));
+                list.given[at].expression.constant = -5;
+            } },
+        { "the least height that made it wait removed",
+            [](List& list) {
+                list.solver.removeConstraint(list.ids.back());
+                list.given.back().removed = true;
+            } },
+        { "an edit of it moved and taken away",
+            [](List& list) {
+                const auto height = list.heights[interrupted + 1];
+                list.solver.addEditVariable(height, 900);
+                list.solver.suggestValue(height, 33);
+                list.solver.updateValues();
+                EXPECT_NEAR(list.solver.value(height), 33, 1e-9);
+                list.solver.removeEditVariable(height);
+            } },
+        { "a stay on it",
+            [](List& list) { list.add(Expr { { { list.heights[interrupted + 1], 1 } }, -3 }, Relation::Equal, 0); } },
+        { "a required height of its own",
+            [](List& list) { list.add(Expr { { { list.heights[interrupted + 1], 1 } }, -25 }, Relation::Equal); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        List list;
+        variables(list);
+        for (size_t row = rows; row-- > 0;)
+            list.add(link(list, row), Relation::Equal);
+        for (size_t row = 0; row < rows; ++row) {
+            list.add(Expr { { { list.heights[row], 1 } }, -12 }, Relation::GreaterOrEqual);
+            if (row == interrupted)
+                c.interrupt(list);
+            list.add(Expr { { { list.heights[row], 1 } }, -(20.0 + static_cast<double>(row % 7)) }, Relation::Equal,
+                750);
+        }
+        for (size_t row = rows; row-- > 0;) {
+            list.add(Expr { { { list.tops[row], 1 } } }, Relation::Equal, 0);
+            list.add(Expr { { { list.heights[row], 1 } } }, Relation::Equal, 0);
+        }
+        list.solver.updateValues();
+
+        List fresh;
+        variables(fresh);
+        for (const auto& given : list.given) {
+            if (given.removed)
+                continue;
+            Expr expression = given.expression;
+            // The same variables, made in the same order.
+            ASSERT_TRUE(fresh.solver.addConstraint(expression, given.relation, given.priority));
+        }
+        fresh.solver.updateValues();
+        for (size_t row = 0; row < rows; ++row) {
+            EXPECT_NEAR(list.solver.value(list.heights[row]), fresh.solver.value(fresh.heights[row]), 1e-9)
+                << "row " << row;
+            EXPECT_NEAR(list.solver.value(list.tops[row]), fresh.solver.value(fresh.tops[row]), 1e-9) << "row " << row;
+        }
+        for (const auto& given : list.given) {
+            if (!given.removed && given.priority >= LayoutSolver::requiredPriority)
+                EXPECT_LT(missOf(list.solver, given.expression, given.relation), 1e-9);
+        }
+    }
+}
+
 // Faint preferences (a layout's stays) wait until the solution is read: moved, removed and
 // added again while they wait, and given before or after the relations that place what they
 // name, they end where a fresh solver given the final relations in one go ends.
