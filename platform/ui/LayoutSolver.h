@@ -333,6 +333,7 @@ private:
     bool dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken = nullptr, Symbol subject = noSymbol,
         Symbol along = noSymbol);
     Symbol dualEntering(const Row&) const;
+    Symbol ownPartner(Symbol leaving, const Row&) const;
     // A wish's two errors written as one symbol (m_folded).
     bool isFolded(Symbol s) const { return m_folded[s] != noSymbol; }
     void fold(Row&, const Tag&);
@@ -438,6 +439,13 @@ private:
     // as they are. Written out (unfold()) before either enters the basis or the wish goes.
     static constexpr Symbol foldedMinus = 0x80000000u;
     std::vector<Symbol> m_folded;
+    // By symbol: a wish's other error (plus for minus, minus for plus), noSymbol for any other (and
+    // none past its end: it grows as wishes are made, not with every symbol); while
+    // a walk runs, with `flipped` for an error that entered in its partner's place (ownPartner()),
+    // listed in m_flipped.
+    static constexpr Symbol flipped = 0x80000000u;
+    std::vector<Symbol> m_partner;
+    std::vector<Symbol> m_flipped;
     std::vector<Symbol> m_standInOwner;
     std::vector<Symbol> m_writtenStandIns; // makeRow()'s, for writeOutStandIns()
     std::vector<Entry> m_markerTerms; // writeNamed()'s and makeStandIn()'s

@@ -74,6 +74,10 @@ LayoutSolver::Row LayoutSolver::makeRow(const Expression& expression, Relation r
         Symbol minus = newSymbol(Kind::Error);
         tag.marker = plus;
         tag.other = minus;
+        if (m_partner.size() < m_kinds.size()) [[unlikely]]
+            m_partner.resize(std::max(m_kinds.size(), 2 * m_partner.size()), noSymbol);
+        m_partner[plus] = minus;
+        m_partner[minus] = plus;
         row.insert(ranks(), plus, -1.0);
         row.insert(ranks(), minus, 1.0);
         addToObjective(m_objective, plus, weight);

@@ -98,6 +98,26 @@ LayoutSolver::Symbol LayoutSolver::dualEntering(const Row& row) const
     return entering;
 }
 
+// The entering symbol for a wish's error that went negative while a wish joined, when its row holds
+// the wish's other error: that one, the wish missing the other way, as the view pressed past it
+// does. The dual ratio test keeps every reduced cost non-negative instead, and where a grid's
+// columns are aligned, the symbols it found at the least ratio were the width errors of the row
+// every left is written through, at a ratio of zero: each pressed view handed the press on to the
+// next column of that row, a pivot over every row that holds that error, until the press met the
+// view's own other error after the cheap columns had all been tried (the aligned grid of 500 views
+// reversed: 255 pivots, 234 of them at a ratio of zero, each rewriting about 80 rows). Taken at
+// once, the flip rewrites the few rows that hold the other error; the reduced costs it leaves
+// negative are the primal walk's that follows every new relation (addWeighted()), which narrows
+// the columns where the optimum has them. An error that entered so flips back only as the dual
+// ratio test says, so that the walk ends.
+LayoutSolver::Symbol LayoutSolver::ownPartner(Symbol leaving, const Row& row) const
+{
+    const Symbol partner = leaving < m_partner.size() ? m_partner[leaving] : noSymbol;
+    if (partner == noSymbol || (partner & flipped) || isBasic(partner))
+        return noSymbol;
+    return row.coefficientFor(ranks(), partner) > 0 ? partner : noSymbol;
+}
+
 // A required relation that does not hold yet, solved for the symbol the dual ratio test picked
 // (`subject`), has left rows negative: the dual simplex restores them. A row it cannot restore
 // (negative, and nothing that may enter it) proves the relation contradicts the required ones:
@@ -163,6 +183,7 @@ bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken, S
             shift = row.constant / a;
     }
     const bool ordered = shift != 0;
+    const bool joining = along != noSymbol && !taken;
     auto fraction = [&](Symbol basic, const Row& row) {
         const double rate = isBasic(along) ? (basic == along ? -1.0 : 0.0) : row.coefficientFor(ranks(), along);
         const double fall = rate * shift;
@@ -212,7 +233,13 @@ bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken, S
         }
         if (ordered && fraction(leaving, row) != listedAt)
             continue;
-        Symbol entering = dualEntering(row);
+        Symbol entering = joining ? ownPartner(leaving, row) : noSymbol;
+        if (entering != noSymbol) {
+            m_partner[entering] |= flipped;
+            m_flipped.push_back(entering);
+        } else {
+            entering = dualEntering(row);
+        }
         if (entering == noSymbol) {
             if (taken)
                 return false;
@@ -223,6 +250,11 @@ bool LayoutSolver::dualOptimize(std::vector<std::pair<Symbol, Symbol>>* taken, S
             taken->push_back({ leaving, entering });
         if (ordered)
             list();
+    }
+    if (!m_flipped.empty()) [[unlikely]] {
+        for (Symbol symbol : m_flipped)
+            m_partner[symbol] &= ~flipped;
+        m_flipped.clear();
     }
     return true;
 }

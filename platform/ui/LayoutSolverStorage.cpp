@@ -131,7 +131,7 @@ LayoutSolver::Column LayoutSolver::emptyColumn() const
 auto LayoutSolver::tables()
 {
     return std::tie(m_kinds, m_rowOf, m_rank, m_held, m_born, m_columns, m_goneCount, m_reached, m_standIn,
-        m_folded, m_standInOwner, m_shift, m_deferredAt, m_metCount, m_isMarker, m_rows, m_constraints,
+        m_folded, m_partner, m_standInOwner, m_shift, m_deferredAt, m_metCount, m_isMarker, m_rows, m_constraints,
         m_variableSymbol, m_values, m_readValues, m_objective.coefficients, m_objective.inNegative, m_given,
         m_givenHead);
 }

@@ -21,6 +21,8 @@ LayoutSolver::Symbol LayoutSolver::newSymbol(Kind kind)
         m_held[symbol] = 1;
         m_born[symbol] = m_births++;
         m_folded[symbol] = noSymbol;
+        if (symbol < m_partner.size())
+            m_partner[symbol] = noSymbol;
         return symbol;
     }
     Symbol symbol = static_cast<Symbol>(m_kinds.size());

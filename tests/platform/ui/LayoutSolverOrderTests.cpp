@@ -414,30 +414,39 @@ TEST(LayoutSolverTest, AGridOfWishedGapsAndSizesEndsAlikeInAnyOrder)
     }
 }
 
-// The same grid in a container 40 narrower than its full rows wish (8 + 10 × 80 + 9 × 8 + 8 = 888),
-// its last row of six views short of it: the optimum narrows the four columns only the nine full
-// rows have, 40 in all, at 9 × 10 a unit (a shared column would cost 10 × 10), and many points
-// share it. Added reversed, the container's width comes last and presses every full row at once:
-// its dual walk takes the rows in the order its constant's move meets them, and the views' long
-// rows wait unwritten until it ends. Every order ends at the optimum's cost with every required
-// relation holding.
+// The same grid in a container narrower than its full rows wish (8 + 10 × 80 + 9 × 8 + 8 = 888),
+// its last row of six views short of it. 40 narrower, the optimum narrows the four columns only
+// the nine full rows have, 40 in all, at 9 × 10 a unit (a shared column would cost 10 × 10), and
+// many points share it. 288 narrower, those four columns go down to their least widths (280) and
+// the rest comes from the full rows' views of the column the short row ends in, at 9 × 10 a unit
+// too (nothing in that row is right of it). Added reversed, the container's width comes
+// last and presses every full row at once: its dual walk takes the rows in the order its
+// constant's move meets them, each pressed view's wish missing the other way at once, and the
+// primal walk after it narrows the columns where the optimum has them. Every order ends at the
+// optimum's cost with every required relation holding.
 TEST(LayoutSolverTest, AGridPressedByItsContainerEndsAtTheSameCostInAnyOrder)
 {
-    const AlignedGrid grid(10, 96, 848);
-    for (const auto& [name, order] : grid.orders()) {
-        SCOPED_TRACE(name);
-        LayoutSolver solver;
-        grid.solve(solver, order);
-        double cost = 0;
-        for (const auto& relation : grid.relations) {
-            const double miss = missOf(solver, relation.expression, relation.relation);
-            if (relation.priority >= LayoutSolver::requiredPriority)
-                ASSERT_LT(miss, 1e-6);
-            else
-                cost += miss * LayoutSolver::weightForPriority(relation.priority);
+    struct Case {
+        double containerWidth;
+        double narrowedUnits; // the views' widths given up, each weighed once
+    };
+    for (const Case c : { Case { 848, 40 * 9 }, Case { 600, 288 * 9 } }) {
+        const AlignedGrid grid(10, 96, c.containerWidth);
+        for (const auto& [name, order] : grid.orders()) {
+            SCOPED_TRACE(name + " in " + std::to_string(c.containerWidth));
+            LayoutSolver solver;
+            grid.solve(solver, order);
+            double cost = 0;
+            for (const auto& relation : grid.relations) {
+                const double miss = missOf(solver, relation.expression, relation.relation);
+                if (relation.priority >= LayoutSolver::requiredPriority)
+                    ASSERT_LT(miss, 1e-6);
+                else
+                    cost += miss * LayoutSolver::weightForPriority(relation.priority);
+            }
+            EXPECT_NEAR(solver.value(0), c.containerWidth, 1e-6);
+            EXPECT_NEAR(cost, c.narrowedUnits * LayoutSolver::weightForPriority(250), 1e-6);
         }
-        EXPECT_NEAR(solver.value(0), 848, 1e-6);
-        EXPECT_NEAR(cost, 40 * 9 * LayoutSolver::weightForPriority(250), 1e-6);
     }
 }
 
