@@ -3,6 +3,9 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -13,6 +16,30 @@ namespace {
 bool isSpace(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The first byte at or after `from` that is a space or a control character (every white
+// space byte is one), or the text's size: the letters before it are looked at eight at a
+// time.
+size_t nextControlOrSpace(std::string_view text, size_t from)
+{
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    while (text.size() - from >= sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + from, sizeof word);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        // The high bit of each byte below 0x21 (a byte of 0x80 and more is never marked);
+        // a borrow can mark bytes after the first, never one before it.
+        const uint64_t below = (word - ones * 0x21) & ~word & highBits;
+        if (below != 0)
+            return from + static_cast<size_t>(std::countr_zero(below)) / 8;
+        from += sizeof word;
+    }
+    while (from < text.size() && static_cast<unsigned char>(text[from]) > ' ')
+        ++from;
+    return from;
 }
 
 } // namespace
@@ -48,7 +75,7 @@ void XhtmlTextBuilder::appendValidText(std::string_view text)
         writeSeparators();
         // A run of words apart by single spaces is written as it stands, in one append.
         size_t end = index + 1;
-        while (end < text.size()) {
+        while ((end = nextControlOrSpace(text, end)) < text.size()) {
             if (!isSpace(static_cast<unsigned char>(text[end])))
                 ++end;
             else if (text[end] == ' ' && end + 1 < text.size()
