@@ -112,6 +112,8 @@ void EpubBook::measureInBackground(MeasureDone done)
         auto self = std::const_pointer_cast<EpubBook>(held.lock());
         if (!measured || !self)
             return;
+        if (!measured->ok())
+            self->m_measuringFailed.store(true, std::memory_order_relaxed);
         base::RunLoop::main().post([self, measured = std::move(*measured)]() mutable { self->finishMeasuring(std::move(measured)); });
     });
 }
