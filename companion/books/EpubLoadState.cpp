@@ -132,6 +132,19 @@ EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
     return parsed.get();
 }
 
+size_t EpubLoadState::unparsedChapterBytes()
+{
+    std::lock_guard lock(m_mutex);
+    size_t bytes = 0;
+    for (const auto& [path, markup] : m_markup) {
+        if (!markup || m_parsed.contains(path))
+            continue;
+        if (auto size = m_sniffedSizes.find(path); size != m_sniffedSizes.end())
+            bytes += size->second;
+    }
+    return bytes;
+}
+
 base::Result<std::string> EpubLoadState::readFile(const std::string& path)
 {
     // Read outside the lock (BookFiles::read walks the folder afresh and keeps nothing), so

@@ -42,6 +42,9 @@ public:
     // files are looked at together, several at a time.
     void lookAtChapterFiles(const std::vector<std::string>& paths);
     Parsed parseChapter(const std::string& path);
+    // The bytes of the chapter files looked at as markup and not parsed yet: about what
+    // parsing the rest of the book reads (and keeps, as its text and records).
+    size_t unparsedChapterBytes();
     // Why a chapter file does not read as XML (XhtmlWellFormed.h), told in the log; nothing
     // when it does, or when it cannot be read (reading it to show it says why). Its bytes are
     // let go at once: not counted against the budget, they are when the chapter is read to be
