@@ -7,6 +7,7 @@
 #include "companion/renderer/ChapterPositions.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -23,9 +24,21 @@ BookReadingTimeManager::BookReadingTimeManager(const std::string& bookPath)
 
 void BookReadingTimeManager::addPosition(std::string identifier, int64_t owner) const
 {
-    m_byIdentifier.emplace(identifier, m_identifiers.size());
-    m_firstByOwner.emplace(owner, m_identifiers.size());
+    // Room was made for every position first: the identifiers, which the index by identifier
+    // looks at where they stand, never move.
+    assert(m_identifiers.size() < m_identifiers.capacity());
+    const size_t index = m_identifiers.size();
     m_identifiers.push_back(std::move(identifier));
+    // The first holder of an identifier, and an owner's first position, stay (nothing is
+    // made for a key already held).
+    m_byIdentifier.try_emplace(m_identifiers.back(), index);
+    m_firstByOwner.try_emplace(owner, index);
+}
+
+void BookReadingTimeManager::makeRoomForPositions(size_t count) const
+{
+    m_identifiers.reserve(count);
+    m_byIdentifier.reserve(count);
 }
 
 bool BookReadingTimeManager::ensurePositions() const
@@ -38,12 +51,17 @@ bool BookReadingTimeManager::ensurePositions() const
                 measured->measureInBackground();
             return false;
         }
-        m_identifiers.reserve(epub->bookCFIArray.size());
+        size_t count = 0;
+        for (const auto& chapter : epub->bookCFIs)
+            count += chapter.chapterCFIArray.size();
+        makeRoomForPositions(count);
         for (size_t chapter = 0; chapter < epub->bookCFIs.size(); ++chapter) {
             for (const auto& cfi : epub->bookCFIs[chapter].chapterCFIArray)
                 addPosition(cfi, static_cast<int64_t>(chapter));
         }
     } else if (auto pageBook = std::dynamic_pointer_cast<lectoro::PXBookVO>(m_book)) {
+        makeRoomForPositions(static_cast<size_t>(
+            std::count_if(pageBook->pageList.begin(), pageBook->pageList.end(), [](const auto& page) { return page != nullptr; })));
         for (const auto& page : pageBook->pageList) {
             if (page)
                 addPosition(std::to_string(page->pageID), page->pageID);

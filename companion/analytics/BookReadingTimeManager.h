@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,9 @@ class BookReadingTimeManager final : public lectoro::ReadingTimeManager {
 public:
     // A folder that does not load gives a manager without data. Main thread.
     explicit BookReadingTimeManager(const std::string& bookPath);
+    // Its index looks at its own list of identifiers: a copy's would look at this one's.
+    BookReadingTimeManager(const BookReadingTimeManager&) = delete;
+    BookReadingTimeManager& operator=(const BookReadingTimeManager&) = delete;
 
     // For an EPUB book not measured yet, starts measuring it and answers false.
     bool isCFIDataAvailable() const override;
@@ -37,6 +41,7 @@ private:
     // Lists the positions once they are known.
     bool ensurePositions() const;
     void addPosition(std::string identifier, int64_t owner) const;
+    void makeRoomForPositions(size_t count) const;
     // The list position of the page an identifier names: its own entry, the first of a
     // file index or page id, or for a CFI the last entry at or before it.
     std::optional<size_t> indexOf(const std::string& identifier) const;
@@ -45,8 +50,9 @@ private:
     bool m_epub = false;
     mutable bool m_listed = false;
     mutable std::vector<std::string> m_identifiers;
-    // Position index by identifier, and the first position of each chapter file index or page id.
-    mutable std::unordered_map<std::string, size_t> m_byIdentifier;
+    // Position index by identifier (the identifier as m_identifiers holds it), and the first
+    // position of each chapter file index or page id.
+    mutable std::unordered_map<std::string_view, size_t> m_byIdentifier;
     mutable std::unordered_map<int64_t, size_t> m_firstByOwner;
     double m_defaultAverage = 5.0;
 };
