@@ -136,6 +136,14 @@ std::optional<size_t> firstInvalidUtf8Byte(std::string_view text)
         // Plain ASCII, most of a Latin book's text, passed eight bytes at a time up to the
         // first byte that starts a longer sequence.
         constexpr uint64_t highBits = 0x8080808080808080u;
+        if (text.size() - offset >= 4 * sizeof(uint64_t)) {
+            uint64_t words[4];
+            std::memcpy(words, text.data() + offset, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & highBits) == 0) {
+                offset += sizeof words;
+                continue;
+            }
+        }
         if (text.size() - offset >= sizeof(uint64_t)) {
             uint64_t word;
             std::memcpy(&word, text.data() + offset, sizeof word);
