@@ -8,9 +8,11 @@
 #include "LectoroSDKWithReader/readersdk/ReadingTimeManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroBookVO.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +26,9 @@ class BookReadingTimeManager final : public lectoro::ReadingTimeManager {
 public:
     // A folder that does not load gives a manager without data. Main thread.
     explicit BookReadingTimeManager(const std::string& bookPath);
+    // Its index looks at its own list of identifiers: a copy's would look at this one's.
+    BookReadingTimeManager(const BookReadingTimeManager&) = delete;
+    BookReadingTimeManager& operator=(const BookReadingTimeManager&) = delete;
 
     // For an EPUB book not measured yet, starts measuring it and answers false.
     bool isCFIDataAvailable() const override;
@@ -36,7 +41,11 @@ public:
 private:
     // Lists the positions once they are known.
     bool ensurePositions() const;
-    void addPosition(std::string identifier, int64_t owner) const;
+    // Room for `count` identifiers of `bytes` in all, then each added after the last.
+    void makeRoomForPositions(size_t count, size_t bytes) const;
+    void addPosition(std::string_view identifier, int64_t owner) const;
+    // The position an identifier is listed at first, if it is.
+    std::optional<size_t> listedIndexOf(std::string_view identifier) const;
     // The list position of the page an identifier names: its own entry, the first of a
     // file index or page id, or for a CFI the last entry at or before it.
     std::optional<size_t> indexOf(const std::string& identifier) const;
@@ -44,9 +53,13 @@ private:
     std::shared_ptr<lectoro::LectoroBookVO> m_book;
     bool m_epub = false;
     mutable bool m_listed = false;
-    mutable std::vector<std::string> m_identifiers;
-    // Position index by identifier, and the first position of each chapter file index or page id.
-    mutable std::unordered_map<std::string, size_t> m_byIdentifier;
+    // The identifiers in reading order, each where m_text holds it.
+    mutable std::string m_text;
+    mutable std::vector<std::string_view> m_identifiers;
+    // The index by identifier: a table of twice as many slots or more, each empty (0) or
+    // a position's index and 1, found from the identifier's hash by the slots after it.
+    mutable std::vector<uint32_t> m_slots;
+    // The first position of each chapter file index or page id.
     mutable std::unordered_map<int64_t, size_t> m_firstByOwner;
     double m_defaultAverage = 5.0;
 };

@@ -293,14 +293,15 @@ base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, s
     return bytes;
 }
 
-std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
-    const std::vector<std::string>& bookRelativePaths, size_t maxBytes, const std::function<bool(std::string_view)>& judge)
+std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
+    const std::function<void(size_t index, std::string_view bytes, size_t size)>& look)
 {
     struct Work {
         std::vector<std::pair<int, std::string>> files; // folder -1: left for head()
-        std::vector<std::optional<Judged>> answers;
+        // Bytes, not bits: threads write neighbouring entries at once.
+        std::vector<unsigned char> answered;
         size_t maxBytes = 0;
-        std::function<bool(std::string_view)> judge;
+        std::function<void(size_t, std::string_view, size_t)> look;
         std::atomic<size_t> next { 0 };
         std::mutex mutex;
         std::condition_variable allDone;
@@ -335,7 +336,8 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
                         continue;
                     bytes.resize(static_cast<size_t>(std::min<uint64_t>(sizes[slot], maxBytes)));
                     bytes.resize(readStart(opened[slot].get(), bytes.data(), bytes.size()));
-                    answers[first + slot] = Judged { static_cast<size_t>(sizes[slot]), judge(bytes) };
+                    look(first + slot, bytes, static_cast<size_t>(sizes[slot]));
+                    answered[first + slot] = 1;
                     opened[slot] = {};
                 }
                 finished += count;
@@ -352,9 +354,9 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
     work->files.reserve(bookRelativePaths.size());
     for (const auto& path : bookRelativePaths)
         work->files.push_back(walkedFolderOf(path).value_or(std::pair { -1, std::string() }));
-    work->answers.resize(bookRelativePaths.size());
+    work->answered.resize(bookRelativePaths.size());
     work->maxBytes = maxBytes;
-    work->judge = judge;
+    work->look = look;
     // A helper for every so many files, a few at most: each costs a worker's wake-up (or
     // start); this thread takes its share and whatever the helpers have not reached yet.
     constexpr size_t filesPerHelper = 48;
@@ -366,7 +368,16 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
     std::unique_lock lock(work->mutex);
     // The folders' descriptors stay open until every file taken has been read.
     work->allDone.wait(lock, [&] { return work->done == work->files.size(); });
-    return std::move(work->answers);
+    return std::vector<bool>(work->answered.begin(), work->answered.end());
+}
+
+std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
+    const std::vector<std::string>& bookRelativePaths, size_t maxBytes, const std::function<bool(std::string_view)>& judge)
+{
+    std::vector<std::optional<Judged>> answers(bookRelativePaths.size());
+    lookAtEach(bookRelativePaths, maxBytes,
+        [&](size_t index, std::string_view bytes, size_t size) { answers[index] = Judged { size, judge(bytes) }; });
+    return answers;
 }
 
 base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes) const

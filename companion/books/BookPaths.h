@@ -83,6 +83,11 @@ public:
     };
     std::vector<std::optional<Judged>> judgeHeads(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
         const std::function<bool(std::string_view)>& judge);
+    // The same for anything told of each file's first bytes: `look` is given the file's index
+    // in the list, its bytes and its size, on any of those threads at once (each index once).
+    // Whether each file was read there.
+    std::vector<bool> lookAtEach(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
+        const std::function<void(size_t index, std::string_view bytes, size_t size)>& look);
 
 private:
     // A regular file (not a link) named in a folder walked before, as that folder's descriptor

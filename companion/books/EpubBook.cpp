@@ -8,9 +8,11 @@
 #include "companion/renderer/ChapterPositions.h"
 
 #include "platform/base/Dispatch.h"
+#include "platform/base/FreshMemory.h"
 #include "platform/base/RunLoop.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <malloc.h>
 
@@ -108,10 +110,19 @@ void EpubBook::measureInBackground(MeasureDone done)
         // but resident in the arena of the worker that measured it, which this measurement,
         // on another worker, would not reuse: it goes back to the system first.
         ::malloc_trim(0);
+        // Every chapter parsed keeps its text and records, about one and a half times its
+        // file's bytes, written a few bytes at a time: fresh pages faulted in one by one,
+        // which on a virtual machine cost more than the parsing that fills them. They are
+        // asked for at once; what is left unused goes back when the measuring ends.
+        std::optional<base::FreshHeapReserve> reserve;
+        if (auto book = held.lock())
+            reserve.emplace(book->m_state->unparsedChapterBytes() * 3 / 2);
         auto measured = measureWhileHeld(held);
         auto self = std::const_pointer_cast<EpubBook>(held.lock());
         if (!measured || !self)
             return;
+        if (!measured->ok())
+            self->m_measuringFailed.store(true, std::memory_order_relaxed);
         base::RunLoop::main().post([self, measured = std::move(*measured)]() mutable { self->finishMeasuring(std::move(measured)); });
     });
 }

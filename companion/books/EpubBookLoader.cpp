@@ -384,6 +384,10 @@ base::Result<void> EpubReader::readChapters()
     // are said as the measuring in the background parses them.
     constexpr size_t wellFormednessBytes = 16u * 1024u * 1024u;
     size_t lookedThrough = 0;
+    // Looked through together once the spine is read, several at a time: one after the
+    // other, the first page waited for every file's reading and scan.
+    std::vector<std::string> lookedThroughPaths;
+    std::vector<std::string> lookedThroughChapters;
     for (const auto& spineItem : m_spine) {
         const auto& item = m_manifest[m_manifestIndex[spineItem.id]];
         bool lookThrough = false;
@@ -448,8 +452,8 @@ base::Result<void> EpubReader::readChapters()
             }
         }
         if (lookThrough) {
-            if (auto problem = m_state->wellFormednessProblem(item.path))
-                m_book->noteChapterProblem({ chapter->href, "not well-formed XML (" + *problem + "); read as HTML" });
+            lookedThroughPaths.push_back(item.path);
+            lookedThroughChapters.push_back(chapter->href);
         }
         // A chapter shown otherwise than written is said on the book, where its host finds it.
         chapter->setContentLoader([state = m_state, path = item.path, href = chapter->href,
@@ -468,6 +472,12 @@ base::Result<void> EpubReader::readChapters()
         });
         m_book->isAudioSyncSupported = m_book->isAudioSyncSupported || chapter->isAudioSyncSupported;
         m_book->chapters.push_back(std::move(chapter));
+    }
+    const auto problems = m_state->wellFormednessProblems(lookedThroughPaths);
+    for (size_t index = 0; index < problems.size(); ++index) {
+        if (problems[index])
+            m_book->noteChapterProblem(
+                { lookedThroughChapters[index], "not well-formed XML (" + *problems[index] + "); read as HTML" });
     }
     if (m_book->chapters.empty())
         return nothingToShow();

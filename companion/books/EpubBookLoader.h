@@ -78,6 +78,9 @@ public:
     using MeasureDone = std::function<void(const std::optional<base::Error>&, int64_t contentSize)>;
     void measureInBackground(MeasureDone done = {});
     bool isMeasuring() const { return m_measureState == MeasureState::Running; }
+    // Whether the measuring has stopped on a failure, told from its worker as soon as it
+    // does (measureError() is set later, on the main run loop). Any thread.
+    bool measuringFailed() const { return m_measuringFailed.load(std::memory_order_relaxed); }
     const std::optional<base::Error>& measureError() const { return m_measureError; }
 
 private:
@@ -86,6 +89,7 @@ private:
     enum class MeasureState { Idle, Running, Done };
     std::shared_ptr<EpubLoadState> m_state;
     MeasureState m_measureState = MeasureState::Idle;
+    std::atomic<bool> m_measuringFailed { false };
     std::vector<MeasureDone> m_waiting;
     std::optional<base::Error> m_measureError;
     int64_t m_contentSize = 0;

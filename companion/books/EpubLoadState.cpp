@@ -74,29 +74,61 @@ bool EpubLoadState::opensAsMarkup(const std::string& path)
     return isMarkupText(head.value());
 }
 
-std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::string& path)
+std::optional<std::string> EpubLoadState::problemOfBytes(std::string_view bytes) const
 {
-    auto bytes = m_files.read(path, budget.maxFileBytes);
-    if (!bytes.ok())
-        return std::nullopt;
     // Looked through as the reader reads it: in UTF-8, whatever encoding it is written in.
     std::optional<std::string> decoded;
-    const std::string_view document = xhtmlDocumentText(bytes.value(), decoded);
+    const std::string_view document = xhtmlDocumentText(bytes, decoded);
     // A chapter of more elements than it may hold is refused when it is read, which says so.
     bool pastElements = false;
     if (!xhtmlWellFormednessProblem(document, budget.maxElementsPerChapter, &pastElements) || pastElements)
         return std::nullopt;
     // Said in the XML parser's words, as the chapter's reading would say it; a fault the
     // reader mends quietly is none.
-    auto problem = xhtmlReadingProblem(document);
-    if (problem) {
-        const std::string line = path + " is not well-formed XML (" + *problem + "); read as HTML";
-        std::fprintf(stderr, "epub: %s\n", line.c_str());
-        lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
-        std::lock_guard lock(m_mutex);
-        m_toldNotWellFormed.insert(path);
-    }
+    return xhtmlReadingProblem(document);
+}
+
+void EpubLoadState::tellNotWellFormed(const std::string& path, const std::string& problem)
+{
+    const std::string line = path + " is not well-formed XML (" + problem + "); read as HTML";
+    std::fprintf(stderr, "epub: %s\n", line.c_str());
+    lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
+    std::lock_guard lock(m_mutex);
+    m_toldNotWellFormed.insert(path);
+}
+
+std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::string& path)
+{
+    auto bytes = m_files.read(path, budget.maxFileBytes);
+    if (!bytes.ok())
+        return std::nullopt;
+    auto problem = problemOfBytes(bytes.value());
+    if (problem)
+        tellNotWellFormed(path, *problem);
     return problem;
+}
+
+std::vector<std::optional<std::string>> EpubLoadState::wellFormednessProblems(const std::vector<std::string>& paths)
+{
+    std::vector<std::optional<std::string>> problems(paths.size());
+    std::vector<bool> lookedAt;
+    {
+        // The walked folders are the state's: shared under its lock, as the heads' look is.
+        std::lock_guard lock(m_mutex);
+        lookedAt = m_files.lookAtEach(paths, budget.maxFileBytes, [&](size_t index, std::string_view bytes, size_t size) {
+            // Grown past the limit since its size was asked: refused when it is read, as the
+            // whole read refuses it.
+            if (size <= budget.maxFileBytes)
+                problems[index] = problemOfBytes(bytes);
+        });
+    }
+    for (size_t index = 0; index < paths.size(); ++index) {
+        if (!lookedAt[index])
+            problems[index] = wellFormednessProblem(paths[index]);
+        else if (problems[index])
+            tellNotWellFormed(paths[index], *problems[index]);
+    }
+    return problems;
 }
 
 EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
@@ -130,6 +162,19 @@ EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
         throw;
     }
     return parsed.get();
+}
+
+size_t EpubLoadState::unparsedChapterBytes()
+{
+    std::lock_guard lock(m_mutex);
+    size_t bytes = 0;
+    for (const auto& [path, markup] : m_markup) {
+        if (!markup || m_parsed.contains(path))
+            continue;
+        if (auto size = m_sniffedSizes.find(path); size != m_sniffedSizes.end())
+            bytes += size->second;
+    }
+    return bytes;
 }
 
 base::Result<std::string> EpubLoadState::readFile(const std::string& path)

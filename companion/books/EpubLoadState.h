@@ -42,11 +42,18 @@ public:
     // files are looked at together, several at a time.
     void lookAtChapterFiles(const std::vector<std::string>& paths);
     Parsed parseChapter(const std::string& path);
+    // The bytes of the chapter files looked at as markup and not parsed yet: about what
+    // parsing the rest of the book reads (and keeps, as its text and records).
+    size_t unparsedChapterBytes();
     // Why a chapter file does not read as XML (XhtmlWellFormed.h), told in the log; nothing
     // when it does, or when it cannot be read (reading it to show it says why). Its bytes are
     // let go at once: not counted against the budget, they are when the chapter is read to be
     // shown. Any thread.
     std::optional<std::string> wellFormednessProblem(const std::string& path);
+    // wellFormednessProblem() for many files, in their order: read and looked through
+    // several at a time, on this thread and the worker pool's (BookFiles::lookAtEach), the
+    // log told in the files' order.
+    std::vector<std::optional<std::string>> wellFormednessProblems(const std::vector<std::string>& paths);
 
     // The pictures shown instead of others, by book path: a manifest item whose type no
     // reader draws, in place of the first item along its fallback chain of a type drawn.
@@ -77,6 +84,10 @@ private:
     // The pictures a fixed page's style names as backgrounds, found and probed.
     void keepBackgrounds(lectoro::EPUBFixedPageSource&);
     Parsed parseUnlocked(const std::string& path);
+    // Why a chapter's bytes do not read as XML; nothing when they do. Any thread, no lock.
+    std::optional<std::string> problemOfBytes(std::string_view bytes) const;
+    // The log told a file is not well-formed, once.
+    void tellNotWellFormed(const std::string& path, const std::string& problem);
 
     std::mutex m_mutex;
     BookFiles m_files;

@@ -149,7 +149,11 @@ XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags)
     // are tags is reserved once: never copied as it grows, the room no element takes never
     // touched.
     std::vector<uint32_t> open;
-    open.reserve(static_cast<size_t>(std::count(document.begin(), document.end(), '<')));
+    // Counted by looking for each '<' in turn, not byte by byte: most of a chapter is text.
+    size_t tags = 0;
+    for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at + 1))
+        ++tags;
+    open.reserve(tags);
     auto openName = [&] { return document.substr(open.back(), nameEnd(open.back()) - open.back()); };
     for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
         const std::string_view rest = document.substr(at);

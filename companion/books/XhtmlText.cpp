@@ -67,6 +67,10 @@ XhtmlText stripTags(std::string_view document)
     return builder.finish();
 }
 
+// From this size a chapter's tree is read in a room of its own (XmlTreeMemory): its room
+// (eight times the chapter and 2 MB) then holds two huge pages or more.
+constexpr size_t roomedChapterBytes = size_t { 512 } << 10;
+
 // A chapter past its budget: nothing of it kept but why.
 XhtmlText refusedText(const XhtmlText::OverBudget& over)
 {
@@ -87,9 +91,15 @@ XhtmlText extractXhtmlText(std::string_view bytes, const XhtmlResources& resourc
     if (startsAsDrawing(document) && media::svgHoldsMoreElementsThan(document))
         return {};
     std::string source = replaceHtmlEntities(document);
-    // Room for the tree, which outlives nothing of this reading: a tree of a chapter's
-    // elements takes up to several times its bytes.
-    XmlTreeMemory treeMemory(8 * source.size() + (2u << 20));
+    // Room for the tree of a long chapter, which outlives nothing of this reading: a tree of
+    // a chapter's elements takes up to several times its bytes, and in huge pages a room
+    // faults a few times where the allocator's fresh memory would fault every 4 KB. A
+    // chapter of ordinary length takes the allocator's memory, which the chapter before
+    // gave back: a room of its own would be fresh pages every time, their tables built
+    // and torn down again, at several times the cost of reading the chapter.
+    std::optional<XmlTreeMemory> treeMemory;
+    if (source.size() >= roomedChapterBytes)
+        treeMemory.emplace(8 * source.size() + (2u << 20));
     pugi::xml_document parsed;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
     const XmlTagReading tags = readXmlTags(source, resources.maxElements);

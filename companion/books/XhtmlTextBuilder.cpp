@@ -3,6 +3,9 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -13,6 +16,59 @@ namespace {
 bool isSpace(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The first byte at or after `from` that is a space or a control character (every white
+// space byte is one), or the text's size: the letters before it are looked at eight at a
+// time.
+size_t nextControlOrSpace(std::string_view text, size_t from)
+{
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    while (text.size() - from >= sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + from, sizeof word);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        // The high bit of each byte below 0x21 (a byte of 0x80 and more is never marked);
+        // a borrow can mark bytes after the first, never one before it.
+        const uint64_t below = (word - ones * 0x21) & ~word & highBits;
+        if (below != 0)
+            return from + static_cast<size_t>(std::countr_zero(below)) / 8;
+        from += sizeof word;
+    }
+    while (from < text.size() && static_cast<unsigned char>(text[from]) > ' ')
+        ++from;
+    return from;
+}
+
+// Past the eight-byte words from `from` on that a run of words takes as they stand: letters,
+// and spaces alone between them (no other white space, no control character, no space next
+// to another or to white space in the word after). Where one is not, it is looked at byte by
+// byte.
+size_t pastPlainWords(std::string_view text, size_t from)
+{
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t lowBits = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    // The byte after the word is looked at too.
+    while (text.size() - from > sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + from, sizeof word);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        // The high bit of each byte below 0x21, and of each space: byte by byte, no carry
+        // from one into the next.
+        const uint64_t below = ~(((word & lowBits) + ones * (0x80 - 0x21)) | word) & highBits;
+        const uint64_t spaced = word ^ (ones * ' ');
+        const uint64_t spaces = ~(((spaced & lowBits) + lowBits) | spaced) & highBits;
+        if (below != spaces || (below & (below >> 8)) != 0)
+            break;
+        if ((below >> 63) != 0 && isSpace(static_cast<unsigned char>(text[from + sizeof word])))
+            break;
+        from += sizeof word;
+    }
+    return from;
 }
 
 } // namespace
@@ -48,7 +104,7 @@ void XhtmlTextBuilder::appendValidText(std::string_view text)
         writeSeparators();
         // A run of words apart by single spaces is written as it stands, in one append.
         size_t end = index + 1;
-        while (end < text.size()) {
+        while ((end = nextControlOrSpace(text, pastPlainWords(text, end))) < text.size()) {
             if (!isSpace(static_cast<unsigned char>(text[end])))
                 ++end;
             else if (text[end] == ' ' && end + 1 < text.size()

@@ -211,10 +211,16 @@ void BookRenderer::measureBook()
             return;
         }
         (void)contentSize;
-        // Sizes are reported in content points, known once every chapter is laid out.
-        if (!m_cleared && isReflowable())
-            paginateBookInBackground();
+        // Sizes are reported in content points, known once every chapter is laid out: the
+        // whole cut, started beside the measuring, may have come first and waited for it.
+        if (!m_cleared && isReflowable() && m_reflow.wholeCutWaiting)
+            takeWholeCut(std::move(*m_reflow.wholeCutWaiting));
     });
+    // The chapters are cut beside their measuring, each chapter parsed once by whichever of
+    // the two comes to it first: the page count waits for the longer of the two, not for
+    // both one after the other.
+    if (!m_cleared && isReflowable() && !epub->measureError())
+        paginateBookInBackground();
 }
 
 ui::Rect BookRenderer::fittedPageFrame(int64_t pageNumber, const ui::Rect& slotFrame, size_t slot, size_t slots) const

@@ -462,6 +462,14 @@ private:
         // Changes with every new layout, so a background layout made for an older one is dropped.
         uint64_t generation = 0;
         std::optional<int64_t> bookPages;
+        // The whole book cut (beside its measuring) for this layout, kept aside until the
+        // measuring is done: the book's sizes are reported in the units a measured book
+        // counts in, so the cut joins the chapters as if it had been started after it.
+        struct WholeCut {
+            std::vector<std::shared_ptr<const ChapterPages>> chapters;
+            std::vector<double> columns;
+        };
+        std::optional<WholeCut> wholeCutWaiting;
     };
     struct SearchStepping {
         int64_t pageNumber = 0;
@@ -640,6 +648,8 @@ private:
     class ColumnReporter;
     friend class ColumnReporter;
     void paginateBookInBackground();
+    // The whole book's cut joins the laid-out chapters and the book's sizes are reported.
+    void takeWholeCut(ReflowState::WholeCut cut);
     // Tells the owner the laid-out book's sizes (every chapter's, the book's) and the page
     // on screen again; nothing while a chapter is not laid out for the current layout.
     void reportLaidOutBook();

@@ -358,6 +358,7 @@ void BookRenderer::repaginate()
     m_wholePages->clear();
     m_reflow.columnHeights.clear();
     m_reflow.bookPages.reset();
+    m_reflow.wholeCutWaiting.reset();
     ++m_reflow.generation;
     // The owner's counts belong to the old layout: they go before the page is reported anew.
     if (auto delegate = liveDelegate()) {
@@ -380,7 +381,10 @@ void BookRenderer::repaginate()
         if (m_cleared)
             return;
     }
-    if (m_epubBook && m_epubBook->isBookContentLoaded)
+    // Cut beside the measuring when it is still under way, after it otherwise: a book whose
+    // measuring failed is not cut whole.
+    auto measured = std::dynamic_pointer_cast<EpubBook>(m_epubBook);
+    if (m_epubBook && (m_epubBook->isBookContentLoaded || (measured && measured->isMeasuring())))
         paginateBookInBackground();
 }
 
@@ -394,15 +398,19 @@ void BookRenderer::paginateBookInBackground()
     uint64_t generation = m_reflow.generation;
     ReflowLayout layout = m_reflow.layout;
     std::weak_ptr<const void> owner = weak_from_this();
+    std::weak_ptr<const EpubBook> measured = std::dynamic_pointer_cast<const EpubBook>(m_epubBook);
     // Behind whatever the screen needs, and only while the renderer is open: a closed reader's
-    // page count is wanted by no one.
-    base::yieldingQueue().async([this, owner, once = m_wholePages, chapters = std::move(chapters), layout, generation] {
+    // page count is wanted by no one, nor that of a book whose measuring failed.
+    base::yieldingQueue().async([this, owner, measured, once = m_wholePages, chapters = std::move(chapters), layout,
+                                    generation] {
         std::vector<std::shared_ptr<const ChapterPages>> laidOut;
         // Scrolling: each chapter's column height.
         std::vector<double> columns;
         laidOut.reserve(chapters.size());
         for (const auto& chapter : chapters) {
             if (owner.expired())
+                return;
+            if (auto book = measured.lock(); book && book->measuringFailed())
                 return;
             laidOut.push_back(wholeChapterPages(*once, chapter, layout));
             if (layout.continuous)
@@ -413,16 +421,28 @@ void BookRenderer::paginateBookInBackground()
         base::RunLoop::main().post(owner, [this, laidOut = std::move(laidOut), columns = std::move(columns), generation] {
             if (m_cleared || generation != m_reflow.generation || laidOut.size() != m_pages.size())
                 return;
-            for (size_t index = 0; index < laidOut.size(); ++index) {
-                // A chapter cut as far as its first pages only takes its whole cut.
-                if (auto& pages = m_reflow.chapters[m_pages[index].number]; !pages || !pages->complete())
-                    pages = laidOut[index];
-                if (index < columns.size())
-                    m_reflow.columnHeights.try_emplace(m_pages[index].number, columns[index]);
-            }
-            reportLaidOutBook();
+            ReflowState::WholeCut cut { std::move(laidOut), std::move(columns) };
+            if (m_epubBook && m_epubBook->isBookContentLoaded)
+                takeWholeCut(std::move(cut));
+            else
+                m_reflow.wholeCutWaiting = std::move(cut);
         });
     });
+}
+
+void BookRenderer::takeWholeCut(ReflowState::WholeCut cut)
+{
+    m_reflow.wholeCutWaiting.reset();
+    if (cut.chapters.size() != m_pages.size())
+        return;
+    for (size_t index = 0; index < cut.chapters.size(); ++index) {
+        // A chapter cut as far as its first pages only takes its whole cut.
+        if (auto& pages = m_reflow.chapters[m_pages[index].number]; !pages || !pages->complete())
+            pages = cut.chapters[index];
+        if (index < cut.columns.size())
+            m_reflow.columnHeights.try_emplace(m_pages[index].number, cut.columns[index]);
+    }
+    reportLaidOutBook();
 }
 
 void BookRenderer::reportLaidOutBook()

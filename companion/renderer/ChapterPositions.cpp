@@ -44,8 +44,14 @@ std::vector<std::string> positionsUpTo(const lectoro::EPUBChapterVO& chapter, si
     std::string prefix = named + "!/4/";
     std::vector<std::string> positions;
     positions.reserve(blocks);
-    for (size_t block = 1; block <= blocks; ++block)
-        positions.push_back(prefix + std::to_string(2 * block) + ")");
+    // Each written into its own string at once: a book has tens of thousands.
+    char step[24];
+    for (size_t block = 1; block <= blocks; ++block) {
+        const auto written = std::to_chars(step, step + sizeof step, 2 * block);
+        std::string& position = positions.emplace_back();
+        position.reserve(prefix.size() + static_cast<size_t>(written.ptr - step) + 1);
+        position.append(prefix).append(step, written.ptr).push_back(')');
+    }
     return positions;
 }
 

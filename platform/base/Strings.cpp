@@ -1,9 +1,12 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utf8proc.h>
@@ -33,6 +36,14 @@ size_t skipLeadingSpace(std::string_view text)
 bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// Eight bytes read from memory with the first of them lowest.
+uint64_t littleEndianWord(uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return __builtin_bswap64(word);
+    return word;
 }
 
 } // namespace
@@ -122,6 +133,30 @@ std::optional<size_t> firstInvalidUtf8Byte(std::string_view text)
 {
     size_t offset = 0;
     while (offset < text.size()) {
+        // Plain ASCII, most of a Latin book's text, passed eight bytes at a time up to the
+        // first byte that starts a longer sequence.
+        constexpr uint64_t highBits = 0x8080808080808080u;
+        if (text.size() - offset >= 4 * sizeof(uint64_t)) {
+            uint64_t words[4];
+            std::memcpy(words, text.data() + offset, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & highBits) == 0) {
+                offset += sizeof words;
+                continue;
+            }
+        }
+        if (text.size() - offset >= sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + offset, sizeof word);
+            word = littleEndianWord(word) & highBits;
+            if (word == 0) {
+                offset += sizeof word;
+                continue;
+            }
+            offset += static_cast<size_t>(std::countr_zero(word)) / 8;
+        } else if (static_cast<uint8_t>(text[offset]) < 0x80) {
+            ++offset;
+            continue;
+        }
         const size_t start = offset;
         if (decodeUtf8(text, offset) == replacementCharacter) {
             // A literal U+FFFD is three bytes; a decoding error moves one.

@@ -31,7 +31,26 @@ void ReflowableChapterMetrics::recordMeasuredChapter(int64_t chapterIndex, int64
     if (!added && known->second == contentSize && m_totalsCurrent)
         return;
     known->second = contentSize;
+    // A chapter told after those before it, as the renderer tells a book's chapters, only
+    // extends the running totals: no size before it changed, and page totals follow from
+    // page counts alone. Worked out again from the first chapter, a book of many chapters
+    // took time of the square of their number.
+    if (added && m_totalsCurrent && chapterIndex >= m_contentKnownTo) {
+        extendContentTotals();
+        return;
+    }
     recomputeTotals();
+}
+
+void ReflowableChapterMetrics::extendContentTotals()
+{
+    for (auto size = m_measuredSizes.find(m_contentKnownTo); size != m_measuredSizes.end();
+        size = m_measuredSizes.find(++m_contentKnownTo)) {
+        auto& metric = m_metrics[m_contentKnownTo];
+        metric.contentSize = size->second;
+        metric.bookContentSizeTillChapter = m_contentTill;
+        m_contentTill += size->second;
+    }
 }
 
 void ReflowableChapterMetrics::recordChapterPageCount(int64_t chapterIndex, int64_t pagesInChapter)
@@ -56,16 +75,9 @@ void ReflowableChapterMetrics::replaceChapterPageCounts(const std::vector<int64_
 void ReflowableChapterMetrics::recomputeTotals()
 {
     // Totals run from chapter 0 and stop at the first chapter not yet known.
-    int64_t contentTill = 0;
-    for (int64_t index = 0;; ++index) {
-        auto size = m_measuredSizes.find(index);
-        if (size == m_measuredSizes.end())
-            break;
-        auto& metric = m_metrics[index];
-        metric.contentSize = size->second;
-        metric.bookContentSizeTillChapter = contentTill;
-        contentTill += size->second;
-    }
+    m_contentKnownTo = 0;
+    m_contentTill = 0;
+    extendContentTotals();
     int64_t pagesTill = 0;
     int64_t firstUncounted = 0;
     for (;; ++firstUncounted) {
@@ -88,6 +100,8 @@ void ReflowableChapterMetrics::clear()
     m_measuredSizes.clear();
     m_pageCounts.clear();
     m_totalsCurrent = false;
+    m_contentKnownTo = 0;
+    m_contentTill = 0;
 }
 
 } // namespace lectoro

@@ -46,12 +46,18 @@ public:
 
 private:
     void recomputeTotals();
+    // The content totals carried on from the first chapter not yet summed.
+    void extendContentTotals();
 
     std::map<int64_t, ReflowableChapterMetric> m_metrics;
     std::map<int64_t, int64_t> m_measuredSizes;
     std::map<int64_t, int64_t> m_pageCounts;
     // The totals in m_metrics follow from the two maps above (no metric set by hand since).
     bool m_totalsCurrent = false;
+    // The content totals run as far as this chapter (the first not measured), where they reach
+    // m_contentTill.
+    int64_t m_contentKnownTo = 0;
+    int64_t m_contentTill = 0;
 };
 
 } // namespace lectoro

@@ -357,3 +357,43 @@ TEST(HtmlChapters, TheLoadsVerdictIsTheReadersOwn)
         EXPECT_EQ(atLoad.empty(), content->notWellFormed.empty()) << content->notWellFormed;
     }
 }
+
+// A book of many chapters is looked through several files at a time: what it says, and the
+// log, still go chapter by chapter in the reading order.
+TEST(HtmlChapters, ManyChaptersAreSaidInTheReadingOrder)
+{
+    const std::vector<size_t> broken = { 0, 3, 50, 51, 77, 119 };
+    TemporaryFolder folder;
+    companiontest::MiniEpub mini;
+    for (size_t index = 0; index < 120; ++index) {
+        const std::string id = "c" + std::to_string(index);
+        const bool isBroken = std::find(broken.begin(), broken.end(), index) != broken.end();
+        const std::string body = isBroken ? "<p>Gulls <b>over <i>the</b> wall</i></p>" : "<p>Chapter " + id + "</p>";
+        mini.items.push_back({ id, id + ".xhtml", "application/xhtml+xml", companiontest::xhtmlChapter(body) });
+        mini.spine.push_back(id);
+    }
+    companiontest::writeMiniEpub(folder.path(), mini);
+    std::string log;
+    auto epub = loadEpubLogging(folder.string(), log);
+    ASSERT_TRUE(epub) << log;
+    std::vector<std::string> said;
+    const std::string problems = problemsOf(*epub);
+    for (size_t start = 0; start < problems.size();) {
+        const size_t end = std::min(problems.find('\n', start), problems.size());
+        const std::string line = problems.substr(start, end - start);
+        EXPECT_NE(line.find(": not well-formed XML (line "), std::string::npos) << line;
+        said.push_back(line.substr(0, line.find(':')));
+        start = end + 1;
+    }
+    std::vector<std::string> expected;
+    size_t lastLogged = 0;
+    for (size_t index : broken) {
+        const std::string name = "c" + std::to_string(index) + ".xhtml";
+        expected.push_back(name);
+        const size_t logged = log.find("/" + name + " is not well-formed");
+        ASSERT_NE(logged, std::string::npos) << log;
+        EXPECT_GE(logged, lastLogged) << name << " is told in its place";
+        lastLogged = logged;
+    }
+    EXPECT_EQ(said, expected);
+}

@@ -411,6 +411,18 @@ TEST(StringsTest, Utf8Validation)
     EXPECT_TRUE(base::isValidUtf8("a\xC3\xA9\xEF\xBF\xBD"));
     EXPECT_FALSE(base::isValidUtf8("\xC3"));
     EXPECT_FALSE(base::isValidUtf8("\xF4\x90\x80\x80")); // above U+10FFFF
+    // Plain letters are passed several at a time: a character, good or broken, is found
+    // wherever it falls among them, its sequence cut by the text's end included.
+    for (size_t at = 0; at < 20; ++at) {
+        SCOPED_TRACE(at);
+        const std::string before(at, 'a');
+        const std::string after(at % 11, 'b');
+        EXPECT_TRUE(base::isValidUtf8(before + "\xE2\x82\xAC" + after));
+        EXPECT_EQ(base::firstInvalidUtf8Byte(before + "\xE2\x82" + after), at);
+        EXPECT_EQ(base::firstInvalidUtf8Byte(before + "\xE2\x82"), at);
+        EXPECT_EQ(base::firstInvalidUtf8Byte(before + "\x80" + after), at);
+        EXPECT_EQ(base::firstInvalidUtf8Byte(before + "\xC3\xA9" + after + "\xFF"), at + 2 + at % 11);
+    }
     std::string out;
     base::appendUtf8(out, 0xD800);
     EXPECT_EQ(out, "\xEF\xBF\xBD");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lectoro {
@@ -69,6 +70,30 @@ TEST(ReflowableChapterMetricsTest, ContentSizesRunFromTheFirstChapter)
     // Page counts change nothing of the sizes.
     metrics.replaceChapterPageCounts({});
     EXPECT_EQ(metrics.metricForChapter(2).bookContentSizeTillChapter, 2200);
+}
+
+TEST(ReflowableChapterMetricsTest, SizesToldInAnyOrderGiveTheSameTotals)
+{
+    using Told = std::vector<std::pair<int64_t, int64_t>>;
+    const Told orders[] = {
+        { { 0, 1000 }, { 1, 1200 }, { 2, 800 }, { 3, 500 } },
+        { { 2, 800 }, { 0, 1000 }, { 3, 500 }, { 1, 1200 } },
+        { { 3, 500 }, { 2, 800 }, { 1, 1200 }, { 0, 1000 } },
+        // A size told again, changed, and then as it was.
+        { { 0, 1000 }, { 1, 999 }, { 2, 800 }, { 1, 1200 }, { 3, 500 } },
+    };
+    for (const auto& order : orders) {
+        ReflowableChapterMetrics metrics;
+        metrics.replaceChapterPageCounts({ 4, 6 });
+        std::vector<int64_t> till;
+        for (const auto& [chapter, size] : order)
+            metrics.recordMeasuredChapter(chapter, size);
+        for (int64_t chapter = 0; chapter < 5; ++chapter)
+            till.push_back(metrics.metricForChapter(chapter).bookContentSizeTillChapter);
+        EXPECT_EQ(till, (std::vector<int64_t> { 0, 1000, 2200, 3000, 0 }));
+        EXPECT_EQ(metrics.metricForChapter(3).contentSize, 500);
+        EXPECT_EQ(pagesBefore(metrics, 4), (Totals { 0, 4, 10, std::nullopt })) << "the page totals stay";
+    }
 }
 
 } // namespace
