@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,5 +46,34 @@ TEST(ChapterWhiteSpace, EachRunBetweenWordsIsOneSpaceWhereverItFalls)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
         EXPECT_EQ(paragraphText(c.written), c.read);
+    }
+}
+
+// Runs of every length and mix, letters of one to three bytes (no-break and ideographic
+// spaces are letters here), at every offset: the several-at-a-time passes must read them as a
+// plain split on the five white space bytes does.
+TEST(ChapterWhiteSpace, AnyMixOfRunsAndLettersReadsAsASplitOnWhiteSpace)
+{
+    const std::vector<std::string> pieces = { "a", "b", " ", " ", "\t", "\n", "\r", "\r\n", "\xC2\xA0", "\xE3\x80\x80", "\xC3\xA9" };
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string written;
+        const size_t count = random() % 48;
+        for (size_t piece = 0; piece < count; ++piece)
+            written += pieces[random() % pieces.size()];
+        std::string expected;
+        bool pending = false;
+        for (char c : written) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+                pending = !expected.empty();
+                continue;
+            }
+            if (pending)
+                expected += ' ';
+            pending = false;
+            expected += c;
+        }
+        SCOPED_TRACE(::testing::PrintToString(written));
+        ASSERT_EQ(paragraphText(written), expected);
     }
 }

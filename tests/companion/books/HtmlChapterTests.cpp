@@ -397,3 +397,31 @@ TEST(HtmlChapters, ManyChaptersAreSaidInTheReadingOrder)
     }
     EXPECT_EQ(said, expected);
 }
+
+// What the load says of each chapter goes in the reading order whatever it says: a chapter
+// that is no XML before a later one that cannot be read at all, as a reader of the log
+// follows the book.
+TEST(HtmlChapters, EveryKindOfProblemIsLoggedInTheReadingOrder)
+{
+    TemporaryFolder folder;
+    companiontest::MiniEpub mini;
+    mini.items = {
+        { "c1", "c1.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Gulls <b>over <i>the</b> wall</i></p>") },
+        { "c2", "c2.xhtml", "application/xhtml+xml" }, // not written: missing from the folder
+        { "c3", "c3.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Fine</p>") },
+        { "c4", "c4.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Then <b>crossed</i></p>") },
+    };
+    mini.spine = { "c1", "c2", "c3", "c4" };
+    companiontest::writeMiniEpub(folder.path(), mini);
+    std::string log;
+    auto epub = loadEpubLogging(folder.string(), log);
+    ASSERT_TRUE(epub) << log;
+    const size_t first = log.find("c1.xhtml is not well-formed");
+    const size_t missing = log.find("c2.xhtml) cannot be read");
+    const size_t fourth = log.find("c4.xhtml is not well-formed");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(missing, std::string::npos) << log;
+    ASSERT_NE(fourth, std::string::npos) << log;
+    EXPECT_LT(first, missing) << log;
+    EXPECT_LT(missing, fourth) << log;
+}
