@@ -428,6 +428,38 @@ TEST(StringsTest, Utf8Validation)
     EXPECT_EQ(out, "\xEF\xBF\xBD");
 }
 
+// Long plain runs are passed 32 and 8 bytes at a time: a sequence, good or broken, is judged
+// the same wherever it falls against those blocks, a second one after it included.
+TEST(StringsTest, Utf8ValidationAcrossTheWideBlocks)
+{
+    const struct {
+        const char* bytes;
+        bool valid;
+    } sequences[] = {
+        { "\xC3\xA9", true },
+        { "\xE2\x82\xAC", true },
+        { "\xF0\x9F\x98\x80", true },
+        { "\xEF\xBF\xBD", true }, // U+FFFD written as such
+        { "\xE2\x82", false },
+        { "\x80", false },
+        { "\xC0\x80", false }, // overlong
+        { "\xED\xA0\x80", false }, // a surrogate
+        { "\xF4\x90\x80\x80", false },
+        { "\xFF", false },
+    };
+    for (const auto& sequence : sequences) {
+        for (size_t at = 0; at < 80; ++at) {
+            SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(std::string(sequence.bytes)) << " at " << at);
+            const std::string text = std::string(at, 'a') + sequence.bytes + std::string(90 - at, 'b');
+            EXPECT_EQ(base::firstInvalidUtf8Byte(text), sequence.valid ? std::nullopt : std::optional<size_t>(at));
+            // A fault far after a good sequence is still found where it is.
+            const std::string later = text + std::string(at % 37, 'c') + "\x80" + std::string(40, 'd');
+            const size_t fault = sequence.valid ? text.size() + at % 37 : at;
+            EXPECT_EQ(base::firstInvalidUtf8Byte(later), fault);
+        }
+    }
+}
+
 // One U+FFFD per ill-formed sequence: a lead byte and the continuation bytes that could still
 // have completed it count once, any other stray byte alone.
 TEST(StringsTest, Utf8BySequenceReplacesEachBrokenCharacterOnce)
