@@ -1,0 +1,136 @@
+#include "companion/renderer/BookRenderer.h"
+
+#include "companion/MiniEpub.h"
+#include "companion/books/EpubBookLoader.h"
+#include "companion/SampleBooks.h"
+#include "companion/renderer/RecordingRendererDelegate.h"
+#include "companion/store/TemporaryFolder.h"
+#include "platform/base/RunLoop.h"
+#include "platform/testing/Settle.h"
+#include "platform/testing/UIScope.h"
+#include "platform/ui/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using companiontest::RecordingRendererDelegate;
+using companiontest::samplePath;
+
+// The whole book is cut while it is still being measured; whatever changes the layout in
+// that window, the count the reader and the host end with must be the one a book opened in
+// the final layout gets, told once.
+class ReflowCutBesideMeasuringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::Environment::current().setScreenSize({ 768, 1024 });
+        ui::Environment::current().setInterfaceOrientation(ui::Orientation::Portrait);
+    }
+
+    static std::shared_ptr<companion::BookRenderer> open(const std::shared_ptr<RecordingRendererDelegate>& recorder)
+    {
+        auto renderer = companion::BookRenderer::create(samplePath("sample-long-epub"), recorder);
+        renderer->view();
+        base::RunLoop::main().runUntilIdle();
+        return renderer;
+    }
+
+    static int64_t sumOfChapterPages(companion::BookRenderer& renderer)
+    {
+        int64_t total = 0;
+        for (int64_t number : renderer.pageNumbers()) {
+            auto first = renderer.reflowPage(number, 0);
+            total += first ? static_cast<int64_t>(first->count) : 0;
+        }
+        return total;
+    }
+
+    uitest::UIScope scope;
+};
+
+TEST_F(ReflowCutBesideMeasuringTest, ALayoutChangedWhileMeasuringEndsAsAFreshOpenInThatLayout)
+{
+    struct Case {
+        const char* name;
+        std::function<void(companion::BookRenderer&)> change;
+    };
+    const std::vector<Case> cases {
+        { "font size", [](auto& r) { r.didFontSizeChanged(3); } },
+        { "font size twice", [](auto& r) { r.didFontSizeChanged(1); r.didFontSizeChanged(3); } },
+        { "turned", [](auto& r) {
+             ui::Environment::current().setScreenSize({ 1024, 768 });
+             ui::Environment::current().setInterfaceOrientation(ui::Orientation::LandscapeLeft);
+             r.view()->setFrame({ {}, { 1024, 768 } });
+             r.relayoutPages();
+         } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        SetUp();
+        auto recorder = std::make_shared<RecordingRendererDelegate>();
+        auto renderer = open(recorder);
+        // Not settled: the measuring and the cut beside it are under way.
+        auto book = std::dynamic_pointer_cast<companion::EpubBook>(renderer->currentBook());
+        ASSERT_TRUE(book);
+        EXPECT_TRUE(book->isMeasuring()) << "changed while the book is measured";
+        each.change(*renderer);
+        uitest::runUntilSettled();
+        ASSERT_TRUE(renderer->reflowBookPageCount());
+        const int64_t changed = *renderer->reflowBookPageCount();
+        EXPECT_EQ(changed, sumOfChapterPages(*renderer));
+        const auto told = std::count(recorder->log.begin(), recorder->log.end(), std::string("contentSize"));
+        EXPECT_EQ(told, 1) << "the host hears the book's size once for the layout it ends in";
+
+        // The same layout from the start, the book measured first.
+        auto freshRecorder = std::make_shared<RecordingRendererDelegate>();
+        auto fresh = open(freshRecorder);
+        uitest::runUntilSettled();
+        each.change(*fresh);
+        uitest::runUntilSettled();
+        ASSERT_TRUE(fresh->reflowBookPageCount());
+        EXPECT_EQ(changed, *fresh->reflowBookPageCount());
+        EXPECT_EQ(recorder->bookContentSize, freshRecorder->bookContentSize);
+        ASSERT_FALSE(recorder->chapterPageCounts.empty());
+        EXPECT_EQ(recorder->chapterPageCounts.back(), freshRecorder->chapterPageCounts.back());
+    }
+}
+
+// A book past its positions' limit is readable chapter by chapter, but its measuring stops
+// part-way: the whole cut begun beside it must not end in a page count the book never
+// gets the positions for, whether or not the layout changes meanwhile.
+TEST_F(ReflowCutBesideMeasuringTest, AMeasuringThatFailsLeavesNoPageCount)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub mini;
+    std::string body;
+    for (int paragraph = 0; paragraph < 5000; ++paragraph)
+        body += "<p>w</p>";
+    mini.items = { { "c", "c.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter(body) } };
+    // The one file listed again and again: its positions, every time, pass the book's limit.
+    mini.spine.assign(210, "c");
+    companiontest::writeMiniEpub(folder.path(), mini);
+    for (bool changed : { false, true }) {
+        SCOPED_TRACE(changed ? "font size changed while measuring" : "left alone");
+        auto recorder = std::make_shared<RecordingRendererDelegate>();
+        auto renderer = companion::BookRenderer::create(folder.string(), recorder);
+        renderer->view();
+        base::RunLoop::main().runUntilIdle();
+        ASSERT_FALSE(recorder->loadError) << recorder->loadError->localizedDescription();
+        auto book = std::dynamic_pointer_cast<companion::EpubBook>(renderer->currentBook());
+        ASSERT_TRUE(book);
+        EXPECT_TRUE(book->isMeasuring());
+        if (changed)
+            renderer->didFontSizeChanged(2);
+        uitest::runUntilSettled();
+        EXPECT_FALSE(renderer->reflowBookPageCount()) << *renderer->reflowBookPageCount();
+        EXPECT_EQ(std::count(recorder->log.begin(), recorder->log.end(), std::string("contentSize")), 0);
+        EXPECT_TRUE(renderer->currentReflowPage()) << "the page shown stays";
+        EXPECT_TRUE(book->measureError()) << "the book is past its positions' limit";
+    }
+}
+
+} // namespace
