@@ -61,6 +61,7 @@ TEST_F(ReflowCutBesideMeasuringTest, ALayoutChangedWhileMeasuringEndsAsAFreshOpe
     const std::vector<Case> cases {
         { "font size", [](auto& r) { r.didFontSizeChanged(3); } },
         { "font size twice", [](auto& r) { r.didFontSizeChanged(1); r.didFontSizeChanged(3); } },
+        { "scrolled", [](auto& r) { r.enablePagination(false); } },
         { "turned", [](auto& r) {
              ui::Environment::current().setScreenSize({ 1024, 768 });
              ui::Environment::current().setInterfaceOrientation(ui::Orientation::LandscapeLeft);
@@ -81,7 +82,9 @@ TEST_F(ReflowCutBesideMeasuringTest, ALayoutChangedWhileMeasuringEndsAsAFreshOpe
         uitest::runUntilSettled();
         ASSERT_TRUE(renderer->reflowBookPageCount());
         const int64_t changed = *renderer->reflowBookPageCount();
-        EXPECT_EQ(changed, sumOfChapterPages(*renderer));
+        // Scrolling counts screens of each chapter's column, not its pages.
+        if (!renderer->isScrollMode())
+            EXPECT_EQ(changed, sumOfChapterPages(*renderer));
         const auto told = std::count(recorder->log.begin(), recorder->log.end(), std::string("contentSize"));
         EXPECT_EQ(told, 1) << "the host hears the book's size once for the layout it ends in";
 
@@ -96,6 +99,49 @@ TEST_F(ReflowCutBesideMeasuringTest, ALayoutChangedWhileMeasuringEndsAsAFreshOpe
         EXPECT_EQ(recorder->bookContentSize, freshRecorder->bookContentSize);
         ASSERT_FALSE(recorder->chapterPageCounts.empty());
         EXPECT_EQ(recorder->chapterPageCounts.back(), freshRecorder->chapterPageCounts.back());
+        // Each chapter's size as last told, in the same units.
+        const size_t chapters = renderer->pageNumbers().size();
+        ASSERT_GE(recorder->chapterContentSizes.size(), chapters);
+        ASSERT_GE(freshRecorder->chapterContentSizes.size(), chapters);
+        EXPECT_EQ(std::vector<int64_t>(recorder->chapterContentSizes.end() - static_cast<std::ptrdiff_t>(chapters), recorder->chapterContentSizes.end()),
+            std::vector<int64_t>(freshRecorder->chapterContentSizes.end() - static_cast<std::ptrdiff_t>(chapters), freshRecorder->chapterContentSizes.end()));
+    }
+}
+
+// Closed while it is measured and cut, the book opens again to the same count, told once;
+// a place jumped to while it is measured stays through a new font size.
+TEST_F(ReflowCutBesideMeasuringTest, ClosedAndReopenedWhileMeasuringTheCountAndPlaceHold)
+{
+    auto baseRecorder = std::make_shared<RecordingRendererDelegate>();
+    auto base = open(baseRecorder);
+    uitest::runUntilSettled();
+    ASSERT_TRUE(base->reflowBookPageCount());
+    const int64_t pages = *base->reflowBookPageCount();
+    ASSERT_GE(base->pageNumbers().size(), 3u);
+    auto third = base->reflowPage(base->pageNumbers()[2], 1);
+    ASSERT_TRUE(third);
+    base->clearObjects();
+    base.reset();
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto closing = open(std::make_shared<RecordingRendererDelegate>());
+        closing->jumpToCFIString(third->cfi);
+        closing->clearObjects();
+        closing.reset();
+
+        auto recorder = std::make_shared<RecordingRendererDelegate>();
+        auto renderer = open(recorder);
+        renderer->jumpToCFIString(third->cfi);
+        ASSERT_EQ(renderer->getCurrentCFI(), third->cfi);
+        renderer->didFontSizeChanged(3);
+        renderer->didFontSizeChanged(0);
+        uitest::runUntilSettled();
+        EXPECT_EQ(renderer->getCurrentCFI(), third->cfi);
+        ASSERT_TRUE(renderer->reflowBookPageCount());
+        EXPECT_EQ(*renderer->reflowBookPageCount(), pages);
+        EXPECT_EQ(recorder->bookContentSize, baseRecorder->bookContentSize);
+        EXPECT_EQ(std::count(recorder->log.begin(), recorder->log.end(), std::string("contentSize")), 1);
     }
 }
 
