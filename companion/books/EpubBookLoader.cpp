@@ -139,11 +139,21 @@ void EpubReader::noteSkippedSpineItem(const std::string& id)
 
 void EpubReader::noteSkipped(std::string line, bool unsafe)
 {
-    std::fprintf(stderr, "epub: %s\n", line.c_str());
-    // Where the host reads the reader's own account of what it left out.
-    lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
+    tellLoadLine(line, true);
     m_unsafeSkips += unsafe ? 1 : 0;
     m_book->noteSkippedSpineItem(std::move(line));
+}
+
+void EpubReader::tellLoadLine(std::string line, bool onStandardError)
+{
+    if (m_holdingLog) {
+        m_heldLog.push_back({ std::move(line), onStandardError });
+        return;
+    }
+    if (onStandardError)
+        std::fprintf(stderr, "epub: %s\n", line.c_str());
+    // Where the host reads the reader's own account of what it left out.
+    lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
 }
 
 base::Error EpubReader::nothingToShow() const
@@ -388,6 +398,19 @@ base::Result<void> EpubReader::readChapters()
     // other, the first page waited for every file's reading and scan.
     std::vector<std::string> lookedThroughPaths;
     std::vector<std::string> lookedThroughChapters;
+    // The log says what was found in the reading order: the lines of the items left out or
+    // not narrated wait for the look, and each is told where its chapter is.
+    m_holdingLog = true;
+    auto tellHeld = [&](const std::vector<std::optional<std::string>>* problems) {
+        m_holdingLog = false;
+        for (auto& held : m_heldLog) {
+            if (held.look == HeldLine::noLook)
+                tellLoadLine(std::move(held.line), held.onStandardError);
+            else if (problems && (*problems)[held.look])
+                m_state->tellNotWellFormed(lookedThroughPaths[held.look], *(*problems)[held.look]);
+        }
+        m_heldLog.clear();
+    };
     for (const auto& spineItem : m_spine) {
         const auto& item = m_manifest[m_manifestIndex[spineItem.id]];
         bool lookThrough = false;
@@ -410,17 +433,21 @@ base::Result<void> EpubReader::readChapters()
                     false);
                 continue;
             }
-            if (!size.ok())
+            if (!size.ok()) {
+                tellHeld(nullptr);
                 return size.error();
+            }
             // A chapter file past its own limit is never read: it stays in the reading order as
             // the empty page its refusal shows (said when it is parsed), as one past its blocks
             // does, and costs the book's budget nothing.
             const bool overItsLimit = size.value() > budget.maxFileBytes;
             if (!overItsLimit)
                 total += size.value();
-            if (total > budget.maxBytesRead)
+            if (total > budget.maxBytesRead) {
+                tellHeld(nullptr);
                 return makeBookError(BookError::TooLarge,
                     budgetExceededDescription("The book", total, "bytes to read", budget.maxBytesRead, "maxBytesRead"));
+            }
             lookThrough = !overItsLimit && lookedThrough + size.value() <= wellFormednessBytes
                 && (item.mediaType == "application/xhtml+xml" || item.mediaType == "text/html");
             if (lookThrough)
@@ -446,12 +473,12 @@ base::Result<void> EpubReader::readChapters()
                 chapter->isAudioSyncSupported = true;
             } else {
                 m_book->noteOverlayProblem(chapter->href + ": " + narration.error().localizedDescription());
-                // Where the host reads the reader's own account of what it left out.
-                lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader",
-                    "the chapter " + chapter->href + " is not narrated: " + narration.error().localizedDescription());
+                tellLoadLine("the chapter " + chapter->href + " is not narrated: " + narration.error().localizedDescription(),
+                    false);
             }
         }
         if (lookThrough) {
+            m_heldLog.push_back({ {}, false, lookedThroughPaths.size() });
             lookedThroughPaths.push_back(item.path);
             lookedThroughChapters.push_back(chapter->href);
         }
@@ -474,6 +501,7 @@ base::Result<void> EpubReader::readChapters()
         m_book->chapters.push_back(std::move(chapter));
     }
     const auto problems = m_state->wellFormednessProblems(lookedThroughPaths);
+    tellHeld(&problems);
     for (size_t index = 0; index < problems.size(); ++index) {
         if (problems[index])
             m_book->noteChapterProblem(

@@ -97,12 +97,17 @@ void EpubLoadState::tellNotWellFormed(const std::string& path, const std::string
     m_toldNotWellFormed.insert(path);
 }
 
-std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::string& path)
+std::optional<std::string> EpubLoadState::problemOfFile(const std::string& path)
 {
     auto bytes = m_files.read(path, budget.maxFileBytes);
     if (!bytes.ok())
         return std::nullopt;
-    auto problem = problemOfBytes(bytes.value());
+    return problemOfBytes(bytes.value());
+}
+
+std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::string& path)
+{
+    auto problem = problemOfFile(path);
     if (problem)
         tellNotWellFormed(path, *problem);
     return problem;
@@ -124,9 +129,7 @@ std::vector<std::optional<std::string>> EpubLoadState::wellFormednessProblems(co
     }
     for (size_t index = 0; index < paths.size(); ++index) {
         if (!lookedAt[index])
-            problems[index] = wellFormednessProblem(paths[index]);
-        else if (problems[index])
-            tellNotWellFormed(paths[index], *problems[index]);
+            problems[index] = problemOfFile(paths[index]);
     }
     return problems;
 }

@@ -50,10 +50,13 @@ public:
     // let go at once: not counted against the budget, they are when the chapter is read to be
     // shown. Any thread.
     std::optional<std::string> wellFormednessProblem(const std::string& path);
-    // wellFormednessProblem() for many files, in their order: read and looked through
-    // several at a time, on this thread and the worker pool's (BookFiles::lookAtEach), the
-    // log told in the files' order.
+    // Why each of many files does not read as XML, in their order: read and looked through
+    // several at a time, on this thread and the worker pool's (BookFiles::lookAtEach). Not
+    // told: the caller tells each (tellNotWellFormed()) where its own account of the book
+    // has it, in the reading order.
     std::vector<std::optional<std::string>> wellFormednessProblems(const std::vector<std::string>& paths);
+    // The log told a file is not well-formed, once.
+    void tellNotWellFormed(const std::string& path, const std::string& problem);
 
     // The pictures shown instead of others, by book path: a manifest item whose type no
     // reader draws, in place of the first item along its fallback chain of a type drawn.
@@ -86,8 +89,8 @@ private:
     Parsed parseUnlocked(const std::string& path);
     // Why a chapter's bytes do not read as XML; nothing when they do. Any thread, no lock.
     std::optional<std::string> problemOfBytes(std::string_view bytes) const;
-    // The log told a file is not well-formed, once.
-    void tellNotWellFormed(const std::string& path, const std::string& problem);
+    // The same of a file, read whole; nothing when it cannot be read.
+    std::optional<std::string> problemOfFile(const std::string& path);
 
     std::mutex m_mutex;
     BookFiles m_files;
