@@ -105,14 +105,6 @@ std::optional<std::string> EpubLoadState::problemOfFile(const std::string& path)
     return problemOfBytes(bytes.value());
 }
 
-std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::string& path)
-{
-    auto problem = problemOfFile(path);
-    if (problem)
-        tellNotWellFormed(path, *problem);
-    return problem;
-}
-
 std::vector<std::optional<std::string>> EpubLoadState::wellFormednessProblems(const std::vector<std::string>& paths)
 {
     std::vector<std::optional<std::string>> problems(paths.size());

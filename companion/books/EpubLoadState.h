@@ -45,14 +45,11 @@ public:
     // The bytes of the chapter files looked at as markup and not parsed yet: about what
     // parsing the rest of the book reads (and keeps, as its text and records).
     size_t unparsedChapterBytes();
-    // Why a chapter file does not read as XML (XhtmlWellFormed.h), told in the log; nothing
-    // when it does, or when it cannot be read (reading it to show it says why). Its bytes are
-    // let go at once: not counted against the budget, they are when the chapter is read to be
-    // shown. Any thread.
-    std::optional<std::string> wellFormednessProblem(const std::string& path);
-    // Why each of many files does not read as XML, in their order: read and looked through
-    // several at a time, on this thread and the worker pool's (BookFiles::lookAtEach). Not
-    // told: the caller tells each (tellNotWellFormed()) where its own account of the book
+    // Why each of many chapter files does not read as XML (XhtmlWellFormed.h), in their order;
+    // nothing for one that does or cannot be read (reading it to show it says why). Their bytes
+    // are let go at once: not counted against the budget, they are when a chapter is read to be
+    // shown. Any thread. Read and looked through several at a time, on this thread and the
+    // worker pool's (BookFiles::lookAtEach). Not told: the caller tells each (tellNotWellFormed()) where its own account of the book
     // has it, in the reading order.
     std::vector<std::optional<std::string>> wellFormednessProblems(const std::vector<std::string>& paths);
     // The log told a file is not well-formed, once.
@@ -101,7 +98,7 @@ private:
     // Every chapter file parsed, or being parsed by one thread, so far.
     std::unordered_map<std::string, std::shared_future<Parsed>> m_parsed;
     std::unordered_map<std::string, std::string> m_pictureFallbacks;
-    // The chapter files wellFormednessProblem() told the log of.
+    // The chapter files tellNotWellFormed() told the log of.
     std::unordered_set<std::string> m_toldNotWellFormed;
 };
 
