@@ -470,6 +470,9 @@ private:
             std::vector<double> columns;
         };
         std::optional<WholeCut> wholeCutWaiting;
+        // The generation whose whole cut is under way or done: one cut a layout, however many
+        // ways ask for it (a host setting its font size as a measured book arrives asks twice).
+        std::optional<uint64_t> wholeCutFor;
     };
     struct SearchStepping {
         int64_t pageNumber = 0;

@@ -390,8 +390,9 @@ void BookRenderer::repaginate()
 
 void BookRenderer::paginateBookInBackground()
 {
-    if (!isReflowable())
+    if (!isReflowable() || m_reflow.wholeCutFor == m_reflow.generation)
         return;
+    m_reflow.wholeCutFor = m_reflow.generation;
     std::vector<std::shared_ptr<lectoro::EPUBChapterVO>> chapters;
     for (const auto& entry : m_pages)
         chapters.push_back(entry.chapter);

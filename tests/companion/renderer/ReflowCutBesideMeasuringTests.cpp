@@ -145,6 +145,35 @@ TEST_F(ReflowCutBesideMeasuringTest, ClosedAndReopenedWhileMeasuringTheCountAndP
     }
 }
 
+// A book another reader has measured already is cut at once; a host that sets its own font size
+// as the book arrives changes the layout before the open's own cut starts, and still hears the
+// book's sizes once, for the layout it set.
+TEST_F(ReflowCutBesideMeasuringTest, AFontSizeSetAsAMeasuredBookArrivesIsToldOnce)
+{
+    auto firstRecorder = std::make_shared<RecordingRendererDelegate>();
+    auto first = open(firstRecorder);
+    uitest::runUntilSettled();
+    ASSERT_TRUE(first->reflowBookPageCount());
+
+    auto recorder = std::make_shared<RecordingRendererDelegate>();
+    recorder->onBookLoaded = [](lectoro::RendererViewController& renderer) {
+        renderer.didFontSizeChanged(3);
+    };
+    auto renderer = open(recorder);
+    ASSERT_EQ(renderer->currentBook(), first->currentBook()) << "the measured book is shared";
+    uitest::runUntilSettled();
+    ASSERT_TRUE(renderer->reflowBookPageCount());
+    EXPECT_EQ(std::count(recorder->log.begin(), recorder->log.end(), std::string("contentSize")), 1);
+    EXPECT_EQ(*renderer->reflowBookPageCount(), sumOfChapterPages(*renderer));
+    EXPECT_EQ(recorder->chapterContentSizes.size(), renderer->pageNumbers().size());
+
+    first->didFontSizeChanged(3);
+    uitest::runUntilSettled();
+    ASSERT_TRUE(first->reflowBookPageCount());
+    EXPECT_EQ(*renderer->reflowBookPageCount(), *first->reflowBookPageCount());
+    EXPECT_EQ(recorder->bookContentSize, firstRecorder->bookContentSize);
+}
+
 // A book past its positions' limit is readable chapter by chapter, but its measuring stops
 // part-way: the whole cut begun beside it must not end in a page count the book never
 // gets the positions for, whether or not the layout changes meanwhile.
