@@ -39,19 +39,26 @@ def count(binary, name, min_time):
         report = os.path.join(folder, "report.json")
         # The name as a whole, its characters taken as they are.
         exact = "^" + re.escape(name) + "$"
-        subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out,
-                        binary, "--benchmark_filter=" + exact, "--benchmark_min_time=%g" % min_time,
-                        "--benchmark_format=json", "--benchmark_out=" + report],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Past one iteration the library runs the benchmark in trials of growing length (1, 10,
+        # 100, …) until one lasts --benchmark_min_time, and reports the last trial alone; Callgrind
+        # counted all of them. Its log (--v=2) names every trial's iterations: the total is
+        # divided by their sum.
+        run = subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out,
+                              binary, "--benchmark_filter=" + exact, "--benchmark_min_time=%g" % min_time,
+                              "--benchmark_format=json", "--benchmark_out=" + report, "--v=2"],
+                             check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         total = None
         with open(out) as data:
             for line in data:
                 if line.startswith("totals:") or line.startswith("summary:"):
                     total = int(line.split()[1])
                     break
-        with open(report) as data:
-            runs = [run for run in json.load(data)["benchmarks"] if run.get("run_type") == "iteration"]
-        iterations = sum(int(run["iterations"]) for run in runs)
+        trials = re.findall(r"LOG\(2\): Running .* for (\d+)$", run.stderr, re.MULTILINE)
+        iterations = sum(int(trial) for trial in trials)
+        if not trials:
+            with open(report) as data:
+                runs = [run for run in json.load(data)["benchmarks"] if run.get("run_type") == "iteration"]
+            iterations = sum(int(run["iterations"]) for run in runs)
         if total is None or iterations == 0:
             return None, iterations
         return total / iterations, iterations

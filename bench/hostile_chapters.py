@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Each hostile chapter of bench_hostile_chapters opened alone in a fresh process: the time to
-its first page (or its refusal) and the process's peak resident memory over what it held before,
-each size's time over the time of the size half as large (or the next smaller one) of the same
-shape, and whether the budget holds: at most 1 s and 256 MB, and doubling the size at most
-doubles the time (x 2.3 allowed for noise), the time of a case under 50 ms aside. Beside the
-wall time, the CPU time (user + system) of the whole process, writing the chapter included: on
-a shared machine the wall time of the same case varies by x 2-3 between runs. With --runs N
-each case runs N times and its fastest run is given.
+its first page (or its refusal), the main thread's page faults in that window (`faults`,
+getrusage), the process's peak resident memory over what it held before, each size's time over
+the time of the size half as large (or the next smaller one) of the same shape, and whether the
+budget holds: at most 1 s and 256 MB, and doubling the size at most doubles the time (x 2.3
+allowed for noise), the time of a case under 50 ms aside. The budget's doubling is held in
+instructions (bench/count_instructions.py on both sizes); the times here are its check on a
+quiet run. Beside the wall time, the CPU time (user + system) of the whole process, writing the
+chapter included: on a shared machine the wall time of the same case varies by x 2-3 between
+runs. With --runs N each case runs N times and its fastest run is given.
 
     bench/hostile_chapters.py [--build build/release] [--filter nested] [--runs 3]
 """
@@ -29,7 +31,7 @@ def main():
     binary = os.path.join(args.build, "bench", "bench_hostile_chapters")
     names = subprocess.run([binary, "--benchmark_list_tests"], check=True, capture_output=True, text=True).stdout.split()
     previous = {}
-    print(f"{'case':44s} {'MB':>6s} {'ms':>9s} {'CPU s':>6s} {'peak MB':>8s} {'x prev':>7s}  budget")
+    print(f"{'case':44s} {'MB':>6s} {'ms':>9s} {'CPU s':>6s} {'faults':>7s} {'peak MB':>8s} {'x prev':>7s}  budget")
     for name in names:
         if "BM_HostileFirstPage" not in name or args.filter not in name:
             continue
@@ -70,7 +72,8 @@ def main():
                 within = False
         previous[shape] = (size, ms)
         verdict = ("met" if within else "OVER") + (" (refused)" if refused else "")
-        print(f"{label:44s} {case['chapter_MB']:6.1f} {ms:9.1f} {cpu:6.2f} {peak:8.1f} {ratio:>7s}  {verdict}")
+        print(f"{label:44s} {case['chapter_MB']:6.1f} {ms:9.1f} {cpu:6.2f} {case.get('faults', 0):7.0f} {peak:8.1f} "
+              f"{ratio:>7s}  {verdict}")
 
 
 if __name__ == "__main__":

@@ -85,7 +85,9 @@ int main(int argc, char** argv)
             static_cast<std::size_t>(size));
         return 0;
     }
-    if (argc != 2) {
+    // A folder named like an option is an option mistyped (`--help` would write three books into
+    // a folder of that name): the usage, not books.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: bench_write_books FOLDER | bench_write_books --epub BYTES FOLDER\n"
                              "       bench_write_books --long-table ROWS FOLDER | --long-prose BYTES FOLDER\n"
                              "       bench_write_books --hostile SHAPE SIZE FOLDER\n");
