@@ -11,7 +11,13 @@
 //
 // `rules` 0 is the same chapter without the sheet. Each reports its instructions (where the
 // processor's counter can be read) and page faults beside its time (bench/support/WorkCounters.h).
+// Each repetition reads the chapter once before the clock starts, so the timed run is a warm
+// one, as a reader's later chapters follow its first (without it, and with the heap handing its
+// freed memory back, the same case moved from 133 to 414 ms and 596 to 9,780 faults between
+// repetitions). The process keeps the memory it frees, as the host's does
+// (base::keepFreedMemory()).
 
+#include "RunAsHost.h"
 #include "WorkCounters.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
@@ -59,6 +65,7 @@ void BM_DeepSpansUnderManyRules(benchmark::State& state)
     const std::string css = manyRules(state.range(1));
     companion::XhtmlResources resources;
     resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
+    benchmark::DoNotOptimize(companion::extractXhtmlText(chapter, resources).text.data());
     benchwork::WorkCounters work;
     for (auto _ : state) {
         work.start();
@@ -76,10 +83,8 @@ void BM_DeepSpansToFirstPage(benchmark::State& state)
     companion::XhtmlResources resources;
     resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
     const auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
-    size_t pages = 0;
-    benchwork::WorkCounters work;
-    for (auto _ : state) {
-        work.start();
+    // Read and cut as far as the first page; the count of pages cut.
+    const auto toFirstPage = [&] {
         const auto text = companion::extractXhtmlText(chapter, resources);
         // The records the renderer hands the page engine with the text.
         lectoro::EPUBChapterContent content;
@@ -91,8 +96,13 @@ void BM_DeepSpansToFirstPage(benchmark::State& state)
         content.listMarkers = text.listMarkers;
         content.tables = text.tables;
         content.decorationLooks = text.decorationLooks;
-        const auto cut = companion::paginateTextAsFarAs(text.text, layout, content, { 0 });
-        pages = cut.count();
+        return companion::paginateTextAsFarAs(text.text, layout, content, { 0 }).count();
+    };
+    size_t pages = toFirstPage();
+    benchwork::WorkCounters work;
+    for (auto _ : state) {
+        work.start();
+        pages = toFirstPage();
         benchmark::DoNotOptimize(pages);
         work.stop();
     }
@@ -118,4 +128,7 @@ BENCHMARK(BM_DeepSpansToFirstPage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchwork::runAsHost(argc, argv);
+}
