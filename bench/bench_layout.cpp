@@ -3,7 +3,8 @@
 //
 // - ListFromScratch/N: N views in rows of a list, each tied to its neighbours and its container
 //   by four required equalities (4·N in all), activated top to bottom (the order the solver
-//   reaches each row's top through rows already placed), laid out in a new tree every iteration.
+//   reaches each row's top through rows already placed), laid out in a new tree every iteration,
+//   after one such list laid out untimed (the first solve in a process is not the budget's).
 // - ListFromScratchMixed/N: the same list with each height a wish (priority 750) over a
 //   required least height, and a faint wish for a wider view, activated bottom to top: the
 //   order, the inequalities and the optional relations the solver has no shortcut for.
@@ -95,6 +96,13 @@ List makeList(int rows, bool mixed = false)
 void listFromScratch(benchmark::State& state, bool mixed)
 {
     ui::EnvironmentScope environment;
+    // One list laid out before the clock starts: the budget is a solve after one in the
+    // process, as a screen's later layouts follow its first.
+    {
+        auto first = makeList(static_cast<int>(state.range(0)), mixed);
+        first.root->layoutIfNeeded();
+        benchmark::DoNotOptimize(first.root->subviews().back()->frame());
+    }
     size_t count = 0;
     benchwork::WorkCounters work;
     for (auto _ : state) {
