@@ -10,6 +10,13 @@
 // (bench/count_instructions.py runs it and divides by the iterations). Page faults come from
 // getrusage for the calling thread.
 //
+// Work spread over threads (a book cut into pages on the worker pool) is counted with
+// WorkCounters::Scope::Process: the faults of the whole process, and the instructions of the
+// calling thread and of every thread it starts after the counters are made (the counter is
+// inherited; threads started before are not counted, so make the counters first). Such work
+// leaves Callgrind's collection alone: Callgrind's collection state is each thread's own, so a
+// toggle on the calling thread would leave the workers out; count the whole process instead.
+//
 //     benchwork::WorkCounters work;
 //     for (auto _ : state) {
 //         work.start();
@@ -37,16 +44,25 @@
 
 namespace benchwork {
 
-inline long threadPageFaults()
+inline long pageFaults(int who)
 {
     rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
+    getrusage(who, &usage);
     return usage.ru_minflt + usage.ru_majflt;
+}
+
+inline long threadPageFaults()
+{
+    return pageFaults(RUSAGE_THREAD);
 }
 
 class WorkCounters {
 public:
-    WorkCounters()
+    enum class Scope { Thread, Process };
+
+    explicit WorkCounters(Scope scope = Scope::Thread)
+        : m_faultsOf(scope == Scope::Process ? RUSAGE_SELF : RUSAGE_THREAD)
+        , m_togglesCallgrind(scope == Scope::Thread)
     {
         perf_event_attr attr;
         std::memset(&attr, 0, sizeof attr);
@@ -56,6 +72,7 @@ public:
         attr.disabled = 1;
         attr.exclude_kernel = 1;
         attr.exclude_hv = 1;
+        attr.inherit = scope == Scope::Process ? 1 : 0;
         m_fd = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
     }
     ~WorkCounters()
@@ -71,20 +88,22 @@ public:
 
     void start()
     {
-        m_faultsAtStart = threadPageFaults();
+        m_faultsAtStart = pageFaults(m_faultsOf);
         if (m_fd >= 0) {
             ioctl(m_fd, PERF_EVENT_IOC_RESET, 0);
             ioctl(m_fd, PERF_EVENT_IOC_ENABLE, 0);
         }
 #ifdef LECTORO_BENCH_CALLGRIND
-        CALLGRIND_TOGGLE_COLLECT;
+        if (m_togglesCallgrind)
+            CALLGRIND_TOGGLE_COLLECT;
 #endif
     }
 
     void stop()
     {
 #ifdef LECTORO_BENCH_CALLGRIND
-        CALLGRIND_TOGGLE_COLLECT;
+        if (m_togglesCallgrind)
+            CALLGRIND_TOGGLE_COLLECT;
 #endif
         if (m_fd >= 0) {
             ioctl(m_fd, PERF_EVENT_IOC_DISABLE, 0);
@@ -92,7 +111,7 @@ public:
             if (read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count))
                 m_instructions += count;
         }
-        m_faults += threadPageFaults() - m_faultsAtStart;
+        m_faults += pageFaults(m_faultsOf) - m_faultsAtStart;
         ++m_runs;
     }
 
@@ -112,6 +131,8 @@ public:
     }
 
 private:
+    int m_faultsOf;
+    bool m_togglesCallgrind;
     int m_fd = -1;
     uint64_t m_instructions = 0;
     long m_faults = 0;

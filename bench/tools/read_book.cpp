@@ -7,8 +7,12 @@
 //       the reader opened and left until every chapter is cut into pages and the book's page
 //       count is known (the renderer's background pagination, as a reader waits for it)
 //
-// Prints "<milliseconds> ms <pages> pages (opened in <milliseconds> ms)" for the work after
-// main() starts; the script also times the whole process.
+// Prints "<milliseconds> ms <pages> pages (opened in <milliseconds> ms), <faults> faults" for the
+// work after main() starts, and ", <instructions> instructions" after it where the processor's
+// counter can be read; the script also times the whole process. The work runs on the main thread
+// and the worker pool, so the faults are the whole process's and the instructions those of every
+// thread (bench/support/WorkCounters.h). Where the counter cannot be read, Callgrind counts the
+// whole process's: valgrind --tool=callgrind --callgrind-out-file=/dev/null bench_read_book ...
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
@@ -24,6 +28,8 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Environment.h"
+
+#include "WorkCounters.h"
 
 #include <chrono>
 #include <cstdio>
@@ -87,6 +93,9 @@ int main(int argc, char** argv)
         || (mode != "first-page" && mode != "all-pages"))
         return usage();
 
+    // Made before the reader starts the worker pool, whose threads then inherit the counter.
+    benchwork::WorkCounters work(benchwork::WorkCounters::Scope::Process);
+    work.start();
     auto started = std::chrono::steady_clock::now();
     auto reader = open(folder);
     double openMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -111,7 +120,12 @@ int main(int argc, char** argv)
         pages = *counted;
     }
     double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%.2f ms %lld pages (opened in %.2f ms)\n", milliseconds, static_cast<long long>(pages), openMilliseconds);
+    work.stop();
+    std::printf("%.2f ms %lld pages (opened in %.2f ms), %ld faults", milliseconds, static_cast<long long>(pages), openMilliseconds,
+        work.faults());
+    if (work.countsInstructions())
+        std::printf(", %llu instructions", static_cast<unsigned long long>(work.instructions()));
+    std::printf("\n");
     std::fflush(stdout);
     // Closing is not part of the figure printed; the script times the whole process, close
     // included, as it does mutool's.
