@@ -20,10 +20,15 @@ every run, as ours is laid out every run. The two
 sides take turns run by run, so a change in the machine's load falls on both alike; with
 --baseline, an older build of ours takes its turn too (its first page beside the new one's).
 
-Books of 1, 2.5 and 5 MB of paragraph text are written by bench_write_books; we open the
-unpacked folder (what a host hands the reader), mutool the same files zipped into an .epub.
+Books of 1, 2.5 and 5 MiB of paragraph text (bench_write_books --epub 1048576 / 2621440 /
+5242880: 479 / 1,206 / 2,407 pages, the count the whole-book rows print) are written by
+bench_write_books; we open the unpacked folder (what a host hands the reader), mutool the same
+files zipped into an .epub. They are not the books of the whole-book pagination figures in
+docs/performance.md, which are 1 / 2.5 / 5 MB of 10^6 bytes (460 / 1,150 / 2,294 pages).
 Each figure is the median wall time of the process over --runs runs (the first page's also
-the quickest run, min / median); the goal is ours at least 2x faster by median on the first
+the quickest run, min / median); the whole book's three commands take turns too, ours, mutool
+laying the book out and mutool drawing every page (the last every other round: it takes the
+longest). The goal is ours at least 2x faster by median on the first
 page (cold and warm) and on the whole book.
 
     bench/compare_mutool.py [--build build/release] [--runs 5] [--keep DIR] [--baseline OLD_BUILD]
@@ -46,7 +51,8 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-SIZES = ((1.0, "1 MB"), (2.5, "2.5 MB"), (5.0, "5 MB"))
+# Sizes in MiB (the text bench_write_books writes), and the names the rows print.
+SIZES = ((1.0, "1 MiB"), (2.5, "2.5 MiB"), (5.0, "5 MiB"))
 # Our page and type size: a pad's 768 x 1024 points, 18-point body text.
 MUTOOL_LAYOUT = ("-W", "768", "-H", "1024", "-S", "18")
 
@@ -109,30 +115,26 @@ def forget_layout(paths):
                 pass
 
 
-def in_turns(commands, runs, cold=None):
+def in_turns(commands, runs, cold=None, fresh_layout=None, every=None):
     """Each command run `runs` times, taking turns run by run; with `cold`, each command's
-    files (cold[i]) are dropped from the cache before each of its runs. The times per command."""
+    files (cold[i]) are dropped from the cache before each of its runs; with `fresh_layout`,
+    mutool's cached layouts of the books in fresh_layout[i] are removed before each of command
+    i's runs; with `every`, command i takes its turn in every every[i]-th round only (from the
+    first). The times per command, and each command's last output."""
     times = [[] for _ in commands]
-    for _ in range(runs):
+    outputs = ["" for _ in commands]
+    for round_index in range(runs):
         for index, command in enumerate(commands):
+            if every and round_index % every[index]:
+                continue
             if cold:
                 forget_layout(cold[index])
                 drop_from_cache(cold[index])
-            times[index].append(wall_ms(command)[0])
-    return times
-
-
-def median_ms(command, runs, cold=None, fresh_layout=()):
-    """The median over `runs`; with `cold`, those files are dropped from the cache before each;
-    mutool's cached layouts of the books in `fresh_layout` are removed before each."""
-    times, output = [], ""
-    for _ in range(runs):
-        forget_layout(fresh_layout)
-        if cold:
-            drop_from_cache(cold)
-        elapsed, output = wall_ms(command)
-        times.append(elapsed)
-    return statistics.median(times), output
+            if fresh_layout:
+                forget_layout(fresh_layout[index])
+            elapsed, outputs[index] = wall_ms(command)
+            times[index].append(elapsed)
+    return times, outputs
 
 
 def main():
@@ -160,6 +162,8 @@ def main():
 
     work = options.keep or tempfile.mkdtemp(prefix="lectoro-compare-")
     os.makedirs(work, exist_ok=True)
+    print("books: 1 / 2.5 / 5 MiB of text (bench_write_books --epub 1048576 / 2621440 / 5242880), "
+          "not the 10^6-byte books of the pagination figures")
     print(f"{'book':8s} {'what':36s} {'ours':>10s} {'mutool':>10s} {'ratio':>7s}")
     failed = False
     try:
@@ -182,7 +186,7 @@ def main():
                 books.append([folder])
             first_pages = {}
             for state, cold in (("cold", books), ("warm", None)):
-                times = in_turns(commands, options.runs, cold)
+                times, _ = in_turns(commands, options.runs, cold)
                 first_pages[state] = [(min(t), statistics.median(t)) for t in times]
                 if state == "cold" and not os.path.exists(mutool_cache(epub)):
                     # The cache was not where it is looked for: the cold row may have timed a reopen.
@@ -203,11 +207,16 @@ def main():
                 print(line)
             if options.first_page_only:
                 continue
-            ours_all, counted = median_ms([reader, "all-pages", folder], options.runs)
-            theirs_laid_out, _ = median_ms([mutool, "draw", "-q", *MUTOOL_LAYOUT, "-F", "txt", "-o", os.devnull, epub],
-                                           options.runs, fresh_layout=[epub])
-            theirs_drawn, _ = median_ms([mutool, "draw", "-q", *MUTOOL_LAYOUT, "-w", "1536", "-h", "2048", "-F", "pgm",
-                                         "-o", os.devnull, epub], max(1, options.runs // 2), fresh_layout=[epub])
+            # The three take turns run by run, as the first page's do; mutool drawing every page,
+            # the longest of the three (1.2-1.7x its laying out), takes its turn every other round.
+            whole_book = [
+                [reader, "all-pages", folder],
+                [mutool, "draw", "-q", *MUTOOL_LAYOUT, "-F", "txt", "-o", os.devnull, epub],
+                [mutool, "draw", "-q", *MUTOOL_LAYOUT, "-w", "1536", "-h", "2048", "-F", "pgm", "-o", os.devnull, epub],
+            ]
+            times, outputs = in_turns(whole_book, options.runs, fresh_layout=[[], [epub], [epub]], every=[1, 1, 2])
+            ours_all, theirs_laid_out, theirs_drawn = (statistics.median(t) for t in times)
+            counted = outputs[0]
             pages = counted.split()[2] if len(counted.split()) > 2 else "?"
 
             rows = (
@@ -221,6 +230,7 @@ def main():
                     mark = "  below 2x"
                     failed = True
                 print(f"{name:8s} {what:36s} {ours:8.1f}ms {theirs:8.1f}ms {ratio:6.1f}x{mark}")
+            print(f"{'':8s} {'  ours, its last run':36s} {counted.strip()}")
     finally:
         for megabytes, _ in SIZES:
             forget_layout([os.path.join(work, f"book-{megabytes}.epub")])
