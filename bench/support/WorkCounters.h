@@ -132,7 +132,7 @@ public:
 
 private:
     int m_faultsOf;
-    bool m_togglesCallgrind;
+    [[maybe_unused]] bool m_togglesCallgrind; // read only where Callgrind's header is found
     int m_fd = -1;
     uint64_t m_instructions = 0;
     long m_faults = 0;

@@ -121,8 +121,8 @@ int main(int argc, char** argv)
     }
     double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     work.stop();
-    std::printf("%.2f ms %lld pages (opened in %.2f ms), %ld faults", milliseconds, static_cast<long long>(pages), openMilliseconds,
-        work.faults());
+    std::printf("%.2f ms %lld pages (opened in %.2f ms), %ld faults", milliseconds,
+        static_cast<long long>(pages), openMilliseconds, work.faults());
     if (work.countsInstructions())
         std::printf(", %llu instructions", static_cast<unsigned long long>(work.instructions()));
     std::printf("\n");
