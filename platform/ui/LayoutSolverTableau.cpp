@@ -14,15 +14,30 @@ namespace ui {
 
 namespace {
 
+// The first of the terms in [first, last) whose key is not below `key`, by halving without a branch
+// on the comparison: each step picks the half by a select the processor does not guess. A row
+// added out of the layout's order is searched at a place that differs from row to row, and each
+// guessed step of a library search was a coin toss.
+template <typename It, typename KeyOf> It firstNotBelow(It first, It last, uint32_t key, KeyOf keyOf)
+{
+    auto length = last - first;
+    if (length <= 0)
+        return first;
+    while (length > 1) {
+        const auto half = length / 2;
+        first = keyOf(first[half]) < key ? first + half : first;
+        length -= half;
+    }
+    return first + (keyOf(*first) < key);
+}
+
 // Where `symbol` is, or would go, in terms sorted by rank; by id while no symbol has a rank of
 // its own (`rank` null), as most solvers never have.
 template <typename Terms> auto rankedPlace(Terms& terms, const uint32_t* rank, uint32_t symbol)
 {
     if (!rank)
-        return std::lower_bound(
-            terms.begin(), terms.end(), symbol, [](const auto& term, uint32_t s) { return term.first < s; });
-    return std::lower_bound(terms.begin(), terms.end(), rank[symbol],
-        [rank](const auto& term, uint32_t r) { return rank[term.first] < r; });
+        return firstNotBelow(terms.begin(), terms.end(), symbol, [](const auto& term) { return term.first; });
+    return firstNotBelow(terms.begin(), terms.end(), rank[symbol], [rank](const auto& term) { return rank[term.first]; });
 }
 
 } // namespace
@@ -243,13 +258,14 @@ LayoutSolver::Symbols& LayoutSolver::column(Symbol symbol)
     // is listed twice and noted once.
     for (Symbol basic : column.gone)
         ++m_goneCount[basic];
+    // Without a branch on whether a row is noted: the noted rows fall anywhere in the list.
     size_t kept = 0;
     for (Symbol basic : column.rows) {
-        if (m_goneCount[basic] > 0) {
-            --m_goneCount[basic];
-            continue;
-        }
-        column.rows[kept++] = basic;
+        const uint32_t noted = m_goneCount[basic];
+        const bool keep = noted == 0;
+        m_goneCount[basic] = noted - !keep;
+        column.rows[kept] = basic;
+        kept += keep;
     }
     column.rows.resize(kept);
     column.gone.clear();
@@ -300,7 +316,7 @@ template <bool Ranked>
     const Entry* const mineEnd = begin + target.terms.size();
     const uint32_t* const ranks = m_rank.data();
     auto rank = [ranks](Symbol s) { return Ranked ? ranks[s] : s; };
-    auto below = [&rank](const Entry& term, uint32_t r) { return rank(term.first) < r; };
+    auto keyOf = [&rank](const Entry& term) { return rank(term.first); };
     // A substitution merges one row into many written alike, which hold the replaced symbol, and
     // the place the merge starts, as far from their end as the row before: both are looked at
     // there before a search by rank, whose every step waited on a term and then its rank.
@@ -309,7 +325,7 @@ template <bool Ranked>
     if (m_replacedFromEnd - 1 < length && begin[length - m_replacedFromEnd].first == replaced) {
         skipped = mineEnd - m_replacedFromEnd;
     } else {
-        skipped = std::lower_bound(begin, mineEnd, rank(replaced), below);
+        skipped = firstNotBelow(begin, mineEnd, rank(replaced), keyOf);
         if (skipped == mineEnd || skipped->first != replaced)
             return;
         m_replacedFromEnd = static_cast<size_t>(mineEnd - skipped);
@@ -324,7 +340,7 @@ template <bool Ranked>
             && (mine == begin || rank((mine - 1)->first) < firstRank)
             && (mine == skipped || rank(mine->first) >= firstRank);
         if (!placed) {
-            mine = std::lower_bound(begin, skipped, firstRank, below);
+            mine = firstNotBelow(begin, skipped, firstRank, keyOf);
             m_mergedFromEnd = static_cast<size_t>(mineEnd - mine);
         }
     }
