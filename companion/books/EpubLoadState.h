@@ -49,8 +49,8 @@ public:
     // nothing for one that does or cannot be read (reading it to show it says why). Their bytes
     // are let go at once: not counted against the budget, they are when a chapter is read to be
     // shown. Any thread. Read and looked through several at a time, on this thread and the
-    // worker pool's (BookFiles::lookAtEach). Not told: the caller tells each (tellNotWellFormed()) where its own account of the book
-    // has it, in the reading order.
+    // worker pool's (BookFiles::lookAtEach). Not told: the caller tells each
+    // (tellNotWellFormed()) where its own account of the book has it, in the reading order.
     std::vector<std::optional<std::string>> wellFormednessProblems(const std::vector<std::string>& paths);
     // The log told a file is not well-formed, once.
     void tellNotWellFormed(const std::string& path, const std::string& problem);
