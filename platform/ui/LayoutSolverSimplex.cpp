@@ -3,6 +3,7 @@
 // tableau.
 
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/LayoutSolverColumn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 // required equalities: LayoutSolverStandIns.cpp).
 
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/LayoutSolverColumn.h"
 
 #include <algorithm>
 #include <cassert>
@@ -172,20 +173,6 @@ void LayoutSolver::addToColumns(Symbol basic, const Row& row)
         column.rows.push_back(basic);
         ++column.live;
     }
-}
-
-// A merge adds and drops column entries for most terms it writes: the common steps are inlined
-// into it, down to the vectors' own (a build of many files in one unit may call those out of
-// line), and the rare ones (a column outgrowing its buffer, or shedding its stale entries) are not.
-[[gnu::always_inline]] inline void LayoutSolver::addToColumn(Symbol symbol, Symbol basic)
-{
-    Column& column = m_columns[symbol];
-    if (column.rows.size() == column.rows.capacity()) [[unlikely]] {
-        growColumn(symbol, basic);
-        return;
-    }
-    column.rows.push_back(basic);
-    ++column.live;
 }
 
 [[gnu::noinline]] void LayoutSolver::growColumn(Symbol symbol, Symbol basic)
