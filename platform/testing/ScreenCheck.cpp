@@ -17,9 +17,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 namespace uitest {
 
@@ -455,6 +458,54 @@ std::string trimmed(const std::string& text)
     return base::trimWhitespaceAndNewlines(text);
 }
 
+// The facts a screen field "state: fact, fact" names; none when the field names a screen
+// by its name.
+std::optional<std::set<std::string>> stateFacts(const std::string& field)
+{
+    constexpr std::string_view prefix = "state:";
+    if (field.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    std::set<std::string> facts;
+    for (const auto& fact : base::split(field.substr(prefix.size()), ",")) {
+        if (auto named = trimmed(fact); !named.empty())
+            facts.insert(named);
+    }
+    return facts;
+}
+
+// A views field's "within N pt of its text" ending, taken off the field; none when it has
+// no such ending (and when N is no distance).
+std::optional<double> takeDistanceFromMarkedText(std::string& views)
+{
+    constexpr std::string_view ending = " pt of its text";
+    constexpr std::string_view within = " within ";
+    if (views.size() < ending.size() || views.compare(views.size() - ending.size(), ending.size(), ending) != 0)
+        return std::nullopt;
+    auto start = views.rfind(within);
+    if (start == std::string::npos)
+        return std::nullopt;
+    std::string number = views.substr(start + within.size(), views.size() - ending.size() - start - within.size());
+    char* end = nullptr;
+    double distance = number.empty() ? -1 : std::strtod(number.c_str(), &end);
+    if (distance < 0 || end != number.c_str() + number.size())
+        return std::nullopt;
+    views = trimmed(views.substr(0, start));
+    return distance;
+}
+
+// Whether the pattern's pieces between its "*"s stand in the text in order.
+bool matchesViews(const std::string& text, const std::string& pattern)
+{
+    size_t from = 0;
+    for (const auto& piece : base::split(pattern, "*")) {
+        auto at = text.find(piece, from);
+        if (at == std::string::npos)
+            return false;
+        from = at + piece.size();
+    }
+    return true;
+}
+
 } // namespace screencheck
 
 using namespace screencheck;
@@ -509,12 +560,27 @@ ScreenCheckAllowList ScreenCheckAllowList::parse(const std::string& text)
             list.m_errors.push_back("line " + std::to_string(number) + ": wants \"rule | screen | views | reason\"");
             continue;
         }
-        // A line naming no view would allow its rule on every view of its screens.
-        if (trimmed(fields[2]).empty()) {
-            list.m_errors.push_back("line " + std::to_string(number) + ": names no view");
+        Entry entry { trimmed(fields[0]), trimmed(fields[1]), {}, trimmed(fields[2]), std::nullopt, trimmed(fields[3]) };
+        std::string where = "line " + std::to_string(number) + ": ";
+        if (auto facts = stateFacts(entry.screen)) {
+            if (facts->empty()) {
+                list.m_errors.push_back(where + "names no state after \"state:\"");
+                continue;
+            }
+            entry.state = std::move(*facts);
+            entry.screen.clear();
+        }
+        entry.withinOfMarkedText = takeDistanceFromMarkedText(entry.views);
+        if (entry.withinOfMarkedText && entry.rule != "over-text") {
+            list.m_errors.push_back(where + "\"within N pt of its text\" bounds over-text only");
             continue;
         }
-        list.m_entries.push_back({ trimmed(fields[0]), trimmed(fields[1]), trimmed(fields[2]), trimmed(fields[3]) });
+        // A line naming no view would allow its rule on every view of its screens.
+        if (entry.views.empty() || entry.views.find_first_not_of("* ") == std::string::npos) {
+            list.m_errors.push_back(where + "names no view");
+            continue;
+        }
+        list.m_entries.push_back(std::move(entry));
     }
     return list;
 }
@@ -532,11 +598,17 @@ ScreenCheckAllowList ScreenCheckAllowList::fromFile(const std::string& path)
     return parse(text.str());
 }
 
-bool ScreenCheckAllowList::allows(const std::string& screen, const ScreenFinding& finding) const
+bool ScreenCheckAllowList::allows(const CheckedScreen& screen, const ScreenFinding& finding) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& entry) {
-        return entry.rule == finding.rule && screen.find(entry.screen) != std::string::npos
-            && finding.views.find(entry.views) != std::string::npos;
+        if (entry.rule != finding.rule || screen.name.find(entry.screen) == std::string::npos
+            || !std::includes(screen.state.begin(), screen.state.end(), entry.state.begin(), entry.state.end())
+            || !matchesViews(finding.views, entry.views))
+            return false;
+        // A view kept near the text it marks: a word it hides farther off is not the one
+        // its place is given by.
+        return !entry.withinOfMarkedText
+            || (finding.fromMarkedText && *finding.fromMarkedText <= *entry.withinOfMarkedText + slack);
     });
 }
 
@@ -628,7 +700,7 @@ std::vector<ScreenFinding> checkPresentedBackgrounds(const ui::ViewController& p
     return findings;
 }
 
-std::vector<ScreenFinding> unallowedFindings(const ui::View& root, const std::string& screenName,
+std::vector<ScreenFinding> unallowedFindings(const ui::View& root, const CheckedScreen& screen,
     const ScreenCheckAllowList& allowList, const ui::ViewController* presenter)
 {
     auto findings = checkScreen(root);
@@ -636,7 +708,7 @@ std::vector<ScreenFinding> unallowedFindings(const ui::View& root, const std::st
         auto more = checkPresentedBackgrounds(*presenter);
         findings.insert(findings.end(), more.begin(), more.end());
     }
-    std::erase_if(findings, [&](const ScreenFinding& finding) { return allowList.allows(screenName, finding); });
+    std::erase_if(findings, [&](const ScreenFinding& finding) { return allowList.allows(screen, finding); });
     return findings;
 }
 

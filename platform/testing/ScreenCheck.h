@@ -47,8 +47,14 @@
 //
 // Findings a product's own specified values cause are allowed one by one in one file
 // (ScreenCheckAllowList): each line "rule | screen | views | reason"; a finding is
-// allowed when its rule matches, the screen and views fields are each contained in the
-// finding's (empty matches all), and a reason is given.
+// allowed when its rule matches, its screen matches the screen field, the views field is
+// contained in the finding's views (a "*" in it stands for any run of characters), and a
+// reason is given. The screen field is either part of the screen's name (empty for every
+// screen) or "state: fact, fact": facts the product under test reports of the screen
+// (CheckedScreen::state), every one of which must hold, so that a finding a state causes
+// is allowed on every picture of that state, however a test reached it. A views field
+// ending "within N pt of its text" allows an over-text finding only for a view that marks
+// text (ScreenCheckConfig::markedText) standing at most N points from that text.
 //
 // Tests assert with uitest::screenPasses (ScreenCheckAssertion.h).
 
@@ -58,7 +64,10 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -69,12 +78,42 @@ class ViewController;
 namespace uitest {
 
 struct ScreenFinding {
+    ScreenFinding() = default;
+    ScreenFinding(std::string rule, std::string views, std::string detail, std::optional<double> fromMarkedText = std::nullopt)
+        : rule(std::move(rule))
+        , views(std::move(views))
+        , detail(std::move(detail))
+        , fromMarkedText(fromMarkedText)
+    {
+    }
+
     std::string rule;
     // The views involved, named as "Class#identifier "text"" with their path.
     std::string views;
     std::string detail;
+    // Over-text of a view that marks text (a note's icon): how far it stands from that
+    // text, in points, 0 where they touch; none for a view that marks no text.
+    std::optional<double> fromMarkedText;
 
     std::string description() const;
+};
+
+// The screen a check judges: its name (a journey's step) and the facts of its state the
+// product under test reports ("scroll-mode", "bars-shown"), which allow-list lines can
+// name instead of a picture.
+struct CheckedScreen {
+    CheckedScreen(std::string name, std::set<std::string> state = {})
+        : name(std::move(name))
+        , state(std::move(state))
+    {
+    }
+    CheckedScreen(const char* name)
+        : name(name)
+    {
+    }
+
+    std::string name;
+    std::set<std::string> state;
 };
 
 // Text a view paints itself rather than holding it in labels (a book's page), word by word.
@@ -97,6 +136,9 @@ struct ScreenCheckConfig {
     std::map<std::string, std::string> iconGlyphs;
     // The text the views shown under a root paint themselves; none when not given.
     std::function<std::vector<PaintedWords>(const ui::View& root)> paintedText;
+    // Where the text a view on a page marks stands (a note's icon: its note's words), as
+    // rectangles in root's coordinates; none for a view that marks no text.
+    std::function<std::vector<ui::Rect>(const ui::View& view, const ui::View& root)> markedText;
 };
 
 // What the product under test declares once (its icon font); tests start with none.
@@ -110,8 +152,12 @@ class ScreenCheckAllowList {
 public:
     struct Entry {
         std::string rule;
+        // Part of the screen's name; empty when `state` names the screens.
         std::string screen;
+        std::set<std::string> state;
         std::string views;
+        // The farthest the view may stand from the text it marks ("within N pt of its text").
+        std::optional<double> withinOfMarkedText;
         std::string reason;
     };
 
@@ -120,7 +166,7 @@ public:
     static ScreenCheckAllowList parse(const std::string& text);
     static ScreenCheckAllowList fromFile(const std::string& path);
 
-    bool allows(const std::string& screen, const ScreenFinding&) const;
+    bool allows(const CheckedScreen&, const ScreenFinding&) const;
     const std::vector<Entry>& entries() const { return m_entries; }
     const std::vector<std::string>& errors() const { return m_errors; }
 
@@ -135,8 +181,8 @@ std::vector<ScreenFinding> checkScreen(const ui::View& root);
 std::vector<ScreenFinding> checkPresentedBackgrounds(const ui::ViewController& presenter);
 
 // The findings on the window (and the controllers presented from `presenter`, when given)
-// that the allow list does not allow for the named screen.
-std::vector<ScreenFinding> unallowedFindings(const ui::View& root, const std::string& screenName,
+// that the allow list does not allow for the screen.
+std::vector<ScreenFinding> unallowedFindings(const ui::View& root, const CheckedScreen&,
     const ScreenCheckAllowList& = {}, const ui::ViewController* presenter = nullptr);
 
 } // namespace uitest

@@ -9,8 +9,8 @@
 namespace uitest {
 
 // Passes when every finding on the window (and the controllers presented from `presenter`,
-// when given) is allowed for the named screen; fails listing the rest, one a line.
-::testing::AssertionResult screenPasses(const ui::View& root, const std::string& screenName,
+// when given) is allowed for the screen; fails listing the rest, one a line.
+::testing::AssertionResult screenPasses(const ui::View& root, const CheckedScreen&,
     const ScreenCheckAllowList& = {}, const ui::ViewController* presenter = nullptr);
 
 } // namespace uitest

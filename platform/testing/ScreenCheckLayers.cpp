@@ -177,6 +177,25 @@ std::string panelName(const ui::View& panel)
     return ownName(panel) + inScreen(panel);
 }
 
+// How far a view that marks text (a note's icon) stands from that text: the gap between
+// what shows of it and the nearest of the text's rectangles, 0 where they touch; none for a
+// view that marks no text.
+std::optional<double> distanceFromMarkedText(const std::vector<Seen>& seen, const Seen& marker)
+{
+    const auto& markedText = screenCheckConfig().markedText;
+    if (!markedText)
+        return std::nullopt;
+    std::optional<double> nearest;
+    for (const auto& rect : markedText(*marker.view, rootOf(seen))) {
+        const ui::Rect& view = marker.visible;
+        double dx = std::max({ 0.0, rect.origin.x - view.maxX(), view.origin.x - rect.maxX() });
+        double dy = std::max({ 0.0, rect.origin.y - view.maxY(), view.origin.y - rect.maxY() });
+        double distance = std::hypot(dx, dy);
+        nearest = nearest ? std::min(*nearest, distance) : distance;
+    }
+    return nearest;
+}
+
 struct BehindText {
     ui::Rect rect;
     std::string text;
@@ -218,9 +237,17 @@ void checkCoveredPageText(const std::vector<Seen>& seen, const std::vector<Paint
                 if (background && background->second >= 0.99)
                     word.hiddenBy.push_back(cover.visible);
             }
-            if (!hidden.empty())
-                findings.push_back({ "over-text", nameOf(*cover.view) + inScreen(*cover.view),
-                    "at " + rectDescription(cover.visible) + " hides the page's words " + wordList(hidden) });
+            if (hidden.empty())
+                continue;
+            ScreenFinding finding { "over-text", nameOf(*cover.view) + inScreen(*cover.view),
+                "at " + rectDescription(cover.visible) + " hides the page's words " + wordList(hidden), std::nullopt };
+            if (auto distance = distanceFromMarkedText(seen, cover)) {
+                finding.fromMarkedText = distance;
+                char shown[48];
+                std::snprintf(shown, sizeof shown, ", %.1f pt from the text it marks", *distance);
+                finding.detail += shown;
+            }
+            findings.push_back(std::move(finding));
         }
     }
 }

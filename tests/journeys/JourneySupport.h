@@ -18,6 +18,7 @@
 #include "reader/CompanionEndToEndSupport.h"
 #include "reader/ReaderJourneySupport.h"
 #include "LayoutConflictLog.h"
+#include "ScreenCheckFacts.h"
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
 #include "LectoroSDKWithReader/media/ReaderReadAloud.h"
@@ -134,8 +135,19 @@ inline ::testing::AssertionResult screenReadsWell(const std::string& step, const
     if (!window)
         return ::testing::AssertionSuccess();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string screen = std::string(info ? info->name() : "journey") + "-" + step;
-    return uitest::screenPasses(*window, screen, screenCheckAllowList(), presenter);
+    uitest::CheckedScreen screen(std::string(info ? info->name() : "journey") + "-" + step);
+    // The reader's state and its notes' words, which lines of the allow list name.
+    auto* reader = dynamic_cast<ReaderViewController*>(const_cast<ui::ViewController*>(presenter));
+    if (reader)
+        screen.state = readerStateFacts(*reader);
+    auto renderer = reader ? std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView()) : nullptr;
+    auto& markedText = uitest::screenCheckConfig().markedText;
+    markedText = [renderer](const ui::View& view, const ui::View& root) {
+        return renderer ? noteTextInWindow(*renderer, view, root) : std::vector<ui::Rect> {};
+    };
+    auto passes = uitest::screenPasses(*window, screen, screenCheckAllowList(), presenter);
+    markedText = nullptr;
+    return passes;
 }
 
 // The alert on top, as the user reads it: "title / message" ("" when none shows).

@@ -379,11 +379,13 @@ TEST_P(HostSearchJourney, AHostsSearchOpensOnItsFirstHitWithPreviousDimmed)
         << "the hit's page shows";
     EXPECT_DOUBLE_EQ(panel->PrevBtn()->alpha(), 0.5);
     EXPECT_FALSE(uitest::isTouchable(*panel->PrevBtn())) << "nothing lies before the first hit";
+    EXPECT_TRUE(readerStateFacts(*reader).contains("search-previous-dimmed"));
     ASSERT_TRUE(tapAndSettle(*panel->nextBtn()));
     picture("next-hit");
     EXPECT_NE(reader->search().searchResult(), first);
     EXPECT_DOUBLE_EQ(panel->PrevBtn()->alpha(), 1.0);
     EXPECT_TRUE(uitest::isTouchable(*panel->PrevBtn()));
+    EXPECT_FALSE(readerStateFacts(*reader).contains("search-previous-dimmed"));
     // The help a first opening offers waits for the search to close, and the reading modes
     // of a narrated book follow it.
     ASSERT_TRUE(tapAndSettle(*panel->cancelBtn()));

@@ -385,6 +385,8 @@ TEST_P(ReflowableLayoutJourney, TheBarsComeInOverAScrolledPage)
     ASSERT_TRUE(testing::showBars(*reader));
     settle();
     picture("scrolled-bars-in");
+    // The state the screen check's allow list names this screen by, whatever reached it.
+    EXPECT_EQ(readerStateFacts(*reader), (std::set<std::string> { "scroll-mode", "bars-shown" }));
     auto bottom = reader->context().playerBottomActionBarView;
     ASSERT_TRUE(bottom);
     const ui::Rect bar = uitest::visibleRectInWindow(*bottom);
@@ -396,6 +398,7 @@ TEST_P(ReflowableLayoutJourney, TheBarsComeInOverAScrolledPage)
     settle();
     EXPECT_TRUE(reader->isPlayerActionBarHidden());
     picture("scrolled-bars-away");
+    EXPECT_EQ(readerStateFacts(*reader), (std::set<std::string> { "scroll-mode" }));
 }
 
 // The book's screens as the reader scrolls it, worked out from its chapters' text in the

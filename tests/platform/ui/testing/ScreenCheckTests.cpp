@@ -28,7 +28,7 @@ public:
     void SetUp() override
     {
         m_saved = screenCheckConfig();
-        screenCheckConfig() = { "TestIcons", { { iconGlyph, "delete_outline" }, { "2", "cancel" }, { "\xE2\x88\x9E", "close" } }, {} };
+        screenCheckConfig() = { "TestIcons", { { iconGlyph, "delete_outline" }, { "2", "cancel" }, { "\xE2\x88\x9E", "close" } }, {}, {} };
         freshScreen();
     }
     void TearDown() override { screenCheckConfig() = m_saved; }
