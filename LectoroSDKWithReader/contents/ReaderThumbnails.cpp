@@ -10,6 +10,7 @@
 #include "LectoroSDKWithReader/contents/thumbnails/LXThumbnailViewController.h"
 #include "LectoroSDKWithReader/contents/thumbnails/ThumbnailData.h"
 #include "LectoroSDKWithReader/contents/thumbnails/ThumbnailImages.h"
+#include "LectoroSDKWithReader/contents/thumbnails/ThumbnailSource.h"
 #include "LectoroSDKWithReader/foundation/LXMVThemeVO.h"
 #include "LectoroSDKWithReader/foundation/SystemInformation.h"
 #include "LectoroSDKWithReader/reader/ReaderActiveMode.h"
@@ -153,6 +154,9 @@ std::string thumbPageText(const std::string& markup, size_t limit)
 
 namespace {
 
+// A page's markup is read for its text sheet no larger than a book's file may be.
+constexpr size_t thumbPageMaxBytes = 32u * 1024u * 1024u;
+
 // The page's text on a white sheet: what a renderer that cannot paint pages off screen
 // leaves for a thumbnail.
 bool writeTextSheet(const std::string& markup, const std::string& path)
@@ -179,8 +183,9 @@ bool writeTextSheet(const std::string& markup, const std::string& path)
 } // namespace
 
 // Books without thumbnail files (EPUB books) get a picture of each page as the renderer
-// paints it (its pictures included), made when a cell first shows the page and written
-// once into the storage's "THUMBNAILS" folder.
+// paints it (its pictures included), made when a cell first shows the page and kept in the
+// storage's "THUMBNAILS" folder under the book's id: shown again while the page file it was
+// made from is the book's, made again over it once the book under that id is another one.
 void ReaderContents::installThumbnailSnapshots()
 {
     auto epub = thumbEpubOf(m_context);
@@ -196,27 +201,24 @@ void ReaderContents::installThumbnailSnapshots()
         const std::string src = page["SRC"].asString().value_or("");
         const std::string href = thumbWithoutFragment(src);
         // A page the book names is read only inside the book.
-        auto file = base::pathInsideFolder(root, href);
-        if (!file || !base::FileManager::defaultManager().fileExists(*file))
+        auto source = thumbnails::pageFileSource(root, href);
+        if (!source)
             return nullptr;
-        auto& files = base::FileManager::defaultManager();
-        if (!files.createDirectory(folder, true))
+        if (!base::FileManager::defaultManager().createDirectory(folder, true))
             return nullptr;
         // A page-list entry names a place in its chapter: its own picture.
         char name[40];
         std::snprintf(name, sizeof name, "%016zx-page@2x.png", std::hash<std::string> {}(src));
         const std::string path = folder + "/" + name;
-        if (files.fileExists(path)) {
-            if (auto kept = ui::Image::fromFile(path))
-                return kept;
-        }
-        auto renderer = weakRenderer.lock();
-        if (!renderer || !renderer->writePageThumbnail(src, path, { 125, 180 })) {
-            auto markup = files.readFile(*file);
-            if (!markup || !writeTextSheet(*markup, path))
-                return nullptr;
-        }
-        return ui::Image::fromFile(path);
+        if (auto kept = thumbnails::keptThumbnail(path, *source))
+            return kept;
+        return thumbnails::makeThumbnail(path, *source, [&](const std::string& into) {
+            auto renderer = weakRenderer.lock();
+            if (renderer && renderer->writePageThumbnail(src, into, { 125, 180 }))
+                return true;
+            auto markup = base::readInsideFolder(root, href, thumbPageMaxBytes);
+            return markup && writeTextSheet(*markup, into);
+        });
     });
 }
 

@@ -238,6 +238,62 @@ TEST_F(ThumbnailsEndToEnd, EpubPagesWithoutThumbnailFilesGetSnapshotsOfTheirOwnF
     EXPECT_EQ(reopened->pageIndexArray().size(), reader->rendererView()->getActivePages().size());
 }
 
+// A kept snapshot is shown again only beside the record of the page file it was made from:
+// one kept before sources were recorded, or recorded for another page file, is made again in
+// its place, with its own record.
+TEST_F(ThumbnailsEndToEnd, AKeptSnapshotWithoutTheRecordOfItsPageFileIsMadeAgain)
+{
+    ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
+    auto reader = launch("sample-fixed-epub");
+    ASSERT_TRUE(reader);
+    auto& contents = reader->contents();
+    auto secondPage = [&]() -> base::Value {
+        contents.removeThumbnail();
+        uitest::completePresentations();
+        base::RunLoop::main().advanceBy(1);
+        contents.actionForThumbnail();
+        uitest::completePresentations();
+        base::RunLoop::main().advanceBy(1);
+        auto browser = contents.thumbnailViewController();
+        if (!browser || thumbnails::chapters(browser->dataArray()).size() < 2)
+            return {};
+        const auto& pages = thumbnails::pagesOf(thumbnails::chapters(browser->dataArray())[1]);
+        return pages.empty() ? base::Value() : pages[0];
+    };
+    const base::Value page = secondPage();
+    auto made = ThumbnailImages::shared().imageForPage(page);
+    ASSERT_TRUE(made);
+    const std::string file = made->filePath();
+    const std::string record = file + ".source";
+    const auto source = base::FileManager::defaultManager().readFile(record);
+    ASSERT_TRUE(source && source->starts_with("page ")) << "the source is recorded beside the thumbnail";
+
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        { "no record", [&] { std::filesystem::remove(record); } },
+        { "the record of another page file",
+            [&] { companiontest::writeFile(record, "page 9:/elsewhere size 1 modified 0.000000000 digest 0\n"); } },
+        { "a record that only starts as its own", [&] { companiontest::writeFile(record, *source + "more"); } },
+        { "a folder for a record",
+            [&] {
+                std::filesystem::remove(record);
+                std::filesystem::create_directory(record);
+            } },
+    };
+    for (const auto& c : cases) {
+        companiontest::writeFile(file, "not this page's picture");
+        c.leave();
+        auto shown = ThumbnailImages::shared().imageForPage(secondPage());
+        ASSERT_TRUE(shown) << c.what;
+        EXPECT_EQ(shown->filePath(), file) << c.what << ": made again under the same name";
+        EXPECT_TRUE(base::FileManager::defaultManager().readFile(file).value_or("").starts_with("\x89PNG")) << c.what;
+        EXPECT_EQ(base::FileManager::defaultManager().readFile(record), source) << c.what;
+    }
+}
+
 // A book of many pages: opening the browser paints the thumbnails of the cells on screen, not
 // one for every page of the book.
 TEST_F(ThumbnailsEndToEnd, OpeningTheBrowserPaintsOnlyTheCellsOnScreen)
