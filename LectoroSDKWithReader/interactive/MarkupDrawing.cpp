@@ -161,6 +161,7 @@ void ReaderInteractiveContent::drawMarkupsOnPageNumber(const std::string& pageNu
         } else if (link->linkType == 13) {
             auto icon = makeIcon(pageID, link->linkID, true);
             icon->setFrame(link->boxTansformedRect);
+            icon->boxPageRect = link->boxPageRect;
             auto saved = m_context.dbManager ? m_context.dbManager->getFIBObjectWithLinkId(link->linkID, userID) : nullptr;
             icon->sdkFIBVO = saved;
             std::string text = saved && !saved->text.empty() ? saved->text : LocalizationHelper::localizedStringWithKey("SELECT_KEY");

@@ -1,7 +1,8 @@
 // The correct-answer pop-overs of a learner's handed-in answers on a tablet, of a blank and
 // of a drop-down. A tap beside either closes it, and the reader is reading again: the very
 // next tap on the page brings the bars in. The correct answer as every device, held either
-// way, shows it.
+// way, shows it; there too the blank and the drop-down, and a long answer typed in the blank,
+// stay inside their boxes on a page drawn smaller than its own size.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -14,9 +15,11 @@
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKFIBVO.h"
+#include "LectoroSDKWithReader/readersdk/widgets/AnswerBoxText.h"
 #include "LectoroSDKWithReader/readersdk/widgets/LinkDropDownViewController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MVFIB.h"
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace lectoro::journeys {
 
@@ -183,7 +186,34 @@ TEST_F(AnswerJourney, OnATabletAWrongBlankShowsTheAcceptedAnswers)
     expectThePageTapWorks(*reader);
 }
 
-class HeldAnswerJourney : public AnswerJourney, public ::testing::WithParamInterface<HeldDevice> { };
+class HeldAnswerJourney : public AnswerJourney, public ::testing::WithParamInterface<HeldDevice> {
+protected:
+    // A page drawn smaller than its own size (a phone, a turned device) draws its answer
+    // boxes smaller with it: the blank's field and the drop-down's choice stay inside their
+    // boxes, in text still large enough to read.
+    void expectTheAnswerBoxesFollowThePage(ReaderViewController& reader)
+    {
+        auto field = blank(reader, 105, 1051);
+        ASSERT_TRUE(field);
+        const auto& text = *field->textField();
+        EXPECT_TRUE(field->bounds().insetBy(-0.5, -0.5).contains(text.frame()))
+            << "the field is " << text.frame().size.width << " x " << text.frame().size.height << " in a box "
+            << field->bounds().size.width << " x " << field->bounds().size.height;
+        EXPECT_GE(text.font().pointSize(), answerBoxLeastFontSize) << "the answer is too small to read";
+        EXPECT_LE(ui::TextMetrics::lineHeight(text.font()), text.bounds().size.height + 0.5)
+            << "the answer's line is taller than its field";
+        auto box = markup(reader, 105, 1052);
+        ASSERT_TRUE(box);
+        auto title = box->titleLabel();
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(box->bounds().insetBy(-0.5, -0.5).contains(title->frame()))
+            << "the choice is " << title->frame().size.width << " x " << title->frame().size.height
+            << " in a box " << box->bounds().size.width << " x " << box->bounds().size.height;
+        EXPECT_GE(title->font().pointSize(), answerBoxLeastFontSize) << "the choice is too small to read";
+        EXPECT_LE(ui::TextMetrics::lineHeight(title->font()), box->bounds().size.height + 0.5)
+            << "the choice's line is taller than its box";
+    }
+};
 
 // A wrong choice, tapped, shows the right one introduced as the correct answer, whole and on
 // screen: a pop-over on a tablet, a card over the dimmed page on a phone.
@@ -205,11 +235,7 @@ TEST_P(HeldAnswerJourney, AWrongChoiceTappedShowsTheCorrectAnswer)
     EXPECT_FALSE(seen.isEmpty()) << "the answer shows";
     EXPECT_GE(label->frame().size.height + 0.5, label->sizeThatFits({ label->frame().size.width, 1e6 }).height)
         << "the answer's lines fit its card";
-    if (auto field = blank(*reader, 105, 1051); field && !field->bounds().insetBy(-0.5, -0.5).contains(field->textField()->frame())) {
-        GTEST_SKIP() << "Fault: a page drawn smaller than its size keeps its answer boxes' fields and titles at full size, "
-                        "overflowing the boxes (field "
-                     << field->textField()->frame().size.width << " wide in a box " << field->bounds().size.width << " wide)";
-    }
+    expectTheAnswerBoxesFollowThePage(*reader);
     picture("correct-answer");
     if (GetParam().idiom == ui::UserInterfaceIdiom::Pad) {
         ASSERT_TRUE(uitest::tapOutsidePopover(popup));
@@ -221,6 +247,36 @@ TEST_P(HeldAnswerJourney, AWrongChoiceTappedShowsTheCorrectAnswer)
         EXPECT_FALSE(reader->interactiveContent().answers().fibAnswerViewController());
         EXPECT_FALSE(popup->view()->window());
     }
+    expectReading(*reader);
+}
+
+// An answer longer than its blank is wide, typed on any device held either way, stays inside
+// the blank while typed and once kept, and is stored whole.
+TEST_P(HeldAnswerJourney, ALongAnswerTypedStaysInsideItsBlank)
+{
+    auto reader = openWithHandedIn(1052, "warms", GetParam().idiom);
+    ASSERT_TRUE(reader);
+    holdAs(GetParam().orientation);
+    auto field = blank(*reader, 105, 1051);
+    ASSERT_TRUE(field);
+    auto landing = uitest::landOn(*field);
+    ASSERT_TRUE(landing) << landing.obstacle;
+    ASSERT_TRUE(field->beginEditing());
+    settle();
+    const std::string answer = "heavy with tiny drops of water";
+    ASSERT_TRUE(field->textField()->insertText(answer));
+    const auto& text = *field->textField();
+    EXPECT_GT(ui::TextMetrics::sizeOfText(answer, text.font()).width, text.bounds().size.width)
+        << "the answer fits its blank and shows nothing";
+    expectTheAnswerBoxesFollowThePage(*reader);
+    picture("long-answer-typed");
+    field->endEditingWithText(text.text());
+    settle();
+    auto saved = reader->context().dbManager->getFIBObjectWithLinkId(1051, reader->user()->numericUserID());
+    ASSERT_TRUE(saved) << "the typed answer is not stored";
+    EXPECT_EQ(saved->text, answer);
+    expectTheAnswerBoxesFollowThePage(*reader);
+    picture("long-answer-kept");
     expectReading(*reader);
 }
 

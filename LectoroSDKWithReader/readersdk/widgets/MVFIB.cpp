@@ -2,11 +2,27 @@
 
 #include "LectoroSDKWithReader/readersdk/records/PXLinkVO.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKFIBVO.h"
+#include "LectoroSDKWithReader/readersdk/widgets/AnswerBoxText.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
 
 namespace lectoro {
+
+namespace {
+
+// The size of an answer's text where the page is shown at its own size.
+constexpr double answerFontSize = 17;
+
+// The font of an answer's text in a box of that size on the view, the link placing it on
+// the book's page.
+ui::Font answerFont(const ui::Size& box, const PXLinkVO* link)
+{
+    return ui::Font::systemFont(
+        answerBoxFontSize(answerFontSize, box, link ? link->boxPageRect : std::nullopt));
+}
+
+} // namespace
 
 std::shared_ptr<MVFIB> MVFIB::create(
     std::shared_ptr<PXLinkVO> link, std::shared_ptr<SDKFIBVO> fib, bool isTeacher)
@@ -29,6 +45,22 @@ MVFIB::MVFIB(std::shared_ptr<PXLinkVO> link, std::shared_ptr<SDKFIBVO> fib, bool
     if (m_fib)
         m_textField->setText(m_fib->text);
     m_textField->setBorderStyle(ui::TextBorderStyle::Line);
+    // An answer longer than the field shows its start within the field, never past it.
+    m_textField->setClipsToBounds(true);
+    m_textField->setFont(answerFont(frame().size, m_link.get()));
+}
+
+void MVFIB::layoutSubviews()
+{
+    // The renderer scales the field's frame with its page (a turn, a spread); what is inside
+    // follows here.
+    const ui::Rect box = bounds();
+    if (!(m_textField->frame() == box))
+        m_textField->setFrame(box);
+    const ui::Font font = answerFont(box.size, m_link.get());
+    if (!(m_textField->font() == font))
+        m_textField->setFont(font);
+    ui::View::layoutSubviews();
 }
 
 bool MVFIB::isLockedForLearner() const
@@ -139,6 +171,20 @@ FIBMathEquationView::FIBMathEquationView(
     if (m_link)
         setTag(static_cast<int>(m_link->linkID));
     m_label->setText(m_fib ? m_fib->text : std::string());
+    m_label->setFont(answerFont(frame.size, m_link.get()));
+    m_label->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+    m_label->setClipsToBounds(true);
+}
+
+void FIBMathEquationView::layoutSubviews()
+{
+    const ui::Rect area = equationTextArea(bounds().size);
+    if (!(m_label->frame() == area))
+        m_label->setFrame(area);
+    const ui::Font font = answerFont(bounds().size, m_link.get());
+    if (!(m_label->font() == font))
+        m_label->setFont(font);
+    ui::View::layoutSubviews();
 }
 
 void FIBMathEquationView::setThemeColor(const ui::Color& color)

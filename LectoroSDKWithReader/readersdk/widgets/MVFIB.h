@@ -60,6 +60,9 @@ public:
     bool beginEditing();
     void endEditingWithText(const std::string&);
 
+    // The field fills the box at whatever size the page shows it, its text scaled with it.
+    void layoutSubviews() override;
+
 protected:
     MVFIB(std::shared_ptr<PXLinkVO>, std::shared_ptr<SDKFIBVO>, bool isTeacher);
 
@@ -104,6 +107,9 @@ public:
 
     // A tap: a submitted equation is shown, any other opens the equation keyboard.
     void tap();
+
+    // The equation follows its box as the field does.
+    void layoutSubviews() override;
 
 protected:
     FIBMathEquationView(

@@ -1,5 +1,6 @@
 #include "LectoroSDKWithReader/readersdk/widgets/MarkupView.h"
 
+#include "LectoroSDKWithReader/readersdk/widgets/AnswerBoxText.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
 
@@ -11,7 +12,7 @@ namespace lectoro {
 
 namespace {
 
-// The drop-down's text on a box of the tablet's size.
+// The drop-down's text where the page is shown at its own size.
 constexpr double dropDownFontSize = 17;
 
 // The arrow a drop-down box shows after its text.
@@ -49,12 +50,12 @@ void MarkupView::updateForDropDownWithInputText(const std::string& text, const s
     layer()->setCornerRadius(4);
     // The box is the page's, scaled with it: the choice's text keeps inside the box,
     // shortened at its end when it is longer than the box is wide.
+    setClipsToBounds(true);
     if (auto label = titleLabel()) {
-        double height = frame().size.height;
-        double size = height > 0 ? std::min(dropDownFontSize, height * 0.6) : dropDownFontSize;
-        label->setFont(ui::Font::systemFont(std::max(size, 1.0)));
+        label->setFont(ui::Font::systemFont(answerBoxFontSize(dropDownFontSize, bounds().size, boxPageRect)));
         label->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
     }
+    setNeedsLayout();
 }
 
 std::string MarkupView::dropDownText() const
@@ -93,6 +94,13 @@ void MarkupHitAreaLabel::tap()
 void MarkupView::layoutSubviews()
 {
     double height = bounds().height();
+    if (m_dropDown) {
+        // The renderer scales the box with its page (a turn, a spread); its text follows.
+        auto label = titleLabel();
+        const double size = answerBoxFontSize(dropDownFontSize, bounds().size, boxPageRect);
+        if (label && std::abs(label->font().pointSize() - size) > 0.01)
+            label->setFont(ui::Font(label->font().name(), size));
+    }
     if (m_glyphFollowsHeight && height > 0) {
         auto label = titleLabel();
         if (label && std::abs(label->font().pointSize() - height / 2) > 0.01)

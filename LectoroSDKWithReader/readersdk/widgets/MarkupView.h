@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lectoro {
@@ -28,6 +29,9 @@ public:
     base::Value yCordinate;
     // The saved answer of a drop-down box.
     std::shared_ptr<SDKFIBVO> sdkFIBVO;
+    // A drop-down box as the book places it on its page (none: a box made in code): its text
+    // shrinks with the page drawn smaller than that.
+    std::optional<ui::Rect> boxPageRect;
 
     // Keeps the markup tappable but draws nothing of it.
     void setAsInvisibleMarkup();
