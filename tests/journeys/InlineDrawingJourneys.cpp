@@ -1,7 +1,7 @@
 // A flowing chapter holding svg drawings among its paragraphs (a chart set apart in the middle
 // of its column, a small mark inside a sentence), opened from the launcher on every held
-// device: each is drawn whole where it stands, its shapes in their colours and its own words in
-// the drawing, never in the chapter's text.
+// device: each is drawn whole where it stands, its shapes in their colours (or the patterns
+// that fill them) and its own words in the drawing, never in the chapter's text.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
@@ -13,6 +13,9 @@
 #include "companion/store/TemporaryFolder.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -136,6 +139,136 @@ TEST_P(InlineDrawingJourney, AnSvgsShapesTakeTheChaptersRules)
     EXPECT_TRUE(nearColour(inChart(180, 60), { 0, 0x80, 0x40 })) << "the circle the linked sheet fills";
     EXPECT_TRUE(nearColour(inChart(180, 21), { 0, 0x30, 0x20 })) << "and strokes";
     EXPECT_TRUE(nearColour(inChart(120, 10), { 0xf4, 0xf0, 0xe0 })) << "the chart's own ground";
+}
+
+// A heart filled with a pattern of red stars on gold: the pattern's attributes and content,
+// more definitions, and what is drawn over the heart.
+struct PatternedHeart {
+    const char* name;
+    std::string pattern;
+    std::string content;
+    std::string definitions;
+    std::string over;
+};
+
+// The heart as a 100 by 100 drawing (200 units a side) whose title is `title`.
+std::string heartDrawing(const PatternedHeart& heart, const std::string& title)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 200 200"><title>)"
+        + title + R"(</title><defs><pattern id="stars" )" + heart.pattern + ">" + heart.content + "</pattern>"
+        + heart.definitions
+        + R"(</defs><path d="M100 180 C40 130 10 90 30 50 C50 15 90 25 100 60 C110 25 150 15 170 50)"
+          R"~( C190 90 160 130 100 180 Z" fill="url(#stars)" stroke="#333" stroke-width="1"/>)~"
+        + heart.over + "</svg>";
+}
+
+// A tile of 28 by 30 drawing units: gold with a red star in it.
+const std::string starTile
+    = R"(<rect width="28" height="30" fill="#ffd700"/><path d="M14 2 L17.4 10.6 L26.5 10.6)"
+      R"( L19.2 16.2 L21.9 25 L14 19.8 L6.1 25 L8.8 16.2 L1.5 10.6 L10.6 10.6 Z" fill="#c00000"/>)";
+
+// How much of the middle of the heart (in its viewBox of 200, well inside its outline) is
+// painted in the pattern's colours, not the page's ground.
+double patternShare(
+    const companiontest::PaintedSurface& surface, const ui::Rect& box, ui::Size pageSize, ui::Size onScreen)
+{
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    int inPattern = 0, all = 0;
+    for (double y = 70; y <= 130; y += 3) {
+        for (double x = 70; x <= 130; x += 3) {
+            const int px
+                = static_cast<int>((box.minX() + x * box.width() / 200) * onScreen.width / pageSize.width);
+            const int py
+                = static_cast<int>((box.minY() + y * box.height() / 200) * onScreen.height / pageSize.height);
+            const unsigned char* pixel = data + static_cast<ptrdiff_t>(py) * stride + px * 4;
+            // Gold, red, or the two blended at a star's edge: strong red, little blue.
+            inPattern += pixel[2] > 150 && pixel[0] < 90;
+            ++all;
+        }
+    }
+    return static_cast<double>(inPattern) / all;
+}
+
+// A pattern sized to each shape it fills (in the shape's box, the way a pattern is sized when it
+// says nothing else) fills the shape as the same tiles in the drawing's own units do, not as an
+// outline with nothing in it: drawn in a chapter, in a chapter read as HTML (whose parser lowers
+// the capitals of patternUnits and its kind), and as a picture a chapter names; with its content
+// in the box's units or under a viewBox, turned, taken from a pattern it names, and with a
+// picture drawn over the shape.
+TEST_P(InlineDrawingJourney, APatternInTheShapesBoxFillsTheShape)
+{
+    const std::string tileInBox
+        = R"~(<rect width=".14" height=".15" fill="#ffd700"/><path transform="scale(.005)")~"
+          R"( d="M14 2 L17.4 10.6 L26.5 10.6 L19.2 16.2 L21.9 25 L14 19.8 L6.1 25 L8.8 16.2)"
+          R"( L1.5 10.6 L10.6 10.6 Z" fill="#c00000"/>)";
+    const PatternedHeart hearts[] = {
+        { "in the drawing's units", R"(patternUnits="userSpaceOnUse" width="28" height="30")", starTile, "",
+            "" },
+        { "in the shape's box", R"(width="0.14" height="0.15")", starTile, "", "" },
+        { "in the shape's box by percentages", R"(x="2%" width="14%" height="15%")", starTile, "", "" },
+        { "its content in the box's units",
+            R"(width=".14" height=".15" patternContentUnits="objectBoundingBox")", tileInBox, "", "" },
+        { "under a viewBox", R"(width=".14" height=".15" viewBox="0 0 56 60")",
+            R"~(<g transform="scale(2)">)~" + starTile + "</g>", "", "" },
+        { "turned", R"~(width=".14" height=".15" patternTransform="rotate(30 100 100)")~", starTile, "", "" },
+        { "taken from the pattern it names", R"(href="#tile")", "",
+            R"(<pattern id="tile" width=".14" height=".15">)" + starTile + "</pattern>", "" },
+        { "under a picture", R"(width=".14" height=".15")", starTile, "",
+            R"(<image x="150" y="150" width="40" height="40" href="dot.png"/>)" },
+    };
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    // The same hearts in a well-formed chapter (each also as a file it names) and in one that is
+    // not (a bare "&").
+    std::string wellFormed = "<p>The hearts were sewn on the quilt.</p><p>";
+    std::string asHtml = "<p>And on the cushions & the curtains.</p><p>";
+    for (size_t index = 0; index < std::size(hearts); ++index) {
+        const std::string number = std::to_string(index);
+        wellFormed += heartDrawing(hearts[index], "inline " + number)
+            + R"( <img width="100" height="100" alt="file )" + number + R"(" src="heart)" + number
+            + R"(.svg"/> )";
+        asHtml += heartDrawing(hearts[index], "html " + number) + " ";
+        book.items.emplace_back(
+            "heart" + number, "heart" + number + ".svg", "image/svg+xml", heartDrawing(hearts[index], ""));
+    }
+    book.items.emplace_back("one", "one.xhtml", "application/xhtml+xml", xhtmlChapter(wellFormed + "</p>"));
+    book.items.emplace_back("two", "two.xhtml", "application/xhtml+xml", xhtmlChapter(asHtml + "</p>"));
+    book.spine = { "one", "two" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    companiontest::writeColourPicture(folder.path() / "OEBPS/dot.png", 8, 8, 0.1, 0.3, 0.8);
+
+    Shown opened = openChapter(folder.string(), "patterned-hearts");
+    ASSERT_TRUE(opened.layout);
+    // Each heart's share of pattern by its picture's alt, read page by page.
+    std::map<std::string, double> shares;
+    for (int turn = 0; turn < 30 && shares.size() < 3 * std::size(hearts); ++turn) {
+        for (const auto& page : opened.renderer->getActivePages()) {
+            auto shown = opened.renderer->shownPageLayout(page.fileIndex);
+            if (!shown || !shown->layout)
+                continue;
+            const auto& layout = *shown->layout;
+            opened.renderer->pictures()->waitForDecoding();
+            const auto surface = companiontest::paintedPage(*opened.renderer, page.fileIndex);
+            const ui::Size onScreen = opened.renderer->pageView(page.fileIndex)->bounds().size;
+            for (const auto& box : layout.pictureBoxes()) {
+                const std::string& alt = layout.style().pictures[box.picture].alt;
+                if (box.rect.minY() >= 0 && box.rect.maxY() <= layout.pageSize().height && !shares.count(alt))
+                    shares[alt] = patternShare(surface, box.rect, layout.pageSize(), onScreen);
+            }
+        }
+        picture("patterned-hearts-" + std::to_string(turn));
+        if (!opened.renderer->swipe(companion::RendererSwipe::Next))
+            break;
+        settle();
+    }
+    for (size_t index = 0; index < std::size(hearts); ++index) {
+        for (const char* road : { "inline ", "file ", "html " }) {
+            const std::string alt = road + std::to_string(index);
+            ASSERT_TRUE(shares.count(alt)) << hearts[index].name << ": " << alt << " was not met";
+            EXPECT_GT(shares[alt], 0.97) << hearts[index].name << " (" << alt << ")";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, InlineDrawingJourney, everyHeldDevice(), heldDeviceName);
