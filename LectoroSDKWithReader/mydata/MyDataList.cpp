@@ -458,7 +458,7 @@ void LXMyDataViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::I
     if (record->isReceived && !record->isAnswered)
         return;
     if (auto delegate = m_delegate.lock()) {
-        if (auto target = myDataPageTarget(*record))
+        if (auto target = myDataPageTarget(*record, m_book.get()))
             delegate->navigateTopage(*target);
     }
     dismissMyDataController();

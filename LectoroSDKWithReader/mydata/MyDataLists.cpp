@@ -210,10 +210,23 @@ base::Value getPageNumberForDisplayNumber(const LectoroBookVO* book, const std::
     return displayNumber;
 }
 
-std::optional<std::string> myDataPageTarget(const SDKHighlightVO& record)
+std::optional<std::string> myDataPageTarget(const SDKHighlightVO& record, const LectoroBookVO* book)
 {
-    if (!record.href.empty())
+    if (!record.href.empty()) {
+        // A flowing chapter runs over many screens; its href alone opens the first of them.
+        // Fixed pages are whole at their href.
+        auto epub = dynamic_cast<const EPUBBookVO*>(book);
+        const bool flowing = epub && epub->meta.layout == 0;
+        if (flowing && record.href.view().find('#') == std::string_view::npos) {
+            // Its words where it has them (the place the screen holding them is found from in
+            // any layout), else the position kept with it.
+            if (!record.isStickyNote && record.endIndex > record.startIndex && record.startIndex >= 0)
+                return record.href.str() + "#textIndex" + std::to_string(record.startIndex);
+            if (!record.positionIdentifier.empty())
+                return record.href.str() + "#bookCFI" + record.positionIdentifier.str();
+        }
         return record.href;
+    }
     if (record.displayNum.empty() || record.displayNum == "null")
         return std::nullopt;
     return record.displayNum;

@@ -87,7 +87,9 @@ std::string myDataChapterName(const LectoroBookVO*, const SDKHighlightVO&);
 // folio itself for a book that is no page book, or when no page carries it.
 base::Value getPageNumberForDisplayNumber(const LectoroBookVO*, const std::string& displayNumber);
 
-// Where a row tap leads: the chapter href, else the folio unless it is "null" or empty.
-std::optional<std::string> myDataPageTarget(const SDKHighlightVO&);
+// Where a row tap leads: the chapter href, else the folio unless it is "null" or empty. In a
+// reflowable book (`book` given) the chapter href carries the record's kept position, so the
+// tap lands on the screen holding the record rather than on its chapter's first.
+std::optional<std::string> myDataPageTarget(const SDKHighlightVO&, const LectoroBookVO* book = nullptr);
 
 } // namespace lectoro

@@ -308,10 +308,14 @@ void ReaderNavigation::navigateToPageNumber(const std::string& page)
         const auto& chapterIndex = parsed.value()["chapterid"];
         if (chapterIndex.isNull())
             return;
-        // A stored index that names no chapter goes nowhere.
-        if (auto chapter = navigation.getEpubChapterForIndex(chapterIndex.integerValue()))
+        auto position = parsed.value()["positionIdentifier"].asString();
+        // A stored index that names no chapter goes nowhere. The chapter is opened for the
+        // position to be found in; when it is on screen already, the position alone moves
+        // there (naming the chapter would first show its start).
+        if (auto chapter = navigation.getEpubChapterForIndex(chapterIndex.integerValue());
+            chapter && !(position && navigation.isChapterOnScreen(*chapter)))
             navigation.navigateRendererTo(chapter->href);
-        if (auto position = parsed.value()["positionIdentifier"].asString()) {
+        if (position) {
             if (context.renderer)
                 context.renderer->jumpToCFIString(*position);
             context.lastPageFolio.reset();
@@ -325,6 +329,14 @@ std::shared_ptr<EPUBChapterVO> ReaderNavigation::getEpubChapterForIndex(int64_t 
     if (!epub || fileIndex < 0 || static_cast<size_t>(fileIndex) >= epub->chapters.size())
         return nullptr;
     return epub->chapters[static_cast<size_t>(fileIndex)];
+}
+
+bool ReaderNavigation::isChapterOnScreen(const EPUBChapterVO& chapter) const
+{
+    if (!m_context.renderer)
+        return false;
+    const auto pages = m_context.renderer->getActivePages();
+    return std::any_of(pages.begin(), pages.end(), [&](const RendererPage& page) { return page.fileIndex == chapter.fileIndex; });
 }
 
 std::vector<std::string> ReaderNavigation::getActivePageIDs() const

@@ -65,6 +65,8 @@ public:
     void navigateToPageNumber(const std::string& page);
     // A chapter of an EPUB book by file index; null when out of range or not an EPUB.
     std::shared_ptr<EPUBChapterVO> getEpubChapterForIndex(int64_t fileIndex) const;
+    // Whether the renderer shows (a page of) the chapter now.
+    bool isChapterOnScreen(const EPUBChapterVO&) const;
     std::vector<std::string> getActivePageIDs() const;
 
     // --- History ---

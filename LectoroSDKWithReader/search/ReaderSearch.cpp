@@ -86,6 +86,15 @@ std::vector<std::string> ReaderSearch::getActivePageIDs() const
     return ids;
 }
 
+bool ReaderSearch::isFlowingChapterOnScreen(const std::string& href) const
+{
+    if (!isReflowableEpub())
+        return false;
+    const std::string fileIndex = getFileIndexForHREF(href);
+    auto shown = getActivePageIDs();
+    return !fileIndex.empty() && std::find(shown.begin(), shown.end(), fileIndex) != shown.end();
+}
+
 // MARK: - Opening and searching
 
 void ReaderSearch::setSearchController(std::shared_ptr<TextSearchController> controller)
@@ -492,7 +501,10 @@ void ReaderSearch::didSelectSearchText(const std::shared_ptr<TextSearchResult>& 
     const std::string fileIndex = getFileIndexForHREF(hit->href());
     auto shown = getActivePageIDs();
     bool onScreen = std::find(shown.begin(), shown.end(), fileIndex) != shown.end();
-    m_context.renderer->navigateToPageNumber(hit->href());
+    // A hit in the flowing chapter on screen is brought up by its marking below: naming its
+    // chapter would first show the chapter's start.
+    if (!onScreen || !isReflowableEpub())
+        m_context.renderer->navigateToPageNumber(hit->href());
     if (!isReflowableEpub()) {
         if (onScreen)
             markSearchHitsOnLoadedPage(base::integerValue(fileIndex));

@@ -140,6 +140,9 @@ private:
     std::shared_ptr<ui::View> readerView() const;
     bool isReflowableEpub() const;
     bool isPageBook() const;
+    // Whether the chapter of a flowing book is on screen (a move to it by name would show
+    // its start).
+    bool isFlowingChapterOnScreen(const std::string& href) const;
     void showSearchResultPage(const std::shared_ptr<TextSearchResult>&);
     TextSearchResults pageHits(const std::string& word, const std::string& pageNo);
     static std::shared_ptr<TextSearchResult> sameHitAmong(

@@ -42,9 +42,11 @@ public:
         if (m_search)
             m_search->didSelectSearchText(hit);
     }
+    // The held hit's page once the book is open: a flowing chapter on screen already shows
+    // the hit (its marking brought it up), and naming the chapter would show its start.
     void navigateTo(const std::string& page)
     {
-        if (m_search && m_search->m_context.renderer)
+        if (m_search && m_search->m_context.renderer && !m_search->isFlowingChapterOnScreen(page))
             m_search->m_context.renderer->navigateToPageNumber(page);
     }
 

@@ -7,6 +7,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 
 #include <algorithm>
 #include <functional>
@@ -36,7 +37,15 @@ void BookRenderer::navigateToPageNumber(const std::string& target)
     if (!index)
         return;
     auto hash = target.find('#');
-    if (!isReflowable() || hash == std::string::npos || !m_pages[*index].chapter) {
+    const PageEntry& entry = m_pages[*index];
+    if (!isReflowable() || !entry.chapter) {
+        showPagesAt(*index);
+        return;
+    }
+    // A flowing chapter named without a place opens at its first screen. Coming on screen it
+    // settles there by itself; already on screen (the reader somewhere inside it) it is moved
+    // there, as a place in it would be: left alone, it would stay where the reader is.
+    if (hash == std::string::npos && (isFixedChapter(entry) || !isOnScreen(entry.number))) {
         showPagesAt(*index);
         return;
     }
@@ -46,7 +55,9 @@ void BookRenderer::navigateToPageNumber(const std::string& target)
         m_deferredJump = DeferredMove { true, target };
         return;
     }
-    auto place = placeNamedBy(m_pages[*index], std::string_view(target).substr(hash + 1));
+    std::optional<ReflowTarget> place;
+    if (hash != std::string::npos)
+        place = placeNamedBy(m_pages[*index], std::string_view(target).substr(hash + 1));
     // A fragment naming nothing in the chapter opens the chapter at its start.
     showReflowTarget(*index, place.value_or(ReflowTarget {}));
 }
@@ -71,6 +82,17 @@ std::optional<BookRenderer::ReflowTarget> BookRenderer::placeNamedBy(const PageE
     }
     if (fragment.starts_with(bookCFI))
         return atPosition(fragment.substr(bookCFI.size()));
+    // A record's own words, by where they start in the chapter's text (UTF-16 units, as a
+    // highlight keeps them): found in any layout, where a position kept with the record names
+    // the top of the screen it was made on, which another size or holding cuts elsewhere.
+    constexpr std::string_view textIndex = "textIndex";
+    if (fragment.starts_with(textIndex)) {
+        auto units = integerFrom(fragment.substr(textIndex.size()));
+        const std::string& text = chapter.content()->text;
+        if (!units || *units < 0 || static_cast<uint64_t>(*units) > base::utf16Length(text))
+            return std::nullopt;
+        return ReflowTarget { ReflowTarget::Kind::Offset, base::utf8OffsetOfUtf16Index(text, static_cast<size_t>(*units)) };
+    }
     // A bookmark's place: its position, or its local id when it was kept without one.
     constexpr std::string_view bookmarkMarker = "BOOKMARK";
     if (fragment.ends_with(bookmarkMarker) && fragment.size() > bookmarkMarker.size()) {
@@ -137,8 +159,15 @@ void BookRenderer::jumpToCFIString(const std::string& cfi)
 
 void BookRenderer::reloadPages()
 {
-    if (m_book && m_activeCount)
-        showPagesAt(readingIndex(), true);
+    if (!m_book || !m_activeCount)
+        return;
+    // A flowing chapter comes back on the page (or screen) the reader was on, not at its start
+    // as a chapter coming on screen does.
+    const PageEntry& entry = m_pages[readingIndex()];
+    if (isReflowable() && entry.chapter && !isFixedChapter(entry))
+        m_reflow.pending = ReflowTarget { ReflowTarget::Kind::Offset, m_reflow.anchor };
+    showPagesAt(readingIndex(), true);
+    m_reflow.pending.reset();
 }
 
 lectoro::RendererPage BookRenderer::rendererPageOf(const PageEntry& entry) const

@@ -203,5 +203,48 @@ TEST(MyDataListsTest, PageTargetsAndPageNumbers)
     EXPECT_EQ(getPageNumberForDisplayNumber(epub.get(), "iv"), base::Value("iv"));
 }
 
+// A flowing chapter's row leads to the record's words in it (found in any layout), or to its
+// kept position where it marks no words; fixed pages, page books and records kept without a
+// place lead where the row always led.
+TEST(MyDataListsTest, AFlowingChaptersRowCarriesTheRecordsPlace)
+{
+    auto flowing = std::make_shared<EPUBBookVO>();
+    auto fixed = std::make_shared<EPUBBookVO>();
+    fixed->meta.layout = 1;
+    auto pages = std::make_shared<PXBookVO>();
+    const std::string position = "epubcfi(/6/6[ch2]!/4/16/1:20)";
+    struct Case {
+        const char* what;
+        const LectoroBookVO* book;
+        const char* href;
+        std::string position;
+        int64_t start = 0;
+        int64_t end = 0;
+        bool sticky = false;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        { "flowing, its words", flowing.get(), "c2.xhtml", position, 1200, 1230, false, "c2.xhtml#textIndex1200" },
+        { "flowing, words at the chapter's start", flowing.get(), "c2.xhtml", "", 0, 9, false, "c2.xhtml#textIndex0" },
+        { "flowing, a sticky note", flowing.get(), "c2.xhtml", position, 0, 0, true, "c2.xhtml#bookCFI" + position },
+        { "flowing, no words", flowing.get(), "c2.xhtml", position, 0, 0, false, "c2.xhtml#bookCFI" + position },
+        { "flowing, kept without a place", flowing.get(), "c2.xhtml", "", 0, 0, false, "c2.xhtml" },
+        { "flowing, already naming a place", flowing.get(), "c2.xhtml#s1", position, 1200, 1230, false, "c2.xhtml#s1" },
+        { "fixed layout", fixed.get(), "c2.xhtml", position, 1200, 1230, false, "c2.xhtml" },
+        { "page book", pages.get(), "", position, 1200, 1230, false, "iv" },
+        { "no book", nullptr, "c2.xhtml", position, 1200, 1230, false, "c2.xhtml" },
+    };
+    for (const auto& item : cases) {
+        auto r = record({ .localID = "r" });
+        r->displayNum = "iv";
+        r->href = item.href;
+        r->positionIdentifier = item.position;
+        r->startIndex = item.start;
+        r->endIndex = item.end;
+        r->isStickyNote = item.sticky;
+        EXPECT_EQ(myDataPageTarget(*r, item.book), item.expected) << item.what;
+    }
+}
+
 } // namespace
 } // namespace lectoro::mydatatest

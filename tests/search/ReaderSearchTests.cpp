@@ -502,9 +502,9 @@ TEST_F(ReaderSearchTest, AReflowableBookMarksThePickedHitsPageAtOnce)
     settle();
     m_renderer->clearCalls();
     search().didSelectSearchText(hit);
-    auto moved = m_renderer->lastCall("navigateToPageNumber");
-    ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->arguments.at(0).asString().value_or(""), chapter->href);
+    // The hit's chapter is on screen: its marking brings the hit up, and naming the chapter
+    // would first show the chapter's start.
+    EXPECT_FALSE(m_renderer->lastCall("navigateToPageNumber"));
     auto paragraph = m_renderer->lastCall("highlightTextWithParagraph");
     ASSERT_TRUE(paragraph);
     EXPECT_EQ(paragraph->arguments,

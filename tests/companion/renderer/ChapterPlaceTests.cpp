@@ -12,6 +12,7 @@
 #include "companion/renderer/RecordingRendererDelegate.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 #include "platform/testing/Settle.h"
 #include "platform/testing/UIScope.h"
 #include "platform/ui/Environment.h"
@@ -120,7 +121,14 @@ TEST_P(ChapterPlaceTest, EachKindOfFragmentReachesTheScreenHoldingItsPlace)
         { "another element id", "foghorn", foghorn },
         { "a position", position, positionByte },
         { "a bookmark's position", position + "BOOKMARK", positionByte },
+        { "a record's words by their UTF-16 index",
+            "textIndex"
+                + std::to_string(base::utf16Length(
+                    std::string_view(chapter(0)->content()->text).substr(0, foghorn + 600))),
+            foghorn + 600 },
         { "a name the chapter lacks", "nowhere", 0 },
+        { "an index past the chapter's text", "textIndex99999999", 0 },
+        { "an index that is no number", "textIndex-4", 0 },
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.what);
@@ -167,6 +175,40 @@ TEST_P(ChapterPlaceTest, APlaceAskedForWhileAPageLoadsIsShownOnceItHasSettled)
     go(firstChapter);
     ASSERT_TRUE(asked);
     EXPECT_TRUE(shows(0, weighbridge));
+}
+
+// A target naming a chapter without a place (its href, or its file index) while the reader
+// is deep inside that very chapter: the chapter's first screen, as from any other chapter,
+// and the owner hears of it. Asked while a page of the chapter loads, it is shown once the
+// page has settled, over the place that load was for.
+TEST_P(ChapterPlaceTest, AChapterNamedAloneOpensAtItsFirstScreenFromInsideIt)
+{
+    const size_t weighbridge = anchorOf(0, "weighbridge");
+    for (const std::string& target : { std::string(firstChapter), std::string("0") }) {
+        SCOPED_TRACE(target);
+        go(std::string(firstChapter) + "#weighbridge");
+        ASSERT_TRUE(shows(0, weighbridge));
+        ASSERT_FALSE(shows(0, 0)) << "the section lies screens past the chapter's start";
+        delegate->reflowPages.clear();
+        go(target);
+        EXPECT_TRUE(shows(0, 0));
+        ASSERT_TRUE(renderer->currentReflowPage());
+        EXPECT_EQ(renderer->currentReflowPage()->index, 0u);
+        ASSERT_FALSE(delegate->reflowPages.empty()) << "the owner hears of the move";
+        EXPECT_EQ(delegate->reflowPages.back().rfind("0:1", 0), 0u) << delegate->reflowPages.back();
+    }
+
+    go(secondChapter);
+    bool asked = false;
+    delegate->onDidLoadPage = [&](lectoro::RendererViewController& owner, int64_t page) {
+        if (page != 0 || asked)
+            return;
+        asked = true;
+        owner.navigateToPageNumber(firstChapter);
+    };
+    go(std::string(firstChapter) + "#weighbridge");
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(shows(0, 0)) << "the last move asked for wins";
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, ChapterPlaceTest,

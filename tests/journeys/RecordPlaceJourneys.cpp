@@ -1,0 +1,361 @@
+// Where a reader lands in a long chapter of a flowing book. The chapter's own row in the
+// contents, tapped from deep inside the chapter, opens its first screen as it does from any
+// other chapter. A highlight and a note kept on the chapter's fourth screen are listed in My
+// Data; each row opens that screen, with the record drawn on it, from the chapter itself,
+// from another chapter, and after the book is closed and opened again. On a phone and a
+// tablet held upright and turned, reading in pages and scrolled.
+
+#include "journeys/HeldDevices.h"
+#include "journeys/HighlightPopupItems.h"
+#include "journeys/JourneySupport.h"
+#include "journeys/WindowPixels.h"
+
+#include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
+#include "LectoroSDKWithReader/contents/TOCCells.h"
+#include "LectoroSDKWithReader/contents/TOCViewController.h"
+#include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
+#include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
+#include "LectoroSDKWithReader/reader/ReaderReflowable.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCount.h"
+#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
+#include "LectoroSDKWithReader/readersdk/YSDBManager.h"
+#include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
+#include "companion/renderer/PagePainter.h"
+#include "platform/base/Strings.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lectoro::journeys {
+namespace {
+
+struct LandingReading {
+    HeldDevice device;
+    bool scroll;
+    const char* name;
+};
+
+// The words the book's pages paint where the window shows them (a scrolled column's words
+// outside the screen left out), in the order they are painted; with a picture of the window,
+// only those painted over that colour (a highlighter's mark under them).
+std::vector<std::string> wordsSeenInWindow(const std::optional<ui::Color>& over = std::nullopt)
+{
+    std::vector<std::string> words;
+    auto window = ui::Environment::current().keyWindow();
+    if (!window)
+        return words;
+    uitest::settleLayout();
+    std::optional<WindowPicture> picture;
+    if (over)
+        picture.emplace();
+    auto near = [&](const ui::Color& seen) {
+        return std::abs(seen.redComponent() - over->redComponent()) < 0.02
+            && std::abs(seen.greenComponent() - over->greenComponent()) < 0.02
+            && std::abs(seen.blueComponent() - over->blueComponent()) < 0.02;
+    };
+    for (const auto& page : companion::pageWordsInWindow(*window)) {
+        const ui::Rect shown = uitest::visibleRectInWindow(*page.view);
+        for (const auto& [rect, word] : page.words) {
+            const ui::Rect inWindow = page.view->convertRectTo(rect, nullptr);
+            if (!shown.contains(ui::Point { inWindow.midX(), inWindow.midY() }))
+                continue;
+            if (picture) {
+                // The mark lies behind the glyphs: most points of the word's box show it.
+                int marked = 0;
+                for (double across : { 0.1, 0.3, 0.5, 0.7, 0.9 }) {
+                    for (double down : { 0.1, 0.5, 0.9 }) {
+                        auto seen = picture->at({ inWindow.minX() + inWindow.width() * across,
+                            inWindow.minY() + inWindow.height() * down });
+                        marked += seen && near(*seen) ? 1 : 0;
+                    }
+                }
+                if (marked < 5)
+                    continue;
+            }
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+// Whether the screen paints these words one after another: a run of a screen's words that no
+// other screen of the book holds.
+::testing::AssertionResult windowShowsRun(const std::vector<std::string>& run)
+{
+    const auto words = wordsSeenInWindow();
+    if (!run.empty() && std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen does not paint " << ::testing::PrintToString(run)
+                                         << "; it paints " << ::testing::PrintToString(words);
+}
+
+// Whether the record's words are painted on the screen over the record's colour.
+::testing::AssertionResult windowMarksRecord(const SDKHighlightVO& record)
+{
+    auto colour = UIColorExpanded::colorWithHexString(record.backgroundColor.str());
+    if (!colour)
+        return ::testing::AssertionFailure() << "no colour in " << record.backgroundColor.str();
+    const auto marked = wordsSeenInWindow(*colour);
+    std::istringstream text(record.text.str());
+    for (std::string word; text >> word;) {
+        if (std::find(marked.begin(), marked.end(), word) == marked.end())
+            return ::testing::AssertionFailure() << "\"" << word << "\" of \"" << record.text.str()
+                                                 << "\" is not marked on screen; marked: " << ::testing::PrintToString(marked);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class RecordPlaceJourney : public HostThemedJourney, public ::testing::WithParamInterface<LandingReading> {
+protected:
+    // The long book on the device, held as the journey says, with highlights, notes and My
+    // Data switched on.
+    std::shared_ptr<ReaderViewController> openHeld()
+    {
+        m_settings = std::make_shared<MVReaderSettingModel>();
+        m_settings->setIsHighLightEnabled(true);
+        m_settings->setIsContextualNoteEnabled(true);
+        m_settings->setIsMydataEnabled(true);
+        auto reader = open(SampleBook::LongEpub, GetParam().device.idiom);
+        if (!reader)
+            return nullptr;
+        holdAs(GetParam().device.orientation);
+        return reader;
+    }
+
+    // Scrolling chosen on the layout sheet, which a tap on the page above its card closes.
+    void chooseScrolling(ReaderViewController& reader)
+    {
+        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemFontSetting));
+        auto sheet = presentedScreen<ReflowableLayoutSettingSheet>(reader);
+        ASSERT_TRUE(sheet);
+        ASSERT_GE(sheet->buttons("scroll").size(), 2u);
+        ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
+        const ui::Rect card = sheet->card()->frame();
+        ASSERT_TRUE(tapAndSettle(*sheet->view(), ui::Point { card.midX(), card.minY() / 2 }));
+        ASSERT_FALSE(reader.presentedViewController());
+        ASSERT_TRUE(rendererOf(reader)->isScrollMode());
+    }
+
+    // The strip under the text up to its book count: "Page 4 of 25", the chapter's page
+    // (or pages, or screen) the reader sees.
+    static std::string chapterPlace(ReaderViewController& reader)
+    {
+        uitest::settleLayout();
+        auto* count = reader.reflowable().pageCount();
+        auto view = count ? count->reflowableSliderPageCountView() : nullptr;
+        if (!view || !view->window())
+            return {};
+        const std::string strip = view->pageLabel()->text();
+        return strip.substr(0, strip.find(" |"));
+    }
+
+    void turnForward(ReaderViewController& reader, int turns)
+    {
+        for (int turn = 0; turn < turns; ++turn) {
+            ASSERT_TRUE(rendererOf(reader)->swipe(companion::RendererSwipe::Left));
+            settle();
+        }
+    }
+
+    // The chapter's own row of the contents (its section header), tapped: the panel goes and
+    // the reader moves once it has.
+    void takeChapterRow(ReaderViewController& reader, int chapter)
+    {
+        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemTOC));
+        auto toc = presentedScreen<TOCViewController>(reader);
+        ASSERT_TRUE(toc);
+        toc->view()->layoutIfNeeded();
+        auto header = std::dynamic_pointer_cast<TOCContentCell>(toc->tableView()->headerViewForSection(chapter));
+        ASSERT_TRUE(header);
+        ASSERT_TRUE(tapAndSettle(*header->sectionHeaderButton()));
+        base::RunLoop::main().advanceBy(1.5);
+        settle();
+        ASSERT_FALSE(reader.presentedViewController());
+    }
+
+    // A finger drawn over a few words of a line some way down the screen (of the left page
+    // of two): the selection, with its pop-up up.
+    ::testing::AssertionResult selectWordsDown(ReaderViewController& reader, double share)
+    {
+        auto renderer = rendererOf(reader);
+        const auto page = renderer->getActivePages().front().pageID;
+        auto frame = renderer->pageFrameInView(page);
+        if (!frame)
+            return ::testing::AssertionFailure() << "no page on screen";
+        const auto& layout = renderer->reflowLayout();
+        const double height = renderer->view()->bounds().height();
+        // A line, not the gap between two paragraphs.
+        for (double y = height * share; y < height * (share + 0.15); y += layout.lineHeight / 2) {
+            const double left = frame->minX() + layout.insets.left + 4;
+            if (renderer->selectBetweenPoints({ left, y }, { left + 90, y }) && renderer->selection()
+                && renderer->selection()->text.find(' ') != std::string::npos) {
+                settle();
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << "no words to select " << share << " down the screen";
+    }
+
+    // The highlight (or the note) of the book the store keeps.
+    std::shared_ptr<SDKHighlightVO> kept(ReaderViewController& reader, bool note)
+    {
+        for (const auto& record : reader.context().dbManager->highlightBookID("1001", std::stoll(m_userID))) {
+            if (record && record->isNote() == note)
+                return record;
+        }
+        return nullptr;
+    }
+
+    // My Data opened from the bar, its highlights or notes tab taken and the one row tapped.
+    void takeMyDataRow(ReaderViewController& reader, bool note, const std::string& step)
+    {
+        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemMyData));
+        auto myData = presentedScreen<LXMyDataViewController>(reader);
+        ASSERT_TRUE(myData);
+        ASSERT_TRUE(tapAndSettle(*(note ? myData->notesButton() : myData->highlightButton())));
+        auto table = myData->tableView();
+        table->layoutIfNeeded();
+        ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+        picture(step + "-list");
+        ASSERT_TRUE(uitest::tapRow(*table, { 0, 0 }));
+        settle();
+        base::RunLoop::main().advanceBy(1);
+        settle();
+        picture(step);
+        ASSERT_FALSE(reader.presentedViewController());
+    }
+
+    static std::vector<std::string> firstWords(size_t count)
+    {
+        auto words = wordsSeenInWindow();
+        words.resize(std::min(words.size(), count));
+        return words;
+    }
+};
+
+TEST_P(RecordPlaceJourney, AChaptersOwnRowOpensItsStartAndMyDataRowsOpenTheScreenOfTheirRecord)
+{
+    auto reader = openHeld();
+    ASSERT_TRUE(reader);
+    auto renderer = rendererOf(*reader);
+    if (GetParam().scroll)
+        chooseScrolling(*reader);
+
+    // The second chapter from its row: its first screen.
+    takeChapterRow(*reader, 1);
+    picture("second-chapter");
+    ASSERT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    const std::string start = chapterPlace(*reader);
+    EXPECT_TRUE(start.rfind("Page 1 of ", 0) == 0 || start.rfind("Page 1, 2 of ", 0) == 0) << start;
+    const auto startScreen = firstWords(12);
+
+    // Deep in it, its own row again.
+    turnForward(*reader, 9);
+    picture("deep-in-the-chapter");
+    ASSERT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    ASSERT_NE(chapterPlace(*reader), start);
+    ASSERT_FALSE(windowShowsRun(startScreen));
+    takeChapterRow(*reader, 1);
+    picture("own-row-from-deep-inside");
+    EXPECT_EQ(renderer->getActivePages().front().fileIndex, 1);
+    EXPECT_EQ(chapterPlace(*reader), start);
+    EXPECT_TRUE(windowShowsRun(startScreen));
+
+    // A highlight and a note kept on the chapter's fourth screen, each well down it.
+    turnForward(*reader, 3);
+    const std::string place = chapterPlace(*reader);
+    ASSERT_NE(place, start);
+    const auto keptScreen = firstWords(12);
+    ASSERT_TRUE(selectWordsDown(*reader, 0.35));
+    auto swatch = highlightPopupButton(*reader, std::nullopt);
+    ASSERT_TRUE(swatch && tapAndSettle(*swatch));
+    ASSERT_TRUE(selectWordsDown(*reader, 0.6));
+    auto noteTool = highlightPopupButton(*reader, HighlightItemType::Note);
+    ASSERT_TRUE(noteTool && tapAndSettle(*noteTool));
+    auto editor = presentedScreen<StickyNotesViewController>(*reader);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(uitest::landOn(*editor->noteTextView()));
+    ASSERT_TRUE(editor->noteTextView()->insertText("Ask about the tide"));
+    ASSERT_TRUE(tapAndSettle(*editor->postButton()));
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    picture("kept");
+    auto highlight = kept(*reader, false);
+    auto note = kept(*reader, true);
+    ASSERT_TRUE(highlight && note);
+    ASSERT_EQ(chapterPlace(*reader), place);
+    ASSERT_TRUE(windowMarksRecord(*highlight));
+    ASSERT_TRUE(windowMarksRecord(*note));
+
+    auto expectKeptScreen = [&](const SDKHighlightVO& record) {
+        EXPECT_EQ(renderer->getActivePages().front().fileIndex, 1);
+        // A scrolled column is brought to the kept line's top, a few points above where the
+        // reader had scrolled: its screen count may read the screen before.
+        if (!GetParam().scroll)
+            EXPECT_EQ(chapterPlace(*reader), place);
+        EXPECT_TRUE(windowShowsRun(keptScreen));
+        EXPECT_TRUE(windowMarksRecord(record));
+    };
+
+    // From the chapter's start, then from another chapter.
+    takeChapterRow(*reader, 1);
+    ASSERT_EQ(chapterPlace(*reader), start);
+    takeMyDataRow(*reader, false, "highlight-from-same-chapter");
+    expectKeptScreen(*highlight);
+    takeChapterRow(*reader, 1);
+    takeMyDataRow(*reader, true, "note-from-same-chapter");
+    expectKeptScreen(*note);
+    takeChapterRow(*reader, 0);
+    ASSERT_EQ(renderer->getActivePages().front().fileIndex, 0);
+    takeMyDataRow(*reader, false, "highlight-from-other-chapter");
+    expectKeptScreen(*highlight);
+    takeChapterRow(*reader, 2);
+    ASSERT_EQ(renderer->getActivePages().front().fileIndex, 2);
+    takeMyDataRow(*reader, true, "note-from-other-chapter");
+    expectKeptScreen(*note);
+    takeChapterRow(*reader, 0);
+    expectReading(*reader);
+
+    // Closed in the first chapter and opened again: the rows lead to the same screen.
+    ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
+    settle();
+    ASSERT_FALSE(m_host->closes.empty());
+    reader.reset();
+    renderer.reset();
+    m_launcher = LectoroReaderViewController::create();
+    m_launcher->setDelegate(m_host);
+    uitest::showInWindow(m_launcher);
+    reader = openHeld();
+    ASSERT_TRUE(reader);
+    settle();
+    renderer = rendererOf(*reader);
+    ASSERT_EQ(renderer->isScrollMode(), GetParam().scroll);
+    ASSERT_EQ(renderer->getActivePages().front().fileIndex, 0);
+    takeMyDataRow(*reader, false, "highlight-after-reopening");
+    expectKeptScreen(*highlight);
+    takeChapterRow(*reader, 0);
+    takeMyDataRow(*reader, true, "note-after-reopening");
+    expectKeptScreen(*note);
+    expectReading(*reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, RecordPlaceJourney,
+    ::testing::Values(LandingReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::Portrait, "PhoneUpright" }, false, "PhoneUprightPaged" },
+        LandingReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::LandscapeLeft, "PhoneTurned" }, false, "PhoneTurnedPaged" },
+        LandingReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::Portrait, "TabletUpright" }, false, "TabletUprightPaged" },
+        LandingReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::LandscapeLeft, "TabletTurned" }, false, "TabletTurnedPaged" },
+        LandingReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::Portrait, "PhoneUpright" }, true, "PhoneUprightScrolled" },
+        LandingReading { { ui::UserInterfaceIdiom::Phone, ui::Orientation::LandscapeLeft, "PhoneTurned" }, true, "PhoneTurnedScrolled" },
+        LandingReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::Portrait, "TabletUpright" }, true, "TabletUprightScrolled" },
+        LandingReading { { ui::UserInterfaceIdiom::Pad, ui::Orientation::LandscapeLeft, "TabletTurned" }, true, "TabletTurnedScrolled" }),
+    [](const ::testing::TestParamInfo<LandingReading>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lectoro::journeys
