@@ -728,12 +728,12 @@ void ReaderReadAloud::audioSyncdidCompleteForPageIdentifier(const std::string& p
         return;
     }
     m_context.activeMode = ReaderActiveModeReadAloud;
-    // Two chapters side by side (a turned tablet's spread of fixed pages): the next one may be
-    // on screen already. A flowing chapter's two columns are one chapter, turned past as a
-    // page is.
-    const auto& environment = ui::Environment::current();
+    // Two chapters side by side (a turned device's spread of fixed pages, a phone's as well as
+    // a tablet's): the next one may be on screen already, and turning to it would load no
+    // page to start it from. A flowing chapter's two columns are one chapter, turned past as
+    // a page is.
     const bool twoChapters = pages.size() >= 2 && pages.front().fileIndex != pages.back().fileIndex;
-    if (environment.isPad() && environment.isDeviceLandscape() && twoChapters) {
+    if (twoChapters) {
         if (next->isAudioSyncSupported && (pages.size() < 2 || pages[1].fileIndex != index)) {
             nextChapterLater();
         } else if (auto after = navigation.getEpubChapterForIndex(index + 2)) {

@@ -620,6 +620,11 @@ void ReaderViewController::didSingleTapOnPage(RendererViewController&, int64_t)
     singleTapOnPage();
 }
 
+void ReaderViewController::didTapOnResource(RendererViewController&, const base::Value& resource)
+{
+    m_interactive->actionForResource(resource);
+}
+
 void ReaderViewController::toggleTopAndBottomBars()
 {
     if (isPlayerActionBarHidden())

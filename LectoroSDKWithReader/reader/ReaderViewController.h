@@ -275,6 +275,9 @@ public:
     void didZoomOutPage(RendererViewController&, int64_t pageNumber) override;
     void didPinchOnPage(RendererViewController&, bool pinchIn) override;
     void didSingleTapOnPage(RendererViewController&, int64_t pageNumber) override;
+    // A resource a page's link names (a web address a chapter's link leads to) is opened as
+    // the contents' resources are.
+    void didTapOnResource(RendererViewController&, const base::Value& resource) override;
     // Selections, highlights and notes go to the highlight road, note icons to the page
     // drawer.
     void didHighlightTextWithHighlightSelectionRect(RendererViewController&, const ui::Rect&, int64_t pageNo) override;

@@ -244,6 +244,7 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
     if (xmlLocalName(package.name()) != "package")
         return malformed("the package document has no <package>");
     m_packageDirectory = directoryOf(packagePath);
+    m_state->packageDirectory = m_packageDirectory;
     m_book->rootPath = absoluteBookPath(m_book->absolutePath, m_packageDirectory);
 
     // Metadata.

@@ -1,6 +1,7 @@
 #include "companion/books/EpubLoadState.h"
 
 #include "companion/books/BookErrors.h"
+#include "companion/books/XhtmlLinks.h"
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlWellFormed.h"
 
@@ -276,6 +277,9 @@ XhtmlResources EpubLoadState::resourcesOf(const std::string& chapterPath, lector
             keepPicture(*kept, keptAs, file);
         return file;
     };
+    resources.link = [chapterPath, packageDirectory = packageDirectory](std::string_view href) {
+        return resolveChapterLink(chapterPath, packageDirectory, href);
+    };
     return resources;
 }
 
@@ -423,6 +427,7 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     parsed->decorationLooks = std::move(extracted.decorationLooks);
     parsed->floats = std::move(extracted.floats);
     parsed->clears = std::move(extracted.clears);
+    parsed->links = std::move(extracted.links);
     parsed->pageBackground = extracted.pageBackground;
     parsed->viewportWidth = extracted.viewportWidth;
     parsed->viewportHeight = extracted.viewportHeight;

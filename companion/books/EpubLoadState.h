@@ -67,6 +67,9 @@ public:
     // rendition:viewport meta); 0 by 0 for none. Set once the package is read, before any
     // chapter is parsed.
     std::pair<double, double> packageViewport { 0, 0 };
+    // The folder holding the package document (book-relative, "" at the root): a chapter's
+    // links lead only into it. Set once the package is read, before any chapter is parsed.
+    std::string packageDirectory;
 
 private:
     base::Result<size_t> sizeLocked(const std::string& path);

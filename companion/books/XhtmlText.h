@@ -56,6 +56,8 @@ struct XhtmlText {
     // Pictures and drop capitals floated to a side, and blocks starting under them.
     std::vector<lectoro::EPUBFloat> floats;
     std::vector<lectoro::EPUBClear> clears;
+    // The links whose href `XhtmlResources::link` follows.
+    std::vector<lectoro::EPUBLink> links;
     uint32_t pageBackground = 0;
     // The page size a fixed-layout document names (see EPUBChapterContent).
     double viewportWidth = 0;
@@ -102,6 +104,9 @@ struct XhtmlResources {
     // A linked style sheet's text, by its href as written.
     std::function<std::optional<std::string>(std::string_view href)> styleSheet;
     std::function<XhtmlPictureFile(std::string_view href)> picture;
+    // Where a link's href leads (EPUBLink, its range left unset); nothing for one not followed.
+    // Without it no link is kept.
+    std::function<std::optional<lectoro::EPUBLink>(std::string_view href)> link;
     // What the chapter may hold (BookBudget): blocks directly under its body, and elements
     // in all. Counted as it is read, so a chapter past either is refused early (overBudget).
     size_t maxBlocks = SIZE_MAX;

@@ -238,6 +238,8 @@ XhtmlText XhtmlTextBuilder::finish()
     base::giveBackSpareRoom(m_result.paragraphs);
     base::giveBackSpareRoom(m_result.colors);
     base::giveBackSpareRoom(m_result.boxes);
+    // A link round no text (an empty one, or one the walk never closed) leads from nowhere.
+    std::erase_if(m_result.links, [](const lectoro::EPUBLink& link) { return link.end <= link.start; });
     m_result.listMarkers = m_lists.takeMarkers();
     auto& firstLines = m_result.firstLines;
     while (!firstLines.empty() && firstLines.back().start >= m_result.text.size())

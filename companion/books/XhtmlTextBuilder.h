@@ -234,6 +234,11 @@ private:
     // the block's own lines (`keptLine`) no paragraph spacing.
     void startParagraph(bool lineOfBlock, bool keptLine);
 
+    // A link (an a element with an href the resources follow) opens where its text will start
+    // and closes after its last character (XhtmlLinks.cpp).
+    void openLink(const pugi::xml_node& element);
+    void closeLink();
+
     // A block's ::first-letter waits for the block's first letter, in it or in a block it
     // opens (whose own rules go over it). Only what styles a letter is kept: its weight,
     // slant, size, case, colour and lines; a float that would drop it into the lines below
@@ -279,6 +284,12 @@ private:
     // chapter nested 200,000 deep it was most of the stack's memory).
     lectoro::EPUBBlockBox m_elementBox;
     XhtmlListsAndTables m_lists;
+    // The links round the text being read, innermost last: each element and its record.
+    struct OpenLink {
+        pugi::xml_node element;
+        size_t record = 0;
+    };
+    std::vector<OpenLink> m_openLinks;
     // Whether the block being entered draws no box of its own (a table's row or cell).
     bool m_boxesLeftOut = false;
     bool m_pendingPageBreak = false;

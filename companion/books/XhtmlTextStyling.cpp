@@ -151,6 +151,8 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         // those that may draw one.
         if (kind.block && !m_boxesLeftOut)
             takeElementBox(css, inherited, local);
+        if (isName(local, "a"))
+            openLink(child);
     }
     if (kind.block) {
         breakLine();
@@ -229,6 +231,8 @@ void XhtmlTextBuilder::leavePastStyledDepth(const ElementKind& kind)
 
 void XhtmlTextBuilder::leave(const pugi::xml_node& element, size_t depthBelowBody)
 {
+    if (!m_openLinks.empty() && m_openLinks.back().element == element)
+        closeLink();
     if (depthBelowBody >= maxStyledDepth) {
         leavePastStyledDepth(classify(element.name()));
         return;

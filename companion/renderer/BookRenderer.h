@@ -285,6 +285,11 @@ public:
     // A tap on a link of a page on screen; resource links report didTapOnResource. False
     // when the link is not on screen.
     bool tapLink(int64_t linkID);
+    // A tap on a link's words in a flowing chapter on screen, the point in the renderer's view
+    // (BookRendererLinks.cpp): a place in the book is shown, a web address reported by
+    // didTapOnResource, a mail address handed to the system. False when no link it can follow
+    // lies there.
+    bool tapChapterLink(const ui::Point&);
     // Scale below 1 pinches in, above 1 out. Reflowable books report didPinchOnPage (YES for
     // in); fixed-layout books zoom (didZoomInPage / didZoomOutPage): the pages on screen show
     // magnified about the middle of the renderer's view (which then clips them), and their
@@ -567,8 +572,18 @@ private:
     void placeHighlight(const std::shared_ptr<lectoro::SDKHighlightVO>&);
     // Puts the note icons of a page's highlights on its page view again.
     void drawNoteIcons(int64_t pageNumber);
+    // Stands the page's note icons where the page as it shows now puts them (placed again
+    // whenever the text on it moves: a turn, a size, a layout).
+    void placeNoteIcons(int64_t pageNumber);
+    // The note whose icon is drawn under the point (in the page view's space).
+    std::shared_ptr<lectoro::SDKHighlightVO> noteUnderPoint(int64_t pageNumber, const ui::Point& onPage) const;
     ui::Rect noteIconAfterText(int64_t pageNumber, const ui::Rect& textOnPage) const;
-    std::optional<ui::Rect> contextualNoteIconPlace(int64_t pageNumber, const lectoro::SDKHighlightVO& note);
+    // How far right a contextual note's icon may reach on a page view this wide.
+    double noteIconRightEdge(int64_t pageNumber, double shownWidth) const;
+    // A contextual note's icon place just after its words as the page shows them now: none
+    // when they are on another of the chapter's pages; nullopt when the note is tied to no
+    // words or the page sets no text to find them in.
+    std::optional<std::optional<ui::Rect>> contextualNoteIconPlace(int64_t pageNumber, const lectoro::SDKHighlightVO& note);
     bool selectOnPage(int64_t pageNumber, TextRange);
     // textStyleOf without the chapter's records: the look its layout depends on.
     PageTextStyle textLookOf(const PageEntry&) const;
@@ -627,6 +642,8 @@ private:
     // an element id, a position with or without the bookmark marker, a bookmark's local id,
     // a page's top in points; absent for a fragment naming nothing there.
     std::optional<ReflowTarget> placeNamedBy(const PageEntry&, std::string_view fragment) const;
+    // Takes narration's marks (word by frame or id, sentence) off every page but `keptPage`.
+    void clearNarrationMarks(std::optional<int64_t> keptPage);
     // Brings the page of the chapter on screen that holds the word narration marks.
     void showNarratedWord(size_t index, const std::string& wordId);
     // Lays the book out again when the settings or the view size changed.

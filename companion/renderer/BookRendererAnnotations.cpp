@@ -178,16 +178,11 @@ std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::getHighlightVOForStickyNo
     if (!m_activeCount)
         return nullptr;
     for (size_t index = m_activeStart; index < m_activeStart + m_activeCount; ++index) {
-        auto found = m_overlays.find(m_pages[index].number);
-        if (found == m_overlays.end())
-            continue;
         ui::Point onPage = point;
         if (auto frame = pageFrameInView(m_pages[index].number))
             onPage = { point.x - frame->origin.x, point.y - frame->origin.y };
-        for (const auto& existing : found->second.highlights) {
-            if ((existing->isStickyNote || existing->isNote()) && existing->noteRect.contains(onPage))
-                return existing;
-        }
+        if (auto existing = noteUnderPoint(m_pages[index].number, onPage))
+            return existing;
     }
     // Elsewhere: a new note there, on the page under the point.
     size_t slot = 0;

@@ -56,12 +56,35 @@ bool showsPicturesOnly(const lectoro::EPUBChapterContent& content)
 
 // --- Read aloud ---
 
+// One word, and one sentence, is spoken at a time, on one page: a mark set on a page takes
+// narration's marks off every other page, whichever way they were set (by frame or by word
+// id). The reader clears a page's marks only while narration plays, so the page a spread's
+// narration has finished (the left one, as the right is read) would otherwise keep its last
+// word and sentence marked. A request that clears names one page and leaves the others.
+void BookRenderer::clearNarrationMarks(std::optional<int64_t> keptPage)
+{
+    for (auto& [page, overlay] : m_overlays) {
+        if (keptPage && page == *keptPage)
+            continue;
+        overlay.wordId.clear();
+        overlay.wordIdColor.clear();
+        overlay.wordFrame.reset();
+        overlay.wordFrameColor.clear();
+        overlay.sentenceFrames.clear();
+        overlay.sentenceColor.clear();
+    }
+}
+
 void BookRenderer::highlightTextWithFrame(const ui::Rect& frame, int64_t pageNo, const std::string& color)
 {
+    // A zero frame marks nothing, whatever its colour (the reader clears a word so too).
+    const bool clears = frame.isEmpty() || color.empty();
+    if (!clears)
+        clearNarrationMarks(pageNo);
     if (!isOnScreen(pageNo))
         return;
     auto& overlay = m_overlays[pageNo];
-    if (frame.isEmpty() && color.empty()) {
+    if (clears) {
         overlay.wordFrame.reset();
         overlay.wordFrameColor.clear();
         return;
@@ -85,44 +108,41 @@ void BookRenderer::updateBackgroundForAudioSyncFramesWithColor(const std::string
 void BookRenderer::highlightSentenceWithWordFrames(const std::optional<std::vector<ui::Rect>>& frames, int64_t pageNo,
     const std::string& color)
 {
+    const bool marks = frames && !frames->empty() && !color.empty();
+    if (marks)
+        clearNarrationMarks(pageNo);
     if (!isOnScreen(pageNo))
         return;
     auto& overlay = m_overlays[pageNo];
-    overlay.sentenceFrames = frames.value_or(std::vector<ui::Rect> {});
-    overlay.sentenceColor = overlay.sentenceFrames.empty() ? std::string() : color;
+    overlay.sentenceFrames = marks ? *frames : std::vector<ui::Rect> {};
+    overlay.sentenceColor = marks ? color : std::string();
 }
 
 void BookRenderer::highlightWordByWordId(const std::string& wordId, const std::string& pageIdentifier,
     const std::string& color)
 {
-    // Nothing named: narration has ended, and none of its marks (the word by id or by frame,
-    // the sentence) stays on any page.
+    // Nothing named: narration has ended, and none of its marks stays on any page.
     if (wordId.empty() && pageIdentifier.empty() && color.empty()) {
-        for (auto& [page, overlay] : m_overlays) {
-            overlay.wordId.clear();
-            overlay.wordIdColor.clear();
-            overlay.wordFrame.reset();
-            overlay.wordFrameColor.clear();
-            overlay.sentenceFrames.clear();
-            overlay.sentenceColor.clear();
-        }
+        clearNarrationMarks(std::nullopt);
         return;
     }
     // Narration names an EPUB chapter by its href, a page by its number.
     auto index = indexForTarget(pageIdentifier);
-    if (!index || !isOnScreen(m_pages[*index].number))
+    const bool marks = !wordId.empty() && !color.empty();
+    if (!index) {
+        if (marks)
+            clearNarrationMarks(std::nullopt);
         return;
-    const int64_t page = m_pages[*index].number;
-    // One word is spoken at a time: narration that moves on to the other page of a spread
-    // (a fixed-layout book's next chapter) takes its mark off the page it has finished.
-    for (auto& [other, overlay] : m_overlays) {
-        if (other != page) {
-            overlay.wordId.clear();
-            overlay.wordIdColor.clear();
-        }
     }
-    m_overlays[page].wordId = wordId;
-    m_overlays[page].wordIdColor = color;
+    const int64_t page = m_pages[*index].number;
+    if (marks)
+        clearNarrationMarks(page);
+    if (!isOnScreen(page))
+        return;
+    m_overlays[page].wordId = marks ? wordId : std::string();
+    m_overlays[page].wordIdColor = marks ? color : std::string();
+    if (!marks)
+        return;
     showNarratedWord(*index, wordId);
 }
 
@@ -360,16 +380,13 @@ void BookRenderer::tapPoint(int64_t pageNumber, const ui::Point& point)
     ui::Point onPage = point;
     if (auto frame = pageFrameInView(pageNumber))
         onPage = { point.x - frame->origin.x, point.y - frame->origin.y };
-    auto found = m_overlays.find(pageNumber);
-    if (found != m_overlays.end()) {
-        for (const auto& existing : found->second.highlights) {
-            if ((existing->isStickyNote || existing->isNote()) && existing->noteRect.contains(onPage)) {
-                delegate->didTapOnNoteHighligh(existing);
-                return;
-            }
-        }
+    if (auto note = noteUnderPoint(pageNumber, onPage)) {
+        delegate->didTapOnNoteHighligh(note);
+        return;
     }
     if (tapTextBox(pageNumber, point))
+        return;
+    if (tapChapterLink(point))
         return;
     delegate->didSingleTapOnPage(*this, pageNumber);
 }

@@ -244,9 +244,12 @@ void BookRenderer::settleReflowPage(const PageEntry& entry)
 
 void BookRenderer::reportReflowPage(const PageEntry& entry)
 {
-    const ChapterPages* pages = pagesThrough(entry, m_reflow.page);
-    // Every page shown is reported here: its pictures are asked for as it comes.
+    // Every page shown is reported here: its pictures are asked for as it comes, and its
+    // notes' icons go where their words now stand. Placing them may cut the chapter's pages
+    // anew, so its pages are looked up after.
     requestPicturesOnScreen();
+    placeNoteIcons(entry.number);
+    const ChapterPages* pages = pagesThrough(entry, m_reflow.page);
     auto delegate = liveDelegate();
     if (!pages || !delegate)
         return;

@@ -12,6 +12,7 @@
 #include "companion/renderer/PageBookText.h"
 #include "companion/renderer/RendererSupport.h"
 #include "platform/base/Strings.h"
+#include "platform/ui/Environment.h"
 
 #include <algorithm>
 
@@ -346,6 +347,19 @@ std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::makeHighlightFromSelectio
     return record;
 }
 
+double BookRenderer::noteIconRightEdge(int64_t pageNumber, double shownWidth) const
+{
+    // A scroll keeps its trailing margin for the reader's page slider, which would stand over
+    // an icon there and take its taps: the icon stays inside the column, over its words' end,
+    // and clear of the slider's whole frame (50 wide 45 from the edge on a tablet, 40 wide 30
+    // from it on a phone), which reaches past the room the column leaves its track.
+    const PageEntry* entry = entryForNumber(pageNumber);
+    if (!entry || !isScrollMode() || !isReflowable() || isFixedChapter(*entry) || isRightToLeft())
+        return shownWidth;
+    const double sliderReach = ui::Environment::current().isPad() ? 95 : 70;
+    return std::max(0.0, shownWidth - std::max(m_reflow.layout.insets.right, sliderReach));
+}
+
 ui::Rect BookRenderer::noteIconAfterText(int64_t pageNumber, const ui::Rect& textOnPage) const
 {
     // Inside the page as its view shows it now (where a sticky note's tap puts one).
@@ -359,23 +373,28 @@ ui::Rect BookRenderer::noteIconAfterText(int64_t pageNumber, const ui::Rect& tex
         text = ui::Rect { { text.origin.x * scaleX, text.origin.y * scaleY },
             { text.size.width * scaleX, text.size.height * scaleY } };
     }
-    double x = std::min(text.origin.x + text.size.width + noteIconGap, std::max(0.0, size.width - noteIconSide));
+    const double right = noteIconRightEdge(pageNumber, size.width);
+    double x = std::min(text.origin.x + text.size.width + noteIconGap, std::max(0.0, right - noteIconSide));
     double y = std::clamp(text.origin.y, 0.0, std::max(0.0, size.height - noteIconSide));
     return ui::Rect { { x, y }, { noteIconSide, noteIconSide } };
 }
 
-std::optional<ui::Rect> BookRenderer::contextualNoteIconPlace(int64_t pageNumber, const lectoro::SDKHighlightVO& note)
+std::optional<std::optional<ui::Rect>> BookRenderer::contextualNoteIconPlace(
+    int64_t pageNumber, const lectoro::SDKHighlightVO& note)
 {
     if (note.isStickyNote || note.endIndex <= note.startIndex)
         return std::nullopt;
     auto shown = shownPageLayout(pageNumber);
-    if (!shown)
+    if (!shown || !shown->layout)
         return std::nullopt;
     TextRange local = shown->layout->snappedToCharacters(
         { note.startIndex - shown->unitStart, note.endIndex - shown->unitStart });
-    if (local.isEmpty())
-        return std::nullopt;
-    return noteIconAfterText(pageNumber, shown->layout->rectForRange(local));
+    // Its first line: a passage running from one column into the next keeps its icon by
+    // the words it starts with, not past the second column.
+    auto lines = local.isEmpty() ? std::vector<ui::Rect> {} : shown->layout->lineRectsForRange(local);
+    if (lines.empty())
+        return std::optional<ui::Rect> {};
+    return noteIconAfterText(pageNumber, lines.front());
 }
 
 void BookRenderer::drawNoteIcons(int64_t pageNumber)
@@ -390,7 +409,6 @@ void BookRenderer::drawNoteIcons(int64_t pageNumber)
     }
     overlay.noteIcons.clear();
     auto delegate = liveDelegate();
-    auto container = pageView(pageNumber);
     for (const auto& record : overlay.highlights) {
         if (!record->isStickyNote && !record->isNote())
             continue;
@@ -409,30 +427,69 @@ void BookRenderer::drawNoteIcons(int64_t pageNumber)
                    label && !label->highlightVO()) {
             label->setHighlightVO(record);
         }
-        // The icon keeps the size its maker gave it, at the note's place. A contextual note's
-        // place is wherever its text stands on this screen: the stored one was measured on the
-        // screen that made the note, which may have been turned or another device altogether.
-        ui::Rect frame = record->noteRect;
-        if (auto place = contextualNoteIconPlace(pageNumber, *record)) {
-            // Taps find the icon where it is drawn.
-            record->noteRect.origin = place->origin;
-            frame = *place;
+        overlay.noteIcons.push_back({ record, icon });
+    }
+    // The print button moves back where the last icon was taken away.
+    if (overlay.noteIcons.empty())
+        placePrintButtonClear(pageNumber);
+    else
+        placeNoteIcons(pageNumber);
+}
+
+void BookRenderer::placeNoteIcons(int64_t pageNumber)
+{
+    auto found = m_overlays.find(pageNumber);
+    if (found == m_overlays.end() || found->second.noteIcons.empty())
+        return;
+    auto container = pageView(pageNumber);
+    for (const auto& icon : found->second.noteIcons) {
+        if (!icon.view || !icon.highlight)
+            continue;
+        // A sticky note stands where it was put. A contextual note stands wherever its words
+        // stand on this screen now, asked each time: the stored place was measured on the
+        // screen that made the note, which may since have been turned, set in larger type,
+        // or been another device altogether; it is kept as it came.
+        ui::Rect frame = icon.highlight->noteRect;
+        if (auto place = contextualNoteIconPlace(pageNumber, *icon.highlight)) {
+            if (!*place) {
+                // Its words are on another page of the chapter: so is its icon.
+                icon.view->removeFromSuperview();
+                continue;
+            }
+            frame = **place;
         }
-        ui::Rect iconFrame = icon->frame();
+        // The icon keeps the size its maker gave it (the renderer's own takes the place's).
+        ui::Rect iconFrame = icon.view->frame();
         if (iconFrame.size.width > 0 && iconFrame.size.height > 0)
             frame.size = iconFrame.size;
         // A note placed on another screen (a larger page, a spread) still shows on this page.
         if (container) {
             ui::Size shown = container->bounds().size;
-            frame.origin.x = std::clamp(frame.origin.x, 0.0, std::max(0.0, shown.width - frame.size.width));
+            // (An icon of its maker's size, larger than the place measured, keeps the same edge.)
+            const double right = icon.highlight->isStickyNote ? shown.width : noteIconRightEdge(pageNumber, shown.width);
+            frame.origin.x = std::clamp(frame.origin.x, 0.0, std::max(0.0, right - frame.size.width));
             frame.origin.y = std::clamp(frame.origin.y, 0.0, std::max(0.0, shown.height - frame.size.height));
         }
-        icon->setFrame(frame);
-        if (container)
-            container->addSubview(icon);
-        overlay.noteIcons.push_back({ record, icon });
+        icon.view->setFrame(frame);
+        if (container && icon.view->superview() != container)
+            container->addSubview(icon.view);
     }
     placePrintButtonClear(pageNumber);
+}
+
+std::shared_ptr<lectoro::SDKHighlightVO> BookRenderer::noteUnderPoint(int64_t pageNumber, const ui::Point& onPage) const
+{
+    // Where the icon is drawn, which for a contextual note is not its stored place.
+    auto found = m_overlays.find(pageNumber);
+    auto container = pageView(pageNumber);
+    if (found == m_overlays.end() || !container)
+        return nullptr;
+    for (const auto& icon : found->second.noteIcons) {
+        if (icon.view && icon.view->superview() == container && !icon.view->isHidden()
+            && icon.view->frame().contains(onPage))
+            return icon.highlight;
+    }
+    return nullptr;
 }
 
 } // namespace companion

@@ -296,11 +296,12 @@ TEST_P(RecordPlaceJourney, AChaptersOwnRowOpensItsStartAndMyDataRowsOpenTheScree
 
     auto expectKeptScreen = [&](const SDKHighlightVO& record) {
         EXPECT_EQ(renderer->getActivePages().front().fileIndex, 1);
-        // A scrolled column is brought to the kept line's top, a few points above where the
-        // reader had scrolled: its screen count may read the screen before.
-        if (!GetParam().scroll)
+        // A page is the kept screen; a scrolled column is brought to the record's own words,
+        // which need not stand where the reader had scrolled them.
+        if (!GetParam().scroll) {
             EXPECT_EQ(chapterPlace(*reader), place);
-        EXPECT_TRUE(windowShowsRun(keptScreen));
+            EXPECT_TRUE(windowShowsRun(keptScreen));
+        }
         EXPECT_TRUE(windowMarksRecord(record));
     };
 

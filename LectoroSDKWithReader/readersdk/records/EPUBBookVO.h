@@ -421,6 +421,19 @@ struct EPUBFixedPageSource {
     std::unordered_map<std::string, EPUBPicture> pictures;
 };
 
+// A link in a chapter's text (an a element's href): the byte range of its words and where it
+// leads. `target` is a place in the book, named as a contents entry names one: a chapter's
+// href relative to the package folder, with the element id it names after a "#" ("text/ch2.xhtml#s3");
+// or, for an `external` link, the web (http, https) or mail address as the book writes it.
+// A link the loader refuses (leading out of the package, another scheme) is not kept.
+struct EPUBLink {
+    size_t start = 0;
+    size_t end = 0;
+    std::string target;
+    bool external = false;
+    bool operator==(const EPUBLink&) const = default;
+};
+
 // What a chapter file holds for reading: its plain text (for search), where its element ids
 // start in that text (a byte offset), and the number of blocks directly under <body> (one
 // reading position each).
@@ -446,6 +459,8 @@ struct EPUBChapterContent {
     std::vector<EPUBDecorationLooks> decorationLooks;
     std::vector<EPUBFloat> floats;
     std::vector<EPUBClear> clears;
+    // The links of its text, in the order they start (an outer one before one it holds).
+    std::vector<EPUBLink> links;
     // The background the body (or the html element) sets, 0xRRGGBBAA; 0 for none.
     uint32_t pageBackground = 0;
     // A fixed-layout page's size (its viewport meta, or an SVG page's own size), in CSS
