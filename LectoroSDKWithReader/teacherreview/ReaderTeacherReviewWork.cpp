@@ -186,6 +186,8 @@ void ReaderTeacherReview::drawTeacherReviewDropDownOnPageNumber(const std::strin
         auto view = MarkupView::create(link->boxTansformedRect);
         view->pageID = page;
         view->linkID = link->linkID;
+        // Its text follows a page drawn smaller than its size, as the reader's own drop-down does.
+        view->boxPageRect = link->boxPageRect;
         view->setTag(static_cast<int>(link->linkID));
         auto answer = answers::reviewedAnswerForLink(answers, link->linkID);
         view->sdkFIBVO = answer;

@@ -114,7 +114,9 @@ TEST(AnswerBoxScaling, TheTextSizeOfABox)
     EXPECT_DOUBLE_EQ(answerBoxPageScale({ 80, 36 }, ownBox), 0.5);
     EXPECT_EQ(answerBoxFontSize(17, { 0, 0 }, ownBox), 17);
     EXPECT_DOUBLE_EQ(answerBoxFontSize(17, { 160, 20 }, std::nullopt), 12) << "a low box made in code";
-    EXPECT_EQ(answerBoxFontSize(17, { 16, 3.6 }, ownBox), answerBoxLeastFontSize);
+    EXPECT_EQ(answerBoxFontSize(17, { 40, 12 }, ownBox), answerBoxLeastFontSize) << "the least size while its line fits";
+    EXPECT_DOUBLE_EQ(answerBoxFontSize(17, { 41.8, 9.4 }, ownBox), 9.4 / 1.25)
+        << "a box lower than the least size's line keeps its text inside it";
     EXPECT_EQ(answerBoxFontSize(6, { 80, 18 }, ownBox), 6)
         << "text whose own size is below the least keeps it";
 }

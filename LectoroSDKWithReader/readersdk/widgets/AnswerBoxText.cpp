@@ -8,6 +8,8 @@ namespace {
 
 // The part of a box's height its text may take, the rest the room above and below the line.
 constexpr double textShareOfHeight = 0.6;
+// A line's height for its font size, in the faces answers are set in (a 9-point line is 11 high).
+constexpr double lineHeightOfFontSize = 1.25;
 
 } // namespace
 
@@ -25,7 +27,12 @@ double answerBoxFontSize(double ownSize, const ui::Size& shown, const std::optio
     double size = ownSize * answerBoxPageScale(shown, onPage);
     if (shown.height > 0)
         size = std::min(size, shown.height * textShareOfHeight);
-    return std::max(size, std::min(ownSize, answerBoxLeastFontSize));
+    size = std::max(size, std::min(ownSize, answerBoxLeastFontSize));
+    // A box drawn smaller still than the least size's line (a page held far smaller than
+    // its own size) keeps its text inside it: a line cut by the box reads worse than small type.
+    if (shown.height > 0)
+        size = std::min(size, shown.height / lineHeightOfFontSize);
+    return size;
 }
 
 } // namespace lectoro
