@@ -136,10 +136,12 @@ inline ::testing::AssertionResult screenReadsWell(const std::string& step, const
         return ::testing::AssertionSuccess();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     uitest::CheckedScreen screen(std::string(info ? info->name() : "journey") + "-" + step);
-    // The reader's state and its notes' words, which lines of the allow list name.
+    // The state of the device, its screens and the reader, and the reader's notes' words,
+    // which lines of the allow list name.
+    screen.state = windowStateFacts(*window);
     auto* reader = dynamic_cast<ReaderViewController*>(const_cast<ui::ViewController*>(presenter));
     if (reader)
-        screen.state = readerStateFacts(*reader);
+        screen.state.merge(readerStateFacts(*reader));
     auto renderer = reader ? std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView()) : nullptr;
     auto& markedText = uitest::screenCheckConfig().markedText;
     markedText = [renderer](const ui::View& view, const ui::View& root) {
