@@ -57,6 +57,40 @@ std::optional<std::pair<size_t, size_t>> firstSectionRow(const lectoro::TOCModel
     return std::nullopt;
 }
 
+// From inside a chapter, its own row in the contents: the reader goes back to the chapter's
+// first page. 0 when it does.
+int chapterStartFromInside(std::ostream& out, lectoro::ReaderViewController& reader, size_t chapter)
+{
+    auto bar = reader.context().playerBottomActionBarView;
+    auto item = bar ? bar->itemWithTag(lectoro::PlayerItemTOC) : nullptr;
+    if (!item || !bar->tapItem(*item))
+        return 3;
+    (void)waitFor(out, "the contents panel", [&] {
+        return isPresentedAndShown(reader.contents().tocViewController()) && screenIsStill();
+    });
+    auto panel = reader.contents().tocViewController();
+    if (!panel)
+        return 3;
+    panel->view()->layoutIfNeeded();
+    auto header = std::dynamic_pointer_cast<lectoro::TOCContentCell>(
+        panel->tableView()->headerViewForSection(static_cast<int>(chapter)));
+    if (!header)
+        return 3;
+    out << "From inside it, picked its own chapter \"" << header->dataLabel()->text() << "\"\n";
+    header->sectionHeaderButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    auto renderer = reader.rendererView();
+    auto atStart = [&] {
+        auto page = renderer ? renderer->getLastVisitedRangeInfo() : std::string();
+        return page.rfind("1", 0) == 0 && (page.size() == 1 || page[1] == ' ' || page[1] == ',');
+    };
+    (void)waitFor(out, "the chapter's first page", [&] {
+        return !reader.presentedViewController() && screenIsStill() && atStart();
+    });
+    out << "Now at page " << (renderer ? renderer->getLastVisitedRangeInfo() : std::string("?"))
+        << " of the chapter\n";
+    return atStart() ? 0 : 3;
+}
+
 // Opens the contents again and follows a section's row: the reader lands on the page of the
 // chapter that holds the section's heading. 0 when it does, or when the book lists none.
 int followSection(std::ostream& out, lectoro::ReaderViewController& reader)
@@ -100,7 +134,7 @@ int followSection(std::ostream& out, lectoro::ReaderViewController& reader)
     }
     out << "Section reached: " << chapterHref << ", page " << renderer->getLastVisitedRangeInfo()
         << " of the chapter, at " << renderer->getCurrentCFI() << '\n';
-    return 0;
+    return chapterStartFromInside(out, reader, chapter);
 }
 
 } // namespace
@@ -181,7 +215,7 @@ int runContentsDemo(std::ostream& out, const std::string& bookPath)
 namespace {
 
 const bool contentsDemoRegistered = registerDemo({ "--demo-contents", "",
-    "[--book PATH]   (opens the contents, prints them, picks a chapter, then follows a section)", Demo::Setup::FrameworkNoHelp,
+    "[--book PATH]   (opens the contents, prints them, picks a chapter, follows a section, then that chapter's own row)", Demo::Setup::FrameworkNoHelp,
     [](const DemoRequest& request) { return runContentsDemo(request.out, request.bookPath); } });
 
 } // namespace
