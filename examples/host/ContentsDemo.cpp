@@ -57,18 +57,24 @@ std::optional<std::pair<size_t, size_t>> firstSectionRow(const lectoro::TOCModel
     return std::nullopt;
 }
 
-// From inside a chapter, its own row in the contents: the reader goes back to the chapter's
-// first page. 0 when it does.
-int chapterStartFromInside(std::ostream& out, lectoro::ReaderViewController& reader, size_t chapter)
+// The contents panel, opened by the bottom bar's item as a reader does; none when it does not open.
+std::shared_ptr<lectoro::TOCViewController> openContents(std::ostream& out, lectoro::ReaderViewController& reader)
 {
     auto bar = reader.context().playerBottomActionBarView;
     auto item = bar ? bar->itemWithTag(lectoro::PlayerItemTOC) : nullptr;
     if (!item || !bar->tapItem(*item))
-        return 3;
+        return nullptr;
     (void)waitFor(out, "the contents panel", [&] {
         return isPresentedAndShown(reader.contents().tocViewController()) && screenIsStill();
     });
-    auto panel = reader.contents().tocViewController();
+    return reader.contents().tocViewController();
+}
+
+// From inside a chapter, its own row in the contents: the reader goes back to the chapter's
+// first page. 0 when it does.
+int chapterStartFromInside(std::ostream& out, lectoro::ReaderViewController& reader, size_t chapter)
+{
+    auto panel = openContents(out, reader);
     if (!panel)
         return 3;
     panel->view()->layoutIfNeeded();
@@ -95,14 +101,7 @@ int chapterStartFromInside(std::ostream& out, lectoro::ReaderViewController& rea
 // chapter that holds the section's heading. 0 when it does, or when the book lists none.
 int followSection(std::ostream& out, lectoro::ReaderViewController& reader)
 {
-    auto bar = reader.context().playerBottomActionBarView;
-    auto item = bar ? bar->itemWithTag(lectoro::PlayerItemTOC) : nullptr;
-    if (!item || !bar->tapItem(*item))
-        return 3;
-    (void)waitFor(out, "the contents panel", [&] {
-        return isPresentedAndShown(reader.contents().tocViewController()) && screenIsStill();
-    });
-    auto panel = reader.contents().tocViewController();
+    auto panel = openContents(out, reader);
     if (!panel)
         return 3;
     auto found = firstSectionRow(panel->model());

@@ -6,29 +6,19 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/ScreenWordsSupport.h"
 #include "reader/ReaderJourneySupport.h"
 
-#include "LectoroSDKWithReader/contents/TOCCells.h"
-#include "LectoroSDKWithReader/contents/TOCViewController.h"
 #include "LectoroSDKWithReader/interactive/ReaderInteractiveContent.h"
 #include "LectoroSDKWithReader/interactive/web/InteractiveWebContent.h"
 #include "LectoroSDKWithReader/reader/ReaderNavigation.h"
-#include "LectoroSDKWithReader/reader/ReaderReflowable.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCount.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
 #include "LectoroSDKWithReader/readersdk/widgets/LectoroWebPlayer.h"
-#include "companion/renderer/PagePainter.h"
 #include "companion/store/TemporaryFolder.h"
-#include "platform/testing/ViewQuery.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,60 +27,16 @@ namespace {
 // Named apart: the journeys are compiled together, and other files keep names like these.
 namespace chapterlinks {
 
-const std::string sectionsBook = std::string(LECTORO_SAMPLES_DIR) + "/books/sample-sections-epub";
-
 struct LinkHolding {
     HeldDevice device;
     bool scroll;
     const char* name;
 };
 
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// `added` put as the first words of the third paragraph after `heading`, that paragraph given
-// the id `id` (which the contents list, for the walks to reach it).
-void addToThirdParagraphAfter(const std::filesystem::path& chapter, const std::string& heading,
-    const std::string& id, const std::string& added)
-{
-    std::string text = readText(chapter);
-    size_t at = text.find(heading);
-    for (int paragraph = 0; paragraph < 3 && at != std::string::npos; ++paragraph)
-        at = text.find("<p>", at + 1);
-    ASSERT_NE(at, std::string::npos) << heading;
-    text.replace(at, 3, "<p id=\"" + id + "\">" + added);
-    std::ofstream(chapter) << text;
-}
-
-// The words the book's pages paint where the window shows them, in the order painted, with
-// their place in the window.
-std::vector<std::pair<ui::Rect, std::string>> wordsShown()
-{
-    std::vector<std::pair<ui::Rect, std::string>> words;
-    auto window = ui::Environment::current().keyWindow();
-    if (!window)
-        return words;
-    uitest::settleLayout();
-    for (const auto& page : companion::pageWordsInWindow(*window)) {
-        const ui::Rect shown = uitest::visibleRectInWindow(*page.view);
-        for (const auto& [rect, word] : page.words) {
-            const ui::Rect inWindow = page.view->convertRectTo(rect, nullptr);
-            if (shown.contains(ui::Point { inWindow.midX(), inWindow.midY() }))
-                words.emplace_back(inWindow, word);
-        }
-    }
-    return words;
-}
-
 // Where the screen paints these words one after another: the first one's place in the window.
 std::optional<ui::Rect> placeOfRun(const std::vector<std::string>& run)
 {
-    const auto words = wordsShown();
+    const auto words = wordsOnScreenWithPlaces();
     auto found = std::search(words.begin(), words.end(), run.begin(), run.end(),
         [](const auto& shown, const std::string& word) { return shown.second == word; });
     if (run.empty() || found == words.end())
@@ -98,36 +44,28 @@ std::optional<ui::Rect> placeOfRun(const std::vector<std::string>& run)
     return found->first;
 }
 
-::testing::AssertionResult screenPaints(const std::vector<std::string>& run)
-{
-    if (placeOfRun(run))
-        return ::testing::AssertionSuccess();
-    std::vector<std::string> words;
-    for (const auto& shown : wordsShown())
-        words.push_back(shown.second);
-    return ::testing::AssertionFailure() << "the screen does not paint " << ::testing::PrintToString(run)
-                                         << "; it paints " << ::testing::PrintToString(words);
-}
-
 // A copy of the sections book whose chapters link to each other's places, and out to the web.
-class ChapterLinkJourney : public HostThemedJourney, public ::testing::WithParamInterface<LinkHolding> {
+class ChapterLinkJourney : public ContentsWalkJourney<HostThemedJourney>,
+                           public ::testing::WithParamInterface<LinkHolding> {
 protected:
     void SetUp() override
     {
         HostThemedJourney::SetUp();
-        std::filesystem::copy(sectionsBook, m_folder.path(), std::filesystem::copy_options::recursive);
+        copySectionsBook(m_folder);
         const auto text = m_folder.path() / "OEBPS" / "text";
-        addToThirdParagraphAfter(text / "chapter-01.xhtml", "id=\"weighbridge\"", "crossings",
+        addToThirdParagraphAfter(text / "chapter-01.xhtml", "id=\"weighbridge\"",
             "<a href=\"chapter-02.xhtml#breakwater\">Walk out to the breakwater.</a> "
             "<a href=\"#foghorn\">Wait for the foghorn.</a> "
             "<a href=\"https://example.org/tides\">Read the tide tables.</a> "
-            "<a href=\"harbour-office.xhtml#master\">Ask the harbour master.</a> ");
-        addToThirdParagraphAfter(text / "chapter-03.xhtml", "id=\"signalbox\"", "returns",
+            "<a href=\"harbour-office.xhtml#master\">Ask the harbour master.</a> ",
+            "crossings");
+        addToThirdParagraphAfter(text / "chapter-03.xhtml", "id=\"signalbox\"",
             "<a href=\"chapter-03.xhtml\">Back to the summer.</a> "
-            "<a href=\"../text/chapter-02.xhtml\">Meet the rope makers.</a> ");
+            "<a href=\"../text/chapter-02.xhtml\">Meet the rope makers.</a> ",
+            "returns");
         // The paragraphs holding the links are listed in the contents, under their chapter.
         const auto nav = m_folder.path() / "OEBPS" / "nav.xhtml";
-        std::string contents = readText(nav);
+        std::string contents = readBookFile(nav);
         for (const auto& [after, row] :
             { std::pair { "#foghorn\">Foghorn Evening</a></li>",
                   "<li><a href=\"text/chapter-01.xhtml#crossings\">Crossings</a></li>" },
@@ -153,59 +91,6 @@ protected:
         return reader;
     }
 
-    void chooseScrolling(ReaderViewController& reader)
-    {
-        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemFontSetting));
-        auto sheet = presentedScreen<ReflowableLayoutSettingSheet>(reader);
-        ASSERT_TRUE(sheet);
-        ASSERT_GE(sheet->buttons("scroll").size(), 2u);
-        ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
-        const ui::Rect card = sheet->card()->frame();
-        ASSERT_TRUE(tapAndSettle(*sheet->view(), ui::Point { card.midX(), card.minY() / 2 }));
-        ASSERT_FALSE(reader.presentedViewController());
-        ASSERT_TRUE(rendererOf(reader)->isScrollMode());
-    }
-
-    // The page-count strip's "Page N of M", as it reads under the page ("" when none).
-    static std::string pageOfBook(ReaderViewController& reader)
-    {
-        auto* count = reader.reflowable().pageCount();
-        auto strip = count ? count->reflowableSliderPageCountView() : nullptr;
-        if (!strip)
-            return {};
-        const std::string text = strip->pageLabel()->text();
-        return text.substr(0, text.find(" |"));
-    }
-
-    // The contents row titled so, under its chapter, taken.
-    void goToSection(ReaderViewController& reader, int chapter, const std::string& title)
-    {
-        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemTOC));
-        auto toc = presentedScreen<TOCViewController>(reader);
-        ASSERT_TRUE(toc);
-        auto table = toc->tableView();
-        table->layoutIfNeeded();
-        if (table->numberOfRowsInSection(chapter) == 0) {
-            auto header = std::dynamic_pointer_cast<TOCContentCell>(table->headerViewForSection(chapter));
-            ASSERT_TRUE(header);
-            ASSERT_TRUE(tapAndSettle(*header->downArrowButton()));
-            table->layoutIfNeeded();
-        }
-        for (int row = 0; row < table->numberOfRowsInSection(chapter); ++row) {
-            table->scrollToRowAtIndexPath({ chapter, row }, ui::TableViewScrollPosition::Middle, false);
-            table->layoutIfNeeded();
-            auto cell
-                = std::dynamic_pointer_cast<TOCContentCell>(table->cellForRowAtIndexPath({ chapter, row }));
-            if (cell && cell->dataLabel()->text() == title) {
-                ASSERT_TRUE(uitest::tapRow(*table, { chapter, row }));
-                base::RunLoop::main().advanceBy(1.5);
-                settle();
-                return;
-            }
-        }
-        FAIL() << "no row \"" << title << "\" under chapter " << chapter;
-    }
-
     // The bars off the page, so that a finger meets the words under them.
     void barsAway(ReaderViewController& reader)
     {
@@ -222,7 +107,7 @@ protected:
     {
         barsAway(reader);
         auto place = placeOfRun(words);
-        ASSERT_TRUE(place) << screenPaints(words).message();
+        ASSERT_TRUE(place) << screenPaintsRun(words).message();
         auto view = rendererOf(reader)->view();
         ASSERT_TRUE(testing::tapPage(
             reader, view->convertPointFrom(ui::Point { place->midX(), place->midY() }, nullptr)));
@@ -241,10 +126,7 @@ protected:
     {
         Screen screen;
         screen.chapter = rendererOf(reader)->getActivePages().front().fileIndex;
-        for (const auto& shown : wordsShown()) {
-            if (screen.start.size() < 12)
-                screen.start.push_back(shown.second);
-        }
+        screen.start = firstWordsOnScreen(12);
         screen.page = pageOfBook(reader);
         return screen;
     }
@@ -253,9 +135,9 @@ protected:
     {
         ASSERT_FALSE(rendererOf(reader)->getActivePages().empty());
         EXPECT_EQ(rendererOf(reader)->getActivePages().front().fileIndex, screen.chapter);
-        EXPECT_TRUE(screenPaints(target));
+        EXPECT_TRUE(screenPaintsRun(target));
         if (!scrolled()) {
-            EXPECT_TRUE(screenPaints(screen.start));
+            EXPECT_TRUE(screenPaintsRun(screen.start));
             EXPECT_EQ(pageOfBook(reader), screen.page);
         }
     }
@@ -278,11 +160,11 @@ TEST_P(ChapterLinkJourney, ALinksWordsTakeTheReaderToItsPlace)
     renderer->navigateToPageNumber("text/chapter-03.xhtml");
     settle();
     const Screen summer = screenOf(*reader);
-    ASSERT_TRUE(screenPaints({ "The", "Long", "Summer" }));
+    ASSERT_TRUE(screenPaintsRun({ "The", "Long", "Summer" }));
     renderer->navigateToPageNumber("text/chapter-02.xhtml");
     settle();
     const Screen ropeMakers = screenOf(*reader);
-    ASSERT_TRUE(screenPaints({ "The", "Rope", "Makers" }));
+    ASSERT_TRUE(screenPaintsRun({ "The", "Rope", "Makers" }));
 
     struct Walk {
         const char* fromSection;
@@ -305,7 +187,7 @@ TEST_P(ChapterLinkJourney, ALinksWordsTakeTheReaderToItsPlace)
     for (const auto& walk : walks) {
         SCOPED_TRACE(walk.step);
         goToSection(*reader, walk.fromChapter, walk.fromSection);
-        ASSERT_FALSE(screenPaints(walk.target)) << "the walk starts away from the place";
+        ASSERT_FALSE(screenPaintsRun(walk.target)) << "the walk starts away from the place";
         const bool barsHidden = (barsAway(*reader), reader->isPlayerActionBarHidden());
         tapLinkWords(*reader, walk.link);
         picture(walk.step);
@@ -329,7 +211,7 @@ TEST_P(ChapterLinkJourney, ALinksWordsTakeTheReaderToItsPlace)
     picture("link-to-no-chapter");
     EXPECT_FALSE(reader->isPlayerActionBarHidden());
     EXPECT_EQ(renderer->getActivePages().front().fileIndex, crossings.chapter);
-    EXPECT_TRUE(screenPaints(crossings.start));
+    EXPECT_TRUE(screenPaintsRun(crossings.start));
 
     // A web address opens the reader's web player over the page.
     tapLinkWords(*reader, { "Read", "the", "tide", "tables." });

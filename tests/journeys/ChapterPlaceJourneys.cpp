@@ -6,17 +6,14 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/ScreenWordsSupport.h"
 
 #include "LectoroSDKWithReader/annotations/bookmarks/BookmarkRoad.h"
-#include "LectoroSDKWithReader/contents/TOCCells.h"
-#include "LectoroSDKWithReader/contents/TOCViewController.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/widgets/BookMarkController.h"
 #include "LectoroSDKWithReader/readersdk/widgets/BookMarkView.h"
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
 #include "LectoroSDKWithReader/search/TextSearchView.h"
-#include "companion/renderer/PagePainter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -30,39 +27,16 @@
 namespace lectoro::journeys {
 namespace {
 
-// A book of three chapters of several screens, each with two sections whose headings (with
-// ids) lie a few screens in and are listed under the chapter in the contents.
-const std::string sectionsBook = std::string(LECTORO_SAMPLES_DIR) + "/books/sample-sections-epub";
-
 struct PlaceReading {
     HeldDevice device;
     bool scroll;
     const char* name;
 };
 
-// The words the book's pages paint where the window shows them (a scrolled column's words
-// outside the screen left out), in the order they are painted.
-std::vector<std::string> paintedWordsInOrder()
-{
-    std::vector<std::string> words;
-    auto window = ui::Environment::current().keyWindow();
-    if (!window)
-        return words;
-    uitest::settleLayout();
-    for (const auto& page : companion::pageWordsInWindow(*window)) {
-        const ui::Rect shown = uitest::visibleRectInWindow(*page.view);
-        for (const auto& [rect, word] : page.words) {
-            const ui::Rect inWindow = page.view->convertRectTo(rect, nullptr);
-            if (shown.contains(ui::Point { inWindow.midX(), inWindow.midY() }))
-                words.push_back(word);
-        }
-    }
-    return words;
-}
-
+// Whether the screen paints each of these words, wherever it paints them.
 ::testing::AssertionResult screenPaints(const std::vector<std::string>& wanted)
 {
-    const auto words = paintedWordsInOrder();
+    const auto words = wordsOnScreen();
     for (const auto& word : wanted) {
         if (std::find(words.begin(), words.end(), word) == words.end())
             return ::testing::AssertionFailure() << "\"" << word << "\" is not on screen; it shows "
@@ -71,18 +45,7 @@ std::vector<std::string> paintedWordsInOrder()
     return ::testing::AssertionSuccess();
 }
 
-// Whether the screen paints these words one after another: a run of a screen's words that
-// no other screen of the book holds.
-::testing::AssertionResult screenPaintsRun(const std::vector<std::string>& run)
-{
-    const auto words = paintedWordsInOrder();
-    if (std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen does not paint " << ::testing::PrintToString(run) << "; it paints "
-                                         << ::testing::PrintToString(words);
-}
-
-class ChapterPlaceJourney : public Journey, public ::testing::WithParamInterface<PlaceReading> {
+class ChapterPlaceJourney : public ContentsWalkJourney<Journey>, public ::testing::WithParamInterface<PlaceReading> {
 protected:
     std::shared_ptr<ReaderViewController> openHeld()
     {
@@ -93,65 +56,10 @@ protected:
         return reader;
     }
 
-    // Scrolling chosen on the layout sheet, which a tap on the page above its card closes.
-    void chooseScrolling(ReaderViewController& reader)
-    {
-        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemFontSetting));
-        auto sheet = presentedScreen<ReflowableLayoutSettingSheet>(reader);
-        ASSERT_TRUE(sheet);
-        ASSERT_GE(sheet->buttons("scroll").size(), 2u);
-        ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
-        const ui::Rect card = sheet->card()->frame();
-        ASSERT_TRUE(tapAndSettle(*sheet->view(), ui::Point { card.midX(), card.minY() / 2 }));
-        ASSERT_FALSE(reader.presentedViewController());
-        ASSERT_TRUE(rendererOf(reader)->isScrollMode());
-    }
-
-    std::shared_ptr<TOCViewController> openContents(ReaderViewController& reader)
-    {
-        EXPECT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemTOC));
-        return presentedScreen<TOCViewController>(reader);
-    }
-
-    // The panel's row taken: the panel goes, and the reader moves once it has (a resource's
-    // action a second after the tap).
-    void leaveBy(ui::TableView& table, const ui::IndexPath& row)
-    {
-        ASSERT_TRUE(uitest::tapRow(table, row));
-        base::RunLoop::main().advanceBy(1.5);
-        settle();
-    }
-
-    // A closed section of the panel's table opened by its arrow, as a finger opens it.
-    void openSection(ui::TableView& table, int section)
-    {
-        if (table.numberOfRowsInSection(section) > 0)
-            return;
-        auto header = std::dynamic_pointer_cast<TOCContentCell>(table.headerViewForSection(section));
-        ASSERT_TRUE(header);
-        ASSERT_TRUE(tapAndSettle(*header->downArrowButton()));
-        table.layoutIfNeeded();
-    }
-
     // The row titled so in the contents tab, its chapter opened first when it is closed.
     void takeContentsRow(ReaderViewController& reader, int chapter, const std::string& title)
     {
-        auto toc = openContents(reader);
-        ASSERT_TRUE(toc);
-        auto table = toc->tableView();
-        table->layoutIfNeeded();
-        openSection(*table, chapter);
-        for (int row = 0; row < table->numberOfRowsInSection(chapter); ++row) {
-            table->scrollToRowAtIndexPath({ chapter, row }, ui::TableViewScrollPosition::Middle, false);
-            table->layoutIfNeeded();
-            auto cell = std::dynamic_pointer_cast<TOCContentCell>(table->cellForRowAtIndexPath({ chapter, row }));
-            if (cell && cell->dataLabel()->text() == title) {
-                picture("contents-" + title);
-                leaveBy(*table, { chapter, row });
-                return;
-            }
-        }
-        FAIL() << "no row \"" << title << "\" under chapter " << chapter;
+        goToSection(reader, chapter, title, "contents-" + title);
     }
 
     // The first row of the Bookmarks tab.
@@ -213,14 +121,6 @@ protected:
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(kept.front()->title, name);
     }
-
-    // The first words the screen paints: what a reader sees first on it.
-    static std::vector<std::string> firstWords(size_t count)
-    {
-        auto words = paintedWordsInOrder();
-        words.resize(std::min(words.size(), count));
-        return words;
-    }
 };
 
 TEST_P(ChapterPlaceJourney, SectionsBookmarksAndLinksOpenOnTheScreenHoldingTheirPlace)
@@ -237,7 +137,7 @@ TEST_P(ChapterPlaceJourney, SectionsBookmarksAndLinksOpenOnTheScreenHoldingTheir
         ASSERT_TRUE(renderer->swipe(companion::RendererSwipe::Left));
         settle();
     }
-    const auto keptScreen = firstWords(12);
+    const auto keptScreen = firstWordsOnScreen(12);
     ASSERT_FALSE(keptScreen.empty());
     ASSERT_FALSE(screenPaints({ "Harbour", "Wall" })) << "the third screen is not the chapter's first";
     keepBookmark(*reader, "Third screen");
@@ -291,7 +191,7 @@ TEST_P(ChapterPlaceJourney, SectionsBookmarksAndLinksOpenOnTheScreenHoldingTheir
     expectReading(*reader);
 
     // Closed there, the book opens there again.
-    const auto closedOn = firstWords(12);
+    const auto closedOn = firstWordsOnScreen(12);
     ASSERT_TRUE(tapBarItem(*reader, reader->context().playerTopActionBarView, PlayerItemBackToBookshelf));
     settle();
     ASSERT_FALSE(m_host->closes.empty());

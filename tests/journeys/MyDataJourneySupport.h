@@ -35,6 +35,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
@@ -56,6 +57,26 @@ inline bool shownOnMyData(ui::View& view)
         if (v->isHidden() || v->alpha() <= 0)
             return false;
     return view.window() && !uitest::visibleRectInWindow(view).isEmpty();
+}
+
+// A phone shows the received notes on a screen of their own, pushed over My Data: that
+// screen left with its back button, the reader let settle with the journey's `settle`
+// (nothing to do where My Data shows them itself).
+inline ::testing::AssertionResult leaveReceivedNotesScreen(LXMyDataViewController& myData, void (*settle)())
+{
+    auto stack = myData.navigationController();
+    if (!stack)
+        return ::testing::AssertionSuccess();
+    auto shown = std::dynamic_pointer_cast<LXMyDataViewController>(stack->topViewController());
+    if (!shown || shown.get() == &myData)
+        return ::testing::AssertionSuccess();
+    auto tapped = uitest::tap(*shown->backButtonIcon());
+    settle();
+    if (!tapped)
+        return tapped;
+    base::RunLoop::main().advanceBy(1);
+    settle();
+    return ::testing::AssertionSuccess();
 }
 
 class MyDataJourney : public HostThemedJourney, public ::testing::WithParamInterface<MyDataHolding> {

@@ -8,6 +8,8 @@
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/MyDataJourneySupport.h"
+#include "journeys/ScreenWordsSupport.h"
 #include "reader/ReaderJourneySupport.h"
 
 #include "LectoroSDKWithReader/annotations/HighlightRoad.h"
@@ -16,15 +18,10 @@
 #include "LectoroSDKWithReader/contents/TOCViewController.h"
 #include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
 #include "LectoroSDKWithReader/mydata/MyDataCells.h"
-#include "LectoroSDKWithReader/reader/ReaderReflowable.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCount.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
 #include "LectoroSDKWithReader/search/ReaderSearch.h"
 #include "LectoroSDKWithReader/search/TextSearchView.h"
-#include "companion/renderer/PagePainter.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/testing/ViewQuery.h"
 #include "platform/ui/Button.h"
@@ -36,7 +33,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,10 +40,6 @@ namespace lectoro::journeys {
 namespace {
 // Named apart: the journeys are compiled together, and other files keep names like these.
 namespace placeroads {
-
-// Three chapters of several screens, each with two sections (headings with ids) a few screens
-// in, listed under their chapter in the contents.
-const std::string sectionsBook = std::string(LECTORO_SAMPLES_DIR) + "/books/sample-sections-epub";
 
 constexpr int64_t sharerID = 6000000001;
 constexpr int64_t classmateID = 6000000002;
@@ -59,57 +51,8 @@ struct PlaceHolding {
     const char* name;
 };
 
-// The words the book's pages paint where the window shows them, in the order painted.
-std::vector<std::string> wordsOnScreen()
-{
-    std::vector<std::string> words;
-    auto window = ui::Environment::current().keyWindow();
-    if (!window)
-        return words;
-    uitest::settleLayout();
-    for (const auto& page : companion::pageWordsInWindow(*window)) {
-        const ui::Rect shown = uitest::visibleRectInWindow(*page.view);
-        for (const auto& [rect, word] : page.words) {
-            const ui::Rect inWindow = page.view->convertRectTo(rect, nullptr);
-            if (shown.contains(ui::Point { inWindow.midX(), inWindow.midY() }))
-                words.push_back(word);
-        }
-    }
-    return words;
-}
-
-// Whether the screen paints these words one after another.
-::testing::AssertionResult screenPaintsRun(const std::vector<std::string>& run)
-{
-    const auto words = wordsOnScreen();
-    if (!run.empty() && std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen does not paint " << ::testing::PrintToString(run)
-                                         << "; it paints " << ::testing::PrintToString(words);
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// `added` put at the start of the third paragraph after the heading `heading` opens.
-void addToThirdParagraphAfter(
-    const std::filesystem::path& chapter, const std::string& heading, const std::string& added)
-{
-    std::string text = readFile(chapter);
-    size_t at = text.find(heading);
-    for (int paragraph = 0; paragraph < 3 && at != std::string::npos; ++paragraph)
-        at = text.find("<p>", at + 1);
-    ASSERT_NE(at, std::string::npos) << heading;
-    text.insert(at + 3, added);
-    std::ofstream(chapter) << text;
-}
-
-class PlaceRoadJourney : public HostThemedJourney, public ::testing::WithParamInterface<PlaceHolding> {
+class PlaceRoadJourney : public ContentsWalkJourney<HostThemedJourney>,
+                         public ::testing::WithParamInterface<PlaceHolding> {
 protected:
     void SetUp() override
     {
@@ -146,30 +89,6 @@ protected:
         reader.reset();
     }
 
-    void chooseScrolling(ReaderViewController& reader)
-    {
-        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemFontSetting));
-        auto sheet = presentedScreen<ReflowableLayoutSettingSheet>(reader);
-        ASSERT_TRUE(sheet);
-        ASSERT_GE(sheet->buttons("scroll").size(), 2u);
-        ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
-        const ui::Rect card = sheet->card()->frame();
-        ASSERT_TRUE(tapAndSettle(*sheet->view(), ui::Point { card.midX(), card.minY() / 2 }));
-        ASSERT_FALSE(reader.presentedViewController());
-        ASSERT_TRUE(rendererOf(reader)->isScrollMode());
-    }
-
-    // The page-count strip's "Page N of M", as it reads under the page ("" when none).
-    static std::string pageOfBook(ReaderViewController& reader)
-    {
-        auto* count = reader.reflowable().pageCount();
-        auto strip = count ? count->reflowableSliderPageCountView() : nullptr;
-        if (!strip)
-            return {};
-        const std::string text = strip->pageLabel()->text();
-        return text.substr(0, text.find(" |"));
-    }
-
     // Where a record was kept: its chapter, the screen's first words, the record's own words
     // and the strip's page.
     struct Place {
@@ -200,71 +119,16 @@ protected:
         EXPECT_FALSE(screenPaintsRun(place.words)) << "the walk starts away from the place";
     }
 
-    std::shared_ptr<TOCViewController> openContents(ReaderViewController& reader)
-    {
-        EXPECT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemTOC));
-        return presentedScreen<TOCViewController>(reader);
-    }
-
-    // A panel's row taken: the panel goes, and the reader moves once it has.
-    void leaveBy(ui::TableView& table, const ui::IndexPath& row)
-    {
-        ASSERT_TRUE(uitest::tapRow(table, row));
-        base::RunLoop::main().advanceBy(1.5);
-        settle();
-    }
-
-    void openSection(ui::TableView& table, int section)
-    {
-        if (table.numberOfRowsInSection(section) > 0)
-            return;
-        auto header = std::dynamic_pointer_cast<TOCContentCell>(table.headerViewForSection(section));
-        ASSERT_TRUE(header);
-        ASSERT_TRUE(tapAndSettle(*header->downArrowButton()));
-        table.layoutIfNeeded();
-    }
-
-    // The contents row titled so, under its chapter: how the walks get about the book.
-    void goToSection(ReaderViewController& reader, int chapter, const std::string& title)
-    {
-        auto toc = openContents(reader);
-        ASSERT_TRUE(toc);
-        auto table = toc->tableView();
-        table->layoutIfNeeded();
-        openSection(*table, chapter);
-        for (int row = 0; row < table->numberOfRowsInSection(chapter); ++row) {
-            table->scrollToRowAtIndexPath({ chapter, row }, ui::TableViewScrollPosition::Middle, false);
-            table->layoutIfNeeded();
-            auto cell
-                = std::dynamic_pointer_cast<TOCContentCell>(table->cellForRowAtIndexPath({ chapter, row }));
-            if (cell && cell->dataLabel()->text() == title) {
-                leaveBy(*table, { chapter, row });
-                return;
-            }
-        }
-        FAIL() << "no row \"" << title << "\" under chapter " << chapter;
-    }
-
     // A finger drawn over a run of the screen's words, from the twentieth painted word on:
     // the selection, and the place it is on.
     Place selectRunOnScreen(ReaderViewController& reader, size_t length = 14)
     {
         Place place;
         auto renderer = rendererOf(reader);
-        auto window = ui::Environment::current().keyWindow();
-        uitest::settleLayout();
-        std::vector<std::pair<ui::Rect, std::string>> shown;
-        for (const auto& page : companion::pageWordsInWindow(*window)) {
-            const ui::Rect visible = uitest::visibleRectInWindow(*page.view);
-            for (const auto& [rect, word] : page.words) {
-                const ui::Rect inWindow = page.view->convertRectTo(rect, nullptr);
-                if (visible.contains(ui::Point { inWindow.midX(), inWindow.midY() }))
-                    shown.emplace_back(page.view->convertRectTo(rect, renderer->view().get()), word);
-            }
-            // One page: a run never crosses into the facing page.
-            if (shown.size() > 20 + length)
-                break;
-        }
+        // In the renderer's view, where a finger draws the selection.
+        auto shown = wordsOnScreenWithPlaces();
+        for (auto& word : shown)
+            word.first = renderer->view()->convertRectFrom(word.first, nullptr);
         EXPECT_GT(shown.size(), 20 + length) << "the screen paints words enough";
         if (shown.size() <= 20 + length)
             return place;
@@ -276,9 +140,7 @@ protected:
         for (size_t word = 20; word < 20 + length; ++word)
             place.words.push_back(shown[word].second);
         place.chapter = renderer->getActivePages().front().fileIndex;
-        auto start = wordsOnScreen();
-        start.resize(std::min<size_t>(start.size(), 12));
-        place.screenStart = start;
+        place.screenStart = firstWordsOnScreen(12);
         place.page = pageOfBook(reader);
         return place;
     }
@@ -458,14 +320,7 @@ TEST_P(PlaceRoadJourney, AReceivedNotesRowOpensItsScreen)
     settle();
     picture("accepted");
     // A phone shows the received notes on a screen of their own, left with its back button.
-    if (auto stack = myData->navigationController()) {
-        auto shown = std::dynamic_pointer_cast<LXMyDataViewController>(stack->topViewController());
-        if (shown && shown != myData) {
-            ASSERT_TRUE(tapAndSettle(*shown->backButtonIcon()));
-            base::RunLoop::main().advanceBy(1);
-            settle();
-        }
-    }
+    ASSERT_TRUE(leaveReceivedNotesScreen(*myData, settle));
     ASSERT_TRUE(tapAndSettle(*myData->notesButton()));
     ASSERT_EQ(myData->tableView()->numberOfRowsInSection(0), 1) << "the note taken in is listed";
     leaveBy(*myData->tableView(), { 0, 0 });
@@ -486,7 +341,7 @@ TEST_P(PlaceRoadJourney, SearchHitsAndStepsShowTheirScreen)
 {
     // A word of its own deep in the first two chapters.
     companion::testing::TemporaryFolder folder;
-    std::filesystem::copy(sectionsBook, folder.path(), std::filesystem::copy_options::recursive);
+    copySectionsBook(folder);
     const auto text = folder.path() / "OEBPS" / "text";
     addToThirdParagraphAfter(text / "chapter-01.xhtml", "id=\"foghorn\"", "A quillon lay under the nets. ");
     addToThirdParagraphAfter(
@@ -553,10 +408,10 @@ TEST_P(PlaceRoadJourney, SearchHitsAndStepsShowTheirScreen)
 TEST_P(PlaceRoadJourney, PageLinksAndAReopeningOpenTheirScreen)
 {
     companion::testing::TemporaryFolder folder;
-    std::filesystem::copy(sectionsBook, folder.path(), std::filesystem::copy_options::recursive);
+    copySectionsBook(folder);
     {
         const auto nav = folder.path() / "OEBPS" / "nav.xhtml";
-        std::string text = readFile(nav);
+        std::string text = readBookFile(nav);
         const auto at = text.find("lectoro:resources");
         ASSERT_NE(at, std::string::npos);
         text.insert(text.find("</ol>", at),

@@ -108,14 +108,7 @@ TEST_P(ReceivedShareJourney, SeveralReceivedNotesWaitTogetherAndADeclinedOneLeav
 
     // Back on the page, only the note still waiting is drawn there. A phone shows the
     // received notes on a screen of their own, left with its back button first.
-    if (auto stack = myData->navigationController()) {
-        auto shown = std::dynamic_pointer_cast<LXMyDataViewController>(stack->topViewController());
-        if (shown && shown != myData) {
-            ASSERT_TRUE(tapAndSettle(*shown->backButtonIcon()));
-            base::RunLoop::main().advanceBy(1);
-            settle();
-        }
-    }
+    ASSERT_TRUE(leaveReceivedNotesScreen(*myData, settle));
     closeMyData(*reader, *myData);
     if (HasFatalFailure())
         return;

@@ -8,23 +8,15 @@
 #include "journeys/HeldDevices.h"
 #include "journeys/HighlightPopupItems.h"
 #include "journeys/JourneySupport.h"
+#include "journeys/ScreenWordsSupport.h"
 #include "journeys/WindowPixels.h"
 
 #include "LectoroSDKWithReader/annotations/notes/StickyNotesViewController.h"
-#include "LectoroSDKWithReader/contents/TOCCells.h"
-#include "LectoroSDKWithReader/contents/TOCViewController.h"
 #include "LectoroSDKWithReader/foundation/UIColorExpanded.h"
 #include "LectoroSDKWithReader/mydata/LXMyDataViewController.h"
-#include "LectoroSDKWithReader/reader/ReaderReflowable.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCount.h"
-#include "LectoroSDKWithReader/reader/reflowable/ReflowablePageCountView.h"
 #include "LectoroSDKWithReader/readersdk/YSDBManager.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKHighlightVO.h"
-#include "companion/renderer/PagePainter.h"
 #include "platform/base/Strings.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 
 #include <algorithm>
@@ -42,58 +34,32 @@ struct LandingReading {
     const char* name;
 };
 
-// The words the book's pages paint where the window shows them (a scrolled column's words
-// outside the screen left out), in the order they are painted; with a picture of the window,
-// only those painted over that colour (a highlighter's mark under them).
-std::vector<std::string> wordsSeenInWindow(const std::optional<ui::Color>& over = std::nullopt)
+// The words the screen paints over that colour (a highlighter's mark under them), in the
+// order they are painted.
+std::vector<std::string> wordsMarkedWith(const ui::Color& over)
 {
     std::vector<std::string> words;
-    auto window = ui::Environment::current().keyWindow();
-    if (!window)
-        return words;
-    uitest::settleLayout();
-    std::optional<WindowPicture> picture;
-    if (over)
-        picture.emplace();
+    const auto shown = wordsOnScreenWithPlaces();
+    WindowPicture picture;
     auto near = [&](const ui::Color& seen) {
-        return std::abs(seen.redComponent() - over->redComponent()) < 0.02
-            && std::abs(seen.greenComponent() - over->greenComponent()) < 0.02
-            && std::abs(seen.blueComponent() - over->blueComponent()) < 0.02;
+        return std::abs(seen.redComponent() - over.redComponent()) < 0.02
+            && std::abs(seen.greenComponent() - over.greenComponent()) < 0.02
+            && std::abs(seen.blueComponent() - over.blueComponent()) < 0.02;
     };
-    for (const auto& page : companion::pageWordsInWindow(*window)) {
-        const ui::Rect shown = uitest::visibleRectInWindow(*page.view);
-        for (const auto& [rect, word] : page.words) {
-            const ui::Rect inWindow = page.view->convertRectTo(rect, nullptr);
-            if (!shown.contains(ui::Point { inWindow.midX(), inWindow.midY() }))
-                continue;
-            if (picture) {
-                // The mark lies behind the glyphs: most points of the word's box show it.
-                int marked = 0;
-                for (double across : { 0.1, 0.3, 0.5, 0.7, 0.9 }) {
-                    for (double down : { 0.1, 0.5, 0.9 }) {
-                        auto seen = picture->at({ inWindow.minX() + inWindow.width() * across,
-                            inWindow.minY() + inWindow.height() * down });
-                        marked += seen && near(*seen) ? 1 : 0;
-                    }
-                }
-                if (marked < 5)
-                    continue;
+    for (const auto& [inWindow, word] : shown) {
+        // The mark lies behind the glyphs: most points of the word's box show it.
+        int marked = 0;
+        for (double across : { 0.1, 0.3, 0.5, 0.7, 0.9 }) {
+            for (double down : { 0.1, 0.5, 0.9 }) {
+                auto seen = picture.at({ inWindow.minX() + inWindow.width() * across,
+                    inWindow.minY() + inWindow.height() * down });
+                marked += seen && near(*seen) ? 1 : 0;
             }
-            words.push_back(word);
         }
+        if (marked >= 5)
+            words.push_back(word);
     }
     return words;
-}
-
-// Whether the screen paints these words one after another: a run of a screen's words that no
-// other screen of the book holds.
-::testing::AssertionResult windowShowsRun(const std::vector<std::string>& run)
-{
-    const auto words = wordsSeenInWindow();
-    if (!run.empty() && std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen does not paint " << ::testing::PrintToString(run)
-                                         << "; it paints " << ::testing::PrintToString(words);
 }
 
 // Whether the record's words are painted on the screen over the record's colour.
@@ -102,7 +68,7 @@ std::vector<std::string> wordsSeenInWindow(const std::optional<ui::Color>& over 
     auto colour = UIColorExpanded::colorWithHexString(record.backgroundColor.str());
     if (!colour)
         return ::testing::AssertionFailure() << "no colour in " << record.backgroundColor.str();
-    const auto marked = wordsSeenInWindow(*colour);
+    const auto marked = wordsMarkedWith(*colour);
     std::istringstream text(record.text.str());
     for (std::string word; text >> word;) {
         if (std::find(marked.begin(), marked.end(), word) == marked.end())
@@ -112,7 +78,8 @@ std::vector<std::string> wordsSeenInWindow(const std::optional<ui::Color>& over 
     return ::testing::AssertionSuccess();
 }
 
-class RecordPlaceJourney : public HostThemedJourney, public ::testing::WithParamInterface<LandingReading> {
+class RecordPlaceJourney : public ContentsWalkJourney<HostThemedJourney>,
+                           public ::testing::WithParamInterface<LandingReading> {
 protected:
     // The long book on the device, held as the journey says, with highlights, notes and My
     // Data switched on.
@@ -129,31 +96,12 @@ protected:
         return reader;
     }
 
-    // Scrolling chosen on the layout sheet, which a tap on the page above its card closes.
-    void chooseScrolling(ReaderViewController& reader)
-    {
-        ASSERT_TRUE(tapBarItem(reader, reader.context().playerBottomActionBarView, PlayerItemFontSetting));
-        auto sheet = presentedScreen<ReflowableLayoutSettingSheet>(reader);
-        ASSERT_TRUE(sheet);
-        ASSERT_GE(sheet->buttons("scroll").size(), 2u);
-        ASSERT_TRUE(tapAndSettle(*sheet->buttons("scroll").at(1)));
-        const ui::Rect card = sheet->card()->frame();
-        ASSERT_TRUE(tapAndSettle(*sheet->view(), ui::Point { card.midX(), card.minY() / 2 }));
-        ASSERT_FALSE(reader.presentedViewController());
-        ASSERT_TRUE(rendererOf(reader)->isScrollMode());
-    }
-
     // The strip under the text up to its book count: "Page 4 of 25", the chapter's page
     // (or pages, or screen) the reader sees.
     static std::string chapterPlace(ReaderViewController& reader)
     {
         uitest::settleLayout();
-        auto* count = reader.reflowable().pageCount();
-        auto view = count ? count->reflowableSliderPageCountView() : nullptr;
-        if (!view || !view->window())
-            return {};
-        const std::string strip = view->pageLabel()->text();
-        return strip.substr(0, strip.find(" |"));
+        return pageOfBook(reader, true);
     }
 
     void turnForward(ReaderViewController& reader, int turns)
@@ -231,13 +179,6 @@ protected:
         picture(step);
         ASSERT_FALSE(reader.presentedViewController());
     }
-
-    static std::vector<std::string> firstWords(size_t count)
-    {
-        auto words = wordsSeenInWindow();
-        words.resize(std::min(words.size(), count));
-        return words;
-    }
 };
 
 TEST_P(RecordPlaceJourney, AChaptersOwnRowOpensItsStartAndMyDataRowsOpenTheScreenOfTheirRecord)
@@ -254,25 +195,25 @@ TEST_P(RecordPlaceJourney, AChaptersOwnRowOpensItsStartAndMyDataRowsOpenTheScree
     ASSERT_EQ(renderer->getActivePages().front().fileIndex, 1);
     const std::string start = chapterPlace(*reader);
     EXPECT_TRUE(start.rfind("Page 1 of ", 0) == 0 || start.rfind("Page 1, 2 of ", 0) == 0) << start;
-    const auto startScreen = firstWords(12);
+    const auto startScreen = firstWordsOnScreen(12);
 
     // Deep in it, its own row again.
     turnForward(*reader, 9);
     picture("deep-in-the-chapter");
     ASSERT_EQ(renderer->getActivePages().front().fileIndex, 1);
     ASSERT_NE(chapterPlace(*reader), start);
-    ASSERT_FALSE(windowShowsRun(startScreen));
+    ASSERT_FALSE(screenPaintsRun(startScreen));
     takeChapterRow(*reader, 1);
     picture("own-row-from-deep-inside");
     EXPECT_EQ(renderer->getActivePages().front().fileIndex, 1);
     EXPECT_EQ(chapterPlace(*reader), start);
-    EXPECT_TRUE(windowShowsRun(startScreen));
+    EXPECT_TRUE(screenPaintsRun(startScreen));
 
     // A highlight and a note kept on the chapter's fourth screen, each well down it.
     turnForward(*reader, 3);
     const std::string place = chapterPlace(*reader);
     ASSERT_NE(place, start);
-    const auto keptScreen = firstWords(12);
+    const auto keptScreen = firstWordsOnScreen(12);
     ASSERT_TRUE(selectWordsDown(*reader, 0.35));
     auto swatch = highlightPopupButton(*reader, std::nullopt);
     ASSERT_TRUE(swatch && tapAndSettle(*swatch));
@@ -300,7 +241,7 @@ TEST_P(RecordPlaceJourney, AChaptersOwnRowOpensItsStartAndMyDataRowsOpenTheScree
         // which need not stand where the reader had scrolled them.
         if (!GetParam().scroll) {
             EXPECT_EQ(chapterPlace(*reader), place);
-            EXPECT_TRUE(windowShowsRun(keptScreen));
+            EXPECT_TRUE(screenPaintsRun(keptScreen));
         }
         EXPECT_TRUE(windowMarksRecord(record));
     };
