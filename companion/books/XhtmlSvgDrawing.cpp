@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -20,6 +21,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace companion {
@@ -377,10 +379,149 @@ void styleDrawingCopy(const pugi::xml_node& svg, pugi::xml_node copy, const Styl
     }
 }
 
+// What a drawing may take from the chapter's other svg elements: this many rounds of
+// definitions naming definitions, this many elements in all.
+constexpr size_t mostBorrowingRounds = 8;
+constexpr size_t mostBorrowedElements = 4096;
+// How far up from a borrowed definition its namespaces are looked for.
+constexpr size_t mostNamespaceLevels = 256;
+
+// The ids a value names: url(#id) (quoted or not) anywhere in it, or a link "#id".
+void idsNamedBy(std::string_view value, bool link, std::vector<std::string>& ids)
+{
+    if (link) {
+        const std::string trimmed = base::trimWhitespace(value);
+        if (trimmed.size() > 1 && trimmed[0] == '#')
+            ids.push_back(trimmed.substr(1));
+        return;
+    }
+    size_t at = 0;
+    while ((at = value.find("url(", at)) != std::string_view::npos) {
+        at += 4;
+        while (at < value.size() && (media::isSvgSpace(value[at]) || value[at] == '\'' || value[at] == '"'))
+            ++at;
+        if (at >= value.size() || value[at] != '#')
+            continue;
+        size_t end = ++at;
+        while (end < value.size() && !media::isSvgSpace(value[end]) && value[end] != ')' && value[end] != '\''
+            && value[end] != '"')
+            ++end;
+        if (end > at)
+            ids.emplace_back(value.substr(at, end - at));
+        at = end;
+    }
+}
+
+// The ids the elements of a tree name, in their attributes and <style> elements; the ids
+// they define go to `defined`.
+void readIds(const pugi::xml_node& root, std::vector<std::string>& named, std::unordered_set<std::string>* defined)
+{
+    auto read = [&](const pugi::xml_node& node, size_t) {
+        if (node.type() != pugi::node_element)
+            return false;
+        for (const auto& attribute : node.attributes()) {
+            const std::string_view name = xmlLocalName(attribute.name());
+            if (name == "id") {
+                if (defined)
+                    defined->insert(attribute.value());
+                continue;
+            }
+            idsNamedBy(attribute.value(), name == "href", named);
+        }
+        if (lowercased(node.name()) == "style") {
+            for (const auto& text : node.children())
+                idsNamedBy(text.value(), false, named);
+        }
+        return true;
+    };
+    read(root, 0);
+    walkXmlTree(root, read);
+}
+
+void readChapterDefinitions(const pugi::xml_node& anywhere, SvgChapterDefinitions& definitions)
+{
+    definitions.read = true;
+    const pugi::xml_node top = anywhere.root();
+    for (pugi::xml_node node = top.first_child(); node;) {
+        if (node.type() == pugi::node_element && lowercased(node.name()) == "svg") {
+            // What the svg holds, not the svg itself (no definition of another drawing).
+            walkXmlTree(node, [&](const pugi::xml_node& inner, size_t) {
+                if (inner.type() != pugi::node_element)
+                    return false;
+                if (auto id = inner.attribute("id"); id && *id.value())
+                    definitions.byId.try_emplace(id.value(), inner);
+                return true;
+            });
+        } else if (node.first_child() && node.type() == pugi::node_element) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && node != top && !node.next_sibling())
+            node = node.parent();
+        node = !node || node == top ? pugi::xml_node() : node.next_sibling();
+    }
+}
+
+// The definitions the copy `own` of the chapter's `svg` names and does not hold, copied into
+// a <defs> of its own from the chapter's other svg elements, and what those name in turn.
+// The drawing's own ids win; an id is taken once, so names naming each other end.
+void borrowDefinitions(const pugi::xml_node& svg, pugi::xml_node own, size_t elements, const StyleSheet* sheet,
+    SvgChapterDefinitions& definitions)
+{
+    std::vector<std::string> named;
+    std::unordered_set<std::string> defined;
+    readIds(own, named, &defined);
+    size_t budget = std::min(mostBorrowedElements, media::mostSvgElements - std::min(elements, media::mostSvgElements));
+    pugi::xml_node defs;
+    for (size_t round = 0; round < mostBorrowingRounds && !named.empty() && budget > 0; ++round) {
+        std::vector<std::string> next;
+        for (const auto& id : named) {
+            if (!defined.insert(id).second)
+                continue;
+            if (!definitions.read)
+                readChapterDefinitions(svg, definitions);
+            auto found = definitions.byId.find(id);
+            if (found == definitions.byId.end())
+                continue;
+            const pugi::xml_node from = found->second;
+            // Counted before it is copied, stopping past what is left; one that holds the
+            // drawing itself is never taken.
+            size_t count = 1;
+            bool holdsDrawing = false;
+            walkXmlTree(from, [&](const pugi::xml_node& inner, size_t) {
+                if (inner.type() != pugi::node_element || count > budget || holdsDrawing)
+                    return false;
+                ++count;
+                holdsDrawing = inner == svg;
+                return true;
+            });
+            if (count > budget || holdsDrawing)
+                continue;
+            budget -= count;
+            if (!defs)
+                defs = own.append_child("defs");
+            pugi::xml_node copied = defs.append_copy(from);
+            if (sheet && !sheet->isEmpty())
+                styleDrawingCopy(from, copied, *sheet);
+            size_t levels = 0;
+            for (pugi::xml_node outer = from.parent(); outer && outer.type() == pugi::node_element
+                 && levels < mostNamespaceLevels;
+                 outer = outer.parent(), ++levels) {
+                for (const auto& attribute : outer.attributes()) {
+                    if (std::string_view(attribute.name()).starts_with("xmlns:") && !own.attribute(attribute.name()))
+                        own.append_attribute(attribute.name()) = attribute.value();
+                }
+            }
+            readIds(copied, next, &defined);
+        }
+        named = std::move(next);
+    }
+}
+
 } // namespace
 
-std::optional<lectoro::EPUBPicture> svgElementDrawing(
-    const pugi::xml_node& svg, const XhtmlResources& resources, const StyleSheet* sheet)
+std::optional<lectoro::EPUBPicture> svgElementDrawing(const pugi::xml_node& svg, const XhtmlResources& resources,
+    const StyleSheet* sheet, SvgChapterDefinitions* definitions)
 {
     // A walk that stops at the first element past the limit, so a crowd of shapes costs no
     // more than the limit's worth here; an svg holding pictures only (a page's picture set
@@ -426,6 +567,8 @@ std::optional<lectoro::EPUBPicture> svgElementDrawing(
         own.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
     if (sheet && !sheet->isEmpty())
         styleDrawingCopy(svg, own, *sheet);
+    SvgChapterDefinitions once;
+    borrowDefinitions(svg, own, elements, sheet, definitions ? *definitions : once);
     return svgDocumentDrawing(own, resources);
 }
 

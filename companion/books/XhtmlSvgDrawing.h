@@ -11,10 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
-namespace pugi {
-class xml_node;
-}
+#include <pugixml.hpp>
 
 namespace companion {
 
@@ -28,6 +27,13 @@ struct XhtmlResources;
 // markup is not a drawing the picture reader takes (too large, no size).
 std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& root, const XhtmlResources&);
 
+// The elements inside a chapter's svg elements, by id (the first of an id in the chapter):
+// read once, when one of its drawings first names an id it does not hold, for all of them.
+struct SvgChapterDefinitions {
+    bool read = false;
+    std::unordered_map<std::string, pugi::xml_node> byId;
+};
+
 // An svg element of a chapter drawn whole, as svgDocumentDrawing draws a document, from a copy
 // of it that declares the namespaces it takes from the elements around it; absent where
 // svgDocumentDrawing refuses, and for one of more elements than media::mostSvgElements,
@@ -35,8 +41,12 @@ std::optional<lectoro::EPUBPicture> svgDocumentDrawing(const pugi::xml_node& roo
 // The chapter's `sheet`, when given, styles the drawing's elements as it would in the page:
 // what its rules set of their fills and strokes is written on the copy's elements as their
 // own attributes, which the drawing's own <style> and style attributes still override.
-std::optional<lectoro::EPUBPicture> svgElementDrawing(
-    const pugi::xml_node& svg, const XhtmlResources&, const StyleSheet* sheet = nullptr);
+// What it names by id (url(#id), a link "#id") and does not define, another svg of the chapter
+// may (a pattern in the defs of an svg of no size): those definitions are copied into its
+// <defs>, and what they name in turn, a few rounds deep and a bounded number of elements in
+// all. `definitions`, when given, keeps the chapter's ids from one drawing to the next.
+std::optional<lectoro::EPUBPicture> svgElementDrawing(const pugi::xml_node& svg, const XhtmlResources&,
+    const StyleSheet* sheet = nullptr, SvgChapterDefinitions* definitions = nullptr);
 
 // Whether the markup's first element is an svg: a drawing, whose words are never prose, even
 // when its markup is too broken to read.

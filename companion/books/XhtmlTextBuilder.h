@@ -8,6 +8,7 @@
 #include "companion/books/XhtmlElements.h"
 #include "companion/books/XhtmlLists.h"
 #include "companion/books/XhtmlStyle.h"
+#include "companion/books/XhtmlSvgDrawing.h"
 #include "companion/books/XhtmlSvgSizes.h"
 #include "companion/books/XhtmlText.h"
 #include "companion/books/XhtmlTextLook.h"
@@ -275,6 +276,8 @@ private:
     const XhtmlResources* m_resources = nullptr;
     // The svg elements around the one being read, innermost last.
     std::vector<SvgBox> m_svgBoxes;
+    // The ids the chapter's svg elements define, for its drawings that name one they lack.
+    SvgChapterDefinitions m_svgDefinitions;
     // One entry a level of the elements being read, outermost first.
     std::deque<Inherited> m_styles;
     // The boxes of the blocks around the text being read (indices into the result's), innermost last.

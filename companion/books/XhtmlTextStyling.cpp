@@ -484,7 +484,7 @@ void XhtmlTextBuilder::appendPicture(
 bool XhtmlTextBuilder::appendSvgDrawing(const pugi::xml_node& svg, const CssStyle& css)
 {
     const XhtmlResources none;
-    auto drawing = svgElementDrawing(svg, m_resources ? *m_resources : none, m_sheet);
+    auto drawing = svgElementDrawing(svg, m_resources ? *m_resources : none, m_sheet, &m_svgDefinitions);
     if (!drawing)
         return false;
     // The svg's box, as a picture it holds alone would take; a drawing that names none has

@@ -271,6 +271,54 @@ TEST_P(InlineDrawingJourney, APatternInTheShapesBoxFillsTheShape)
     }
 }
 
+// A heart filled with a pattern the drawing does not hold: another svg of the chapter (one of
+// no size, before the hearts or after them) defines it, as a page finds any id in it. Each heart
+// is filled as one holding its pattern is, in the shape's box or the drawing's units alike.
+TEST_P(InlineDrawingJourney, APatternInAnotherSvgsDefinitionsFillsTheShape)
+{
+    auto stash = [](const std::string& definitions) {
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0"><defs>)" + definitions
+            + "</defs></svg>";
+    };
+    auto heart = [](const std::string& title, const std::string& fill) {
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 200 200"><title>)"
+            + title
+            + R"(</title><path d="M100 180 C40 130 10 90 30 50 C50 15 90 25 100 60 C110 25 150 15 170 50)"
+              R"~( C190 90 160 130 100 180 Z" fill="url(#)~"
+            + fill + R"~()" stroke="#333" stroke-width="1"/></svg> )~";
+    };
+    const std::string chapter = "<p>The hearts were sewn on the quilt.</p><p>"
+        + stash(R"(<pattern id="otherstars" width="0.14" height="0.15">)" + starTile + "</pattern>"
+            + R"(<pattern id="userstars" patternUnits="userSpaceOnUse" width="28" height="30">)" + starTile
+            + "</pattern>")
+        + heart("in the shape's box", "otherstars") + heart("in the drawing's units", "userstars")
+        + heart("defined after it", "laterstars") + heart("through the pattern it names", "namedstars")
+        + stash(R"(<pattern id="laterstars" width="0.14" height="0.15">)" + starTile
+            + R"(</pattern><pattern id="namedstars" href="#otherstars"/>)")
+        + "</p>";
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items.emplace_back("one", "one.xhtml", "application/xhtml+xml", xhtmlChapter(chapter));
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    Shown opened = openChapter(folder.string(), "hearts-of-other-patterns");
+    ASSERT_TRUE(opened.layout);
+    opened.renderer->pictures()->waitForDecoding();
+    const auto surface = companiontest::paintedPage(*opened.renderer, opened.page);
+    const ui::Size onScreen = opened.renderer->pageView(opened.page)->bounds().size;
+    std::map<std::string, double> shares;
+    for (const auto& box : opened.layout->pictureBoxes())
+        shares[opened.layout->style().pictures[box.picture].alt]
+            = patternShare(surface, box.rect, opened.layout->pageSize(), onScreen);
+    for (const char* name :
+        { "in the shape's box", "in the drawing's units", "defined after it", "through the pattern it names" }) {
+        ASSERT_TRUE(shares.count(name)) << name << " was not met";
+        EXPECT_GT(shares[name], 0.97) << name;
+    }
+    EXPECT_EQ(shares.size(), 4u) << "the svgs of definitions alone are no pictures";
+}
+
 INSTANTIATE_TEST_SUITE_P(Holdings, InlineDrawingJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace

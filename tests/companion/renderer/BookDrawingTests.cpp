@@ -436,6 +436,67 @@ TEST(BookDrawing, WhatAChaptersRulesAddToADrawingIsBounded)
     EXPECT_EQ(markup.find("xxxxx"), std::string::npos) << "a value past any drawing's need is left off";
 }
 
+// A drawing that names a definition it does not hold (a pattern, a gradient, a shape it uses)
+// takes it from another svg of the chapter, before or after it, as a page finds any id in it:
+// and what that names in turn, the drawing's own ids first, each id once however they name
+// each other, and never an svg holding the drawing itself.
+TEST(BookDrawing, AnSvgTakesTheDefinitionsItNamesFromTheChaptersOtherSvgs)
+{
+    const std::string stash = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
+                              R"( width="0" height="0"><defs>)"
+                              R"(<pattern id="otherstars" width=".2" height=".2" xlink:href="#tile"/>)"
+                              R"(<pattern id="tile"><rect id="gold" width="5" height="5" fill="#ffd700"/></pattern>)"
+                              R"(<linearGradient id="sky" href="#sky"><stop offset="0" stop-color="#123456"/></linearGradient>)"
+                              R"(<rect id="own" fill="#abcdef"/></defs></svg>)";
+    const struct {
+        const char* name;
+        std::string drawing;
+        std::vector<std::string> held, notHeld;
+    } cases[] = {
+        { "a pattern filling a shape, and the pattern it names",
+            R"~(<rect width="10" height="10" fill="url(#otherstars)"/>)~",
+            { R"(<pattern id="otherstars")", R"(<pattern id="tile">)", R"(fill="#ffd700")" }, { "#sky", "#abcdef" } },
+        { "named in a style, quoted", R"~(<rect width="10" height="10" style="fill: url('#sky')"/>)~",
+            { R"(<linearGradient id="sky")" }, { "otherstars" } },
+        { "used", R"(<use href="#gold"/>)", { R"(<rect id="gold")" }, { "otherstars" } },
+        { "its own definition first", R"(<defs><rect id="own" fill="#00ff00"/></defs><use href="#own"/>)",
+            { R"(fill="#00ff00")" }, { "#abcdef" } },
+        { "a name nothing defines", R"~(<rect width="10" height="10" fill="url(#nowhere)"/>)~", {}, { "<defs>" } },
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        const std::string drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)" + one.drawing
+            + "</svg>";
+        for (bool stashFirst : { true, false }) {
+            const auto text = companion::extractXhtmlText(
+                xhtmlChapter("<p>x</p>" + (stashFirst ? stash + drawing : drawing + stash)));
+            ASSERT_EQ(text.pictures.size(), 1u);
+            ASSERT_TRUE(text.pictures[0].drawing);
+            const std::string& markup = text.pictures[0].drawing->markup;
+            for (const auto& held : one.held)
+                EXPECT_NE(markup.find(held), std::string::npos) << held << " in " << markup;
+            for (const auto& notHeld : one.notHeld)
+                EXPECT_EQ(markup.find(notHeld), std::string::npos) << notHeld << " in " << markup;
+            EXPECT_EQ(markup.find("width=\"0\""), std::string::npos) << "never the other svg itself";
+        }
+    }
+
+    // Definitions naming each other in a long chain are taken only a few rounds deep, and one
+    // holding the drawing itself not at all.
+    std::string chain = R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0"><defs>)";
+    for (int index = 0; index < 50; ++index)
+        chain += "<pattern id=\"p" + std::to_string(index) + "\" href=\"#p" + std::to_string(index + 1) + "\"/>";
+    chain += "</defs></svg>";
+    const auto chained = companion::extractXhtmlText(xhtmlChapter("<p>x</p>" + chain
+        + R"~(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="url(#p0)"/></svg>)~"
+        + R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><g id="around"><svg width="10" height="10">)"
+        + R"~(<rect width="10" height="10" fill="url(#around)"/></svg></g></svg>)~"));
+    ASSERT_EQ(chained.pictures.size(), 2u);
+    ASSERT_TRUE(chained.pictures[0].drawing);
+    EXPECT_NE(chained.pictures[0].drawing->markup.find(R"(id="p1")"), std::string::npos);
+    EXPECT_EQ(chained.pictures[0].drawing->markup.find(R"(id="p20")"), std::string::npos) << "a few rounds only";
+}
+
 // Where the drawing cannot be taken whole, the pictures an svg holds are shown each on its own,
 // as before; its words are still never prose.
 TEST(BookDrawing, AnSvgInAChapterNotDrawnWholeShowsItsPicturesAlone)
