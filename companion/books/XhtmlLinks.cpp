@@ -77,8 +77,10 @@ std::optional<lectoro::EPUBLink> resolveChapterLink(
     lectoro::EPUBLink link;
     link.target = relativeTo(packageDirectory, path);
     // An element's id as the chapter writes it, which the URL may escape.
-    if (!parts.fragment.empty())
-        link.target += "#" + base::percentDecode(parts.fragment).value_or(parts.fragment);
+    if (!parts.fragment.empty()) {
+        link.target += '#';
+        link.target += base::percentDecode(parts.fragment).value_or(std::string(parts.fragment));
+    }
     return link;
 }
 

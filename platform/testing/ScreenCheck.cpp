@@ -53,7 +53,7 @@ bool containsPoint(const ui::Rect& rect, ui::Point point)
         && point.y <= rect.origin.y + rect.size.height;
 }
 
-bool isLabel(const ui::View& view)
+static bool isLabel(const ui::View& view)
 {
     return dynamic_cast<const ui::Label*>(&view) != nullptr;
 }
@@ -63,12 +63,12 @@ bool isControl(const ui::View& view)
     return dynamic_cast<const ui::Control*>(&view) != nullptr;
 }
 
-bool isImageView(const ui::View& view)
+static bool isImageView(const ui::View& view)
 {
     return dynamic_cast<const ui::ImageView*>(&view) != nullptr;
 }
 
-bool draws(const ui::View& view)
+static bool draws(const ui::View& view)
 {
     return isLabel(view) || isControl(view) || isImageView(view);
 }
@@ -119,7 +119,7 @@ std::string rectDescription(const ui::Rect& rect)
 
 // The visible views in drawing order (a view before its subviews, subviews by their layers'
 // zPosition as the painter draws them).
-void collect(const ui::View& view, const ui::View& root, double opacity, const ui::Rect& clip,
+static void collect(const ui::View& view, const ui::View& root, double opacity, const ui::Rect& clip,
     std::optional<size_t> parent, std::vector<Seen>& seen)
 {
     if (view.isHidden() || view.alpha() <= 0.01)
@@ -142,7 +142,7 @@ void collect(const ui::View& view, const ui::View& root, double opacity, const u
     seen[index].end = seen.size();
 }
 
-void checkOutside(const Seen& item, const ui::View& root, std::vector<ScreenFinding>& findings)
+static void checkOutside(const Seen& item, const ui::View& root, std::vector<ScreenFinding>& findings)
 {
     const ui::View& view = *item.view;
     if (!draws(view) || item.frame.size.width <= 0 || item.frame.size.height <= 0)
@@ -187,7 +187,7 @@ void checkOutside(const Seen& item, const ui::View& root, std::vector<ScreenFind
 // background that holds the upper one and not the lower one (a sheet, a pop-over, a dimming
 // overlay, however translucent) covers the shared place, or an opaque view drawn between
 // them does.
-bool inDifferentLayers(const std::vector<Seen>& seen, size_t lower, size_t upper, const ui::Rect& shared)
+static bool inDifferentLayers(const std::vector<Seen>& seen, size_t lower, size_t upper, const ui::Rect& shared)
 {
     for (auto layer = seen[upper].parent; layer && !contains(seen, *layer, lower); layer = seen[*layer].parent) {
         if (paintedBackground(seen[*layer]) && holds(seen[*layer].visible, shared))
@@ -203,7 +203,7 @@ bool inDifferentLayers(const std::vector<Seen>& seen, size_t lower, size_t upper
     return false;
 }
 
-void checkOverlaps(const std::vector<Seen>& seen, std::vector<ScreenFinding>& findings)
+static void checkOverlaps(const std::vector<Seen>& seen, std::vector<ScreenFinding>& findings)
 {
     // The controls and the labels outside controls (a control's title is its own part): two
     // controls that meet are one finding, not one for each of their parts.
@@ -243,7 +243,7 @@ void checkOverlaps(const std::vector<Seen>& seen, std::vector<ScreenFinding>& fi
 // A label of more than one line whose lines, wrapped at its width and cut to its line
 // limit, need more height than it has: it shows only some of them, whatever its line-break
 // mode, so the text it was given to show in full is lost below its bottom.
-bool checkLinesFitHeight(const ui::Label& label, std::vector<ScreenFinding>& findings)
+static bool checkLinesFitHeight(const ui::Label& label, std::vector<ScreenFinding>& findings)
 {
     ui::Size room = label.bounds().size;
     int maxLines = label.numberOfLines();
@@ -271,7 +271,7 @@ bool checkLinesFitHeight(const ui::Label& label, std::vector<ScreenFinding>& fin
     return false;
 }
 
-void checkTextFits(const ui::Label& label, std::vector<ScreenFinding>& findings)
+static void checkTextFits(const ui::Label& label, std::vector<ScreenFinding>& findings)
 {
     const std::string& text = label.text();
     ui::Size room = label.bounds().size;
@@ -313,7 +313,7 @@ ui::Color over(const ui::Color& top, double alpha, const ui::Color& under)
         mix(top.greenComponent(), under.greenComponent()), mix(top.blueComponent(), under.blueComponent()));
 }
 
-bool drawsPicture(const ui::View& view)
+static bool drawsPicture(const ui::View& view)
 {
     if (const auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->image())
         return true;
@@ -358,7 +358,7 @@ std::string contrastDetail(double ratio, double needed, const ui::Color& text, c
     return detail.str();
 }
 
-void checkContrast(const std::vector<Seen>& seen, size_t labelIndex, const ui::Color& base,
+static void checkContrast(const std::vector<Seen>& seen, size_t labelIndex, const ui::Color& base,
     std::vector<ScreenFinding>& findings)
 {
     const Seen& item = seen[labelIndex];
@@ -420,7 +420,7 @@ void checkContrast(const std::vector<Seen>& seen, size_t labelIndex, const ui::C
     }
 }
 
-void checkIconFont(const ui::Label& label, std::vector<ScreenFinding>& findings)
+static void checkIconFont(const ui::Label& label, std::vector<ScreenFinding>& findings)
 {
     const ScreenCheckConfig& config = screenCheckConfig();
     auto icon = config.iconGlyphs.find(label.text());
@@ -443,7 +443,7 @@ void checkIconFont(const ui::Label& label, std::vector<ScreenFinding>& findings)
             + " shows as a letter" });
 }
 
-void checkImage(const ui::ImageView& view, std::vector<ScreenFinding>& findings)
+static void checkImage(const ui::ImageView& view, std::vector<ScreenFinding>& findings)
 {
     if (view.bounds().size.width <= 0 || view.bounds().size.height <= 0)
         return;
@@ -453,14 +453,14 @@ void checkImage(const ui::ImageView& view, std::vector<ScreenFinding>& findings)
         findings.push_back({ "image", nameOf(view), "shows no image" });
 }
 
-std::string trimmed(const std::string& text)
+static std::string trimmed(const std::string& text)
 {
     return base::trimWhitespaceAndNewlines(text);
 }
 
 // The facts a screen field "state: fact, fact" names; none when the field names a screen
 // by its name.
-std::optional<std::set<std::string>> stateFacts(const std::string& field)
+static std::optional<std::set<std::string>> stateFacts(const std::string& field)
 {
     constexpr std::string_view prefix = "state:";
     if (field.rfind(prefix, 0) != 0)
@@ -475,7 +475,7 @@ std::optional<std::set<std::string>> stateFacts(const std::string& field)
 
 // A views field's "within N pt of its text" ending, taken off the field; none when it has
 // no such ending (and when N is no distance).
-std::optional<double> takeDistanceFromMarkedText(std::string& views)
+static std::optional<double> takeDistanceFromMarkedText(std::string& views)
 {
     constexpr std::string_view ending = " pt of its text";
     constexpr std::string_view within = " within ";
@@ -494,7 +494,7 @@ std::optional<double> takeDistanceFromMarkedText(std::string& views)
 }
 
 // Whether the pattern's pieces between its "*"s stand in the text in order.
-bool matchesViews(const std::string& text, const std::string& pattern)
+static bool matchesViews(const std::string& text, const std::string& pattern)
 {
     size_t from = 0;
     for (const auto& piece : base::split(pattern, "*")) {

@@ -124,10 +124,16 @@ std::vector<PageWord> shownWords(const std::vector<Seen>& seen, const Seen& page
 std::string wordList(const std::vector<std::string>& words)
 {
     std::string listed;
-    for (size_t index = 0; index < words.size() && index < 4; ++index)
-        listed += (index ? " " : "") + quotedText(words[index]);
-    if (words.size() > 4)
-        listed += " and " + std::to_string(words.size() - 4) + " more";
+    for (size_t index = 0; index < words.size() && index < 4; ++index) {
+        if (index)
+            listed += ' ';
+        listed += quotedText(words[index]);
+    }
+    if (words.size() > 4) {
+        listed += " and ";
+        listed += std::to_string(words.size() - 4);
+        listed += " more";
+    }
     return listed;
 }
 
