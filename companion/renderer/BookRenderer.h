@@ -285,10 +285,8 @@ public:
     // A tap on a link of a page on screen; resource links report didTapOnResource. False
     // when the link is not on screen.
     bool tapLink(int64_t linkID);
-    // A tap on a link's words in a flowing chapter on screen, the point in the renderer's view
-    // (BookRendererLinks.cpp): a place in the book is shown, a web address reported by
-    // didTapOnResource, a mail address handed to the system. False when no link it can follow
-    // lies there.
+    // Follows the link of a flowing chapter under the point (the renderer's view); false when
+    // none it can follow lies there (BookRendererLinks.cpp).
     bool tapChapterLink(const ui::Point&);
     // Scale below 1 pinches in, above 1 out. Reflowable books report didPinchOnPage (YES for
     // in); fixed-layout books zoom (didZoomInPage / didZoomOutPage): the pages on screen show
@@ -572,8 +570,7 @@ private:
     void placeHighlight(const std::shared_ptr<lectoro::SDKHighlightVO>&);
     // Puts the note icons of a page's highlights on its page view again.
     void drawNoteIcons(int64_t pageNumber);
-    // Stands the page's note icons where the page as it shows now puts them (placed again
-    // whenever the text on it moves: a turn, a size, a layout).
+    // Stands the page's note icons by their words as the page shows now (a turn, a size, a layout).
     void placeNoteIcons(int64_t pageNumber);
     // The note whose icon is drawn under the point (in the page view's space).
     std::shared_ptr<lectoro::SDKHighlightVO> noteUnderPoint(int64_t pageNumber, const ui::Point& onPage) const;
