@@ -1,5 +1,6 @@
 #include "DemoWait.h"
 
+#include "DemoDevice.h"
 #include "HostListener.h"
 
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
@@ -23,6 +24,7 @@ namespace host {
 namespace {
 
 int timedOut = 0;
+int misfits = 0;
 
 struct Pictures {
     std::string folder;
@@ -105,6 +107,18 @@ void takeDemoPicture(std::ostream& out, const std::string& step)
     auto written = companion::writeWindowPicture(*window, path);
     if (!written)
         out << "Could not write the picture " << path << ": " << written.error().localizedDescription() << '\n';
+    // A picture of a screen squeezed into a window of the other holding, or leaving part of
+    // the window bare, shows a reader other than the one the user would see.
+    std::string why;
+    if (auto screen = taking.screen.lock(); screen && !screenFillsWindow(*screen, why)) {
+        ++misfits;
+        out << "The picture " << path << " does not show the screen as held: " << why << '\n';
+    }
+}
+
+int misfitPictures()
+{
+    return misfits;
 }
 
 bool waitFor(std::ostream& out, const std::string& what, const std::function<bool()>& ready, double timeout)

@@ -46,6 +46,9 @@ void setDemoPictures(const std::string& folder, const std::string& prefix);
 void setDemoScreen(const std::shared_ptr<ui::ViewController>&,
     const std::string& backdrop = "Bookshelf\n\nThe book is closed. Your page, notes and answers are saved.");
 void takeDemoPicture(std::ostream& out, const std::string& step);
+// How many pictures showed the host's screen otherwise than the device is held (a window of
+// the other holding, a screen not covering it), each also told on the output as it was taken.
+int misfitPictures();
 
 // How many waits of this process timed out.
 int timedOutWaits();

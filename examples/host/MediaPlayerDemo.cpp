@@ -4,6 +4,7 @@
 
 #include "MediaPlayerDemo.h"
 
+#include "DemoDevice.h"
 #include "DemoRegistry.h"
 #include "DemoWait.h"
 #include "MediaBookPrinter.h"
@@ -58,10 +59,9 @@ int runMediaPlayerDemo(std::ostream& out, const std::string& folder)
     auto host = std::make_shared<MediaDemoHost>();
     auto controller = lectoro::MVLectoroMediaBookController::create();
     controller->setDelegate(host);
-    // A phone's screen, the player filling it.
-    ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Phone);
-    ui::Environment::current().setScreenSize({ 390, 844 });
-    controller->view()->setFrame(ui::Rect(0, 0, 390, 844));
+    // A phone's screen unless the run holds another device, the player filling it.
+    holdDemoDevice(out, phoneUpright);
+    controller->view()->setFrame(ui::Environment::current().screenBounds());
     auto user = lectoro::LectoroUser::create();
     user->userID = "1";
     user->userToken = "host-token";

@@ -3,6 +3,7 @@
 
 #include "MediaVideoDemo.h"
 
+#include "DemoDevice.h"
 #include "DemoRegistry.h"
 #include "DemoWait.h"
 #include "MediaBookPrinter.h"
@@ -57,13 +58,9 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
     auto host = std::make_shared<VideoDemoHost>(out);
     auto controller = lectoro::MVLectoroMediaBookController::create();
     controller->setDelegate(host);
-    // A tablet held sideways, the player filling it.
-    auto& environment = ui::Environment::current();
-    environment.setIdiom(ui::UserInterfaceIdiom::Pad);
-    environment.setScreenSize({ 1024, 768 });
-    environment.setInterfaceOrientation(ui::Orientation::LandscapeLeft);
-    environment.setDeviceOrientation(ui::Orientation::LandscapeLeft);
-    controller->view()->setFrame(ui::Rect(0, 0, 1024, 768));
+    // A tablet held sideways unless the run holds another device, the player filling it.
+    holdDemoDevice(out, tabletTurned);
+    controller->view()->setFrame(ui::Environment::current().screenBounds());
     auto user = lectoro::LectoroUser::create();
     user->userID = "1";
     user->userToken = "host-token";
@@ -140,13 +137,23 @@ int runMediaVideoDemo(std::ostream& out, const std::string& bookPath)
         out, "the subtitle notice to go", [&] { return !reader->view()->viewWithAccessibilityIdentifier("MediaSubtitleNotice"); });
     out << "Notice gone: " << videoDemoYesNo(noticeGone) << '\n';
 
+    // The player hands the choice of what plays next to the host and waits for it: this host
+    // opens nothing, so the picture is the waiting screen. The paused frame stays with its
+    // chapter and time, play is disabled, the chapter list and the media buttons are gone.
     reader->nextMediaButton()->sendActions(ui::ControlEvent::TouchUpInside);
     bool reset = !reader->mediaBookPlayer()->currentSelectedSubtitle() && !video->subtitleViewState()
-        && reader->nextMediaButton()->isHidden() && reader->mediaBookModel()->mediaNarrationSpeedRate == 1.0f;
-    out << "Next media: host told " << host->nexts
-        << " time(s); subtitles off, controls hidden, speed 1.0: " << videoDemoYesNo(reset) << '\n';
-    ok = ok && noticeGone && host->nexts == 1 && reset;
-    (void)waitFor(out, "the next media", screenIsStill);
+        && reader->mediaBookModel()->mediaNarrationSpeedRate == 1.0f;
+    out << "Next media: host told " << host->nexts << " time(s); subtitles off, speed 1.0: " << videoDemoYesNo(reset)
+        << '\n';
+    (void)waitFor(out, "the player waiting for the next media", screenIsStill);
+    auto play = video->button("MediaPlayPauseButton");
+    const bool waiting = play && !play->isEnabled() && reader->nextMediaButton()->isHidden()
+        && reader->previousMediaButton()->isHidden() && reader->tocController()
+        && reader->tocController()->rows().empty();
+    out << "Waiting for the next media: \"" << video->chapterLabel()->text() << "\" held at "
+        << video->elapsedLabel()->text() << ", play disabled, chapter list empty, media buttons hidden: "
+        << videoDemoYesNo(waiting) << '\n';
+    ok = ok && noticeGone && host->nexts == 1 && reset && waiting;
     reader->closePlayer();
     out << "Media video demo: " << (ok ? "done" : "FAILED") << '\n';
     return ok ? 0 : 4;

@@ -2,6 +2,7 @@
 #include "DemoRegistry.h"
 #include "ReviewReportDemo.h"
 
+#include "DemoDevice.h"
 #include "DemoLaunch.h"
 #include "DemoWait.h"
 #include "HostListener.h"
@@ -20,7 +21,6 @@
 #include "LectoroSDKWithReader/readersdk/LectoroDataSyncingManagerDelegate.h"
 #include "LectoroSDKWithReader/readersdk/PlayerActionBar.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
-#include "platform/ui/Environment.h"
 #include "platform/ui/Switch.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "LectoroSDKWithReader/readersdk/records/SDKPentoolVO.h"
@@ -134,8 +134,7 @@ int runReviewDemo(std::ostream& out)
     DemoChecks check(out);
     // The teacher reviews on a tablet: its review bar has room for the page label and the
     // page buttons beside the learner, the report and Done.
-    ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
-    ui::Environment::current().setScreenSize({ 768, 1024 });
+    holdDemoDevice(out, tabletUpright);
 
     auto service = framework->inProcessService();
     service->setClassInfo(demoBookID,

@@ -1,6 +1,7 @@
 #include "ThumbnailsDemo.h"
 #include "DemoRegistry.h"
 
+#include "DemoDevice.h"
 #include "DemoLaunch.h"
 #include "DemoWait.h"
 #include "HostListener.h"
@@ -16,7 +17,6 @@
 #include "LectoroSDKWithReader/readersdk/PlayerActionBar.h"
 #include "LectoroSDKWithReader/readersdk/RendererViewController.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Environment.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Slider.h"
 
@@ -72,8 +72,7 @@ void thumbDemoPrintBrowser(std::ostream& out, lectoro::LXThumbnailViewController
 int runThumbnailsDemo(std::ostream& out, const std::string& bookPath)
 {
     // The panel with its slider row is the tablet's; a tablet's screen goes with it.
-    ui::Environment::current().setIdiom(ui::UserInterfaceIdiom::Pad);
-    ui::Environment::current().setScreenSize({ 768, 1024 });
+    holdDemoDevice(out, tabletUpright);
     std::ostringstream callbacks;
     auto listener = std::make_shared<HostListener>(callbacks);
     auto launcher = launchDemoBook(out, bookPath, listener);

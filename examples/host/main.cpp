@@ -8,7 +8,7 @@
 //
 //   lectoro-host [--book PATH] [--pages N] [--storage DIR] [--inspect] [--search WORD]
 //                [--snapshot FILE.png] [--pictures DIR] [--timings] [--tablet-turned] [--log]
-//   lectoro-host --demo-<name> [VALUE] [--book PATH] [--pictures DIR]
+//   lectoro-host --demo-<name> [VALUE] [--book PATH] [--pictures DIR] [--tablet-turned]
 //
 // Each scripted demo (one per subsystem: sharing, review, highlight, notes, contents, search,
 // thumbnails, markups, pen, read-aloud, My Data, text boxes, answers, translation...) registers
@@ -30,8 +30,12 @@
 // left out (a picture shown as its alt text, a chapter refused, a narration not played).
 // The host waits for what each step brings (DemoWait.h); a step that did not come in time is
 // reported, and a run that would otherwise have succeeded exits with 6.
+// --tablet-turned holds the device so for the whole run, demos included (DemoDevice.h); a
+// picture that does not show the screen filling a window of that holding is reported, and a
+// run that would otherwise have succeeded exits with 7.
 
 #include "BookPrinter.h"
+#include "DemoDevice.h"
 #include "DemoLaunch.h"
 #include "DemoRegistry.h"
 #include "DemoWait.h"
@@ -503,6 +507,10 @@ int main(int argc, char** argv)
             std::cout << "lectoro-host: " << host::timedOutWaits() << " step(s) did not come in time\n";
             return 6;
         }
+        if (status == 0 && host::misfitPictures() > 0) {
+            std::cout << "lectoro-host: " << host::misfitPictures() << " picture(s) did not show the screen as held\n";
+            return 7;
+        }
         return status;
     };
     if (options.pictures)
@@ -510,14 +518,8 @@ int main(int argc, char** argv)
     // How the device is held is the host's whole run: a demo's screens are the ones its reader
     // would see on that device, as the reading run's are.
     host::setReaderLogWanted(options.log);
-    if (options.tabletTurned) {
-        auto& environment = ui::Environment::current();
-        environment.setIdiom(ui::UserInterfaceIdiom::Pad);
-        environment.setScreenSize({ 768, 1024 });
-        environment.rotateTo(ui::Orientation::LandscapeLeft);
-        std::cout << "Held: a tablet, turned (" << environment.screenSize().width << " x " << environment.screenSize().height
-                  << ")\n";
-    }
+    if (options.tabletTurned)
+        host::holdDeviceForRun(std::cout, host::tabletTurned);
     if (options.demo && options.demo->setup == host::Demo::Setup::Own)
         return finished(options.demo->run(request({})));
 
