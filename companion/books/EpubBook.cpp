@@ -12,6 +12,7 @@
 #include "platform/base/RunLoop.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <malloc.h>
@@ -34,6 +35,11 @@ const BookLoadCounters& EpubBook::counters() const
 }
 
 namespace {
+
+// The background measuring's memory asked for ahead of it: renewed every this many chapters
+// (the look at what is left unparsed walks the book's files), at most this much at a time.
+constexpr size_t chaptersPerReserve = 16;
+constexpr size_t largestMeasuringReserve = size_t { 2 } << 20;
 
 // Adds one chapter's positions and text to the measurement (parsing it if it was not yet);
 // answers why the measurement must stop, if it must. A chapter that cannot be shown (its
@@ -63,7 +69,10 @@ EpubMeasurement finishMeasurement(EpubMeasurement measurement)
 // measure(), a chapter at a time while anyone still holds the book: nothing once the last
 // holder lets go (the reader closed it), as no one is left to ask for its positions. Each
 // chapter holds the book only while it is measured.
-std::optional<base::Result<EpubMeasurement>> measureWhileHeld(const std::weak_ptr<const EpubBook>& held)
+// `beforeChapter` runs before each chapter is measured (the background's memory asked for
+// a stretch at a time).
+std::optional<base::Result<EpubMeasurement>> measureWhileHeld(const std::weak_ptr<const EpubBook>& held,
+    const std::function<void(const EpubBook&, size_t)>& beforeChapter = {})
 {
     EpubMeasurement measurement;
     if (auto book = held.lock())
@@ -74,6 +83,8 @@ std::optional<base::Result<EpubMeasurement>> measureWhileHeld(const std::weak_pt
             return std::nullopt;
         if (index >= book->chapters.size())
             break;
+        if (beforeChapter)
+            beforeChapter(*book, index);
         if (auto error = measureChapter(measurement, *book->chapters[index], book->budget().maxPositionsPerBook))
             return base::Result<EpubMeasurement>(*error);
     }
@@ -113,11 +124,20 @@ void EpubBook::measureInBackground(MeasureDone done)
         // Every chapter parsed keeps its text and records, about one and a half times its
         // file's bytes, written a few bytes at a time: fresh pages faulted in one by one,
         // which on a virtual machine cost more than the parsing that fills them. They are
-        // asked for at once; what is left unused goes back when the measuring ends.
+        // asked for a stretch of chapters at a time, no more than a few megabytes ahead:
+        // the rest of the book asked for at once stayed resident unused while a search on
+        // the main thread parsed the chapters itself (into its own arena), or the reader
+        // closed the book before the measuring was through, and a 5 MB book's search went
+        // over the host's memory budget by that much.
         std::optional<base::FreshHeapReserve> reserve;
-        if (auto book = held.lock())
-            reserve.emplace(book->m_state->unparsedChapterBytes() * 3 / 2);
-        auto measured = measureWhileHeld(held);
+        auto reserveAhead = [&reserve](const EpubBook& book, size_t index) {
+            if (index % chaptersPerReserve != 0)
+                return;
+            reserve.reset();
+            reserve.emplace(std::min(book.m_state->unparsedChapterBytes() * 3 / 2, largestMeasuringReserve));
+        };
+        auto measured = measureWhileHeld(held, reserveAhead);
+        reserve.reset();
         auto self = std::const_pointer_cast<EpubBook>(held.lock());
         if (!measured || !self)
             return;

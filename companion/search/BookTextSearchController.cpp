@@ -184,9 +184,10 @@ public:
             const Unit& unit = m_units[index];
             static const std::vector<EPUBPicture> none;
             std::shared_ptr<const EPUBChapterContent> content = unit.chapter ? unit.chapter->content() : nullptr;
-            ReadText read(text(index), content ? content->pictures : none);
-            FoldedText folded = foldForSearch(read.text());
-            searched = std::make_unique<Searched>(Searched { std::move(read), std::move(folded) });
+            searched = std::make_unique<Searched>(Searched { ReadText(text(index), content ? content->pictures : none), {} });
+            // Viewed, not copied, where it can be: the text read lives as long as the book (the
+            // unit's own, or the one just kept beside it).
+            searched->folded = foldForSearchInPlace(searched->read.text());
         }
         return *searched;
     }

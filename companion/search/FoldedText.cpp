@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace companion {
@@ -43,10 +44,91 @@ void addSpan(FoldedText& text, size_t foldedAt, size_t start, size_t end)
         foldedLength != sourceLength });
 }
 
+bool isAsciiSpace(unsigned char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' || byte == 0x0B;
+}
+
+unsigned char foldAscii(unsigned char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
+// The end of a match of `needle` (folded, neither starting nor ending with a space) at
+// `start` in the ASCII text `text`, where a space of the needle stands for a run of white
+// space; npos when none.
+size_t plainMatchEnd(std::string_view text, size_t start, std::string_view needle)
+{
+    size_t at = start;
+    for (size_t index = 0; index < needle.size(); ++index) {
+        if (at >= text.size())
+            return std::string_view::npos;
+        const auto wanted = static_cast<unsigned char>(needle[index]);
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (wanted == ' ') {
+            if (!isAsciiSpace(byte))
+                return std::string_view::npos;
+            while (at < text.size() && isAsciiSpace(static_cast<unsigned char>(text[at])))
+                ++at;
+            continue;
+        }
+        if (foldAscii(byte) != wanted)
+            return std::string_view::npos;
+        ++at;
+    }
+    return at;
+}
+
+std::vector<TextMatch> findPlain(std::string_view text, std::string_view needle)
+{
+    std::vector<TextMatch> matches;
+    // ASCII text folds to ASCII: a needle of other letters, or of capitals, is not in it.
+    const auto first = static_cast<unsigned char>(needle.front());
+    if (first >= 0x80 || first == ' ')
+        return matches;
+    // A letter's two cases are looked for with memchr each, the nearer one tried first.
+    const unsigned char upper = first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - ('a' - 'A')) : first;
+    auto next = [&](unsigned char byte, size_t from) {
+        if (from >= text.size())
+            return std::string_view::npos;
+        const void* found = std::memchr(text.data() + from, byte, text.size() - from);
+        return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+    };
+    size_t lower = next(first, 0);
+    size_t capital = upper == first ? std::string_view::npos : next(upper, 0);
+    while (lower != std::string_view::npos || capital != std::string_view::npos) {
+        const size_t start = std::min(lower, capital);
+        size_t from = start + 1;
+        if (size_t end = plainMatchEnd(text, start, needle); end != std::string_view::npos) {
+            matches.push_back({ start, end });
+            from = end;
+        }
+        if (lower != std::string_view::npos && lower < from)
+            lower = next(first, from);
+        if (capital != std::string_view::npos && capital < from)
+            capital = next(upper, from);
+    }
+    return matches;
+}
+
 } // namespace
+
+FoldedText foldForSearchInPlace(std::string_view text)
+{
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        text = text.substr(0, std::numeric_limits<uint32_t>::max());
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return foldForSearch(text);
+    FoldedText result;
+    result.plain = text;
+    result.isPlain = true;
+    return result;
+}
 
 size_t FoldedText::sourceStart(size_t foldedOffset) const
 {
+    if (isPlain)
+        return std::min(foldedOffset, plain.size());
     auto span = std::upper_bound(spans.begin(), spans.end(), foldedOffset, [](size_t offset, const Span& candidate) {
         return offset < candidate.folded;
     });
@@ -58,6 +140,8 @@ size_t FoldedText::sourceStart(size_t foldedOffset) const
 
 size_t FoldedText::sourceEnd(size_t foldedEnd) const
 {
+    if (isPlain)
+        return std::min(foldedEnd, plain.size());
     if (foldedEnd == 0)
         return 0;
     // The span holding the last folded byte.
@@ -154,6 +238,8 @@ std::vector<TextMatch> findFolded(const FoldedText& haystack, std::string_view n
     std::vector<TextMatch> matches;
     if (needle.empty())
         return matches;
+    if (haystack.isPlain)
+        return findPlain(haystack.plain, needle);
     // Both sides are valid UTF-8, so a byte match starts and ends on character boundaries.
     std::string_view folded(haystack.folded);
     size_t from = 0;

@@ -29,6 +29,12 @@ struct FoldedText {
 
     std::string folded;
     std::vector<Span> spans;
+    // Set by foldForSearchInPlace for ASCII text: the folded text is `plain` with its capitals
+    // lowered and each run of white space one space, matched as it is rather than copied;
+    // `folded` and `spans` stay empty and offsets are the source's. Valid while the text it
+    // views lives.
+    std::string_view plain;
+    bool isPlain = false;
 
     // The source offset where the folded character at `foldedOffset` starts, and the one
     // just after the folded character ending at `foldedEnd`.
@@ -39,6 +45,11 @@ struct FoldedText {
 
 // Texts longer than 4 GB are folded up to that length.
 FoldedText foldForSearch(std::string_view text);
+
+// As foldForSearch, but ASCII text (most of many books' chapters) is not copied: the result
+// views `text`, which must outlive it. A book's index of folded chapters then costs next to
+// nothing beside the chapters' own texts.
+FoldedText foldForSearchInPlace(std::string_view text);
 
 // Non-overlapping matches of `needle` (already folded) in `haystack`, as byte ranges of the
 // original text.
