@@ -1,7 +1,16 @@
-// A chapter of `depth` spans nested in one paragraph, read with a linked sheet of `rules`
-// rules, each naming a span by its place under a paragraph of a class no element carries
-// (".k5 p.q5 > span:nth-child(6)"): every span is a candidate for every rule by its name, and
-// none applies. The sheet is cut at the rules a sheet may hold (StyleSheet::maxRules).
+// A chapter of `paragraphs` paragraphs, each holding `depth` spans nested one in the next, read
+// with a linked sheet of `rules` rules, each naming a span by its place under a paragraph of a
+// class no element carries (".k5 p.q5 > span:nth-child(6)"): every span is a candidate for
+// every rule by its name, and none applies. The sheet is cut at the rules a sheet may hold
+// (StyleSheet::maxRules).
+//
+// What is measured is the rules' filing by the names an element's ancestors carry: each span
+// looks up the names above it and passes over the rules asking for names none of them has,
+// instead of trying them. Every span is styled, so every span takes that look-up: the depth
+// stays within the levels the reader styles (XhtmlTextBuilder::maxStyledDepth, 512; a span
+// deeper than that takes no style of its own and tries no rule, so a deeper nest measured the
+// levels past it as bare text), and the widest cases hold 20,000 styled spans, as 40 nests of
+// 500 and as 400 nests of 50.
 //
 // - BM_DeepSpansUnderManyRules times reading and styling only: the chapter's text, styles and
 //   records read whole (extractXhtmlText), parsing and the sheet's reading included; no layout.
@@ -31,19 +40,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
-std::string deepChapter(int64_t depth)
+std::string deepChapter(int64_t depth, int64_t paragraphs)
 {
     std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><html xmlns="http://www.w3.org/1999/xhtml"><head>)"
-                       R"(<link rel="stylesheet" href="book.css" type="text/css"/></head><body><h1>Deep</h1><p>)";
-    for (int64_t level = 0; level < depth; ++level)
-        text += "<span>";
-    text += "Deep";
-    for (int64_t level = 0; level < depth; ++level)
-        text += "</span>";
-    text += "</p></body></html>";
+                       R"(<link rel="stylesheet" href="book.css" type="text/css"/></head><body><h1>Deep</h1>)";
+    for (int64_t paragraph = 0; paragraph < paragraphs; ++paragraph) {
+        text += "<p>";
+        for (int64_t level = 0; level < depth; ++level)
+            text += "<span>";
+        text += "Deep";
+        for (int64_t level = 0; level < depth; ++level)
+            text += "</span>";
+        text += "</p>";
+    }
+    text += "</body></html>";
     return text;
 }
 
@@ -61,8 +75,8 @@ std::string manyRules(int64_t count)
 
 void BM_DeepSpansUnderManyRules(benchmark::State& state)
 {
-    const std::string chapter = deepChapter(state.range(0));
-    const std::string css = manyRules(state.range(1));
+    const std::string chapter = deepChapter(state.range(0), state.range(1));
+    const std::string css = manyRules(state.range(2));
     companion::XhtmlResources resources;
     resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
     benchmark::DoNotOptimize(companion::extractXhtmlText(chapter, resources).text.data());
@@ -78,8 +92,8 @@ void BM_DeepSpansUnderManyRules(benchmark::State& state)
 
 void BM_DeepSpansToFirstPage(benchmark::State& state)
 {
-    const std::string chapter = deepChapter(state.range(0));
-    const std::string css = manyRules(state.range(1));
+    const std::string chapter = deepChapter(state.range(0), state.range(1));
+    const std::string css = manyRules(state.range(2));
     companion::XhtmlResources resources;
     resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
     const auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
@@ -110,19 +124,30 @@ void BM_DeepSpansToFirstPage(benchmark::State& state)
     work.report(state);
 }
 
+// A nest of 200 and of 500 spans, and 20,000 spans as 40 nests of 500 and as 400 nests of 50
+// (what a span costs by its depth, and by the spans); each with the sheet and without it.
+void deepCases(benchmark::internal::Benchmark* benchmark)
+{
+    for (const auto& [depth, paragraphs] :
+        { std::pair { 200, 1 }, std::pair { 500, 1 }, std::pair { 500, 40 }, std::pair { 50, 400 } }) {
+        for (int rules : { 0, 100000 })
+            benchmark->Args({ depth, paragraphs, rules });
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_DeepSpansUnderManyRules)
-    ->ArgNames({ "depth", "rules" })
-    ->ArgsProduct({ { 200, 2000, 20000 }, { 0, 100000 } })
+    ->ArgNames({ "depth", "paragraphs", "rules" })
+    ->Apply(deepCases)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 BENCHMARK(BM_DeepSpansToFirstPage)
-    ->ArgNames({ "depth", "rules" })
-    ->ArgsProduct({ { 200, 2000, 20000 }, { 0, 100000 } })
+    ->ArgNames({ "depth", "paragraphs", "rules" })
+    ->Apply(deepCases)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond)

@@ -11,8 +11,11 @@ sides add the same relations in the same order with the same weights (priority p
 and below 1, 10^-4; the edit, required on our side, is held above every optional relation: 100
 times the weight of 999).
 
-Each side runs in one process (ours: bench_solver_systems run, every system in turn), and each
-system is solved once before the runs that are timed: that first solve meets whatever memory the
+Each side runs in one process (ours: bench_solver_systems run, kept open and handed the systems'
+names one at a time; kiwisolver's: this one), and the two take turns system by system: ours
+solves a system, then kiwisolver the same one, then ours the next, so a change in the machine's
+load in the minutes the run takes falls on both sides of a row alike. Each system is solved once
+before the runs that are timed: that first solve meets whatever memory the
 process has not touched yet and is reported apart ("first solve"; on our side with its page
 faults). So are our first solver's edit moves: the first narrow width grows rows past anything a
 solve made, into pages no solve touched, once a process ("first moves (slowest)", beside
@@ -240,19 +243,29 @@ def main():
         if name.endswith("-shuffled") and "@" not in name:
             systems += ["%s@%d" % (name, seed) for seed in range(1, args.seeds)]
 
-    # Our side: every system in one process, as kiwisolver's runs in this one.
-    ours_by_name = {}
-    out = subprocess.run([tool, "run", str(args.runs)] + systems, check=True, capture_output=True, text=True).stdout
-    for line in out.splitlines():
+    # Our side: every system in one process, as kiwisolver's runs in this one, handed a system at
+    # a time so that the two sides take turns.
+    ours_process = subprocess.Popen([tool, "run", str(args.runs), "-"], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    def ours_on(name):
+        ours_process.stdin.write(name + "\n")
+        ours_process.stdin.flush()
+        line = ours_process.stdout.readline()
+        if not line:
+            sys.exit("compare_kiwisolver: bench_solver_systems ended on %s (exit %s)" % (name, ours_process.wait()))
         figures = json.loads(line)
-        ours_by_name[figures["system"]] = figures
+        if figures["system"] != name:
+            sys.exit("compare_kiwisolver: asked for %s, bench_solver_systems answered %s" % (name, figures["system"]))
+        return figures
 
     rows = []
     print("%-28s %9s %12s %12s %8s" % ("system / step", "relations", "ours", "kiwisolver", "ratio"))
     for name in systems:
+        # The system is read before either side's turn: reading it is neither side's work.
         text = subprocess.run([tool, "dump", name], check=True, capture_output=True, text=True).stdout
         system = read_system(text)
-        ours = ours_by_name[name]
+        ours = ours_on(name)
         theirs = kiwi_side(kiwi, system, args.runs, args.budget)
         steps = [("solve (best)", "solve_best_ms"), ("solve (median)", "solve_median_ms"),
                  ("solve CPU (best)", "solve_cpu_best_ms"), ("solve CPU (median)", "solve_cpu_median_ms"),
@@ -304,6 +317,8 @@ def main():
         print("~: kiwisolver's moves stopped at the budget; the time of those made, scaled to 1,000")
     if any(row["kiwisolver_order"] != "as given" for row in rows):
         print("*: kiwisolver's edit made on the same relations added required ones first")
+    ours_process.stdin.close()
+    ours_process.wait()
     if args.json:
         with open(args.json, "w") as out:
             json.dump(rows, out, indent=1)

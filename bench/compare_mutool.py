@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Our reader beside an open-source one on the same books, each run in a fresh process:
-mutool (Debian's mupdf-tools) drawing an EPUB's first page and all its pages, and our
-reader opening the same EPUB to its first page and cutting the whole book into pages (until
-the book's page count is known).
+mutool (Debian's mupdf-tools) drawing an EPUB's first page and laying the whole book out, and
+our reader opening the same EPUB to its first page and cutting the whole book into pages.
 
 Both sides do the same work for the first page: the book laid out on a pad's page of 768 x 1024
 points with 18-point body text (mutool -W 768 -H 1024 -S 18; ours at its default size), and the
@@ -15,8 +14,14 @@ dropped from the page cache before every run, posix_fadvise DONTNEED, so each ru
 from the disk again, and mutool's layout cache of the book removed: mutool keeps a book's page
 offsets in /var/tmp, "<the book's absolute path with / as %>.accel", and reopening a book it has
 a cache for skips laying it out), and warm, the same command run again at once, its files
-cached and mutool's layout cache kept. The whole book is laid out by mutool without its cache
-every run, as ours is laid out every run. The two
+cached and mutool's layout cache kept.
+
+The whole book is the same work on both sides: the book laid out at that page and type size
+until its page count is known, nothing drawn and no text taken out of the pages. Ours is
+bench_read_book all-pages; mutool's a script it runs (mutool run) that opens the book, lays it
+out and counts its pages, without its layout cache every run, as ours is laid out every run.
+(mutool draw -F txt, timed here before, also takes every page's text out after laying the book
+out, which our side does not: 6-10x the layout alone's ratio became 13-30x.) The two
 sides take turns run by run, so a change in the machine's load falls on both alike; with
 --baseline, an older build of ours takes its turn too (its first page beside the new one's).
 
@@ -26,13 +31,12 @@ bench_write_books; we open the unpacked folder (what a host hands the reader), m
 files zipped into an .epub. They are not the books of the whole-book pagination figures in
 docs/performance.md, which are 1 / 2.5 / 5 MB of 10^6 bytes (460 / 1,150 / 2,294 pages).
 Each figure is the median wall time of the process over --runs runs (the first page's also
-the quickest run, min / median); the whole book's three commands take turns too, ours, mutool
-laying the book out and mutool drawing every page (the last every other round: it takes the
-longest). The goal is ours at least 2x faster by median on the first
-page (cold and warm) and on the whole book.
+the quickest run, min / median); the whole book's two commands take turns too, and each side's
+page count is printed beside the row. The goal is ours at least 2x faster by median on the
+first page (cold and warm) and on the whole book.
 
     bench/compare_mutool.py [--build build/release] [--runs 5] [--keep DIR] [--baseline OLD_BUILD]
-                            [--first-page-only]
+                            [--first-page-only] [--sizes 1,2.5,5]
 
 Needs the release build's bench_read_book and bench_write_books
 (cmake --build --preset release --target bench_read_book bench_write_books)
@@ -55,6 +59,13 @@ ROOT = os.path.dirname(HERE)
 SIZES = ((1.0, "1 MiB"), (2.5, "2.5 MiB"), (5.0, "5 MiB"))
 # Our page and type size: a pad's 768 x 1024 points, 18-point body text.
 MUTOOL_LAYOUT = ("-W", "768", "-H", "1024", "-S", "18")
+# mutool's side of the whole book: the book opened, laid out at that page and type size, and
+# its pages counted (mutool run SCRIPT BOOK); nothing drawn, no text taken out.
+MUTOOL_COUNT_PAGES = """var path = scriptArgs[0];
+var doc = typeof Document.openDocument === "function" ? Document.openDocument(path) : new Document(path);
+doc.layout(768, 1024, 18);
+print(doc.countPages());
+"""
 
 
 def zip_epub(folder, path):
@@ -144,7 +155,11 @@ def main():
     parser.add_argument("--keep", help="write the books and pictures here and keep them")
     parser.add_argument("--baseline", help="an older build of ours whose first page is timed in turn beside it")
     parser.add_argument("--first-page-only", action="store_true", help="leave out the whole book")
+    parser.add_argument("--sizes", help="the books' sizes in MiB, comma-separated (default 1,2.5,5)")
     options = parser.parse_args()
+    sizes = SIZES
+    if options.sizes:
+        sizes = tuple((float(size), f"{float(size):g} MiB") for size in options.sizes.split(","))
 
     mutool = shutil.which("mutool")
     if not mutool:
@@ -162,12 +177,16 @@ def main():
 
     work = options.keep or tempfile.mkdtemp(prefix="lectoro-compare-")
     os.makedirs(work, exist_ok=True)
-    print("books: 1 / 2.5 / 5 MiB of text (bench_write_books --epub 1048576 / 2621440 / 5242880), "
-          "not the 10^6-byte books of the pagination figures")
+    count_script = os.path.join(work, "count-pages.js")
+    with open(count_script, "w") as script:
+        script.write(MUTOOL_COUNT_PAGES)
+    print("books: " + " / ".join(f"{size:g}" for size, _ in sizes) + " MiB of text (bench_write_books --epub "
+          + " / ".join(str(int(size * 1024 * 1024)) for size, _ in sizes) + "), not the 10^6-byte books of the "
+          "pagination figures")
     print(f"{'book':8s} {'what':36s} {'ours':>10s} {'mutool':>10s} {'ratio':>7s}")
     failed = False
     try:
-        for megabytes, name in SIZES:
+        for megabytes, name in sizes:
             folder = os.path.join(work, f"book-{megabytes}")
             epub = folder + ".epub"
             shutil.rmtree(folder, ignore_errors=True)
@@ -207,32 +226,27 @@ def main():
                 print(line)
             if options.first_page_only:
                 continue
-            # The three take turns run by run, as the first page's do; mutool drawing every page,
-            # the longest of the three (1.2-1.7x its laying out), takes its turn every other round.
+            # The two take turns run by run, as the first page's do.
             whole_book = [
                 [reader, "all-pages", folder],
-                [mutool, "draw", "-q", *MUTOOL_LAYOUT, "-F", "txt", "-o", os.devnull, epub],
-                [mutool, "draw", "-q", *MUTOOL_LAYOUT, "-w", "1536", "-h", "2048", "-F", "pgm", "-o", os.devnull, epub],
+                [mutool, "run", count_script, epub],
             ]
-            times, outputs = in_turns(whole_book, options.runs, fresh_layout=[[], [epub], [epub]], every=[1, 1, 2])
-            ours_all, theirs_laid_out, theirs_drawn = (statistics.median(t) for t in times)
+            times, outputs = in_turns(whole_book, options.runs, fresh_layout=[[], [epub]])
+            ours_all, theirs_laid_out = (statistics.median(t) for t in times)
             counted = outputs[0]
             pages = counted.split()[2] if len(counted.split()) > 2 else "?"
-
-            rows = (
-                (f"whole book ({pages} pages) vs laid out", ours_all, theirs_laid_out, True),
-                ("whole book vs all pages drawn", ours_all, theirs_drawn, False),
-            )
-            for what, ours, theirs, goal in rows:
-                ratio = theirs / ours if ours > 0 else float("inf")
-                mark = ""
-                if goal and ratio < 2.0:
-                    mark = "  below 2x"
-                    failed = True
-                print(f"{name:8s} {what:36s} {ours:8.1f}ms {theirs:8.1f}ms {ratio:6.1f}x{mark}")
+            their_pages = outputs[1].strip() or "?"
+            ratio = theirs_laid_out / ours_all if ours_all > 0 else float("inf")
+            mark = ""
+            if ratio < 2.0:
+                mark = "  below 2x"
+                failed = True
+            print(f"{name:8s} {'whole book laid out, pages counted':36s} {ours_all:8.1f}ms {theirs_laid_out:8.1f}ms "
+                  f"{ratio:6.1f}x{mark}")
+            print(f"{'':8s} {'  pages':36s} ours {pages}, mutool {their_pages}")
             print(f"{'':8s} {'  ours, its last run':36s} {counted.strip()}")
     finally:
-        for megabytes, _ in SIZES:
+        for megabytes, _ in sizes:
             forget_layout([os.path.join(work, f"book-{megabytes}.epub")])
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Start-up of the example host as a user feels it: from exec to main, and from exec to the
 first page of a book on screen (the launcher's 0.5 s embedding delay included; it is printed
-apart). Each run is a new process with a new store, as a first launch is.
+apart). Each run is a new process with a new store, as a first launch is. The clock starts in
+the process that becomes the host as it calls exec (a shell reads it there, see run_once), so
+no figure holds the spawning of a process from this script's.
 
     bench/host_start.py [--host build/release/examples/host/lectoro-host] [--book FOLDER] [--runs 15]
     bench/host_start.py --long-table 5000    (a book whose first chapter is a table of 5,000 rows)
@@ -33,9 +35,20 @@ EMBEDDING_DELAY_MS = 500.0
 
 
 def run_once(host, book):
-    started = time.monotonic_ns() / 1e6
-    process = subprocess.Popen([host, "--timings", "--pages", "0", "--book", book],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    # The clock starts in the process that becomes the host, just before it calls exec: the
+    # spawning of a process from this script's (a Python's size) is not the host's start. A shell
+    # reads the time there ($EPOCHREALTIME, the wall clock in microseconds) and execs the host;
+    # it is put on the monotonic clock the host's lines use by the two clocks' offset, read here
+    # back to back.
+    read_end, write_end = os.pipe()
+    offset_ns = time.time_ns() - time.monotonic_ns()
+    shell = 'descriptor=%d; printf %%s "$EPOCHREALTIME" >&$descriptor; exec {descriptor}>&-; exec "$@"' % write_end
+    process = subprocess.Popen(["/bin/bash", "-c", shell, "bash", host, "--timings", "--pages", "0", "--book", book],
+                               pass_fds=(write_end,), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as at_exec:
+        seconds, _, micros = at_exec.read().decode().partition(".")
+    started = (int(seconds) * 10**9 + int(micros.ljust(6, "0")[:6]) * 1000 - offset_ns) / 1e6
     main_began = first_page = settled = None
     for line in process.stdout:
         if line.startswith("Main began at "):

@@ -55,6 +55,20 @@ enum class Shape {
     NthChildRules,
     // An inline drawing of `size` rectangles under `size` rules naming them by class.
     DrawingRects,
+    // `size` rules testing part of an attribute's value, the five kinds in turn (`[title*=…]`,
+    // `[title$=…]`, `[title^=…]`, `[class~=…]`, `[lang|=…]`), over `size` paragraphs: each rule
+    // names one paragraph.
+    AttributeRules,
+    // The same with `[title*=…]` alone, the costliest test to try.
+    SubstringAttributeRules,
+    // `size` rules `p.a:nth-last-child(kn)` (k from 1) over `size` paragraphs of class a.
+    NthLastChildRules,
+    // `size` rules `p{color:…}`, each its own colour, all matching each of 10,000 paragraphs.
+    RulesAllMatching,
+    // 1,000 rules `.nK ~ p` naming a class no element carries, over `size` paragraphs.
+    SiblingRulesNeverMatching,
+    // One paragraph of a right-to-left letter and a digit in turn (`ب1` repeated): `size` bytes.
+    RightToLeftDigits,
     // One paragraph with `size` unquoted attributes.
     ManyUnquotedAttributes,
     // `size` paragraphs opened and never closed.
@@ -214,6 +228,100 @@ inline Chapter drawingRects(size_t count)
     return chapter;
 }
 
+inline Chapter attributeRules(size_t count, bool substringOnly)
+{
+    // Paragraph i carries title "i-wiz-i", class "a ci" and lang "li-x": each rule's value is
+    // found in paragraph i's attribute alone (the delimiters keep "w12z" out of "w112z").
+    Chapter chapter;
+    chapter.head.reserve(count * 40 + 32);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < count; ++rule) {
+        const std::string n = std::to_string(rule);
+        switch (substringOnly ? 0 : rule % 5) {
+        case 0:
+            chapter.head += "p[title*=\"w" + n + "z\"]";
+            break;
+        case 1:
+            chapter.head += "p[title$=\"-" + n + "\"]";
+            break;
+        case 2:
+            chapter.head += "p[title^=\"" + n + "-\"]";
+            break;
+        case 3:
+            chapter.head += "p[class~=\"c" + n + "\"]";
+            break;
+        default:
+            chapter.head += "p[lang|=\"l" + n + "\"]";
+            break;
+        }
+        chapter.head += rule % 2 ? "{color:#a00}" : "{color:#00a}";
+    }
+    chapter.head += "</style>";
+    chapter.body.reserve(count * 64);
+    for (size_t paragraph = 0; paragraph < count; ++paragraph) {
+        const std::string n = std::to_string(paragraph);
+        chapter.body += "<p title=\"" + n + "-w" + n + "z-" + n + "\" class=\"a c" + n + "\" lang=\"l" + n
+            + "-x\">line " + n + "</p>";
+    }
+    return chapter;
+}
+
+inline Chapter nthLastChildRules(size_t count)
+{
+    Chapter chapter;
+    chapter.head += "<style>";
+    for (size_t rule = 1; rule <= count; ++rule)
+        chapter.head
+            += "p.a:nth-last-child(" + std::to_string(rule) + "n){color:#" + (rule % 2 ? "a00" : "00a") + "}";
+    chapter.head += "</style>";
+    for (size_t paragraph = 0; paragraph < count; ++paragraph)
+        chapter.body += "<p class=\"a\">line " + std::to_string(paragraph) + "</p>";
+    return chapter;
+}
+
+inline Chapter rulesAllMatching(size_t count)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    Chapter chapter;
+    chapter.head.reserve(count * 17 + 32);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < count; ++rule) {
+        chapter.head += "p{color:#";
+        for (int digit = 5; digit >= 0; --digit)
+            chapter.head += hex[(rule >> (4 * digit)) & 0xF];
+        chapter.head += "}";
+    }
+    chapter.head += "</style>";
+    for (size_t paragraph = 0; paragraph < 10'000; ++paragraph)
+        chapter.body += "<p>line " + std::to_string(paragraph) + "</p>";
+    return chapter;
+}
+
+inline Chapter siblingRulesNeverMatching(size_t paragraphs)
+{
+    Chapter chapter;
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < 1000; ++rule)
+        chapter.head += ".n" + std::to_string(rule) + " ~ p{color:#" + (rule % 2 ? "a00" : "00a") + "}";
+    chapter.head += "</style>";
+    chapter.body.reserve(paragraphs * 16);
+    for (size_t paragraph = 0; paragraph < paragraphs; ++paragraph)
+        chapter.body += "<p>line " + std::to_string(paragraph) + "</p>";
+    return chapter;
+}
+
+inline Chapter rightToLeftDigits(size_t bytes)
+{
+    Chapter chapter;
+    chapter.body.reserve(bytes + 16);
+    chapter.body += "<p>";
+    while (chapter.body.size() < bytes + 3)
+        chapter.body += "\u0628"
+                        "1";
+    chapter.body += "</p>";
+    return chapter;
+}
+
 inline Chapter manyUnquotedAttributes(size_t count)
 {
     Chapter chapter;
@@ -283,6 +391,18 @@ inline Chapter make(Shape shape, size_t size)
         return nthChildRules(size);
     case Shape::DrawingRects:
         return drawingRects(size);
+    case Shape::AttributeRules:
+        return attributeRules(size, false);
+    case Shape::SubstringAttributeRules:
+        return attributeRules(size, true);
+    case Shape::NthLastChildRules:
+        return nthLastChildRules(size);
+    case Shape::RulesAllMatching:
+        return rulesAllMatching(size);
+    case Shape::SiblingRulesNeverMatching:
+        return siblingRulesNeverMatching(size);
+    case Shape::RightToLeftDigits:
+        return rightToLeftDigits(size);
     case Shape::ManyUnquotedAttributes:
         return manyUnquotedAttributes(size);
     case Shape::UnclosedParagraphs:
@@ -318,6 +438,18 @@ inline const char* nameOf(Shape shape)
         return "nth_child_rules";
     case Shape::DrawingRects:
         return "drawing_rects";
+    case Shape::AttributeRules:
+        return "attribute_rules";
+    case Shape::SubstringAttributeRules:
+        return "substring_attribute_rules";
+    case Shape::NthLastChildRules:
+        return "nth_last_child_rules";
+    case Shape::RulesAllMatching:
+        return "rules_all_matching";
+    case Shape::SiblingRulesNeverMatching:
+        return "sibling_rules_never_matching";
+    case Shape::RightToLeftDigits:
+        return "rtl_digits";
     case Shape::ManyUnquotedAttributes:
         return "unquoted_attributes";
     case Shape::UnclosedParagraphs:

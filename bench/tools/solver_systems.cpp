@@ -7,6 +7,8 @@
 //                                           solver compared)
 //   bench_solver_systems run <runs> <name>… our times for each, one JSON line a system, all in
 //                                           this process (as kiwisolver's side runs in one)
+//   bench_solver_systems run <runs> -      the same, the names read from the standard input
+//                                           one at a time (the script's turns, system by system)
 //   bench_solver_systems count <name> [first|moves]
 //                                           one solve (after one untimed, unless `first`), or
 //                                           the edit's 1,000 moves (`moves`), with Callgrind's
@@ -344,10 +346,30 @@ int main(int argc, char** argv)
     }
     if (command == "run") {
         const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-        for (int i = 3; i < argc; ++i) {
+        // "-": the systems' names read from the standard input, one a line, each run and its line
+        // printed before the next is read, so that a script can take turns with another solver
+        // system by system while this process stays the same.
+        const bool fromInput = argc == 4 && std::string(argv[3]) == "-";
+        std::vector<std::string> given(argv + std::min(argc, 3), argv + argc);
+        for (size_t i = 0;; ++i) {
+            std::string name;
+            if (fromInput) {
+                char line[256];
+                if (!std::fgets(line, sizeof line, stdin))
+                    break;
+                name = line;
+                while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+                    name.pop_back();
+                if (name.empty())
+                    continue;
+            } else if (i < given.size()) {
+                name = given[i];
+            } else {
+                break;
+            }
             solverbench::System system;
-            if (!find(argv[i], system)) {
-                std::fprintf(stderr, "no system %s\n", argv[i]);
+            if (!find(name, system)) {
+                std::fprintf(stderr, "no system %s\n", name.c_str());
                 return 2;
             }
             run(system, runs);
@@ -356,7 +378,7 @@ int main(int argc, char** argv)
     }
     solverbench::System system;
     if (argc < 3 || !find(argv[2], system)) {
-        std::fprintf(stderr, "usage: %s list | dump <system> | values <system> | run <runs> <system>... | count <system> [first|moves]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s list | dump <system> | values <system> | run <runs> <system>... | run <runs> - | count <system> [first|moves]\n", argv[0]);
         return 2;
     }
     if (command == "dump") {
