@@ -224,6 +224,13 @@ int runReviewDemo(std::ostream& out)
     auto& review = reader->teacherReview();
     check(reader->activeMode() == lectoro::ReaderActiveModeTeacherReview && !reader->presentedViewController(),
         "Opening Ada Fennick put the reader into review mode");
+    // Review mode's own help comes up over its bars; the teacher skips it, as the reader's
+    // help at opening is skipped, before reaching the tools beneath it.
+    if (auto help = reader->chrome().help().helpScreen(); help && reader->chrome().isHelpScreenShown() && help->button()) {
+        help->button()->sendActions(ui::ControlEvent::TouchUpInside);
+        (void)waitFor(out, "the review help skipped", [&] { return !reader->chrome().isHelpScreenShown() && screenIsStill(); });
+    }
+    out << "  review help " << (reader->chrome().isHelpScreenShown() ? "still up" : "skipped") << '\n';
     out << "  pages with work: " << review.selectedLearnerData().count() << ", review bars "
         << (reader->context().penToolActionBarView ? "up" : "missing") << '\n';
 
