@@ -87,7 +87,7 @@ const Step steps[] = {
     { "mediavideo", "the-settings-pop-over", "the-video-muted" },
     { "mediavideo", "the-subtitle-list", "the-settings-pop-over" },
     { "mediavideo", "the-subtitle-on", "the-subtitle-list" },
-    { "mediavideo", "the-next-media", "the-subtitle-notice-to-go" },
+    { "mediavideo", "the-player-waiting-for-the-next-media", "the-subtitle-notice-to-go" },
 };
 
 // Each demo runs once for every check on its pictures.
