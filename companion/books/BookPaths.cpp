@@ -409,6 +409,33 @@ base::Result<std::string> readBookFile(const std::string& bookFolder, const std:
     return std::move(*content);
 }
 
+base::Result<size_t> readBookFileInto(const std::string& bookFolder, const std::string& bookRelativePath,
+    size_t maxBytes, const std::function<char*(size_t)>& room)
+{
+    auto file = openBookFile(bookFolder, bookRelativePath);
+    if (!file.ok())
+        return file.error();
+    if (file->size > maxBytes)
+        return makeBookError(BookError::TooLarge,
+            budgetExceededDescription("The book file " + bookRelativePath, file->size, "bytes", maxBytes, "maxFileBytes"));
+    const auto size = static_cast<size_t>(file->size);
+    char* into = room(size);
+    if (!into)
+        return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
+    size_t filled = 0;
+    while (filled < size) {
+        ssize_t got = ::pread(file->descriptor.get(), into + filled, size - filled, static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
+        if (got == 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    return filled;
+}
+
 std::string budgetExceededDescription(const std::string& what, size_t amount, const std::string& unit, size_t limit,
     const char* limitName)
 {

@@ -55,6 +55,12 @@ base::Result<size_t> bookFileSize(const std::string& bookFolder, const std::stri
 base::Result<std::string> readBookFile(const std::string& bookFolder, const std::string& bookRelativePath,
     size_t maxBytes = 32 * 1024 * 1024);
 
+// The same checks, the file read into the memory `room(size)` gives for the size the file
+// has (null: none to be had, answered as a file that cannot be read); the bytes read, never
+// more than that size.
+base::Result<size_t> readBookFileInto(const std::string& bookFolder, const std::string& bookRelativePath,
+    size_t maxBytes, const std::function<char*(size_t)>& room);
+
 // The files of one book folder, each opened by the one path rule (base::openInsideFolder).
 // The folders that hold them are walked once and kept open: a book of hundreds of chapter
 // files in one folder checks each by name there (no open), not by a walk from the book folder.

@@ -130,9 +130,17 @@ void EpubReader::noteSkippedSpineItem(const std::string& id)
         line = "the spine item " + item.id + " (" + item.path + ") is on the web, not in the book; left out of the reading order";
     } else {
         const bool claimsText = isContentDocument(item.mediaType, item.path);
-        line = relativeTo(m_packageDirectory, item.path) + " (" + (item.mediaType.empty() ? "no media type" : item.mediaType)
+        const std::string href = relativeTo(m_packageDirectory, item.path);
+        line = href + " (" + (item.mediaType.empty() ? "no media type" : item.mediaType)
             + (claimsText ? ", but its bytes are no markup" : "")
             + ") is no document a reader shows and has no fallback that is; left out of the reading order";
+        // A chapter by its name and type that is left out for what its bytes hold is a chapter
+        // the host should hear of, as it hears of one refused when it is read.
+        if (claimsText)
+            m_book->noteChapterProblem({ href,
+                "its bytes are no markup (another kind of file, or control bytes such as NUL throughout); "
+                "left out of "
+                "the reading order" });
     }
     noteSkipped(std::move(line), !item.local());
 }
@@ -146,10 +154,6 @@ void EpubReader::noteSkipped(std::string line, bool unsafe)
 
 void EpubReader::tellLoadLine(std::string line, bool onStandardError)
 {
-    if (m_holdingLog) {
-        m_heldLog.push_back({ std::move(line), onStandardError });
-        return;
-    }
     if (onStandardError)
         std::fprintf(stderr, "epub: %s\n", line.c_str());
     // Where the host reads the reader's own account of what it left out.
@@ -390,28 +394,15 @@ base::Result<void> EpubReader::readChapters()
     size_t total = m_state->counters.bytesRead;
     const auto& budget = m_state->budget;
     // Each chapter file is looked through once for markup that is no XML, so that the book
-    // says at once which chapters will be read as HTML, as far as this many bytes: past
-    // them a book of thousands of chapters would keep its first page waiting, and the rest
-    // are said as the measuring in the background parses them.
+    // can say which chapters will be read as HTML, as far as this many bytes: past them a
+    // book of thousands of chapters would keep its host waiting, and the rest are said as
+    // the measuring in the background parses them. The look runs after the book is handed
+    // back (EpubBook::lookThroughInBackground): before the first page it cost every file's
+    // reading and scan, a chapter of megabytes whole for its first screen.
     constexpr size_t wellFormednessBytes = 16u * 1024u * 1024u;
     size_t lookedThrough = 0;
-    // Looked through together once the spine is read, several at a time: one after the
-    // other, the first page waited for every file's reading and scan.
     std::vector<std::string> lookedThroughPaths;
     std::vector<std::string> lookedThroughChapters;
-    // The log says what was found in the reading order: the lines of the items left out or
-    // not narrated wait for the look, and each is told where its chapter is.
-    m_holdingLog = true;
-    auto tellHeld = [&](const std::vector<std::optional<std::string>>* problems) {
-        m_holdingLog = false;
-        for (auto& held : m_heldLog) {
-            if (held.look == HeldLine::noLook)
-                tellLoadLine(std::move(held.line), held.onStandardError);
-            else if (problems && (*problems)[held.look])
-                m_state->tellNotWellFormed(lookedThroughPaths[held.look], *(*problems)[held.look]);
-        }
-        m_heldLog.clear();
-    };
     for (const auto& spineItem : m_spine) {
         const auto& item = m_manifest[m_manifestIndex[spineItem.id]];
         bool lookThrough = false;
@@ -434,21 +425,18 @@ base::Result<void> EpubReader::readChapters()
                     false);
                 continue;
             }
-            if (!size.ok()) {
-                tellHeld(nullptr);
+            if (!size.ok())
                 return size.error();
-            }
             // A chapter file past its own limit is never read: it stays in the reading order as
             // the empty page its refusal shows (said when it is parsed), as one past its blocks
             // does, and costs the book's budget nothing.
             const bool overItsLimit = size.value() > budget.maxFileBytes;
             if (!overItsLimit)
                 total += size.value();
-            if (total > budget.maxBytesRead) {
-                tellHeld(nullptr);
+            if (total > budget.maxBytesRead)
                 return makeBookError(BookError::TooLarge,
-                    budgetExceededDescription("The book", total, "bytes to read", budget.maxBytesRead, "maxBytesRead"));
-            }
+                    budgetExceededDescription(
+                        "The book", total, "bytes to read", budget.maxBytesRead, "maxBytesRead"));
             lookThrough = !overItsLimit && lookedThrough + size.value() <= wellFormednessBytes
                 && (item.mediaType == "application/xhtml+xml" || item.mediaType == "text/html");
             if (lookThrough)
@@ -479,7 +467,6 @@ base::Result<void> EpubReader::readChapters()
             }
         }
         if (lookThrough) {
-            m_heldLog.push_back({ {}, false, lookedThroughPaths.size() });
             lookedThroughPaths.push_back(item.path);
             lookedThroughChapters.push_back(chapter->href);
         }
@@ -491,23 +478,29 @@ base::Result<void> EpubReader::readChapters()
                 if (auto owner = book.lock())
                     owner->noteChapterProblem({ href, "not well-formed XML (" + parsed.value()->notWellFormed + "); read as HTML" });
             }
-            // A chapter refused for its size shows as an empty page: the limit it passed is said.
-            if (!parsed.ok() && parsed.error().code == static_cast<int64_t>(BookError::TooLarge)) {
+            if (parsed.ok() && parsed.value() && !parsed.value()->stylesLeftOut.empty()) {
+                if (auto owner = book.lock())
+                    owner->noteChapterProblem({ href, parsed.value()->stylesLeftOut });
+            }
+            // A chapter refused when it is read (past a limit, no text past its first bytes)
+            // shows as an empty page: why is said.
+            if (!parsed.ok()) {
                 if (auto owner = book.lock())
                     owner->noteChapterProblem({ href, parsed.error().localizedDescription() }, true);
             }
             return parsed;
         });
+        // A flowing chapter's first pages are cut from its first part, the rest read after.
+        if (!chapter->isFixedLayout())
+            chapter->setPartLoader([state = m_state, path = item.path](size_t textBytes) {
+                return state->parseChapterAsFarAs(path, textBytes);
+            });
         m_book->isAudioSyncSupported = m_book->isAudioSyncSupported || chapter->isAudioSyncSupported;
         m_book->chapters.push_back(std::move(chapter));
     }
-    const auto problems = m_state->wellFormednessProblems(lookedThroughPaths);
-    tellHeld(&problems);
-    for (size_t index = 0; index < problems.size(); ++index) {
-        if (problems[index])
-            m_book->noteChapterProblem(
-                { lookedThroughChapters[index], "not well-formed XML (" + *problems[index] + "); read as HTML" });
-    }
+    // What the look finds is listed here, after the items left out and before what the first
+    // chapter's reading finds, as when the look was made before the first page.
+    m_book->beginLookThrough(std::move(lookedThroughPaths), std::move(lookedThroughChapters));
     if (m_book->chapters.empty())
         return nothingToShow();
     // The reader reads a book one way: flowing (positions, the reader's font settings) as
@@ -520,8 +513,12 @@ base::Result<void> EpubReader::readChapters()
     // shown (a missing file, bytes that turn out to be no text past their first ones, a
     // chapter past its own blocks or elements) shows as an empty page, as such a chapter does
     // anywhere else in the book: the chapters after it are still there to read.
+    // Its first part tells as much: a chapter read in part is one the reading shows (its
+    // limits are known before a part is answered), and the rest waits for its pages. About
+    // what a first page asks for, so a chapter of ordinary length is read whole here.
+    constexpr size_t openingPartBytes = 32 * 1024;
     const auto& first = m_book->chapters.front();
-    first->content();
+    first->contentAsFarAs(openingPartBytes);
     if (auto error = first->contentError(); error
         && ((error->code != static_cast<int64_t>(BookError::Malformed) && !isChapterLimitError(*error))
             || m_book->chapters.size() == 1))
@@ -593,6 +590,7 @@ base::Result<std::shared_ptr<EpubBook>> EpubReader::read()
     m_book->title = m_book->meta.title;
     m_book->bookID = m_book->meta.identifier;
     m_book->isLectoroEpubThumbnailSupported = m_book->isFixedLayout();
+    m_book->lookThroughInBackground();
     return m_book;
 }
 

@@ -29,6 +29,8 @@ struct BookLoadCounters {
     std::atomic<size_t> bytesRead { 0 };
     // Chapter files parsed (a file the spine names twice is parsed once).
     std::atomic<size_t> chaptersParsed { 0 };
+    // Chapter files read by the look through their markup (not counted in bytesRead).
+    std::atomic<size_t> filesLookedThrough { 0 };
 };
 
 // The positions and text size of a whole book, known once every chapter is parsed.
@@ -83,7 +85,20 @@ public:
     bool measuringFailed() const { return m_measuringFailed.load(std::memory_order_relaxed); }
     const std::optional<base::Error>& measureError() const { return m_measureError; }
 
+    // The chapter files (book paths, their chapters' hrefs beside them) to be looked through
+    // for markup that is no XML once the book is handed back: what is found is listed among
+    // the chapter problems where this is called (EPUBBookVO::beginChapterLook). By the loader.
+    void beginLookThrough(std::vector<std::string> paths, std::vector<std::string> hrefs);
+    // That look on a worker that gives way, a file at a time while anyone else holds the book:
+    // it stops at the next file once no one does. By the loader, as it hands the book back.
+    void lookThroughInBackground();
+
 private:
+    struct LookThrough;
+    // Looks through the next file no thread has taken; false once none is left. The thread that
+    // looks through the last tells the log what was found, then wakes those waiting.
+    static bool lookAtNext(LookThrough&, EpubLoadState&);
+    std::vector<lectoro::EPUBChapterProblem> chapterLookFindings() const override;
     void finishMeasuring(base::Result<EpubMeasurement>);
 
     enum class MeasureState { Idle, Running, Done };
@@ -96,6 +111,7 @@ private:
     bool m_rightToLeft = false;
     std::vector<std::string> m_overlayProblems;
     std::vector<std::string> m_skippedSpineItems;
+    std::shared_ptr<LookThrough> m_lookThrough;
 };
 
 base::Result<std::shared_ptr<EpubBook>> loadEpubBook(const std::string& bookFolder, const BookBudget& = {});

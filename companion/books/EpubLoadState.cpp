@@ -91,40 +91,27 @@ std::optional<std::string> EpubLoadState::problemOfBytes(std::string_view bytes)
 
 void EpubLoadState::tellNotWellFormed(const std::string& path, const std::string& problem)
 {
+    {
+        // The chapter's reading may have come first (the look runs beside the measuring).
+        std::lock_guard lock(m_mutex);
+        if (!m_toldNotWellFormed.insert(path).second)
+            return;
+    }
     const std::string line = path + " is not well-formed XML (" + problem + "); read as HTML";
     std::fprintf(stderr, "epub: %s\n", line.c_str());
     lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
-    std::lock_guard lock(m_mutex);
-    m_toldNotWellFormed.insert(path);
 }
 
-std::optional<std::string> EpubLoadState::problemOfFile(const std::string& path)
+std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::string& path)
 {
+    // A walk of the folder afresh (BookFiles::read keeps nothing), so no lock is held while
+    // the file is read and scanned: the page shown never waits behind the look. A file grown
+    // past the limit since its size was asked is refused here, as its reading refuses it.
     auto bytes = m_files.read(path, budget.maxFileBytes);
     if (!bytes.ok())
         return std::nullopt;
+    ++counters.filesLookedThrough;
     return problemOfBytes(bytes.value());
-}
-
-std::vector<std::optional<std::string>> EpubLoadState::wellFormednessProblems(const std::vector<std::string>& paths)
-{
-    std::vector<std::optional<std::string>> problems(paths.size());
-    std::vector<bool> lookedAt;
-    {
-        // The walked folders are the state's: shared under its lock, as the heads' look is.
-        std::lock_guard lock(m_mutex);
-        lookedAt = m_files.lookAtEach(paths, budget.maxFileBytes, [&](size_t index, std::string_view bytes, size_t size) {
-            // Grown past the limit since its size was asked: refused when it is read, as the
-            // whole read refuses it.
-            if (size <= budget.maxFileBytes)
-                problems[index] = problemOfBytes(bytes);
-        });
-    }
-    for (size_t index = 0; index < paths.size(); ++index) {
-        if (!lookedAt[index])
-            problems[index] = problemOfFile(paths[index]);
-    }
-    return problems;
 }
 
 EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
@@ -134,6 +121,7 @@ EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
     // tens of milliseconds). One thread parses a file; any other asking meanwhile waits for it.
     std::promise<Parsed> promise;
     std::shared_future<Parsed> parsed;
+    std::shared_ptr<ChapterInSteps> steps;
     bool mine = false;
     {
         std::lock_guard lock(m_mutex);
@@ -141,13 +129,17 @@ EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
         if (isNew) {
             found->second = promise.get_future().share();
             mine = true;
+            if (auto begun = m_inSteps.find(path); begun != m_inSteps.end()) {
+                steps = std::move(begun->second);
+                m_inSteps.erase(begun);
+            }
         }
         parsed = found->second;
     }
     if (!mine)
         return parsed.get();
     try {
-        promise.set_value(parseUnlocked(path));
+        promise.set_value(steps ? finishSteps(path, steps) : parseUnlocked(path));
     } catch (...) {
         // Nothing kept: the next to ask tries again; those waiting now hear what went wrong.
         {
@@ -344,7 +336,40 @@ void EpubLoadState::keepBackgrounds(lectoro::EPUBFixedPageSource& kept)
     }
 }
 
-EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
+namespace {
+
+std::shared_ptr<EPUBChapterContent> contentOf(XhtmlText&& extracted)
+{
+    auto parsed = std::make_shared<EPUBChapterContent>();
+    parsed->text = std::move(extracted.text);
+    parsed->anchors = std::move(extracted.anchors);
+    parsed->topLevelBlocks = extracted.topLevelBlocks;
+    parsed->blockStarts = std::move(extracted.blockStarts);
+    parsed->headings = std::move(extracted.headings);
+    parsed->emphasis = std::move(extracted.emphasis);
+    parsed->paragraphs = std::move(extracted.paragraphs);
+    parsed->pictures = std::move(extracted.pictures);
+    parsed->colors = std::move(extracted.colors);
+    parsed->boxes = std::move(extracted.boxes);
+    parsed->listMarkers = std::move(extracted.listMarkers);
+    parsed->tables = std::move(extracted.tables);
+    parsed->firstLines = std::move(extracted.firstLines);
+    parsed->decorationLooks = std::move(extracted.decorationLooks);
+    parsed->floats = std::move(extracted.floats);
+    parsed->clears = std::move(extracted.clears);
+    parsed->links = std::move(extracted.links);
+    parsed->pageBackground = extracted.pageBackground;
+    parsed->viewportWidth = extracted.viewportWidth;
+    parsed->viewportHeight = extracted.viewportHeight;
+    parsed->bodyMargin = extracted.bodyMargin;
+    parsed->notWellFormed = std::move(extracted.notWellFormed);
+    parsed->stylesLeftOut = std::move(extracted.stylesLeftOut);
+    return parsed;
+}
+
+} // namespace
+
+base::Result<std::string> EpubLoadState::chapterDocument(const std::string& path)
 {
     // Refused alone, so the book round it still opens; a file that grows past the limit
     // after this look is still refused by the read, with the book's own error.
@@ -371,26 +396,40 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
     // Read once as UTF-8 markup (its encoding decoded, a stray NUL as U+FFFD), for its text
     // and for a fixed page's layout alike: the page engine takes the document as a C string,
     // and a NUL left in it would end the page there.
-    {
-        std::optional<std::string> decoded;
-        const std::string_view document = xhtmlDocumentText(content.value(), decoded);
-        if (decoded)
-            content.value() = std::string(document);
-    }
+    std::optional<std::string> decoded;
+    const std::string_view document = xhtmlDocumentText(content.value(), decoded);
+    if (decoded)
+        content.value() = std::string(document);
+    return content;
+}
+
+EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
+{
+    auto document = chapterDocument(path);
+    if (!document.ok())
+        return document.error();
     // A page that may be laid out at its own size keeps its markup and what it names.
     auto kept = std::make_shared<lectoro::EPUBFixedPageSource>();
     XhtmlResources resources = resourcesOf(path, kept.get());
     resources.maxBlocks = budget.maxBlocksPerChapter;
     resources.maxElements = budget.maxElementsPerChapter;
-    auto extracted = extractXhtmlText(content.value(), resources);
+    return wholeContent(
+        path, extractXhtmlText(document.value(), resources), document.value(), std::move(kept));
+}
+
+EpubLoadState::Parsed EpubLoadState::wholeContent(const std::string& path, XhtmlText extracted,
+    std::string& document, std::shared_ptr<lectoro::EPUBFixedPageSource> kept)
+{
     bool toldAtLoad = false;
-    {
+    if (extracted.readAsHtml) {
+        // Whichever of this reading and the look through the book's chapters comes first
+        // tells it.
         std::lock_guard lock(m_mutex);
-        toldAtLoad = m_toldNotWellFormed.count(path) > 0;
+        toldAtLoad = !m_toldNotWellFormed.insert(path).second;
     }
     if (extracted.readAsHtml && (!toldAtLoad || extracted.attributesLeftOut > 0)) {
         // Said once a chapter: a chapter file is parsed once while its book is open, and
-        // one the book's loading said is not said again.
+        // one the book's look said is not said again.
         std::string line = toldAtLoad ? path + " read as HTML"
                                       : path + " is not well-formed XML (" + extracted.notWellFormed + "); read as HTML";
         if (extracted.attributesLeftOut > 0)
@@ -410,33 +449,11 @@ EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)
         return makeChapterLimitError(
             budgetExceededDescription("The chapter " + path, extracted.topLevelBlocks, "blocks",
                 budget.maxBlocksPerChapter, "maxBlocksPerChapter"));
-    auto parsed = std::make_shared<EPUBChapterContent>();
-    parsed->text = std::move(extracted.text);
-    parsed->anchors = std::move(extracted.anchors);
-    parsed->topLevelBlocks = extracted.topLevelBlocks;
-    parsed->blockStarts = std::move(extracted.blockStarts);
-    parsed->headings = std::move(extracted.headings);
-    parsed->emphasis = std::move(extracted.emphasis);
-    parsed->paragraphs = std::move(extracted.paragraphs);
-    parsed->pictures = std::move(extracted.pictures);
-    parsed->colors = std::move(extracted.colors);
-    parsed->boxes = std::move(extracted.boxes);
-    parsed->listMarkers = std::move(extracted.listMarkers);
-    parsed->tables = std::move(extracted.tables);
-    parsed->firstLines = std::move(extracted.firstLines);
-    parsed->decorationLooks = std::move(extracted.decorationLooks);
-    parsed->floats = std::move(extracted.floats);
-    parsed->clears = std::move(extracted.clears);
-    parsed->links = std::move(extracted.links);
-    parsed->pageBackground = extracted.pageBackground;
-    parsed->viewportWidth = extracted.viewportWidth;
-    parsed->viewportHeight = extracted.viewportHeight;
+    auto parsed = contentOf(std::move(extracted));
     if (parsed->viewportWidth == 0 || parsed->viewportHeight == 0)
         std::tie(parsed->viewportWidth, parsed->viewportHeight) = packageViewport;
-    parsed->bodyMargin = extracted.bodyMargin;
-    parsed->notWellFormed = std::move(extracted.notWellFormed);
     if (parsed->viewportWidth != 0 && parsed->viewportHeight != 0) {
-        kept->document = std::move(content.value());
+        kept->document = std::move(document);
         kept->directory = directoryOf(path);
         keepBackgrounds(*kept);
         parsed->fixedSource = std::move(kept);

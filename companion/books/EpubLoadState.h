@@ -42,17 +42,22 @@ public:
     // files are looked at together, several at a time.
     void lookAtChapterFiles(const std::vector<std::string>& paths);
     Parsed parseChapter(const std::string& path);
+    // The chapter's text and records as far as at least `textBytes` of text, read in steps
+    // (XhtmlChapterReading) kept between calls: what its first pages need, before the rest is
+    // styled. The answer is `partial` but where the chapter ends sooner, its whole is read or
+    // being read already, or it cannot be read in steps (then as parseChapter answers).
+    // parseChapter goes on from the steps read, so the chapter is still read once.
+    Parsed parseChapterAsFarAs(const std::string& path, size_t textBytes);
     // The bytes of the chapter files looked at as markup and not parsed yet: about what
     // parsing the rest of the book reads (and keeps, as its text and records).
     size_t unparsedChapterBytes();
-    // Why each of many chapter files does not read as XML (XhtmlWellFormed.h), in their order;
-    // nothing for one that does or cannot be read (reading it to show it says why). Their bytes
-    // are let go at once: not counted against the budget, they are when a chapter is read to be
-    // shown. Any thread. Read and looked through several at a time, on this thread and the
-    // worker pool's (BookFiles::lookAtEach). Not told: the caller tells each
-    // (tellNotWellFormed()) where its own account of the book has it, in the reading order.
-    std::vector<std::optional<std::string>> wellFormednessProblems(const std::vector<std::string>& paths);
-    // The log told a file is not well-formed, once.
+    // Why a chapter file does not read as XML (XhtmlWellFormed.h); nothing for one that does or
+    // cannot be read (reading it to show it says why). Its bytes are let go at once: not counted
+    // against the budget, they are when the chapter is read to be shown; the file is counted
+    // (counters.filesLookedThrough). Any thread, the state's lock not held while it is read.
+    // Not told: the caller tells it (tellNotWellFormed()) where its account of the book has it.
+    std::optional<std::string> wellFormednessProblem(const std::string& path);
+    // The log told a file is not well-formed, once: not again where the file's reading told it.
     void tellNotWellFormed(const std::string& path, const std::string& problem);
 
     // The pictures shown instead of others, by book path: a manifest item whose type no
@@ -87,10 +92,29 @@ private:
     // The pictures a fixed page's style names as backgrounds, found and probed.
     void keepBackgrounds(lectoro::EPUBFixedPageSource&);
     Parsed parseUnlocked(const std::string& path);
+    // A chapter file's bytes as the reading takes them (UTF-8 markup), read within the budget;
+    // the error a chapter that cannot be shown is refused with.
+    base::Result<std::string> chapterDocument(const std::string& path);
+    // The content of a chapter read whole: told where it was read otherwise than written,
+    // counted, and refused past its limits. `kept` keeps a fixed page's document.
+    Parsed wholeContent(const std::string& path, XhtmlText extracted, std::string& document,
+        std::shared_ptr<lectoro::EPUBFixedPageSource> kept);
+    // A chapter being read in steps (parseChapterAsFarAs), until parseChapter takes it.
+    struct ChapterInSteps {
+        std::mutex mutex;
+        std::string document;
+        std::shared_ptr<lectoro::EPUBFixedPageSource> kept;
+        std::unique_ptr<XhtmlChapterReading> reading;
+        // The last step's content, and the whole once a step reached the end.
+        std::shared_ptr<const lectoro::EPUBChapterContent> soFar;
+        std::optional<XhtmlText> whole;
+        // The document could not be read: parseChapter says why.
+        bool unreadable = false;
+    };
+    // parseChapter's own reading once the steps are its: on from them, or whole.
+    Parsed finishSteps(const std::string& path, const std::shared_ptr<ChapterInSteps>& steps);
     // Why a chapter's bytes do not read as XML; nothing when they do. Any thread, no lock.
     std::optional<std::string> problemOfBytes(std::string_view bytes) const;
-    // The same of a file, read whole; nothing when it cannot be read.
-    std::optional<std::string> problemOfFile(const std::string& path);
 
     std::mutex m_mutex;
     BookFiles m_files;
@@ -100,8 +124,9 @@ private:
     std::unordered_map<std::string, bool> m_markup;
     // Every chapter file parsed, or being parsed by one thread, so far.
     std::unordered_map<std::string, std::shared_future<Parsed>> m_parsed;
+    std::unordered_map<std::string, std::shared_ptr<ChapterInSteps>> m_inSteps;
     std::unordered_map<std::string, std::string> m_pictureFallbacks;
-    // The chapter files tellNotWellFormed() told the log of.
+    // The chapter files the log was told are no XML, by tellNotWellFormed() or their reading.
     std::unordered_set<std::string> m_toldNotWellFormed;
 };
 

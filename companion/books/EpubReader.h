@@ -114,8 +114,7 @@ private:
     // Logs and keeps one line about a spine item left out; `unsafe` when it leads out of the
     // book (or is on the web).
     void noteSkipped(std::string line, bool unsafe);
-    // A line of the load's log, told at once or, while the chapters are read, held until the
-    // look through their markup is made (readChapters()), so the log keeps the reading order.
+    // A line of the load's log, told at once.
     void tellLoadLine(std::string line, bool onStandardError);
     // The refusal of a book none of whose spine items can be shown.
     base::Error nothingToShow() const;
@@ -153,16 +152,6 @@ private:
     std::unordered_map<std::string, bool> m_markupFiles;
     // Spine items left out because they lead out of the book.
     size_t m_unsafeSkips = 0;
-    // readChapters()'s log, in the reading order: a line, or where the look through the
-    // markup of a chapter (its index among the files looked through) tells one.
-    struct HeldLine {
-        std::string line;
-        bool onStandardError = false;
-        static constexpr size_t noLook = SIZE_MAX;
-        size_t look = noLook;
-    };
-    bool m_holdingLog = false;
-    std::vector<HeldLine> m_heldLog;
     // The files of the book (their paths from its folder) of spine items left out.
     std::unordered_set<std::string> m_skippedPaths;
     std::string m_ncxID;

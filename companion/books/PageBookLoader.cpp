@@ -4,6 +4,7 @@
 #include "companion/books/BookPaths.h"
 #include "companion/books/PageBookMarkups.h"
 #include "companion/books/XmlTree.h"
+#include "companion/books/XmlTreeMemory.h"
 
 #include "platform/base/FreshMemory.h"
 #include "platform/base/Strings.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 
@@ -247,20 +249,95 @@ base::Result<std::shared_ptr<PXLinkVO>> readLink(const pugi::xml_node& node, con
 
 namespace {
 
-// Parses the descriptor in its own buffer (which the parse changes): a 2,000-page book's
-// descriptor is not copied once more.
-base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& bookFolder, std::string& descriptor)
+// The descriptor, its XML tree and then the page records are laid one after the other in a
+// room of address space asked for in huge pages (XmlTreeMemory): a 2,000-page book's 530 KB
+// descriptor, its tree and its 680 KB of records fit in one huge page, one fault where the
+// heap's small pages took some 400, each costing a virtual machine several µs on its first
+// use even when asked for at once. The room lives on as the records' memory, its huge page
+// whole: for that book 1.3 MB more than the records alone, and at the open's peak 0.4 MB
+// more than the descriptor, tree and records took before. Address room costs nothing until
+// it is written.
+size_t roomFor(size_t descriptorBytes)
 {
-    // The tree and then the pages' texts and index are thousands of small blocks: they are
-    // cut from memory asked for at once, twice the descriptor's size (its tree, then texts
-    // that are most of its bytes). More is not better: what is left unused goes back to the
-    // system at the end, and the heap's end with it, which the screen then faults in again.
-    // It outlasts the tree, whose memory the heap keeps for what follows.
-    base::FreshHeapReserve reserve(descriptor.size() * 2);
+    // The tree takes about three quarters of the descriptor's bytes; a room of less than two
+    // huge pages would not be given huge pages at all.
+    return std::max<size_t>(descriptorBytes * 3, size_t { 4 } << 20) + (size_t { 2 } << 20);
+}
+
+// Blocks from this thread's innermost room while it is open, else from the heap asked for
+// at once; each copy keeps the room alive, so the records' own block does.
+template <class T>
+struct RoomAllocator {
+    using value_type = T;
+
+    explicit RoomAllocator(std::shared_ptr<XmlTreeMemory> room) noexcept
+        : room(std::move(room))
+    {
+    }
+    template <class U>
+    RoomAllocator(const RoomAllocator<U>& other) noexcept
+        : room(other.room)
+    {
+    }
+
+    T* allocate(size_t count)
+    {
+        if (void* block = XmlTreeMemory::take(count * sizeof(T))) {
+            base::prefaultPages(block, count * sizeof(T));
+            return static_cast<T*>(block);
+        }
+        return base::PrefaultingAllocator<T>().allocate(count);
+    }
+    void deallocate(T* block, size_t count) noexcept
+    {
+        if (!XmlTreeMemory::holds(block))
+            std::allocator<T>().deallocate(block, count);
+    }
+    template <class U>
+    bool operator==(const RoomAllocator<U>& other) const noexcept
+    {
+        return room == other.room;
+    }
+
+    std::shared_ptr<XmlTreeMemory> room;
+};
+
+// A huge page is cleared whole when first written: below this a descriptor's tree and
+// records cost fewer small pages than that.
+constexpr size_t smallestDescriptorInARoom = 128 * 1024;
+
+// A room for a descriptor of `bytes`, opened on this thread, and its first block for them
+// (its pages and the tree's that follow asked for at once); null for a small descriptor or
+// when it cannot be had, with no room open.
+char* openRoom(std::shared_ptr<XmlTreeMemory>& room, size_t bytes)
+{
+    if (bytes < smallestDescriptorInARoom)
+        return nullptr;
+    room = std::make_shared<XmlTreeMemory>(roomFor(bytes));
+    auto* block = static_cast<char*>(XmlTreeMemory::take(std::max<size_t>(bytes, 1)));
+    if (block)
+        base::prefaultPages(block, bytes + bytes / 4 * 3);
+    else
+        room.reset();
+    return block;
+}
+
+// Parses the descriptor in its own buffer (which the parse changes): a 2,000-page book's
+// descriptor is not copied once more. `room`, when there is one, holds the descriptor as
+// its first block and is this thread's innermost.
+base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& bookFolder, char* descriptor,
+    size_t descriptorSize, const std::shared_ptr<XmlTreeMemory>& room)
+{
+    // The pages' texts and index are thousands of small blocks: they are cut from memory
+    // asked for at once, about one and a half times the descriptor's size (texts that are
+    // most of its bytes, the index's entries), twice that when the tree is cut from it too.
+    // More is not better: what is left unused goes back to the system at the end, and the
+    // heap's end with it, which the screen then faults in again.
+    base::FreshHeapReserve reserve(room ? descriptorSize / 2 * 3 : descriptorSize * 2);
     pugi::xml_document document;
     // An element's text that comes before any child element is kept as the element's value
     // instead of a node of its own: a page's text is most of the tree's nodes.
-    auto parsed = document.load_buffer_inplace(descriptor.data(), descriptor.size(),
+    auto parsed = document.load_buffer_inplace(descriptor, descriptorSize,
         pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     if (!parsed)
         return malformed(std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
@@ -286,7 +363,8 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
         for (auto child = chapterNode.first_child(); child; child = child.next_sibling())
             pageCount += isPage(child);
     }
-    auto pageRecords = std::allocate_shared<PXPageVO[]>(base::PrefaultingAllocator<PXPageVO>(), pageCount);
+    auto pageRecords = room ? std::allocate_shared<PXPageVO[]>(RoomAllocator<PXPageVO>(room), pageCount)
+                            : std::allocate_shared<PXPageVO[]>(base::PrefaultingAllocator<PXPageVO>(), pageCount);
     book->pages.reserve(pageCount);
     book->pageList.reserve(pageCount);
 
@@ -416,6 +494,11 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
     auto markups = readPageBookMarkups(root, *book);
     if (!markups.ok())
         return markups.error();
+    // The records keep the room. The descriptor's and the tree's part of its huge page is
+    // not given back: that would split the page, and a virtual machine then faults each of
+    // the records' small pages in again as the renderer first reads them.
+    if (room)
+        room->detach();
     return book;
 }
 
@@ -423,18 +506,35 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
 
 base::Result<std::shared_ptr<PXBookVO>> parsePageBook(const std::string& bookFolder, std::string_view descriptor)
 {
+    std::shared_ptr<XmlTreeMemory> room;
+    if (char* block = openRoom(room, descriptor.size())) {
+        std::memcpy(block, descriptor.data(), descriptor.size());
+        return parsePageBookInPlace(bookFolder, block, descriptor.size(), room);
+    }
     std::string copy(descriptor);
-    return parsePageBookInPlace(bookFolder, copy);
+    return parsePageBookInPlace(bookFolder, copy.data(), copy.size(), nullptr);
 }
 
 base::Result<std::shared_ptr<PXBookVO>> loadPageBook(const std::string& bookFolder, const BookBudget& budget)
 {
     if (auto refusal = bookFolderRefusal(bookFolder))
         return *refusal;
-    auto descriptor = readBookFile(bookFolder, pageBookDescriptorPath, std::min(budget.maxFileBytes, budget.maxBytesRead));
-    if (!descriptor.ok())
-        return descriptor.error();
-    return parsePageBookInPlace(bookFolder, descriptor.value());
+    std::shared_ptr<XmlTreeMemory> room;
+    std::string ownBuffer;
+    char* block = nullptr;
+    auto read = readBookFileInto(bookFolder, pageBookDescriptorPath, std::min(budget.maxFileBytes, budget.maxBytesRead),
+        [&](size_t size) {
+            if ((block = openRoom(room, size)))
+                return block;
+            // Without a room, a buffer of its own, its pages asked for at once.
+            ownBuffer.reserve(size);
+            base::prefaultPages(ownBuffer.data(), ownBuffer.capacity());
+            ownBuffer.resize(size);
+            return block = ownBuffer.data();
+        });
+    if (!read.ok())
+        return read.error();
+    return parsePageBookInPlace(bookFolder, block, read.value(), room);
 }
 
 } // namespace companion

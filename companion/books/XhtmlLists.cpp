@@ -617,6 +617,13 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
 
 std::vector<lectoro::EPUBListMarker> XhtmlListsAndTables::takeMarkers()
 {
+    std::vector<lectoro::EPUBListMarker> kept = markers();
+    m_markers.clear();
+    return kept;
+}
+
+std::vector<lectoro::EPUBListMarker> XhtmlListsAndTables::markers() const
+{
     // An item opening with a list of its own shares its first line with that list's first
     // item: the innermost marker stands there.
     std::vector<lectoro::EPUBListMarker> kept;
@@ -626,7 +633,6 @@ std::vector<lectoro::EPUBListMarker> XhtmlListsAndTables::takeMarkers()
         else
             kept.push_back(marker);
     }
-    m_markers.clear();
     return kept;
 }
 

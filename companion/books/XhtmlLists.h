@@ -114,6 +114,9 @@ public:
     bool inTable() const { return m_table.has_value(); }
     std::vector<lectoro::EPUBListMarker> takeMarkers();
     std::vector<lectoro::EPUBTable> takeTables();
+    // What takeMarkers() and takeTables() would answer now, the reading going on.
+    std::vector<lectoro::EPUBListMarker> markers() const;
+    const std::vector<lectoro::EPUBTable>& tables() const { return m_tables; }
 
 private:
     struct List {

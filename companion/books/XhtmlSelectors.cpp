@@ -136,70 +136,6 @@ pugi::xml_node siblingElement(pugi::xml_node node, bool after, CssSelector::Step
 
 } // namespace
 
-uint64_t cssNameKey(CssNameKind kind, std::string_view name)
-{
-    // FNV-1a over the kind and the name.
-    uint64_t hash = 14695981039346656037ull ^ static_cast<uint8_t>(kind);
-    hash *= 1099511628211ull;
-    for (char c : name) {
-        hash ^= static_cast<uint8_t>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-void CssAncestorNames::moveTo(const pugi::xml_node& element)
-{
-    const pugi::xml_node parent = parentElement(element);
-    while (!m_chain.empty() && m_chain.back().first != parent.internal_object())
-        pop();
-    if (!m_chain.empty() || !parent)
-        return;
-    std::vector<pugi::xml_node> above;
-    for (pugi::xml_node node = parent; node; node = parentElement(node))
-        above.push_back(node);
-    for (auto node = above.rbegin(); node != above.rend(); ++node)
-        push(*node);
-}
-
-void CssAncestorNames::push(const pugi::xml_node& element)
-{
-    m_chain.emplace_back(element.internal_object(), m_keys.size());
-    // The names as matching reads them: the element's local name as the selector's is
-    // lowered, its id whole, the words of every attribute called class in any case.
-    m_keys.push_back(cssNameKey(CssNameKind::Tag, lowerAscii(xmlLocalName(element.name()))));
-    if (std::string_view id = element.attribute("id").value(); !id.empty())
-        m_keys.push_back(cssNameKey(CssNameKind::Id, id));
-    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        if (!equalIgnoringCase(attribute.name(), "class"))
-            continue;
-        std::string_view value = attribute.value();
-        for (size_t at = 0; at < value.size();) {
-            while (at < value.size() && isSelectorSpace(value[at]))
-                ++at;
-            size_t end = at;
-            while (end < value.size() && !isSelectorSpace(value[end]))
-                ++end;
-            if (end > at)
-                m_keys.push_back(cssNameKey(CssNameKind::Class, value.substr(at, end - at)));
-            at = end;
-        }
-    }
-    for (size_t at = m_chain.back().second; at < m_keys.size(); ++at)
-        ++m_counts[m_keys[at]];
-}
-
-void CssAncestorNames::pop()
-{
-    for (size_t at = m_chain.back().second; at < m_keys.size(); ++at) {
-        auto held = m_counts.find(m_keys[at]);
-        if (--held->second == 0)
-            m_counts.erase(held);
-    }
-    m_keys.resize(m_chain.back().second);
-    m_chain.pop_back();
-}
-
 std::optional<CssSelector> CssSelector::parse(std::string_view text)
 {
     CssSelector selector;
@@ -424,11 +360,32 @@ const std::string& CssSelector::subjectClass() const
 
 std::optional<CssSelector::PlaceTest> CssSelector::subjectPlaceTest() const
 {
-    for (const Position& position : m_compounds.back().positions) {
-        if (!position.fromEnd)
-            return PlaceTest { position.a, position.b, position.ofType };
+    for (const bool fromEnd : { false, true }) {
+        for (const Position& position : m_compounds.back().positions) {
+            if (position.fromEnd == fromEnd)
+                return PlaceTest { position.a, position.b, position.ofType, fromEnd };
+        }
     }
     return std::nullopt;
+}
+
+std::optional<CssSelector::AttributeTest> CssSelector::subjectAttributeTest() const
+{
+    // The kinds a value passes least often first: a whole value, a word, a language's
+    // start, a start, an end, a part, the attribute being there.
+    static constexpr std::string_view order = "=~|^$*";
+    const Attribute* best = nullptr;
+    size_t bestAt = order.size();
+    for (const Attribute& attribute : m_compounds.back().attributes) {
+        const size_t at = attribute.test == 0 ? order.size() : order.find(attribute.test);
+        if (!best || at < bestAt) {
+            best = &attribute;
+            bestAt = at;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return AttributeTest { best->name, best->test, best->value };
 }
 
 const std::string& CssSelector::subjectTag() const
@@ -445,6 +402,25 @@ std::optional<uint64_t> CssSelector::ancestorKey() const
     for (size_t index = m_combinators.size(); index-- > 0;) {
         if (m_combinators[index] != Combinator::Child && m_combinators[index] != Combinator::Descendant)
             continue;
+        const Compound& compound = m_compounds[index];
+        if (!compound.ids.empty())
+            return cssNameKey(CssNameKind::Id, compound.ids.front());
+        if (!classKey && !compound.classes.empty())
+            classKey = cssNameKey(CssNameKind::Class, compound.classes.front());
+        if (!tag && !compound.tag.empty())
+            tag = cssNameKey(CssNameKind::Tag, compound.tag);
+    }
+    return classKey ? classKey : tag;
+}
+
+std::optional<uint64_t> CssSelector::siblingKey() const
+{
+    // A compound joined to the subject by sibling combinators alone matches an element
+    // sibling before the subject.
+    std::optional<uint64_t> tag, classKey;
+    for (size_t index = m_combinators.size(); index-- > 0;) {
+        if (m_combinators[index] != Combinator::Adjacent && m_combinators[index] != Combinator::Sibling)
+            break;
         const Compound& compound = m_compounds[index];
         if (!compound.ids.empty())
             return cssNameKey(CssNameKind::Id, compound.ids.front());
@@ -681,6 +657,12 @@ int64_t CssSelector::placeOf(const pugi::xml_node& element, bool ofType, Steps& 
         if (known > 0)
             return steps.take() ? known : 0;
     }
+    if (steps.memo) {
+        auto own = steps.memo->m_places.find(element.internal_object());
+        const int64_t known = own == steps.memo->m_places.end() ? 0 : ofType ? own->second.ofType : own->second.child;
+        if (known > 0)
+            return steps.take() ? known : 0;
+    }
     const std::string_view name = xmlLocalName(element.name());
     int64_t before = 0;
     int64_t place = 0;
@@ -712,11 +694,49 @@ int64_t CssSelector::placeOf(const pugi::xml_node& element, bool ofType, Steps& 
     return place;
 }
 
+int64_t CssSelector::placeFromEnd(const pugi::xml_node& element, bool ofType, Steps& steps)
+{
+    const pugi::xml_node parent = element.parent();
+    if (steps.memo) {
+        auto& counts = steps.memo->m_counts;
+        auto known = counts.find(parent.internal_object());
+        if (known == counts.end() && counts.size() < CssMatchMemo::maxKept) {
+            // Each child's place from the start is known on the way, for placeOf.
+            CssMatchMemo::Counts counted;
+            auto& places = steps.memo->m_places;
+            for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+                if (child.type() != pugi::node_element)
+                    continue;
+                const int64_t among = ++counted.all;
+                const int64_t amongNamed = ++counted.ofName[lowerAscii(xmlLocalName(child.name()))];
+                if (places.size() < CssMatchMemo::maxKept)
+                    places[child.internal_object()] = { among, amongNamed };
+            }
+            known = counts.emplace(parent.internal_object(), std::move(counted)).first;
+        }
+        if (known != counts.end()) {
+            if (const int64_t place = placeOf(element, ofType, steps); place > 0) {
+                const auto& ofName = known->second.ofName;
+                const auto named = ofType ? ofName.find(lowerAscii(xmlLocalName(element.name()))) : ofName.end();
+                const int64_t all = !ofType ? known->second.all : named == ofName.end() ? place : named->second;
+                return all - place + 1;
+            }
+        }
+    }
+    const std::string_view name = xmlLocalName(element.name());
+    int64_t place = 1;
+    for (pugi::xml_node sibling = siblingElement(element, true, steps); sibling; sibling = siblingElement(sibling, true, steps)) {
+        if (!ofType || equalIgnoringCase(xmlLocalName(sibling.name()), name))
+            ++place;
+    }
+    return steps.ranOut() ? 0 : place;
+}
+
 bool CssSelector::matchesPosition(const Position& position, const pugi::xml_node& element, Steps& steps)
 {
     int64_t index = 1;
-    if (!position.fromEnd) {
-        index = placeOf(element, position.ofType, steps);
+    if (!position.fromEnd || steps.memo) {
+        index = position.fromEnd ? placeFromEnd(element, position.ofType, steps) : placeOf(element, position.ofType, steps);
         if (index == 0)
             return false; // the steps ran out: the place is not known
     } else {

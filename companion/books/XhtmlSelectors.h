@@ -10,6 +10,8 @@
 // element, :hover, :lang(), an escape, a namespaced element name) is not read at all, so its
 // rule is left out whole rather than applied where the book did not mean it.
 
+#include "companion/books/XhtmlNameFilters.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -37,6 +39,7 @@ public:
     {
         m_places.clear();
         m_before.clear();
+        m_counts.clear();
         m_lastElement = nullptr;
         m_lastPlace = {};
     }
@@ -66,36 +69,14 @@ private:
         }
     };
     std::unordered_map<Key, bool, KeyHash> m_before;
-};
-
-// The names of an element a selector can ask of the elements above its subject: the element's
-// name, its id and each of its classes, as keys (cssNameKey).
-enum class CssNameKind : uint8_t { Tag, Id, Class };
-uint64_t cssNameKey(CssNameKind, std::string_view name);
-
-// The names the ancestors of the element being styled carry, followed down the chapter as its
-// elements are styled in document order: a rule asking a name no ancestor carries is passed
-// over for a lookup instead of a walk up a deep chapter. Two names sharing a key only let a
-// rule be matched that could have been passed over.
-class CssAncestorNames {
-public:
-    // Holds the names of `element`'s ancestors. From the last element held (or one inside
-    // it) this costs the elements left behind; anywhere else, a walk up from the element.
-    void moveTo(const pugi::xml_node& element);
-    // Adds `element`'s own names, as its children's ancestor.
-    void push(const pugi::xml_node& element);
-    // Each name held, by key, with how many of the ancestors carry it.
-    const std::unordered_map<uint64_t, uint32_t>& names() const { return m_counts; }
-    // How many ancestors are held.
-    size_t depth() const { return m_chain.size(); }
-
-private:
-    void pop();
-
-    // Outermost first, with where each one's keys start in m_keys.
-    std::vector<std::pair<const void*, size_t>> m_chain;
-    std::vector<uint64_t> m_keys;
-    std::unordered_map<uint64_t, uint32_t> m_counts;
+    // How many element children each parent has, all and of each name (lowered): an element's
+    // place from the end is then its place from the start taken from these, not a walk to
+    // the last sibling.
+    struct Counts {
+        int64_t all = 0;
+        std::unordered_map<std::string, int64_t> ofName;
+    };
+    std::unordered_map<const void*, Counts> m_counts;
 };
 
 class CssSelector {
@@ -138,6 +119,18 @@ public:
     // it: an id, else a class, else an element name, of a compound left of a descendant or
     // child combinator; none where it asks none of an ancestor.
     std::optional<uint64_t> ancestorKey() const;
+    // The same, of an element sibling before the subject: a compound joined to the subject
+    // by sibling combinators alone.
+    std::optional<uint64_t> siblingKey() const;
+    // One of the subject's attribute tests, the one fewest elements pass by its kind (a
+    // value compared whole, a word, a start…, presence last), for indexing rules
+    // (CssAttributeIndex); none where the subject tests no attribute. `name` as written.
+    struct AttributeTest {
+        std::string_view name;
+        char test = 0;
+        std::string_view value;
+    };
+    std::optional<AttributeTest> subjectAttributeTest() const;
 
     // The moves a match may make to other elements (a parent, a sibling, a sibling counted
     // for a position). A match that runs out of them fails: the rule is not applied.
@@ -159,13 +152,15 @@ public:
     bool matches(const pugi::xml_node& element, Steps&) const;
 
     // The subject's first an+b test counted from the start (:nth-child, :nth-of-type, and
-    // :first-child, :first-of-type, :only-child's first half as 0n+1): an element whose place
-    // it fails is not matched, so a sheet may file the rule by it (CssPlaceIndex). None where
+    // :first-child, :first-of-type, :only-child's first half as 0n+1), else its first counted
+    // from the end (the -last- kin, :last-child…, `fromEnd`): an element whose place it
+    // fails is not matched, so a sheet may file the rule by it (CssPlaceIndex). None where
     // the subject has no such test.
     struct PlaceTest {
         int64_t a = 0;
         int64_t b = 1;
         bool ofType = false;
+        bool fromEnd = false;
     };
     std::optional<PlaceTest> subjectPlaceTest() const;
     // The element's place among its element siblings (of its name only, `ofType`), counted
@@ -174,6 +169,9 @@ public:
     {
         return placeOf(element, ofType, steps);
     }
+    // The same counted from the end: the last is 1. With a memo, the parent's children are
+    // counted once for all of them, a walk that spends no steps.
+    static int64_t placeFromEnd(const pugi::xml_node& element, bool ofType, Steps& steps);
     // The same, for an element already known to carry the subject's name, id and classes.
     bool matchesNamedSubject(const pugi::xml_node& element, Steps&) const;
 

@@ -11,6 +11,7 @@
 // on every paragraph) would lose text.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/XhtmlAttributeIndex.h"
 #include "companion/books/XhtmlPlaceIndex.h"
 #include "companion/books/XhtmlSelectors.h"
 
@@ -220,6 +221,12 @@ public:
     // rules give its first line (letter).
     CssStyle styleOf(const pugi::xml_node& element, CssStyle* firstLine = nullptr, CssStyle* firstLetter = nullptr) const;
 
+    // What the bounds above left out, for the host to be told: whether rules past maxRules
+    // were not read, and how many elements were styled with rules left untried as their
+    // steps ran out (those rules not applied to them).
+    bool rulesLeftOut() const { return m_rulesLeftOut; }
+    size_t elementsCutShort() const { return m_elementsCutShort; }
+
 private:
     struct Rule {
         CssSelector selector;
@@ -231,17 +238,36 @@ private:
         // Whether matching it spends the element's steps (CssSelector::takesSteps).
         bool takesSteps = false;
     };
+    // Rules filed by the an+b of their subject's place test (CssPlaceIndex), from the start
+    // or the end, among all the element's siblings or those of its name.
+    struct Places {
+        CssPlaceIndex child;
+        CssPlaceIndex type;
+        CssPlaceIndex childFromEnd;
+        CssPlaceIndex typeFromEnd;
+        bool empty() const
+        {
+            return child.empty() && type.empty() && childFromEnd.empty() && typeFromEnd.empty();
+        }
+    };
     // The rules of one name their subject carries, by their place in the cascade (rank: by
-    // specificity, then the sheet's order): those asking no name of an ancestor, and the
-    // others by the name they ask (CssSelector::ancestorKey).
-    // Apart from them, the rules whose subject tests its place from the start, by the an+b
-    // of that test (CssPlaceIndex), with one rule for each set of subject names among them
-    // (none past maxPlaceNames: any element may then read its place).
+    // specificity, then the sheet's order), each filed by the first of these it has:
+    // - a test of its subject's place (Places), and within those by a name it asks of an
+    //   ancestor (CssSelector::ancestorKey) where it asks one, so an element is offered only
+    //   the rules its place passes whose ancestor's name it stands below; with one rule for
+    //   each set of subject names among them (none past maxPlaceNames: any element may then
+    //   read its place);
+    // - a test of one of its subject's attributes (CssAttributeIndex);
+    // - a name it asks of an ancestor (CssSelector::ancestorKey), or of a sibling before the
+    //   subject (CssSelector::siblingKey);
+    // and the rest, open to every element of the name.
     struct Bucket {
         std::vector<uint32_t> open;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestor;
-        CssPlaceIndex byChildPlace;
-        CssPlaceIndex byTypePlace;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> bySibling;
+        CssAttributeIndex byAttribute;
+        Places placed;
+        std::unordered_map<uint64_t, Places> placedByAncestor;
         std::vector<uint32_t> placeNames;
         bool manyPlaceNames = false;
         // Whether every rule filed here reads only its subject (CssSelector::readsOnlyItsSubject).
@@ -269,8 +295,9 @@ private:
     // Files the rules by their subject's names and ranks them; done when first asked after
     // rules were added, so a chapter of many small sheets files its rules once.
     void buildIndex() const;
-    // The ranks of `bucket`'s rules that can match an element below the ancestors held, in order.
-    const std::vector<uint32_t>& candidates(const Bucket&) const;
+    // The ranks of `bucket`'s rules that can match `element` (below the ancestors held, after
+    // the siblings held, with its attributes), in order.
+    const std::vector<uint32_t>& candidates(const Bucket&, const pugi::xml_node& element) const;
     // `ranks` with the bucket's rules filed by place the element's place can pass, in order;
     // `shareable` false where the element carries the names of one of those rules.
     const std::vector<uint32_t>& withPlaced(const Bucket&, const pugi::xml_node& element, const ElementNames&,
@@ -297,6 +324,13 @@ private:
     static constexpr size_t maxSharedDepth = 64;
 
     std::vector<Rule> m_rules;
+    // The selector read last, as written, and whether it was read: the same selector again
+    // right after it adds its declarations to that rule (a sheet of a million `p` rules is
+    // one rule), as nothing can stand between them in the cascade.
+    std::string m_lastSelector;
+    bool m_lastRead = false;
+    bool m_rulesLeftOut = false;
+    mutable size_t m_elementsCutShort = 0;
     mutable bool m_indexBuilt = false;
     // The rules' indices by rank.
     mutable std::vector<uint32_t> m_byRank;
@@ -309,7 +343,9 @@ private:
     mutable CssMatchMemo m_memo;
     mutable CssAncestorNames m_ancestors;
     mutable std::vector<uint32_t> m_candidates;
+    mutable std::vector<uint32_t> m_byAttribute;
     mutable std::vector<const std::vector<uint32_t>*> m_asked;
+    mutable std::vector<const Places*> m_placesAsked;
     mutable std::vector<uint32_t> m_placed;
     mutable std::vector<uint32_t> m_merged;
     mutable std::vector<SharedLevel> m_shared;
@@ -322,5 +358,9 @@ private:
     mutable bool m_subjectsOnly = false;
     mutable std::string m_key;
 };
+
+// What the bounds of `sheet` left unapplied to the elements it styled so far, as the host is
+// told it ("styled in part: …"); empty when nothing was.
+std::string stylesLeftOutOf(const StyleSheet& sheet);
 
 } // namespace companion

@@ -68,6 +68,9 @@ struct XhtmlText {
     // Attributes left out of elements holding more than maxHtmlAttributes (XhtmlRepair.h),
     // read as HTML.
     size_t attributesLeftOut = 0;
+    // What the cascade's bounds left unapplied (stylesLeftOutOf, XhtmlStyle.h), for the host
+    // to be told; empty when nothing was.
+    std::string stylesLeftOut;
     // A chapter past its budget (XhtmlResources::maxBlocks, ::maxElements) is refused while it
     // is read: what it holds is left empty, and this says which limit it passed and by how
     // much it had when reading stopped.
@@ -117,6 +120,36 @@ struct XhtmlResources {
 inline constexpr std::string_view pictureCharacter = "\xEF\xBF\xBC";
 
 XhtmlText extractXhtmlText(std::string_view document, const XhtmlResources& = {});
+
+// A chapter read in steps: its markup parsed and its style sheets read at once, its elements
+// styled and written into text as far as asked, then on from there (the same walk, so the
+// whole comes out as extractXhtmlText writes it). What each step answers is the text and
+// records so far, every record before its end as the whole has it (XhtmlTextBuilder::soFar);
+// a page cut from it ends before that end is the page the whole chapter cuts. One thread at a
+// time, any thread: its tree's memory is its own (XmlTreeMemory::detach).
+class XhtmlChapterReading {
+public:
+    // Parses the document and reads its sheets. A chapter whose body holds more elements than
+    // `resources.maxBlocks` is read whole at its first step: only its end can tell whether it
+    // is refused, and no part of a refused chapter is ever shown.
+    XhtmlChapterReading(std::string_view document, const XhtmlResources&);
+    ~XhtmlChapterReading();
+    XhtmlChapterReading(const XhtmlChapterReading&) = delete;
+    XhtmlChapterReading& operator=(const XhtmlChapterReading&) = delete;
+
+    // The text and records as far as at least `textBytes` of text (a little further, to where
+    // the reading may pause), or the whole chapter when it ends sooner (done() then). Its
+    // first step on the thread that made it.
+    XhtmlText readAsFarAs(size_t textBytes);
+    bool done() const;
+    // The whole chapter, read on from where the steps stopped: answered once, by this or by
+    // the step that reached the end.
+    XhtmlText finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // A document whose XML declaration names ISO-8859-1 or windows-1252, in UTF-8 (its
 // declaration saying so); nothing for a document in any other encoding.

@@ -78,6 +78,16 @@ public:
     // thousands of them.
     void walk(const pugi::xml_node& body);
 
+    // The same walk in steps (XhtmlChapterReading): begun at the body, then taken on until the
+    // text holds at least `textBytes` and the walk stands where nothing written so far waits
+    // on what comes after (mayPause), or to its end. Answers whether the walk is done.
+    void beginWalk(const pugi::xml_node& body);
+    bool walkOn(size_t textBytes);
+
+    // The text and records written so far, as finish() would give them were the chapter to end
+    // here: the boxes and links still open end with the text. Between steps of the walk.
+    XhtmlText soFar() const;
+
     // How deep below the body elements are styled. One deeper is read as a browser's tree
     // builder attaches it: at the element at this depth, its text (and its blocks' line
     // breaks, pictures, headings and anchors) kept in reading order, its own style, box, list
@@ -110,6 +120,11 @@ public:
 
 private:
     bool enter(const pugi::xml_node& child, size_t depthBelowBody);
+
+    // Whether what is written so far is written as the whole chapter's reading writes it, but
+    // for the ends of what is still open (boxes, links, emphasis going on): no heading, table,
+    // floated block or drawing is being read, each of which is recorded or measured as it ends.
+    bool mayPause() const;
 
     // A list's counting and an item's marker, a table's rows and cells (XhtmlLists.h):
     // records beside the text, whose content starts after the block's line break.
@@ -319,6 +334,9 @@ private:
     };
     std::optional<PendingFirstLetter> m_firstLetter;
     size_t m_documentSize = 0;
+    // Where a walk in steps goes on: the next node to enter and its depth below the body.
+    pugi::xml_node m_walkNext;
+    size_t m_walkDepth = 0;
     size_t m_maxBlocks = SIZE_MAX;
     size_t m_maxElements = SIZE_MAX;
     size_t m_elements = 0;

@@ -48,9 +48,83 @@ CssStyle XhtmlTextBuilder::useStyles(
 
 void XhtmlTextBuilder::walk(const pugi::xml_node& body)
 {
-    walkXmlTree(
-        body, [this](const pugi::xml_node& node, size_t depth) { return enter(node, depth); },
-        [this](const pugi::xml_node& node, size_t depth) { leave(node, depth); });
+    beginWalk(body);
+    walkOn(SIZE_MAX);
+}
+
+void XhtmlTextBuilder::beginWalk(const pugi::xml_node& body)
+{
+    m_walkNext = body.first_child();
+    m_walkDepth = 0;
+}
+
+// walkXmlTree's walk, which may stop before a node and go on from it later.
+bool XhtmlTextBuilder::walkOn(size_t textBytes)
+{
+    pugi::xml_node node = m_walkNext;
+    size_t depth = m_walkDepth;
+    while (node) {
+        if (m_result.text.size() >= textBytes && mayPause()) {
+            m_walkNext = node;
+            m_walkDepth = depth;
+            return false;
+        }
+        if (enter(node, depth)) {
+            if (auto first = node.first_child()) {
+                node = first;
+                ++depth;
+                continue;
+            }
+            leave(node, depth);
+        }
+        // On to the next sibling, leaving each finished ancestor on the way up.
+        while (!node.next_sibling()) {
+            if (depth == 0) {
+                m_walkNext = {};
+                return true;
+            }
+            node = node.parent();
+            --depth;
+            leave(node, depth);
+        }
+        node = node.next_sibling();
+    }
+    m_walkNext = {};
+    return true;
+}
+
+bool XhtmlTextBuilder::mayPause() const
+{
+    if (m_headingDepth > 0 || m_lists.inTable() || !m_svgBoxes.empty() || m_result.overBudget)
+        return false;
+    return std::none_of(m_styles.begin(), m_styles.end(), [](const Inherited& style) { return style.floating.has_value(); });
+}
+
+XhtmlText XhtmlTextBuilder::soFar() const
+{
+    XhtmlText part = m_result;
+    const std::string& text = part.text;
+    // Innermost first, so a box let go (no text in it yet) moves none still to close.
+    for (auto open = m_openBoxes.rbegin(); open != m_openBoxes.rend(); ++open) {
+        auto& box = part.boxes[*open];
+        box.end = text.size();
+        if (box.end <= box.start)
+            part.boxes.erase(part.boxes.begin() + static_cast<std::ptrdiff_t>(*open));
+    }
+    for (const auto& open : m_openLinks) {
+        lectoro::EPUBLink& link = part.links[open.record];
+        while (link.start < text.size() && (text[link.start] == ' ' || text[link.start] == '\n'))
+            ++link.start;
+        link.end = text.size();
+    }
+    for (auto& anchor : part.anchors)
+        anchor.second = std::min(anchor.second, text.size());
+    std::erase_if(part.links, [](const lectoro::EPUBLink& link) { return link.end <= link.start; });
+    part.listMarkers = m_lists.markers();
+    while (!part.firstLines.empty() && part.firstLines.back().start >= text.size())
+        part.firstLines.pop_back();
+    part.tables = m_lists.tables();
+    return part;
 }
 
 bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)

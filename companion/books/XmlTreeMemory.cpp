@@ -4,14 +4,34 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <sys/mman.h>
+#include <vector>
 
 namespace companion {
 
 namespace {
 
 thread_local XmlTreeMemory* innermost = nullptr;
+
+// The rooms detached from their threads (XmlTreeMemory::detach), few and rarely any: a free
+// looks at them only while there are some.
+// Never destroyed: a book kept until the process ends frees its blocks after every static
+// of this file would have gone.
+std::atomic<size_t> detachedCount { 0 };
+std::mutex& detachedMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::vector<std::pair<const unsigned char*, size_t>>& detachedRooms()
+{
+    static auto* rooms = new std::vector<std::pair<const unsigned char*, size_t>>;
+    return *rooms;
+}
 
 // As the allocator aligns its blocks.
 constexpr size_t blockAlignment = 16;
@@ -60,9 +80,31 @@ XmlTreeMemory::XmlTreeMemory(size_t bytes)
 
 XmlTreeMemory::~XmlTreeMemory()
 {
-    innermost = m_outer;
+    if (m_detached) {
+        std::lock_guard lock(detachedMutex());
+        auto& rooms = detachedRooms();
+        std::erase(rooms, std::pair<const unsigned char*, size_t> { m_data, m_size });
+        detachedCount.store(rooms.size(), std::memory_order_release);
+    } else {
+        innermost = m_outer;
+    }
     if (m_data)
         ::munmap(m_data, m_size);
+}
+
+void XmlTreeMemory::detach()
+{
+    if (m_detached || innermost != this)
+        return;
+    innermost = m_outer;
+    m_outer = nullptr;
+    m_detached = true;
+    if (!m_data)
+        return;
+    std::lock_guard lock(detachedMutex());
+    auto& rooms = detachedRooms();
+    rooms.emplace_back(m_data, m_size);
+    detachedCount.store(rooms.size(), std::memory_order_release);
 }
 
 void* XmlTreeMemory::take(size_t bytes)
@@ -84,7 +126,11 @@ bool XmlTreeMemory::holds(const void* block)
         if (room->m_data && at >= room->m_data && at < room->m_data + room->m_size)
             return true;
     }
-    return false;
+    if (detachedCount.load(std::memory_order_acquire) == 0)
+        return false;
+    std::lock_guard lock(detachedMutex());
+    return std::any_of(detachedRooms().begin(), detachedRooms().end(),
+        [at](const auto& room) { return at >= room.first && at < room.first + room.second; });
 }
 
 } // namespace companion

@@ -21,6 +21,12 @@ public:
     XmlTreeMemory(const XmlTreeMemory&) = delete;
     XmlTreeMemory& operator=(const XmlTreeMemory&) = delete;
 
+    // Lets the room outlive its thread's reading: a chapter read in steps keeps its tree
+    // (XhtmlChapterReading), whose later steps and end may come on other threads. The room
+    // must be this thread's innermost; no tree takes from it after, and its blocks are still
+    // known as its own wherever they are freed.
+    void detach();
+
     // For the reader's memory functions: a block from this thread's room, or null.
     static void* take(size_t bytes);
     // Whether `block` came from a room still open on this thread (freed with it).
@@ -31,6 +37,7 @@ private:
     size_t m_size = 0;
     size_t m_used = 0;
     XmlTreeMemory* m_outer = nullptr;
+    bool m_detached = false;
 };
 
 } // namespace companion

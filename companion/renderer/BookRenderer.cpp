@@ -460,9 +460,10 @@ void BookRenderer::requestPicturesOnScreen()
     for (size_t index = m_activeStart; index < m_activeStart + m_activeCount && index < m_pages.size(); ++index) {
         const PageEntry& entry = m_pages[index];
         auto view = pageView(entry.number);
-        if (!entry.chapter || !view || !entry.chapter->isContentLoaded())
+        if (!entry.chapter || !view || !entry.chapter->hasContentSoFar())
             continue;
-        auto content = entry.chapter->content();
+        // A page cut from its chapter's first part shows that part's pictures.
+        auto content = entry.chapter->contentSoFar();
         // A fixed page's backgrounds are pictures of its own too.
         std::vector<lectoro::EPUBPicture> wanted;
         if (auto placed = fixedPlacementOf(entry)) {

@@ -603,10 +603,12 @@ private:
     // Reflowable pages (BookRendererReflow.cpp).
     ReflowLayout layoutForView();
     // A chapter's pages for a layout: a flowing chapter cut into pages, a fixed one a page.
-    static ChapterPages chapterPagesFor(const lectoro::EPUBChapterVO&, const ReflowLayout&);
+    // A background cut passes `abandoned` (the reader closed): it stops inside the chapter then.
+    static ChapterPages chapterPagesFor(
+        const lectoro::EPUBChapterVO&, const ReflowLayout&, const std::function<bool()>& abandoned = {});
     // The same, cut once however many ask (ChapterPagesOnce): any thread.
-    static std::shared_ptr<const ChapterPages> wholeChapterPages(
-        ChapterPagesOnce&, const std::shared_ptr<lectoro::EPUBChapterVO>&, const ReflowLayout&);
+    static std::shared_ptr<const ChapterPages> wholeChapterPages(ChapterPagesOnce&,
+        const std::shared_ptr<lectoro::EPUBChapterVO>&, const ReflowLayout&, const std::function<bool()>& abandoned = {});
     // Every page of the chapter: what search, positions and counts ask for. A chapter cut
     // only in part so far is cut whole here, on the caller.
     const ChapterPages* pagesOf(const PageEntry&);

@@ -19,6 +19,7 @@
 #include "companion/renderer/ReflowSpread.h"
 #include "companion/renderer/RendererPenCanvas.h"
 #include "companion/renderer/RendererSupport.h"
+#include "companion/renderer/TextUnits.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
@@ -212,7 +213,8 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
             style.columnLefts[0] = reflowLonePageLeft(
                 width, isRightToLeft(), entry->chapter->pageSpread, showsPicturesOnly(*entry->chapter->content()));
     }
-    const auto content = entry->chapter ? entry->chapter->content() : nullptr;
+    // The page's stretch lies in the part read so far, whose records there are the chapter's.
+    const auto content = entry->chapter ? entry->chapter->contentSoFar() : nullptr;
     const bool floats = content && !content->floats.empty();
     if (floats) {
         if (const ChapterPages* pages = pagesThrough(*entry, reflow->index))
@@ -237,7 +239,7 @@ std::optional<BookRenderer::ShownPageLayout> BookRenderer::shownPageLayout(int64
     const double columnWidth = style.columnWidth;
     shown.layout = std::make_shared<const PageTextLayout>(text.substr(start, end - start), size, std::move(style));
     shown.byteStart = start;
-    shown.unitStart = static_cast<int64_t>(base::utf16Length(std::string_view(text).substr(0, start)));
+    shown.unitStart = static_cast<int64_t>(utf16UnitsBetween(entry->chapter, text, 0, start));
     if (keeps) {
         m_shownStretch = ShownStretch { content, pageNumber, start, end, secondColumnAt, columnLefts, columnWidth, size,
             m_reflow.layout, m_settings.textAlignment, shown };

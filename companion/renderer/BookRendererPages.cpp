@@ -20,8 +20,10 @@ const std::string& BookRenderer::textOf(const PageEntry& entry) const
     static const std::string none;
     if (entry.page)
         return entry.page->text;
+    // Kept by the chapter once parsed, as its parts are: a page shown before its chapter is
+    // read whole reads the part its pages were cut from.
     if (entry.chapter)
-        return entry.chapter->content()->text; // kept by the chapter once parsed
+        return entry.chapter->contentSoFar()->text;
     return none;
 }
 

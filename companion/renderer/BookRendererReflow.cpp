@@ -5,6 +5,7 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/books/EpubBookLoader.h"
+#include "companion/renderer/ChapterFirstPages.h"
 #include "companion/renderer/ChapterPositions.h"
 #include "companion/renderer/ReflowScroll.h"
 #include "companion/renderer/ReflowSpread.h"
@@ -57,22 +58,24 @@ ReflowLayout BookRenderer::layoutForView()
     return layout;
 }
 
-ChapterPages BookRenderer::chapterPagesFor(const lectoro::EPUBChapterVO& chapter, const ReflowLayout& layout)
+ChapterPages BookRenderer::chapterPagesFor(
+    const lectoro::EPUBChapterVO& chapter, const ReflowLayout& layout, const std::function<bool()>& abandoned)
 {
     auto content = chapter.content();
     // A fixed page is laid out at its own size whatever the reader's settings: one page,
     // and in a scroll one screen.
     if (chapter.isFixedLayout())
         return ChapterPages({ 0 }, content->text.size());
-    return paginateText(content->text, layout, *content);
+    return paginateText(content->text, layout, *content, abandoned);
 }
 
-std::shared_ptr<const ChapterPages> BookRenderer::wholeChapterPages(
-    ChapterPagesOnce& once, const std::shared_ptr<lectoro::EPUBChapterVO>& chapter, const ReflowLayout& layout)
+std::shared_ptr<const ChapterPages> BookRenderer::wholeChapterPages(ChapterPagesOnce& once,
+    const std::shared_ptr<lectoro::EPUBChapterVO>& chapter, const ReflowLayout& layout,
+    const std::function<bool()>& abandoned)
 {
     if (!chapter)
         return std::make_shared<const ChapterPages>();
-    return once.get(chapter.get(), layout, [&] { return chapterPagesFor(*chapter, layout); });
+    return once.get(chapter.get(), layout, [&] { return chapterPagesFor(*chapter, layout, abandoned); });
 }
 
 const ChapterPages* BookRenderer::pagesOf(const PageEntry& entry)
@@ -93,7 +96,6 @@ const ChapterPages* BookRenderer::pagesAsFarAs(const PageEntry& entry, const Pag
     if (pages && (pages->complete() || (pages->covers(wanted.offset, wanted.after) && pages->count() >= wanted.pages)))
         return pages.get();
     const bool finishing = pages != nullptr;
-    auto content = entry.chapter->content();
     if (entry.chapter->isFixedLayout() || m_reflow.layout.continuous) {
         pages = wholeChapterPages(*m_wholePages, entry.chapter, m_reflow.layout);
         return pages.get();
@@ -103,6 +105,17 @@ const ChapterPages* BookRenderer::pagesAsFarAs(const PageEntry& entry, const Pag
     PagesWanted further = wanted;
     if (pages)
         further.pages = std::max(wanted.pages, pages->count() * 2);
+    // A chapter's first look cuts its first pages from its first part, read as far as they
+    // need while the rest waits for the worker that finishes its pages.
+    if (!pages) {
+        if (auto first = firstPagesOfPart(*entry.chapter, m_reflow.layout, further)) {
+            pages = std::make_shared<const ChapterPages>(std::move(*first));
+            if (!pages->complete())
+                finishChapterPagesInBackground(entry);
+            return pages.get();
+        }
+    }
+    auto content = entry.chapter->content();
     pages = std::make_shared<const ChapterPages>(paginateTextAsFarAs(content->text, m_reflow.layout, *content, further));
     if (!pages->complete() && !finishing)
         finishChapterPagesInBackground(entry);
@@ -119,7 +132,11 @@ void BookRenderer::finishChapterPagesInBackground(const PageEntry& entry)
     base::yieldingQueue().async([this, owner, once = m_wholePages, chapter = std::move(chapter), number, layout, generation] {
         if (owner.expired())
             return;
-        auto whole = wholeChapterPages(*once, chapter, layout);
+        // A closed reader's chapter is given up at its next page: the close never waits for
+        // the rest of a long chapter.
+        auto whole = wholeChapterPages(*once, chapter, layout, [&owner] { return owner.expired(); });
+        if (!whole->complete())
+            return;
         base::RunLoop::main().post(owner, [this, whole = std::move(whole), number, generation] {
             if (m_cleared || generation != m_reflow.generation)
                 return;
@@ -284,7 +301,7 @@ void BookRenderer::reportReflowPage(const PageEntry& entry)
     const size_t lastPage = m_reflow.page + reflowSpreadShown(m_reflow.page, pages->count(), m_reflow.layout.twoPages) - 1;
     if (auto [first, end] = std::pair { pages->range(m_reflow.page).first, pages->range(lastPage).second };
         (!isScrollMode() || lastScreen) && end > first) {
-        const std::string& text = entry.chapter->content()->text;
+        const std::string& text = textOf(entry);
         size_t last = std::min(end, text.size()) - 1;
         while (last > first && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
             --last;
@@ -416,7 +433,13 @@ void BookRenderer::paginateBookInBackground()
                 return;
             if (auto book = measured.lock(); book && book->measuringFailed())
                 return;
-            laidOut.push_back(wholeChapterPages(*once, chapter, layout));
+            // Given up inside a long chapter as between chapters.
+            laidOut.push_back(wholeChapterPages(*once, chapter, layout, [&] {
+                auto book = measured.lock();
+                return owner.expired() || (book && book->measuringFailed());
+            }));
+            if (!laidOut.back()->complete())
+                return;
             if (layout.continuous)
                 columns.push_back(chapter && !chapter->isFixedLayout()
                         ? scrollColumnHeight(chapter->content()->text, layout, *chapter->content())

@@ -144,7 +144,7 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
     PageTextStyle style = textLookOf(entry);
     if (entry.page)
         return style;
-    if (auto content = entry.chapter ? entry.chapter->content() : nullptr) {
+    if (auto content = entry.chapter ? entry.chapter->contentSoFar() : nullptr) {
         style.takePlacementOf(*content);
         style.colors = content->colors;
         style.pageBackground = content->pageBackground;
@@ -154,7 +154,9 @@ PageTextStyle BookRenderer::textStyleOf(const PageEntry& entry) const
 
 PageTextStyle BookRenderer::textStyleOfRange(const PageEntry& entry, size_t start, size_t end, std::string_view text) const
 {
-    auto content = !entry.page && entry.chapter ? entry.chapter->content() : nullptr;
+    auto content = !entry.page && entry.chapter ? entry.chapter->contentSoFar() : nullptr;
+    if (content && content->partial && end > content->text.size())
+        content = entry.chapter->content();
     if (!content)
         return textStyleOf(entry).forRange(start, end, text);
     // The look textStyleOf gives, with the chapter's records that are not ranged: the ranged

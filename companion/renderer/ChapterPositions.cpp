@@ -1,6 +1,7 @@
 #include "companion/renderer/ChapterPositions.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/renderer/TextUnits.h"
 #include "platform/base/Strings.h"
 
 #include <algorithm>
@@ -36,7 +37,11 @@ bool isUtf8ContinuationByte(char c)
 // /6/<spine step>[idref]!/4/<2·n>; the chapter's start when it has no block.
 std::vector<std::string> positionsUpTo(const lectoro::EPUBChapterVO& chapter, size_t limit)
 {
-    size_t blocks = std::min(chapter.content()->topLevelBlocks, limit);
+    // The first part read so far answers for the blocks it holds all of (its last may go on).
+    auto content = chapter.contentSoFar();
+    if (content->partial && content->topLevelBlocks < limit)
+        content = chapter.content();
+    size_t blocks = std::min(content->topLevelBlocks, limit);
     std::string spineStep = spineStepOf(chapter);
     std::string named = chapter.idref.empty() ? spineStep : spineStep + "[" + chapter.idref + "]";
     if (blocks == 0)
@@ -69,7 +74,10 @@ std::vector<std::string> screenPositions(const lectoro::EPUBChapterVO& chapter)
 
 std::string positionOfOffset(const lectoro::EPUBChapterVO& chapter, size_t byteOffset)
 {
-    auto content = chapter.content();
+    // An offset inside the part read so far has the place the whole chapter gives it.
+    auto content = chapter.contentSoFar();
+    if (content->partial && byteOffset >= content->text.size())
+        content = chapter.content();
     const std::string& text = content->text;
     byteOffset = std::min(byteOffset, text.size());
     const auto& starts = content->blockStarts;
@@ -80,7 +88,7 @@ std::string positionOfOffset(const lectoro::EPUBChapterVO& chapter, size_t byteO
         block = static_cast<size_t>(after - starts.begin());
         blockStart = starts[block - 1];
     }
-    auto units = base::utf16Length(std::string_view(text).substr(blockStart, byteOffset - blockStart));
+    auto units = utf16UnitsBetween(content, text, blockStart, byteOffset);
     std::string step = spineStepOf(chapter);
     if (!chapter.idref.empty())
         step += "[" + chapter.idref + "]";
@@ -105,9 +113,12 @@ std::optional<size_t> offsetOfPosition(const lectoro::EPUBChapterVO& chapter, co
             return std::nullopt;
         units = *value;
     }
-    auto content = chapter.content();
-    const std::string& text = content->text;
     size_t block = *step / 2;
+    // A block the part read so far holds whole (not its last, which may go on) is found there.
+    auto content = chapter.contentSoFar();
+    if (content->partial && block >= content->blockStarts.size())
+        content = chapter.content();
+    const std::string& text = content->text;
     size_t offset = 0;
     if (!content->blockStarts.empty()) {
         if (block > content->blockStarts.size())

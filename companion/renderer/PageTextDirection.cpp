@@ -66,8 +66,21 @@ bool paragraphReadsRightToLeft(
 {
     if (paragraph.direction != lectoro::EPUBTextDirection::Auto)
         return paragraph.direction == lectoro::EPUBTextDirection::RightToLeft;
+    return firstLetterReadsRightToLeft(text, first, text.size()).value_or(false);
+}
+
+std::optional<bool> firstLetterReadsRightToLeft(std::string_view text, size_t first, size_t end)
+{
+    end = std::min(end, text.size());
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    for (size_t at = first; at < text.size() && text[at] != '\n';) {
+    for (size_t at = first; at < end && text[at] != '\n';) {
+        // Digits, spaces and punctuation have no way of their own: passed over a byte at a time.
+        if (const auto byte = static_cast<unsigned char>(text[at]); byte < 0x80) {
+            if ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z')
+                return false;
+            ++at;
+            continue;
+        }
         utf8proc_int32_t codePoint = 0;
         auto length
             = utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
@@ -80,7 +93,7 @@ bool paragraphReadsRightToLeft(
         if (direction == LeftToRight || direction == RightToLeft)
             return direction == RightToLeft;
     }
-    return false;
+    return std::nullopt;
 }
 
 bool PageTextLayout::paragraphRunsRightToLeft(size_t first) const

@@ -68,6 +68,10 @@ void PageTextLayout::shapeStretches()
 {
     uint32_t stretches = 0;
     auto breaksStretch = [](const Cluster& cluster) { return cluster.isSpace || cluster.isNewline || cluster.picture >= 0; };
+    // The end of the word in one face that the last stretch was found in: the next stretch of
+    // that word (letters and digits taking turns) ends there too, so the word is walked once.
+    size_t wordFrom = SIZE_MAX, knownWordEnd = 0;
+    const GlyphAdvances* wordFace = nullptr;
     for (size_t index = 0; index < m_clusters.size();) {
         const Cluster& cluster = m_clusters[index];
         // The shaped scripts start at U+0591, which UTF-8 leads with 0xD6.
@@ -81,10 +85,15 @@ void PageTextLayout::shapeStretches()
         }
         // Within the word, in the cluster's face.
         const GlyphAdvances& face = faceOfCluster(cluster);
-        size_t wordEnd = index + 1;
-        while (wordEnd < m_clusters.size() && !breaksStretch(m_clusters[wordEnd])
-            && &faceOfCluster(m_clusters[wordEnd]) == &face)
-            ++wordEnd;
+        if (&face != wordFace || index < wordFrom || index >= knownWordEnd) {
+            wordFrom = index;
+            wordFace = &face;
+            knownWordEnd = index + 1;
+            while (knownWordEnd < m_clusters.size() && !breaksStretch(m_clusters[knownWordEnd])
+                && &faceOfCluster(m_clusters[knownWordEnd]) == &face)
+                ++knownWordEnd;
+        }
+        const size_t wordEnd = knownWordEnd;
         const GlyphAdvances* drawing = nullptr;
         size_t endByte = shapedStretchEnd(
             face, m_text, cluster.byteStart, m_clusters[wordEnd - 1].byteEnd, &drawing, m_style.textOffset);

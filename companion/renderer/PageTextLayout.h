@@ -56,6 +56,9 @@ bool lineMayBreakBetween(char32_t before, char32_t after);
 // Whether the paragraph whose text starts at byte `first` reads right to left: as the book
 // says, else as its first letter that has a direction (PageTextDirection.cpp).
 bool paragraphReadsRightToLeft(const lectoro::EPUBParagraphStyle&, std::string_view text, size_t first);
+// The way the first letter that has one reads among text[first, end) (up to a new paragraph):
+// true for right to left; none when no such letter stands there.
+std::optional<bool> firstLetterReadsRightToLeft(std::string_view text, size_t first, size_t end);
 
 struct PageTextStyle {
     double fontSize = 18;

@@ -207,8 +207,17 @@ PageTextStyle PageTextRanges::forRange(size_t start, size_t end, std::string_vie
         }
         bool goesOn = text.empty() || text.find('\n', paragraph->start) >= start;
         style.paragraphs.clear();
-        if (goesOn)
-            style.paragraphs.push_back({ 0, paragraph->alignment, 0, false, paragraph->direction });
+        if (!goesOn)
+            continue;
+        // It reads the way its own first letter does (on an earlier page), not the way this
+        // page's first letter would: a right-to-left paragraph whose page begins with a Latin
+        // word still reads from the right margin. No such letter yet: the page's decides.
+        auto direction = paragraph->direction;
+        if (direction == lectoro::EPUBTextDirection::Auto && !text.empty()) {
+            if (auto rightToLeft = firstLetterReadsRightToLeft(text, paragraph->start, start))
+                direction = *rightToLeft ? lectoro::EPUBTextDirection::RightToLeft : lectoro::EPUBTextDirection::LeftToRight;
+        }
+        style.paragraphs.push_back({ 0, paragraph->alignment, 0, false, direction });
     }
     m_pictures.candidates(start, end, found);
     for (size_t index : found) {

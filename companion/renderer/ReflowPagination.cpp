@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -47,9 +48,13 @@ namespace {
 struct ReflowCutLimit {
     size_t measuredBefore = SIZE_MAX;
     PagesWanted wanted;
+    // Asked as each page and paragraph begins: the cut is given up once it says so.
+    const std::function<bool()>* abandoned = nullptr;
 
     bool enough(const std::vector<size_t>& starts) const
     {
+        if (abandoned && (*abandoned)())
+            return true;
         // starts.back() begins a page whose end is not known yet.
         const size_t cut = starts.size() - 1;
         const auto past = static_cast<size_t>(starts.end() - std::upper_bound(starts.begin(), starts.end(), wanted.offset));
@@ -406,6 +411,10 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
         }
         return pieceCutOf;
     };
+    // How far the shaped stretches of the word being measured may run: its end or its piece's,
+    // found once a word. Looked for again at each stretch, a word of many short stretches
+    // (letters and digits taking turns) cost a piece's bytes a letter.
+    size_t stretchLimitFrom = SIZE_MAX, stretchLimit = 0, stretchLimitPiece = 0;
     size_t startsChecked = starts.size();
     while (at < text.size()) {
         if (limit && starts.size() != startsChecked && !rows.inRow() && waiting.empty()) {
@@ -549,9 +558,14 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
             if (lead >= 0xD6 && startsShapedStretch(text, end) && !pictureAt(end)) {
                 // To the word's end, or the piece's: never further than the stretch may run.
                 const size_t pieceEnd = pieceCutFrom(end);
-                size_t limit = end;
-                while (limit < pieceEnd && !isBreakByte(text[limit]))
-                    ++limit;
+                if (stretchLimitPiece != pieceEnd || end < stretchLimitFrom || end > stretchLimit) {
+                    stretchLimitFrom = end;
+                    stretchLimitPiece = pieceEnd;
+                    stretchLimit = end;
+                    while (stretchLimit < pieceEnd && !isBreakByte(text[stretchLimit]))
+                        ++stretchLimit;
+                }
+                const size_t limit = stretchLimit;
                 const GlyphAdvances* drawing = nullptr;
                 const size_t stretchEnd = shapedStretchEnd(faceAt(wordStart, true), text, end, limit, &drawing);
                 const std::string_view stretch = text.substr(end, stretchEnd - end);
@@ -647,6 +661,21 @@ ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, con
         return ChapterPages({ 0 }, text.size());
     auto cut = cutReflowPages(text, layout, styles, nullptr);
     return ChapterPages(std::move(cut.starts), text.size(), std::move(cut.carried));
+}
+
+ChapterPages paginateText(std::string_view text, const ReflowLayout& layout, const lectoro::EPUBChapterContent& styles,
+    const std::function<bool()>& abandoned)
+{
+    if (layout.continuous || !abandoned)
+        return paginateText(text, layout, styles);
+    // Nothing but the giving up stops this cut: no page count or offset is ever enough.
+    ReflowCutLimit limit { SIZE_MAX, { SIZE_MAX, SIZE_MAX, 0, 0 }, &abandoned };
+    auto cut = cutReflowPages(text, layout, styles, &limit);
+    if (!cut.stopped)
+        return ChapterPages(std::move(cut.starts), text.size(), std::move(cut.carried));
+    const size_t cutEnd = cut.starts.back();
+    cut.starts.pop_back();
+    return ChapterPages::firstPages(std::move(cut.starts), cutEnd, std::move(cut.carried));
 }
 
 ChapterPages paginateTextAsFarAs(

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -104,6 +105,11 @@ struct PagesWanted {
 // The chapter's headings, emphasis, paragraphs and pictures (its text aside) set as the page
 // sets them; a paragraph that asks for a page break starts a page.
 ChapterPages paginateText(std::string_view text, const ReflowLayout&, const lectoro::EPUBChapterContent& styles);
+// The same, given up once `abandoned` answers true (asked as each page and paragraph begins,
+// from the cutting thread): then only the pages cut so far, not complete(). A cut in the
+// background for a reader since closed stops inside a long chapter, not at its end.
+ChapterPages paginateText(std::string_view text, const ReflowLayout&, const lectoro::EPUBChapterContent& styles,
+    const std::function<bool()>& abandoned);
 // The chapter's first pages, as many as `wanted` asks for (the whole chapter where it is
 // shorter): the pages a whole chapter's cutting starts with, cut in time that grows with the
 // text they hold, not with the chapter (a table's rows are measured as far as the pages go).

@@ -74,10 +74,11 @@ function(expect_output)
   endforeach()
 endfunction()
 
-# The photograph is left out of the reading order, and the page holding the Latin-1 byte
-# paints.
+# The photograph is left out of the reading order, the host told why, and the page holding
+# the Latin-1 byte paints.
 run_host(0 --snapshot "${book}-snapshot.png")
 expect_output("photo.jpg \\(application/xhtml\\+xml, but its bytes are no markup\\)"
+  "Chapter photo.jpg shown otherwise than written: its bytes are no markup [^\n]*; left out of the reading order"
   "the contents entry \"Outside\" leads out of the book; not listed"
   "Snapshot written to" "Shelf snapshot written to")
 file(REMOVE "${book}-snapshot.png" "${book}-snapshot-shelf.png")

@@ -19,7 +19,9 @@ const Libxml2Library* libxml2Library(std::string& error)
             { "xmlGetProp", &functions.xmlGetProp }, { "xmlFree", &functions.xmlFree },
             { "xmlInitParser", &initParser }, { "htmlCreatePushParserCtxt", &functions.htmlCreatePushParserCtxt },
             { "htmlCtxtUseOptions", &functions.htmlCtxtUseOptions }, { "htmlParseChunk", &functions.htmlParseChunk },
-            { "htmlFreeParserCtxt", &functions.htmlFreeParserCtxt } };
+            { "htmlFreeParserCtxt", &functions.htmlFreeParserCtxt },
+            { "htmlNewParserCtxt", &functions.htmlNewParserCtxt },
+            { "htmlCtxtReadMemory", &functions.htmlCtxtReadMemory } };
         if (base::openSharedLibrary("libxml2.so.2", symbols, result.second)) {
             // The parser's global tables are built once, before two threads can read at once.
             initParser();

@@ -21,6 +21,10 @@ struct Libxml2Library {
     decltype(&::htmlCtxtUseOptions) htmlCtxtUseOptions = nullptr;
     decltype(&::htmlParseChunk) htmlParseChunk = nullptr;
     decltype(&::htmlFreeParserCtxt) htmlFreeParserCtxt = nullptr;
+    // Reading whole into a context the caller made, for one that takes the parser's events
+    // itself rather than its tree.
+    decltype(&::htmlNewParserCtxt) htmlNewParserCtxt = nullptr;
+    decltype(&::htmlCtxtReadMemory) htmlCtxtReadMemory = nullptr;
     decltype(&::xmlDocGetRootElement) xmlDocGetRootElement = nullptr;
     decltype(&::xmlFreeDoc) xmlFreeDoc = nullptr;
     decltype(&::xmlGetProp) xmlGetProp = nullptr;

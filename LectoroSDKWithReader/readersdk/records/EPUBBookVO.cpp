@@ -101,20 +101,74 @@ std::shared_ptr<const EPUBChapterContent> EPUBChapterVO::content() const
         }
         // The parser holds the book's loading state; once answered it is not needed again.
         m_loader = nullptr;
+        std::lock_guard parts(m_partMutex);
+        m_whole = m_content;
+        m_wholeError = m_contentError;
+        m_partLoader = nullptr;
     }
     return m_content;
 }
 
+std::shared_ptr<const EPUBChapterContent> EPUBChapterVO::contentAsFarAs(size_t textBytes) const
+{
+    PartLoader loader;
+    {
+        std::lock_guard lock(m_partMutex);
+        if (m_whole)
+            return m_whole;
+        if (!m_parts.empty() && m_parts.back()->text.size() >= textBytes)
+            return m_parts.back();
+        loader = m_partLoader;
+    }
+    if (!loader)
+        return content();
+    auto part = loader(textBytes);
+    // The whole, or a chapter that cannot be read: content() answers it as it always does.
+    if (!part.ok() || !part.value() || !part.value()->partial)
+        return content();
+    std::lock_guard lock(m_partMutex);
+    if (m_whole)
+        return m_whole;
+    if (m_parts.empty() || m_parts.back()->text.size() < part.value()->text.size())
+        m_parts.push_back(part.value());
+    return m_parts.back();
+}
+
+std::shared_ptr<const EPUBChapterContent> EPUBChapterVO::contentSoFar() const
+{
+    {
+        std::lock_guard lock(m_partMutex);
+        if (m_whole)
+            return m_whole;
+        if (!m_parts.empty())
+            return m_parts.back();
+    }
+    return content();
+}
+
+void EPUBChapterVO::setPartLoader(PartLoader loader)
+{
+    std::lock_guard lock(m_partMutex);
+    m_partLoader = std::move(loader);
+}
+
+// Asked without the content's own lock, which a whole chapter being read holds throughout.
 bool EPUBChapterVO::isContentLoaded() const
 {
-    std::lock_guard lock(m_contentMutex);
-    return m_content != nullptr;
+    std::lock_guard lock(m_partMutex);
+    return m_whole != nullptr;
+}
+
+bool EPUBChapterVO::hasContentSoFar() const
+{
+    std::lock_guard lock(m_partMutex);
+    return m_whole || !m_parts.empty();
 }
 
 std::optional<base::Error> EPUBChapterVO::contentError() const
 {
-    std::lock_guard lock(m_contentMutex);
-    return m_contentError;
+    std::lock_guard lock(m_partMutex);
+    return m_wholeError;
 }
 
 void EPUBChapterVO::setContentLoader(ContentLoader loader)
@@ -123,6 +177,11 @@ void EPUBChapterVO::setContentLoader(ContentLoader loader)
     m_loader = std::move(loader);
     m_content = nullptr;
     m_contentError.reset();
+    std::lock_guard parts(m_partMutex);
+    m_whole = nullptr;
+    m_wholeError.reset();
+    m_parts.clear();
+    m_partLoader = nullptr;
 }
 
 void EPUBChapterVO::setContent(EPUBChapterContent content)
@@ -131,17 +190,69 @@ void EPUBChapterVO::setContent(EPUBChapterContent content)
     m_loader = nullptr;
     m_content = std::make_shared<const EPUBChapterContent>(std::move(content));
     m_contentError.reset();
+    std::lock_guard parts(m_partMutex);
+    m_whole = m_content;
+    m_wholeError.reset();
+    m_parts.clear();
+    m_partLoader = nullptr;
 }
+
+namespace {
+
+// noteChapterProblem()'s rule on a list whose hrefs `where` indexes.
+void addChapterProblem(std::vector<EPUBChapterProblem>& problems,
+    std::unordered_map<std::string, size_t>& where, EPUBChapterProblem problem, bool outweighs)
+{
+    auto [known, isNew] = where.try_emplace(problem.href, problems.size());
+    if (isNew)
+        problems.push_back(std::move(problem));
+    else if (outweighs)
+        problems[known->second].problem = std::move(problem.problem);
+}
+
+} // namespace
 
 std::vector<EPUBChapterProblem> EPUBBookVO::chapterProblems() const
 {
+    {
+        std::lock_guard lock(m_problemsMutex);
+        if (!m_lookBegun)
+            return m_chapterProblems;
+    }
+    auto found = chapterLookFindings();
     std::lock_guard lock(m_problemsMutex);
-    return m_chapterProblems;
+    auto problems = m_chapterProblems;
+    std::unordered_map<std::string, size_t> where;
+    for (size_t index = 0; index < problems.size(); ++index)
+        where.emplace(problems[index].href, index);
+    for (auto& problem : found)
+        addChapterProblem(problems, where, std::move(problem), false);
+    for (const auto& [problem, outweighs] : m_notedSinceLook)
+        addChapterProblem(problems, where, problem, outweighs);
+    return problems;
+}
+
+void EPUBBookVO::beginChapterLook()
+{
+    std::lock_guard lock(m_problemsMutex);
+    m_lookBegun = true;
 }
 
 void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem, bool outweighs)
 {
     std::lock_guard lock(m_problemsMutex);
+    if (m_lookBegun) {
+        // Kept in order, to be listed after what the look finds; one that could change
+        // nothing (its chapter said already, and not outweighing) is let go.
+        auto sameChapter = [&](const EPUBChapterProblem& known) { return known.href == problem.href; };
+        if (!outweighs
+            && (std::any_of(m_chapterProblems.begin(), m_chapterProblems.end(), sameChapter)
+                || std::any_of(m_notedSinceLook.begin(), m_notedSinceLook.end(),
+                    [&](const auto& noted) { return sameChapter(noted.first); })))
+            return;
+        m_notedSinceLook.emplace_back(std::move(problem), outweighs);
+        return;
+    }
     for (auto& known : m_chapterProblems) {
         if (known.href == problem.href) {
             if (outweighs)

@@ -474,14 +474,24 @@ struct EPUBChapterContent {
     // Why the file is no well-formed XML, as the XML parser first said it ("line 3: start-end
     // tags mismatch"); the chapter is then read as a browser reads HTML. Empty when it is.
     std::string notWellFormed;
+    // What of the chapter's styles the reader's bounds on a sheet left unapplied (rules past
+    // the most a sheet reads, elements whose matching ran out of steps); empty when none.
+    std::string stylesLeftOut;
     // Present when the page names a viewport (or the package one for its pages): what its
     // own CSS lays out (FixedPageLayout.h).
     std::shared_ptr<const EPUBFixedPageSource> fixedSource;
+    // The chapter's first part only (EPUBChapterVO::contentAsFarAs): its text goes on past
+    // `text`, and every record here is the whole chapter's but that what is still open at
+    // the text's end (a box, a link, a run of emphasis) ends there, and what starts later is
+    // not here. A page cut from it that ends before its end is the whole chapter's page.
+    bool partial = false;
 };
 
 class EPUBChapterVO {
 public:
     using ContentLoader = std::function<base::Result<std::shared_ptr<const EPUBChapterContent>>()>;
+    // A loader of the chapter's first part, of at least so many bytes of text.
+    using PartLoader = std::function<base::Result<std::shared_ptr<const EPUBChapterContent>>(size_t)>;
 
     EPUBChapterVO() = default;
     EPUBChapterVO(const EPUBChapterVO&) = delete;
@@ -497,6 +507,19 @@ public:
     void setContentLoader(ContentLoader);
     // Content known up front (records built by hand).
     void setContent(EPUBChapterContent);
+    // The chapter's content as far as at least `textBytes` of its text: its first part
+    // (EPUBChapterContent::partial) while the whole is not read, which costs what that part
+    // does; the whole where it is read, where the chapter is not longer, or where no part
+    // loader is set. A part answered stays as long as the chapter's content does, so text
+    // and records taken from it may be held as content()'s are. Any thread; never waits for
+    // the whole being read on another thread unless its answer is the whole.
+    std::shared_ptr<const EPUBChapterContent> contentAsFarAs(size_t textBytes) const;
+    // The whole content when read, else the longest part answered so far, else the whole
+    // (read here).
+    std::shared_ptr<const EPUBChapterContent> contentSoFar() const;
+    // Whether contentSoFar() answers without reading: the whole or a part is read.
+    bool hasContentSoFar() const;
+    void setPartLoader(PartLoader);
 
     int64_t fileIndex = 0;
     // Its itemref's place in the package's spine, counting the itemrefs left out (not
@@ -533,6 +556,13 @@ private:
     mutable ContentLoader m_loader;
     mutable std::shared_ptr<const EPUBChapterContent> m_content;
     mutable std::optional<base::Error> m_contentError;
+    // Held only for a moment (never while a whole chapter is read): the parts answered, the
+    // longest last, and the whole once content() has it.
+    mutable std::mutex m_partMutex;
+    mutable PartLoader m_partLoader;
+    mutable std::vector<std::shared_ptr<const EPUBChapterContent>> m_parts;
+    mutable std::shared_ptr<const EPUBChapterContent> m_whole;
+    mutable std::optional<base::Error> m_wholeError;
 };
 
 struct EPUBTOCEntryVO {
@@ -595,13 +625,21 @@ public:
     bool isEpubTypeAuthorReflow() const { return false; }
 
     // The chapters shown otherwise than written: a file that is not well-formed XML, read as
-    // HTML (every such chapter is found when the book loads), or one refused for its size
-    // (found when it is first read: shown or measured). In the order first found, each href
-    // once. Safe from any thread.
+    // HTML (every such chapter is found when the book loads), one left out of the reading order
+    // because its bytes are no markup (found when the book loads), or one refused when it is
+    // first read (shown or measured): past a limit, or no text past its first bytes. In the
+    // order first found, each href once; what a look begun by the book's loading finds
+    // (beginChapterLook()) is listed where it was begun, before what is noted meanwhile. Safe
+    // from any thread. While that look is not through this waits for it (doing what is left
+    // of it on the asking thread).
     std::vector<EPUBChapterProblem> chapterProblems() const;
     // A chapter's first problem is kept, unless a later one `outweighs` it: a chapter read as
     // HTML and then refused for its size is said to be refused, as it shows nothing.
     void noteChapterProblem(EPUBChapterProblem, bool outweighs = false);
+    // A look for chapter problems that ends after the book is handed back (its loader's look
+    // through the chapter files): what it finds (chapterLookFindings()) is listed here,
+    // before the problems noted from now on. Once, before the book is shared.
+    void beginChapterLook();
 
     EPUBMetaVO meta;
     std::vector<std::shared_ptr<EPUBChapterVO>> chapters;
@@ -624,9 +662,19 @@ public:
     bool isLectoroEpubThumbnailSupported = false;
     std::shared_ptr<ReaderFontSettingsVO> userReaderFontSettings = std::make_shared<ReaderFontSettingsVO>();
 
+protected:
+    // What the look begun with beginChapterLook() found, in its order, once it is through:
+    // waits for it, or does what is left of it on the asking thread. Asked only once it is
+    // begun.
+    virtual std::vector<EPUBChapterProblem> chapterLookFindings() const { return {}; }
+
 private:
     mutable std::mutex m_problemsMutex;
     std::vector<EPUBChapterProblem> m_chapterProblems;
+    bool m_lookBegun = false;
+    // The problems noted since the look began, in order, each with whether it outweighs:
+    // listed after what the look finds.
+    std::vector<std::pair<EPUBChapterProblem, bool>> m_notedSinceLook;
     mutable std::mutex m_hrefIndexMutex;
     mutable std::unordered_map<std::string, size_t> m_hrefIndex;
     mutable size_t m_hrefIndexedCount = 0;

@@ -290,6 +290,9 @@ TEST(BookBudget, AChapterThatTurnsToBinaryLeavesTheBookReadable)
         EXPECT_TRUE(book->chapters[at]->content()->text.empty());
         EXPECT_TRUE(book->chapters[at]->contentError());
         EXPECT_TRUE(log.holds("c" + std::to_string(at) + ".xhtml is no text past its first bytes; shown as an empty page"));
+        // The host is told too, with the reason the chapter gives.
+        EXPECT_EQ(book->chapterProblems(), (std::vector<lectoro::EPUBChapterProblem> {
+                                                { "c" + std::to_string(at) + ".xhtml", book->chapters[at]->contentError()->localizedDescription() } }));
         EXPECT_EQ(book->chapters[2]->content()->text, "A gull.\nA gull.\nA gull.");
         auto measured = book->measure();
         ASSERT_TRUE(measured.ok()) << measured.error().localizedDescription();

@@ -143,7 +143,8 @@ TEST(HtmlChapters, TheTreeKeepsNamesAsTheReaderAndTheDrawingsNeedThem)
     pugi::xml_document tree;
     ASSERT_TRUE(companion::readHtmlTree(
         R"(<HTML><body><section epub:type=chapter Data-Kind='x'><p>a & b<svg viewbox="0 0 2 1" preserveaspectratio=none>)"
-        R"(<lineargradient id=g></lineargradient><image xlink:href="p.png" width=2 height=1/></svg>)",
+        R"(<lineargradient id=g></lineargradient><image xlink:href="p.png" width=2 height=1/></svg>)"
+        R"(<lineargradient id=after viewbox=v>)",
         tree));
     const auto section = tree.select_node("//section").node();
     ASSERT_TRUE(section);
@@ -157,6 +158,11 @@ TEST(HtmlChapters, TheTreeKeepsNamesAsTheReaderAndTheDrawingsNeedThem)
     EXPECT_STREQ(svg.attribute("preserveAspectRatio").value(), "none");
     EXPECT_TRUE(svg.child("linearGradient"));
     EXPECT_STREQ(svg.child("image").attribute("xlink:href").value(), "p.png");
+    // Past the drawing, HTML's names again.
+    const auto after = tree.select_node("//*[@id='after']").node();
+    ASSERT_TRUE(after);
+    EXPECT_STREQ(after.name(), "lineargradient");
+    EXPECT_TRUE(after.attribute("viewbox"));
     // What names no element at all is no tree.
     pugi::xml_document none;
     EXPECT_FALSE(companion::readHtmlTree("", none));
@@ -265,13 +271,17 @@ TEST(HtmlChapters, TheComplaintNamesTheLineWhereTheXmlBreaks)
 
 namespace {
 
-// Loads the book at `folder`, what it printed to the log meanwhile with it.
+// Loads the book at `folder` and asks for its chapter problems as a host does, what it
+// printed to the log meanwhile with it (the look through the chapters ends after the load).
 std::shared_ptr<lectoro::EPUBBookVO> loadEpubLogging(const std::string& folder, std::string& log)
 {
     testing::internal::CaptureStderr();
     auto book = companion::loadBook(folder);
+    auto epub = book.ok() ? std::dynamic_pointer_cast<lectoro::EPUBBookVO>(book.value()) : nullptr;
+    if (epub)
+        (void)epub->chapterProblems();
     log = testing::internal::GetCapturedStderr();
-    return book.ok() ? std::dynamic_pointer_cast<lectoro::EPUBBookVO>(book.value()) : nullptr;
+    return epub;
 }
 
 size_t occurrences(const std::string& text, const std::string& part)
@@ -398,10 +408,10 @@ TEST(HtmlChapters, ManyChaptersAreSaidInTheReadingOrder)
     EXPECT_EQ(said, expected);
 }
 
-// What the load says of each chapter goes in the reading order whatever it says: a chapter
-// that is no XML before a later one that cannot be read at all, as a reader of the log
-// follows the book.
-TEST(HtmlChapters, EveryKindOfProblemIsLoggedInTheReadingOrder)
+// What the load finds itself (a chapter file missing) is told while the book opens; what the
+// look through the chapters' markup finds follows in the reading order, told by the time a
+// host hears of it.
+TEST(HtmlChapters, TheLoadTellsItsOwnFindingsAtOnceAndTheLooksInTheReadingOrder)
 {
     TemporaryFolder folder;
     companiontest::MiniEpub mini;
@@ -413,15 +423,21 @@ TEST(HtmlChapters, EveryKindOfProblemIsLoggedInTheReadingOrder)
     };
     mini.spine = { "c1", "c2", "c3", "c4" };
     companiontest::writeMiniEpub(folder.path(), mini);
-    std::string log;
-    auto epub = loadEpubLogging(folder.string(), log);
-    ASSERT_TRUE(epub) << log;
+    testing::internal::CaptureStderr();
+    auto book = companion::loadBook(folder.string());
+    const std::string atLoad = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(book.ok()) << atLoad;
+    auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(book.value());
+    ASSERT_TRUE(epub);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(problemsOf(*epub),
+        "c1.xhtml: not well-formed XML (line 2: Start-end tags mismatch); read as HTML\n"
+        "c4.xhtml: not well-formed XML (line 2: Start-end tags mismatch); read as HTML");
+    const std::string log = atLoad + testing::internal::GetCapturedStderr();
+    EXPECT_NE(atLoad.find("c2.xhtml) cannot be read"), std::string::npos) << atLoad;
     const size_t first = log.find("c1.xhtml is not well-formed");
-    const size_t missing = log.find("c2.xhtml) cannot be read");
     const size_t fourth = log.find("c4.xhtml is not well-formed");
     ASSERT_NE(first, std::string::npos) << log;
-    ASSERT_NE(missing, std::string::npos) << log;
     ASSERT_NE(fourth, std::string::npos) << log;
-    EXPECT_LT(first, missing) << log;
-    EXPECT_LT(missing, fourth) << log;
+    EXPECT_LT(first, fourth) << log;
 }

@@ -150,6 +150,17 @@ TEST(SpineFallbacks, AnItemThatIsNoDocumentShowsItsFallbackOrIsLeftOut)
         if (testCase.skipped)
             EXPECT_NE(epub.skippedSpineItems().front().find(testCase.skippedItem), std::string::npos)
                 << epub.skippedSpineItems().front();
+        // A chapter by its name and type left out for its bytes is among those the host is
+        // told of, with why; an item that never claimed to be one (a picture) is not.
+        const auto problems = epub.chapterProblems();
+        if (testCase.skippedItem.find("bytes are no markup") != std::string::npos) {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems.front().href, testCase.skippedItem.substr(0, testCase.skippedItem.find(' ')));
+            EXPECT_NE(problems.front().problem.find("no markup"), std::string::npos) << problems.front().problem;
+            EXPECT_NE(problems.front().problem.find("left out of the reading order"), std::string::npos);
+        } else {
+            EXPECT_TRUE(problems.empty()) << problems.front().href << ": " << problems.front().problem;
+        }
         for (const auto& chapter : epub.chapters) {
             ASSERT_TRUE(chapter->content()) << chapter->href;
             EXPECT_EQ(chapter->content()->text.find("PNG"), std::string::npos) << chapter->href;

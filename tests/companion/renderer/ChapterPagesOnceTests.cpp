@@ -80,3 +80,44 @@ TEST(ChapterPagesOnce, ACutThatFailsIsMadeAgainByTheNextReader)
     EXPECT_EQ(pages->count(), 1u);
     EXPECT_EQ(cuts, 2);
 }
+
+// A cut given up half way (its reader closed) keeps its pages to itself: a reader that was
+// waiting for it, and one asking later, cut the chapter whole.
+TEST(ChapterPagesOnce, ACutGivenUpIsNotSharedAndIsMadeAgain)
+{
+    companion::ChapterPagesOnce once;
+    const int chapter = 0;
+    std::atomic<bool> waiting = false;
+    std::atomic<int> cuts = 0;
+    std::shared_ptr<const companion::ChapterPages> waited;
+    std::thread other;
+    auto givenUp = once.get(&chapter, layoutOf(18), [&] {
+        ++cuts;
+        // A second reader asks while this cut runs, and waits for it.
+        other = std::thread([&] {
+            waiting = true;
+            waited = once.get(&chapter, layoutOf(18), [&] {
+                ++cuts;
+                return companion::ChapterPages({ 0, 100, 200 }, 300);
+            });
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!waiting.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return companion::ChapterPages::firstPages({ 0 }, 100);
+    });
+    other.join();
+    ASSERT_TRUE(givenUp);
+    EXPECT_FALSE(givenUp->complete());
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(waited->complete());
+    EXPECT_EQ(waited->count(), 3u);
+    EXPECT_EQ(cuts.load(), 2);
+    // The whole cut is the one kept.
+    auto another = [&] {
+        ++cuts;
+        return companion::ChapterPages({ 0 }, 300);
+    };
+    EXPECT_EQ(once.get(&chapter, layoutOf(18), another), waited);
+    EXPECT_EQ(cuts.load(), 2);
+}

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,24 @@ std::string mixedChapter()
         + body + "</body></html>";
 }
 
+// Arabic letters and digits taking turns with no space between (each letter a shaped stretch
+// of its own, each digit a number inside right-to-left text) for pieces on end, then words of
+// Arabic, Hebrew, Latin and numbers side by side.
+std::string lettersAndDigitsChapter()
+{
+    std::string body = "<p>";
+    for (int i = 0; i < 3000; ++i)
+        body += "\u0628"
+                "1";
+    body += "</p><p>";
+    for (int i = 0; i < 150; ++i)
+        body += "\u0645\u0631\u062D\u0628\u0627 12:30 world \u0661\u0662\u0663 \u05E9\u05DC\u05D5\u05DD 1,000 \u0628"
+                "2\u0628"
+                "3x ";
+    body += "</p>";
+    return "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + body + "</body></html>";
+}
+
 TEST(HostileChapters, WholeCutsKeepThePagesTheyCut)
 {
     struct Case {
@@ -274,6 +293,7 @@ TEST(HostileChapters, WholeCutsKeepThePagesTheyCut)
         { "Devanagari word", hostilechapters::make(Shape::LongDevanagariWord, 30'000).document(), { 16949513825580562762u, 6879327028709925609u } },
         { "tables", hostilechapters::make(Shape::Tables, 60'000).document(), { 1213324210379721712u, 14078354580733758541u } },
         { "mixed", mixedChapter(), { 14903307987812416753u, 6934434654652347322u } },
+        { "letters and digits taking turns", lettersAndDigitsChapter(), { 11030688630393526042u, 4095661150068963790u } },
     };
     const companion::ReflowLayout layouts[]
         = { companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 }), companion::reflowLayoutFor(3, 2, 2, 10, { 768, 1024 }) };
@@ -288,6 +308,70 @@ TEST(HostileChapters, WholeCutsKeepThePagesTheyCut)
             EXPECT_EQ(pageStartsDigest(pages), testCase.digests[which]);
         }
     }
+}
+
+// Each page of letters and digits taking turns is set where it was before the word's stretches
+// were found once a word: the same runs, shaped or not, at the same places, in reading order.
+TEST(HostileChapters, LettersAndDigitsTakingTurnsKeepTheirPlaces)
+{
+    const companion::ReflowLayout layouts[]
+        = { companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 }), companion::reflowLayoutFor(3, 2, 2, 10, { 768, 1024 }) };
+    // Recorded from the layout before: at the small page, the large.
+    const uint64_t digests[] = { 10364063492345662539u, 6847109813720849401u };
+    HostileChapter chapter;
+    chapter.extracted = companion::extractXhtmlText(lettersAndDigitsChapter());
+    chapter.content = companiontest::chapterContentOf(chapter.extracted);
+    for (size_t which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        const auto& layout = layouts[which];
+        chapter.style = layout.textStyle();
+        chapter.style.takePlacementOf(chapter.content);
+        const auto pages = companion::paginateText(chapter.extracted.text, layout, chapter.content);
+        uint64_t digest = 14695981039346656037u;
+        auto fold = [&digest](uint64_t value) { digest = (digest ^ value) * 1099511628211u; };
+        for (size_t page = 0; page < pages.count(); ++page) {
+            const auto laid = hostilePageOf(chapter, pages, page, layout);
+            const auto runs = laid.runs();
+            for (const auto& run : runs) {
+                fold(run.byteStart);
+                fold(static_cast<uint64_t>(std::llround(run.rect.origin.x * 64)));
+                fold(static_cast<uint64_t>(std::llround(run.rect.origin.y * 64)));
+                fold(run.shaped ? 1 : 0);
+            }
+            if (page == 0) {
+                // Right to left: along the text, each letter stands left of the digit before it.
+                ASSERT_GT(runs.size(), 4u);
+                EXPECT_TRUE(runs[0].shaped);
+                for (size_t at = 1; at < 4; ++at)
+                    EXPECT_LT(runs[at].rect.origin.x, runs[at - 1].rect.origin.x) << at;
+            }
+        }
+        EXPECT_EQ(digest, digests[which]);
+    }
+}
+
+// A whole cut given up (the reader closed) stops inside a paragraph of many pages, soon after
+// it is asked to (the word is cut piece by piece): the pages cut so far are the whole cut's
+// first ones, and it says it is not the whole.
+TEST(HostileChapters, AWholeCutGivenUpStopsInsideALongParagraph)
+{
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const auto extracted = companion::extractXhtmlText(lettersAndDigitsChapter());
+    const auto content = companiontest::chapterContentOf(extracted);
+    const auto whole = companion::paginateText(extracted.text, layout, content);
+    const size_t paragraphEnd = extracted.text.find('\n');
+    ASSERT_GT(whole.pageHolding(paragraphEnd), 8u) << "the first paragraph runs over many pages";
+    size_t asked = 0;
+    const auto givenUp = companion::paginateText(extracted.text, layout, content, [&] { return ++asked > 2; });
+    EXPECT_FALSE(givenUp.complete());
+    ASSERT_GE(givenUp.count(), 1u);
+    EXPECT_LT(givenUp.range(givenUp.count() - 1).second, paragraphEnd) << "stopped inside the paragraph";
+    for (size_t page = 0; page < givenUp.count(); ++page)
+        EXPECT_EQ(givenUp.range(page), whole.range(page)) << page;
+    // Never given up: the whole cut.
+    const auto kept = companion::paginateText(extracted.text, layout, content, [] { return false; });
+    EXPECT_TRUE(kept.complete());
+    EXPECT_EQ(kept.starts(), whole.starts());
 }
 
 TEST(HostileChapters, ADeepListShowsEachItemsMarkerFurtherIn)

@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -249,6 +250,64 @@ TEST(ScriptFaces, ANumberReadsAsWrittenWithItsSeparatorsInHebrew)
             << "after the first word, to its left";
         EXPECT_GT(rectAt(first).minX(), rectAt(text.size() - 2).maxX())
             << "before the last word, to its right";
+    }
+}
+
+// A paragraph begun in Hebrew reads right to left on every page cut from it, a page that
+// begins with its Latin words too: those lines stand at the right margin, each word read as
+// written and the line's words from the right. One begun in Latin reads left to right on a
+// page that begins with Hebrew.
+TEST(ScriptFaces, AParagraphReadsTheWayItsFirstLetterDoesOnEveryPage)
+{
+    const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    std::string latin;
+    for (int words = 0; words < 1000; ++words)
+        latin += "tide ";
+    std::string hebrew;
+    for (int words = 0; words < 1000; ++words)
+        hebrew += shalom + " ";
+    const std::string text = shalom + " " + latin + "\nShore " + hebrew;
+    const companion::ReflowLayout layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    lectoro::EPUBChapterContent content;
+    content.paragraphs = { { 0, lectoro::EPUBAlignment::Start, 0, false }, { text.find("Shore"), lectoro::EPUBAlignment::Start, 0, false } };
+    const auto pages = companion::paginateText(text, layout, content);
+    auto chapterStyle = layout.textStyle();
+    chapterStyle.takePlacementOf(content);
+    struct Case {
+        const char* name;
+        size_t page;
+        bool fromTheRight;
+    };
+    const size_t hebrewPage = pages.pageHolding(text.find("Shore") + hebrew.size() / 2);
+    ASSERT_GT(pages.pageHolding(text.find("Shore")), 1u);
+    ASSERT_GT(hebrewPage, pages.pageHolding(text.find("Shore")));
+    const Case cases[] = { { "the Hebrew paragraph's second page, of Latin words", 1, true },
+        { "the Latin paragraph's page of Hebrew words", hebrewPage, false } };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto [start, end] = pages.range(testCase.page);
+        companion::PageTextLayout page(text.substr(start, end - start), layout.pageSize, chapterStyle.forRange(start, end, text));
+        const auto runs = page.runs();
+        ASSERT_GT(runs.size(), 3u);
+        const double right = layout.pageSize.width - page.style().insets.right, left = page.style().insets.left;
+        // The page's first line: where it stands, and the way its first two words read.
+        double lineLeft = runs[0].rect.minX(), lineRight = runs[0].rect.maxX();
+        for (const auto& run : runs) {
+            if (run.rect.minY() != runs[0].rect.minY())
+                break;
+            lineLeft = std::min(lineLeft, run.rect.minX());
+            lineRight = std::max(lineRight, run.rect.maxX());
+        }
+        ASSERT_EQ(runs[0].rect.minY(), runs[1].rect.minY());
+        ASSERT_GT(lineRight - lineLeft, 100);
+        if (testCase.fromTheRight) {
+            EXPECT_NEAR(lineRight, right, 1.0) << "the line stands at the right margin";
+            EXPECT_GT(lineLeft, left + 1.0);
+            EXPECT_GT(runs[1].rect.minX(), runs[0].rect.minX()) << "Latin words read as written";
+        } else {
+            EXPECT_NEAR(lineLeft, left, 1.0) << "the line stands at the left margin";
+            EXPECT_LT(runs[1].rect.minX(), runs[0].rect.minX()) << "Hebrew words read from the right";
+        }
     }
 }
 

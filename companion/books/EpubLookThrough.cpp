@@ -1,0 +1,110 @@
+// The look through an EPUB's chapter files for markup that is no XML, made after the book is
+// handed back: a worker that gives way takes the files one at a time while anyone holds the
+// book, and a host asking for the chapter problems meanwhile takes what is left itself.
+
+#include "companion/books/EpubBookLoader.h"
+
+#include "companion/books/EpubLoadState.h"
+
+#include "platform/base/Dispatch.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace companion {
+
+struct EpubBook::LookThrough {
+    std::vector<std::string> paths;
+    std::vector<std::string> hrefs;
+    // Why each file is no XML; nothing for one that is, or that cannot be read.
+    std::vector<std::optional<std::string>> problems;
+    // The next file no thread has taken.
+    std::atomic<size_t> next { 0 };
+    std::mutex mutex;
+    std::condition_variable through;
+    size_t looked = 0;
+    // Every file looked at and what was found told to the log.
+    bool told = false;
+};
+
+void EpubBook::beginLookThrough(std::vector<std::string> paths, std::vector<std::string> hrefs)
+{
+    if (paths.empty())
+        return;
+    auto look = std::make_shared<LookThrough>();
+    look->problems.resize(paths.size());
+    look->paths = std::move(paths);
+    look->hrefs = std::move(hrefs);
+    m_lookThrough = std::move(look);
+    beginChapterLook();
+}
+
+bool EpubBook::lookAtNext(LookThrough& look, EpubLoadState& state)
+{
+    const size_t index = look.next.fetch_add(1);
+    if (index >= look.paths.size())
+        return false;
+    auto problem = state.wellFormednessProblem(look.paths[index]);
+    bool last = false;
+    {
+        std::lock_guard lock(look.mutex);
+        look.problems[index] = std::move(problem);
+        last = ++look.looked == look.paths.size();
+    }
+    if (!last)
+        return true;
+    // Told once all are looked at, so the log has them in the reading order whichever thread
+    // looked at which; a chapter whose reading told it already is not told again.
+    for (size_t at = 0; at < look.paths.size(); ++at) {
+        if (look.problems[at])
+            state.tellNotWellFormed(look.paths[at], *look.problems[at]);
+    }
+    {
+        std::lock_guard lock(look.mutex);
+        look.told = true;
+    }
+    look.through.notify_all();
+    return false;
+}
+
+void EpubBook::lookThroughInBackground()
+{
+    if (!m_lookThrough)
+        return;
+    // Behind whatever the screen needs: the first page is read already, and a host that asks
+    // for the problems before the worker is through does the rest itself.
+    base::yieldingQueue().async(
+        [held = std::weak_ptr<const EpubBook>(shared_from_this()), look = m_lookThrough] {
+            for (;;) {
+                // The book is held only to see that someone else still does: a closed book's
+                // problems are heard by no one.
+                std::shared_ptr<EpubLoadState> state;
+                if (auto book = held.lock())
+                    state = book->m_state;
+                else
+                    return;
+                if (!lookAtNext(*look, *state))
+                    return;
+            }
+        });
+}
+
+std::vector<lectoro::EPUBChapterProblem> EpubBook::chapterLookFindings() const
+{
+    LookThrough& look = *m_lookThrough;
+    while (lookAtNext(look, *m_state)) { }
+    std::unique_lock lock(look.mutex);
+    look.through.wait(lock, [&] { return look.told; });
+    std::vector<lectoro::EPUBChapterProblem> found;
+    for (size_t index = 0; index < look.paths.size(); ++index) {
+        if (look.problems[index])
+            found.push_back(
+                { look.hrefs[index], "not well-formed XML (" + *look.problems[index] + "); read as HTML" });
+    }
+    return found;
+}
+
+} // namespace companion

@@ -1,0 +1,441 @@
+#include "companion/books/XhtmlStyle.h"
+
+#include "companion/books/XmlTree.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+// The cascade of a sheet's rules over a document's elements: the rules filed by what their
+// subject must be or carry, and each element offered only those it may match (XhtmlStyle.cpp
+// reads the sheet).
+
+namespace companion {
+
+namespace {
+
+std::string asciiLowered(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// The rules of `filed` under a name one of the `held` carries, walking whichever side is
+// smaller: a sheet of thousands of names asked, or a chapter whose ancestors (siblings) carry
+// thousands.
+template <class Rules>
+void askHeld(const std::unordered_map<uint64_t, Rules>& filed,
+    const std::unordered_map<uint64_t, uint32_t>& held, std::vector<const Rules*>& asked)
+{
+    if (filed.size() <= held.size()) {
+        for (const auto& [key, rules] : filed) {
+            if (held.contains(key))
+                asked.push_back(&rules);
+        }
+    } else {
+        for (const auto& [key, count] : held) {
+            if (auto rules = filed.find(key); rules != filed.end())
+                asked.push_back(&rules->second);
+        }
+    }
+}
+
+} // namespace
+
+void StyleSheet::buildIndex() const
+{
+    m_byId.clear();
+    m_byClass.clear();
+    m_byTag.clear();
+    m_universal = {};
+    m_subjectsOnly = true;
+    // The cascade's order, decided once: each element merges the rules it matches by rank,
+    // rather than sorting them.
+    m_byRank.resize(m_rules.size());
+    for (size_t at = 0; at < m_rules.size(); ++at)
+        m_byRank[at] = static_cast<uint32_t>(at);
+    std::stable_sort(m_byRank.begin(), m_byRank.end(), [this](uint32_t a, uint32_t b) {
+        return m_rules[a].selector.specificity() < m_rules[b].selector.specificity();
+    });
+    for (size_t rank = 0; rank < m_byRank.size(); ++rank) {
+        const CssSelector& selector = m_rules[m_byRank[rank]].selector;
+        Bucket& bucket = !selector.subjectId().empty() ? m_byId[selector.subjectId()]
+            : !selector.subjectClass().empty()         ? m_byClass[selector.subjectClass()]
+            : !selector.subjectTag().empty()           ? m_byTag[selector.subjectTag()]
+                                                       : m_universal;
+        const bool subjectOnly = selector.readsOnlyItsSubject();
+        bucket.subjectsOnly = bucket.subjectsOnly && subjectOnly;
+        m_subjectsOnly = m_subjectsOnly && subjectOnly;
+        if (auto test = selector.subjectPlaceTest()) {
+            // Matched in full once its place passes, ancestors and all; a rule asking a name
+            // of an ancestor is offered only below an element carrying it, or every first
+            // child would try every `.kN p > span:first-child`.
+            const auto key = selector.ancestorKey();
+            Places& filed = key ? bucket.placedByAncestor[*key] : bucket.placed;
+            CssPlaceIndex& places = test->fromEnd ? (test->ofType ? filed.typeFromEnd : filed.childFromEnd)
+                                                  : (test->ofType ? filed.type : filed.child);
+            places.add(test->a, test->b, static_cast<uint32_t>(rank));
+            auto sameNames = [&](uint32_t other) {
+                const CssSelector& kept = m_rules[m_byRank[other]].selector;
+                return kept.subjectTag() == selector.subjectTag() && kept.subjectIds() == selector.subjectIds()
+                    && kept.subjectClasses() == selector.subjectClasses();
+            };
+            if (!bucket.manyPlaceNames && std::none_of(bucket.placeNames.begin(), bucket.placeNames.end(), sameNames)) {
+                bucket.placeNames.push_back(static_cast<uint32_t>(rank));
+                bucket.manyPlaceNames = bucket.placeNames.size() > maxPlaceNames;
+            }
+        } else if (auto attribute = selector.subjectAttributeTest()) {
+            bucket.byAttribute.add(attribute->name, attribute->test, attribute->value, static_cast<uint32_t>(rank));
+        } else if (auto key = selector.ancestorKey()) {
+            bucket.byAncestor[*key].push_back(static_cast<uint32_t>(rank));
+        } else if (auto key = selector.siblingKey()) {
+            bucket.bySibling[*key].push_back(static_cast<uint32_t>(rank));
+        } else {
+            bucket.open.push_back(static_cast<uint32_t>(rank));
+        }
+    }
+    auto finishPlaces = [](Places& places) {
+        for (CssPlaceIndex* index : { &places.child, &places.type, &places.childFromEnd, &places.typeFromEnd })
+            index->finish();
+    };
+    auto finish = [&](Bucket& bucket) {
+        bucket.byAttribute.finish();
+        finishPlaces(bucket.placed);
+        for (auto& [key, places] : bucket.placedByAncestor)
+            finishPlaces(places);
+    };
+    for (auto* buckets : { &m_byId, &m_byClass, &m_byTag }) {
+        for (auto& [name, bucket] : *buckets)
+            finish(bucket);
+    }
+    finish(m_universal);
+    std::sort(m_readAttributes.begin(), m_readAttributes.end());
+    m_readAttributes.erase(std::unique(m_readAttributes.begin(), m_readAttributes.end()), m_readAttributes.end());
+    m_indexBuilt = true;
+}
+
+const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket, const pugi::xml_node& element) const
+{
+    if (bucket.byAncestor.empty() && bucket.bySibling.empty() && bucket.byAttribute.empty())
+        return bucket.open;
+    m_asked.clear();
+    if (!bucket.byAncestor.empty())
+        askHeld(bucket.byAncestor, m_ancestors.names(), m_asked);
+    if (!bucket.bySibling.empty())
+        askHeld(bucket.bySibling, m_ancestors.siblingNames(element), m_asked);
+    m_byAttribute.clear();
+    if (!bucket.byAttribute.empty())
+        bucket.byAttribute.collect(element, m_byAttribute);
+    if (m_asked.empty() && m_byAttribute.empty())
+        return bucket.open;
+    m_candidates = bucket.open;
+    for (const auto* rules : m_asked)
+        m_candidates.insert(m_candidates.end(), rules->begin(), rules->end());
+    m_candidates.insert(m_candidates.end(), m_byAttribute.begin(), m_byAttribute.end());
+    // In rank order, as the element's steps are spent and its rules merged (one sort of
+    // runs that may be many, not a merge for each); a rule an element's attributes offer
+    // twice is tried once.
+    std::sort(m_candidates.begin(), m_candidates.end());
+    if (!m_byAttribute.empty())
+        m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+    return m_candidates;
+}
+
+const std::vector<uint32_t>& StyleSheet::withPlaced(const Bucket& bucket, const pugi::xml_node& element,
+    const ElementNames& names, size_t& stepsLeft, bool& shareable, const std::vector<uint32_t>& ranks) const
+{
+    m_placesAsked.clear();
+    if (!bucket.placed.empty())
+        m_placesAsked.push_back(&bucket.placed);
+    if (!bucket.placedByAncestor.empty())
+        askHeld(bucket.placedByAncestor, m_ancestors.names(), m_placesAsked);
+    // An element below no ancestor these rules ask for, or that none of them names, neither
+    // reads its place nor is told apart by it (its siblings stand below the same ancestors).
+    if (m_placesAsked.empty())
+        return ranks;
+    if (!bucket.manyPlaceNames
+        && std::none_of(bucket.placeNames.begin(), bucket.placeNames.end(),
+            [&](uint32_t rank) { return carriesNames(m_rules[m_byRank[rank]].selector, names); }))
+        return ranks;
+    shareable = false;
+    m_placed.clear();
+    // The place costs the steps the first rule's test would have; each rule offered then
+    // reads it again for one (CssMatchMemo).
+    // Each kind of place is read once, however many of the ancestors' names file rules by it.
+    CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
+    std::optional<int64_t> child, type, childFromEnd, typeFromEnd;
+    auto collect = [&](const CssPlaceIndex& index, std::optional<int64_t>& place, bool fromEnd, bool ofType) {
+        if (index.empty())
+            return;
+        if (!place)
+            place = fromEnd ? CssSelector::placeFromEnd(element, ofType, steps)
+                            : CssSelector::placeAmongSiblings(element, ofType, steps);
+        index.collect(*place, m_placed);
+    };
+    for (const Places* places : m_placesAsked) {
+        collect(places->child, child, false, false);
+        collect(places->type, type, false, true);
+        collect(places->childFromEnd, childFromEnd, true, false);
+        collect(places->typeFromEnd, typeFromEnd, true, true);
+    }
+    if (m_placed.empty())
+        return ranks;
+    std::sort(m_placed.begin(), m_placed.end());
+    m_merged.clear();
+    std::merge(ranks.begin(), ranks.end(), m_placed.begin(), m_placed.end(), std::back_inserter(m_merged));
+    return m_merged;
+}
+
+bool StyleSheet::carriesNames(const CssSelector& selector, const ElementNames& names)
+{
+    if (!selector.subjectTag().empty() && selector.subjectTag() != names.tag)
+        return false;
+    for (const std::string& id : selector.subjectIds()) {
+        if (id != names.id)
+            return false;
+    }
+    for (const std::string& name : selector.subjectClasses()) {
+        if (std::find(names.classes.begin(), names.classes.end(), name) == names.classes.end())
+            return false;
+    }
+    return true;
+}
+
+StyleSheet::Matched StyleSheet::match(
+    const pugi::xml_node& element, const ElementNames& names, bool firstLines, bool firstLetters, bool& shareable) const
+{
+    shareable = true;
+    size_t stepsLeft = maxStepsPerElement;
+    // The ranks of the rules that apply, a sorted run for each bucket, merged into one.
+    std::vector<uint32_t> applying;
+    bool cutShort = false;
+    auto collect = [&](const Bucket* bucket) {
+        if (!bucket)
+            return;
+        // Its rules filed by a sibling's name are offered to one sibling and not to the next.
+        if (!bucket->bySibling.empty())
+            shareable = false;
+        const size_t runStart = applying.size();
+        for (uint32_t rank : withPlaced(*bucket, element, names, stepsLeft, shareable, candidates(*bucket, element))) {
+            const Rule& rule = m_rules[m_byRank[rank]];
+            if ((rule.selector.firstLine() && !firstLines) || (rule.selector.firstLetter() && !firstLetters))
+                continue;
+            // Once the element's steps are spent, a rule that needs them costs a test (and
+            // what is left applying is this element's alone).
+            if (stepsLeft == 0) {
+                shareable = false;
+                if (rule.takesSteps) {
+                    cutShort = cutShort || carriesNames(rule.selector, names);
+                    continue;
+                }
+            }
+            // Its subject's names first: a rule for names the element lacks costs a compare.
+            if (!carriesNames(rule.selector, names))
+                continue;
+            // A sibling of the same names (and attributes) may be told apart by this one.
+            shareable = shareable && !rule.readsSiblings;
+            CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
+            if (rule.selector.matchesNamedSubject(element, steps))
+                applying.push_back(rank);
+            else
+                cutShort = cutShort || steps.ranOut();
+        }
+        std::inplace_merge(applying.begin(), applying.begin() + static_cast<std::ptrdiff_t>(runStart), applying.end());
+    };
+    auto lookup = [](const auto& map, std::string_view key) -> const Bucket* {
+        auto found = map.find(std::string(key));
+        return found == map.end() ? nullptr : &found->second;
+    };
+    collect(&m_universal);
+    collect(lookup(m_byTag, names.tag));
+    for (std::string_view name : names.classes)
+        collect(lookup(m_byClass, name));
+    if (!names.id.empty())
+        collect(lookup(m_byId, names.id));
+    m_elementsCutShort += cutShort ? 1 : 0;
+    Matched matched;
+    for (uint32_t rank : applying) {
+        const Rule& rule = m_rules[m_byRank[rank]];
+        matched.setsFirstLine = matched.setsFirstLine || rule.selector.firstLine();
+        matched.setsFirstLetter = matched.setsFirstLetter || rule.selector.firstLetter();
+        (rule.selector.firstLine() ? matched.firstLine : rule.selector.firstLetter() ? matched.firstLetter : matched.style)
+            .merge(rule.style);
+    }
+    return matched;
+}
+
+void StyleSheet::shareKey(const pugi::xml_node& element, bool firstLines, bool firstLetters, std::string& key) const
+{
+    key.clear();
+    // Each part after its length, so no two lists of parts read the same; names lowered in
+    // place (ASCII, as markup names are), with no string made for each.
+    auto add = [&key](std::string_view part, bool lowered) {
+        const auto size = static_cast<uint32_t>(part.size());
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        const size_t from = key.size();
+        key.append(part);
+        for (size_t at = from; lowered && at < key.size(); ++at) {
+            if (key[at] >= 'A' && key[at] <= 'Z')
+                key[at] = static_cast<char>(key[at] - 'A' + 'a');
+        }
+    };
+    key += static_cast<char>((firstLines ? 1 : 0) | (firstLetters ? 2 : 0));
+    add(xmlLocalName(element.name()), true);
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string_view local = xmlLocalName(attribute.name());
+        auto sameLowered = [&](const std::string& name) {
+            if (name.size() != local.size())
+                return false;
+            for (size_t at = 0; at < local.size(); ++at) {
+                const char letter = local[at] >= 'A' && local[at] <= 'Z' ? static_cast<char>(local[at] - 'A' + 'a') : local[at];
+                if (letter != name[at])
+                    return false;
+            }
+            return true;
+        };
+        // The names the rules read are few (class and id, a lang or two): each compared in
+        // place; a sheet of many is searched (they are sorted).
+        constexpr size_t fewNames = 8;
+        const bool read = m_readAttributes.size() <= fewNames
+            ? std::any_of(m_readAttributes.begin(), m_readAttributes.end(), sameLowered)
+            : std::binary_search(m_readAttributes.begin(), m_readAttributes.end(), asciiLowered(local));
+        if (!read)
+            continue;
+        add(attribute.name(), false);
+        add(attribute.value(), false);
+    }
+}
+
+bool StyleSheet::subjectsOnly(const ElementNames& names) const
+{
+    if (m_subjectsOnly)
+        return true;
+    auto only = [](const auto& map, std::string_view key) {
+        auto found = map.find(std::string(key));
+        return found == map.end() || found->second.subjectsOnly;
+    };
+    if (!m_universal.subjectsOnly || !only(m_byTag, names.tag) || (!names.id.empty() && !only(m_byId, names.id)))
+        return false;
+    return std::all_of(names.classes.begin(), names.classes.end(), [&](std::string_view name) { return only(m_byClass, name); });
+}
+
+CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine, CssStyle* firstLetter) const
+{
+    if (m_rules.empty())
+        return {};
+    if (!m_indexBuilt)
+        buildIndex();
+    const bool firstLines = firstLine != nullptr;
+    const bool firstLetters = firstLetter != nullptr;
+    auto give = [&](const Matched& matched) {
+        if (firstLine && matched.setsFirstLine)
+            firstLine->merge(matched.firstLine);
+        if (firstLetter && matched.setsFirstLetter)
+            firstLetter->merge(matched.firstLetter);
+        return matched.style;
+    };
+    // A sheet whose rules all read only their subject: the element's key is all its style
+    // depends on, and its names are read only when the key is new.
+    if (m_subjectsOnly) {
+        shareKey(element, firstLines, firstLetters, m_key);
+        if (auto found = m_bySubject.find(m_key); found != m_bySubject.end())
+            return give(found->second);
+    }
+    ElementNames names;
+    names.tag = asciiLowered(xmlLocalName(element.name()));
+    names.id = element.attribute("id").value();
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        // "class" in any case (the bits of case alone set apart).
+        const std::string_view name = attribute.name();
+        if (name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'l' && (name[2] | 0x20) == 'a'
+            && (name[3] | 0x20) == 's' && (name[4] | 0x20) == 's') {
+            // Its words apart as a class test splits them.
+            std::string_view value = attribute.value();
+            auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+            for (size_t at = 0; at < value.size();) {
+                while (at < value.size() && space(value[at]))
+                    ++at;
+                size_t end = at;
+                while (end < value.size() && !space(value[end]))
+                    ++end;
+                if (end > at)
+                    names.classes.push_back(value.substr(at, end - at));
+                at = end;
+            }
+            break;
+        }
+    }
+    // A class written twice is one: its rules are tried once.
+    std::sort(names.classes.begin(), names.classes.end());
+    names.classes.erase(std::unique(names.classes.begin(), names.classes.end()), names.classes.end());
+    // Rules that read only their subject give any element of the same names and attributes
+    // the same style, wherever it stands: matched once for all of them.
+    if (subjectsOnly(names)) {
+        if (!m_subjectsOnly)
+            shareKey(element, firstLines, firstLetters, m_key);
+        // The rules of other names may still ask this element's, as an ancestor's.
+        if (!m_subjectsOnly)
+            m_ancestors.moveTo(element);
+        auto found = m_bySubject.find(m_key);
+        std::optional<Matched> fresh;
+        if (found == m_bySubject.end()) {
+            bool shareable = false;
+            fresh = match(element, names, firstLines, firstLetters, shareable);
+            if (m_bySubject.size() < maxShared) {
+                found = m_bySubject.emplace(m_key, *fresh).first;
+                fresh.reset();
+            }
+        }
+        if (!m_subjectsOnly)
+            m_ancestors.push(element);
+        return give(fresh ? *fresh : found->second);
+    }
+    m_ancestors.moveTo(element);
+    // Siblings alike share their style (matched once), as long as no rule they might match
+    // reads a sibling: a chapter of ten thousand paragraphs under ten thousand rules is
+    // matched once, not ten thousand times.
+    SharedLevel* level = nullptr;
+    if (const size_t depth = m_ancestors.depth(); depth < maxSharedDepth) {
+        if (m_shared.size() <= depth)
+            m_shared.resize(depth + 1);
+        level = &m_shared[depth];
+        if (const void* parent = element.parent().internal_object(); level->parent != parent) {
+            m_sharedCount -= level->styles.size();
+            level->styles.clear();
+            level->parent = parent;
+        }
+    }
+    if (level)
+        shareKey(element, firstLines, firstLetters, m_key);
+    const Matched* kept = nullptr;
+    if (level) {
+        if (auto found = level->styles.find(m_key); found != level->styles.end())
+            kept = &found->second;
+    }
+    Matched fresh;
+    if (!kept) {
+        bool shareable = false;
+        fresh = match(element, names, firstLines, firstLetters, shareable);
+        if (level && shareable && m_sharedCount < maxShared) {
+            kept = &level->styles.emplace(m_key, fresh).first->second;
+            ++m_sharedCount;
+        }
+    }
+    m_ancestors.push(element);
+    return give(kept ? *kept : fresh);
+}
+
+std::string stylesLeftOutOf(const StyleSheet& sheet)
+{
+    std::string said;
+    if (sheet.rulesLeftOut())
+        said = "rules past the first " + std::to_string(StyleSheet::maxRules) + " of its style sheets left out";
+    if (const size_t elements = sheet.elementsCutShort(); elements > 0)
+        said += (said.empty() ? "" : "; ") + std::to_string(elements) + " of its elements without the rules past their "
+            + std::to_string(StyleSheet::maxStepsPerElement) + " steps of matching";
+    return said.empty() ? said : "styled in part: " + said;
+}
+
+} // namespace companion

@@ -1,0 +1,135 @@
+#include "companion/books/XhtmlNameFilters.h"
+
+#include "companion/books/XmlTree.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace companion {
+
+namespace {
+
+bool isNameSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isClass(std::string_view name)
+{
+    return name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'l' && (name[2] | 0x20) == 'a'
+        && (name[3] | 0x20) == 's' && (name[4] | 0x20) == 's';
+}
+
+pugi::xml_node parentElementOf(const pugi::xml_node& node)
+{
+    pugi::xml_node parent = node.parent();
+    return parent.type() == pugi::node_element ? parent : pugi::xml_node();
+}
+
+} // namespace
+
+uint64_t cssNameKey(CssNameKind kind, std::string_view name)
+{
+    // FNV-1a over the kind and the name.
+    uint64_t hash = 14695981039346656037ull ^ static_cast<uint8_t>(kind);
+    hash *= 1099511628211ull;
+    for (char c : name) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void cssNameKeysOf(const pugi::xml_node& element, std::vector<uint64_t>& keys)
+{
+    std::string tag(xmlLocalName(element.name()));
+    std::transform(tag.begin(), tag.end(), tag.begin(),
+        [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    keys.push_back(cssNameKey(CssNameKind::Tag, tag));
+    if (std::string_view id = element.attribute("id").value(); !id.empty())
+        keys.push_back(cssNameKey(CssNameKind::Id, id));
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        if (!isClass(attribute.name()))
+            continue;
+        std::string_view value = attribute.value();
+        for (size_t at = 0; at < value.size();) {
+            while (at < value.size() && isNameSpace(value[at]))
+                ++at;
+            size_t end = at;
+            while (end < value.size() && !isNameSpace(value[end]))
+                ++end;
+            if (end > at)
+                keys.push_back(cssNameKey(CssNameKind::Class, value.substr(at, end - at)));
+            at = end;
+        }
+    }
+}
+
+void CssAncestorNames::moveTo(const pugi::xml_node& element)
+{
+    const pugi::xml_node parent = parentElementOf(element);
+    while (!m_chain.empty() && m_chain.back().element != parent.internal_object())
+        pop();
+    if (!m_chain.empty() || !parent)
+        return;
+    std::vector<pugi::xml_node> above;
+    for (pugi::xml_node node = parent; node; node = parentElementOf(node))
+        above.push_back(node);
+    for (auto node = above.rbegin(); node != above.rend(); ++node)
+        push(*node);
+}
+
+void CssAncestorNames::push(const pugi::xml_node& element)
+{
+    m_chain.push_back({ element.internal_object(), m_keys.size(), {} });
+    cssNameKeysOf(element, m_keys);
+    for (size_t at = m_chain.back().keys; at < m_keys.size(); ++at)
+        ++m_counts[m_keys[at]];
+}
+
+void CssAncestorNames::pop()
+{
+    for (size_t at = m_chain.back().keys; at < m_keys.size(); ++at) {
+        auto held = m_counts.find(m_keys[at]);
+        if (--held->second == 0)
+            m_counts.erase(held);
+    }
+    m_keys.resize(m_chain.back().keys);
+    m_chain.pop_back();
+}
+
+const std::unordered_map<uint64_t, uint32_t>& CssAncestorNames::siblingNames(const pugi::xml_node& element)
+{
+    Siblings* siblings = nullptr;
+    if (!m_chain.empty() && m_chain.back().element == element.parent().internal_object()) {
+        siblings = &m_chain.back().children;
+    } else {
+        if (m_topParent != element.parent().internal_object())
+            m_topSiblings = {};
+        m_topParent = element.parent().internal_object();
+        siblings = &m_topSiblings;
+    }
+    // Back from the element to the latest sibling read: those between are added. Not met (the
+    // element stands before it, or the parent's children were not read), every sibling before
+    // the element is read afresh.
+    m_walked.clear();
+    pugi::xml_node before = element.previous_sibling();
+    for (; before && before.internal_object() != siblings->last; before = before.previous_sibling()) {
+        if (before.type() == pugi::node_element)
+            m_walked.push_back(before);
+    }
+    if (!before && siblings->last)
+        siblings->counts.clear();
+    for (const pugi::xml_node& walked : m_walked) {
+        m_scratch.clear();
+        cssNameKeysOf(walked, m_scratch);
+        for (uint64_t key : m_scratch)
+            ++siblings->counts[key];
+    }
+    if (pugi::xml_node nearest = element.previous_sibling(); nearest)
+        siblings->last = nearest.internal_object();
+    return siblings->counts;
+}
+
+} // namespace companion

@@ -1,0 +1,71 @@
+#pragma once
+
+// The names (element name, id, classes) of the elements around the one being styled, followed
+// down a chapter as its elements are styled in document order: a rule asking a name none of
+// them carries is passed over for a lookup instead of a walk up a deep chapter, or back over
+// thousands of siblings.
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace companion {
+
+// The names of an element a selector can ask of the elements above or before its subject: the
+// element's name, its id and each of its classes, as keys. Two names sharing a key only let a
+// rule be matched that could have been passed over.
+enum class CssNameKind : uint8_t { Tag, Id, Class };
+uint64_t cssNameKey(CssNameKind, std::string_view name);
+// The keys of `element`'s names as matching reads them: its local name lowered, its id whole,
+// the words of every attribute called class in any case.
+void cssNameKeysOf(const pugi::xml_node& element, std::vector<uint64_t>& keys);
+
+class CssAncestorNames {
+public:
+    // Holds the names of `element`'s ancestors. From the last element held (or one inside
+    // it) this costs the elements left behind; anywhere else, a walk up from the element.
+    void moveTo(const pugi::xml_node& element);
+    // Adds `element`'s own names, as its children's ancestor.
+    void push(const pugi::xml_node& element);
+    // Each name held, by key, with how many of the ancestors carry it.
+    const std::unordered_map<uint64_t, uint32_t>& names() const { return m_counts; }
+    // How many ancestors are held.
+    size_t depth() const { return m_chain.size(); }
+
+    // The names the element siblings before `element` carry, by key, with how many carry
+    // each; moveTo(element) first. Asked for each child of a parent in document order, each
+    // sibling's names are read once.
+    const std::unordered_map<uint64_t, uint32_t>& siblingNames(const pugi::xml_node& element);
+
+private:
+    void pop();
+
+    // The names of one parent's children up to `last`, the latest of them read.
+    struct Siblings {
+        const void* last = nullptr;
+        std::unordered_map<uint64_t, uint32_t> counts;
+    };
+
+    // Outermost first, with where each one's keys start in m_keys, and its children's names
+    // when asked.
+    struct Held {
+        const void* element;
+        size_t keys;
+        Siblings children;
+    };
+    std::vector<Held> m_chain;
+    std::vector<uint64_t> m_keys;
+    std::unordered_map<uint64_t, uint32_t> m_counts;
+    // The siblings of the document's root element (it has none, but a fragment's may).
+    Siblings m_topSiblings;
+    const void* m_topParent = nullptr;
+    std::vector<pugi::xml_node> m_walked;
+    std::vector<uint64_t> m_scratch;
+};
+
+} // namespace companion
