@@ -328,7 +328,7 @@ TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
         many += ".c" + std::to_string(rule) + " { text-indent: 1em }\n";
     for (size_t rule = 0; rule < 2 * companion::StyleSheet::maxRules; ++rule)
         same += "p{color:#a00}";
-    TemporaryFolder folder;
+    companion::testing::TemporaryFolder folder;
     companiontest::MiniEpub mini;
     mini.items = { { "c1", "c1.xhtml", "application/xhtml+xml",
                        companiontest::xhtmlChapter("<p>One</p>", "<style>" + stepped + "</style>") },
