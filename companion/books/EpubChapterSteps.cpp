@@ -16,27 +16,11 @@ namespace {
 // reading alone settles (its limits, its account in the log and the counters).
 std::shared_ptr<const EPUBChapterContent> partOf(XhtmlText&& extracted)
 {
-    auto part = std::make_shared<EPUBChapterContent>();
-    part->text = std::move(extracted.text);
-    part->anchors = std::move(extracted.anchors);
-    part->topLevelBlocks = extracted.topLevelBlocks;
-    part->blockStarts = std::move(extracted.blockStarts);
-    part->headings = std::move(extracted.headings);
-    part->emphasis = std::move(extracted.emphasis);
-    part->paragraphs = std::move(extracted.paragraphs);
-    part->pictures = std::move(extracted.pictures);
-    part->colors = std::move(extracted.colors);
-    part->boxes = std::move(extracted.boxes);
-    part->listMarkers = std::move(extracted.listMarkers);
-    part->tables = std::move(extracted.tables);
-    part->firstLines = std::move(extracted.firstLines);
-    part->decorationLooks = std::move(extracted.decorationLooks);
-    part->floats = std::move(extracted.floats);
-    part->clears = std::move(extracted.clears);
-    part->links = std::move(extracted.links);
-    part->pageBackground = extracted.pageBackground;
-    part->bodyMargin = extracted.bodyMargin;
-    part->notWellFormed = std::move(extracted.notWellFormed);
+    auto part = EpubLoadState::contentOf(std::move(extracted));
+    const EPUBChapterContent unsettled;
+    part->viewportWidth = unsettled.viewportWidth;
+    part->viewportHeight = unsettled.viewportHeight;
+    part->stylesLeftOut.clear();
     part->partial = true;
     return part;
 }

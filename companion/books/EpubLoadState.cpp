@@ -336,9 +336,7 @@ void EpubLoadState::keepBackgrounds(lectoro::EPUBFixedPageSource& kept)
     }
 }
 
-namespace {
-
-std::shared_ptr<EPUBChapterContent> contentOf(XhtmlText&& extracted)
+std::shared_ptr<EPUBChapterContent> EpubLoadState::contentOf(XhtmlText&& extracted)
 {
     auto parsed = std::make_shared<EPUBChapterContent>();
     parsed->text = std::move(extracted.text);
@@ -366,8 +364,6 @@ std::shared_ptr<EPUBChapterContent> contentOf(XhtmlText&& extracted)
     parsed->stylesLeftOut = std::move(extracted.stylesLeftOut);
     return parsed;
 }
-
-} // namespace
 
 base::Result<std::string> EpubLoadState::chapterDocument(const std::string& path)
 {

@@ -76,6 +76,9 @@ public:
     // links lead only into it. Set once the package is read, before any chapter is parsed.
     std::string packageDirectory;
 
+    // The chapter's content, its records taken from what was read.
+    static std::shared_ptr<lectoro::EPUBChapterContent> contentOf(XhtmlText&& extracted);
+
 private:
     base::Result<size_t> sizeLocked(const std::string& path);
     // What a chapter names, found inside the book: style sheets read within the budget,

@@ -393,43 +393,54 @@ const std::string& CssSelector::subjectTag() const
     return m_compounds.back().tag;
 }
 
+// The name a selector asks of other elements that narrows it most, gathered over its
+// compounds nearest the subject first: an id settles it; else the first class met, else the
+// first element name.
+struct CssSelector::NameKeys {
+    std::optional<uint64_t> id, classKey, tag;
+    // Whether the compound named an id, so no later one can do better.
+    bool take(const Compound& compound)
+    {
+        if (!compound.ids.empty()) {
+            id = cssNameKey(CssNameKind::Id, compound.ids.front());
+            return true;
+        }
+        if (!classKey && !compound.classes.empty())
+            classKey = cssNameKey(CssNameKind::Class, compound.classes.front());
+        if (!tag && !compound.tag.empty())
+            tag = cssNameKey(CssNameKind::Tag, compound.tag);
+        return false;
+    }
+    std::optional<uint64_t> best() const { return id ? id : classKey ? classKey : tag; }
+};
+
 std::optional<uint64_t> CssSelector::ancestorKey() const
 {
     // The compound left of a descendant or child combinator matches an ancestor of the one
     // right of it, which is the subject, one of its ancestors or a sibling before one of
     // them: an ancestor of the subject in every case.
-    std::optional<uint64_t> tag, classKey;
+    NameKeys keys;
     for (size_t index = m_combinators.size(); index-- > 0;) {
         if (m_combinators[index] != Combinator::Child && m_combinators[index] != Combinator::Descendant)
             continue;
-        const Compound& compound = m_compounds[index];
-        if (!compound.ids.empty())
-            return cssNameKey(CssNameKind::Id, compound.ids.front());
-        if (!classKey && !compound.classes.empty())
-            classKey = cssNameKey(CssNameKind::Class, compound.classes.front());
-        if (!tag && !compound.tag.empty())
-            tag = cssNameKey(CssNameKind::Tag, compound.tag);
+        if (keys.take(m_compounds[index]))
+            break;
     }
-    return classKey ? classKey : tag;
+    return keys.best();
 }
 
 std::optional<uint64_t> CssSelector::siblingKey() const
 {
     // A compound joined to the subject by sibling combinators alone matches an element
     // sibling before the subject.
-    std::optional<uint64_t> tag, classKey;
+    NameKeys keys;
     for (size_t index = m_combinators.size(); index-- > 0;) {
         if (m_combinators[index] != Combinator::Adjacent && m_combinators[index] != Combinator::Sibling)
             break;
-        const Compound& compound = m_compounds[index];
-        if (!compound.ids.empty())
-            return cssNameKey(CssNameKind::Id, compound.ids.front());
-        if (!classKey && !compound.classes.empty())
-            classKey = cssNameKey(CssNameKind::Class, compound.classes.front());
-        if (!tag && !compound.tag.empty())
-            tag = cssNameKey(CssNameKind::Tag, compound.tag);
+        if (keys.take(m_compounds[index]))
+            break;
     }
-    return classKey ? classKey : tag;
+    return keys.best();
 }
 
 bool CssSelector::matches(const pugi::xml_node& element, Steps& steps) const

@@ -212,6 +212,7 @@ private:
         std::vector<Compound> none;
     };
     enum class Combinator : uint8_t { Descendant, Child, Adjacent, Sibling };
+    struct NameKeys;
 
     static bool parseCompound(std::string_view text, size_t& at, Compound&, bool insideNot);
     static uint32_t specificityOf(const Compound&);

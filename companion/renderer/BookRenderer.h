@@ -285,8 +285,7 @@ public:
     // A tap on a link of a page on screen; resource links report didTapOnResource. False
     // when the link is not on screen.
     bool tapLink(int64_t linkID);
-    // Follows the link of a flowing chapter under the point (the renderer's view); false when
-    // none it can follow lies there (BookRendererLinks.cpp).
+    // Follows a flowing chapter's link under the point; false for none (BookRendererLinks.cpp).
     bool tapChapterLink(const ui::Point&);
     // Scale below 1 pinches in, above 1 out. Reflowable books report didPinchOnPage (YES for
     // in); fixed-layout books zoom (didZoomInPage / didZoomOutPage): the pages on screen show
