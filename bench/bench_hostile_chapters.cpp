@@ -131,6 +131,8 @@ const Sized budgetCases[] = {
     { Shape::Tables, 4u << 20 },
     { Shape::Tables, 8u << 20 },
     { Shape::Tables, 16u << 20 },
+    { Shape::LongTable, 4u << 20 },
+    { Shape::LongTable, 16u << 20 },
     { Shape::ManyRules, 10'000 },
     { Shape::ManyRules, 20'000 },
     { Shape::NthChildRules, 5'000 },
@@ -165,6 +167,8 @@ const Sized budgetCases[] = {
     { Shape::UnclosedInline, 1'000'000 },
     { Shape::UnclosedDivs, 100'000 },
     { Shape::UnclosedDivs, 200'000 },
+    { Shape::EndTagsNamingNothing, 1u << 19 },
+    { Shape::EndTagsNamingNothing, 2u << 20 },
     { Shape::ManyUnquotedAttributes, 50'000 },
     { Shape::ManyUnquotedAttributes, 100'000 },
 };

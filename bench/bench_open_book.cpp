@@ -16,7 +16,12 @@
 // process, several times: bench/fresh_process.py. main_faults counts the pages the main thread
 // touched for the first time during an open, those it asked the system for in one call
 // (a large buffer's, the page book's records) as well as those faulted in one by one; the
-// first kind cost less each, so the count alone does not show that saving.
+// first kind cost less each, so the count alone does not show that saving. The time counted
+// runs on to the end of the launcher's delay, so it also holds what comes due in that turn
+// after the page (the in-process service's first answers, the page's marks read again with
+// them, as many as arrived by then); first_page_ms, first_page_cpu_ms and first_page_faults
+// are the wall time, the main thread's CPU time and its new pages at the moment the first
+// page is on screen.
 
 #include "BenchReader.h"
 
@@ -40,13 +45,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,16 +93,42 @@ std::string storeFor(int64_t kind)
     return (kind == 0 ? books().pageBookStore.path() : books().epubStore.path()).string();
 }
 
-// Opens the book and turns the run loop until the first page is on screen; answers whether
-// it got there.
-std::shared_ptr<lectoro::ReaderViewController> openToFirstPage(const std::string& folder)
+// The launcher embeds the reader's view after this delay (run at once by the virtual clock).
+constexpr double embeddingDelay = 0.5;
+
+bool firstPageShown(lectoro::ReaderViewController& reader)
+{
+    auto renderer = reader.rendererView();
+    return renderer && !renderer->getActivePages().empty();
+}
+
+// Opens the book and turns the run loop task by task until the first page is on screen
+// (the window laid out after each task, as the device draws it); answers the reader. What the
+// open set going and comes due afterwards (the service's first answers, the page's marks
+// read again with them) is left to openToFirstPage. A separate function, so Callgrind can
+// count the instructions to the first page alone: --toggle-collect='*openUntilFirstPage*'.
+[[gnu::noinline]] std::shared_ptr<lectoro::ReaderViewController> openUntilFirstPage(const std::string& folder)
 {
     auto user = lectoro::LectoroUser::create();
     user->userID = std::string("7"); // moved in: gcc 12 warns falsely of overlap on = "7"
     auto reader = lectoro::ReaderViewController::create(folder, 42, user, "978", "https://api", "client",
         std::make_shared<lectoro::MVReaderSettingModel>(), "1.0");
     reader->view();
-    base::RunLoop::main().advanceBy(0.5);
+    base::RunLoop::main().runUntil([&] { return firstPageShown(*reader); }, embeddingDelay);
+    return reader;
+}
+
+// Opens the book and turns the run loop through the launcher's delay: the first page, and
+// whatever else comes due by then. atFirstPage runs the moment the first page is on screen.
+std::shared_ptr<lectoro::ReaderViewController> openToFirstPage(
+    const std::string& folder, const std::function<void()>& atFirstPage = {})
+{
+    auto& loop = base::RunLoop::main();
+    const double start = loop.now();
+    auto reader = openUntilFirstPage(folder);
+    if (atFirstPage)
+        atFirstPage();
+    loop.advanceBy(std::max(0.0, embeddingDelay - (loop.now() - start)));
     return reader;
 }
 
@@ -164,18 +199,36 @@ long mainThreadMinorFaults()
     return usage.ru_minflt;
 }
 
+double mainThreadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void BM_OpenToFirstPage(benchmark::State& state)
 {
     const std::string folder = folderFor(state.range(0));
     setUpProcess(state.range(1) ? storeFor(state.range(0)) : std::string());
     benchmark::IterationCount reached = 0;
     long faults = 0;
+    // The moment the first page is on screen, apart from the whole turn the time counts: the
+    // service's first answers and what they start come due in the same turn, after the page.
+    double firstPageMs = 0, firstPageCpuMs = 0;
+    long firstPageFaults = 0;
     for (auto _ : state) {
         long faultsBefore = mainThreadMinorFaults();
-        auto reader = openToFirstPage(folder);
+        double cpuBefore = mainThreadCpuMs();
+        auto started = std::chrono::steady_clock::now();
+        auto reader = openToFirstPage(folder, [&] {
+            auto elapsed = std::chrono::steady_clock::now() - started;
+            firstPageMs += std::chrono::duration<double, std::milli>(elapsed).count();
+            firstPageCpuMs += mainThreadCpuMs() - cpuBefore;
+            firstPageFaults += mainThreadMinorFaults() - faultsBefore;
+        });
         faults += mainThreadMinorFaults() - faultsBefore;
         state.PauseTiming();
-        if (auto renderer = reader->rendererView(); renderer && !renderer->getActivePages().empty())
+        if (firstPageShown(*reader))
             ++reached;
         closeReader(reader);
         state.ResumeTiming();
@@ -183,6 +236,10 @@ void BM_OpenToFirstPage(benchmark::State& state)
     if (reached != state.iterations())
         state.SkipWithError("the first page was not reported");
     state.counters["main_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    state.counters["first_page_ms"] = benchmark::Counter(firstPageMs, benchmark::Counter::kAvgIterations);
+    state.counters["first_page_cpu_ms"] = benchmark::Counter(firstPageCpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["first_page_faults"]
+        = benchmark::Counter(static_cast<double>(firstPageFaults), benchmark::Counter::kAvgIterations);
     lectoro::setCompanionFramework(nullptr);
 }
 

@@ -46,15 +46,21 @@ def main():
 
     for epub, book in ((0, "2,000-page book"), (1, "5 MB EPUB")):
         for stored, what in ((0, "empty store"), (1, "10,000 annotations")):
-            times, cpu, faults = [], [], []
+            times, cpu, faults, first, first_cpu = [], [], [], [], []
             for _ in range(options.runs):
                 result = run(open_book, f"Cold/epub:{epub}/stored:{stored}/")
                 times.append(result["real_time"])
                 cpu.append(result["cpu_time"])
                 faults.append(result.get("main_faults", 0))
+                first.append(result.get("first_page_ms", 0))
+                first_cpu.append(result.get("first_page_cpu_ms", 0))
             print(line(f"cold open, {book}, {what}", times))
             print(line("  its main thread's CPU time", cpu))
             print(f"  pages its main thread touched first: median {statistics.median(faults):.0f}")
+            # The turn above runs on through the launcher's delay (the service's first answers
+            # come due in it); these are taken the moment the first page is on screen.
+            print(line("  to the first page on screen", first))
+            print(line("  its main thread's CPU time to then", first_cpu))
 
     first, steady = [], []
     for _ in range(options.runs):

@@ -75,12 +75,17 @@ enum class Shape {
     UnclosedParagraphs,
     // `size` inline elements (bold, italic, span) opened and never closed, each with a word.
     UnclosedInline,
+    // One table of `size` bytes: a header row, then rows of a number, a date, an amount and a
+    // note, every seventh note long enough to wrap in its cell.
+    LongTable,
     // `size` divisions opened and never closed, each with a word.
     UnclosedDivs,
+    // A bold word and an end tag naming no element (`<b>w </x>`) in turn, to `size` bytes.
+    EndTagsNamingNothing,
 };
 // Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
 // or moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::UnclosedDivs) + 1;
+inline constexpr int shapeCount = static_cast<int>(Shape::EndTagsNamingNothing) + 1;
 
 namespace detail {
 
@@ -367,6 +372,34 @@ inline Chapter unclosedDivs(size_t count)
     return chapter;
 }
 
+inline Chapter endTagsNamingNothing(size_t bytes)
+{
+    Chapter chapter;
+    chapter.wellFormed = false;
+    chapter.body.reserve(bytes + 16);
+    while (chapter.body.size() < bytes)
+        chapter.body += "<b>w </x>";
+    return chapter;
+}
+
+inline Chapter longTable(size_t bytes)
+{
+    Chapter chapter;
+    chapter.head = "<style>table{border-collapse:collapse}td,th{border:1px solid #444;padding:2px}th{background:#cde}</style>";
+    uint32_t seed = 5;
+    chapter.body.reserve(bytes + 4096);
+    chapter.body += "<h1>Ledger</h1><table><thead><tr><th>Row</th><th>Date</th><th>Amount</th><th>Note</th></tr></thead><tbody>\n";
+    for (size_t row = 1; chapter.body.size() < bytes; ++row) {
+        chapter.body += "<tr><td>" + std::to_string(row) + "</td><td>2026-" + std::to_string(1 + row % 12) + "-"
+            + std::to_string(1 + row % 28) + "</td><td>" + std::to_string(row * 37 % 10000) + "." + std::to_string(10 + row % 90)
+            + "</td><td>";
+        detail::appendSentence(chapter.body, seed, row % 7 == 0 ? 24 : 3);
+        chapter.body += "</td></tr>\n";
+    }
+    chapter.body += "</tbody></table>";
+    return chapter;
+}
+
 // The shape at `size` (what it counts is told by Shape).
 inline Chapter make(Shape shape, size_t size)
 {
@@ -409,8 +442,12 @@ inline Chapter make(Shape shape, size_t size)
         return unclosedParagraphs(size);
     case Shape::UnclosedInline:
         return unclosedInline(size);
+    case Shape::LongTable:
+        return longTable(size);
     case Shape::UnclosedDivs:
         return unclosedDivs(size);
+    case Shape::EndTagsNamingNothing:
+        return endTagsNamingNothing(size);
     }
     return {};
 }
@@ -456,8 +493,12 @@ inline const char* nameOf(Shape shape)
         return "unclosed_paragraphs";
     case Shape::UnclosedInline:
         return "unclosed_inline";
+    case Shape::LongTable:
+        return "long_table";
     case Shape::UnclosedDivs:
         return "unclosed_divs";
+    case Shape::EndTagsNamingNothing:
+        return "end_tags_naming_nothing";
     }
     return "?";
 }

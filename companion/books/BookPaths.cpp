@@ -393,14 +393,26 @@ base::Result<size_t> bookFileSize(const std::string& bookFolder, const std::stri
     return static_cast<size_t>(file->size);
 }
 
-base::Result<std::string> readBookFile(const std::string& bookFolder, const std::string& bookRelativePath, size_t maxBytes)
+namespace {
+
+// The file opened by the one path rule, refused past `maxBytes`.
+base::Result<base::FolderFile> openBookFileWithin(const std::string& bookFolder, const std::string& bookRelativePath,
+    size_t maxBytes)
 {
     auto file = openBookFile(bookFolder, bookRelativePath);
-    if (!file.ok())
-        return file.error();
-    if (file->size > maxBytes)
+    if (file.ok() && file->size > maxBytes)
         return makeBookError(BookError::TooLarge,
             budgetExceededDescription("The book file " + bookRelativePath, file->size, "bytes", maxBytes, "maxFileBytes"));
+    return file;
+}
+
+} // namespace
+
+base::Result<std::string> readBookFile(const std::string& bookFolder, const std::string& bookRelativePath, size_t maxBytes)
+{
+    auto file = openBookFileWithin(bookFolder, bookRelativePath, maxBytes);
+    if (!file.ok())
+        return file.error();
     // Read from what the walk opened, and no more than the size it saw, so a file that grows
     // meanwhile stays in budget.
     auto content = base::readDescriptor(file->descriptor.get(), static_cast<size_t>(file->size));
@@ -412,12 +424,9 @@ base::Result<std::string> readBookFile(const std::string& bookFolder, const std:
 base::Result<size_t> readBookFileInto(const std::string& bookFolder, const std::string& bookRelativePath,
     size_t maxBytes, const std::function<char*(size_t)>& room)
 {
-    auto file = openBookFile(bookFolder, bookRelativePath);
+    auto file = openBookFileWithin(bookFolder, bookRelativePath, maxBytes);
     if (!file.ok())
         return file.error();
-    if (file->size > maxBytes)
-        return makeBookError(BookError::TooLarge,
-            budgetExceededDescription("The book file " + bookRelativePath, file->size, "bytes", maxBytes, "maxFileBytes"));
     const auto size = static_cast<size_t>(file->size);
     char* into = room(size);
     if (!into)
@@ -434,6 +443,48 @@ base::Result<size_t> readBookFileInto(const std::string& bookFolder, const std::
         filled += static_cast<size_t>(got);
     }
     return filled;
+}
+
+base::Result<BookFileHead> readBookFileHead(const std::string& bookFolder, const std::string& bookRelativePath,
+    size_t headBytes, size_t tailBytes, char counted, bool wholeLooked, size_t maxBytes)
+{
+    auto file = openBookFileWithin(bookFolder, bookRelativePath, maxBytes);
+    if (!file.ok())
+        return file.error();
+    BookFileHead read;
+    read.size = static_cast<size_t>(file->size);
+    read.head.resize(std::min(read.size, headBytes));
+    read.head.resize(readStart(file->descriptor.get(), read.head.data(), read.head.size()));
+    read.counted = static_cast<size_t>(std::count(read.head.begin(), read.head.end(), counted));
+    if (!wholeLooked)
+        return read;
+    // No further than the size the walk saw, as a whole file's reading.
+    size_t at = read.head.size();
+    std::vector<char> stretch(std::min<size_t>(64 * 1024, read.size - std::min(at, read.size)));
+    while (at < read.size) {
+        ssize_t got = ::pread(file->descriptor.get(), stretch.data(), std::min(stretch.size(), read.size - at),
+            static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
+        if (got == 0)
+            break;
+        read.counted += static_cast<size_t>(std::count(stretch.data(), stretch.data() + got, counted));
+        at += static_cast<size_t>(got);
+    }
+    const size_t tailStart = at - std::min(at, tailBytes);
+    read.tail.resize(at - tailStart);
+    for (size_t filled = 0; filled < read.tail.size();) {
+        ssize_t got = ::pread(file->descriptor.get(), read.tail.data() + filled, read.tail.size() - filled,
+            static_cast<off_t>(tailStart + filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
+        filled += static_cast<size_t>(got);
+    }
+    return read;
 }
 
 std::string budgetExceededDescription(const std::string& what, size_t amount, const std::string& unit, size_t limit,

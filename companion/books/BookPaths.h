@@ -55,6 +55,20 @@ base::Result<size_t> bookFileSize(const std::string& bookFolder, const std::stri
 base::Result<std::string> readBookFile(const std::string& bookFolder, const std::string& bookRelativePath,
     size_t maxBytes = 32 * 1024 * 1024);
 
+// The same checks, and the file's first `headBytes` and last `tailBytes`, with how often
+// the byte `counted` stands in the whole file: the rest is read a stretch at a time into memory
+// used again, so that a long file is looked over without the memory of reading it whole.
+struct BookFileHead {
+    std::string head;
+    // Its last `tailBytes` (all of it when shorter).
+    std::string tail;
+    size_t size = 0;
+    size_t counted = 0;
+};
+// With `wholeLooked` false, only the head is read (`counted` its own, `tail` empty).
+base::Result<BookFileHead> readBookFileHead(const std::string& bookFolder, const std::string& bookRelativePath,
+    size_t headBytes, size_t tailBytes, char counted, bool wholeLooked = true, size_t maxBytes = 32 * 1024 * 1024);
+
 // The same checks, the file read into the memory `room(size)` gives for the size the file
 // has (null: none to be had, answered as a file that cannot be read); the bytes read, never
 // more than that size.

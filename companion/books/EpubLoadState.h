@@ -113,7 +113,16 @@ private:
         std::optional<XhtmlText> whole;
         // The document could not be read: parseChapter says why.
         bool unreadable = false;
+        // Its part cannot be read from its first bytes (partFromHead); they can, as far as the
+        // whole file's look over them tells, once `headLooked`.
+        bool headRefused = false;
+        bool headLooked = false;
     };
+    // A long chapter's first part read from its first bytes alone (EpubChapterSteps.cpp);
+    // nothing where it has to be read from the whole file, `steps.headRefused` set where it
+    // always will.
+    std::shared_ptr<const lectoro::EPUBChapterContent> partFromHead(const std::string& path, size_t textBytes,
+        ChapterInSteps& steps);
     // parseChapter's own reading once the steps are its: on from them, or whole.
     Parsed finishSteps(const std::string& path, const std::shared_ptr<ChapterInSteps>& steps);
     // Why a chapter's bytes do not read as XML; nothing when they do. Any thread, no lock.

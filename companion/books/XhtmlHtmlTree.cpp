@@ -1,6 +1,7 @@
 #include "companion/books/XhtmlHtmlTree.h"
 
 #include "companion/books/XhtmlElements.h"
+#include "companion/books/XhtmlStrayEndTags.h"
 #include "platform/base/Strings.h"
 #include "platform/media/Libxml2Library.h"
 
@@ -274,8 +275,11 @@ bool readHtmlTree(std::string_view markup, pugi::xml_document& into, HtmlReading
         return false;
     // Bytes that are no UTF-8, and NULs (which end the parser's reading), read as U+FFFD, as
     // the text builder reads them anyway: the parser never meets a byte it would read in
-    // another encoding.
-    std::string source = base::isValidUtf8(markup) ? std::string(markup) : base::validUtf8BySequence(markup);
+    // another encoding. End tags naming nothing it can have open are left out on the way,
+    // as it would search all it holds open for each (XhtmlStrayEndTags.h).
+    std::string source = base::isValidUtf8(markup)
+        ? dropStrayEndTags(markup).markup
+        : dropStrayEndTags(base::validUtf8BySequence(markup)).markup;
     for (size_t at = source.find('\0'); at != std::string::npos; at = source.find('\0', at))
         source.replace(at, 1, "\xEF\xBF\xBD");
     if (source.size() > static_cast<size_t>(INT_MAX))

@@ -221,6 +221,42 @@ constexpr uint16_t maxColumns = 32;
 constexpr int64_t maxColspan = 32;
 constexpr int64_t maxRowspan = 65534;
 
+// A row read into the table's record: its cells within the table's columns, each spanning
+// no row past `sectionEnd` (its section's end, or none while the section is read on).
+void keepRow(lectoro::EPUBTable& into, const std::vector<TableCellBeingRead>& row, size_t index, bool header,
+    size_t sectionEnd, uint16_t columns)
+{
+    lectoro::EPUBTableRow kept;
+    kept.header = header;
+    kept.start = row.front().cell.start;
+    kept.index = static_cast<uint32_t>(index);
+    kept.cells.reserve(row.size());
+    for (const auto& read : row) {
+        auto cell = read.cell;
+        if (cell.column >= columns)
+            break;
+        cell.span = static_cast<uint16_t>(std::min<size_t>(cell.span, columns - cell.column));
+        cell.rows = static_cast<uint16_t>(std::min<size_t>(cell.rows, sectionEnd - index));
+        kept.cells.push_back(cell);
+    }
+    // A row past the first ones may start beyond the columns they settled.
+    if (kept.cells.empty())
+        return;
+    kept.end = kept.cells.back().end;
+    kept.first = into.rows.empty();
+    into.rows.push_back(std::move(kept));
+}
+
+// The rows kept from `from` on, of a section ending before row `end`: their cells span no
+// row past it.
+void endSection(lectoro::EPUBTable& table, size_t from, size_t end)
+{
+    for (auto row = table.rows.rbegin(); row != table.rows.rend() && row->index >= from; ++row) {
+        for (auto& cell : row->cells)
+            cell.rows = static_cast<uint16_t>(std::min<size_t>(cell.rows, end - row->index));
+    }
+}
+
 } // namespace
 
 std::optional<std::optional<MarkerStyle>> listMarkerStyleOf(std::string_view keyword)
@@ -419,21 +455,27 @@ void XhtmlListsAndTables::enter(std::string_view local, const pugi::xml_node& el
         table.rowOpen = true;
         table.column = 0;
         // Cells spanning rows reach to their section's end at most (thead, tbody, tfoot).
-        const bool sectionStarts = table.rows.empty() || element.parent() != table.section;
+        const size_t row = table.rowsKept + table.rows.size();
+        const bool sectionStarts = row == 0 || element.parent() != table.section;
         if (sectionStarts) {
+            if (table.settled)
+                endSection(table.table, table.sectionStart, row);
             table.section = element.parent();
+            table.sectionStart = row;
             table.occupied.assign(4 * maxColumns + 1, 0);
         }
-        table.rowSections.push_back(table.rowSections.empty() ? 0 : table.rowSections.back() + (sectionStarts ? 1 : 0));
         // A row's cells are as many as the rows before took, most often: room for them at once.
         table.rows.emplace_back().reserve(table.columns > 0 ? table.columns : 4);
-        table.headRows.push_back(xmlLocalName(element.parent().name()) == "thead");
+        if (!table.settled) {
+            table.rowSections.push_back(table.rowSections.empty() ? 0 : table.rowSections.back() + (sectionStarts ? 1 : 0));
+            table.headRows.push_back(xmlLocalName(element.parent().name()) == "thead");
+        }
         return;
     }
     if (!cell || table.cell || !table.rowOpen)
         return;
     // A cell takes the first column no cell over it spans into.
-    const size_t row = table.rows.size() - 1;
+    const size_t row = table.rowsKept + table.rows.size() - 1;
     while (table.column < table.occupied.size() && table.occupied[table.column] > row)
         ++table.column;
     TableCellBeingRead read;
@@ -504,7 +546,19 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
     if (isName(local, "tr") && !table.cell && table.rowOpen) {
         table.rowBackground = 0;
         table.rowOpen = false;
-        table.columns = std::max(table.columns, table.column);
+        if (!table.settled && table.rows.size() > settledTableRows)
+            settleColumns(table, text);
+        if (!table.settled) {
+            table.columns = std::max(table.columns, table.column);
+            return;
+        }
+        // Past the rows that settled the columns, each row is kept as it ends.
+        for (const auto& row : table.rows) {
+            if (table.grid && !row.empty())
+                keepRow(table.table, row, table.rowsKept, false, SIZE_MAX, table.settledColumns);
+            ++table.rowsKept;
+        }
+        table.rows.clear();
     }
 }
 
@@ -523,13 +577,8 @@ void XhtmlListsAndTables::askColumns(TableBeingRead& table, uint16_t span, std::
     table.columnsAsked.insert(table.columnsAsked.end(), count, asked);
 }
 
-void XhtmlListsAndTables::closeTable(std::string_view text)
+void XhtmlListsAndTables::measureColumns(TableBeingRead& table, std::string_view text, size_t rows, uint16_t columns)
 {
-    TableBeingRead table = std::move(*m_table);
-    m_table.reset();
-    const uint16_t columns = std::max(table.columns, table.column);
-    if (columns == 0 || columns > maxColumns)
-        return;
     auto& widths = table.table.columnWidths;
     auto& percents = table.table.columnPercents;
     auto& words = table.table.columnWords;
@@ -544,8 +593,8 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     // cell's, written once it is known.
     std::vector<std::string_view>& longest = m_longestCells;
     longest.assign(columns, {});
-    for (const auto& row : table.rows) {
-        for (const auto& read : row) {
+    for (size_t index = 0; index < rows; ++index) {
+        for (const auto& read : table.rows[index]) {
             const size_t column = read.cell.column;
             if (read.cell.span != 1 || column >= columns)
                 continue;
@@ -566,53 +615,109 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
             percents[column] = std::max(percents[column], table.columnsAsked[column].second);
         }
     }
-    // The rows heading the table: those of its thead, or of th cells only, before any other
-    // (and some other after them).
-    bool heading = true;
+}
+
+void XhtmlListsAndTables::keepRowsRead(
+    TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd)
+{
     // Where each row's section ends: a cell spans no row past it.
     std::vector<size_t>& sectionEnds = m_sectionEnds;
-    sectionEnds.assign(table.rows.size(), table.rows.size());
-    for (size_t index = table.rows.size(); index-- > 1;) {
+    sectionEnds.assign(count, lastSectionEnd);
+    for (size_t index = count; index-- > 1;) {
         const bool sameSection = table.rowSections[index - 1] == table.rowSections[index];
         sectionEnds[index - 1] = sameSection ? sectionEnds[index] : index;
     }
-    table.table.rows.reserve(table.rows.size());
-    for (size_t index = 0; index < table.rows.size(); ++index) {
-        auto& row = table.rows[index];
+    // The rows heading the table: those of its thead, or of th cells only, before any other
+    // (and some other after them, among those that may head it).
+    bool heading = true;
+    table.table.rows.reserve(count);
+    for (size_t index = 0; index < count; ++index) {
+        const auto& row = table.rows[index];
         if (row.empty())
             continue;
         const bool inHead = index < table.headRows.size() && table.headRows[index];
-        heading = heading && (inHead || std::all_of(row.begin(), row.end(), [](const auto& read) { return read.heading; }));
-        lectoro::EPUBTableRow kept;
-        kept.header = heading;
-        kept.start = row.front().cell.start;
-        kept.end = row.back().cell.end;
-        kept.index = static_cast<uint32_t>(index);
-        kept.cells.reserve(row.size());
-        for (const auto& read : row) {
-            auto cell = read.cell;
-            if (cell.column >= columns)
-                break;
-            cell.span = static_cast<uint16_t>(std::min<size_t>(cell.span, columns - cell.column));
-            cell.rows = static_cast<uint16_t>(std::min<size_t>(cell.rows, sectionEnds[index] - index));
-            kept.cells.push_back(cell);
+        heading = heading && index < headingRows
+            && (inHead || std::all_of(row.begin(), row.end(), [](const auto& read) { return read.heading; }));
+        keepRow(table.table, row, index, heading, sectionEnds[index], columns);
+    }
+    // Rows that all head the table have nothing to head.
+    const bool allHeading = std::all_of(table.table.rows.begin(), table.table.rows.end(),
+        [&](const auto& row) { return row.header || row.index >= headingRows; });
+    if (allHeading) {
+        for (auto& row : table.table.rows)
+            row.header = false;
+    }
+}
+
+void XhtmlListsAndTables::settleColumns(TableBeingRead& table, std::string_view text)
+{
+    table.settled = true;
+    table.settledColumns = table.columns;
+    table.grid = table.columns > 0 && table.columns <= maxColumns;
+    if (table.grid) {
+        measureColumns(table, text, settledTableRows, table.columns);
+        keepRowsRead(table, table.rows.size(), settledTableRows, table.columns, SIZE_MAX);
+        // The numbers counting a long table's rows grow past its first rows' (999, 1000, ...):
+        // a column of such numbers takes room for two digits more than its first rows ask, so
+        // that a later row's number is not broken over two lines of its cell.
+        for (auto& words : table.table.columnWords) {
+            std::string_view number;
+            forEachValueWord(words, [&](std::string_view word) {
+                const bool digits = std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (digits && word.size() > number.size())
+                    number = word;
+            });
+            if (!number.empty())
+                words += " 00" + std::string(number);
         }
-        kept.end = kept.cells.back().end;
-        table.table.rows.push_back(std::move(kept));
+    }
+    // The section the rows go on in started at its first row read so far.
+    table.sectionStart = table.rows.size();
+    while (table.sectionStart > 0 && table.rowSections[table.sectionStart - 1] == table.rowSections.back())
+        --table.sectionStart;
+    table.rowsKept = table.rows.size();
+    table.rows.clear();
+    table.rowSections.clear();
+    table.headRows.clear();
+}
+
+void XhtmlListsAndTables::closeTable(std::string_view text)
+{
+    TableBeingRead table = std::move(*m_table);
+    m_table.reset();
+    if (table.settled) {
+        if (!table.grid)
+            return;
+        for (size_t index = 0; index < table.rows.size(); ++index) {
+            if (!table.rows[index].empty())
+                keepRow(table.table, table.rows[index], table.rowsKept + index, false, SIZE_MAX, table.settledColumns);
+        }
+        endSection(table.table, table.sectionStart, table.rowsKept + table.rows.size());
+    } else {
+        const uint16_t columns = std::max(table.columns, table.column);
+        if (columns == 0 || columns > maxColumns)
+            return;
+        measureColumns(table, text, table.rows.size(), columns);
+        keepRowsRead(table, table.rows.size(), table.rows.size(), columns, table.rows.size());
     }
     if (!table.table.rows.empty()) {
-        table.table.rows.front().first = true;
         table.table.rows.back().last = true;
-        // A table of header rows alone has nothing to head.
-        if (table.table.rows.back().header) {
-            for (auto& row : table.table.rows)
-                row.header = false;
-        }
-    }
-    if (!table.table.rows.empty()) {
         base::makeRoomForOneMore(m_tables);
         m_tables.push_back(std::move(table.table));
     }
+}
+
+bool XhtmlListsAndTables::mayPause() const
+{
+    return !m_table || (m_table->settled && !m_table->rowOpen && !m_table->cell && m_table->innerTables == 0);
+}
+
+std::vector<lectoro::EPUBTable> XhtmlListsAndTables::tables() const
+{
+    std::vector<lectoro::EPUBTable> tables = m_tables;
+    if (m_table && m_table->grid && !m_table->table.rows.empty())
+        tables.push_back(m_table->table);
+    return tables;
 }
 
 std::vector<lectoro::EPUBListMarker> XhtmlListsAndTables::takeMarkers()

@@ -14,7 +14,9 @@
 // own padding.
 // Tables: each row's cells with text, the column each starts in and its colspan; each column
 // asks for a width (the book's, else about its text's) or a share of the table's. A table
-// inside a cell of another is read as the cell's text.
+// inside a cell of another is read as the cell's text. A long table's columns are settled by
+// its first rows (settledTableRows): from there on each row is kept as it ends, and the
+// chapter's reading may stop between its rows.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/books/XhtmlElements.h"
@@ -82,7 +84,25 @@ struct TableBeingRead {
     // The backgrounds of the row and the row group being read, which their cells take.
     uint32_t rowBackground = 0;
     uint32_t groupBackground = 0;
+    // Once the first rows settle the columns, each row read is kept in `table` as it ends and
+    // leaves `rows`, which then holds only rows still being read; `rowsKept` counts those
+    // gone, so a row's place is rowsKept + its place in `rows`. `grid`: whether the columns
+    // settled are laid out as a grid (else nothing of the table is kept). `sectionStart`: the
+    // place of the first row of the section being read, whose cells' spans are cut at its end
+    // once it is met.
+    bool settled = false;
+    bool grid = false;
+    uint16_t settledColumns = 0;
+    size_t rowsKept = 0;
+    size_t sectionStart = 0;
 };
+
+// The rows whose cells settle a longer table's columns, as a browser settles a long table's
+// columns by its first row: a column's widest words and longest line show within a few
+// screens' rows, and what the reader waits for before a long table's first page (these rows
+// read whole) stays a few screens too. 256 rows of 4 KB are the most a chapter's first part
+// reads (ChapterFirstPages.h); a table's rows are seldom a tenth of that.
+inline constexpr size_t settledTableRows = 256;
 
 // ul, ol, li, table, thead, tbody, tfoot, tr, td, th, col, colgroup (a lower-case local name): the elements read here.
 inline bool isListOrTableElement(std::string_view local)
@@ -112,11 +132,15 @@ public:
     // cells are laid side by side, where a block's box (drawn across the column) has no place.
     bool leavesOutBoxes(std::string_view local) const;
     bool inTable() const { return m_table.has_value(); }
+    // Whether what is read so far is recorded as the whole reading records it: outside any
+    // table, or between the rows of one whose columns are settled.
+    bool mayPause() const;
     std::vector<lectoro::EPUBListMarker> takeMarkers();
     std::vector<lectoro::EPUBTable> takeTables();
-    // What takeMarkers() and takeTables() would answer now, the reading going on.
+    // What takeMarkers() and takeTables() would answer now, the reading going on: a table
+    // being read with the rows kept so far, the last of them not its last.
     std::vector<lectoro::EPUBListMarker> markers() const;
-    const std::vector<lectoro::EPUBTable>& tables() const { return m_tables; }
+    std::vector<lectoro::EPUBTable> tables() const;
 
 private:
     struct List {
@@ -136,6 +160,13 @@ private:
     std::vector<size_t> m_sectionEnds;
     void closeTable(std::string_view text);
     static void askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked);
+    // The widths, words and lines `columns` columns ask for, from the first `rows` rows read.
+    void measureColumns(TableBeingRead& table, std::string_view text, size_t rows, uint16_t columns);
+    // Keeps the first `count` rows of `rows`, the first `headingRows` of them those that may
+    // head the table, the last section ending before row `lastSectionEnd`.
+    void keepRowsRead(TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd);
+    // The first rows read settle the columns; the rows read so far are kept.
+    void settleColumns(TableBeingRead& table, std::string_view text);
 };
 
 } // namespace companion

@@ -125,7 +125,7 @@ std::optional<size_t> xmlTagMismatch(std::string_view document)
     return readXmlTags(document).mismatch;
 }
 
-XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags)
+XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags, size_t stopAt)
 {
     XmlTagReading read;
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -156,6 +156,13 @@ XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags)
     open.reserve(tags);
     auto openName = [&] { return document.substr(open.back(), nameEnd(open.back()) - open.back()); };
     for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
+        if (at >= stopAt) {
+            read.stoppedAt = at;
+            read.openAtStop.reserve(open.size());
+            for (uint32_t start : open)
+                read.openAtStop.push_back(document.substr(start, nameEnd(start) - start));
+            return read;
+        }
         const std::string_view rest = document.substr(at);
         if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?')) {
             // Comments, character data and instructions hold no tags; a doctype holds its

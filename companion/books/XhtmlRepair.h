@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace companion {
 
@@ -34,12 +35,17 @@ std::optional<size_t> xmlTagMismatch(std::string_view document);
 // The same pass, which also stops at the start tag past `maxStartTags` (`pastLimit`, and no
 // mismatch answered): a chapter of more elements than it may hold is refused on that count
 // within the work of its first elements, whichever reader would have read it.
+// Asked to stop at the first tag starting at or past `stopAt`, it answers where that tag starts
+// (`stoppedAt`) and the names of the elements open there, outermost first: the markup before it
+// is a prefix of the document whose tags pair once those are closed.
 struct XmlTagReading {
     std::optional<size_t> mismatch;
     size_t startTags = 0;
     bool pastLimit = false;
+    std::optional<size_t> stoppedAt;
+    std::vector<std::string_view> openAtStop;
 };
-XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags = SIZE_MAX);
+XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags = SIZE_MAX, size_t stopAt = SIZE_MAX);
 
 // A chapter's markup made safe for the HTML parser, in one pass over its bytes, before the
 // parser starts: an element keeps its first `maxHtmlAttributes` attributes and the rest are

@@ -467,7 +467,18 @@ template <class Compound> bool readsContent(const Compound& compound)
         || std::any_of(compound.none.begin(), compound.none.end(), [](const Compound& excluded) { return readsContent(excluded); });
 }
 
+template <class Compound> bool countsFromEnd(const Compound& compound)
+{
+    return std::any_of(compound.positions.begin(), compound.positions.end(), [](const auto& position) { return position.fromEnd; })
+        || std::any_of(compound.none.begin(), compound.none.end(), [](const Compound& excluded) { return countsFromEnd(excluded); });
+}
+
 } // namespace
+
+bool CssSelector::readsLaterSiblings() const
+{
+    return std::any_of(m_compounds.begin(), m_compounds.end(), [](const Compound& compound) { return countsFromEnd(compound); });
+}
 
 bool CssSelector::readsSiblingsOrContent() const
 {

@@ -106,6 +106,10 @@ public:
     // ancestors: on its place among its siblings, on a sibling, or on what it holds
     // (:empty). Siblings alike in those share the answer of a selector that cannot.
     bool readsSiblingsOrContent() const;
+    // Whether a match can depend on siblings after the element (a place counted from the end,
+    // :last-child and its kin, in its :not() too): an element's style may then change with
+    // markup that comes after it.
+    bool readsLaterSiblings() const;
     // Whether a match spends steps (Steps): it moves to another element, or counts siblings.
     bool takesSteps() const;
     // Whether a match reads nothing but the element's own name and attributes: one compound

@@ -225,6 +225,8 @@ public:
     // were not read, and how many elements were styled with rules left untried as their
     // steps ran out (those rules not applied to them).
     bool rulesLeftOut() const { return m_rulesLeftOut; }
+    // Whether any rule read reads siblings after its subject (CssSelector::readsLaterSiblings).
+    bool readsLaterSiblings() const { return m_readsLaterSiblings; }
     size_t elementsCutShort() const { return m_elementsCutShort; }
 
 private:
@@ -330,6 +332,7 @@ private:
     std::string m_lastSelector;
     bool m_lastRead = false;
     bool m_rulesLeftOut = false;
+    bool m_readsLaterSiblings = false;
     mutable size_t m_elementsCutShort = 0;
     mutable bool m_indexBuilt = false;
     // The rules' indices by rank.

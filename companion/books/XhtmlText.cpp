@@ -96,6 +96,7 @@ struct XhtmlChapterReading::State {
     bool mayStopEarly = false;
     bool walked = false;
     bool readAsHtml = false;
+    bool readAsWritten = false;
     size_t attributesLeftOut = 0;
     std::string notWellFormed;
 
@@ -134,6 +135,7 @@ void XhtmlChapterReading::State::begin(std::string_view bytes)
     // Parsed in place: the copy above is ours, and the parser need not make another.
     auto result = failed ? *failed
                          : parsed.load_buffer_inplace(source.data(), source.size(), options, pugi::encoding_utf8);
+    readAsWritten = result && !decoded;
     if (!result) {
         // The failed parse may have written into the text; the repair starts again from it,
         // and the complaint's line is counted in it.
@@ -239,6 +241,28 @@ XhtmlText XhtmlChapterReading::readAsFarAs(size_t textBytes)
     if (state.treeMemory)
         state.treeMemory->detach();
     return state.finished(state.builder.soFar());
+}
+
+bool XhtmlChapterReading::readAsWritten() const
+{
+    return m_state->readAsWritten && !m_state->answered;
+}
+
+bool XhtmlChapterReading::stylesReadLaterSiblings() const
+{
+    return m_state->sheet.readsLaterSiblings();
+}
+
+std::optional<size_t> XhtmlChapterReading::bytesFromPause() const
+{
+    const State& state = *m_state;
+    if (state.answered || state.walked || !state.readAsWritten)
+        return std::nullopt;
+    // The parse was in place: a node's offset is where its name (its text) stands in the source.
+    const ptrdiff_t offset = state.builder.walkNext().offset_debug();
+    if (offset < 0 || static_cast<size_t>(offset) > state.source.size())
+        return std::nullopt;
+    return state.source.size() - static_cast<size_t>(offset);
 }
 
 XhtmlText XhtmlChapterReading::finish()

@@ -142,6 +142,14 @@ public:
     // first step on the thread that made it.
     XhtmlText readAsFarAs(size_t textBytes);
     bool done() const;
+    // Whether the document was read as written: XML at the first try, with nothing repaired,
+    // decoded or refused.
+    bool readAsWritten() const;
+    // Whether the document's style sheets have rules reading siblings after their subject.
+    bool stylesReadLaterSiblings() const;
+    // How many bytes of the markup read (its references written as characters) lie from the
+    // node the walk stopped before to the end; nothing once done or where it cannot be told.
+    std::optional<size_t> bytesFromPause() const;
     // The whole chapter, read on from where the steps stopped: answered once, by this or by
     // the step that reached the end.
     XhtmlText finish();

@@ -83,6 +83,8 @@ public:
     // on what comes after (mayPause), or to its end. Answers whether the walk is done.
     void beginWalk(const pugi::xml_node& body);
     bool walkOn(size_t textBytes);
+    // The node the walk stopped before; none once it is done.
+    pugi::xml_node walkNext() const { return m_walkNext; }
 
     // The text and records written so far, as finish() would give them were the chapter to end
     // here: the boxes and links still open end with the text. Between steps of the walk.
@@ -122,8 +124,9 @@ private:
     bool enter(const pugi::xml_node& child, size_t depthBelowBody);
 
     // Whether what is written so far is written as the whole chapter's reading writes it, but
-    // for the ends of what is still open (boxes, links, emphasis going on): no heading, table,
-    // floated block or drawing is being read, each of which is recorded or measured as it ends.
+    // for the ends of what is still open (boxes, links, emphasis going on): no heading, table
+    // (but between the rows of one whose columns are settled), floated block or drawing is
+    // being read, each of which is recorded or measured as it ends.
     bool mayPause() const;
 
     // A list's counting and an item's marker, a table's rows and cells (XhtmlLists.h):

@@ -137,6 +137,9 @@ void BookRenderer::loadBookIfNeeded()
         m_book = loaded.value();
         m_pageBook = std::dynamic_pointer_cast<lectoro::PXBookVO>(m_book);
         m_epubBook = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(m_book);
+        // Sized once: grown entry by entry, a 2,000-page book's list was copied and moved
+        // along ten times, twice its size in fresh pages before the first page.
+        m_pages.reserve(m_pageBook ? m_pageBook->pageList.size() : m_epubBook ? m_epubBook->chapters.size() : 0);
         if (m_pageBook) {
             for (const auto& page : m_pageBook->pageList) {
                 if (page)

@@ -624,6 +624,9 @@ private:
         return pagesAsFarAs(entry, PagesWanted { offset });
     }
     void finishChapterPagesInBackground(const PageEntry&);
+    // The page shown moved to the one holding the reader's words where `next` replaces a
+    // `cut` it does not start with.
+    void keepPlaceAcross(const PageEntry&, const ChapterPages* cut, const ChapterPages& next);
     // reflowPage and currentReflowPage as far as the chapter is cut: the count 0 while the
     // chapter is cut only in part. What drawing and touching a page ask.
     std::optional<ReflowPage> reflowPageAsCut(int64_t chapter, size_t pageIndex);

@@ -1,4 +1,5 @@
 #include "companion/renderer/BookRenderer.h"
+#include "companion/renderer/ChapterFirstPages.h"
 
 #include "companion/renderer/ChapterPositions.h"
 #include "companion/renderer/RendererSupport.h"
@@ -114,12 +115,20 @@ std::optional<BookRenderer::ReflowTarget> BookRenderer::placeNamedBy(const PageE
     }
     if (fragment.starts_with("epubcfi("))
         return atPosition(fragment);
-    // An element of the chapter by its id: the place its text starts.
-    const auto& anchors = chapter.content()->anchors;
-    auto anchor = std::find_if(anchors.begin(), anchors.end(), [&](const auto& named) { return named.first == fragment; });
-    if (anchor == anchors.end())
-        return std::nullopt;
-    return ReflowTarget { ReflowTarget::Kind::Offset, anchor->second };
+    // An element of the chapter by its id: the place its text starts. Looked for in the
+    // chapter's first part first (a part's anchors are the whole's, as far as it goes), so a
+    // contents row near the start of a long chapter does not wait for all of it.
+    auto anchorIn = [&](const lectoro::EPUBChapterContent& content) -> std::optional<ReflowTarget> {
+        const auto& anchors = content.anchors;
+        auto anchor = std::find_if(anchors.begin(), anchors.end(), [&](const auto& named) { return named.first == fragment; });
+        if (anchor == anchors.end())
+            return std::nullopt;
+        return ReflowTarget { ReflowTarget::Kind::Offset, anchor->second };
+    };
+    auto part = chapter.contentAsFarAs(firstPartBytes);
+    if (auto found = anchorIn(*part); found || !part->partial)
+        return found;
+    return anchorIn(*chapter.content());
 }
 
 void BookRenderer::jumpToCFIString(const std::string& cfi)

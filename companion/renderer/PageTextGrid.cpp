@@ -338,6 +338,25 @@ void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std:
 
 } // namespace
 
+lectoro::EPUBTable tableWithoutRows(const lectoro::EPUBTable& table)
+{
+    // Each of the record's members but its rows is copied here: one added there is added here.
+    static_assert(sizeof(lectoro::EPUBTable) == 5 * sizeof(std::vector<double>) + 6 * sizeof(double));
+    lectoro::EPUBTable kept;
+    kept.columnWidths = table.columnWidths;
+    kept.columnPercents = table.columnPercents;
+    kept.columnWords = table.columnWords;
+    kept.columnLines = table.columnLines;
+    kept.border = table.border;
+    kept.borderColor = table.borderColor;
+    kept.widthPercent = table.widthPercent;
+    kept.background = table.background;
+    kept.outline = table.outline;
+    kept.outlineColor = table.outlineColor;
+    kept.separate = table.separate;
+    return kept;
+}
+
 std::optional<TableHeaderRange> tableHeaderRange(const lectoro::EPUBTable& table)
 {
     if (table.rows.empty() || !table.rows.front().header)
@@ -589,7 +608,22 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         rooms[which] = laid->room;
         paginated.headers.push_back({ header->end, header->bodyEnd, laid->room });
     }
-    paginated.tables.assign(styles.tables.begin(), unmet);
+    // A long table's rows past the cut's are not copied for every cut.
+    paginated.tables.reserve(static_cast<size_t>(unmet - styles.tables.begin()));
+    for (auto table = styles.tables.begin(); table != unmet; ++table) {
+        if (measuredBefore == SIZE_MAX) {
+            paginated.tables.push_back(*table);
+            continue;
+        }
+        const auto& rows = table->rows;
+        size_t kept = 0;
+        while (kept < rows.size() && rows[kept].start < measuredBefore)
+            kept = endOfRowGroup(rows, kept, rows.size());
+        if (kept < rows.size())
+            kept = endOfRowGroup(rows, kept, rows.size());
+        auto& copy = paginated.tables.emplace_back(tableWithoutRows(*table));
+        copy.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kept));
+    }
     rooms.resize(paginated.tables.size());
     stackRowsTallerThanPage(paginated.tables, rooms, text, style, ranges, pageSize, measuredBefore);
     return paginated;

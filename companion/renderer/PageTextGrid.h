@@ -153,6 +153,9 @@ struct RepeatedHeaderLayout {
 };
 std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const ui::Size& pageSize, PageTextStyle style);
 
+// A table's columns and look without its rows, which a long table has by the hundred thousand.
+lectoro::EPUBTable tableWithoutRows(const lectoro::EPUBTable& table);
+
 // The chapter's tables as pages are cut for a style on pages `pageSize` large: the rows taller
 // than a page set one cell under another (a body's rows, than what its repeated header leaves
 // them), and the room a table's header takes over a page that starts in its body.
@@ -169,7 +172,8 @@ struct PaginatedTables {
 };
 // Only the rows starting before `measuredBefore` (with the rows their cells span into) are
 // measured, and only tables starting before it looked at: what a cut of the chapter's first
-// pages, stopping there, needs; the rows after it are left as they are.
+// pages, stopping there, needs; of the rows after it only the next group is kept (which tells
+// the last row met that its table goes on), as they are.
 PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
     const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize, size_t measuredBefore = SIZE_MAX);
 

@@ -51,6 +51,29 @@ std::pair<size_t, size_t> at(size_t offset)
     return { offset, offset };
 }
 
+// The table's columns and look with its rows from byte `start` to `end` alone, moved to start
+// there: a long table's other rows (up to hundreds of thousands, each with its cells) are not
+// copied for every page.
+lectoro::EPUBTable tableWithin(const lectoro::EPUBTable& table, size_t start, size_t end)
+{
+    lectoro::EPUBTable kept = tableWithoutRows(table);
+    // Rows follow one another in the text.
+    auto row = std::lower_bound(table.rows.begin(), table.rows.end(), start,
+        [](const lectoro::EPUBTableRow& candidate, size_t offset) { return candidate.start < offset; });
+    for (; row != table.rows.end() && row->start < end; ++row) {
+        if (row->end > end)
+            continue;
+        auto& moved = kept.rows.emplace_back(*row);
+        moved.start -= start;
+        moved.end -= start;
+        for (auto& cell : moved.cells) {
+            cell.start -= start;
+            cell.end -= start;
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 PageTextRanges::Nesting::Nesting(std::vector<std::pair<size_t, size_t>> ranges)
@@ -241,19 +264,9 @@ PageTextStyle PageTextRanges::forRange(size_t start, size_t end, std::string_vie
         const auto& table = whole.tables[index];
         if (table.rows.empty() || table.rows.back().end <= start || table.rows.front().start >= end)
             continue;
-        lectoro::EPUBTable kept = table;
-        std::erase_if(kept.rows, [&](const auto& row) { return row.start < start || row.end > end; });
-        if (kept.rows.empty())
-            continue;
-        for (auto& row : kept.rows) {
-            row.start -= start;
-            row.end -= start;
-            for (auto& cell : row.cells) {
-                cell.start -= start;
-                cell.end -= start;
-            }
-        }
-        style.tables.push_back(std::move(kept));
+        lectoro::EPUBTable kept = tableWithin(table, start, end);
+        if (!kept.rows.empty())
+            style.tables.push_back(std::move(kept));
     }
     // A paragraph begun on an earlier page had its first line there.
     m_firstLines.candidates(start, end, found);

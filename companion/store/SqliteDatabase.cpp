@@ -141,8 +141,28 @@ base::Error storeError(int sqliteCode, int systemErrno, const std::string& what,
     return error;
 }
 
+namespace {
+
+// By default every connection, and every temporary table a query makes (an IN list, a
+// sort), starts its page cache with room for twenty pages written at once: about 90 KB of
+// fresh memory each, some forty page faults of a new process's first page on a store whose
+// pages mostly come from the file's memory map. Without it a cache takes its pages one at
+// a time as they are used. A process setting that SQLite already started (a host that
+// opened its own database first) keeps its own setting: SQLite then refuses the call.
+void startSqliteWithoutBulkCaches()
+{
+    static const bool started = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)started;
+}
+
+} // namespace
+
 base::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::string& path, const std::string& vfs)
 {
+    startSqliteWithoutBulkCaches();
     sqlite3* handle = nullptr;
     // No mutex of SQLite's own: the store serialises its calls on its connection.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

@@ -114,14 +114,16 @@ ui::ImagePtr ProfilePictureLoader::placeholder(const std::string& name)
 
 void ProfilePictureLoader::load(const std::shared_ptr<ui::ImageView>& imageView, const std::string& url)
 {
-    if (!imageView)
+    // No address, no picture: the placeholder stays, and no worker is woken for nothing
+    // while the reader's first page is being made.
+    if (!imageView || url.empty())
         return;
     std::weak_ptr<ui::ImageView> weakView = imageView;
     Reader reader = currentReader();
     // Only the URL text and the weak reference cross threads; the view is touched on the
     // main queue alone, and never released from the worker.
     base::globalQueue().async([weakView, reader = std::move(reader), url] {
-        std::optional<std::string> bytes = url.empty() ? std::nullopt : reader(url);
+        std::optional<std::string> bytes = reader(url);
         if (!bytes || bytes->empty())
             return;
         base::RunLoop::main().post([weakView, bytes = std::move(*bytes), url] {

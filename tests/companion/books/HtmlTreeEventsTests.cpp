@@ -4,6 +4,7 @@
 // it splits, elements where it puts them, however broken the markup.
 
 #include "companion/books/XhtmlHtmlTree.h"
+#include "companion/books/XhtmlStrayEndTags.h"
 #include "companion/books/XhtmlText.h"
 
 #include "platform/media/Libxml2Library.h"
@@ -210,14 +211,117 @@ TEST(HtmlTreeEvents, TheTreeIsTheParsersOwnNodeForNode)
     }
 }
 
+// Markup where end tags naming nothing open stand beside what the parser reads apart: blanks
+// and text around them, references, end tags it treats as more than a close, quoted values,
+// comments, a script's text, a doctype's literals, tables.
+constexpr std::string_view strayPieces[] = { "</x>", "</Q>", "</zz >", "</x\n>", "</x y=1>", "</x a='>'>",
+    "</q>", "</b2>", "</p>", "</br>", "</td>", "</tr>", "</li>", "</table>", "</body>", "</html>", "</head>",
+    "</span>", "</div>", "</title>", "</script>", "</scriptx>", "</Style>", "<b>", "<i>", "<span>", "<div>",
+    "<p>", "<table>", "<tr>", "<td>", "<li>", "<ul>", "w", "word ", " ", "\n", "  ", "\t", "&amp;", "&",
+    " &nbsp; ", "&#32;", "<", "< ", "<3", "<.x>", ">", "<!-- </q> -->", "<!---->", "<?pi </q>?>",
+    "<script>a</q>b</script>", "<style>p{}</zz></style>", "<script/>", "<title>t</q>u</title>",
+    "<textarea></q></textarea>", "<a title=\"</q>\" href='>'>", "<img alt=</q>>", "<b c d=e f = 'g'>",
+    "<b \"x>", "<b / c>", "<B>", "<I>", "<q>", "<zz>", "<head>", "<html>", "<body>", "<br>", "<br/>",
+    "<xmp></q></xmp>", "<noscript></q></noscript>", "<select></q><option>o", "<pre>\n</q>\n</pre>",
+    "<dl><dt></q>t", "<frameset>", "<font></q>", "</.x>", "</_q>" };
+// Markup after which nothing more is left out, rarer.
+constexpr std::string_view unsurePieces[]
+    = { "<!-->", "<!--->", "<!-- a --!> b -->", "<!x </q> >", "<![CDATA[</q>]]>", "<?pi a>", "<a title=\"x",
+          "<_x>", "<:x>", "</ x>", "</>", "</3>", "<scRipt></scriptx></q></script>" };
+constexpr std::string_view strayOpenings[]
+    = { "", "<!DOCTYPE html>", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+          "<!DOCTYPE x PUBLIC \"a>b\">", "<!doctype html system 'x'>", "<?xml version=\"1.0\"?>",
+          "<html><head></head><body>", "<html> ", "<head> ", " ", "text " };
+
+std::string straySoup(uint32_t& seed, size_t count)
+{
+    const auto next = [&seed](size_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<size_t>(seed >> 8) % range;
+    };
+    std::string soup(strayOpenings[next(std::size(strayOpenings))]);
+    for (size_t piece = 0; piece < count; ++piece)
+        soup += next(40) ? strayPieces[next(std::size(strayPieces))]
+                         : unsurePieces[next(std::size(unsurePieces))];
+    return soup;
+}
+
+TEST(HtmlTreeEvents, EndTagsNamingNothingLeftOutChangeNoNode)
+{
+    // Each case's end tags left out, and how many: the parser's own tree of what is left is
+    // its tree of the whole markup, and so is the reader's.
+    struct Case {
+        const char* name;
+        std::string markup;
+        size_t dropped;
+    };
+    std::vector<Case> cases = {
+        { "after a word", "<body><b>w </x>v", 1 },
+        { "in capitals, with blanks and attributes", "<body><b>w </X ><i>v</Y a='1'>", 2 },
+        { "a name written in any start tag before is kept", "<body><x></x></x><b>w </x>", 0 },
+        { "a name first opened after it is not", "<body></x><x></x>", 1 },
+        { "a name written in a comment counts as opened", "<body><!-- <x> --></x>", 0 },
+        { "the page's own elements, p and br are kept", "<body></html></head></body></p></br>", 0 },
+        { "blanks at the top joined to the text after are kept", "<html> </x>y", 0 },
+        { "blanks before a tag", "<html> </x><p>y", 1 },
+        { "blanks before a reference", "<html> </x>&amp;", 0 },
+        { "blanks at the end", "<head> </x>", 1 },
+        { "blanks after a word", "<body>a </x> b", 1 },
+        { "a script's text", "<body><script>a</x>b</script></x>", 1 },
+        { "a script closed in another case", "<body><SCRIPT>a</Script></x>", 1 },
+        { "inside a quoted value", "<body><a title=\"</x>\">t</x>", 1 },
+        { "an end tag whose '>' is in a quote", "<body>w</x a='>'>b", 1 },
+        { "after a comment", "<body><!-- c --></x>t", 1 },
+        { "after an unusual comment, nothing", "<body><!--></x>--></x>", 0 },
+        { "after a doctype whose literal holds '>', nothing", "<!DOCTYPE x PUBLIC \"a>b</x>\"><body>w</x>",
+            0 },
+        { "after a doctype of plain literals",
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"x.dtd\"><body>w</x>", 1 },
+        { "after an unclosed quote, nothing", "<body><a title=\"</x>", 0 },
+        { "in a table", "<body><table><tr><td>a</x></td></tr></table>", 1 },
+    };
+    for (auto& testCase : cases)
+        EXPECT_EQ(companion::dropStrayEndTags(testCase.markup).dropped, testCase.dropped) << testCase.name;
+    uint32_t seed = 5;
+    for (int soup = 0; soup < 600; ++soup)
+        cases.push_back({ "stray soup", straySoup(seed, 1 + soup % 90), SIZE_MAX });
+    size_t dropped = 0;
+    for (size_t at = 0; at < cases.size(); ++at) {
+        SCOPED_TRACE(
+            std::string(cases[at].name) + " #" + std::to_string(at) + ": " + cases[at].markup.substr(0, 400));
+        const auto repaired = companion::dropStrayEndTags(cases[at].markup);
+        dropped += repaired.dropped;
+        const std::string expected = parsersTree(cases[at].markup, false);
+        ASSERT_EQ(parsersTree(repaired.markup, false), expected)
+            << "left out: " << repaired.markup.substr(0, 400);
+        ASSERT_EQ(oursOf(cases[at].markup, false), expected);
+    }
+    // The soups do leave end tags out, not only keep them all.
+    EXPECT_GT(dropped, 1000u);
+}
+
+TEST(HtmlTreeEvents, UnclosedElementsAmongEndTagsNamingNothing)
+{
+    // Every end tag is left out, and the tree is the parser's, bold in bold to the end.
+    std::string chapter = "<html><body><p>";
+    for (int repeat = 0; repeat < 4000; ++repeat)
+        chapter += repeat % 2 ? "<b>w </x>" : "<i>w\n</nothing>";
+    const auto repaired = companion::dropStrayEndTags(chapter);
+    EXPECT_EQ(repaired.dropped, 4000u);
+    EXPECT_EQ(repaired.markup.find("</"), std::string::npos);
+    EXPECT_EQ(oursOf(chapter, false), parsersTree(chapter, false));
+}
+
 TEST(HtmlTreeEvents, AChapterReadInPartsIsTheParsersOwnTreeToo)
 {
     // Past a part's size, with a block limit, the chapter is read a part at a time; the parts'
     // seams fall inside tags and text.
     uint32_t seed = 11;
     std::string large = "<html><body>";
-    while (large.size() < 3 * companion::HtmlReadingLimit::partBytes + 12345)
+    while (large.size() < 3 * companion::HtmlReadingLimit::partBytes + 12345) {
         large += tagSoup(seed, 200);
+        large += "<b>w </nothing>";
+    }
     const std::string expected = parsersTree(large, true);
     ASSERT_FALSE(expected.empty());
     const std::string ours = oursOf(large, true);

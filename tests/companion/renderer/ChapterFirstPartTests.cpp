@@ -5,6 +5,8 @@
 // far smaller than the reader asks so that every chapter is read in many steps.
 
 #include "companion/books/BookLoader.h"
+#include "companion/books/XhtmlLists.h"
+#include "companion/books/XhtmlText.h"
 #include "companion/renderer/ChapterFirstPages.h"
 #include "companion/renderer/ChapterPositions.h"
 #include "companion/renderer/ReflowPagination.h"
@@ -15,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +174,120 @@ TEST(ChapterFirstPart, ChaptersOfEveryRecordCutFromTheirPartsAsWhole)
     size_t readInSteps = 0;
     compareChapters(folder.path().string(), readInSteps);
     EXPECT_GT(readInSteps, 10u);
+}
+
+// A table of `rows` body rows under a header row, in two sections, its cells' words as the
+// row asks (`wordOf(row)` in the second column): in the first section a note spanning two
+// rows every 50th row, in the second a note spanning all its rows from its first.
+std::string longTableOf(size_t rows, const std::function<std::string(size_t)>& wordOf)
+{
+    std::string table = "<table border=\"1\"><thead><tr><th>Row</th><th>Word</th><th>Note</th></tr></thead><tbody>";
+    for (size_t row = 1; row <= rows; ++row) {
+        if (row == rows / 2)
+            table += "</tbody><tbody>";
+        table += "<tr><td>" + std::to_string(row) + "</td><td>" + wordOf(row) + "</td>";
+        if (row == rows / 2)
+            table += "<td rowspan=\"0\">the rest</td>";
+        else if (row < rows / 2 && row % 50 == 0)
+            table += "<td rowspan=\"2\">a note over two rows, long enough to wrap in its cell</td>";
+        else if (row < rows / 2 && row % 50 != 1)
+            table += "<td>note " + std::to_string(row % 7) + "</td>";
+        table += "</tr>\n";
+    }
+    return table + "</tbody></table>";
+}
+
+// A chapter that is one long table (the second: the book's opening reads its first one well
+// past a table this long): its first part stops between the table's rows, and the first pages
+// cut from it (their repeated header rows, their spanning cells) are the whole's.
+TEST(ChapterFirstPart, ALongTableCutsFromItsPartsAsWhole)
+{
+    const std::string table = longTableOf(3 * companion::settledTableRows, [](size_t row) {
+        return row % 9 == 0 ? "somewhat longer words here" : "w" + std::to_string(row % 13);
+    });
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "a", "a.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Before the ledger.</p>") },
+        { "b", "b.xhtml", "application/xhtml+xml",
+            xhtmlChapter("<h1>Ledger</h1><p>Row by row.</p>" + table, "<style>td,th{padding:2px}</style>") } };
+    book.spine = { "a", "b" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    size_t readInSteps = 0;
+    compareChapters(folder.path().string(), readInSteps);
+    EXPECT_GT(readInSteps, 6u);
+}
+
+// A long table's columns are those its first rows ask for, in a reading in steps as in one
+// reading whole, however wide the words of its later rows; a shorter table's are all its rows'.
+TEST(ChapterFirstPart, ALongTablesFirstRowsSettleItsColumns)
+{
+    const std::string wide = "Incomprehensibilities";
+    const auto wideLast = [&](size_t rows) {
+        return [&wide, rows](size_t row) { return row == rows ? wide : std::string("w") + std::to_string(row % 13); };
+    };
+    const auto tableOf = [](const companion::XhtmlText& read) {
+        EXPECT_EQ(read.tables.size(), 1u);
+        return read.tables.empty() ? lectoro::EPUBTable {} : read.tables.front();
+    };
+    const size_t settled = companion::settledTableRows;
+    // The header row and the body rows up to the wide word's.
+    for (const size_t rows : { settled - 1, settled, 4 * settled }) {
+        SCOPED_TRACE(rows);
+        const std::string chapter = xhtmlChapter(longTableOf(rows, wideLast(rows)));
+        const auto whole = tableOf(companion::extractXhtmlText(chapter));
+        ASSERT_EQ(whole.columnWords.size(), 3u);
+        EXPECT_EQ(whole.columnWords[1].find(wide) != std::string::npos, rows + 1 <= settled) << whole.columnWords[1];
+        // The rows' numbers (three digits in the first rows) have room for two digits more
+        // where later rows may grow past them.
+        size_t longestNumber = 0;
+        std::istringstream numbers(whole.columnWords[0]);
+        for (std::string word; numbers >> word;) {
+            if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                longestNumber = std::max(longestNumber, word.size());
+        }
+        EXPECT_EQ(longestNumber, rows + 1 <= settled ? 3u : 5u) << whole.columnWords[0];
+        ASSERT_EQ(whole.rows.size(), rows + 1);
+        EXPECT_TRUE(whole.rows.front().header);
+        EXPECT_TRUE(whole.rows.front().first);
+        EXPECT_TRUE(whole.rows.back().last);
+        EXPECT_EQ(std::count_if(whole.rows.begin(), whole.rows.end(), [](const auto& row) { return row.header; }), 1);
+        // The cell spanning the second section's rows reaches to its end, and no further.
+        const auto& spanning = whole.rows[rows / 2];
+        ASSERT_EQ(spanning.cells.size(), 3u);
+        EXPECT_EQ(spanning.cells[2].rows, rows + 1 - rows / 2);
+        EXPECT_EQ(whole.rows[50].cells[2].rows, 2u);
+
+        // In steps: the reading stops inside a table longer than the settling rows only.
+        companion::XhtmlChapterReading reading(chapter, {});
+        const auto part = reading.readAsFarAs(1);
+        ASSERT_EQ(reading.done(), rows + 1 <= settled);
+        if (reading.done())
+            continue;
+        const auto partTable = tableOf(part);
+        EXPECT_EQ(partTable.columnWords, whole.columnWords);
+        EXPECT_EQ(partTable.columnLines, whole.columnLines);
+        EXPECT_EQ(partTable.columnWidths, whole.columnWidths);
+        ASSERT_GT(partTable.rows.size(), settled);
+        ASSERT_LE(partTable.rows.size(), whole.rows.size());
+        EXPECT_FALSE(partTable.rows.back().last);
+        EXPECT_EQ(partTable.rows.back().end, whole.rows[partTable.rows.size() - 1].end);
+        // Its rows are the whole's, but for spans down a section still being read, which reach
+        // past the part in both.
+        const size_t lastRead = partTable.rows.back().index;
+        for (size_t index = 0; index < partTable.rows.size(); ++index) {
+            auto row = partTable.rows[index];
+            // A part holding the table's every row cannot tell its last is the table's.
+            row.last = whole.rows[index].last;
+            for (size_t cell = 0; cell < row.cells.size() && cell < whole.rows[index].cells.size(); ++cell) {
+                const size_t reach = row.index + whole.rows[index].cells[cell].rows - 1;
+                if (row.cells[cell].rows != whole.rows[index].cells[cell].rows && reach >= lastRead
+                    && row.index + row.cells[cell].rows - 1u >= lastRead)
+                    row.cells[cell].rows = whole.rows[index].cells[cell].rows;
+            }
+            EXPECT_EQ(row, whole.rows[index]) << "row " << index;
+        }
+        EXPECT_EQ(tableOf(reading.finish()), whole);
+    }
 }
 
 } // namespace
