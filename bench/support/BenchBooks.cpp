@@ -122,14 +122,15 @@ void writeEpub(const std::filesystem::path& folder, int chapterCount, std::size_
     }
 }
 
-void writeLongFirstChapterEpub(const std::filesystem::path& folder, LongChapter kind, std::size_t size)
+void writeLongFirstChapterEpub(const std::filesystem::path& folder, LongChapter kind, std::size_t size, bool last)
 {
     constexpr int chapters = 20;
+    const std::string which = std::to_string(last ? chapters : 1);
     writeEpub(folder, chapters, chapters * 5u * 1024u * 1024u / 300u);
     std::mt19937 random(13);
     std::string body;
     if (kind == LongChapter::Table) {
-        body = "<h1>Chapter 1</h1><p>The ledger of the harbour, row by row.</p><table border=\"1\"><thead><tr><th>Row</th>"
+        body = "<h1>Chapter " + which + "</h1><p>The ledger of the harbour, row by row.</p><table border=\"1\"><thead><tr><th>Row</th>"
                "<th>Date</th><th>Amount</th><th>Note</th></tr></thead><tbody>\n";
         for (std::size_t row = 1; row <= size; ++row)
             body += "<tr><td>" + std::to_string(row) + "</td><td>2026-" + std::to_string(1 + row % 12) + "-"
@@ -137,13 +138,13 @@ void writeLongFirstChapterEpub(const std::filesystem::path& folder, LongChapter 
                 + std::to_string(10 + row % 90) + "</td><td>" + sentence(random, row % 7 == 0 ? 24 : 3) + "</td></tr>\n";
         body += "</tbody></table><p>The end of the ledger.</p>";
     } else {
-        body = "<h1>Chapter 1</h1>";
+        body = "<h1>Chapter " + which + "</h1>";
         while (body.size() < size)
             body += "<p>" + sentence(random, 40) + " " + sentence(random, 40) + " " + sentence(random, 40) + " "
                 + sentence(random, 40) + " " + sentence(random, 40) + " " + sentence(random, 40) + " "
                 + sentence(random, 40) + " " + sentence(random, 40) + "</p>\n";
     }
-    create(folder / "OEBPS" / "text" / "chapter-1.xhtml")
+    create(folder / "OEBPS" / "text" / ("chapter-" + which + ".xhtml"))
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" << body
         << "</body></html>";
 }

@@ -42,8 +42,9 @@ enum class LongChapter {
 };
 
 // An unpacked EPUB of 20 chapters of about 17 KB each (as in the 5 MB book), the first of them
-// a long one of `kind`: what a reader opening the book at its start waits for.
-void writeLongFirstChapterEpub(const std::filesystem::path& folder, LongChapter kind, std::size_t size);
+// (the last, with `last`) a long one of `kind`: what a reader opening the book at its start, or
+// going to its last chapter from the contents, waits for.
+void writeLongFirstChapterEpub(const std::filesystem::path& folder, LongChapter kind, std::size_t size, bool last = false);
 
 // A stored record (highlight, bookmark, drawing) on a page, with a local id of its kind and index.
 template<typename Record>

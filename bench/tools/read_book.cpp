@@ -3,6 +3,10 @@
 //
 //   bench_read_book first-page BOOK_FOLDER OUT.png
 //       the reader opened on a pad, its first page painted with the bars over it into OUT.png
+//   bench_read_book enter-last BOOK_FOLDER OUT.png
+//       the reader opened on a pad at its first page, then the book's last chapter entered as
+//       its contents row enters it (by its href), painted into OUT.png; the figure printed is
+//       the entering and its picture, the opening apart
 //   bench_read_book all-pages BOOK_FOLDER
 //       the reader opened and left until every chapter is cut into pages and the book's page
 //       count is known (the renderer's background pagination, as a reader waits for it)
@@ -19,6 +23,7 @@
 #include "LectoroSDKWithReader/reader/ReadingSession.h"
 #include "LectoroSDKWithReader/reader/help/ReaderHelp.h"
 #include "LectoroSDKWithReader/readersdk/CompanionFramework.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/LectoroUser.h"
 #include "companion/Framework.h"
 #include "companion/renderer/BookRenderer.h"
@@ -41,7 +46,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: bench_read_book first-page BOOK_FOLDER OUT.png | all-pages BOOK_FOLDER\n");
+    std::fprintf(stderr, "usage: bench_read_book first-page BOOK_FOLDER OUT.png | enter-last BOOK_FOLDER OUT.png"
+                         " | all-pages BOOK_FOLDER\n");
     return 2;
 }
 
@@ -89,8 +95,8 @@ int main(int argc, char** argv)
         return usage();
     const std::string mode = argv[1];
     const std::string folder = argv[2];
-    if ((mode == "first-page" && argc != 4) || (mode == "all-pages" && argc != 3)
-        || (mode != "first-page" && mode != "all-pages"))
+    const bool picture = mode == "first-page" || mode == "enter-last";
+    if ((picture && argc != 4) || (mode == "all-pages" && argc != 3) || (!picture && mode != "all-pages"))
         return usage();
 
     // Made before the reader starts the worker pool, whose threads then inherit the counter.
@@ -100,7 +106,18 @@ int main(int argc, char** argv)
     auto reader = open(folder);
     double openMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     int64_t pages = 0;
-    if (mode == "first-page") {
+    if (mode == "enter-last") {
+        auto renderer = std::dynamic_pointer_cast<companion::BookRenderer>(reader->rendererView());
+        auto book = renderer ? std::dynamic_pointer_cast<lectoro::EPUBBookVO>(renderer->currentBook()) : nullptr;
+        if (!book || book->chapters.empty()) {
+            std::fprintf(stderr, "bench_read_book: not a book of chapters\n");
+            return 1;
+        }
+        started = std::chrono::steady_clock::now();
+        renderer->navigateToPageNumber(book->chapters.back()->href);
+        base::RunLoop::main().runUntilIdle();
+    }
+    if (picture) {
         if (auto written = companion::writeWindowPicture(*reader->view(), argv[3]); !written) {
             std::fprintf(stderr, "bench_read_book: the first page was not painted\n");
             return 1;
@@ -132,7 +149,7 @@ int main(int argc, char** argv)
     reader->readingSession().stopAnalyticsScheduledTimer();
     reader->uninitializeReader();
     reader.reset();
-    if (mode == "first-page") {
+    if (picture) {
         // Once its picture is written the process ends, as a command-line tool's does, without
         // waiting for the whole-book measurement the reader started beside the first page: let
         // go of, the book is measured no further than the chapter under way, but that chapter

@@ -73,7 +73,9 @@ int main(int argc, char** argv)
         benchbooks::writeEpub(argv[3], chapters, static_cast<std::size_t>(bytes));
         return 0;
     }
-    if (argc == 4 && (std::string(argv[1]) == "--long-table" || std::string(argv[1]) == "--long-prose")) {
+    const std::string option = argc > 1 ? argv[1] : "";
+    const bool longLast = option == "--long-table-last" || option == "--long-prose-last";
+    if (argc == 4 && (option == "--long-table" || option == "--long-prose" || longLast)) {
         char* end = nullptr;
         unsigned long long size = std::strtoull(argv[2], &end, 10);
         if (!end || *end || size == 0 || size > 1ull << 26) {
@@ -81,8 +83,8 @@ int main(int argc, char** argv)
             return 2;
         }
         benchbooks::writeLongFirstChapterEpub(argv[3],
-            std::string(argv[1]) == "--long-table" ? benchbooks::LongChapter::Table : benchbooks::LongChapter::Prose,
-            static_cast<std::size_t>(size));
+            option.starts_with("--long-table") ? benchbooks::LongChapter::Table : benchbooks::LongChapter::Prose,
+            static_cast<std::size_t>(size), longLast);
         return 0;
     }
     // A folder named like an option is an option mistyped (`--help` would write three books into
@@ -90,6 +92,7 @@ int main(int argc, char** argv)
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: bench_write_books FOLDER | bench_write_books --epub BYTES FOLDER\n"
                              "       bench_write_books --long-table ROWS FOLDER | --long-prose BYTES FOLDER\n"
+                             "       bench_write_books --long-table-last ROWS FOLDER | --long-prose-last BYTES FOLDER\n"
                              "       bench_write_books --hostile SHAPE SIZE FOLDER\n");
         return 2;
     }

@@ -33,15 +33,10 @@ bool isUtf8ContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The chapter's first `limit` positions, one per block directly under <body>:
-// /6/<spine step>[idref]!/4/<2·n>; the chapter's start when it has no block.
-std::vector<std::string> positionsUpTo(const lectoro::EPUBChapterVO& chapter, size_t limit)
+// The chapter's positions, one per block directly under <body>: /6/<spine step>[idref]!/4/<2·n>,
+// the first `blocks` of them; the chapter's start when it has no block.
+std::vector<std::string> positionsOf(const lectoro::EPUBChapterVO& chapter, size_t blocks)
 {
-    // The first part read so far answers for the blocks it holds all of (its last may go on).
-    auto content = chapter.contentSoFar();
-    if (content->partial && content->topLevelBlocks < limit)
-        content = chapter.content();
-    size_t blocks = std::min(content->topLevelBlocks, limit);
     std::string spineStep = spineStepOf(chapter);
     std::string named = chapter.idref.empty() ? spineStep : spineStep + "[" + chapter.idref + "]";
     if (blocks == 0)
@@ -64,12 +59,25 @@ std::vector<std::string> positionsUpTo(const lectoro::EPUBChapterVO& chapter, si
 
 std::vector<std::string> chapterPositions(const lectoro::EPUBChapterVO& chapter)
 {
-    return positionsUpTo(chapter, std::numeric_limits<size_t>::max());
+    return positionsOf(chapter, chapter.content()->topLevelBlocks);
 }
 
 std::vector<std::string> screenPositions(const lectoro::EPUBChapterVO& chapter)
 {
-    return positionsUpTo(chapter, positionsPerScreen);
+    // A part holding more text than the screen's has every block starting in it: the first
+    // screen of a chapter of one long table is reported before the table is read to its end.
+    auto onScreenOf = [](const lectoro::EPUBChapterContent& content) {
+        const auto& starts = content.blockStarts;
+        return static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), screenTextBytes) - starts.begin());
+    };
+    auto content = chapter.contentAsFarAs(screenTextBytes + 1);
+    if (content->partial && (content->text.size() <= screenTextBytes || onScreenOf(*content) == 0))
+        content = chapter.content();
+    // A chapter whose first block starts past the screen's text still has its first block's.
+    size_t blocks = std::min(content->topLevelBlocks, positionsPerScreen);
+    if (!content->blockStarts.empty())
+        blocks = std::min(blocks, std::max<size_t>(1, onScreenOf(*content)));
+    return positionsOf(chapter, blocks);
 }
 
 std::string positionOfOffset(const lectoro::EPUBChapterVO& chapter, size_t byteOffset)

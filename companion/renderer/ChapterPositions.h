@@ -29,8 +29,13 @@ std::vector<std::string> chapterPositions(const lectoro::EPUBChapterVO&);
 // range), and the positions reported as on screen are timed by the reader on every session
 // save, one event each: they must stay bounded however many blocks a chapter holds.
 constexpr size_t positionsPerScreen = 8;
+// The text a chapter's screen takes its blocks from: more than a screen shows, less than the
+// chapter's first part holds (ChapterFirstPages.h), so the screen is known from that part.
+constexpr size_t screenTextBytes = 16 * 1024;
 
-// The positions on the chapter's screen: its first `positionsPerScreen` positions.
+// The positions on the chapter's screen: its first `positionsPerScreen` positions of those
+// whose blocks start in its first `screenTextBytes` of text (its first block's at least).
+// Answered from the chapter's first part where it holds that text.
 std::vector<std::string> screenPositions(const lectoro::EPUBChapterVO&);
 // The position of the character at `byteOffset` of the chapter's text.
 std::string positionOfOffset(const lectoro::EPUBChapterVO&, size_t byteOffset);

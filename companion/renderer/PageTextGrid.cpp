@@ -289,13 +289,20 @@ size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t firs
     return end;
 }
 
+// The text a table's rows are laid out in at once to be measured: a long table's rows are
+// measured a batch at a time (a layout holds each character's place, many times the text), so
+// the memory its cut takes is that of a batch whatever the table's length, and a cut given up
+// stops at the next batch.
+constexpr size_t measuredBatchBytes = 64 * 1024;
+
 // The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
 // column on a page `pageSize` large, would be taller than the page's height between its
 // margins (a body's rows: than what the room of its repeated header leaves them) are taken
-// out of them: their cells are set one under another.
-void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std::vector<double>& headerRooms,
+// out of them: their cells are set one under another. False when `abandoned` said to give
+// up first (the tables then half measured).
+bool stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std::vector<double>& headerRooms,
     std::string_view text, const PageTextStyle& style, const PageTextRanges& ranges, const ui::Size& pageSize,
-    size_t measuredBefore)
+    size_t measuredBefore, const std::function<bool()>* abandoned)
 {
     const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
     for (size_t which = 0; which < tables.size(); ++which) {
@@ -308,32 +315,46 @@ void stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std:
             while (measured < table.rows.size() && table.rows[measured].start < measuredBefore)
                 measured = endOfRowGroup(table.rows, measured, table.rows.size());
         }
-        if (measured == 0)
-            continue;
-        const size_t start = table.rows.front().start, end = std::min(table.rows[measured - 1].end, text.size());
-        if (start >= end)
-            continue;
-        // The table alone, on a page too tall to cut it, its rows as the page would set them.
-        PageTextStyle alone = ranges.forRange(start, end, text);
-        PageTextLayout laid(std::string(text.substr(start, end - start)), { pageSize.width, 1e9 }, std::move(alone));
-        // Its rows are the copy's, in order.
-        const auto rows = laid.tableRows();
         // A row and the rows its cells span down into are kept together: all of them are
-        // stacked when together they are taller than a page.
+        // stacked when together they are taller than a page. Each group's height is measured
+        // from its first row's top, so a batch of whole groups, set on its own, measures
+        // them as the whole table does.
         std::vector<bool> stacked(table.rows.size(), false);
-        const size_t count = std::min({ rows.size(), table.rows.size(), measured });
-        for (size_t first = 0, end = 0; first < count; first = end) {
-            end = endOfRowGroup(table.rows, first, count);
-            double bottom = rows[first].contentBottom;
-            for (size_t row = first; row < end; ++row)
-                bottom = std::max(bottom, rows[row].contentBottom);
-            const double room = table.rows[first].header ? 0 : headerRooms[which];
-            const bool tooTall = bottom - rows[first].startY > pageHeight - room + 0.001;
-            std::fill(stacked.begin() + static_cast<std::ptrdiff_t>(first), stacked.begin() + static_cast<std::ptrdiff_t>(end), tooTall);
+        for (size_t batch = 0; batch < measured;) {
+            if (abandoned && (*abandoned)())
+                return false;
+            size_t batchEnd = batch;
+            do
+                batchEnd = endOfRowGroup(table.rows, batchEnd, measured);
+            while (batchEnd < measured && table.rows[batchEnd].start - table.rows[batch].start < measuredBatchBytes);
+            const size_t first = batch;
+            batch = batchEnd;
+            const size_t start = table.rows[first].start, end = std::min(table.rows[batchEnd - 1].end, text.size());
+            if (start >= end)
+                continue;
+            // The rows alone, on a page too tall to cut them, as the page would set them; the
+            // header a batch in the body would draw over them moves them all alike.
+            PageTextStyle alone = ranges.forRange(start, end, text);
+            alone.repeatedHeaders.clear();
+            PageTextLayout laid(std::string(text.substr(start, end - start)), { pageSize.width, 1e9 }, std::move(alone));
+            // Its rows are the batch's, in order.
+            const auto rows = laid.tableRows();
+            const size_t count = std::min(rows.size(), batchEnd - first);
+            for (size_t group = 0, groupEnd = 0; group < count; group = groupEnd) {
+                groupEnd = endOfRowGroup(table.rows, first + group, first + count) - first;
+                double bottom = rows[group].contentBottom;
+                for (size_t row = group; row < groupEnd; ++row)
+                    bottom = std::max(bottom, rows[row].contentBottom);
+                const double room = table.rows[first + group].header ? 0 : headerRooms[which];
+                const bool tooTall = bottom - rows[group].startY > pageHeight - room + 0.001;
+                std::fill(stacked.begin() + static_cast<std::ptrdiff_t>(first + group),
+                    stacked.begin() + static_cast<std::ptrdiff_t>(first + groupEnd), tooTall);
+            }
         }
         size_t index = 0;
         std::erase_if(table.rows, [&](const auto&) { return stacked[index++]; });
     }
+    return true;
 }
 
 } // namespace
@@ -568,7 +589,8 @@ std::vector<PageTextLayout::TableRowBox> PageTextLayout::tableRows() const
 namespace companion {
 
 PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
-    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize, size_t measuredBefore)
+    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize, size_t measuredBefore,
+    const std::function<bool()>* abandoned)
 {
     PaginatedTables paginated;
     if (styles.tables.empty())
@@ -625,7 +647,7 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         copy.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kept));
     }
     rooms.resize(paginated.tables.size());
-    stackRowsTallerThanPage(paginated.tables, rooms, text, style, ranges, pageSize, measuredBefore);
+    paginated.givenUp = !stackRowsTallerThanPage(paginated.tables, rooms, text, style, ranges, pageSize, measuredBefore, abandoned);
     return paginated;
 }
 

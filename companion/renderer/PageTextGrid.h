@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,13 +170,17 @@ struct PaginatedTables {
     std::vector<Header> headers;
     // The room over a page starting at `offset`.
     double headerRoomAt(size_t offset) const;
+    // The measuring was given up (`abandoned`): the tables are not the cut's.
+    bool givenUp = false;
 };
 // Only the rows starting before `measuredBefore` (with the rows their cells span into) are
 // measured, and only tables starting before it looked at: what a cut of the chapter's first
 // pages, stopping there, needs; of the rows after it only the next group is kept (which tells
-// the last row met that its table goes on), as they are.
+// the last row met that its table goes on), as they are. A long table's rows are measured a
+// batch at a time, in memory a batch takes; `abandoned` is asked before each batch.
 PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
-    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize, size_t measuredBefore = SIZE_MAX);
+    const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize, size_t measuredBefore = SIZE_MAX,
+    const std::function<bool()>* abandoned = nullptr);
 
 // A page's cut at a row, as the pagination meets it: the row is set whole where it started,
 // and when its lowest line ends under the page's bottom (and lines of the page stand above

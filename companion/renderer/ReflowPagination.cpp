@@ -123,8 +123,11 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     };
     // Items' markers set inside their first lines, and the tables' rows (PageTextGrid.h).
     ListMarkerLookup markers(styles.listMarkers);
-    const PaginatedTables tables
-        = tablesAsPaginated(text, style, styles, layout.pageSize, limit ? limit->measuredBefore : SIZE_MAX);
+    const PaginatedTables tables = tablesAsPaginated(
+        text, style, styles, layout.pageSize, limit ? limit->measuredBefore : SIZE_MAX, limit ? limit->abandoned : nullptr);
+    // A cut given up while a long table was measured cuts no page.
+    if (tables.givenUp)
+        return { { 0 }, {}, true };
     TableRowRoom rows(tables.tables, style);
     RowCut rowCut;
     const auto& headings = styles.headings;
