@@ -647,7 +647,8 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         copy.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kept));
     }
     rooms.resize(paginated.tables.size());
-    paginated.givenUp = !stackRowsTallerThanPage(paginated.tables, rooms, text, style, ranges, pageSize, measuredBefore, abandoned);
+    paginated.givenUp
+        = !stackRowsTallerThanPage(paginated.tables, rooms, text, style, ranges, pageSize, measuredBefore, abandoned);
     return paginated;
 }
 

@@ -106,8 +106,9 @@ struct PagesWanted {
 // sets them; a paragraph that asks for a page break starts a page.
 ChapterPages paginateText(std::string_view text, const ReflowLayout&, const lectoro::EPUBChapterContent& styles);
 // The same, given up once `abandoned` answers true (asked as each page and paragraph begins,
-// from the cutting thread): then only the pages cut so far, not complete(). A cut in the
-// background for a reader since closed stops inside a long chapter, not at its end.
+// and between the batches of a long table's rows measured before, from the cutting thread):
+// then only the pages cut so far, not complete(). A cut in the background for a reader since
+// closed stops inside a long chapter, not at its end.
 ChapterPages paginateText(std::string_view text, const ReflowLayout&, const lectoro::EPUBChapterContent& styles,
     const std::function<bool()>& abandoned);
 // The chapter's first pages, as many as `wanted` asks for (the whole chapter where it is

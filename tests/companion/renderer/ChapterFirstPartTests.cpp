@@ -113,6 +113,7 @@ void compareChapters(const std::string& folder, size_t& readInSteps)
                     }
                     EXPECT_EQ(cut->complete(), pages.count() == cut->count() && !part->partial);
                 }
+                EXPECT_EQ(companion::screenPositions(chapter), companion::screenPositions(wholeChapter));
                 // Its places are the whole chapter's before it is read whole, and reading it on
                 // from its parts reads what one reading does.
                 for (const auto& position : companion::chapterPositions(wholeChapter))
@@ -287,6 +288,45 @@ TEST(ChapterFirstPart, ALongTablesFirstRowsSettleItsColumns)
             EXPECT_EQ(row, whole.rows[index]) << "row " << index;
         }
         EXPECT_EQ(tableOf(reading.finish()), whole);
+    }
+}
+
+// A chapter of one long table reports its screen's positions from its first part, as the
+// whole chapter does, the table going on past it: the blocks starting in its screen's text,
+// not the paragraph after the table; a chapter of short paragraphs its first eight.
+TEST(ChapterFirstPart, AOneTableChaptersScreenPositionsComeFromItsPart)
+{
+    const std::string table = longTableOf(4000, [](size_t row) { return "w" + std::to_string(row % 13); });
+    std::string paragraphs;
+    for (int block = 0; block < 12; ++block)
+        paragraphs += "<p>Paragraph " + std::to_string(block) + ".</p>";
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "a", "a.xhtml", "application/xhtml+xml",
+                       xhtmlChapter("<h1>Ledger</h1><p>Row by row.</p>" + table + "<p>After the ledger.</p>") },
+        { "b", "b.xhtml", "application/xhtml+xml", xhtmlChapter(paragraphs) } };
+    book.spine = { "a", "b" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    auto whole = loadEpub(folder.path().string());
+    auto parts = loadEpub(folder.path().string());
+    ASSERT_TRUE(whole && parts);
+    struct Case {
+        size_t chapter;
+        size_t positions;
+    };
+    for (const auto [index, positions] : { Case { 0, 3 }, Case { 1, companion::positionsPerScreen } }) {
+        SCOPED_TRACE(index);
+        const auto& chapter = *parts->chapters[index];
+        const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 768, 1024 });
+        ASSERT_TRUE(companion::firstPagesOfPart(chapter, layout, { 0, 1, 2 }));
+        const auto onScreen = companion::screenPositions(chapter);
+        EXPECT_EQ(onScreen, companion::screenPositions(*whole->chapters[index]));
+        ASSERT_EQ(onScreen.size(), positions);
+        EXPECT_EQ(onScreen.back(), companion::chapterPositions(*whole->chapters[index])[positions - 1]);
+        if (index == 0) {
+            EXPECT_TRUE(chapter.contentSoFar()->partial) << "the table was read to its end";
+            EXPECT_EQ(whole->chapters[index]->content()->topLevelBlocks, 4u);
+        }
     }
 }
 

@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -479,3 +482,65 @@ TEST(Tables, AHeaderIsDrawnAgainOverEachPageTheTableGoesOnToAndIsNoTextThere)
 }
 
 } // namespace
+
+// A table whose rows are measured in many batches: its rows (and groups of rows a cell spans)
+// taller than a page, met all through it, are the only ones the pages cut through, wherever
+// a batch starts; and a cut given up while the rows are measured keeps no page it did not cut
+// whole.
+TEST(Tables, ALongTablesRowsTallerThanAPageAreFoundAllThroughIt)
+{
+    std::string body = "<p>Before the table.</p><table border=\"1\"><thead><tr><th>Row</th><th>Note</th></tr></thead><tbody>";
+    const int rowCount = 8000;
+    for (int row = 0; row < rowCount; ++row) {
+        if (row % 97 == 40) {
+            body += "<tr><td>Tall " + std::to_string(row) + "</td><td>" + countedWords(220) + "</td></tr>";
+        } else if (row % 211 == 100) {
+            body += "<tr><td rowspan=\"2\">" + countedWords(160) + "</td><td>spanned</td></tr><tr><td>under it</td></tr>";
+        } else {
+            body += "<tr><td>" + std::to_string(row) + "</td><td>"
+                + (row % 5 == 0 ? "a note wrapping over two lines of its cell" : "short") + "</td></tr>";
+        }
+    }
+    body += "</tbody></table><p>After the table.</p>";
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    const auto& rows = extracted.tables.front().rows;
+    ASSERT_GT(rows.back().end - rows.front().start, 4u * 64 * 1024) << "many batches";
+    // The rows of each group taller than a page: a tall row, or a spanning cell's two rows.
+    std::vector<std::pair<size_t, size_t>> tall;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const std::string_view text(extracted.text.data() + rows[row].start, rows[row].end - rows[row].start);
+        if (text.starts_with("Tall "))
+            tall.push_back({ rows[row].start, rows[row].end });
+        else if (text.starts_with("word0 ") && row + 1 < rows.size())
+            tall.push_back({ rows[row].start, rows[row + 1].end });
+    }
+    ASSERT_GT(tall.size(), 100u);
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const auto content = chapterContentOf(extracted);
+    const auto pages = companion::paginateText(extracted.text, layout, content);
+    ASSERT_TRUE(pages.complete());
+    std::vector<size_t> cutsInTall(tall.size(), 0);
+    for (size_t index = 1; index < pages.count(); ++index) {
+        const size_t start = pages.range(index).first;
+        auto group = std::find_if(
+            tall.begin(), tall.end(), [&](const auto& range) { return range.first < start && start < range.second; });
+        if (group != tall.end()) {
+            ++cutsInTall[static_cast<size_t>(group - tall.begin())];
+            continue;
+        }
+        const bool atRow = std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.start == start; });
+        const bool inTable = rows.front().start < start && start < rows.back().end;
+        EXPECT_TRUE(atRow || !inTable) << "page " << index << " starts inside a row that fits a page";
+    }
+    for (size_t group = 0; group < tall.size(); ++group)
+        EXPECT_GT(cutsInTall[group], 0u) << "the group taller than a page at byte " << tall[group].first << " is cut";
+
+    // Given up at the second question, while the rows are measured.
+    int asked = 0;
+    const auto givenUp = companion::paginateText(extracted.text, layout, content, [&] { return ++asked > 1; });
+    EXPECT_FALSE(givenUp.complete());
+    EXPECT_LT(givenUp.count(), pages.count());
+    for (size_t index = 0; index + 1 < givenUp.count(); ++index)
+        EXPECT_EQ(givenUp.range(index), pages.range(index));
+}
