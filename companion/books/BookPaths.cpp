@@ -239,12 +239,12 @@ base::FileDescriptor openRegularFileIn(int folder, const char* leaf, const struc
     return file;
 }
 
-// Fills `bytes` from the file's start as far as it goes; how many were read.
-size_t readStart(int fd, char* bytes, size_t count)
+// Fills `bytes` from the file's byte `at` as far as it goes; how many were read.
+size_t readAt(int fd, char* bytes, size_t count, size_t at)
 {
     size_t filled = 0;
     while (filled < count) {
-        ssize_t got = ::pread(fd, bytes + filled, count - filled, static_cast<off_t>(filled));
+        ssize_t got = ::pread(fd, bytes + filled, count - filled, static_cast<off_t>(at + filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -252,6 +252,11 @@ size_t readStart(int fd, char* bytes, size_t count)
         filled += static_cast<size_t>(got);
     }
     return filled;
+}
+
+size_t readStart(int fd, char* bytes, size_t count)
+{
+    return readAt(fd, bytes, count, 0);
 }
 
 } // namespace
@@ -458,31 +463,24 @@ base::Result<BookFileHead> readBookFileHead(const std::string& bookFolder, const
     read.counted = static_cast<size_t>(std::count(read.head.begin(), read.head.end(), counted));
     if (!wholeLooked)
         return read;
-    // No further than the size the walk saw, as a whole file's reading.
+    // No further than the size the walk saw, as a whole file's reading; its last bytes kept
+    // as they pass.
+    auto keepTail = [&](const char* bytes, size_t count) {
+        const size_t kept = std::min(count, tailBytes);
+        read.tail.append(bytes + count - kept, kept);
+        if (read.tail.size() > tailBytes)
+            read.tail.erase(0, read.tail.size() - tailBytes);
+    };
+    keepTail(read.head.data(), read.head.size());
     size_t at = read.head.size();
     std::vector<char> stretch(std::min<size_t>(64 * 1024, read.size - std::min(at, read.size)));
     while (at < read.size) {
-        ssize_t got = ::pread(file->descriptor.get(), stretch.data(), std::min(stretch.size(), read.size - at),
-            static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
+        const size_t got = readAt(file->descriptor.get(), stretch.data(), std::min(stretch.size(), read.size - at), at);
         if (got == 0)
-            break;
-        read.counted += static_cast<size_t>(std::count(stretch.data(), stretch.data() + got, counted));
-        at += static_cast<size_t>(got);
-    }
-    const size_t tailStart = at - std::min(at, tailBytes);
-    read.tail.resize(at - tailStart);
-    for (size_t filled = 0; filled < read.tail.size();) {
-        ssize_t got = ::pread(file->descriptor.get(), read.tail.data() + filled, read.tail.size() - filled,
-            static_cast<off_t>(tailStart + filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
             return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
-        filled += static_cast<size_t>(got);
+        read.counted += static_cast<size_t>(std::count(stretch.data(), stretch.data() + got, counted));
+        keepTail(stretch.data(), got);
+        at += got;
     }
     return read;
 }

@@ -608,12 +608,10 @@ private:
     // The same, cut once however many ask (ChapterPagesOnce): any thread.
     static std::shared_ptr<const ChapterPages> wholeChapterPages(ChapterPagesOnce&,
         const std::shared_ptr<lectoro::EPUBChapterVO>&, const ReflowLayout&, const std::function<bool()>& abandoned = {});
-    // Every page of the chapter: what search, positions and counts ask for. A chapter cut
-    // only in part so far is cut whole here, on the caller.
+    // Every page of the chapter (search, positions, counts): one cut only in part is cut whole here.
     const ChapterPages* pagesOf(const PageEntry&);
-    // The chapter's pages as far as `wanted` asks (ReflowPagination.h), or more: what showing
-    // a page and turning from it need (pagesThrough: the page and the two after it). A chapter cut only in part goes on being cut on a
-    // worker; the page shown never waits for its end.
+    // The chapter's pages as far as `wanted` asks (ReflowPagination.h), or more: the page shown and the two
+    // after it (pagesThrough); the rest goes on being cut on a worker, the page shown never waiting for it.
     const ChapterPages* pagesAsFarAs(const PageEntry&, const PagesWanted& wanted);
     const ChapterPages* pagesThrough(const PageEntry& entry, size_t page)
     {
@@ -624,9 +622,8 @@ private:
         return pagesAsFarAs(entry, PagesWanted { offset });
     }
     void finishChapterPagesInBackground(const PageEntry&);
-    // The page shown moved to the one holding the reader's words where `next` replaces a
-    // `cut` it does not start with.
-    void keepPlaceAcross(const PageEntry&, const ChapterPages* cut, const ChapterPages& next);
+    // Whether the page shown moves with the reader's words, `next` replacing a `cut` unlike it.
+    bool keepPlaceAcross(int64_t chapter, const ChapterPages* cut, const ChapterPages& next);
     // reflowPage and currentReflowPage as far as the chapter is cut: the count 0 while the
     // chapter is cut only in part. What drawing and touching a page ask.
     std::optional<ReflowPage> reflowPageAsCut(int64_t chapter, size_t pageIndex);

@@ -85,7 +85,7 @@ const ChapterPages* BookRenderer::pagesOf(const PageEntry& entry)
     auto& pages = m_reflow.chapters[entry.number];
     if (!pages || !pages->complete()) {
         auto whole = wholeChapterPages(*m_wholePages, entry.chapter, m_reflow.layout);
-        keepPlaceAcross(entry, pages.get(), *whole);
+        keepPlaceAcross(entry.number, pages.get(), *whole);
         pages = std::move(whole);
     }
     return pages.get();
@@ -120,7 +120,7 @@ const ChapterPages* BookRenderer::pagesAsFarAs(const PageEntry& entry, const Pag
     }
     auto content = entry.chapter->content();
     auto cut = std::make_shared<const ChapterPages>(paginateTextAsFarAs(content->text, m_reflow.layout, *content, further));
-    keepPlaceAcross(entry, pages.get(), *cut);
+    keepPlaceAcross(entry.number, pages.get(), *cut);
     pages = std::move(cut);
     if (!pages->complete() && !finishing)
         finishChapterPagesInBackground(entry);
@@ -142,14 +142,15 @@ bool startsAlike(const ChapterPages& first, const ChapterPages& whole)
 
 } // namespace
 
-void BookRenderer::keepPlaceAcross(const PageEntry& entry, const ChapterPages* cut, const ChapterPages& next)
+bool BookRenderer::keepPlaceAcross(int64_t number, const ChapterPages* cut, const ChapterPages& next)
 {
-    // Cut on from the whole chapter, pages cut from a part the whole does not start with
-    // (finishChapterPagesInBackground) leave the reader on the page holding its words.
-    if (!cut || startsAlike(*cut, next) || !m_activeCount || m_pages[m_activeStart].number != entry.number
-        || isScrollMode())
-        return;
+    // Pages cut from a part read from a file's head alone that the whole does not start with
+    // (markup that is no XML further on): the reader goes to the page holding its words, not
+    // the page of the same number.
+    if (!cut || startsAlike(*cut, next) || !m_activeCount || m_pages[m_activeStart].number != number || isScrollMode())
+        return false;
     m_reflow.page = reflowSpreadFirst(next.pageHolding(m_reflow.anchor), m_reflow.layout.twoPages);
+    return true;
 }
 
 void BookRenderer::finishChapterPagesInBackground(const PageEntry& entry)
@@ -174,17 +175,14 @@ void BookRenderer::finishChapterPagesInBackground(const PageEntry& entry)
             if (pages && pages->complete())
                 return;
             // The first pages cut are this cut's first pages: the page on screen stays, and
-            // is reported again with its chapter's count now known. A part read from the
-            // chapter's first bytes alone is its whole's start unless the rest of the file
-            // reads otherwise (markup that is no XML further on, a style sheet after the
-            // body): then the reader is shown the whole's page at the place it was reading.
-            const bool sameStart = !pages || startsAlike(*pages, *whole);
+            // is reported again with its chapter's count now known (or moves with its words).
+            const bool moved = keepPlaceAcross(number, pages.get(), *whole);
             pages = whole;
+            if (moved) {
+                reloadPages();
+                return;
+            }
             if (m_activeCount && m_pages[m_activeStart].number == number && !isScrollMode()) {
-                if (!sameStart) {
-                    reloadPages();
-                    return;
-                }
                 PageEntry shown = m_pages[m_activeStart];
                 reportReflowPage(shown);
             }
@@ -500,16 +498,13 @@ void BookRenderer::takeWholeCut(ReflowState::WholeCut cut)
     m_reflow.wholeCutWaiting.reset();
     if (cut.chapters.size() != m_pages.size())
         return;
-    // The chapter on screen moves to the whole's page at the reader's place where its first
-    // pages were not the whole's (finishChapterPagesInBackground).
     bool shownMoved = false;
     for (size_t index = 0; index < cut.chapters.size(); ++index) {
         // A chapter cut as far as its first pages only takes its whole cut.
         const int64_t number = m_pages[index].number;
         if (auto& pages = m_reflow.chapters[number]; !pages || !pages->complete()) {
-            shownMoved = shownMoved
-                || (pages && cut.chapters[index] && m_activeCount && m_pages[m_activeStart].number == number
-                    && !isScrollMode() && !startsAlike(*pages, *cut.chapters[index]));
+            if (cut.chapters[index])
+                shownMoved = keepPlaceAcross(number, pages.get(), *cut.chapters[index]) || shownMoved;
             pages = cut.chapters[index];
         }
         if (index < cut.columns.size())
