@@ -169,6 +169,10 @@ const Sized budgetCases[] = {
     { Shape::UnclosedDivs, 200'000 },
     { Shape::EndTagsNamingNothing, 1u << 19 },
     { Shape::EndTagsNamingNothing, 2u << 20 },
+    { Shape::HugeCell, 1u << 20 },
+    { Shape::HugeCell, 4u << 20 },
+    { Shape::NotChains, 250 },
+    { Shape::NotChains, 500 },
     { Shape::ManyUnquotedAttributes, 50'000 },
     { Shape::ManyUnquotedAttributes, 100'000 },
 };

@@ -82,10 +82,14 @@ enum class Shape {
     UnclosedDivs,
     // A bold word and an end tag naming no element (`<b>w </x>`) in turn, to `size` bytes.
     EndTagsNamingNothing,
+    // A table of two cells, the second holding `size` bytes of prose in paragraphs.
+    HugeCell,
+    // `size` rules each of twenty `:not(.cN)` tests, over 10,000 paragraphs each of its own class.
+    NotChains,
 };
 // Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
 // or moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::EndTagsNamingNothing) + 1;
+inline constexpr int shapeCount = static_cast<int>(Shape::NotChains) + 1;
 
 namespace detail {
 
@@ -400,6 +404,35 @@ inline Chapter longTable(size_t bytes)
     return chapter;
 }
 
+inline Chapter hugeCell(size_t bytes)
+{
+    Chapter chapter = prose(bytes);
+    chapter.head = "<style>td{border:1px solid #444;padding:4px;vertical-align:top}</style>";
+    chapter.body = "<table><tr><td>Notes</td><td>" + chapter.body + "</td></tr></table>";
+    return chapter;
+}
+
+inline Chapter notChains(size_t rules)
+{
+    Chapter chapter;
+    chapter.head.reserve(rules * 200 + 64);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < rules; ++rule) {
+        chapter.head += "p";
+        for (size_t test = 0; test < 20; ++test)
+            chapter.head += ":not(.c" + std::to_string(rule * 20 + test) + ")";
+        chapter.head += "{margin-left:" + std::to_string(rule % 7) + "px}";
+    }
+    chapter.head += "</style>";
+    uint32_t seed = 17;
+    for (size_t paragraph = 0; paragraph < 10'000; ++paragraph) {
+        chapter.body += "<p class=\"p" + std::to_string(paragraph) + "\">";
+        detail::appendSentence(chapter.body, seed, 12);
+        chapter.body += "</p>\n";
+    }
+    return chapter;
+}
+
 // The shape at `size` (what it counts is told by Shape).
 inline Chapter make(Shape shape, size_t size)
 {
@@ -448,6 +481,10 @@ inline Chapter make(Shape shape, size_t size)
         return unclosedDivs(size);
     case Shape::EndTagsNamingNothing:
         return endTagsNamingNothing(size);
+    case Shape::HugeCell:
+        return hugeCell(size);
+    case Shape::NotChains:
+        return notChains(size);
     }
     return {};
 }
@@ -499,6 +536,10 @@ inline const char* nameOf(Shape shape)
         return "unclosed_divs";
     case Shape::EndTagsNamingNothing:
         return "end_tags_naming_nothing";
+    case Shape::HugeCell:
+        return "huge_cell";
+    case Shape::NotChains:
+        return "not_chains";
     }
     return "?";
 }
