@@ -4,14 +4,20 @@
 // every rule by its name, and none applies. The sheet is cut at the rules a sheet may hold
 // (StyleSheet::maxRules).
 //
-// What is measured is the rules' filing by the names an element's ancestors carry: each span
-// looks up the names above it and passes over the rules asking for names none of them has,
-// instead of trying them. Every span is styled, so every span takes that look-up: the depth
+// The rules are filed by the names an element's ancestors carry: each span looks up the names
+// above it and passes over the rules asking for names none of them has, instead of trying
+// them. Every span is styled, so every span takes that look-up: the depth
 // stays within the levels the reader styles (XhtmlTextBuilder::maxStyledDepth, 512; a span
 // deeper than that takes no style of its own and tries no rule, so a deeper nest measured the
 // levels past it as bare text), and the widest cases hold 20,000 styled spans, as 40 nests of
 // 500 and as 400 nests of 50.
 //
+// - BM_DeepSpansStyled times the filing: the chapter parsed and its sheet read before the clock
+//   starts, then every element styled and written into text (XhtmlChapterReading), the rules
+//   filed at the first step included. Reading a sheet of 20,000 rules costs far more than
+//   styling 200 spans under it, so the two below, which include the reading, say little about
+//   the filing (December 2026, release, cores 6-7: 200 or 500 spans 8-9 ms, about the same
+//   with 40 times the spans, 17-19 ms; without the sheet 0.1 and 4 ms).
 // - BM_DeepSpansUnderManyRules times reading and styling only: the chapter's text, styles and
 //   records read whole (extractXhtmlText), parsing and the sheet's reading included; no layout.
 // - BM_DeepSpansToFirstPage times the same reading and then the chapter laid out on a pad as
@@ -90,6 +96,28 @@ void BM_DeepSpansUnderManyRules(benchmark::State& state)
     work.report(state);
 }
 
+void BM_DeepSpansStyled(benchmark::State& state)
+{
+    const std::string chapter = deepChapter(state.range(0), state.range(1));
+    const std::string css = manyRules(state.range(2));
+    companion::XhtmlResources resources;
+    resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
+    benchmark::DoNotOptimize(companion::extractXhtmlText(chapter, resources).text.data());
+    benchwork::WorkCounters work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        companion::XhtmlChapterReading reading(chapter, resources);
+        state.ResumeTiming();
+        work.start();
+        auto text = reading.readAsFarAs(SIZE_MAX);
+        benchmark::DoNotOptimize(text.text.data());
+        work.stop();
+        if (!reading.done())
+            state.SkipWithError("the chapter was not read to its end");
+    }
+    work.report(state);
+}
+
 void BM_DeepSpansToFirstPage(benchmark::State& state)
 {
     const std::string chapter = deepChapter(state.range(0), state.range(1));
@@ -138,6 +166,14 @@ void deepCases(benchmark::internal::Benchmark* benchmark)
 } // namespace
 
 BENCHMARK(BM_DeepSpansUnderManyRules)
+    ->ArgNames({ "depth", "paragraphs", "rules" })
+    ->Apply(deepCases)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_DeepSpansStyled)
     ->ArgNames({ "depth", "paragraphs", "rules" })
     ->Apply(deepCases)
     ->Iterations(1)

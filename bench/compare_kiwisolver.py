@@ -234,7 +234,11 @@ def main():
     tool = os.path.join(args.build, "bench", "bench_solver_systems")
     if not os.path.exists(tool):
         sys.exit("%s is missing: cmake --build --preset release --target bench_solver_systems" % tool)
-    names = args.only or subprocess.run([tool, "list"], check=True, capture_output=True, text=True).stdout.split()
+    known = subprocess.run([tool, "list"], check=True, capture_output=True, text=True).stdout.split()
+    names = args.only or known
+    unknown = [name for name in names if name.split("@")[0] not in known]
+    if unknown:
+        sys.exit("compare_kiwisolver: no system named %s; the systems are: %s" % (", ".join(unknown), " ".join(known)))
 
     # Other shuffles of each shuffled system: one shuffle's luck is not the solver's.
     systems = []

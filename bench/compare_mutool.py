@@ -127,15 +127,21 @@ def forget_layout(paths):
 
 
 def in_turns(commands, runs, cold=None, fresh_layout=None, every=None):
-    """Each command run `runs` times, taking turns run by run; with `cold`, each command's
-    files (cold[i]) are dropped from the cache before each of its runs; with `fresh_layout`,
-    mutool's cached layouts of the books in fresh_layout[i] are removed before each of command
-    i's runs; with `every`, command i takes its turn in every every[i]-th round only (from the
-    first). The times per command, and each command's last output."""
+    """Each command run `runs` times, taking turns run by run, in the opposite order every other
+    round; with `cold`, each command's files (cold[i]) are dropped from the cache before each of
+    its runs; with `fresh_layout`, mutool's cached layouts of the books in fresh_layout[i] are
+    removed before each of command i's runs; with `every`, command i takes its turn in every
+    every[i]-th round only (from the first). The times per command, and each command's last
+    output."""
     times = [[] for _ in commands]
     outputs = ["" for _ in commands]
     for round_index in range(runs):
-        for index, command in enumerate(commands):
+        # Each round reverses the order of the last, so neither side always runs on a machine
+        # the other has just warmed (or cooled).
+        order = list(enumerate(commands))
+        if round_index % 2:
+            order.reverse()
+        for index, command in order:
             if every and round_index % every[index]:
                 continue
             if cold:

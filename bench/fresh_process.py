@@ -46,7 +46,7 @@ def main():
 
     for epub, book in ((0, "2,000-page book"), (1, "5 MB EPUB")):
         for stored, what in ((0, "empty store"), (1, "10,000 annotations")):
-            times, cpu, faults, first, first_cpu = [], [], [], [], []
+            times, cpu, faults, first, first_cpu, first_faults = [], [], [], [], [], []
             for _ in range(options.runs):
                 result = run(open_book, f"Cold/epub:{epub}/stored:{stored}/")
                 times.append(result["real_time"])
@@ -54,6 +54,7 @@ def main():
                 faults.append(result.get("main_faults", 0))
                 first.append(result.get("first_page_ms", 0))
                 first_cpu.append(result.get("first_page_cpu_ms", 0))
+                first_faults.append(result.get("first_page_faults", 0))
             print(line(f"cold open, {book}, {what}", times))
             print(line("  its main thread's CPU time", cpu))
             print(f"  pages its main thread touched first: median {statistics.median(faults):.0f}")
@@ -61,6 +62,7 @@ def main():
             # come due in it); these are taken the moment the first page is on screen.
             print(line("  to the first page on screen", first))
             print(line("  its main thread's CPU time to then", first_cpu))
+            print(f"  pages its main thread touched first by then: median {statistics.median(first_faults):.0f}")
 
     first, steady = [], []
     for _ in range(options.runs):
