@@ -577,7 +577,7 @@ void XhtmlListsAndTables::askColumns(TableBeingRead& table, uint16_t span, std::
     table.columnsAsked.insert(table.columnsAsked.end(), count, asked);
 }
 
-void XhtmlListsAndTables::measureColumns(TableBeingRead& table, std::string_view text, size_t rows, uint16_t columns)
+void XhtmlListsAndTables::measureColumns(TableBeingRead& table, std::string_view text, size_t rows, uint16_t columns) const
 {
     auto& widths = table.table.columnWidths;
     auto& percents = table.table.columnPercents;
@@ -618,7 +618,7 @@ void XhtmlListsAndTables::measureColumns(TableBeingRead& table, std::string_view
 }
 
 void XhtmlListsAndTables::keepRowsRead(
-    TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd)
+    TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd) const
 {
     // Where each row's section ends: a cell spans no row past it.
     std::vector<size_t>& sectionEnds = m_sectionEnds;
@@ -707,16 +707,51 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
     }
 }
 
-bool XhtmlListsAndTables::mayPause() const
+bool XhtmlListsAndTables::inLongFirstCell(std::string_view text) const
 {
-    return !m_table || (m_table->settled && !m_table->rowOpen && !m_table->cell && m_table->innerTables == 0);
+    return m_table && m_table->innerTables == 0 && m_table->rowOpen && m_table->rows.size() == 1 && m_table->cell
+        && text.size() >= m_table->cell->cell.start + pausedCellBytes;
 }
 
-std::vector<lectoro::EPUBTable> XhtmlListsAndTables::tables() const
+bool XhtmlListsAndTables::mayPause(std::string_view text) const
+{
+    return !m_table || (m_table->settled && !m_table->rowOpen && !m_table->cell && m_table->innerTables == 0)
+        || inLongFirstCell(text);
+}
+
+std::vector<lectoro::EPUBTable> XhtmlListsAndTables::tables(std::string_view text) const
 {
     std::vector<lectoro::EPUBTable> tables = m_tables;
-    if (m_table && m_table->grid && !m_table->table.rows.empty())
-        tables.push_back(m_table->table);
+    if (!m_table)
+        return tables;
+    if (!inLongFirstCell(text)) {
+        if (m_table->grid && !m_table->table.rows.empty())
+            tables.push_back(m_table->table);
+        return tables;
+    }
+    // The row read so far, its open cell ending with the text: its columns, where none are
+    // settled, are those its cells ask for so far, which the page does not lay it out in (its
+    // long cell makes it taller than a page, set one cell under another). A row the whole
+    // table does not keep (past its columns, or of a table of too many) is set so too, as
+    // text: the part's row stands for it alike.
+    TableBeingRead table = *m_table;
+    auto open = *table.cell;
+    open.cell.end = text.size();
+    table.rows.back().push_back(open);
+    if (table.settled) {
+        if (table.grid) {
+            keepRow(table.table, table.rows.back(), table.rowsKept, false, SIZE_MAX, table.settledColumns);
+            tables.push_back(std::move(table.table));
+        }
+        return tables;
+    }
+    const uint16_t columns = std::max(table.columns, table.column);
+    if (columns == 0 || columns > maxColumns)
+        return tables;
+    measureColumns(table, text, 1, columns);
+    keepRowsRead(table, 1, 1, columns, 1);
+    if (!table.table.rows.empty())
+        tables.push_back(std::move(table.table));
     return tables;
 }
 

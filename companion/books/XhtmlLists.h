@@ -104,6 +104,14 @@ struct TableBeingRead {
 // reads (ChapterFirstPages.h); a table's rows are seldom a tenth of that.
 inline constexpr size_t settledTableRows = 256;
 
+// A table's reading may also stop inside the first row still being read (the table's first,
+// or the first past the settled rows) once a cell of it holds this much text: a cell of
+// megabytes of prose is read as far as its first screens, not whole. The page finds such a
+// row taller than any page by its cell's head alone (PageTextGrid.cpp), whatever columns the
+// rest of the table asks for, and sets its cells one under another, as it sets the whole
+// table's row.
+inline constexpr size_t pausedCellBytes = 128 * 1024;
+
 // ul, ol, li, table, thead, tbody, tfoot, tr, td, th, col, colgroup (a lower-case local name): the elements read here.
 inline bool isListOrTableElement(std::string_view local)
 {
@@ -132,15 +140,17 @@ public:
     // cells are laid side by side, where a block's box (drawn across the column) has no place.
     bool leavesOutBoxes(std::string_view local) const;
     bool inTable() const { return m_table.has_value(); }
-    // Whether what is read so far is recorded as the whole reading records it: outside any
-    // table, or between the rows of one whose columns are settled.
-    bool mayPause() const;
+    // Whether what is read so far (`text`) is recorded as the whole reading records it, or as
+    // the page sets it alike: outside any table, between the rows of one whose columns are
+    // settled, or in a long cell (pausedCellBytes) of a table's first row being read.
+    bool mayPause(std::string_view text) const;
     std::vector<lectoro::EPUBListMarker> takeMarkers();
     std::vector<lectoro::EPUBTable> takeTables();
-    // What takeMarkers() and takeTables() would answer now, the reading going on: a table
-    // being read with the rows kept so far, the last of them not its last.
+    // What takeMarkers() and takeTables() would answer now, the reading going on (`text` read
+    // so far): a table being read with the rows kept so far, the last of them not its last,
+    // and a row paused in with its cells so far, the last ending with the text.
     std::vector<lectoro::EPUBListMarker> markers() const;
-    std::vector<lectoro::EPUBTable> tables() const;
+    std::vector<lectoro::EPUBTable> tables(std::string_view text) const;
 
 private:
     struct List {
@@ -156,15 +166,18 @@ private:
     std::vector<lectoro::EPUBTable> m_tables;
     // What closing a table works in, kept from one table to the next (a chapter may hold
     // tens of thousands): each column's first longest cell, and where each row's section ends.
-    std::vector<std::string_view> m_longestCells;
-    std::vector<size_t> m_sectionEnds;
+    mutable std::vector<std::string_view> m_longestCells;
+    mutable std::vector<size_t> m_sectionEnds;
     void closeTable(std::string_view text);
     static void askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked);
     // The widths, words and lines `columns` columns ask for, from the first `rows` rows read.
-    void measureColumns(TableBeingRead& table, std::string_view text, size_t rows, uint16_t columns);
+    void measureColumns(TableBeingRead& table, std::string_view text, size_t rows, uint16_t columns) const;
     // Keeps the first `count` rows of `rows`, the first `headingRows` of them those that may
     // head the table, the last section ending before row `lastSectionEnd`.
-    void keepRowsRead(TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd);
+    void keepRowsRead(
+        TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd) const;
+    // Whether the reading is in a long cell of the first row being read of its table.
+    bool inLongFirstCell(std::string_view text) const;
     // The first rows read settle the columns; the rows read so far are kept.
     void settleColumns(TableBeingRead& table, std::string_view text);
 };

@@ -95,7 +95,7 @@ bool XhtmlTextBuilder::walkOn(size_t textBytes)
 
 bool XhtmlTextBuilder::mayPause() const
 {
-    if (m_headingDepth > 0 || !m_lists.mayPause() || !m_svgBoxes.empty() || m_result.overBudget)
+    if (m_headingDepth > 0 || !m_lists.mayPause(m_result.text) || !m_svgBoxes.empty() || m_result.overBudget)
         return false;
     return std::none_of(m_styles.begin(), m_styles.end(), [](const Inherited& style) { return style.floating.has_value(); });
 }
@@ -123,7 +123,7 @@ XhtmlText XhtmlTextBuilder::soFar() const
     part.listMarkers = m_lists.markers();
     while (!part.firstLines.empty() && part.firstLines.back().start >= text.size())
         part.firstLines.pop_back();
-    part.tables = m_lists.tables();
+    part.tables = m_lists.tables(m_result.text);
     return part;
 }
 

@@ -295,6 +295,68 @@ size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t firs
 // stops at the next batch.
 constexpr size_t measuredBatchBytes = 64 * 1024;
 
+// The bytes of the rows [first, end), as far as the text goes.
+size_t rowGroupBytes(const std::vector<lectoro::EPUBTableRow>& rows, size_t first, size_t end, size_t textSize)
+{
+    const size_t start = rows[first].start, stop = std::min(rows[end - 1].end, textSize);
+    return stop > start ? stop - start : 0;
+}
+
+// Whether the group of rows [first, end) of a table, longer than a batch, is taller than
+// `height` by the head of its longest cell alone: its first bytes, set in a row of one column
+// as wide as the table may be, end lower than that. A cell is never wider, and what follows
+// the head only adds lines under it, so the group is taller whatever its columns: those of a
+// table read whole, or of its first part (a long cell's head is the same in both). So a row
+// of megabytes of prose is known taller than a page by its first screens, in the time and
+// memory they take, not the row's. Heads twice as long each time; a group not yet known
+// taller when its head would be half of its longest cell is measured whole.
+bool headTallerThan(const lectoro::EPUBTable& table, size_t first, size_t end, std::string_view text,
+    const PageTextRanges& ranges, const ui::Size& pageSize, double height)
+{
+    const lectoro::EPUBTableRow* longestRow = nullptr;
+    const lectoro::EPUBTableCell* longest = nullptr;
+    size_t longestBytes = 0;
+    for (size_t index = first; index < end; ++index) {
+        for (const auto& cell : table.rows[index].cells) {
+            const size_t stop = std::min(cell.end, text.size());
+            if (stop > cell.start && stop - cell.start > longestBytes) {
+                longestRow = &table.rows[index];
+                longest = &cell;
+                longestBytes = stop - cell.start;
+            }
+        }
+    }
+    if (!longest)
+        return false;
+    const size_t start = longest->start;
+    for (size_t head = measuredBatchBytes / 4; head <= longestBytes / 2; head *= 2) {
+        // The head ends at a space or a paragraph's end, so no word (nor character) is cut
+        // narrower than the whole sets it.
+        const size_t cut = text.find_last_of(" \n", start + head);
+        if (cut == std::string_view::npos || cut <= start)
+            continue;
+        PageTextStyle alone = ranges.forRange(start, cut, text);
+        alone.repeatedHeaders.clear();
+        alone.tables.clear();
+        lectoro::EPUBTable wide;
+        wide.columnWidths = { 0 };
+        wide.columnPercents = { 100 };
+        wide.columnWords = { {} };
+        wide.columnLines = { {} };
+        auto& row = wide.rows.emplace_back();
+        row.end = cut - start;
+        row.index = longestRow->index;
+        row.first = longestRow->first;
+        row.cells.push_back({ 0, cut - start });
+        alone.tables.push_back(std::move(wide));
+        PageTextLayout laid(std::string(text.substr(start, cut - start)), { pageSize.width, 1e9 }, std::move(alone));
+        const auto rows = laid.tableRows();
+        if (!rows.empty() && rows.front().contentBottom - rows.front().startY > height + 0.001)
+            return true;
+    }
+    return false;
+}
+
 // The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
 // column on a page `pageSize` large, would be taller than the page's height between its
 // margins (a body's rows: than what the room of its repeated header leaves them) are taken
@@ -323,12 +385,25 @@ bool stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std:
         for (size_t batch = 0; batch < measured;) {
             if (abandoned && (*abandoned)())
                 return false;
+            // A group longer than a batch is a batch of its own, known taller than a page
+            // by its head where it is.
             size_t batchEnd = batch;
-            do
-                batchEnd = endOfRowGroup(table.rows, batchEnd, measured);
-            while (batchEnd < measured && table.rows[batchEnd].start - table.rows[batch].start < measuredBatchBytes);
+            do {
+                const size_t groupEnd = endOfRowGroup(table.rows, batchEnd, measured);
+                if (batchEnd > batch && rowGroupBytes(table.rows, batchEnd, groupEnd, text.size()) > measuredBatchBytes)
+                    break;
+                batchEnd = groupEnd;
+            } while (batchEnd < measured && table.rows[batchEnd].start - table.rows[batch].start < measuredBatchBytes);
             const size_t first = batch;
             batch = batchEnd;
+            const double height = pageHeight - (table.rows[first].header ? 0 : headerRooms[which]);
+            if (rowGroupBytes(table.rows, first, batchEnd, text.size()) > measuredBatchBytes
+                && endOfRowGroup(table.rows, first, measured) == batchEnd
+                && headTallerThan(table, first, batchEnd, text, ranges, pageSize, height)) {
+                std::fill(stacked.begin() + static_cast<std::ptrdiff_t>(first),
+                    stacked.begin() + static_cast<std::ptrdiff_t>(batchEnd), true);
+                continue;
+            }
             const size_t start = table.rows[first].start, end = std::min(table.rows[batchEnd - 1].end, text.size());
             if (start >= end)
                 continue;

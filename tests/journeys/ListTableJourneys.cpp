@@ -289,6 +289,54 @@ TEST_P(ListTableJourney, ALongTableOpensAtItsStartAndAtAPositionDeepInIt)
     EXPECT_EQ(renderer->shownPageLayout(0)->layout->text(), deepText) << "the same words as before the close";
 }
 
+// A table whose second cell holds many screens of prose (about 200 KB): it opens at its first
+// page with the cell's first words under the first cell's, one cell under the other, and a
+// page deep in the cell shows the words its place holds across the page, as a chapter of the
+// same paragraphs would, and opens there again.
+TEST_P(ListTableJourney, ATableCellOfManyScreensReadsAsItsParagraphsDo)
+{
+    std::string cell;
+    for (int word = 0; cell.size() < 200 * 1024; ++word)
+        cell += (word % 150 == 0 ? (word ? "</p><p>" : "<p>") : " ") + std::string("word") + std::to_string(word);
+    auto renderer = openChapter(xhtmlChapter("<table><tr><td>Notes</td><td>" + cell
+        + "</p></td></tr></table><p>The last words of the chapter.</p>"));
+    ASSERT_TRUE(renderer);
+    picture("long-cell-first-page");
+    auto first = renderer->shownPageLayout(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->layout->text().rfind("Notes\nword0 word1 ", 0), 0u);
+    EXPECT_TRUE(first->layout->tableRows().empty()) << "the row's cells one under the other";
+
+    auto whole = renderer->reflowPage(0, 0);
+    ASSERT_TRUE(whole);
+    ASSERT_GT(whole->count, 20u);
+    auto deep = renderer->reflowPage(0, whole->count / 2);
+    ASSERT_TRUE(deep);
+    renderer->jumpToCFIString(deep->cfi);
+    settle();
+    auto shown = renderer->shownPageLayout(0);
+    ASSERT_TRUE(shown);
+    picture("long-cell-deep");
+    const std::string deepText = shown->layout->text();
+    EXPECT_EQ(deepText.rfind("word", 0), 0u) << deepText.substr(0, 40);
+    const auto runs = shown->layout->runs();
+    ASSERT_FALSE(runs.empty());
+    double left = 1e9, right = 0;
+    for (const auto& run : runs) {
+        left = std::min(left, run.rect.minX());
+        right = std::max(right, run.rect.maxX());
+    }
+    const auto& insets = shown->layout->style().insets;
+    EXPECT_NEAR(left, insets.left, 1);
+    EXPECT_GT(right - left, (shown->layout->pageSize().width - insets.left - insets.right) * 0.7) << "across the page";
+
+    renderer.reset();
+    renderer = closeAndReopen();
+    ASSERT_TRUE(renderer);
+    ASSERT_TRUE(renderer->shownPageLayout(0));
+    EXPECT_EQ(renderer->shownPageLayout(0)->layout->text(), deepText) << "the same words as before the close";
+}
+
 // Backgrounds the book gives a cell, a row and a row group are drawn where the layout puts
 // each cell, the cell's over its row's, with the words over them; a cell's own border
 // frames it alone.

@@ -544,3 +544,86 @@ TEST(Tables, ALongTablesRowsTallerThanAPageAreFoundAllThroughIt)
     for (size_t index = 0; index + 1 < givenUp.count(); ++index)
         EXPECT_EQ(givenUp.range(index), pages.range(index));
 }
+
+// A row whose cell holds many screens of paragraphs: `words` counted words in paragraphs of
+// 200, after a short first cell, in a table of one more row.
+std::string tableWithALongCell(int words)
+{
+    std::string cell;
+    for (int word = 0; word < words; word += 200)
+        cell += "<p>" + countedWords(std::min(200, words - word)) + "</p>";
+    return "<p>Before the table.</p><table><tr><td>Notes</td><td>" + cell
+        + "</td></tr><tr><td>Next</td><td>a short row</td></tr></table><p>After the table.</p>";
+}
+
+// A long cell's row is set one cell under another exactly where, set side by side at its
+// table's columns, it is taller than a page: known by its cell's first screens on a page
+// far shorter than it, by the whole row on one shorter than the cell but not than its first
+// screens, and kept side by side on one taller. A page deep in the cell lays out the words
+// its range holds, across the column.
+TEST(Tables, ARowWithALongCellIsSetOneCellUnderAnotherExactlyWhereItIsTallerThanAPage)
+{
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(tableWithALongCell(10000)));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    const auto& rows = extracted.tables.front().rows;
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_GT(rows[0].end - rows[0].start, 64u * 1024) << "longer than the rows measured at once";
+    const auto content = chapterContentOf(extracted);
+    // The long row's height side by side, as a page without a bottom sets it.
+    const auto tall = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    companion::PageTextStyle alone = tall.textStyle();
+    alone.takePlacementOf(content);
+    const auto rowStyle = alone.forRange(rows[0].start, rows[0].end, extracted.text);
+    const companion::PageTextLayout row(
+        extracted.text.substr(rows[0].start, rows[0].end - rows[0].start), { 400, 1e9 }, rowStyle);
+    ASSERT_FALSE(row.tableRows().empty());
+    const double height = row.tableRows().front().contentBottom - row.tableRows().front().startY;
+    // And one cell under another, across the column.
+    auto proseStyle = rowStyle;
+    proseStyle.tables.clear();
+    const companion::PageTextLayout prose(
+        extracted.text.substr(rows[0].start, rows[0].end - rows[0].start), { 400, 1e9 }, proseStyle);
+    ASSERT_FALSE(prose.runs().empty());
+    const double stackedHeight = prose.runs().back().rect.maxY() - tall.insets.top;
+    ASSERT_LT(stackedHeight, height);
+    const double margins = tall.insets.top + tall.insets.bottom;
+
+    struct Case {
+        const char* what;
+        double pageHeight;
+        bool stacked;
+    };
+    for (const auto& [what, pageHeight, stacked] : { Case { "far shorter", 640, true },
+             Case { "shorter than the whole cell, not than its head", stackedHeight * 0.45 + margins, true },
+             Case { "taller", height * 1.1 + margins, false } }) {
+        SCOPED_TRACE(what);
+        const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, pageHeight });
+        const auto pages = companion::paginateText(extracted.text, layout, content);
+        std::vector<size_t> inRow;
+        for (size_t index = 0; index < pages.count(); ++index) {
+            if (rows[0].start < pages.range(index).first && pages.range(index).second < rows[0].end)
+                inRow.push_back(index);
+        }
+        EXPECT_EQ(!inRow.empty(), stacked);
+        if (inRow.empty())
+            continue;
+        // A page deep in the cell: its words, from its first to its last, across the column.
+        const size_t deep = inRow[inRow.size() / 2];
+        const auto [start, end] = pages.range(deep);
+        const companion::PageTextLayout page(extracted.text.substr(start, end - start), layout.pageSize,
+            alone.forRange(start, end, extracted.text));
+        EXPECT_TRUE(page.tableRows().empty()) << "the row's cells are set one under another";
+        const auto runs = page.runs();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().byteStart, 0u);
+        EXPECT_EQ(extracted.text.substr(start, 4), "word");
+        EXPECT_EQ(extracted.text.find_first_not_of(" \n", start + runs.back().byteEnd), end) << "the page's last words";
+        double left = layout.pageSize.width, right = 0;
+        for (const auto& run : runs) {
+            left = std::min(left, run.rect.minX());
+            right = std::max(right, run.rect.maxX());
+        }
+        EXPECT_NEAR(left, layout.insets.left, 1);
+        EXPECT_GT(right - left, layout.lineWidth() * 0.9) << "not a column's width";
+    }
+}
