@@ -47,6 +47,28 @@ const base::Value* lookup(const base::Value* root, const std::optional<ThemeKeyP
     return lookup(root, *path);
 }
 
+// The same walk along a property's "/"-separated key path, its keys read where they stand:
+// a first theme no longer splits some three hundred paths into strings of their own.
+const base::Value* lookup(const base::Value* root, std::string_view keyPath)
+{
+    const base::Value* current = root;
+    while (!keyPath.empty()) {
+        if (!current)
+            return nullptr;
+        auto* dictionary = current->asDictionary();
+        if (!dictionary)
+            return nullptr;
+        auto slash = keyPath.find('/');
+        current = dictionary->find(keyPath.substr(0, slash));
+        if (slash == std::string_view::npos)
+            break;
+        keyPath.remove_prefix(slash + 1);
+    }
+    if (current && current->isNull())
+        return nullptr;
+    return current;
+}
+
 const base::Value* documentRoot(const std::optional<base::Value>& document)
 {
     return document ? &*document : nullptr;
@@ -171,7 +193,6 @@ void LXMVThemeVO::updateThemeFromContents(std::string_view hostFileBytes)
     const base::Value* host = documentRoot(hostJson);
     const base::Value* fallback = documentRoot(m_defaultJson);
     auto& descriptors = themePropertyDescriptors();
-    auto& keyPaths = themePropertyKeyPaths();
 
     std::vector<Resolved> resolved(descriptors.size());
     for (size_t i = 0; i < descriptors.size(); ++i) {
@@ -181,11 +202,11 @@ void LXMVThemeVO::updateThemeFromContents(std::string_view hostFileBytes)
         auto& family = themeFamilyPaths(descriptor.family);
         const base::Value* hostFamily = lookup(host, family.host);
         resolved[i].set = true;
-        if (const base::Value* value = lookup(hostFamily, keyPaths[i])) {
+        if (const base::Value* value = lookup(hostFamily, std::string_view(descriptor.keyPath))) {
             resolved[i].value = value;
             continue;
         }
-        resolved[i].value = lookup(lookup(fallback, family.fallback), keyPaths[i]);
+        resolved[i].value = lookup(lookup(fallback, family.fallback), std::string_view(descriptor.keyPath));
     }
 
     // The note text colour is chosen by the host's hint colour: a host that styles its hint
@@ -214,7 +235,6 @@ void LXMVThemeVO::makeDefaultTheme()
 {
     const base::Value* root = documentRoot(m_defaultJson);
     auto& descriptors = themePropertyDescriptors();
-    auto& keyPaths = themePropertyKeyPaths();
 
     std::vector<Resolved> resolved(descriptors.size());
     for (size_t i = 0; i < descriptors.size(); ++i) {
@@ -225,7 +245,7 @@ void LXMVThemeVO::makeDefaultTheme()
         if (!family.defaultOnly)
             continue;
         resolved[i].set = true;
-        resolved[i].value = lookup(lookup(root, family.defaultOnly), keyPaths[i]);
+        resolved[i].value = lookup(lookup(root, family.defaultOnly), std::string_view(descriptor.keyPath));
     }
     apply(resolved, 0.45);
 }

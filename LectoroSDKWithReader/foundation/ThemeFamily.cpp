@@ -56,28 +56,4 @@ const std::vector<ThemePropertyDescriptor>& themePropertyDescriptors()
     return descriptors;
 }
 
-ThemeKeyPath splitThemeKeyPath(std::string_view path)
-{
-    ThemeKeyPath keys;
-    while (!path.empty()) {
-        auto slash = path.find('/');
-        keys.emplace_back(path.substr(0, slash));
-        if (slash == std::string_view::npos)
-            break;
-        path.remove_prefix(slash + 1);
-    }
-    return keys;
-}
-
-const std::vector<ThemeKeyPath>& themePropertyKeyPaths()
-{
-    static const std::vector<ThemeKeyPath> paths = [] {
-        std::vector<ThemeKeyPath> result;
-        for (auto& descriptor : themePropertyDescriptors())
-            result.push_back(splitThemeKeyPath(descriptor.keyPath));
-        return result;
-    }();
-    return paths;
-}
-
 } // namespace lectoro

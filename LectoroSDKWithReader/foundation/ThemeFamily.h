@@ -59,9 +59,4 @@ struct ThemePropertyDescriptor {
 
 // Every property of the theme, in declaration order.
 const std::vector<ThemePropertyDescriptor>& themePropertyDescriptors();
-// The same key paths, split once.
-const std::vector<ThemeKeyPath>& themePropertyKeyPaths();
-
-ThemeKeyPath splitThemeKeyPath(std::string_view);
-
 } // namespace lectoro

@@ -75,9 +75,11 @@ namespace {
 constexpr double rendererEmbeddingDelay = 0.5;
 constexpr const char* sharedUGCColor = "#8fd5e1";
 constexpr double reflowableVerticalMargin = 30;
-// About what an open's store, screen and first page take on this thread, a book's own
-// records apart (its read asks for its own).
-constexpr size_t openingReserveBytes = 1024 * 1024;
+// About what an open's store, screen and first page take on this thread, with room left for
+// a page book's records (whose read asks for its own reserve, cut from what is left here):
+// within one huge page where the system gives them (base::FreshHeapReserve), where a
+// megabyte of small pages cost some 250 faults.
+constexpr size_t openingReserveBytes = 1792 * 1024;
 
 // What the first reader screen of a process reads from its resources, and every later one
 // finds parsed: the default theme and the string tables of the bars, their accessibility

@@ -59,7 +59,7 @@ void readTextLayer(const pugi::xml_node& node, lectoro::PXPageVO& page)
     // The text before the first child element is kept on the element itself (see the parse):
     // for most pages that is all of it, written straight into the record.
     std::string& text = page.text;
-    text.assign(node.value());
+    text = std::string(node.value());
     for (auto child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             text += child.value();
@@ -169,9 +169,21 @@ struct PageAttributes {
     }
 };
 
+// Whether an element's name is `want`, compared here rather than in the library: a book's
+// thousands of pages ask it several times each.
+template <size_t size>
+bool isNamed(const char* name, const char (&want)[size])
+{
+    for (size_t index = 0; index < size; ++index) {
+        if (name[index] != want[index])
+            return false;
+    }
+    return true;
+}
+
 bool isPage(const pugi::xml_node& node)
 {
-    return node.type() == pugi::node_element && std::strcmp(node.name(), "page") == 0;
+    return node.type() == pugi::node_element && isNamed(node.name(), "page");
 }
 
 // Book-relative resolution of a path named in the descriptor; empty for none or for one that
@@ -359,9 +371,13 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
     // thousands of pages it is most of the fresh memory an open touches, and page by page each
     // 4 KB of it cost a fault of its own. Each page's pointer shares the block's ownership.
     size_t pageCount = 0;
+    std::vector<size_t> chapterPageCounts;
     for (auto chapterNode : root.child("chapters").children("chapter")) {
+        size_t count = 0;
         for (auto child = chapterNode.first_child(); child; child = child.next_sibling())
-            pageCount += isPage(child);
+            count += isPage(child);
+        chapterPageCounts.push_back(count);
+        pageCount += count;
     }
     auto pageRecords = room ? std::allocate_shared<PXPageVO[]>(RoomAllocator<PXPageVO>(room), pageCount)
                             : std::allocate_shared<PXPageVO[]>(base::PrefaultingAllocator<PXPageVO>(), pageCount);
@@ -370,6 +386,7 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
 
     std::unordered_set<int64_t> chapterIDs;
     int32_t position = 0;
+    size_t chapterIndex = 0;
     for (auto chapterNode : root.child("chapters").children("chapter")) {
         auto chapterID = identifier(chapterNode, "id");
         if (!chapterID || !chapterIDs.insert(*chapterID).second)
@@ -377,6 +394,7 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
         auto chapter = std::make_shared<PXChapterVO>();
         chapter->chapterID = *chapterID;
         chapter->title = text(chapterNode, "title");
+        chapter->pageIDs.reserve(chapterPageCounts[chapterIndex++]);
         for (auto pageNode = chapterNode.first_child(); pageNode; pageNode = pageNode.next_sibling()) {
             if (!isPage(pageNode))
                 continue;
@@ -388,8 +406,8 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             auto [slot, isNew] = book->pages.try_emplace(std::to_string(*pageID));
             if (!isNew)
                 return malformed("page id " + std::to_string(*pageID) + " is used twice");
-            auto page = std::shared_ptr<PXPageVO>(pageRecords, &pageRecords[static_cast<size_t>(position - 1)]);
-            slot->second = page;
+            PXPageVO* page = &pageRecords[static_cast<size_t>(position - 1)];
+            slot->second = std::shared_ptr<PXPageVO>(pageRecords, page);
             page->pageID = *pageID;
             // The page id is also the page's number: what the renderer navigates to.
             if (*pageID > INT32_MAX)
@@ -407,12 +425,12 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
             for (auto child = pageNode.first_child(); child; child = child.next_sibling()) {
                 if (child.type() != pugi::node_element)
                     continue;
-                std::string_view name = child.name();
-                if (name == "text") {
+                const char* name = child.name();
+                if (isNamed(name, "text")) {
                     if (!textRead)
                         readTextLayer(child, *page);
                     textRead = true;
-                } else if (name == "link") {
+                } else if (isNamed(name, "link")) {
                     auto link = readLink(child, *page);
                     if (!link.ok())
                         return link.error();
@@ -422,14 +440,14 @@ base::Result<std::shared_ptr<PXBookVO>> parsePageBookInPlace(const std::string& 
                     book->links.emplace(key, link.value());
                     page->links.emplace(key, link.value());
                     page->linkOrder.push_back(link.value());
-                } else if (name == "protractor") {
+                } else if (isNamed(name, "protractor")) {
                     page->protractors.push_back({ ui::Rect(number(child, "x"), number(child, "y"),
                                                       number(child, "width", 300), number(child, "height", 150)),
                         number(child, "rotation") });
                 }
             }
             chapter->pageIDs.push_back(page->pageID);
-            book->pageList.push_back(page);
+            book->pageList.push_back(slot->second);
         }
         book->chapters.push_back(chapter);
     }

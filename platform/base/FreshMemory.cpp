@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <sys/mman.h>
@@ -34,6 +36,30 @@ constexpr size_t reservePiece = 64 * 1024;
 constexpr size_t largestReserve = 16 * 1024 * 1024;
 
 constexpr size_t hugePage = size_t { 2 } << 20;
+
+// The pieces that hold the heap below a reserve's huge pages: as large as the allocator cuts
+// from its heap at first, so their headers fault in few small pages.
+constexpr size_t skipPiece = 120 * 1024;
+// From this size a reserve of the main thread's heap is made in huge pages, one of 2 MB for a
+// reserve of up to about 1.8 MB: below it, the small pages it asks for cost less than that.
+constexpr size_t smallestHugeReserve = 1024 * 1024;
+
+
+bool hugePagesGiven()
+{
+    static const bool given = [] {
+        // "always" or "madvise" marked as the mode in force: advised memory gets huge pages.
+        FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+        if (!file)
+            return false;
+        char mode[128] = {};
+        size_t read = std::fread(mode, 1, sizeof mode - 1, file);
+        std::fclose(file);
+        std::string_view text(mode, read);
+        return text.find("[always]") != std::string_view::npos || text.find("[madvise]") != std::string_view::npos;
+    }();
+    return given;
+}
 
 // The last block given back, kept for the next that fits in it.
 struct SpareBlock {
@@ -83,6 +109,99 @@ void adviseHugePages(void* start, size_t bytes)
 #endif
 }
 
+namespace {
+
+void releaseSkipped(void* skipped)
+{
+    while (skipped) {
+        void* next = *static_cast<void**>(skipped);
+        std::free(skipped);
+        skipped = next;
+    }
+}
+
+// A reserve on the main thread's heap made in huge pages, where the system gives them: on a
+// virtual machine a small page costs about 10 µs on first use even when asked for at once, a
+// huge page about 0.4 ms for 2 MB. The heap's stretch up to the next huge page is held by
+// pieces never written past their headers (chained through their first bytes, let go with
+// the reserve), so what follows is cut from the huge pages; those are then grown as one block
+// never written inside, advised, asked for, and given back to the heap for the reserve to
+// lend. The allocator maps a block that large apart from its heap until it has had one of the
+// kind given back, and then raises its mapping and trimming sizes to it, as for any program
+// that frees a large block: a first such block is made and freed for that (its pages never
+// written but its header). Answers the huge pages, empty where they could not be made there
+// (another thread, another allocator, a system without them).
+std::pair<char*, char*> tryHugePages(size_t bytes, void*& skipped)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (!hugePagesGiven() || ::gettid() != ::getpid())
+        return {};
+    const size_t hugeBytes = (bytes + 2 * reservePiece + hugePage - 1) / hugePage * hugePage;
+    const size_t block = hugeBytes + reservePiece;
+    void* volatile firstLarge = std::malloc(block + reservePiece);
+    std::free(firstLarge);
+    auto hold = [&skipped](size_t size) -> char* {
+        auto* piece = static_cast<char*>(std::malloc(size));
+        if (piece) {
+            *reinterpret_cast<void**>(piece) = skipped;
+            skipped = piece;
+        }
+        return piece;
+    };
+    char* piece = hold(skipPiece);
+    // Only a heap grown at its end: where it has room of its own to lend (a reader opened
+    // before), that is used as it is.
+    if (!piece || static_cast<char*>(::sbrk(0)) > piece + skipPiece + 2 * hugePage / 8)
+        return {};
+    // A page past the first piece and the header the allocator writes after it.
+    auto* first = reinterpret_cast<char*>(
+        (reinterpret_cast<uintptr_t>(piece) + skipPiece + 4096 + hugePage - 1) & ~(uintptr_t { hugePage - 1 }));
+    // Pieces up to the first huge page, the last ending where the block's header lies, just
+    // below it. A piece of n bytes takes n + 8 (its size written before it), in steps of 16;
+    // none is left so small that the allocator would cut it from elsewhere.
+    for (int count = 0; count < 64; ++count) {
+        char* next = piece + ::malloc_usable_size(piece) + sizeof(size_t);
+        if (next >= first)
+            break;
+        const auto gap = static_cast<size_t>(first - next);
+        const size_t taken = gap <= skipPiece ? gap : gap - skipPiece < 4096 ? skipPiece - 4096 : skipPiece;
+        piece = hold(taken - sizeof(size_t));
+        if (!piece)
+            return {};
+    }
+    auto* grown = static_cast<char*>(std::malloc(block));
+    if (!grown)
+        return {};
+    // Its header below the huge pages, and its end (where the allocator writes the next
+    // header) past them.
+    if (grown > first || grown + 4096 < first || static_cast<char*>(::sbrk(0)) < grown + block) {
+        std::free(grown);
+        return {};
+    }
+    char* last = first + hugeBytes;
+    ::madvise(first, hugeBytes, MADV_HUGEPAGE);
+    ::madvise(first, hugeBytes, populateWrite);
+    std::free(grown);
+    return { first, last };
+#else
+    (void)bytes;
+    (void)skipped;
+    return {};
+#endif
+}
+
+std::pair<char*, char*> growInHugePages(size_t bytes, void*& skipped)
+{
+    auto grown = tryHugePages(bytes, skipped);
+    if (!grown.first) {
+        releaseSkipped(skipped);
+        skipped = nullptr;
+    }
+    return grown;
+}
+
+} // namespace
+
 FreshHeapReserve::FreshHeapReserve(size_t bytes)
 {
     bytes = std::min(bytes, largestReserve);
@@ -90,13 +209,20 @@ FreshHeapReserve::FreshHeapReserve(size_t bytes)
         return;
     std::vector<void*> pieces;
     pieces.reserve(bytes / reservePiece);
+    void* skipped = nullptr;
+    char* askedFrom = nullptr;
+    char* asked = nullptr;
+    if (bytes >= smallestHugeReserve) {
+        auto [first, last] = growInHugePages(bytes, skipped);
+        askedFrom = first;
+        asked = last;
+    }
+    const bool inHugePages = askedFrom != nullptr;
     // The allocator grows its heap by more than a piece and marks the end of each piece it
     // cuts with the rest's size, on the page after it: cut one by one, every piece would
     // fault a page in before any could be asked for. Where the heap grows at the program
     // break (the main thread's), each growth is asked for as soon as it is made, and the
     // pieces that follow are cut from pages already there.
-    char* askedFrom = nullptr;
-    char* asked = nullptr;
     for (size_t made = 0; made < bytes; made += reservePiece) {
         void* piece = std::malloc(reservePiece);
         if (!piece)
@@ -104,15 +230,17 @@ FreshHeapReserve::FreshHeapReserve(size_t bytes)
         pieces.push_back(piece);
         auto* start = std::max(static_cast<char*>(piece), asked);
         auto* end = static_cast<char*>(::sbrk(0));
-        if (end > start && static_cast<size_t>(end - start) <= bytes + reservePiece * 4) {
+        if (!inHugePages && end > start && static_cast<size_t>(end - start) <= bytes + reservePiece * 4) {
             prefaultPages(start, static_cast<size_t>(end - start));
             if (!askedFrom)
                 askedFrom = start;
             asked = end;
         }
     }
-    if (pieces.empty())
+    if (pieces.empty()) {
+        releaseSkipped(skipped);
         return;
+    }
     // Pieces cut one after the other lie side by side: their pages are asked for in runs.
     auto byAddress = pieces;
     std::sort(byAddress.begin(), byAddress.end());
@@ -134,10 +262,15 @@ FreshHeapReserve::FreshHeapReserve(size_t bytes)
         if (piece != m_fence)
             std::free(piece);
     }
+    // The fence carries the chain of pieces that hold the heap below the huge pages.
+    *static_cast<void**>(m_fence) = skipped;
 }
 
 FreshHeapReserve::~FreshHeapReserve()
 {
+    if (!m_fence)
+        return;
+    releaseSkipped(*static_cast<void**>(m_fence));
     std::free(m_fence);
 }
 

@@ -116,3 +116,34 @@ TEST(PageBookRecords, ATextLayerKeepsItsTextInOrderWithItsHeadings)
         EXPECT_EQ(parsed.value()->pageList.front()->textLayer.has_value(), placed);
     }
 }
+
+// Each chapter lists its own pages, an empty chapter none; a page's children are told apart by
+// their whole names (a <texts>, <tex>, <links> or <protractors> is none of text, link or
+// protractor), and only its first <text> is its text.
+TEST(PageBookRecords, ChaptersListTheirOwnPagesAndChildrenAreKnownByWholeNames)
+{
+    auto parsed = companion::parsePageBook("/books/b",
+        R"(<ebook><chapters>)"
+        R"(<chapter id="1"><page id="1"><texts>no</texts><tex>no</tex><text>one</text><text>again</text></page>)"
+        R"(<pag id="50"/><page id="2"><links id="9"/><protractors/><link id="7" x="1" y="2"/><protractor/></page></chapter>)"
+        R"(<chapter id="2"/>)"
+        R"(<chapter id="3"><pagex id="60"/><page id="3"><text>three</text></page></chapter>)"
+        R"(</chapters></ebook>)");
+    ASSERT_TRUE(parsed.ok()) << parsed.error().localizedDescription();
+    const auto& book = *parsed.value();
+    ASSERT_EQ(book.chapters.size(), 3u);
+    EXPECT_EQ(book.chapters[0]->pageIDs, (std::vector<int64_t> { 1, 2 }));
+    EXPECT_TRUE(book.chapters[1]->pageIDs.empty());
+    EXPECT_EQ(book.chapters[2]->pageIDs, (std::vector<int64_t> { 3 }));
+    ASSERT_EQ(book.pageList.size(), 3u);
+    EXPECT_EQ(book.pageList[0]->text, "one");
+    EXPECT_EQ(book.pageList[1]->text, "");
+    EXPECT_EQ(book.pageList[2]->text, "three");
+    ASSERT_EQ(book.pageList[1]->linkOrder.size(), 1u);
+    EXPECT_EQ(book.pageList[1]->linkOrder.front()->linkID, 7);
+    EXPECT_EQ(book.pageList[1]->protractors.size(), 1u);
+    EXPECT_TRUE(book.pageList[0]->linkOrder.empty());
+    EXPECT_TRUE(book.pageList[0]->protractors.empty());
+    for (const auto& page : book.pageList)
+        EXPECT_EQ(book.pages.at(std::to_string(page->pageID)), page);
+}

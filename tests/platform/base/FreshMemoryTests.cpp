@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace base {
@@ -60,6 +61,43 @@ TEST(GiveBackSpareRoom, KeepsTheContentsWhereverTheRoomGoes)
     ASSERT_EQ(text.size(), 1'000'001u);
     EXPECT_EQ(text.c_str()[text.size()], '\0');
     EXPECT_EQ(text.back(), 'x');
+}
+
+// Blocks made while a reserve lives (on the main thread's heap, in huge pages where the system
+// gives them, or on a worker's) are the program's own: written whole, let go in any order,
+// some kept past the reserve's end, and a reserve after a reserve the same. The pieces a
+// reserve holds are all given back with it (the leak check at the end of a sanitized run
+// sees any that are not).
+TEST(FreshHeapReserve, BlocksMadeMeanwhileStayWholeAndTheReserveGivesBackItsPieces)
+{
+    auto exercise = [](size_t reserveBytes) {
+        std::vector<std::string> kept;
+        for (int round = 0; round < 3; ++round) {
+            FreshHeapReserve reserve(reserveBytes);
+            std::vector<std::string> texts;
+            for (size_t index = 0; index < 6000; ++index)
+                texts.emplace_back(40 + index % 300, static_cast<char>('a' + index % 26));
+            // Freed in the middle, then more: freed room is used again while the reserve lives.
+            for (size_t index = 0; index < texts.size(); index += 2)
+                texts[index] = std::string();
+            for (size_t index = 0; index < 2000; ++index)
+                texts.emplace_back(200, 'z');
+            std::vector<char> large(300 * 1024, 'L');
+            for (size_t index = 1; index < 6000; index += 2)
+                ASSERT_EQ(texts[index], std::string(40 + index % 300, static_cast<char>('a' + index % 26)));
+            EXPECT_EQ(large.back(), 'L');
+            kept.push_back(std::move(texts[1]));
+            kept.push_back(std::move(texts.back()));
+        }
+        for (size_t index = 0; index < kept.size(); index += 2)
+            EXPECT_EQ(kept[index], std::string(41, 'b'));
+    };
+    for (size_t bytes : { size_t { 256 } << 10, size_t { 1792 } << 10, size_t { 6 } << 20 }) {
+        SCOPED_TRACE(bytes);
+        exercise(bytes);
+        std::thread worker([&] { exercise(bytes); });
+        worker.join();
+    }
 }
 
 } // namespace
