@@ -7,7 +7,9 @@
 #include "companion/books/XhtmlRepair.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <utility>
 
 namespace companion {
@@ -199,15 +201,28 @@ std::shared_ptr<const EPUBChapterContent> EpubLoadState::partFromHead(
 EpubLoadState::Parsed EpubLoadState::parseChapterAsFarAs(const std::string& path, size_t textBytes)
 {
     std::shared_ptr<ChapterInSteps> steps;
+    bool wholeUnderWay = false;
     {
-        std::lock_guard lock(m_mutex);
-        // Read whole, or being read whole by another thread: that answer.
-        if (m_parsed.contains(path))
-            steps = nullptr;
-        else if (auto& begun = m_inSteps[path])
+        std::unique_lock lock(m_mutex);
+        // Read whole: that answer. Being read whole by another thread: that answer too, but for
+        // a part its reading passes on its way, or one read from the file's head, which a
+        // longer head answers without waiting for it.
+        if (auto parsed = m_parsed.find(path); parsed != m_parsed.end()) {
+            auto begun = m_inSteps.find(path);
+            wholeUnderWay = begun != m_inSteps.end()
+                && parsed->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+            if (wholeUnderWay) {
+                steps = begun->second;
+                const auto answers = [&] { return steps->passed && steps->passed->text.size() >= textBytes; };
+                m_stepPassed.wait(lock, [&] { return !steps->passing || answers(); });
+                if (answers())
+                    return steps->passed;
+            }
+        } else if (auto& begun = m_inSteps[path]) {
             steps = begun;
-        else
+        } else {
             steps = begun = std::make_shared<ChapterInSteps>();
+        }
     }
     if (!steps)
         return parseChapter(path);
@@ -215,11 +230,21 @@ EpubLoadState::Parsed EpubLoadState::parseChapterAsFarAs(const std::string& path
         std::unique_lock stepLock(steps->mutex);
         if (steps->soFar && steps->soFar->text.size() >= textBytes)
             return steps->soFar;
-        if (!steps->unreadable && !steps->whole && !steps->reading) {
-            if (auto part = partFromHead(path, textBytes, *steps)) {
+        if (wholeUnderWay) {
+            if (auto part = steps->fromHead ? partFromHead(path, textBytes, *steps) : nullptr) {
                 steps->soFar = std::move(part);
                 return steps->soFar;
             }
+            stepLock.unlock();
+            return parseChapter(path);
+        }
+        if (!steps->unreadable && !steps->whole && !steps->reading) {
+            if (auto part = partFromHead(path, textBytes, *steps)) {
+                steps->soFar = std::move(part);
+                steps->fromHead = true;
+                return steps->soFar;
+            }
+            steps->fromHead = false;
             auto document = chapterDocument(path);
             if (document.ok()) {
                 steps->document = std::move(document.value());
@@ -250,9 +275,35 @@ EpubLoadState::Parsed EpubLoadState::parseChapterAsFarAs(const std::string& path
 EpubLoadState::Parsed EpubLoadState::finishSteps(
     const std::string& path, const std::shared_ptr<ChapterInSteps>& steps)
 {
-    std::lock_guard stepLock(steps->mutex);
-    if (steps->unreadable || (!steps->whole && !steps->reading))
+    std::unique_lock stepLock(steps->mutex);
+    const auto pass = [&](std::shared_ptr<const EPUBChapterContent> part, bool more) {
+        std::lock_guard lock(m_mutex);
+        if (part)
+            steps->passed = std::move(part);
+        steps->passing = more;
+        m_stepPassed.notify_all();
+    };
+    // Read from the whole file afresh: parts from its head go on being read meanwhile.
+    if (steps->unreadable || (!steps->whole && !steps->reading)) {
+        pass(nullptr, false);
+        stepLock.unlock();
         return parseUnlocked(path);
+    }
+    // On in steps as far as first pages are cut from a part, each step answering the parts
+    // asked meanwhile (doubling, so the steps cost about what the reading does), then whole.
+    pass(steps->soFar, true);
+    size_t reach = steps->soFar ? steps->soFar->text.size() : 0;
+    while (!steps->whole && reach < stepsBeforeWhole) {
+        XhtmlText read = steps->reading->readAsFarAs(std::clamp<size_t>(2 * reach, 64 * 1024, stepsBeforeWhole));
+        if (steps->reading->done()) {
+            steps->whole = std::move(read);
+            break;
+        }
+        steps->soFar = partOf(std::move(read));
+        reach = steps->soFar->text.size();
+        pass(steps->soFar, true);
+    }
+    pass(nullptr, false);
     XhtmlText whole = steps->whole ? std::move(*steps->whole) : steps->reading->finish();
     steps->whole.reset();
     steps->reading.reset();

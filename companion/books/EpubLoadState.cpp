@@ -129,22 +129,36 @@ EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
         if (isNew) {
             found->second = promise.get_future().share();
             mine = true;
+            // The steps stay the chapter's until it is read whole: the parts its reading
+            // passes, and those from the file's head, go on answering meanwhile.
             if (auto begun = m_inSteps.find(path); begun != m_inSteps.end()) {
-                steps = std::move(begun->second);
-                m_inSteps.erase(begun);
+                steps = begun->second;
+                steps->passing = true;
             }
         }
         parsed = found->second;
     }
     if (!mine)
         return parsed.get();
+    const auto stepsDone = [&] {
+        if (!steps)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (auto begun = m_inSteps.find(path); begun != m_inSteps.end() && begun->second == steps)
+            m_inSteps.erase(begun);
+    };
     try {
-        promise.set_value(steps ? finishSteps(path, steps) : parseUnlocked(path));
+        auto whole = steps ? finishSteps(path, steps) : parseUnlocked(path);
+        stepsDone();
+        promise.set_value(std::move(whole));
     } catch (...) {
         // Nothing kept: the next to ask tries again; those waiting now hear what went wrong.
         {
             std::lock_guard lock(m_mutex);
             m_parsed.erase(path);
+            if (steps)
+                steps->passing = false;
+            m_stepPassed.notify_all();
         }
         promise.set_exception(std::current_exception());
         throw;

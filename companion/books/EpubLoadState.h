@@ -12,6 +12,7 @@
 
 #include "platform/base/Error.h"
 
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -102,7 +103,7 @@ private:
     // counted, and refused past its limits. `kept` keeps a fixed page's document.
     Parsed wholeContent(const std::string& path, XhtmlText extracted, std::string& document,
         std::shared_ptr<lectoro::EPUBFixedPageSource> kept);
-    // A chapter being read in steps (parseChapterAsFarAs), until parseChapter takes it.
+    // A chapter being read in steps (parseChapterAsFarAs), until parseChapter has read it whole.
     struct ChapterInSteps {
         std::mutex mutex;
         std::string document;
@@ -117,7 +118,17 @@ private:
         // whole file's look over them tells, once `headLooked`.
         bool headRefused = false;
         bool headLooked = false;
+        // `soFar` was read from the file's head: a longer part can be, while the whole is read.
+        bool fromHead = false;
+        // Under the state's lock: while the whole is read on from these steps, the parts its
+        // reading passes (up to stepsBeforeWhole), which a part asked meanwhile waits for
+        // rather than the whole.
+        std::shared_ptr<const lectoro::EPUBChapterContent> passed;
+        bool passing = false;
     };
+    // How far the whole's reading goes on in steps before it reads to the end: as far as a
+    // reader's first pages are ever cut from a part.
+    static constexpr size_t stepsBeforeWhole = 1024 * 1024;
     // A long chapter's first part read from its first bytes alone (EpubChapterSteps.cpp);
     // nothing where it has to be read from the whole file, `steps.headRefused` set where it
     // always will.
@@ -129,6 +140,8 @@ private:
     std::optional<std::string> problemOfBytes(std::string_view bytes) const;
 
     std::mutex m_mutex;
+    // Told as a chapter's whole reading passes a step (ChapterInSteps::passed).
+    std::condition_variable m_stepPassed;
     BookFiles m_files;
     // The sizes of the files opensAsMarkup() opened, by path.
     std::unordered_map<std::string, size_t> m_sniffedSizes;

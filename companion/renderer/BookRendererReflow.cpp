@@ -109,17 +109,16 @@ const ChapterPages* BookRenderer::pagesAsFarAs(const PageEntry& entry, const Pag
     if (pages)
         further.pages = std::max(wanted.pages, pages->count() * 2);
     // A chapter's first look cuts its first pages from its first part, read as far as they
-    // need while the rest waits for the worker that finishes its pages.
-    if (!pages) {
-        if (auto first = firstPagesOfPart(*entry.chapter, m_reflow.layout, further)) {
-            pages = std::make_shared<const ChapterPages>(std::move(*first));
-            if (!pages->complete())
-                finishChapterPagesInBackground(entry);
-            return pages.get();
-        }
+    // need while the rest waits for the worker that finishes its pages; a turn past them
+    // before that worker is done cuts them again from a longer part (its reading goes on
+    // from where it stopped), so it waits for the pages it shows and not the whole chapter.
+    // Only pages lying past the longest part read wait for the whole.
+    std::optional<ChapterPages> first = firstPagesOfPart(*entry.chapter, m_reflow.layout, further);
+    if (!first) {
+        auto content = entry.chapter->content();
+        first = paginateTextAsFarAs(content->text, m_reflow.layout, *content, further);
     }
-    auto content = entry.chapter->content();
-    auto cut = std::make_shared<const ChapterPages>(paginateTextAsFarAs(content->text, m_reflow.layout, *content, further));
+    auto cut = std::make_shared<const ChapterPages>(std::move(*first));
     keepPlaceAcross(entry.number, pages.get(), *cut);
     pages = std::move(cut);
     if (!pages->complete() && !finishing)

@@ -9,11 +9,12 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <iterator>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 
@@ -64,6 +65,42 @@ struct ReflowCutLimit {
     {
         return offset >= measuredBefore || enough(starts);
     }
+};
+
+// PaginatedTables::headerRoomAt for the pages of one cut, whose starts grow: a chapter of
+// thousands of tables would otherwise look through all their headers at every page.
+class HeaderRooms {
+public:
+    explicit HeaderRooms(const std::vector<PaginatedTables::Header>& headers)
+        : m_headers(headers)
+        , m_order(headers.size())
+    {
+        std::iota(m_order.begin(), m_order.end(), size_t { 0 });
+        std::stable_sort(m_order.begin(), m_order.end(),
+            [&](size_t a, size_t b) { return m_headers[a].bodyStart < m_headers[b].bodyStart; });
+    }
+    double at(size_t offset)
+    {
+        if (offset < m_last) {
+            m_next = 0;
+            m_open.clear();
+        }
+        m_last = offset;
+        while (m_next < m_order.size() && m_headers[m_order[m_next]].bodyStart <= offset)
+            m_open.push_back(m_order[m_next++]);
+        std::erase_if(m_open, [&](size_t header) { return m_headers[header].bodyEnd <= offset; });
+        // The first listed of the bodies holding it (tables inside a cell), as headerRoomAt.
+        const auto first = std::min_element(m_open.begin(), m_open.end());
+        return first == m_open.end() ? 0 : m_headers[*first].room;
+    }
+
+private:
+    const std::vector<PaginatedTables::Header>& m_headers;
+    std::vector<size_t> m_order;
+    // The bodies begun by the last offset asked and not ended before it.
+    std::vector<size_t> m_open;
+    size_t m_next = 0;
+    size_t m_last = 0;
 };
 
 struct ReflowCut {
@@ -129,6 +166,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     if (tables.givenUp)
         return { { 0 }, {}, true };
     TableRowRoom rows(tables.tables, style);
+    HeaderRooms headerRooms(tables.headers);
     RowCut rowCut;
     const auto& headings = styles.headings;
     const auto& emphasis = styles.emphasis;
@@ -249,7 +287,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     auto newPageAt = [&](size_t offset) {
         if (offset > starts.back())
             starts.push_back(offset);
-        pageTop = tables.headerRoomAt(offset);
+        pageTop = headerRooms.at(offset);
         y = pageTop;
         linesAbove = false;
         floats.leaveAll();

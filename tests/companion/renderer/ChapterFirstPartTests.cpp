@@ -5,6 +5,7 @@
 // far smaller than the reader asks so that every chapter is read in many steps.
 
 #include "companion/books/BookLoader.h"
+#include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlLists.h"
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/ChapterFirstPages.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -288,6 +290,181 @@ TEST(ChapterFirstPart, ALongTablesFirstRowsSettleItsColumns)
             EXPECT_EQ(row, whole.rows[index]) << "row " << index;
         }
         EXPECT_EQ(tableOf(reading.finish()), whole);
+    }
+}
+
+// A cell of many screens of prose (`bytes` of it, in paragraphs of counted words).
+std::string longCellOf(size_t bytes)
+{
+    std::string cell;
+    for (size_t word = 0; cell.size() < bytes; ++word)
+        cell += (word % 150 == 0 ? (word ? "</p><p>" : "<p>") : " ") + std::string("word") + std::to_string(word);
+    return cell + "</p>";
+}
+
+// A table whose first row's cell holds many screens is read as far as the first screens ask,
+// not whole: the part stops inside the cell, the row so far its table's one row, ending with
+// the text. Its pages (the row set one cell under another, as in the whole, whatever the
+// later rows make of the columns) are the whole's. So are those of a long cell past a long
+// table's settled rows. One in a later row of a short table is read whole, as before.
+TEST(ChapterFirstPart, ALongCellCutsFromItsPartsAsWhole)
+{
+    const std::string wide = "<tr><td rowspan=\"2\">Incomprehensibilities</td><td>a later row</td></tr><tr><td>under</td></tr>";
+    const std::string firstRow
+        = "<h1>Notes</h1><table border=\"1\"><tr><td>Notes</td><td>" + longCellOf(170 * 1024) + "</td></tr>" + wide + "</table>";
+    const std::string settled = longTableOf(companion::settledTableRows + 40, [](size_t row) { return "w" + std::to_string(row); });
+    const std::string pastSettled = settled.substr(0, settled.size() - std::string("</tbody></table>").size())
+        + "<tr><td>long</td><td>" + longCellOf(160 * 1024) + "</td><td>x</td></tr></tbody></table>";
+    const std::string laterRow
+        = "<table><tr><td>a</td><td>b</td></tr><tr><td>Notes</td><td>" + longCellOf(140 * 1024) + "</td></tr></table>";
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "a", "a.xhtml", "application/xhtml+xml", xhtmlChapter("<p>Before the notes.</p>") },
+        { "b", "b.xhtml", "application/xhtml+xml", xhtmlChapter(firstRow + "<p>After the notes.</p>") },
+        { "c", "c.xhtml", "application/xhtml+xml", xhtmlChapter(pastSettled) } };
+    book.spine = { "a", "b", "c" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    size_t readInSteps = 0;
+    compareChapters(folder.path().string(), readInSteps);
+    EXPECT_GT(readInSteps, 6u);
+
+    for (const auto& chapter : { firstRow, pastSettled }) {
+        const auto whole = companion::extractXhtmlText(xhtmlChapter(chapter));
+        ASSERT_EQ(whole.tables.size(), 1u);
+        companion::XhtmlChapterReading reading(xhtmlChapter(chapter), {});
+        const auto part = reading.readAsFarAs(64 * 1024);
+        ASSERT_FALSE(reading.done());
+        ASSERT_EQ(part.tables.size(), 1u);
+        const auto& rows = part.tables.front().rows;
+        ASSERT_FALSE(rows.empty());
+        const auto& open = rows.back();
+        const auto& wholeRow = whole.tables.front().rows[rows.size() - 1];
+        EXPECT_EQ(open.start, wholeRow.start);
+        EXPECT_EQ(open.end, part.text.size());
+        EXPECT_LT(open.end, wholeRow.end) << "the part stops inside the cell";
+        EXPECT_GE(open.end - open.cells.back().start, companion::pausedCellBytes);
+        EXPECT_LT(open.end - open.cells.back().start, companion::pausedCellBytes + 4096);
+        EXPECT_EQ(reading.finish().tables, whole.tables);
+    }
+    // Read whole: a cell of a row after the first of a table whose columns are not settled.
+    companion::XhtmlChapterReading reading(xhtmlChapter(laterRow), {});
+    reading.readAsFarAs(64 * 1024);
+    EXPECT_TRUE(reading.done());
+}
+
+// Turning page by page past a long chapter's first pages before its whole is cut asks for
+// twice the pages each time it passes those cut: each such cut, from a longer part (read from
+// the file's head while it is short), is the whole cut's, never of the whole. The chapter is
+// tables every few paragraphs, their header rows drawn again over pages starting in their
+// bodies, one table inside another's cell.
+TEST(ChapterFirstPart, TurningPastTheFirstPagesCutsLongerPartsAsWhole)
+{
+    std::string body;
+    for (size_t block = 0; body.size() < 700 * 1024; ++block) {
+        body += "<p>Paragraph " + std::to_string(block)
+            + " runs on over a line or two of the page, <em>some of it leaning</em>, until it ends.</p>\n";
+        if (block % 3 != 2)
+            continue;
+        body += "<table border=\"1\"><thead><tr><th>n</th><th>what</th></tr></thead><tbody>";
+        for (size_t row = 0; row < (block % 30 == 2 ? 60u : 4u); ++row) {
+            body += "<tr><td>" + std::to_string(block * 100 + row) + "</td><td>";
+            if (block % 90 == 8 && row == 1)
+                body += "<table border=\"1\"><thead><tr><th>inner</th></tr></thead><tbody><tr><td>a</td></tr>"
+                        "<tr><td>b</td></tr></tbody></table>";
+            else
+                body += "a cell of a few words";
+            body += "</td></tr>";
+        }
+        body += "</tbody></table>\n";
+    }
+    TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    book.items = { { "a", "a.xhtml", "application/xhtml+xml",
+                       xhtmlChapter(body, "<style>td,th{padding:2px}th{background:#cde}</style>") },
+        { "b", "b.xhtml", "application/xhtml+xml", xhtmlChapter("<p>The next chapter.</p>") } };
+    book.spine = { "a", "b" };
+    companiontest::writeMiniEpub(folder.path(), book);
+    const size_t fileSize = static_cast<size_t>(std::filesystem::file_size(folder.path() / "OEBPS/a.xhtml"));
+
+    auto whole = loadEpub(folder.path().string());
+    ASSERT_TRUE(whole);
+    const auto& wholeChapter = *whole->chapters.at(0);
+    const auto content = wholeChapter.content();
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 768, 1024 });
+    const auto pages = companion::paginateText(content->text, layout, *content);
+
+    auto opened = companion::loadBook(folder.path().string());
+    ASSERT_TRUE(opened.ok());
+    auto parts = std::dynamic_pointer_cast<companion::EpubBook>(opened.value());
+    ASSERT_TRUE(parts);
+    const auto& chapter = *parts->chapters.at(0);
+    size_t lastPartSize = 0;
+    for (size_t wanted = 3; wanted <= 96; wanted *= 2) {
+        SCOPED_TRACE(wanted);
+        auto cut = companion::firstPagesOfPart(chapter, layout, companion::PagesWanted { 0, wanted });
+        ASSERT_TRUE(cut);
+        const auto part = chapter.contentSoFar();
+        ASSERT_TRUE(part->partial);
+        EXPECT_GE(part->text.size(), lastPartSize);
+        lastPartSize = part->text.size();
+        // A part much shorter than the file (its next, twice as long, held by a head of at
+        // most half the file) is read from a head of it; a longer one from the whole file in
+        // steps, still not styled whole.
+        if (part->text.size() * 16 < fileSize)
+            EXPECT_LT(parts->counters().bytesRead, fileSize) << "the whole file was read";
+        ASSERT_GE(cut->count(), wanted);
+        ASSERT_LT(cut->count(), pages.count());
+        for (size_t page = 0; page < cut->count(); ++page) {
+            ASSERT_EQ(cut->range(page), pages.range(page)) << "page " << page;
+            EXPECT_EQ(companion::positionOfOffset(chapter, cut->range(page).first),
+                companion::positionOfOffset(wholeChapter, pages.range(page).first));
+        }
+    }
+    EXPECT_GT(lastPartSize, 64u * 1024) << "the turns read on past the first part";
+}
+
+// Longer parts asked while another thread reads the chapter whole (the book's measuring, the
+// worker finishing its pages) are answered by the parts that reading passes, or by a longer
+// head, or by the whole: whichever comes, its pages are the whole's. A chapter read in steps
+// from its whole file (a rule counting from the end) and one read from its head.
+TEST(ChapterFirstPart, PartsAskedWhileTheWholeIsReadCutAsWhole)
+{
+    std::string body;
+    for (size_t paragraph = 0; body.size() < 700 * 1024; ++paragraph)
+        body += "<p>Paragraph " + std::to_string(paragraph) + " runs on over a line or two, <em>some of it leaning</em>.</p>\n";
+    struct Case {
+        const char* name;
+        std::string sheet;
+    };
+    const Case cases[] = { { "from the whole file", "<style>p:last-child{color:#0a0}</style>" },
+        { "from the head", "<style>em{color:#a00}</style>" } };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder;
+        companiontest::MiniEpub book;
+        book.items = { { "a", "a.xhtml", "application/xhtml+xml", xhtmlChapter(body, testCase.sheet) },
+            { "b", "b.xhtml", "application/xhtml+xml", xhtmlChapter("<p>The next chapter.</p>") } };
+        book.spine = { "a", "b" };
+        companiontest::writeMiniEpub(folder.path(), book);
+        const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 768, 1024 });
+        auto whole = loadEpub(folder.path().string());
+        ASSERT_TRUE(whole);
+        const auto content = whole->chapters.at(0)->content();
+        const auto pages = companion::paginateText(content->text, layout, *content);
+
+        auto parts = loadEpub(folder.path().string());
+        const auto& chapter = *parts->chapters.at(0);
+        ASSERT_TRUE(companion::firstPagesOfPart(chapter, layout, { 0, 3 }));
+        std::thread reader([&chapter] { chapter.content(); });
+        for (size_t wanted = 6; wanted <= 384; wanted *= 2) {
+            auto cut = companion::firstPagesOfPart(chapter, layout, { 0, wanted });
+            ASSERT_TRUE(cut);
+            ASSERT_LE(cut->count(), pages.count());
+            for (size_t page = 0; page < cut->count(); ++page)
+                ASSERT_EQ(cut->range(page), pages.range(page)) << wanted << " pages wanted, page " << page;
+        }
+        reader.join();
+        expectSameRecords(*chapter.content(), *content);
     }
 }
 
