@@ -22,6 +22,30 @@ std::string asciiLowered(std::string_view text)
     return result;
 }
 
+// "class" in any case (the bits of case alone set apart).
+bool isClassAttribute(std::string_view name)
+{
+    return name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'l' && (name[2] | 0x20) == 'a'
+        && (name[3] | 0x20) == 's' && (name[4] | 0x20) == 's';
+}
+
+// Calls `each(word)` for the words of a class attribute (or any value a word test reads),
+// apart as a class test splits them.
+template <class Each> void forEachClassWord(std::string_view value, Each&& each)
+{
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    for (size_t at = 0; at < value.size();) {
+        while (at < value.size() && space(value[at]))
+            ++at;
+        size_t end = at;
+        while (end < value.size() && !space(value[end]))
+            ++end;
+        if (end > at)
+            each(value.substr(at, end - at));
+        at = end;
+    }
+}
+
 // The rules of `filed` under a name one of the `held` carries, walking whichever side is
 // smaller: a sheet of thousands of names asked, or a chapter whose ancestors (siblings) carry
 // thousands.
@@ -59,12 +83,20 @@ void StyleSheet::buildIndex() const
     std::stable_sort(m_byRank.begin(), m_byRank.end(), [this](uint32_t a, uint32_t b) {
         return m_rules[a].selector.specificity() < m_rules[b].selector.specificity();
     });
+    m_filedByExcluded.assign(m_byRank.size(), false);
+    m_excludedMarks.assign(m_byRank.size(), 0);
+    m_excludedRound = 0;
+    m_namedKeys.clear();
+    std::vector<CssSelector::Excluded> excluded;
+    std::vector<std::string> tested;
     for (size_t rank = 0; rank < m_byRank.size(); ++rank) {
         const CssSelector& selector = m_rules[m_byRank[rank]].selector;
         Bucket& bucket = !selector.subjectId().empty() ? m_byId[selector.subjectId()]
             : !selector.subjectClass().empty()         ? m_byClass[selector.subjectClass()]
             : !selector.subjectTag().empty()           ? m_byTag[selector.subjectTag()]
                                                        : m_universal;
+        selector.addNameKeys(m_namedKeys);
+        selector.addAttributeNames(tested);
         const bool subjectOnly = selector.readsOnlyItsSubject();
         bucket.subjectsOnly = bucket.subjectsOnly && subjectOnly;
         m_subjectsOnly = m_subjectsOnly && subjectOnly;
@@ -94,8 +126,19 @@ void StyleSheet::buildIndex() const
             bucket.bySibling[*key].push_back(static_cast<uint32_t>(rank));
         } else {
             bucket.open.push_back(static_cast<uint32_t>(rank));
+            excluded.clear();
+            if (selector.negatedNames(excluded)) {
+                m_filedByExcluded[rank] = true;
+                for (const auto& entry : excluded)
+                    bucket.byExcluded[entry.key].push_back(
+                        { static_cast<uint32_t>(rank), entry.compound, entry.alone, entry.name });
+            }
         }
     }
+    std::sort(m_namedKeys.begin(), m_namedKeys.end());
+    m_namedKeys.erase(std::unique(m_namedKeys.begin(), m_namedKeys.end()), m_namedKeys.end());
+    m_classValueRead = std::find(tested.begin(), tested.end(), "class") != tested.end();
+    m_idValueRead = std::find(tested.begin(), tested.end(), "id") != tested.end();
     auto finishPlaces = [](Places& places) {
         for (CssPlaceIndex* index : { &places.child, &places.type, &places.childFromEnd, &places.typeFromEnd })
             index->finish();
@@ -141,6 +184,65 @@ const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket, const 
     if (!m_byAttribute.empty())
         m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
     return m_candidates;
+}
+
+void StyleSheet::markExcluded(const Bucket& bucket, const pugi::xml_node& element) const
+{
+    if (!m_elementKeysRead) {
+        m_elementKeys.clear();
+        cssNameKeysOf(element, m_elementKeys);
+        // Each attribute's name, whole value and words, as the rules' excluded tests are filed.
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            const std::string name = asciiLowered(xmlLocalName(attribute.name()));
+            m_elementKeys.push_back(cssNameKey(CssNameKind::Attribute, name));
+            m_elementKeys.push_back(cssAttributeValueKey(false, name, attribute.value()));
+            forEachClassWord(attribute.value(),
+                [&](std::string_view word) { m_elementKeys.push_back(cssAttributeValueKey(true, name, word)); });
+        }
+        std::sort(m_elementKeys.begin(), m_elementKeys.end());
+        m_elementKeys.erase(std::unique(m_elementKeys.begin(), m_elementKeys.end()), m_elementKeys.end());
+        m_elementKeysRead = true;
+    }
+    m_excludedHits.clear();
+    for (uint64_t key : m_elementKeys) {
+        if (auto filed = bucket.byExcluded.find(key); filed != bucket.byExcluded.end()) {
+            for (const ExcludedBy& hit : filed->second) {
+                m_excludedMarks[hit.rank] = m_excludedRound;
+                m_excludedHits.push_back(hit);
+            }
+        }
+    }
+    std::sort(m_excludedHits.begin(), m_excludedHits.end(),
+        [](const ExcludedBy& a, const ExcludedBy& b) { return a.rank < b.rank; });
+}
+
+bool StyleSheet::noneExcludedMatches(const Rule& rule, uint32_t rank, const pugi::xml_node& element,
+    const ElementNames& names, size_t& stepsLeft, bool& ranOut) const
+{
+    // Only the compounds whose names the element carries can match it: each costs a step, and
+    // one of a name alone is answered by the names already read.
+    auto from = std::lower_bound(m_excludedHits.begin(), m_excludedHits.end(), rank,
+        [](const ExcludedBy& hit, uint32_t wanted) { return hit.rank < wanted; });
+    CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
+    for (; from != m_excludedHits.end() && from->rank == rank; ++from) {
+        if (!steps.take()) {
+            ranOut = true;
+            return false;
+        }
+        bool matched = false;
+        if (!from->alone)
+            matched = rule.selector.matchesExcluded(from->compound, element, steps);
+        else if (*from->alone == CssNameKind::Class)
+            matched = std::binary_search(names.classes.begin(), names.classes.end(), from->name);
+        else
+            matched = from->name == (*from->alone == CssNameKind::Id ? names.id : std::string_view(names.tag));
+        // Steps run out while judging it leave it unknown: the rule is not taken as applying.
+        if (matched || steps.ranOut()) {
+            ranOut = !matched;
+            return false;
+        }
+    }
+    return true;
 }
 
 const std::vector<uint32_t>& StyleSheet::withPlaced(const Bucket& bucket, const pugi::xml_node& element,
@@ -211,31 +313,48 @@ StyleSheet::Matched StyleSheet::match(
     // The ranks of the rules that apply, a sorted run for each bucket, merged into one.
     std::vector<uint32_t> applying;
     bool cutShort = false;
+    bool spent = false;
+    if (++m_excludedRound == 0) {
+        std::fill(m_excludedMarks.begin(), m_excludedMarks.end(), 0);
+        m_excludedRound = 1;
+    }
+    m_elementKeysRead = false;
     auto collect = [&](const Bucket* bucket) {
-        if (!bucket)
+        if (!bucket || spent)
             return;
         // Its rules filed by a sibling's name are offered to one sibling and not to the next.
         if (!bucket->bySibling.empty())
             shareable = false;
+        if (!bucket->byExcluded.empty())
+            markExcluded(*bucket, element);
         const size_t runStart = applying.size();
         for (uint32_t rank : withPlaced(*bucket, element, names, stepsLeft, shareable, candidates(*bucket, element))) {
             const Rule& rule = m_rules[m_byRank[rank]];
             if ((rule.selector.firstLine() && !firstLines) || (rule.selector.firstLetter() && !firstLetters))
                 continue;
-            // Once the element's steps are spent, a rule that needs them costs a test (and
-            // what is left applying is this element's alone).
+            // Each rule offered costs a step, applied untried or matched: once the element's
+            // steps are spent, the rules left are not applied, however many, and the element
+            // is counted.
             if (stepsLeft == 0) {
-                shareable = false;
-                if (rule.takesSteps) {
-                    cutShort = cutShort || carriesNames(rule.selector, names);
-                    continue;
-                }
+                spent = true;
+                break;
             }
+            --stepsLeft;
             // Its subject's names first: a rule for names the element lacks costs a compare.
             if (!carriesNames(rule.selector, names))
                 continue;
             // A sibling of the same names (and attributes) may be told apart by this one.
             shareable = shareable && !rule.readsSiblings;
+            // Filed by the names it excludes: it applies unless a compound of a name the
+            // element carries matches (none carried, it applies untried).
+            if (m_filedByExcluded[rank]) {
+                bool ranOut = false;
+                if (m_excludedMarks[rank] != m_excludedRound
+                    || noneExcludedMatches(rule, rank, element, names, stepsLeft, ranOut))
+                    applying.push_back(rank);
+                cutShort = cutShort || ranOut;
+                continue;
+            }
             CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
             if (rule.selector.matchesNamedSubject(element, steps))
                 applying.push_back(rank);
@@ -254,8 +373,10 @@ StyleSheet::Matched StyleSheet::match(
         collect(lookup(m_byClass, name));
     if (!names.id.empty())
         collect(lookup(m_byId, names.id));
-    m_elementsCutShort += cutShort ? 1 : 0;
     Matched matched;
+    // Cut short or not, what applied is the same for a sibling of the same key (the steps of
+    // rules reading no sibling are spent alike on it): shared, it is counted for each.
+    matched.cutShort = cutShort || spent;
     for (uint32_t rank : applying) {
         const Rule& rule = m_rules[m_byRank[rank]];
         matched.setsFirstLine = matched.setsFirstLine || rule.selector.firstLine();
@@ -304,7 +425,24 @@ void StyleSheet::shareKey(const pugi::xml_node& element, bool firstLines, bool f
         if (!read)
             continue;
         add(attribute.name(), false);
-        add(attribute.value(), false);
+        // Of a class (id) only the words the rules name, where no attribute test reads it
+        // whole: ten thousand paragraphs each of its own class no rule names share a style.
+        const std::string_view name = attribute.name();
+        if (!m_classValueRead && isClassAttribute(name)) {
+            m_words.clear();
+            forEachClassWord(attribute.value(), [&](std::string_view word) {
+                if (std::binary_search(m_namedKeys.begin(), m_namedKeys.end(), cssNameKey(CssNameKind::Class, word)))
+                    m_words.append(word).push_back(' ');
+            });
+            add(m_words, false);
+        } else if (!m_idValueRead && name == "id") {
+            const std::string_view id = attribute.value();
+            add(std::binary_search(m_namedKeys.begin(), m_namedKeys.end(), cssNameKey(CssNameKind::Id, id)) ? id
+                                                                                                          : std::string_view(),
+                false);
+        } else {
+            add(attribute.value(), false);
+        }
     }
 }
 
@@ -330,6 +468,7 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
     const bool firstLines = firstLine != nullptr;
     const bool firstLetters = firstLetter != nullptr;
     auto give = [&](const Matched& matched) {
+        m_elementsCutShort += matched.cutShort ? 1 : 0;
         if (firstLine && matched.setsFirstLine)
             firstLine->merge(matched.firstLine);
         if (firstLetter && matched.setsFirstLetter)
@@ -347,23 +486,8 @@ CssStyle StyleSheet::styleOf(const pugi::xml_node& element, CssStyle* firstLine,
     names.tag = asciiLowered(xmlLocalName(element.name()));
     names.id = element.attribute("id").value();
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        // "class" in any case (the bits of case alone set apart).
-        const std::string_view name = attribute.name();
-        if (name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'l' && (name[2] | 0x20) == 'a'
-            && (name[3] | 0x20) == 's' && (name[4] | 0x20) == 's') {
-            // Its words apart as a class test splits them.
-            std::string_view value = attribute.value();
-            auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-            for (size_t at = 0; at < value.size();) {
-                while (at < value.size() && space(value[at]))
-                    ++at;
-                size_t end = at;
-                while (end < value.size() && !space(value[end]))
-                    ++end;
-                if (end > at)
-                    names.classes.push_back(value.substr(at, end - at));
-                at = end;
-            }
+        if (isClassAttribute(attribute.name())) {
+            forEachClassWord(attribute.value(), [&](std::string_view word) { names.classes.push_back(word); });
             break;
         }
     }

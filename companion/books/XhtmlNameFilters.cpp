@@ -40,6 +40,19 @@ uint64_t cssNameKey(CssNameKind kind, std::string_view name)
     return hash;
 }
 
+uint64_t cssAttributeValueKey(bool word, std::string_view loweredName, std::string_view value)
+{
+    uint64_t hash = cssNameKey(word ? CssNameKind::AttributeWord : CssNameKind::AttributeValue, loweredName);
+    // Apart from the name, so no name and value run together as another's.
+    hash ^= 0xff;
+    hash *= 1099511628211ull;
+    for (char c : value) {
+        hash ^= static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 void cssNameKeysOf(const pugi::xml_node& element, std::vector<uint64_t>& keys)
 {
     std::string tag(xmlLocalName(element.name()));

@@ -19,8 +19,13 @@ namespace companion {
 // The names of an element a selector can ask of the elements above or before its subject: the
 // element's name, its id and each of its classes, as keys. Two names sharing a key only let a
 // rule be matched that could have been passed over.
-enum class CssNameKind : uint8_t { Tag, Id, Class };
+// An attribute's key is that of its name lowered, its prefix left off.
+enum class CssNameKind : uint8_t { Tag, Id, Class, Attribute, AttributeValue, AttributeWord };
 uint64_t cssNameKey(CssNameKind, std::string_view name);
+// The key of an attribute's whole value, or of one word of it (`word`), by its name as
+// cssNameKey has it and the value lowered: an attribute compared to a value (in any case)
+// carries that value's key.
+uint64_t cssAttributeValueKey(bool word, std::string_view loweredName, std::string_view value);
 // The keys of `element`'s names as matching reads them: its local name lowered, its id whole,
 // the words of every attribute called class in any case.
 void cssNameKeysOf(const pugi::xml_node& element, std::vector<uint64_t>& keys);

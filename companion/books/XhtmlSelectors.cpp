@@ -34,11 +34,6 @@ std::string lowerAscii(std::string_view text)
     return lowered;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
 // A name starting at `at` (empty when none starts there, or when it starts as a number).
 std::string_view readName(std::string_view text, size_t& at)
 {
@@ -116,23 +111,6 @@ std::optional<std::pair<int64_t, int64_t>> readNth(std::string_view argument)
     return std::pair<int64_t, int64_t> { *a, *b };
 }
 
-pugi::xml_node parentElement(const pugi::xml_node& node)
-{
-    pugi::xml_node parent = node.parent();
-    return parent.type() == pugi::node_element ? parent : pugi::xml_node();
-}
-
-// The element before (or after) `node` among its siblings, each node passed costing a step;
-// none when there is none or the steps run out.
-pugi::xml_node siblingElement(pugi::xml_node node, bool after, CssSelector::Steps& steps)
-{
-    while (steps.take()) {
-        node = after ? node.next_sibling() : node.previous_sibling();
-        if (!node || node.type() == pugi::node_element)
-            return node;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -443,23 +421,7 @@ std::optional<uint64_t> CssSelector::siblingKey() const
     return keys.best();
 }
 
-bool CssSelector::matches(const pugi::xml_node& element, Steps& steps) const
-{
-    return !m_compounds.empty() && matchesFrom(m_compounds.size() - 1, element, steps);
-}
-
-bool CssSelector::matchesNamedSubject(const pugi::xml_node& element, Steps& steps) const
-{
-    return !m_compounds.empty() && matchesFrom(m_compounds.size() - 1, element, steps, true);
-}
-
 namespace {
-
-template <class Compound> bool countsSiblings(const Compound& compound)
-{
-    return !compound.positions.empty()
-        || std::any_of(compound.none.begin(), compound.none.end(), [](const Compound& excluded) { return countsSiblings(excluded); });
-}
 
 template <class Compound> bool readsContent(const Compound& compound)
 {
@@ -487,12 +449,6 @@ bool CssSelector::readsSiblingsOrContent() const
             [](Combinator combinator) { return combinator == Combinator::Adjacent || combinator == Combinator::Sibling; });
 }
 
-bool CssSelector::takesSteps() const
-{
-    return m_compounds.size() > 1
-        || std::any_of(m_compounds.begin(), m_compounds.end(), [](const Compound& compound) { return countsSiblings(compound); });
-}
-
 bool CssSelector::readsOnlyItsSubject() const
 {
     auto ownOnly = [](const Compound& compound, auto& self) -> bool {
@@ -515,269 +471,66 @@ void CssSelector::addAttributeNames(std::vector<std::string>& names) const
         add(compound, add);
 }
 
-bool CssSelector::matchesFrom(size_t index, const pugi::xml_node& element, Steps& steps, bool namesKnown) const
+void CssSelector::addNameKeys(std::vector<uint64_t>& keys) const
 {
-    if (!matchesCompound(m_compounds[index], element, steps, namesKnown))
-        return false;
-    if (index == 0)
-        return true;
-    // Every element the combinator allows is tried, nearest first, within the steps left.
-    switch (m_combinators[index - 1]) {
-    case Combinator::Child: {
-        pugi::xml_node parent = parentElement(element);
-        return parent && steps.take() && matchesFrom(index - 1, parent, steps);
-    }
-    case Combinator::Descendant:
-        for (pugi::xml_node parent = parentElement(element); parent && steps.take(); parent = parentElement(parent)) {
-            if (matchesFrom(index - 1, parent, steps))
-                return true;
-        }
-        return false;
-    case Combinator::Adjacent: {
-        pugi::xml_node before = siblingElement(element, false, steps);
-        return before && matchesFrom(index - 1, before, steps);
-    }
-    case Combinator::Sibling:
-        return siblingBeforeMatches(index, element, steps);
-    }
-    return false;
+    auto add = [&keys](const Compound& compound, auto& self) -> void {
+        for (const std::string& id : compound.ids)
+            keys.push_back(cssNameKey(CssNameKind::Id, id));
+        for (const std::string& name : compound.classes)
+            keys.push_back(cssNameKey(CssNameKind::Class, name));
+        for (const Compound& excluded : compound.none)
+            self(excluded, self);
+    };
+    for (const Compound& compound : m_compounds)
+        add(compound, add);
 }
 
-bool CssSelector::siblingBeforeMatches(size_t index, const pugi::xml_node& element, Steps& steps) const
+bool CssSelector::negatedNames(std::vector<Excluded>& out) const
 {
-    // Back from the element to the first sibling that matches, or to one whose own answer is
-    // known: the siblings between matched none, so the element's answer is that one's.
-    bool found = false;
-    for (pugi::xml_node before = siblingElement(element, false, steps); before; before = siblingElement(before, false, steps)) {
-        if (matchesFrom(index - 1, before, steps)) {
-            found = true;
-            break;
-        }
-        if (steps.memo) {
-            auto known = steps.memo->m_before.find({ this, index, before.internal_object() });
-            if (known != steps.memo->m_before.end()) {
-                found = known->second;
-                break;
-            }
-        }
-    }
-    if (steps.ranOut())
+    if (m_compounds.size() != 1)
         return false;
-    if (steps.memo && steps.memo->m_before.size() < CssMatchMemo::maxKept)
-        steps.memo->m_before[{ this, index, element.internal_object() }] = found;
-    return found;
-}
-
-bool CssSelector::matchesCompound(const Compound& compound, const pugi::xml_node& element, Steps& steps, bool namesKnown)
-{
-    // A subject's name, ids and classes may have been checked already (StyleSheet's filter).
-    if (!namesKnown && !matchesNames(compound, element))
+    const Compound& subject = m_compounds.front();
+    if (subject.none.empty() || !subject.attributes.empty() || !subject.positions.empty() || subject.root || subject.empty)
         return false;
-    for (const auto& attribute : compound.attributes) {
-        if (!matchesAttribute(attribute, element))
+    const size_t before = out.size();
+    for (uint32_t index = 0; index < subject.none.size(); ++index) {
+        const Compound& excluded = subject.none[index];
+        const size_t names = excluded.ids.size() + excluded.classes.size() + (excluded.tag.empty() ? 0 : 1);
+        const bool alone = names == 1 && excluded.attributes.empty() && excluded.positions.empty() && !excluded.root
+            && !excluded.empty && excluded.none.empty();
+        Excluded& entry = out.emplace_back();
+        entry.compound = index;
+        // Whatever else it tests, an element lacking this name cannot match it.
+        if (!excluded.ids.empty()) {
+            entry.key = cssNameKey(CssNameKind::Id, excluded.ids.front());
+            entry.alone = alone ? std::optional(CssNameKind::Id) : std::nullopt;
+            entry.name = excluded.ids.front();
+        } else if (!excluded.classes.empty()) {
+            entry.key = cssNameKey(CssNameKind::Class, excluded.classes.front());
+            entry.alone = alone ? std::optional(CssNameKind::Class) : std::nullopt;
+            entry.name = excluded.classes.front();
+        } else if (!excluded.attributes.empty()) {
+            // A whole value or a word asked is the narrower key; a word with a space in it, or
+            // none, no value passes, so its name serves.
+            auto valued = std::find_if(excluded.attributes.begin(), excluded.attributes.end(), [](const Attribute& test) {
+                return test.test == '='
+                    || (test.test == '~' && !test.value.empty()
+                        && std::none_of(test.value.begin(), test.value.end(), isSelectorSpace));
+            });
+            const Attribute& test = valued != excluded.attributes.end() ? *valued : excluded.attributes.front();
+            const std::string name = lowerAscii(xmlLocalName(test.name.c_str()));
+            entry.key = valued == excluded.attributes.end() ? cssNameKey(CssNameKind::Attribute, name)
+                                                            : cssAttributeValueKey(test.test == '~', name, test.value);
+        } else if (!excluded.tag.empty()) {
+            entry.key = cssNameKey(CssNameKind::Tag, excluded.tag);
+            entry.alone = alone ? std::optional(CssNameKind::Tag) : std::nullopt;
+            entry.name = excluded.tag;
+        } else {
+            out.resize(before);
             return false;
-    }
-    if (compound.root && element.parent().type() != pugi::node_document)
-        return false;
-    if (compound.empty) {
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            auto type = child.type();
-            if (type == pugi::node_element || ((type == pugi::node_pcdata || type == pugi::node_cdata) && *child.value()))
-                return false;
         }
-    }
-    for (const auto& position : compound.positions) {
-        if (!matchesPosition(position, element, steps))
-            return false;
-    }
-    for (const auto& excluded : compound.none) {
-        // Steps run out while judging it leave it unknown: the element is not taken as
-        // matching none.
-        if (matchesCompound(excluded, element, steps) || steps.ranOut())
-            return false;
     }
     return true;
-}
-
-bool CssSelector::matchesNames(const Compound& compound, const pugi::xml_node& element)
-{
-    if (!compound.tag.empty() && !equalIgnoringCase(compound.tag, xmlLocalName(element.name())))
-        return false;
-    if (!compound.ids.empty()) {
-        std::string_view id = element.attribute("id").value();
-        if (!std::all_of(compound.ids.begin(), compound.ids.end(), [&](const std::string& wanted) { return wanted == id; }))
-            return false;
-    }
-    Attribute hasClass { "class", false, '~', {}, false };
-    for (const auto& wanted : compound.classes) {
-        hasClass.value = wanted;
-        if (!matchesAttribute(hasClass, element))
-            return false;
-    }
-    return true;
-}
-
-bool CssSelector::matchesAttribute(const Attribute& wanted, const pugi::xml_node& element)
-{
-    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        std::string_view name = attribute.name();
-        if (wanted.anyPrefix)
-            name = xmlLocalName(attribute.name());
-        if (!equalIgnoringCase(name, wanted.name))
-            continue;
-        if (wanted.test == 0)
-            return true;
-        std::string_view value = attribute.value();
-        std::string_view asked = wanted.value;
-        auto same = [&](std::string_view a, std::string_view b) { return wanted.ignoreCase ? equalIgnoringCase(a, b) : a == b; };
-        switch (wanted.test) {
-        case '=':
-            return same(value, asked);
-        case '|':
-            return same(value, asked) || (value.size() > asked.size() && value[asked.size()] == '-' && same(value.substr(0, asked.size()), asked));
-        case '^':
-            return !asked.empty() && value.size() >= asked.size() && same(value.substr(0, asked.size()), asked);
-        case '$':
-            return !asked.empty() && value.size() >= asked.size() && same(value.substr(value.size() - asked.size()), asked);
-        case '*':
-            if (asked.empty() || value.size() < asked.size())
-                return false;
-            for (size_t at = 0; at + asked.size() <= value.size(); ++at) {
-                if (same(value.substr(at, asked.size()), asked))
-                    return true;
-            }
-            return false;
-        case '~': {
-            if (asked.empty() || std::any_of(asked.begin(), asked.end(), isSelectorSpace))
-                return false;
-            size_t at = 0;
-            while (at < value.size()) {
-                while (at < value.size() && isSelectorSpace(value[at]))
-                    ++at;
-                size_t end = at;
-                while (end < value.size() && !isSelectorSpace(value[end]))
-                    ++end;
-                if (end > at && same(value.substr(at, end - at), asked))
-                    return true;
-                at = end;
-            }
-            return false;
-        }
-        default:
-            return false;
-        }
-    }
-    return false;
-}
-
-int64_t CssSelector::placeOf(const pugi::xml_node& element, bool ofType, Steps& steps)
-{
-    if (steps.memo && steps.memo->m_lastElement == element.internal_object()) {
-        // Known: it costs the one step a look at the sibling before would, so the rules an
-        // element tries stay bounded by its steps.
-        const int64_t known = ofType ? steps.memo->m_lastPlace.ofType : steps.memo->m_lastPlace.child;
-        if (known > 0)
-            return steps.take() ? known : 0;
-    }
-    if (steps.memo) {
-        auto own = steps.memo->m_places.find(element.internal_object());
-        const int64_t known = own == steps.memo->m_places.end() ? 0 : ofType ? own->second.ofType : own->second.child;
-        if (known > 0)
-            return steps.take() ? known : 0;
-    }
-    const std::string_view name = xmlLocalName(element.name());
-    int64_t before = 0;
-    int64_t place = 0;
-    for (pugi::xml_node sibling = siblingElement(element, false, steps); sibling; sibling = siblingElement(sibling, false, steps)) {
-        if (ofType && !equalIgnoringCase(xmlLocalName(sibling.name()), name))
-            continue;
-        if (steps.memo) {
-            auto known = steps.memo->m_places.find(sibling.internal_object());
-            const int64_t siblingPlace = known == steps.memo->m_places.end() ? 0 : ofType ? known->second.ofType : known->second.child;
-            if (siblingPlace > 0) {
-                place = siblingPlace + before + 1;
-                break;
-            }
-        }
-        ++before;
-    }
-    if (steps.ranOut())
-        return 0;
-    if (place == 0)
-        place = before + 1;
-    if (steps.memo && steps.memo->m_places.size() < CssMatchMemo::maxKept)
-        (ofType ? steps.memo->m_places[element.internal_object()].ofType : steps.memo->m_places[element.internal_object()].child) = place;
-    if (steps.memo) {
-        if (steps.memo->m_lastElement != element.internal_object())
-            steps.memo->m_lastPlace = {};
-        steps.memo->m_lastElement = element.internal_object();
-        (ofType ? steps.memo->m_lastPlace.ofType : steps.memo->m_lastPlace.child) = place;
-    }
-    return place;
-}
-
-int64_t CssSelector::placeFromEnd(const pugi::xml_node& element, bool ofType, Steps& steps)
-{
-    const pugi::xml_node parent = element.parent();
-    if (steps.memo) {
-        auto& counts = steps.memo->m_counts;
-        auto known = counts.find(parent.internal_object());
-        if (known == counts.end() && counts.size() < CssMatchMemo::maxKept) {
-            // Each child's place from the start is known on the way, for placeOf.
-            CssMatchMemo::Counts counted;
-            auto& places = steps.memo->m_places;
-            for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element)
-                    continue;
-                const int64_t among = ++counted.all;
-                const int64_t amongNamed = ++counted.ofName[lowerAscii(xmlLocalName(child.name()))];
-                if (places.size() < CssMatchMemo::maxKept)
-                    places[child.internal_object()] = { among, amongNamed };
-            }
-            known = counts.emplace(parent.internal_object(), std::move(counted)).first;
-        }
-        if (known != counts.end()) {
-            if (const int64_t place = placeOf(element, ofType, steps); place > 0) {
-                const auto& ofName = known->second.ofName;
-                const auto named = ofType ? ofName.find(lowerAscii(xmlLocalName(element.name()))) : ofName.end();
-                const int64_t all = !ofType ? known->second.all : named == ofName.end() ? place : named->second;
-                return all - place + 1;
-            }
-        }
-    }
-    const std::string_view name = xmlLocalName(element.name());
-    int64_t place = 1;
-    for (pugi::xml_node sibling = siblingElement(element, true, steps); sibling; sibling = siblingElement(sibling, true, steps)) {
-        if (!ofType || equalIgnoringCase(xmlLocalName(sibling.name()), name))
-            ++place;
-    }
-    return steps.ranOut() ? 0 : place;
-}
-
-bool CssSelector::matchesPosition(const Position& position, const pugi::xml_node& element, Steps& steps)
-{
-    int64_t index = 1;
-    if (!position.fromEnd || steps.memo) {
-        index = position.fromEnd ? placeFromEnd(element, position.ofType, steps) : placeOf(element, position.ofType, steps);
-        if (index == 0)
-            return false; // the steps ran out: the place is not known
-    } else {
-        // Counted from the end, as few siblings as decide it: where no later sibling can make
-        // it match (a <= 0 and the count past b), counting stops there.
-        const std::string_view name = xmlLocalName(element.name());
-        for (pugi::xml_node sibling = siblingElement(element, true, steps); sibling; sibling = siblingElement(sibling, true, steps)) {
-            if (!position.ofType || equalIgnoringCase(xmlLocalName(sibling.name()), name))
-                ++index;
-            if (position.a <= 0 && index > position.b)
-                return false;
-        }
-        if (steps.ranOut())
-            return false;
-    }
-    if (position.a == 0)
-        return index == position.b;
-    const int64_t difference = index - position.b;
-    return difference % position.a == 0 && difference / position.a >= 0;
 }
 
 } // namespace companion

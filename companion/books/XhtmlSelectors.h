@@ -110,14 +110,31 @@ public:
     // :last-child and its kin, in its :not() too): an element's style may then change with
     // markup that comes after it.
     bool readsLaterSiblings() const;
-    // Whether a match spends steps (Steps): it moves to another element, or counts siblings.
-    bool takesSteps() const;
     // Whether a match reads nothing but the element's own name and attributes: one compound
     // with no place, :root or :empty test (nor one in its :not()). Its answer is the same
     // for any element of the same name and attributes, wherever it stands.
     bool readsOnlyItsSubject() const;
     // The names of the attributes it tests, lowered, their prefix left off, into `names`.
     void addAttributeNames(std::vector<std::string>& names) const;
+    // The keys (cssNameKey) of every class and id it names, its :not()s' included, into `keys`:
+    // a class or id no rule names tells no two elements apart.
+    void addNameKeys(std::vector<uint64_t>& keys) const;
+    // For a selector of one compound testing nothing of its element but names and :not()s of
+    // compounds each naming something (an id, a class, an attribute, an element name): each of
+    // those compounds (`compound`, counted across the :not()s) with a key (cssNameKey,
+    // cssAttributeValueKey) of one name it asks, into `excluded`, and true. An element carrying
+    // its subject's names matches it unless one of those compounds whose key it carries
+    // matches it, so a sheet may file it by the names it excludes (a `p:not(.a):not(.b)` is
+    // looked at only for a paragraph of class a or b). A compound of that one name alone (a
+    // class, an id, an element name) is `alone`: carrying it is matching it. False, and
+    // `excluded` as it was, for any other selector.
+    struct Excluded {
+        uint64_t key = 0;
+        uint32_t compound = 0;
+        std::optional<CssNameKind> alone;
+        std::string_view name;
+    };
+    bool negatedNames(std::vector<Excluded>& excluded) const;
 
     // A name (cssNameKey) one of the subject's ancestors must carry for the selector to match
     // it: an id, else a class, else an element name, of a compound left of a descendant or
@@ -136,8 +153,10 @@ public:
     };
     std::optional<AttributeTest> subjectAttributeTest() const;
 
-    // The moves a match may make to other elements (a parent, a sibling, a sibling counted
-    // for a position). A match that runs out of them fails: the rule is not applied.
+    // The steps a match may take: its moves to other elements (a parent, a sibling, a sibling
+    // counted for a position) and its tests (a name, an attribute for each attribute read, a
+    // place, :root, :empty for each child read, each compound of a :not()). A match that runs
+    // out of them fails: the rule is not applied.
     struct Steps {
         size_t forSelector;
         size_t& forElement;
@@ -178,6 +197,8 @@ public:
     static int64_t placeFromEnd(const pugi::xml_node& element, bool ofType, Steps& steps);
     // The same, for an element already known to carry the subject's name, id and classes.
     bool matchesNamedSubject(const pugi::xml_node& element, Steps&) const;
+    // Whether `element` matches the `compound`th compound negatedNames gave.
+    bool matchesExcluded(uint32_t compound, const pugi::xml_node& element, Steps&) const;
 
 private:
     struct Attribute {
@@ -221,8 +242,8 @@ private:
     static bool parseCompound(std::string_view text, size_t& at, Compound&, bool insideNot);
     static uint32_t specificityOf(const Compound&);
     static bool matchesCompound(const Compound&, const pugi::xml_node&, Steps&, bool namesKnown = false);
-    static bool matchesNames(const Compound&, const pugi::xml_node&);
-    static bool matchesAttribute(const Attribute&, const pugi::xml_node&);
+    static bool matchesNames(const Compound&, const pugi::xml_node&, Steps&);
+    static bool matchesAttribute(const Attribute&, const pugi::xml_node&, Steps&);
     static bool matchesPosition(const Position&, const pugi::xml_node&, Steps&);
     bool matchesFrom(size_t compound, const pugi::xml_node&, Steps&, bool namesKnown = false) const;
     // Whether a sibling before `element` matches compound `compound` - 1 (with what is left

@@ -441,7 +441,6 @@ void StyleSheet::add(std::string_view css)
             rule.order = m_rules.size();
             rule.style = style;
             rule.readsSiblings = rule.selector.readsSiblingsOrContent();
-            rule.takesSteps = rule.selector.takesSteps();
             m_readsLaterSiblings = m_readsLaterSiblings || rule.selector.readsLaterSiblings();
             rule.selector.addAttributeNames(m_readAttributes);
             m_rules.push_back(std::move(rule));

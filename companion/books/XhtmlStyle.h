@@ -199,10 +199,10 @@ CssStyle parseCssDeclarations(std::string_view);
 
 class StyleSheet {
 public:
-    // The moves to other elements (parents, siblings, siblings counted for a position) one
-    // rule's selector may make for an element, and all its rules together: past them, the
-    // rules left that need more do not apply, so a hostile sheet and a deep or wide chapter
-    // cost bounded time per element.
+    // The steps one rule's selector may take for an element (its moves to other elements and
+    // its tests: CssSelector::Steps), and all its rules together, each rule offered costing one
+    // more: past them, the rules left do not apply, so a hostile sheet and a deep or wide
+    // chapter cost bounded time per element.
     static constexpr size_t maxSelectorSteps = 1024;
     static constexpr size_t maxStepsPerElement = 4096;
     // The elements around the body styled for what they pass on.
@@ -237,8 +237,6 @@ private:
         // Whether its match may read more than the element's names, attributes and
         // ancestors (CssSelector::readsSiblingsOrContent).
         bool readsSiblings = false;
-        // Whether matching it spends the element's steps (CssSelector::takesSteps).
-        bool takesSteps = false;
     };
     // Rules filed by the an+b of their subject's place test (CssPlaceIndex), from the start
     // or the end, among all the element's siblings or those of its name.
@@ -262,9 +260,19 @@ private:
     // - a test of one of its subject's attributes (CssAttributeIndex);
     // - a name it asks of an ancestor (CssSelector::ancestorKey), or of a sibling before the
     //   subject (CssSelector::siblingKey);
-    // and the rest, open to every element of the name.
+    // and the rest, open to every element of the name. Of those, a rule testing nothing but
+    // names and :not()s of names (CssSelector::negatedNameKeys) is also filed by each name it
+    // excludes (`byExcluded`): an element carrying none of them takes it untried.
+    // A rule filed by a name it excludes, and the excluded compound asking it.
+    struct ExcludedBy {
+        uint32_t rank = 0;
+        uint32_t compound = 0;
+        std::optional<CssNameKind> alone;
+        std::string_view name;
+    };
     struct Bucket {
         std::vector<uint32_t> open;
+        std::unordered_map<uint64_t, std::vector<ExcludedBy>> byExcluded;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestor;
         std::unordered_map<uint64_t, std::vector<uint32_t>> bySibling;
         CssAttributeIndex byAttribute;
@@ -284,6 +292,9 @@ private:
         // Whether any rule set the first line's (letter's): merging none changes nothing.
         bool setsFirstLine = false;
         bool setsFirstLetter = false;
+        // Whether the element's steps ran out with rules untried: each element given this
+        // style is counted (elementsCutShort).
+        bool cutShort = false;
     };
     // The names of the element being styled as matching reads them: its local name lowered,
     // its id, the words of its (first) class attribute. A rule whose subject asks for others
@@ -300,6 +311,13 @@ private:
     // The ranks of `bucket`'s rules that can match `element` (below the ancestors held, after
     // the siblings held, with its attributes), in order.
     const std::vector<uint32_t>& candidates(const Bucket&, const pugi::xml_node& element) const;
+    // Marks the rules of `bucket` filed by a name `element` carries and they exclude (in
+    // m_excludedMarks, this element's round), with the compounds asking it (m_excludedHits, by
+    // rank): a rule marked applies unless one of those matches, the others filed so apply.
+    void markExcluded(const Bucket&, const pugi::xml_node& element) const;
+    // Whether a rule filed by the names it excludes, marked for `element`, applies to it.
+    bool noneExcludedMatches(const Rule&, uint32_t rank, const pugi::xml_node& element, const ElementNames&,
+        size_t& stepsLeft, bool& ranOut) const;
     // `ranks` with the bucket's rules filed by place the element's place can pass, in order;
     // `shareable` false where the element carries the names of one of those rules.
     const std::vector<uint32_t>& withPlaced(const Bucket&, const pugi::xml_node& element, const ElementNames&,
@@ -360,6 +378,21 @@ private:
     mutable std::unordered_map<std::string, Matched> m_bySubject;
     mutable bool m_subjectsOnly = false;
     mutable std::string m_key;
+    // By rank: whether a rule is filed by the names it excludes, and the round of the last
+    // element carrying one of them (markExcluded); the element's names as keys.
+    mutable std::vector<bool> m_filedByExcluded;
+    mutable std::vector<uint32_t> m_excludedMarks;
+    mutable std::vector<ExcludedBy> m_excludedHits;
+    mutable uint32_t m_excludedRound = 0;
+    mutable bool m_elementKeysRead = false;
+    mutable std::vector<uint64_t> m_elementKeys;
+    // The classes and ids the rules name (cssNameKey), and whether an attribute test reads
+    // the class (id) attribute's value whole: where none does, a class or id no rule names
+    // is left out of the key siblings and alike elements share their style by.
+    mutable std::vector<uint64_t> m_namedKeys;
+    mutable bool m_classValueRead = false;
+    mutable bool m_idValueRead = false;
+    mutable std::string m_words;
 };
 
 // What the bounds of `sheet` left unapplied to the elements it styled so far, as the host is

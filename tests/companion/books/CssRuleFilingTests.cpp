@@ -127,6 +127,19 @@ TEST(CssRuleFiling, EachSelectorKindStylesTheElementsItsRulesAloneWould)
             { "section > p:nth-child(3n)", "#s :nth-last-child(-n+3)", ".none p:first-child",
                 "body .a > p:nth-of-type(2)", "section p:last-of-type", "#k3 ~ p:nth-child(odd)",
                 "#s > .a:nth-last-of-type(2n+1)", "html section li:only-of-type", ".a .b:first-child" } },
+        // Filed by the names they exclude: an element carrying none is given the rule untried.
+        { "negated names",
+            { "p:not(.a)", ":not(.b):not(.n3)", "p.a:not(.b)", "*:not(.a, .b, #k9)", ":not(.a.b)", "p:not(.A)",
+                "div:not(#k7):not(.a)", ":not(li):not(h2):not(section)", "#k5:not(.b)", "p:not(P)" } },
+        { "negated attributes",
+            { ":not([title])", "p:not([lang|=en])", ":not([epub|type~=chapter])", "p:not([TITLE])",
+                ":not([*|type=\"FOOTNOTE\" i])", ":not([data-x=\"\"])", "p:not([title=note])",
+                "li:not([title~=\"x ab\"])", ":not([class~=a]):not([lang=fr])" } },
+        { "negated names with more than names",
+            { "p:not(.a:first-child)", ":not(.b:empty)", "p:not(.a:nth-child(odd))", "p:not(:first-child)",
+                ":not(*)", "p:not(:root)", "section :not(.a)", "h2 ~ p:not(.b)" } },
+        // Where a rule reads the class (id) whole, a word no rule names still sets elements apart.
+        { "values read whole", { "[class^=n]", "p:not([class$=b])", "[id$=\"7\"]", "p:not(.a)" } },
         { "the same selector again",
             { "p[lang]", "p[lang]", "[title*=e]", "p[lang]", "p[lang]", ".a", ".a", "p:last-of-type" } },
     };
@@ -320,14 +333,18 @@ TEST(CssRuleFiling, TheSameSelectorRepeatedIsOneRuleAndTheBoundsLeavingRulesOutA
 TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
 {
     // c1: more rules reaching its paragraph than the paragraph has steps for; c2: more
-    // different rules than a sheet reads; c3: more of one selector than that, which is one rule.
-    std::string stepped, many, same;
+    // different rules than a sheet reads; c3: more of one selector than that, which is one rule;
+    // c4: rules of more tests of the paragraph alone than its steps (no move at all).
+    std::string stepped, many, same, tested;
     for (size_t rule = 0; rule < companion::StyleSheet::maxStepsPerElement; ++rule)
         stepped += "html body p:not(.q" + std::to_string(rule) + ") { text-indent: 1em }\n";
     for (size_t rule = 0; rule <= companion::StyleSheet::maxRules; ++rule)
         many += ".c" + std::to_string(rule) + " { text-indent: 1em }\n";
     for (size_t rule = 0; rule < 2 * companion::StyleSheet::maxRules; ++rule)
         same += "p{color:#a00}";
+    for (size_t rule = 0; rule < companion::StyleSheet::maxStepsPerElement / 2; ++rule)
+        tested += "p:not([title^=a" + std::to_string(rule) + "]):not([title$=b" + std::to_string(rule)
+            + "]):not([title*=c]) { text-indent: 1em }\n";
     companion::testing::TemporaryFolder folder;
     companiontest::MiniEpub mini;
     mini.items = { { "c1", "c1.xhtml", "application/xhtml+xml",
@@ -335,8 +352,11 @@ TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
         { "c2", "c2.xhtml", "application/xhtml+xml",
             companiontest::xhtmlChapter("<p>Two</p>", "<style>" + many + "</style>") },
         { "c3", "c3.xhtml", "application/xhtml+xml",
-            companiontest::xhtmlChapter("<p>Three</p>", "<style>" + same + "</style>") } };
-    mini.spine = { "c1", "c2", "c3" };
+            companiontest::xhtmlChapter("<p>Three</p>", "<style>" + same + "</style>") },
+        { "c4", "c4.xhtml", "application/xhtml+xml",
+            companiontest::xhtmlChapter("<p title=\"z\">Four</p><p title=\"z\">Five</p>",
+                "<style>" + tested + "</style>") } };
+    mini.spine = { "c1", "c2", "c3", "c4" };
     companiontest::writeMiniEpub(folder.path(), mini);
     auto loaded = companion::loadBook(folder.string());
     ASSERT_TRUE(loaded.ok());
@@ -345,7 +365,7 @@ TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
     for (const auto& chapter : book->chapters)
         ASSERT_TRUE(chapter->content());
     const auto problems = book->chapterProblems();
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_EQ(problems.size(), 3u);
     EXPECT_EQ(problems[0].href, "c1.xhtml");
     EXPECT_NE(
         problems[0].problem.find("styled in part: 1 of its elements without the rules past their 4096 steps"),
@@ -354,6 +374,10 @@ TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
     EXPECT_EQ(problems[1].href, "c2.xhtml");
     EXPECT_NE(problems[1].problem.find("rules past the first 20000"), std::string::npos)
         << problems[1].problem;
+    EXPECT_EQ(problems[2].href, "c4.xhtml");
+    EXPECT_NE(problems[2].problem.find("styled in part: 2 of its elements without the rules past their"),
+        std::string::npos)
+        << problems[2].problem;
 }
 
 } // namespace cssrulefiling
