@@ -206,6 +206,13 @@ double mainThreadCpuMs()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+double monotonicSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void BM_OpenToFirstPage(benchmark::State& state)
 {
     const std::string folder = folderFor(state.range(0));
@@ -216,11 +223,18 @@ void BM_OpenToFirstPage(benchmark::State& state)
     // service's first answers and what they start come due in the same turn, after the page.
     double firstPageMs = 0, firstPageCpuMs = 0;
     long firstPageFaults = 0;
+    // LECTORO_BENCH_MARKS=1 prints the open's start and its first page on the monotonic clock,
+    // to line a scheduler trace up with (perf record -k CLOCK_MONOTONIC -e 'sched:*').
+    const bool marks = std::getenv("LECTORO_BENCH_MARKS") != nullptr;
     for (auto _ : state) {
         long faultsBefore = mainThreadMinorFaults();
         double cpuBefore = mainThreadCpuMs();
         auto started = std::chrono::steady_clock::now();
+        if (marks)
+            std::fprintf(stderr, "mark open %.6f tid %d\n", monotonicSeconds(), static_cast<int>(::gettid()));
         auto reader = openToFirstPage(folder, [&] {
+            if (marks)
+                std::fprintf(stderr, "mark first-page %.6f\n", monotonicSeconds());
             auto elapsed = std::chrono::steady_clock::now() - started;
             firstPageMs += std::chrono::duration<double, std::milli>(elapsed).count();
             firstPageCpuMs += mainThreadCpuMs() - cpuBefore;

@@ -51,6 +51,7 @@ void ReaderViewController::didBookLoadingFailedWithError(RendererViewController&
 {
     auto protect = shared_from_this();
     m_openingReserve.reset();
+    m_openingHold.reset();
     m_bookLoadingError = error;
     LectoroDebugLog::logWithType(
         1, "ReaderViewController", "The book cannot be loaded", error.localizedDescription());

@@ -319,13 +319,15 @@ void ReaderViewController::didLoadPageWithPageNumber(
 
     nameChapterOfPage(pageNumber, display);
     auto book = m_context.currentBook;
-    if (m_openingReserve) {
+    if (m_openingReserve || m_openingHold) {
         // The open ends with the step that reported this page; what is left of its memory
-        // goes back after it.
+        // goes back after it, and the work held back for it starts.
         auto weak = weakSelf();
         base::RunLoop::main().post(lifetimeToken(), [weak] {
-            if (auto self = weak.lock())
+            if (auto self = weak.lock()) {
                 self->m_openingReserve.reset();
+                self->m_openingHold.reset();
+            }
         });
     }
 

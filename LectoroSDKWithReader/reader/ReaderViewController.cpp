@@ -233,6 +233,7 @@ void ReaderViewController::initialize(const std::string& bookPath, int64_t bookI
     std::shared_ptr<MVReaderSettingModel> settings, const std::string& bookVersion)
 {
     m_openingReserve.emplace(openingReserveBytes);
+    m_openingHold.emplace();
     initializeLocalizationBundle();
     prepareSharedResources();
     registerIconFont();

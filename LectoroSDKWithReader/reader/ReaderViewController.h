@@ -16,6 +16,7 @@
 #include "platform/base/FreshMemory.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/YieldingHold.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
@@ -489,6 +490,10 @@ private:
     // the process has not touched costs a fault per page on its first write. They are cut
     // from pages asked for at once instead.
     std::optional<base::FreshHeapReserve> m_openingReserve;
+    // Over the same span, work no screen waits for (a book's look through its chapter files,
+    // its measuring) waits: a worker below the main thread still keeps a core it is given
+    // for a scheduler tick, and that came to a third of the first page's time on one core.
+    std::optional<base::YieldingHold> m_openingHold;
     std::optional<base::Error> m_bookLoadingError;
     std::shared_ptr<ui::View> m_activityBox;
     // Requests sent again after a token renewal and not answered yet, by operation.

@@ -55,6 +55,11 @@ void EpubReader::lookAtSpineFiles(const pugi::xml_node& spine, size_t maxSpineIt
 
 std::optional<std::string> EpubReader::contentDocumentFor(const std::string& id)
 {
+    // Nearly every spine item is a chapter with no fallback: no chain to walk.
+    if (auto found = m_manifestIndex.find(id); found == m_manifestIndex.end())
+        return std::nullopt;
+    else if (const ManifestItem& item = m_manifest[found->second]; item.fallback.empty())
+        return showsAsChapter(item) ? std::optional<std::string>(id) : std::nullopt;
     std::unordered_set<std::string> seen;
     std::string current = id;
     // A scripted document is shown when nothing along its chain stands in for it: the reader
@@ -285,7 +290,10 @@ base::Result<void> EpubReader::readPackage(const std::string& packagePath)
     }
 
     // Manifest: every local path must stay in the book folder.
-    for (auto item : children(child(package, "manifest"), "item")) {
+    const auto manifestItems = children(child(package, "manifest"), "item");
+    m_manifest.reserve(manifestItems.size());
+    m_manifestIndex.reserve(manifestItems.size());
+    for (auto item : manifestItems) {
         ManifestItem entry;
         entry.id = item.attribute("id").value();
         std::string href = item.attribute("href").value();

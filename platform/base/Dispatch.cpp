@@ -1,6 +1,7 @@
 #include "platform/base/Dispatch.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/base/YieldingHold.h"
 
 #include <algorithm>
 #include <cassert>
@@ -97,16 +98,57 @@ public:
     {
     }
 
+    void hold(double limitSeconds)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto until = std::chrono::steady_clock::now()
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(std::max(0.0, limitSeconds)));
+        m_heldUntil = m_holds == 0 ? until : std::max(m_heldUntil, until);
+        ++m_holds;
+    }
+    bool held()
+    {
+        std::lock_guard lock(m_mutex);
+        return heldLocked();
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_holds > 0 && --m_holds == 0)
+            m_wakeUp.notify_all();
+    }
+    // While someone waits for the background to drain, holds hold nothing.
+    void drain(bool draining)
+    {
+        std::lock_guard lock(m_mutex);
+        m_draining += draining ? 1 : -1;
+        if (draining)
+            m_wakeUp.notify_all();
+    }
+
     // The caller has already counted the work in Outstanding; the worker ends it.
     void submit(DispatchQueue::Task task, std::string label)
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back({ std::move(task), std::move(label) });
+        if (heldLocked()) {
+            // One worker waits the hold out (or its limit); the rest start as it takes jobs.
+            // Neither a thread started nor one woken to wait again costs the holder's thread.
+            if (m_started == 0)
+                startWorkerIfAllBusyLocked();
+            return;
+        }
         startWorkerIfAllBusyLocked();
         m_wakeUp.notify_one();
     }
 
 private:
+    bool heldLocked() const
+    {
+        return m_holds > 0 && m_draining == 0 && std::chrono::steady_clock::now() < m_heldUntil;
+    }
+
     struct Job {
         DispatchQueue::Task task;
         std::string label;
@@ -151,10 +193,21 @@ private:
             {
                 std::unique_lock lock(m_mutex);
                 ++m_waiting;
-                m_wakeUp.wait(lock, [this] { return !m_queue.empty(); });
+                for (;;) {
+                    if (m_queue.empty()) {
+                        m_wakeUp.wait(lock);
+                    } else if (heldLocked()) {
+                        m_wakeUp.wait_until(lock, m_heldUntil);
+                    } else {
+                        break;
+                    }
+                }
                 --m_waiting;
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
+                // Jobs queued while the pool was held found no worker of their own: each one
+                // taken starts the next worker, as their submissions would have.
+                startWorkerIfAllBusyLocked();
             }
             runGuarded(job.task, job.label.c_str());
             job.task = nullptr; // captures die before the work counts as done
@@ -169,6 +222,11 @@ private:
     unsigned m_started = 0;
     // Workers blocked in the wait for a job (woken ones count until they take theirs).
     size_t m_waiting = 0;
+    // YieldingHolds alive, and until when they hold at most.
+    size_t m_holds = 0;
+    std::chrono::steady_clock::time_point m_heldUntil;
+    // Callers of waitForBackgroundWork() waiting now.
+    int m_draining = 0;
 };
 
 void submitBackground(DispatchQueue::Task task, const std::string& label, WorkerPool& pool = WorkerPool::shared())
@@ -395,7 +453,24 @@ void waitForBackgroundWork()
         std::fprintf(stderr, "base::waitForBackgroundWork() called from a queue task; not waiting\n");
         return;
     }
+    WorkerPool::yielding().drain(true);
     Outstanding::shared().waitIdle();
+    WorkerPool::yielding().drain(false);
+}
+
+YieldingHold::YieldingHold(double limitSeconds)
+{
+    WorkerPool::yielding().hold(limitSeconds);
+}
+
+YieldingHold::~YieldingHold()
+{
+    WorkerPool::yielding().release();
+}
+
+bool YieldingHold::holding()
+{
+    return WorkerPool::yielding().held();
 }
 
 void setSynchronousForTesting(bool synchronous)

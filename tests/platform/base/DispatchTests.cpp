@@ -2,6 +2,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Thread.h"
+#include "platform/base/YieldingHold.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,61 @@ TEST_F(DispatchTest, TheYieldingQueueRunsBelowTheMainThread)
     EXPECT_EQ(ran, 100);
     EXPECT_EQ(onMain, 0);
     EXPECT_GT(lowest.load(), ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
+}
+
+// A hold keeps the yielding queue's work waiting (the ordinary queue's runs meanwhile) and lets
+// it run when it goes; a waiter for the background runs through a hold, and a hold kept past
+// its limit holds nothing, so a first page that never comes loses no work.
+TEST_F(DispatchTest, AHoldKeepsYieldingWorkWaitingUntilItGoes)
+{
+    struct Seen {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int ran = 0;
+        void note()
+        {
+            std::lock_guard lock(mutex);
+            ++ran;
+            changed.notify_all();
+        }
+        bool waitFor(int count)
+        {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, std::chrono::seconds(30), [&] { return ran >= count; });
+        }
+        int count()
+        {
+            std::lock_guard lock(mutex);
+            return ran;
+        }
+    };
+    {
+        Seen yielding, global;
+        auto hold = std::make_unique<YieldingHold>(60.0);
+        yieldingQueue().async([&] { yielding.note(); });
+        for (int i = 0; i < 8; ++i)
+            globalQueue().async([&] { global.note(); });
+        ASSERT_TRUE(global.waitFor(8));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(yielding.count(), 0);
+        hold.reset();
+        EXPECT_TRUE(yielding.waitFor(1));
+    }
+    {
+        Seen yielding;
+        YieldingHold hold(60.0);
+        for (int i = 0; i < 3; ++i)
+            yieldingQueue().async([&] { yielding.note(); });
+        waitForBackgroundWork();
+        EXPECT_EQ(yielding.count(), 3);
+    }
+    {
+        Seen yielding;
+        YieldingHold hold(0.01);
+        YieldingHold longer(0.02); // a second hold's limit counts from its own start
+        yieldingQueue().async([&] { yielding.note(); });
+        EXPECT_TRUE(yielding.waitFor(1));
+    }
 }
 
 // A worker started by a yielding task (a thread starts with its maker's niceness) gives way
