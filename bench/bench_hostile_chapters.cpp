@@ -171,8 +171,11 @@ const Sized budgetCases[] = {
     { Shape::EndTagsNamingNothing, 2u << 20 },
     { Shape::HugeCell, 1u << 20 },
     { Shape::HugeCell, 4u << 20 },
+    { Shape::HugeHeaderCell, 1u << 20 },
+    { Shape::HugeHeaderCell, 4u << 20 },
     { Shape::NotChains, 250 },
     { Shape::NotChains, 500 },
+    { Shape::NotChains, 1000 },
     { Shape::ManyUnquotedAttributes, 50'000 },
     { Shape::ManyUnquotedAttributes, 100'000 },
 };
@@ -410,12 +413,18 @@ void closeHostileChapterInReader(benchmark::State& state, Shape shape, size_t si
 }
 
 // The chapters moved through: the right-to-left digits up to the size where moving broke, and
-// prose of its largest size beside them.
+// prose of its largest size beside them; tables every few paragraphs, whose rows are measured
+// with the cut, up to 16 MB.
 const Sized movesCases[] = {
     { Shape::RightToLeftDigits, 3u << 18 },
     { Shape::RightToLeftDigits, 3u << 19 },
     { Shape::RightToLeftDigits, 3u << 20 },
     { Shape::Prose, 3u << 20 },
+    { Shape::Tables, 4u << 20 },
+    { Shape::Tables, 8u << 20 },
+    { Shape::Tables, 16u << 20 },
+    { Shape::HugeCell, 2u << 20 },
+    { Shape::HugeCell, 4u << 20 },
 };
 
 // The renderer's own share, apart from reading and styling the chapter: the chapter read once,
@@ -453,6 +462,8 @@ void cutHostileChapter(benchmark::State& state, Shape shape, size_t size)
 const Sized cutCases[] = {
     { Shape::Prose, 2u << 20 },
     { Shape::Prose, 4u << 20 },
+    { Shape::HugeCell, 2u << 20 },
+    { Shape::HugeCell, 4u << 20 },
     { Shape::NestedList, 20'000 },
     { Shape::NestedList, 40'000 },
     { Shape::NestedBoxes, 50'000 },

@@ -86,10 +86,13 @@ enum class Shape {
     HugeCell,
     // `size` rules each of twenty `:not(.cN)` tests, over 10,000 paragraphs each of its own class.
     NotChains,
+    // A table whose header row's one cell holds `size` bytes of prose in paragraphs, then 200
+    // short body rows.
+    HugeHeaderCell,
 };
 // Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
 // or moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::NotChains) + 1;
+inline constexpr int shapeCount = static_cast<int>(Shape::HugeHeaderCell) + 1;
 
 namespace detail {
 
@@ -433,6 +436,20 @@ inline Chapter notChains(size_t rules)
     return chapter;
 }
 
+inline Chapter hugeHeaderCell(size_t bytes)
+{
+    Chapter chapter = prose(bytes);
+    chapter.head = "<style>th,td{border:1px solid #444;padding:4px;vertical-align:top}</style>";
+    std::string body;
+    body.reserve(chapter.body.size() + 200 * 64 + 128);
+    body += "<table><thead><tr><th>" + chapter.body + "</th></tr></thead><tbody>";
+    for (size_t row = 0; row < 200; ++row)
+        body += "<tr><td>Row " + std::to_string(row) + " of the body</td></tr>";
+    body += "</tbody></table>";
+    chapter.body = std::move(body);
+    return chapter;
+}
+
 // The shape at `size` (what it counts is told by Shape).
 inline Chapter make(Shape shape, size_t size)
 {
@@ -485,6 +502,8 @@ inline Chapter make(Shape shape, size_t size)
         return hugeCell(size);
     case Shape::NotChains:
         return notChains(size);
+    case Shape::HugeHeaderCell:
+        return hugeHeaderCell(size);
     }
     return {};
 }
@@ -540,6 +559,8 @@ inline const char* nameOf(Shape shape)
         return "huge_cell";
     case Shape::NotChains:
         return "not_chains";
+    case Shape::HugeHeaderCell:
+        return "huge_header_cell";
     }
     return "?";
 }

@@ -274,10 +274,6 @@ void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset)
         std::erase_if(table.rows, [&](const auto& row) { return row.start < offset && offset < row.end; });
 }
 
-namespace {
-
-// The end of the group of rows starting at `first`: the row and the rows its cells (and
-// theirs) span down into, kept together.
 size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t first, size_t count)
 {
     uint32_t reach = rows[first].index;
@@ -288,6 +284,8 @@ size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t firs
     }
     return end;
 }
+
+namespace {
 
 // The text a table's rows are laid out in at once to be measured: a long table's rows are
 // measured a batch at a time (a layout holds each character's place, many times the text), so
@@ -463,7 +461,12 @@ std::optional<TableHeaderRange> tableHeaderRange(const lectoro::EPUBTable& table
             break;
         range.end = row.end;
     }
-    if (range.end >= range.bodyEnd)
+    // A header of more text than a batch of rows measured at once is never drawn again: no
+    // text that long fits the third of a page a repeated header may take (but one too small or
+    // unseen to read), and asking would lay it out whole for the cut and again on every page
+    // of the body (a header cell of megabytes of prose). Its rows are read once, where they
+    // are, and cut as any row taller than a page.
+    if (range.end >= range.bodyEnd || range.end - range.start > measuredBatchBytes)
         return std::nullopt;
     return range;
 }
@@ -473,6 +476,13 @@ std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const
     const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
     const double top = style.insets.top, spacing = style.paragraphSpacing();
     style.secondColumnAt = std::string::npos;
+    // One whose longest cell's head alone is taller than that is not laid out whole to learn
+    // so: a header cell of screens of prose, over every page of the body.
+    if (text.size() >= measuredBatchBytes / 2 && !style.tables.empty()) {
+        const auto& table = style.tables.front();
+        if (headTallerThan(table, 0, table.rows.size(), text, PageTextRanges(style), pageSize, pageHeight / 3))
+            return std::nullopt;
+    }
     auto layout = std::make_shared<const PageTextLayout>(std::move(text), pageSize, std::move(style));
     const auto rows = layout->tableRows();
     if (rows.empty())

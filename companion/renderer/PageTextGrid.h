@@ -134,9 +134,14 @@ private:
 // under another.
 void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset);
 
+// The end of the group of rows [first, count) starting at `first`: the row and the rows its
+// cells (and theirs) span down into, kept together.
+size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t first, size_t count);
+
 // A table's header rows (EPUBTableRow::header): the bytes from their start to their end, and
 // the end of the table's body after them. A page or a column that starts in the body draws
-// them again over its rows, unless they would take more than a third of its height.
+// them again over its rows, unless they would take more than a third of its height; none for a
+// header of more than 64 KB of text, which is never drawn again.
 struct TableHeaderRange {
     size_t start = 0;
     size_t end = 0;

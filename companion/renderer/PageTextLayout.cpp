@@ -38,7 +38,99 @@ PageTextLayout::PageTextLayout(std::string text, const ui::Size& pageSize, PageT
     stackRowsAcross(m_style.tables, m_style.secondColumnAt);
     repeatHeaders();
     layOut();
+    // Rows the cut set one cell under another, being taller than a page side by side, are set
+    // so here too, though the page holds them whole: side by side they would run past its
+    // bottom. The text is laid out again only on a page that holds such a row.
+    if (stackRowsTallerThanColumn()) {
+        for (const auto& own : m_firstLineLooks) {
+            Cluster& cluster = m_clusters[own.cluster];
+            std::tie(cluster.bold, cluster.italic, cluster.size, cluster.textCase, cluster.smallCaps,
+                cluster.color, cluster.decoration)
+                = std::tuple(
+                    own.bold, own.italic, own.size, own.textCase, own.smallCaps, own.color, own.decoration);
+        }
+        m_firstLineLooks.clear();
+        m_markerPlaces.clear();
+        m_rowPlaces.clear();
+        m_carriedBoxes.clear();
+        layOut();
+    }
+    m_firstLineLooks = {};
     markCells();
+}
+
+std::optional<RepeatedHeaderLayout> PageTextLayout::layOutHeader(
+    const PageTextStyle::RepeatedHeader& header, size_t column) const
+{
+    // Over the column it heads, as wide as the page's.
+    PageTextStyle style = *header.style;
+    style.columnWidth = m_style.columnWidth;
+    style.columnLefts = { m_style.columnLefts[column], m_style.columnLefts[column] };
+    style.textAlignment = m_style.textAlignment;
+    return layOutRepeatedHeader(header.text, m_pageSize, std::move(style));
+}
+
+bool PageTextLayout::stackRowsTallerThanColumn()
+{
+    if (m_rowPlaces.empty())
+        return false;
+    // Measured as the cut measures them (stackRowsTallerThanPage): a row and the rows its cells
+    // span into, from the first's top to their lowest line, against the page's height between
+    // its margins, less the room a repeated header of their table takes over a page of its body.
+    const double columnHeight
+        = std::max(m_style.lineHeight, m_pageSize.height - m_style.insets.top - m_style.insets.bottom);
+    auto bottomOf = [&](const lectoro::EPUBTableRow& row) {
+        auto cluster = std::lower_bound(m_clusters.begin(), m_clusters.end(), row.start,
+            [](const Cluster& candidate, size_t offset) { return candidate.byteStart < offset; });
+        double bottom = -std::numeric_limits<double>::infinity();
+        for (; cluster != m_clusters.end() && cluster->byteStart < row.end; ++cluster) {
+            if (!cluster->isNewline && !cluster->isSpace)
+                bottom = std::max(bottom, cluster->rect.maxY());
+        }
+        return bottom;
+    };
+    // A repeated header takes a third of the page at most: it is laid out to learn its room only
+    // for rows taller than the other two thirds.
+    auto headerRoomOver = [&](size_t offset) {
+        for (const auto& header : m_style.repeatedHeaders) {
+            if (header.style && header.bodyStart <= offset && offset < header.bodyEnd) {
+                const auto laid = layOutHeader(header, 0);
+                return laid ? laid->room : 0.0;
+            }
+        }
+        return 0.0;
+    };
+    std::vector<std::vector<char>> stacked(m_style.tables.size());
+    bool any = false;
+    for (size_t place = 0; place < m_rowPlaces.size();) {
+        const RowPlace& first = m_rowPlaces[place];
+        const auto& rows = m_style.tables[first.table].rows;
+        const auto index = static_cast<size_t>(first.row - rows.data());
+        const size_t groupEnd = endOfRowGroup(rows, index, rows.size());
+        double bottom = bottomOf(*first.row);
+        for (++place; place < m_rowPlaces.size() && m_rowPlaces[place].table == first.table
+             && static_cast<size_t>(m_rowPlaces[place].row - rows.data()) < groupEnd;
+             ++place)
+            bottom = std::max(bottom, bottomOf(*m_rowPlaces[place].row));
+        const double height = bottom - first.top;
+        bool tooTall = height > columnHeight + 0.001;
+        if (!tooTall && !first.row->header && height > columnHeight * 2 / 3)
+            tooTall = height > columnHeight - headerRoomOver(first.row->start) + 0.001;
+        if (!tooTall)
+            continue;
+        auto& marks = stacked[first.table];
+        marks.resize(rows.size(), 0);
+        std::fill(marks.begin() + static_cast<std::ptrdiff_t>(index),
+            marks.begin() + static_cast<std::ptrdiff_t>(groupEnd), 1);
+        any = true;
+    }
+    for (size_t table = 0; any && table < m_style.tables.size(); ++table) {
+        if (stacked[table].empty())
+            continue;
+        size_t row = 0;
+        std::erase_if(m_style.tables[table].rows, [&](const auto&) { return stacked[table][row++] != 0; });
+    }
+    return any;
 }
 
 void PageTextLayout::repeatHeaders()
@@ -50,12 +142,7 @@ void PageTextLayout::repeatHeaders()
         for (const auto& header : m_style.repeatedHeaders) {
             if (!header.style || offset < header.bodyStart || offset >= header.bodyEnd)
                 continue;
-            // Over the column it heads, as wide as the page's.
-            PageTextStyle style = *header.style;
-            style.columnWidth = m_style.columnWidth;
-            style.columnLefts = { m_style.columnLefts[column], m_style.columnLefts[column] };
-            style.textAlignment = m_style.textAlignment;
-            if (auto laid = layOutRepeatedHeader(header.text, m_pageSize, std::move(style))) {
+            if (auto laid = layOutHeader(header, column)) {
                 m_repeatedHeaders.push_back(std::move(laid->layout));
                 m_headerRoom[column] = laid->room;
             }
@@ -175,15 +262,6 @@ void PageTextLayout::layOut()
     // advances were shaped beforehand).
     auto nextFirstLine = m_style.firstLines.begin();
     const lectoro::EPUBFirstLine* firstLine = nullptr;
-    struct OwnLook {
-        size_t cluster;
-        bool bold, italic;
-        double size;
-        lectoro::EPUBTextCase textCase;
-        bool smallCaps;
-        uint32_t color;
-        uint8_t decoration;
-    };
     std::vector<OwnLook> ownLooks;
     auto lookOfFirstLine = [&](size_t from, size_t to) {
         for (size_t index = from; firstLine && index < to; ++index) {
@@ -204,8 +282,10 @@ void PageTextLayout::layOut()
     };
     auto endFirstLine = [&](size_t from) {
         for (const auto& own : ownLooks) {
-            if (own.cluster < from)
+            if (own.cluster < from) {
+                m_firstLineLooks.push_back(own);
                 continue;
+            }
             Cluster& cluster = m_clusters[own.cluster];
             std::tie(cluster.bold, cluster.italic, cluster.size, cluster.textCase, cluster.smallCaps, cluster.color,
                 cluster.decoration)
@@ -548,6 +628,7 @@ void PageTextLayout::layOut()
         opensParagraph = false;
     }
     finishLine(m_clusters.size(), true);
+    m_firstLineLooks.insert(m_firstLineLooks.end(), ownLooks.begin(), ownLooks.end());
 }
 
 void PageTextLayout::alignLine(size_t first, size_t end, double left, double width, bool endsParagraph, int64_t alignment)

@@ -46,6 +46,7 @@ inline ui::Color colorOfRgba(uint32_t rgba)
         static_cast<int>(rgba >> 8 & 0xFF), static_cast<double>(rgba & 0xFF) / 255);
 }
 struct FixedPagePlacement;
+struct RepeatedHeaderLayout;
 
 // Whether a line may end between two letters with no space between them: next to a CJK
 // ideograph or kana, which need no spaces to break, except before a mark that closes
@@ -558,6 +559,25 @@ private:
     // The room each column's repeated header takes over its text.
     std::array<double, 2> m_headerRoom {};
     void repeatHeaders();
+    // A repeated header laid out over column 0 or 1.
+    std::optional<RepeatedHeaderLayout> layOutHeader(
+        const PageTextStyle::RepeatedHeader&, size_t column) const;
+    // Takes the groups of rows laid out side by side that are taller than the page between its
+    // margins, as the cut measures them (PaginatedTables), out of the style's tables; whether
+    // there were any.
+    bool stackRowsTallerThanColumn();
+    // What the clusters a paragraph's first line takes in its look (EPUBFirstLine) had, given
+    // back before the text is laid out again.
+    struct OwnLook {
+        size_t cluster;
+        bool bold, italic;
+        double size;
+        lectoro::EPUBTextCase textCase;
+        bool smallCaps;
+        uint32_t color;
+        uint8_t decoration;
+    };
+    std::vector<OwnLook> m_firstLineLooks;
     std::vector<Cluster> m_clusters;
     std::vector<Word> m_words;
     // Whether any character runs right to left: text without one is never reordered.

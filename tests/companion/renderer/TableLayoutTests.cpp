@@ -627,3 +627,123 @@ TEST(Tables, ARowWithALongCellIsSetOneCellUnderAnotherExactlyWhereItIsTallerThan
         EXPECT_GT(right - left, layout.lineWidth() * 0.9) << "not a column's width";
     }
 }
+
+// A row taller than a page side by side, its long cell in a narrow column, whose cells set one
+// under another fit on a page: the page holding it whole sets it as the cut measured it, one
+// cell under another, within its margins.
+TEST(Tables, ARowStackedByTheCutStaysStackedOnThePageHoldingItWhole)
+{
+    const std::string narrowRow
+        = "<tr><td>Name</td><td style=\"width: 15%\">" + countedWords(80) + "</td></tr>";
+    auto extracted = companion::extractXhtmlText(xhtmlChapter("<p>Before the table.</p><table border=\"1\">"
+                                                              "<tr><td>First</td><td>a short row</td></tr>"
+        + narrowRow + "<tr><td>Last</td><td>a short row</td></tr></table><p>After the table.</p>"));
+    ASSERT_EQ(extracted.tables.size(), 1u);
+    const auto& rows = extracted.tables.front().rows;
+    ASSERT_EQ(rows.size(), 3u);
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const auto content = chapterContentOf(extracted);
+    const double pageHeight = layout.pageSize.height - layout.insets.top - layout.insets.bottom;
+    // Side by side the row is taller than a page.
+    companion::PageTextStyle style = layout.textStyle();
+    style.takePlacementOf(content);
+    const companion::PageTextLayout alone(extracted.text.substr(rows[1].start, rows[1].end - rows[1].start),
+        { 400, 1e9 }, style.forRange(rows[1].start, rows[1].end, extracted.text));
+    ASSERT_EQ(alone.tableRows().size(), 1u);
+    ASSERT_GT(alone.tableRows().front().contentBottom - alone.tableRows().front().startY, pageHeight);
+
+    const auto pages = pagesHoldingTheirLayouts(extracted, layout.pageSize);
+    size_t holding = pages.count();
+    for (size_t index = 0; index < pages.count(); ++index) {
+        if (pages.range(index).first <= rows[1].start && rows[1].end <= pages.range(index).second)
+            holding = index;
+    }
+    ASSERT_LT(holding, pages.count()) << "a page holds the row whole";
+    const auto [start, end] = pages.range(holding);
+    const companion::PageTextLayout page(extracted.text.substr(start, end - start), layout.pageSize,
+        style.forRange(start, end, extracted.text));
+    for (const auto& row : page.tableRows())
+        EXPECT_LE(row.rect.maxY(), layout.pageSize.height - layout.insets.bottom + 0.5);
+    // Its words one under another, as wide as the column: the long cell's across it.
+    const size_t words = extracted.text.find("word0 ");
+    const auto lines
+        = page.lineRectsForRange({ static_cast<int64_t>(words), static_cast<int64_t>(rows[1].end) });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GT(lines.front().size.width, layout.lineWidth() * 0.6);
+}
+
+// A header taller than a page is not drawn again over the pages of the body, whether it is
+// laid out whole to learn so (a few screens), proved so by the head of its cell (longer), or
+// too long to be handed to a page at all (more than a batch of rows); each page shows its own
+// words, the header's once, in order, within its margins.
+TEST(Tables, AHeaderTallerThanAPageIsNotRepeatedAndItsWordsAreShownOnceInOrder)
+{
+    struct Case {
+        const char* what;
+        int words;
+        bool handedToPages;
+    };
+    for (const auto& [what, words, handedToPages] :
+        { Case { "a few screens", 400, true }, Case { "proved by its head", 5000, true },
+            Case { "longer than a batch of rows", 12000, false } }) {
+        SCOPED_TRACE(what);
+        std::string cell;
+        for (int word = 0; word < words; word += 200)
+            cell += "<p>" + countedWords(std::min(200, words - word)) + "</p>";
+        std::string body = "<p>Before the table.</p><table border=\"1\"><thead><tr><th>" + cell
+            + "</th></tr></thead><tbody>";
+        for (int row = 0; row < 60; ++row)
+            body += "<tr><td>Row " + std::to_string(row) + " of the body</td></tr>";
+        auto extracted
+            = companion::extractXhtmlText(xhtmlChapter(body + "</tbody></table><p>After the table.</p>"));
+        ASSERT_EQ(extracted.tables.size(), 1u);
+        const auto& rows = extracted.tables.front().rows;
+        ASSERT_TRUE(rows.front().header);
+        const size_t bodyStart = rows[1].start;
+        EXPECT_EQ(rows.front().end - rows.front().start <= 64u * 1024, handedToPages);
+
+        const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+        const auto content = chapterContentOf(extracted);
+        const auto pages = pagesHoldingTheirLayouts(extracted, layout.pageSize);
+        companion::PageTextStyle style = layout.textStyle();
+        style.takePlacementOf(content);
+        size_t bodyPages = 0, nextWord = 0;
+        for (size_t index = 0; index < pages.count(); ++index) {
+            SCOPED_TRACE("page " + std::to_string(index));
+            const auto [start, end] = pages.range(index);
+            bodyPages += start >= bodyStart && start < rows.back().end;
+            auto pageStyle = style.forRange(start, end, extracted.text);
+            if (!handedToPages)
+                EXPECT_TRUE(pageStyle.repeatedHeaders.empty()) << "not even handed to the page";
+            const companion::PageTextLayout page(
+                extracted.text.substr(start, end - start), layout.pageSize, std::move(pageStyle));
+            EXPECT_TRUE(page.repeatedHeaders().empty());
+            // The page's words in its text's order, line under line, none left out: the header's
+            // counted words follow on from the last page's.
+            auto runs = page.runs();
+            std::sort(runs.begin(), runs.end(),
+                [](const auto& a, const auto& b) { return a.byteStart < b.byteStart; });
+            size_t covered = 0;
+            double top = 0;
+            for (const auto& run : runs) {
+                EXPECT_EQ(extracted.text.find_first_not_of(" \n", start + covered), start + run.byteStart);
+                EXPECT_GE(run.rect.minY(), top - 0.5);
+                top = std::max(top, run.rect.minY());
+                covered = run.byteEnd;
+                const std::string_view shown(
+                    extracted.text.data() + start + run.byteStart, run.byteEnd - run.byteStart);
+                for (size_t at = shown.find("word"); at != std::string_view::npos;
+                     at = shown.find("word", at + 4)) {
+                    const size_t number
+                        = std::stoul(std::string(shown.substr(at + 4, shown.find(' ', at) - at - 4)));
+                    EXPECT_EQ(number, nextWord % 200);
+                    ++nextWord;
+                }
+            }
+            EXPECT_GE(extracted.text.find_first_not_of(" \n", start + covered), end)
+                << "the page's last words";
+        }
+        EXPECT_EQ(nextWord, static_cast<size_t>(words)) << "every word of the header, once";
+        EXPECT_GT(bodyPages, 0u) << "pages start in the body";
+    }
+}
