@@ -79,12 +79,27 @@ std::string manyRules(int64_t count)
     return css;
 }
 
+// A case's chapter, its sheet, and the resources that hand the sheet to the reading.
+struct DeepCase {
+    explicit DeepCase(const benchmark::State& state)
+        : chapter(deepChapter(state.range(0), state.range(1)))
+        , css(manyRules(state.range(2)))
+    {
+        resources.styleSheet = [this](std::string_view) -> std::optional<std::string> { return css; };
+    }
+    DeepCase(const DeepCase&) = delete;
+    DeepCase& operator=(const DeepCase&) = delete;
+
+    const std::string chapter;
+    const std::string css;
+    companion::XhtmlResources resources;
+};
+
 void BM_DeepSpansUnderManyRules(benchmark::State& state)
 {
-    const std::string chapter = deepChapter(state.range(0), state.range(1));
-    const std::string css = manyRules(state.range(2));
-    companion::XhtmlResources resources;
-    resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
+    const DeepCase deep(state);
+    const std::string& chapter = deep.chapter;
+    const companion::XhtmlResources& resources = deep.resources;
     benchmark::DoNotOptimize(companion::extractXhtmlText(chapter, resources).text.data());
     benchwork::WorkCounters work;
     for (auto _ : state) {
@@ -98,10 +113,9 @@ void BM_DeepSpansUnderManyRules(benchmark::State& state)
 
 void BM_DeepSpansStyled(benchmark::State& state)
 {
-    const std::string chapter = deepChapter(state.range(0), state.range(1));
-    const std::string css = manyRules(state.range(2));
-    companion::XhtmlResources resources;
-    resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
+    const DeepCase deep(state);
+    const std::string& chapter = deep.chapter;
+    const companion::XhtmlResources& resources = deep.resources;
     benchmark::DoNotOptimize(companion::extractXhtmlText(chapter, resources).text.data());
     benchwork::WorkCounters work;
     for (auto _ : state) {
@@ -120,10 +134,9 @@ void BM_DeepSpansStyled(benchmark::State& state)
 
 void BM_DeepSpansToFirstPage(benchmark::State& state)
 {
-    const std::string chapter = deepChapter(state.range(0), state.range(1));
-    const std::string css = manyRules(state.range(2));
-    companion::XhtmlResources resources;
-    resources.styleSheet = [&css](std::string_view) -> std::optional<std::string> { return css; };
+    const DeepCase deep(state);
+    const std::string& chapter = deep.chapter;
+    const companion::XhtmlResources& resources = deep.resources;
     const auto layout = companion::reflowLayoutFor(0, 0, 0, 30, { 768, 1024 });
     // Read and cut as far as the first page; the count of pages cut.
     const auto toFirstPage = [&] {

@@ -1,9 +1,9 @@
 #include "companion/books/XhtmlSelectors.h"
 
+#include "companion/books/CssSelectorText.h"
 #include "companion/books/XmlTree.h"
 
 #include <algorithm>
-#include <cctype>
 
 // Matching a read selector against an element, right to left, within the steps it is given
 // (XhtmlSelectors.cpp reads the selector).
@@ -11,31 +11,6 @@
 namespace companion {
 
 namespace {
-// Named apart: sources are compiled in batches, and the reading side keeps helpers of these names.
-namespace cssmatching {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-char lowered(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-std::string lowered(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), [](char c) { return lowered(c); });
-    return result;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowered(x) == lowered(y); });
-}
 
 pugi::xml_node parentElement(const pugi::xml_node& node)
 {
@@ -55,7 +30,6 @@ pugi::xml_node siblingElement(pugi::xml_node node, bool after, CssSelector::Step
     return {};
 }
 
-} // namespace cssmatching
 } // namespace
 
 bool CssSelector::matches(const pugi::xml_node& element, Steps& steps) const
@@ -84,18 +58,18 @@ bool CssSelector::matchesFrom(
     // Every element the combinator allows is tried, nearest first, within the steps left.
     switch (m_combinators[index - 1]) {
     case Combinator::Child: {
-        pugi::xml_node parent = cssmatching::parentElement(element);
+        pugi::xml_node parent = parentElement(element);
         return parent && steps.take() && matchesFrom(index - 1, parent, steps);
     }
     case Combinator::Descendant:
-        for (pugi::xml_node parent = cssmatching::parentElement(element); parent && steps.take();
-             parent = cssmatching::parentElement(parent)) {
+        for (pugi::xml_node parent = parentElement(element); parent && steps.take();
+             parent = parentElement(parent)) {
             if (matchesFrom(index - 1, parent, steps))
                 return true;
         }
         return false;
     case Combinator::Adjacent: {
-        pugi::xml_node before = cssmatching::siblingElement(element, false, steps);
+        pugi::xml_node before = siblingElement(element, false, steps);
         return before && matchesFrom(index - 1, before, steps);
     }
     case Combinator::Sibling:
@@ -109,8 +83,8 @@ bool CssSelector::siblingBeforeMatches(size_t index, const pugi::xml_node& eleme
     // Back from the element to the first sibling that matches, or to one whose own answer is
     // known: the siblings between matched none, so the element's answer is that one's.
     bool found = false;
-    for (pugi::xml_node before = cssmatching::siblingElement(element, false, steps); before;
-         before = cssmatching::siblingElement(before, false, steps)) {
+    for (pugi::xml_node before = siblingElement(element, false, steps); before;
+         before = siblingElement(before, false, steps)) {
         if (matchesFrom(index - 1, before, steps)) {
             found = true;
             break;
@@ -170,7 +144,7 @@ bool CssSelector::matchesCompound(
 bool CssSelector::matchesNames(const Compound& compound, const pugi::xml_node& element, Steps& steps)
 {
     if (!compound.tag.empty()
-        && (!steps.take() || !cssmatching::sameIgnoringCase(compound.tag, xmlLocalName(element.name()))))
+        && (!steps.take() || !csstext::sameIgnoringCase(compound.tag, xmlLocalName(element.name()))))
         return false;
     if (!compound.ids.empty()) {
         std::string_view id = element.attribute("id").value();
@@ -198,7 +172,7 @@ bool CssSelector::matchesAttribute(const Attribute& wanted, const pugi::xml_node
         std::string_view name = attribute.name();
         if (wanted.anyPrefix)
             name = xmlLocalName(attribute.name());
-        if (!cssmatching::sameIgnoringCase(name, wanted.name)) {
+        if (!csstext::sameIgnoringCase(name, wanted.name)) {
             if (!steps.take())
                 return false;
             continue;
@@ -208,7 +182,7 @@ bool CssSelector::matchesAttribute(const Attribute& wanted, const pugi::xml_node
         std::string_view value = attribute.value();
         std::string_view asked = wanted.value;
         auto same = [&](std::string_view a, std::string_view b) {
-            return wanted.ignoreCase ? cssmatching::sameIgnoringCase(a, b) : a == b;
+            return wanted.ignoreCase ? csstext::sameIgnoringCase(a, b) : a == b;
         };
         switch (wanted.test) {
         case '=':
@@ -235,14 +209,14 @@ bool CssSelector::matchesAttribute(const Attribute& wanted, const pugi::xml_node
             }
             return false;
         case '~': {
-            if (asked.empty() || std::any_of(asked.begin(), asked.end(), cssmatching::isSpace))
+            if (asked.empty() || std::any_of(asked.begin(), asked.end(), csstext::isSpace))
                 return false;
             size_t at = 0;
             while (at < value.size()) {
-                while (at < value.size() && cssmatching::isSpace(value[at]))
+                while (at < value.size() && csstext::isSpace(value[at]))
                     ++at;
                 size_t end = at;
-                while (end < value.size() && !cssmatching::isSpace(value[end]))
+                while (end < value.size() && !csstext::isSpace(value[end]))
                     ++end;
                 if (end > at && same(value.substr(at, end - at), asked))
                     return true;
@@ -280,9 +254,9 @@ int64_t CssSelector::placeOf(const pugi::xml_node& element, bool ofType, Steps& 
     const std::string_view name = xmlLocalName(element.name());
     int64_t before = 0;
     int64_t place = 0;
-    for (pugi::xml_node sibling = cssmatching::siblingElement(element, false, steps); sibling;
-         sibling = cssmatching::siblingElement(sibling, false, steps)) {
-        if (ofType && !cssmatching::sameIgnoringCase(xmlLocalName(sibling.name()), name))
+    for (pugi::xml_node sibling = siblingElement(element, false, steps); sibling;
+         sibling = siblingElement(sibling, false, steps)) {
+        if (ofType && !csstext::sameIgnoringCase(xmlLocalName(sibling.name()), name))
             continue;
         if (steps.memo) {
             auto known = steps.memo->m_places.find(sibling.internal_object());
@@ -327,7 +301,7 @@ int64_t CssSelector::placeFromEnd(const pugi::xml_node& element, bool ofType, St
                 if (child.type() != pugi::node_element)
                     continue;
                 const int64_t among = ++counted.all;
-                const int64_t amongNamed = ++counted.ofName[cssmatching::lowered(xmlLocalName(child.name()))];
+                const int64_t amongNamed = ++counted.ofName[csstext::lowerAscii(xmlLocalName(child.name()))];
                 if (places.size() < CssMatchMemo::maxKept)
                     places[child.internal_object()] = { among, amongNamed };
             }
@@ -337,7 +311,7 @@ int64_t CssSelector::placeFromEnd(const pugi::xml_node& element, bool ofType, St
             if (const int64_t place = placeOf(element, ofType, steps); place > 0) {
                 const auto& ofName = known->second.ofName;
                 const auto named
-                    = ofType ? ofName.find(cssmatching::lowered(xmlLocalName(element.name()))) : ofName.end();
+                    = ofType ? ofName.find(csstext::lowerAscii(xmlLocalName(element.name()))) : ofName.end();
                 const int64_t all = !ofType ? known->second.all
                     : named == ofName.end() ? place
                                             : named->second;
@@ -347,9 +321,9 @@ int64_t CssSelector::placeFromEnd(const pugi::xml_node& element, bool ofType, St
     }
     const std::string_view name = xmlLocalName(element.name());
     int64_t place = 1;
-    for (pugi::xml_node sibling = cssmatching::siblingElement(element, true, steps); sibling;
-         sibling = cssmatching::siblingElement(sibling, true, steps)) {
-        if (!ofType || cssmatching::sameIgnoringCase(xmlLocalName(sibling.name()), name))
+    for (pugi::xml_node sibling = siblingElement(element, true, steps); sibling;
+         sibling = siblingElement(sibling, true, steps)) {
+        if (!ofType || csstext::sameIgnoringCase(xmlLocalName(sibling.name()), name))
             ++place;
     }
     return steps.ranOut() ? 0 : place;
@@ -367,9 +341,9 @@ bool CssSelector::matchesPosition(const Position& position, const pugi::xml_node
         // Counted from the end, as few siblings as decide it: where no later sibling can make
         // it match (a <= 0 and the count past b), counting stops there.
         const std::string_view name = xmlLocalName(element.name());
-        for (pugi::xml_node sibling = cssmatching::siblingElement(element, true, steps); sibling;
-             sibling = cssmatching::siblingElement(sibling, true, steps)) {
-            if (!position.ofType || cssmatching::sameIgnoringCase(xmlLocalName(sibling.name()), name))
+        for (pugi::xml_node sibling = siblingElement(element, true, steps); sibling;
+             sibling = siblingElement(sibling, true, steps)) {
+            if (!position.ofType || csstext::sameIgnoringCase(xmlLocalName(sibling.name()), name))
                 ++index;
             if (position.a <= 0 && index > position.b)
                 return false;

@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlSelectors.h"
 
+#include "companion/books/CssSelectorText.h"
 #include "companion/books/XmlTree.h"
 
 #include <algorithm>
@@ -10,28 +11,14 @@ namespace companion {
 
 namespace {
 
-bool isSelectorSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+using csstext::isSpace;
+using csstext::lowerAscii;
 
 // Letters, digits, '-', '_' and anything outside ASCII; an escape is no name character, so a
 // name written with one is not read.
 bool isNameByte(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-char lowerAscii(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) { return lowerAscii(c); });
-    return lowered;
 }
 
 // A name starting at `at` (empty when none starts there, or when it starts as a number).
@@ -49,7 +36,7 @@ std::string_view readName(std::string_view text, size_t& at)
 
 void skipSpaces(std::string_view text, size_t& at)
 {
-    while (at < text.size() && isSelectorSpace(text[at]))
+    while (at < text.size() && isSpace(text[at]))
         ++at;
 }
 
@@ -91,7 +78,7 @@ std::optional<std::pair<int64_t, int64_t>> readNth(std::string_view argument)
 {
     std::string text;
     for (char c : argument) {
-        if (!isSelectorSpace(c))
+        if (!isSpace(c))
             text += lowerAscii(c);
     }
     if (text == "odd")
@@ -515,7 +502,7 @@ bool CssSelector::negatedNames(std::vector<Excluded>& out) const
             auto valued = std::find_if(excluded.attributes.begin(), excluded.attributes.end(), [](const Attribute& test) {
                 return test.test == '='
                     || (test.test == '~' && !test.value.empty()
-                        && std::none_of(test.value.begin(), test.value.end(), isSelectorSpace));
+                        && std::none_of(test.value.begin(), test.value.end(), isSpace));
             });
             const Attribute& test = valued != excluded.attributes.end() ? *valued : excluded.attributes.front();
             const std::string name = lowerAscii(xmlLocalName(test.name.c_str()));
