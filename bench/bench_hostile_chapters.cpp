@@ -173,9 +173,18 @@ const Sized budgetCases[] = {
     { Shape::HugeCell, 4u << 20 },
     { Shape::HugeHeaderCell, 1u << 20 },
     { Shape::HugeHeaderCell, 4u << 20 },
+    { Shape::CombiningRun, 5'000 },
+    { Shape::CombiningRun, 50'000 },
     { Shape::NotChains, 250 },
     { Shape::NotChains, 500 },
     { Shape::NotChains, 1000 },
+    { Shape::NotAttributeChains, 250 },
+    { Shape::NotAttributeChains, 500 },
+    { Shape::NotAttributeChains, 1000 },
+    { Shape::NulSparse, 1u << 20 },
+    { Shape::NulSparse, 4u << 20 },
+    { Shape::NulRunLate, 1u << 20 },
+    { Shape::NulRunLate, 4u << 20 },
     { Shape::ManyUnquotedAttributes, 50'000 },
     { Shape::ManyUnquotedAttributes, 100'000 },
 };
@@ -414,7 +423,8 @@ void closeHostileChapterInReader(benchmark::State& state, Shape shape, size_t si
 
 // The chapters moved through: the right-to-left digits up to the size where moving broke, and
 // prose of its largest size beside them; tables every few paragraphs, whose rows are measured
-// with the cut, up to 16 MB.
+// with the cut, up to 16 MB; a letter carrying thousands of combining marks, one cluster;
+// paragraphs each offered hundreds of rules of :not() chains, styled as the chapter is cut.
 const Sized movesCases[] = {
     { Shape::RightToLeftDigits, 3u << 18 },
     { Shape::RightToLeftDigits, 3u << 19 },
@@ -425,6 +435,10 @@ const Sized movesCases[] = {
     { Shape::Tables, 16u << 20 },
     { Shape::HugeCell, 2u << 20 },
     { Shape::HugeCell, 4u << 20 },
+    { Shape::CombiningRun, 5'000 },
+    { Shape::CombiningRun, 50'000 },
+    { Shape::NotAttributeChains, 500 },
+    { Shape::NotAttributeChains, 1000 },
 };
 
 // The renderer's own share, apart from reading and styling the chapter: the chapter read once,

@@ -84,15 +84,25 @@ enum class Shape {
     EndTagsNamingNothing,
     // A table of two cells, the second holding `size` bytes of prose in paragraphs.
     HugeCell,
+    // Paragraphs of a letter and `size` combining marks after it (one grapheme cluster that
+    // long), then a sentence, to 1 MB.
+    CombiningRun,
     // `size` rules each of twenty `:not(.cN)` tests, over 10,000 paragraphs each of its own class.
     NotChains,
+    // `size` rules each of twenty `:not([title*=…])` tests, over 10,000 paragraphs each of its
+    // own title, holding none of the parts the tests look for.
+    NotAttributeChains,
     // A table whose header row's one cell holds `size` bytes of prose in paragraphs, then 200
     // short body rows.
     HugeHeaderCell,
+    // `size` bytes of prose with a NUL in every paragraph's middle.
+    NulSparse,
+    // `size` bytes of prose with a run of 64 KB of NULs halfway through a paragraph.
+    NulRunLate,
 };
 // Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
 // or moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::HugeHeaderCell) + 1;
+inline constexpr int shapeCount = static_cast<int>(Shape::NulRunLate) + 1;
 
 namespace detail {
 
@@ -415,25 +425,65 @@ inline Chapter hugeCell(size_t bytes)
     return chapter;
 }
 
-inline Chapter notChains(size_t rules)
+inline Chapter combiningRun(size_t marks)
 {
     Chapter chapter;
-    chapter.head.reserve(rules * 200 + 64);
-    chapter.head += "<style>";
-    for (size_t rule = 0; rule < rules; ++rule) {
-        chapter.head += "p";
-        for (size_t test = 0; test < 20; ++test)
-            chapter.head += ":not(.c" + std::to_string(rule * 20 + test) + ")";
-        chapter.head += "{margin-left:" + std::to_string(rule % 7) + "px}";
-    }
-    chapter.head += "</style>";
-    uint32_t seed = 17;
-    for (size_t paragraph = 0; paragraph < 10'000; ++paragraph) {
-        chapter.body += "<p class=\"p" + std::to_string(paragraph) + "\">";
+    uint32_t seed = 23;
+    chapter.body.reserve((1u << 20) + marks * 2 + 256);
+    while (chapter.body.size() < (1u << 20)) {
+        chapter.body += "<p>a";
+        // The marks above (U+0300 to U+036F) in turn, each two bytes.
+        for (size_t mark = 0; mark < marks; ++mark) {
+            const auto code = static_cast<unsigned>(0x300 + mark % 0x70);
+            chapter.body += static_cast<char>(0xC0 | (code >> 6));
+            chapter.body += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        chapter.body += " ";
         detail::appendSentence(chapter.body, seed, 12);
         chapter.body += "</p>\n";
     }
     return chapter;
+}
+
+namespace detail {
+
+// `rules` rules of twenty :not() tests each, `test(n)` the n-th test, over 10,000 paragraphs,
+// each opened by `opening(index)`.
+template <typename Test, typename Opening>
+Chapter notChainsOf(size_t rules, size_t ruleBytes, uint32_t seed, Test test, Opening opening)
+{
+    Chapter chapter;
+    chapter.head.reserve(rules * ruleBytes + 64);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < rules; ++rule) {
+        chapter.head += "p";
+        for (size_t each = 0; each < 20; ++each)
+            chapter.head += test(rule * 20 + each);
+        chapter.head += "{margin-left:" + std::to_string(rule % 7) + "px}";
+    }
+    chapter.head += "</style>";
+    for (size_t paragraph = 0; paragraph < 10'000; ++paragraph) {
+        chapter.body += opening(paragraph);
+        appendSentence(chapter.body, seed, 12);
+        chapter.body += "</p>\n";
+    }
+    return chapter;
+}
+
+} // namespace detail
+
+inline Chapter notChains(size_t rules)
+{
+    return detail::notChainsOf(
+        rules, 200, 17, [](size_t test) { return ":not(.c" + std::to_string(test) + ")"; },
+        [](size_t paragraph) { return "<p class=\"p" + std::to_string(paragraph) + "\">"; });
+}
+
+inline Chapter notAttributeChains(size_t rules)
+{
+    return detail::notChainsOf(
+        rules, 400, 19, [](size_t test) { return ":not([title*=\"x" + std::to_string(test) + "y\"])"; },
+        [](size_t paragraph) { return "<p title=\"t" + std::to_string(paragraph) + "z\">"; });
 }
 
 inline Chapter hugeHeaderCell(size_t bytes)
@@ -447,6 +497,27 @@ inline Chapter hugeHeaderCell(size_t bytes)
         body += "<tr><td>Row " + std::to_string(row) + " of the body</td></tr>";
     body += "</tbody></table>";
     chapter.body = std::move(body);
+    return chapter;
+}
+
+inline Chapter nulSparse(size_t bytes)
+{
+    Chapter chapter = prose(bytes);
+    for (size_t at = chapter.body.find("</p>"); at != std::string::npos; at = chapter.body.find("</p>", at + 4)) {
+        const size_t start = chapter.body.rfind("<p>", at);
+        const size_t middle = chapter.body.find(' ', (start + at) / 2);
+        if (middle < at)
+            chapter.body[middle] = '\0';
+    }
+    return chapter;
+}
+
+inline Chapter nulRunLate(size_t bytes)
+{
+    Chapter chapter = prose(bytes);
+    const size_t space = chapter.body.find(' ', chapter.body.find("<p>", chapter.body.size() / 2));
+    if (space != std::string::npos)
+        chapter.body.insert(space, std::string(64 * 1024, '\0'));
     return chapter;
 }
 
@@ -500,10 +571,18 @@ inline Chapter make(Shape shape, size_t size)
         return endTagsNamingNothing(size);
     case Shape::HugeCell:
         return hugeCell(size);
+    case Shape::CombiningRun:
+        return combiningRun(size);
     case Shape::NotChains:
         return notChains(size);
+    case Shape::NotAttributeChains:
+        return notAttributeChains(size);
     case Shape::HugeHeaderCell:
         return hugeHeaderCell(size);
+    case Shape::NulSparse:
+        return nulSparse(size);
+    case Shape::NulRunLate:
+        return nulRunLate(size);
     }
     return {};
 }
@@ -557,10 +636,18 @@ inline const char* nameOf(Shape shape)
         return "end_tags_naming_nothing";
     case Shape::HugeCell:
         return "huge_cell";
+    case Shape::CombiningRun:
+        return "combining_run";
     case Shape::NotChains:
         return "not_chains";
+    case Shape::NotAttributeChains:
+        return "not_attr_chains";
     case Shape::HugeHeaderCell:
         return "huge_header_cell";
+    case Shape::NulSparse:
+        return "nul_sparse";
+    case Shape::NulRunLate:
+        return "nul_run_late";
     }
     return "?";
 }

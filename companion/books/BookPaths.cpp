@@ -116,8 +116,50 @@ bool pushSegments(std::vector<std::string>& segments, std::string_view joined, C
 
 } // namespace
 
+namespace {
+
+// The href's path (up to its fragment) when it is printable ASCII with nothing to decode
+// and no step to tidy: no "%", no "\\", no ":" (a scheme's or not), no empty, "." or ".."
+// step, not from the root. Such a path is already what the full resolution would make of
+// it, so a book's hundreds of plain chapter and picture names are joined without it.
+std::optional<std::string_view> plainHrefPath(std::string_view href)
+{
+    const size_t end = std::min(href.size(), href.find('#'));
+    if (end == 0)
+        return std::nullopt;
+    size_t stepStart = 0;
+    for (size_t at = 0; at <= end; ++at) {
+        if (at == end || href[at] == '/') {
+            const size_t length = at - stepStart;
+            // An empty step, "." or "..".
+            if (length == 0 || (length <= 2 && href[stepStart] == '.' && href[at - 1] == '.'))
+                return std::nullopt;
+            stepStart = at + 1;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(href[at]);
+        if (byte < 0x20 || byte > 0x7E || byte == '%' || byte == '\\' || byte == ':')
+            return std::nullopt;
+    }
+    return href.substr(0, end);
+}
+
+} // namespace
+
 std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::string_view href)
 {
+    // A plain name in a plain folder (no empty, "." or ".." step) is the two joined: the
+    // chapters and pictures of a book are named so, hundreds at a time.
+    if (auto plain = plainHrefPath(href)) {
+        if (baseDirectory.empty())
+            return std::string(*plain);
+        if (baseDirectory.front() != '/' && isPlainPath(baseDirectory)) {
+            std::string joined;
+            joined.reserve(baseDirectory.size() + 1 + plain->size());
+            joined.append(baseDirectory).append(1, '/').append(*plain);
+            return joined;
+        }
+    }
     auto decoded = base::percentDecode(splitHref(href).path);
     if (!decoded || decoded->empty())
         return std::nullopt;
@@ -126,8 +168,7 @@ std::optional<std::string> resolveBookPath(std::string_view baseDirectory, std::
         || hasScheme(path))
         return std::nullopt;
 
-    // A plain name in a plain folder (no empty, "." or ".." step) is the two joined: the
-    // chapters and pictures of a book are named so, hundreds at a time.
+    // Decoded, a path may be plain too (a name with a space, or letters past ASCII).
     if (isPlainPath(path) && (baseDirectory.empty() || (baseDirectory.front() != '/' && isPlainPath(baseDirectory))))
         return baseDirectory.empty() ? path : std::string(baseDirectory).append("/").append(path);
     std::vector<std::string> segments;
@@ -166,11 +207,9 @@ std::string directoryOf(std::string_view bookRelativePath)
 
 std::string relativeTo(std::string_view directory, std::string_view relative)
 {
-    if (directory.empty())
-        return std::string(relative);
-    std::string prefix = std::string(directory) + "/";
-    if (relative.substr(0, prefix.size()) == prefix)
-        return std::string(relative.substr(prefix.size()));
+    if (!directory.empty() && relative.size() > directory.size() && relative[directory.size()] == '/'
+        && relative.starts_with(directory))
+        relative.remove_prefix(directory.size() + 1);
     return std::string(relative);
 }
 
@@ -197,19 +236,36 @@ BookFiles::BookFiles(std::string bookFolder)
 
 std::optional<std::pair<int, std::string>> BookFiles::walkedFolderOf(const std::string& bookRelativePath)
 {
+    const char* leaf = walkedLeafOf(bookRelativePath);
+    if (!leaf)
+        return std::nullopt;
+    return std::pair { m_lastFolder, std::string(leaf) };
+}
+
+const char* BookFiles::walkedLeafOf(const std::string& bookRelativePath)
+{
     auto slash = bookRelativePath.rfind('/');
-    std::string directory = slash == std::string::npos ? std::string() : bookRelativePath.substr(0, slash);
-    std::string leaf = slash == std::string::npos ? bookRelativePath : bookRelativePath.substr(slash + 1);
-    if (leaf.empty() || leaf == "." || leaf == "..")
-        return std::nullopt;
-    auto [folder, isNew] = m_folders.try_emplace(directory);
-    if (isNew) {
-        if (auto opened = base::openFolderInsideFolder(m_folder, directory, base::FolderName::Plain))
-            folder->second = std::move(*opened);
+    const std::string_view directory
+        = slash == std::string::npos ? std::string_view() : std::string_view(bookRelativePath).substr(0, slash);
+    const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view leafName = std::string_view(bookRelativePath).substr(leafStart);
+    // A NUL would end the name the system is given early.
+    if (leafName.empty() || leafName == "." || leafName == ".." || leafName.find('\0') != std::string_view::npos)
+        return nullptr;
+    const char* leaf = bookRelativePath.c_str() + leafStart;
+    // A book's chapters sit in one folder or a few: the folder asked last is asked again.
+    if (m_lastFolder < 0 || directory != m_lastDirectory) {
+        auto [folder, isNew] = m_folders.try_emplace(std::string(directory));
+        if (isNew) {
+            if (auto opened = base::openFolderInsideFolder(m_folder, folder->first, base::FolderName::Plain))
+                folder->second = std::move(*opened);
+        }
+        if (!folder->second)
+            return nullptr;
+        m_lastDirectory = folder->first;
+        m_lastFolder = folder->second.get();
     }
-    if (!folder->second)
-        return std::nullopt;
-    return std::pair { folder->second.get(), std::move(leaf) };
+    return leaf;
 }
 
 std::optional<BookFiles::Seen> BookFiles::regularFileInWalkedFolder(const std::string& bookRelativePath)
@@ -302,7 +358,9 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
     const std::function<void(size_t index, std::string_view bytes, size_t size)>& look)
 {
     struct Work {
-        std::vector<std::pair<int, std::string>> files; // folder -1: left for head()
+        // Each file's folder and its name there (the end of the caller's path, which outlives
+        // the work's reads); folder -1: left for head().
+        std::vector<std::pair<int, const char*>> files;
         // Bytes, not bits: threads write neighbouring entries at once.
         std::vector<unsigned char> answered;
         size_t maxBytes = 0;
@@ -330,9 +388,9 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
                     const auto& [folder, leaf] = files[first + slot];
                     struct stat seen {};
                     opened[slot] = {};
-                    if (folder < 0 || ::fstatat(folder, leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+                    if (folder < 0 || ::fstatat(folder, leaf, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
                         continue;
-                    opened[slot] = openRegularFileIn(folder, leaf.c_str(), seen, &sizes[slot]);
+                    opened[slot] = openRegularFileIn(folder, leaf, seen, &sizes[slot]);
                     if (opened[slot])
                         ::posix_fadvise(opened[slot].get(), 0, static_cast<off_t>(maxBytes), POSIX_FADV_WILLNEED);
                 }
@@ -357,8 +415,10 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
     };
     auto work = std::make_shared<Work>();
     work->files.reserve(bookRelativePaths.size());
-    for (const auto& path : bookRelativePaths)
-        work->files.push_back(walkedFolderOf(path).value_or(std::pair { -1, std::string() }));
+    for (const auto& path : bookRelativePaths) {
+        const char* leaf = walkedLeafOf(path);
+        work->files.emplace_back(leaf ? m_lastFolder : -1, leaf);
+    }
     work->answered.resize(bookRelativePaths.size());
     work->maxBytes = maxBytes;
     work->look = look;

@@ -121,12 +121,18 @@ private:
     // The folder walked before (walked now if new) and the name in it; nothing when the name
     // or its folder needs the whole walk.
     std::optional<std::pair<int, std::string>> walkedFolderOf(const std::string& bookRelativePath);
+    // walkedFolderOf() without a copy: the name, the end of `bookRelativePath` itself, its
+    // folder's descriptor left in m_lastFolder; null when the whole walk is needed.
+    const char* walkedLeafOf(const std::string& bookRelativePath);
     // The file opened through the folder walked before when it can be, else by the whole walk.
     base::Result<base::FolderFile> open(const std::string& bookRelativePath);
 
     std::string m_folder;
     // By book-relative folder; an empty descriptor for one the walk refused.
     std::unordered_map<std::string, base::FileDescriptor> m_folders;
+    // The folder walkedLeafOf() found last (a key of m_folders, whose nodes stay put).
+    std::string_view m_lastDirectory;
+    int m_lastFolder = -1;
 };
 
 // The absolute path of a book-relative path.

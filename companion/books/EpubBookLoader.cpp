@@ -201,15 +201,28 @@ base::Result<std::string> EpubReader::packagePath()
     return malformed("META-INF/container.xml names no package document");
 }
 
+namespace {
+
+// An href's path and fragment, both views of it.
+std::pair<std::string_view, std::string_view> hrefPathAndFragment(std::string_view href)
+{
+    const size_t hash = href.find('#');
+    if (hash == std::string_view::npos)
+        return { href, {} };
+    return { href.substr(0, hash), href.substr(hash + 1) };
+}
+
+} // namespace
+
 std::optional<std::string> EpubReader::packageRelative(const std::string& baseDirectory, const std::string& href) const
 {
-    auto parts = splitHref(href);
-    auto resolved = resolveBookPath(baseDirectory, parts.path);
+    const auto [path, fragment] = hrefPathAndFragment(href);
+    auto resolved = resolveBookPath(baseDirectory, path);
     if (!resolved)
         return std::nullopt;
     std::string relative = relativeTo(m_packageDirectory, *resolved);
-    if (!parts.fragment.empty())
-        relative += "#" + parts.fragment;
+    if (!fragment.empty())
+        relative.append(1, '#').append(fragment);
     return relative;
 }
 
@@ -217,7 +230,7 @@ std::optional<std::string> EpubReader::navigationTarget(const std::string& baseD
 {
     if (!m_shownInstead.empty()) {
         // A fragment of a picture or a data file means nothing in the document shown for it.
-        if (auto resolved = resolveBookPath(baseDirectory, splitHref(href).path)) {
+        if (auto resolved = resolveBookPath(baseDirectory, hrefPathAndFragment(href).first)) {
             if (auto shown = m_shownInstead.find(*resolved); shown != m_shownInstead.end())
                 return relativeTo(m_packageDirectory, shown->second);
         }
@@ -398,7 +411,9 @@ base::Result<void> EpubReader::readChapters()
     // parsed later, when first asked for; a file named many times counts once. One that is
     // missing or leads out of the book is left out with a line in the log; a book past its
     // budget is refused.
-    std::unordered_set<std::string> distinct;
+    // Views of the manifest's paths, which stay put while the book is read.
+    std::unordered_set<std::string_view> distinct;
+    distinct.reserve(m_spine.size());
     size_t total = m_state->counters.bytesRead;
     const auto& budget = m_state->budget;
     // Each chapter file is looked through once for markup that is no XML, so that the book
@@ -411,6 +426,14 @@ base::Result<void> EpubReader::readChapters()
     size_t lookedThrough = 0;
     std::vector<std::string> lookedThroughPaths;
     std::vector<std::string> lookedThroughChapters;
+    // Bytes a chapter's reading does not show as written (NULs, binary bytes after its
+    // markup) are said on the book whichever reading meets them first; a chapter shown only
+    // in part is said so over its being read as HTML.
+    m_state->tellChapterProblem = [book = std::weak_ptr<EpubBook>(m_book), directory = m_packageDirectory](
+                                      const std::string& path, const std::string& problem, bool partLeftOut) {
+        if (auto owner = book.lock())
+            owner->noteChapterProblem({ relativeTo(directory, path), problem }, partLeftOut);
+    };
     for (const auto& spineItem : m_spine) {
         const auto& item = m_manifest[m_manifestIndex[spineItem.id]];
         bool lookThrough = false;

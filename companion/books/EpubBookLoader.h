@@ -99,6 +99,8 @@ private:
     // looks through the last tells the log what was found, then wakes those waiting.
     static bool lookAtNext(LookThrough&, EpubLoadState&);
     std::vector<lectoro::EPUBChapterProblem> chapterLookFindings() const override;
+    std::vector<lectoro::EPUBChapterProblem> chapterLookFindingsSoFar(bool& through) const override;
+    void whenChapterLookThrough(std::function<void()> then) const override;
     void finishMeasuring(base::Result<EpubMeasurement>);
 
     enum class MeasureState { Idle, Running, Done };

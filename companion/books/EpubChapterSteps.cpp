@@ -4,6 +4,7 @@
 #include "companion/books/EpubLoadState.h"
 
 #include "companion/books/BookPaths.h"
+#include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/XhtmlRepair.h"
 
 #include <algorithm>
@@ -294,6 +295,8 @@ EpubLoadState::Parsed EpubLoadState::finishSteps(
     pass(steps->soFar, true);
     size_t reach = steps->soFar ? steps->soFar->text.size() : 0;
     while (!steps->whole && reach < stepsBeforeWhole) {
+        if (chapterReadingGivenUp())
+            throw ChapterReadingGivenUp();
         XhtmlText read = steps->reading->readAsFarAs(std::clamp<size_t>(2 * reach, 64 * 1024, stepsBeforeWhole));
         if (steps->reading->done()) {
             steps->whole = std::move(read);
@@ -304,6 +307,15 @@ EpubLoadState::Parsed EpubLoadState::finishSteps(
         pass(steps->soFar, true);
     }
     pass(nullptr, false);
+    // The rest a megabyte of text at a time, answering nothing, so work given up (a closed
+    // reader's) stops within a step; what was read stays the steps' for the next to ask.
+    if (!steps->whole) {
+        for (size_t ahead = std::max(reach, stepsBeforeWhole) + stepsAfterWhole;
+             !steps->reading->readOn(ahead); ahead += stepsAfterWhole) {
+            if (chapterReadingGivenUp())
+                throw ChapterReadingGivenUp();
+        }
+    }
     XhtmlText whole = steps->whole ? std::move(*steps->whole) : steps->reading->finish();
     steps->whole.reset();
     steps->reading.reset();

@@ -1,6 +1,7 @@
 #include "companion/books/EpubLoadState.h"
 
 #include "companion/books/BookErrors.h"
+#include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/XhtmlLinks.h"
 #include "companion/books/XhtmlRepair.h"
 #include "companion/books/XhtmlWellFormed.h"
@@ -77,9 +78,10 @@ bool EpubLoadState::opensAsMarkup(const std::string& path)
 
 std::optional<std::string> EpubLoadState::problemOfBytes(std::string_view bytes) const
 {
-    // Looked through as the reader reads it: in UTF-8, whatever encoding it is written in.
+    // Looked through as the reader reads it: in UTF-8, whatever encoding it is written in, as
+    // far as its binary bytes begin.
     std::optional<std::string> decoded;
-    const std::string_view document = xhtmlDocumentText(bytes, decoded);
+    const std::string_view document = readableChapterText(bytes, decoded).document;
     // A chapter of more elements than it may hold is refused when it is read, which says so.
     bool pastElements = false;
     if (!xhtmlWellFormednessProblem(document, budget.maxElementsPerChapter, &pastElements) || pastElements)
@@ -138,8 +140,17 @@ EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)
         }
         parsed = found->second;
     }
-    if (!mine)
-        return parsed.get();
+    if (!mine) {
+        try {
+            return parsed.get();
+        } catch (const ChapterReadingGivenUp&) {
+            // The thread reading it gave up (its reader closed), not this one: read on from
+            // where it stopped.
+            if (chapterReadingGivenUp())
+                throw;
+            return parseChapter(path);
+        }
+    }
     const auto stepsDone = [&] {
         if (!steps)
             return;
@@ -393,9 +404,14 @@ base::Result<std::string> EpubLoadState::chapterDocument(const std::string& path
     auto content = readFile(path);
     if (!content.ok())
         return content.error();
-    // Its first bytes opened as markup when the book was read; binary further on is no text
-    // either, and shows nothing.
-    if (!isMarkupText(content.value())) {
+    // Read once as UTF-8 markup (its encoding decoded, a NUL as U+FFFD), for its text
+    // and for a fixed page's layout alike: the page engine takes the document as a C string,
+    // and a NUL left in it would end the page there.
+    std::optional<std::string> decoded;
+    const ReadableChapter readable = readableChapterText(content.value(), decoded);
+    // Its first bytes opened as markup when the book was read; a file that is binary from its
+    // start (changed since) is no text, and shows nothing.
+    if (!readable.opensAsMarkup) {
         // It stays in the reading order (the spine was read before its bytes were), as the
         // empty page it shows; the log says why it is empty.
         const std::string line = path + " is no text past its first bytes; shown as an empty page";
@@ -403,14 +419,38 @@ base::Result<std::string> EpubLoadState::chapterDocument(const std::string& path
         lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
         return makeBookError(BookError::Malformed, "The chapter " + path + " is not a text document");
     }
-    // Read once as UTF-8 markup (its encoding decoded, a stray NUL as U+FFFD), for its text
-    // and for a fixed page's layout alike: the page engine takes the document as a C string,
-    // and a NUL left in it would end the page there.
-    std::optional<std::string> decoded;
-    const std::string_view document = xhtmlDocumentText(content.value(), decoded);
+    tellBytesProblem(path, readable);
     if (decoded)
-        content.value() = std::string(document);
+        content.value() = std::string(readable.document);
     return content;
+}
+
+void EpubLoadState::tellBytesProblem(const std::string& path, const ReadableChapter& readable)
+{
+    std::string problem;
+    if (readable.textEnds)
+        problem = "binary bytes from byte " + std::to_string(*readable.textEnds)
+            + " (control bytes together, as a picture's); shown as far as there, its last "
+            + std::to_string(readable.textBytes - *readable.textEnds) + " bytes left out";
+    if (readable.nuls > 0) {
+        std::string nuls = std::to_string(readable.nuls) + (readable.nuls == 1 ? " NUL byte" : " NUL bytes");
+        nuls += readable.nulsShown < readable.nuls ? "; shown as U+FFFD, a long run as one" : "; shown as U+FFFD";
+        problem += problem.empty() ? "holds " + nuls : "; before them " + nuls;
+    }
+    if (problem.empty())
+        return;
+    {
+        // Once a chapter, whichever reading (its first part, the whole, the measuring) comes
+        // first.
+        std::lock_guard lock(m_mutex);
+        if (!m_toldBytesProblem.insert(path).second)
+            return;
+    }
+    const std::string line = path + ": " + problem;
+    std::fprintf(stderr, "epub: %s\n", line.c_str());
+    lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
+    if (tellChapterProblem)
+        tellChapterProblem(path, problem, readable.textEnds.has_value());
 }
 
 EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)

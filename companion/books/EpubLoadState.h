@@ -13,6 +13,7 @@
 #include "platform/base/Error.h"
 
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,12 @@ public:
     // links lead only into it. Set once the package is read, before any chapter is parsed.
     std::string packageDirectory;
 
+    // Told, once a chapter, when its reading finds bytes it does not show as written (NULs,
+    // binary bytes after its markup): the chapter's book path, what they were, and whether
+    // part of the chapter is not shown. Set once, before any chapter is read; called from the
+    // reading thread.
+    std::function<void(const std::string& path, const std::string& problem, bool partLeftOut)> tellChapterProblem;
+
     // The chapter's content, its records taken from what was read.
     static std::shared_ptr<lectoro::EPUBChapterContent> contentOf(XhtmlText&& extracted);
 
@@ -99,6 +106,9 @@ private:
     // A chapter file's bytes as the reading takes them (UTF-8 markup), read within the budget;
     // the error a chapter that cannot be shown is refused with.
     base::Result<std::string> chapterDocument(const std::string& path);
+    // The log, and tellChapterProblem, told what of the chapter's bytes is not shown as
+    // written; once a chapter.
+    void tellBytesProblem(const std::string& path, const ReadableChapter&);
     // The content of a chapter read whole: told where it was read otherwise than written,
     // counted, and refused past its limits. `kept` keeps a fixed page's document.
     Parsed wholeContent(const std::string& path, XhtmlText extracted, std::string& document,
@@ -129,6 +139,9 @@ private:
     // How far the whole's reading goes on in steps before it reads to the end: as far as a
     // reader's first pages are ever cut from a part.
     static constexpr size_t stepsBeforeWhole = 1024 * 1024;
+    // Past them, how much text each step of the whole's reading reads on, asking between
+    // steps whether the reading was given up (ChapterReadingGivenUp.h).
+    static constexpr size_t stepsAfterWhole = 1024 * 1024;
     // A long chapter's first part read from its first bytes alone (EpubChapterSteps.cpp);
     // nothing where it has to be read from the whole file, `steps.headRefused` set where it
     // always will.
@@ -153,6 +166,8 @@ private:
     std::unordered_map<std::string, std::string> m_pictureFallbacks;
     // The chapter files the log was told are no XML, by tellNotWellFormed() or their reading.
     std::unordered_set<std::string> m_toldNotWellFormed;
+    // The chapter files tellBytesProblem() told of.
+    std::unordered_set<std::string> m_toldBytesProblem;
 };
 
 } // namespace companion

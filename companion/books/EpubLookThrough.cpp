@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -28,7 +29,25 @@ struct EpubBook::LookThrough {
     size_t looked = 0;
     // Every file looked at and what was found told to the log.
     bool told = false;
+    // Called once `told`, by the thread that tells.
+    std::vector<std::function<void()>> whenThrough;
 };
+
+namespace {
+
+// What the look found in the files looked at so far, in their order. Under the look's lock.
+template <typename Look> std::vector<lectoro::EPUBChapterProblem> findingsOf(const Look& look)
+{
+    std::vector<lectoro::EPUBChapterProblem> found;
+    for (size_t index = 0; index < look.paths.size(); ++index) {
+        if (look.problems[index])
+            found.push_back(
+                { look.hrefs[index], "not well-formed XML (" + *look.problems[index] + "); read as HTML" });
+    }
+    return found;
+}
+
+} // namespace
 
 void EpubBook::beginLookThrough(std::vector<std::string> paths, std::vector<std::string> hrefs)
 {
@@ -62,11 +81,15 @@ bool EpubBook::lookAtNext(LookThrough& look, EpubLoadState& state)
         if (look.problems[at])
             state.tellNotWellFormed(look.paths[at], *look.problems[at]);
     }
+    std::vector<std::function<void()>> waiting;
     {
         std::lock_guard lock(look.mutex);
         look.told = true;
+        waiting.swap(look.whenThrough);
     }
     look.through.notify_all();
+    for (auto& then : waiting)
+        then();
     return false;
 }
 
@@ -98,13 +121,27 @@ std::vector<lectoro::EPUBChapterProblem> EpubBook::chapterLookFindings() const
     while (lookAtNext(look, *m_state)) { }
     std::unique_lock lock(look.mutex);
     look.through.wait(lock, [&] { return look.told; });
-    std::vector<lectoro::EPUBChapterProblem> found;
-    for (size_t index = 0; index < look.paths.size(); ++index) {
-        if (look.problems[index])
-            found.push_back(
-                { look.hrefs[index], "not well-formed XML (" + *look.problems[index] + "); read as HTML" });
+    return findingsOf(look);
+}
+
+std::vector<lectoro::EPUBChapterProblem> EpubBook::chapterLookFindingsSoFar(bool& through) const
+{
+    LookThrough& look = *m_lookThrough;
+    std::lock_guard lock(look.mutex);
+    through = look.told;
+    return findingsOf(look);
+}
+
+void EpubBook::whenChapterLookThrough(std::function<void()> then) const
+{
+    {
+        std::lock_guard lock(m_lookThrough->mutex);
+        if (!m_lookThrough->told) {
+            m_lookThrough->whenThrough.push_back(std::move(then));
+            return;
+        }
     }
-    return found;
+    then();
 }
 
 } // namespace companion

@@ -64,7 +64,9 @@ void EpubReader::readNavDocument(const ManifestItem& item)
         std::vector<EPUBTOCEntryVO> entries;
         if (depth >= maxContentsDepth)
             return entries;
-        for (auto item : children(list, "li")) {
+        const auto items = children(list, "li");
+        entries.reserve(items.size());
+        for (auto item : items) {
             ++m_navigationEntries;
             EPUBTOCEntryVO entry;
             auto anchor = child(item, "a");
@@ -174,7 +176,9 @@ void EpubReader::readNcx(const ManifestItem& item)
         std::vector<EPUBTOCEntryVO> entries;
         if (depth >= maxContentsDepth)
             return entries;
-        for (auto point : children(parent, "navPoint")) {
+        const auto points = children(parent, "navPoint");
+        entries.reserve(points.size());
+        for (auto point : points) {
             ++m_navigationEntries;
             EPUBTOCEntryVO entry;
             entry.tocLabel = nodeText(child(child(point, "navLabel"), "text"));

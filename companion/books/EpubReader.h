@@ -148,8 +148,9 @@ private:
     // Spine items shown through a fallback: the item's path to the shown document's, both
     // relative to the book folder.
     std::unordered_map<std::string, std::string> m_shownInstead;
-    // Content documents looked at so far, by path: whether their bytes are markup.
-    std::unordered_map<std::string, bool> m_markupFiles;
+    // Content documents looked at so far, by path (a view of the manifest item's): whether
+    // their bytes are markup.
+    std::unordered_map<std::string_view, bool> m_markupFiles;
     // Spine items left out because they lead out of the book.
     size_t m_unsafeSkips = 0;
     // The files of the book (their paths from its folder) of spine items left out.

@@ -58,6 +58,8 @@ class CssAttributeIndex {
 public:
     // Files the rule of rank `rank` by its test of the attribute `name` (as a selector writes
     // it, "epub:type" or "type"): `test` 0 for presence, else '=', '~', '|', '^', '$' or '*'.
+    // A rank is any number its user files by (a sheet files a :not()'s test by its place in a
+    // list of them).
     void add(std::string_view name, char test, std::string_view value, uint32_t rank);
     // Before collecting; add() no more after it.
     void finish();

@@ -126,12 +126,21 @@ void StyleSheet::buildIndex() const
             bucket.bySibling[*key].push_back(static_cast<uint32_t>(rank));
         } else {
             bucket.open.push_back(static_cast<uint32_t>(rank));
-            excluded.clear();
-            if (selector.negatedNames(excluded)) {
-                m_filedByExcluded[rank] = true;
-                for (const auto& entry : excluded)
-                    bucket.byExcluded[entry.key].push_back(
-                        { static_cast<uint32_t>(rank), entry.compound, entry.alone, entry.name });
+        }
+        // However it is offered (to all of its names, or by an attribute test of its own), a
+        // rule of :not()s is also filed by what they exclude.
+        excluded.clear();
+        if (selector.negatedNames(excluded)) {
+            m_filedByExcluded[rank] = true;
+            for (const auto& entry : excluded) {
+                const ExcludedBy by { static_cast<uint32_t>(rank), entry.compound, entry.alone, entry.name };
+                if (!entry.attribute) {
+                    bucket.byExcluded[entry.key].push_back(by);
+                    continue;
+                }
+                bucket.byExcludedTest.add(entry.attribute->name, entry.attribute->test, entry.attribute->value,
+                    static_cast<uint32_t>(bucket.excludedTests.size()));
+                bucket.excludedTests.push_back(by);
             }
         }
     }
@@ -145,6 +154,7 @@ void StyleSheet::buildIndex() const
     };
     auto finish = [&](Bucket& bucket) {
         bucket.byAttribute.finish();
+        bucket.byExcludedTest.finish();
         finishPlaces(bucket.placed);
         for (auto& [key, places] : bucket.placedByAncestor)
             finishPlaces(places);
@@ -188,32 +198,41 @@ const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket, const 
 
 void StyleSheet::markExcluded(const Bucket& bucket, const pugi::xml_node& element) const
 {
-    if (!m_elementKeysRead) {
-        m_elementKeys.clear();
-        cssNameKeysOf(element, m_elementKeys);
-        // Each attribute's name, whole value and words, as the rules' excluded tests are filed.
-        for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-            const std::string name = asciiLowered(xmlLocalName(attribute.name()));
-            m_elementKeys.push_back(cssNameKey(CssNameKind::Attribute, name));
-            m_elementKeys.push_back(cssAttributeValueKey(false, name, attribute.value()));
-            forEachClassWord(attribute.value(),
-                [&](std::string_view word) { m_elementKeys.push_back(cssAttributeValueKey(true, name, word)); });
-        }
-        std::sort(m_elementKeys.begin(), m_elementKeys.end());
-        m_elementKeys.erase(std::unique(m_elementKeys.begin(), m_elementKeys.end()), m_elementKeys.end());
-        m_elementKeysRead = true;
-    }
     m_excludedHits.clear();
-    for (uint64_t key : m_elementKeys) {
-        if (auto filed = bucket.byExcluded.find(key); filed != bucket.byExcluded.end()) {
-            for (const ExcludedBy& hit : filed->second) {
-                m_excludedMarks[hit.rank] = m_excludedRound;
-                m_excludedHits.push_back(hit);
-            }
+    auto hit = [&](const ExcludedBy& by) {
+        m_excludedMarks[by.rank] = m_excludedRound;
+        m_excludedHits.push_back(by);
+    };
+    if (!bucket.byExcluded.empty()) {
+        if (!m_elementKeysRead) {
+            m_elementKeys.clear();
+            cssNameKeysOf(element, m_elementKeys);
+            std::sort(m_elementKeys.begin(), m_elementKeys.end());
+            m_elementKeys.erase(std::unique(m_elementKeys.begin(), m_elementKeys.end()), m_elementKeys.end());
+            m_elementKeysRead = true;
+        }
+        for (uint64_t key : m_elementKeys) {
+            if (auto filed = bucket.byExcluded.find(key); filed != bucket.byExcluded.end())
+                std::for_each(filed->second.begin(), filed->second.end(), hit);
         }
     }
-    std::sort(m_excludedHits.begin(), m_excludedHits.end(),
-        [](const ExcludedBy& a, const ExcludedBy& b) { return a.rank < b.rank; });
+    // The attribute tests the element's values may pass, each value read once however many
+    // rules test it: a rule whose tests none passes is not marked, and applies untried.
+    if (!bucket.byExcludedTest.empty()) {
+        m_excludedTestsHit.clear();
+        bucket.byExcludedTest.collect(element, m_excludedTestsHit);
+        for (uint32_t at : m_excludedTestsHit)
+            hit(bucket.excludedTests[at]);
+    }
+    // By rank, each compound once (the index may offer one twice).
+    std::sort(m_excludedHits.begin(), m_excludedHits.end(), [](const ExcludedBy& a, const ExcludedBy& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.compound < b.compound;
+    });
+    m_excludedHits.erase(std::unique(m_excludedHits.begin(), m_excludedHits.end(),
+                             [](const ExcludedBy& a, const ExcludedBy& b) {
+                                 return a.rank == b.rank && a.compound == b.compound;
+                             }),
+        m_excludedHits.end());
 }
 
 bool StyleSheet::noneExcludedMatches(const Rule& rule, uint32_t rank, const pugi::xml_node& element,
@@ -325,7 +344,7 @@ StyleSheet::Matched StyleSheet::match(
         // Its rules filed by a sibling's name are offered to one sibling and not to the next.
         if (!bucket->bySibling.empty())
             shareable = false;
-        if (!bucket->byExcluded.empty())
+        if (!bucket->byExcluded.empty() || !bucket->byExcludedTest.empty())
             markExcluded(*bucket, element);
         const size_t runStart = applying.size();
         for (uint32_t rank : withPlaced(*bucket, element, names, stepsLeft, shareable, candidates(*bucket, element))) {
@@ -345,9 +364,15 @@ StyleSheet::Matched StyleSheet::match(
                 continue;
             // A sibling of the same names (and attributes) may be told apart by this one.
             shareable = shareable && !rule.readsSiblings;
-            // Filed by the names it excludes: it applies unless a compound of a name the
-            // element carries matches (none carried, it applies untried).
+            // Filed by what it excludes: passing its own attribute tests, it applies unless a
+            // compound of a name the element carries (or a test its values may pass) matches
+            // (none carried, it applies untried).
             if (m_filedByExcluded[rank]) {
+                CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
+                if (!rule.selector.matchesOwnAttributes(element, steps)) {
+                    cutShort = cutShort || steps.ranOut();
+                    continue;
+                }
                 bool ranOut = false;
                 if (m_excludedMarks[rank] != m_excludedRound
                     || noneExcludedMatches(rule, rank, element, names, stepsLeft, ranOut))

@@ -43,6 +43,13 @@ bool CssSelector::matchesExcluded(uint32_t compound, const pugi::xml_node& eleme
     return compound < excluded.size() && matchesCompound(excluded[compound], element, steps);
 }
 
+bool CssSelector::matchesOwnAttributes(const pugi::xml_node& element, Steps& steps) const
+{
+    const auto& attributes = m_compounds.back().attributes;
+    return std::all_of(attributes.begin(), attributes.end(),
+        [&](const Attribute& attribute) { return matchesAttribute(attribute, element, steps); });
+}
+
 bool CssSelector::matchesNamedSubject(const pugi::xml_node& element, Steps& steps) const
 {
     return !m_compounds.empty() && matchesFrom(m_compounds.size() - 1, element, steps, true);

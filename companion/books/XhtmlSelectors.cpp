@@ -334,20 +334,30 @@ std::optional<CssSelector::PlaceTest> CssSelector::subjectPlaceTest() const
     return std::nullopt;
 }
 
-std::optional<CssSelector::AttributeTest> CssSelector::subjectAttributeTest() const
+namespace {
+
+// Of a compound's attribute tests, the one fewest elements pass by its kind: a whole value, a
+// word, a language's start, a start, an end, a part, the attribute being there.
+template <class Attribute> const Attribute* narrowestTest(const std::vector<Attribute>& attributes)
 {
-    // The kinds a value passes least often first: a whole value, a word, a language's
-    // start, a start, an end, a part, the attribute being there.
     static constexpr std::string_view order = "=~|^$*";
     const Attribute* best = nullptr;
     size_t bestAt = order.size();
-    for (const Attribute& attribute : m_compounds.back().attributes) {
+    for (const Attribute& attribute : attributes) {
         const size_t at = attribute.test == 0 ? order.size() : order.find(attribute.test);
         if (!best || at < bestAt) {
             best = &attribute;
             bestAt = at;
         }
     }
+    return best;
+}
+
+} // namespace
+
+std::optional<CssSelector::AttributeTest> CssSelector::subjectAttributeTest() const
+{
+    const Attribute* best = narrowestTest(m_compounds.back().attributes);
     if (!best)
         return std::nullopt;
     return AttributeTest { best->name, best->test, best->value };
@@ -477,7 +487,7 @@ bool CssSelector::negatedNames(std::vector<Excluded>& out) const
     if (m_compounds.size() != 1)
         return false;
     const Compound& subject = m_compounds.front();
-    if (subject.none.empty() || !subject.attributes.empty() || !subject.positions.empty() || subject.root || subject.empty)
+    if (subject.none.empty() || !subject.positions.empty() || subject.root || subject.empty)
         return false;
     const size_t before = out.size();
     for (uint32_t index = 0; index < subject.none.size(); ++index) {
@@ -497,17 +507,11 @@ bool CssSelector::negatedNames(std::vector<Excluded>& out) const
             entry.alone = alone ? std::optional(CssNameKind::Class) : std::nullopt;
             entry.name = excluded.classes.front();
         } else if (!excluded.attributes.empty()) {
-            // A whole value or a word asked is the narrower key; a word with a space in it, or
-            // none, no value passes, so its name serves.
-            auto valued = std::find_if(excluded.attributes.begin(), excluded.attributes.end(), [](const Attribute& test) {
-                return test.test == '='
-                    || (test.test == '~' && !test.value.empty()
-                        && std::none_of(test.value.begin(), test.value.end(), isSpace));
-            });
-            const Attribute& test = valued != excluded.attributes.end() ? *valued : excluded.attributes.front();
-            const std::string name = lowerAscii(xmlLocalName(test.name.c_str()));
-            entry.key = valued == excluded.attributes.end() ? cssNameKey(CssNameKind::Attribute, name)
-                                                            : cssAttributeValueKey(test.test == '~', name, test.value);
+            // Filed by the value it tests, not by the attribute's name alone: paragraphs that
+            // all carry a title are offered a `:not([title*=x])` rule untried unless the title
+            // holds x.
+            const Attribute* test = narrowestTest(excluded.attributes);
+            entry.attribute = AttributeTest { test->name, test->test, test->value };
         } else if (!excluded.tag.empty()) {
             entry.key = cssNameKey(CssNameKind::Tag, excluded.tag);
             entry.alone = alone ? std::optional(CssNameKind::Tag) : std::nullopt;

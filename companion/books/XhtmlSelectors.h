@@ -119,20 +119,33 @@ public:
     // The keys (cssNameKey) of every class and id it names, its :not()s' included, into `keys`:
     // a class or id no rule names tells no two elements apart.
     void addNameKeys(std::vector<uint64_t>& keys) const;
-    // For a selector of one compound testing nothing of its element but names and :not()s of
-    // compounds each naming something (an id, a class, an attribute, an element name): each of
-    // those compounds (`compound`, counted across the :not()s) with a key (cssNameKey,
-    // cssAttributeValueKey) of one name it asks, into `excluded`, and true. An element carrying
-    // its subject's names matches it unless one of those compounds whose key it carries
-    // matches it, so a sheet may file it by the names it excludes (a `p:not(.a):not(.b)` is
-    // looked at only for a paragraph of class a or b). A compound of that one name alone (a
-    // class, an id, an element name) is `alone`: carrying it is matching it. False, and
+    // One of the subject's attribute tests, the one fewest elements pass by its kind (a
+    // value compared whole, a word, a start…, presence last), for indexing rules
+    // (CssAttributeIndex); none where the subject tests no attribute. `name` as written.
+    struct AttributeTest {
+        std::string_view name;
+        char test = 0;
+        std::string_view value;
+    };
+    std::optional<AttributeTest> subjectAttributeTest() const;
+    // For a selector of one compound testing nothing of its element but names, attributes
+    // (matchesOwnAttributes) and :not()s of compounds each naming something (an id, a class,
+    // an attribute, an element name): each of those compounds (`compound`, counted across the
+    // :not()s) with one name it asks, into `excluded`, and true: a key (cssNameKey) of its id,
+    // else its class, else, where it tests an attribute, the test fewest values pass
+    // (`attribute`, no key), else its element name. An element carrying its subject's names
+    // and passing its attribute tests matches it unless one of those compounds whose name (or
+    // whose attribute test, as CssAttributeIndex sieves values) it carries matches it, so a
+    // sheet may file it by what it excludes (a `p:not(.a):not([title*=b])` is looked at only
+    // for a paragraph of class a or of a title holding b). A compound of that one name alone
+    // (a class, an id, an element name) is `alone`: carrying it is matching it. False, and
     // `excluded` as it was, for any other selector.
     struct Excluded {
         uint64_t key = 0;
         uint32_t compound = 0;
         std::optional<CssNameKind> alone;
         std::string_view name;
+        std::optional<AttributeTest> attribute;
     };
     bool negatedNames(std::vector<Excluded>& excluded) const;
 
@@ -143,15 +156,6 @@ public:
     // The same, of an element sibling before the subject: a compound joined to the subject
     // by sibling combinators alone.
     std::optional<uint64_t> siblingKey() const;
-    // One of the subject's attribute tests, the one fewest elements pass by its kind (a
-    // value compared whole, a word, a start…, presence last), for indexing rules
-    // (CssAttributeIndex); none where the subject tests no attribute. `name` as written.
-    struct AttributeTest {
-        std::string_view name;
-        char test = 0;
-        std::string_view value;
-    };
-    std::optional<AttributeTest> subjectAttributeTest() const;
 
     // The steps a match may take: its moves to other elements (a parent, a sibling, a sibling
     // counted for a position) and its tests (a name, an attribute for each attribute read, a
@@ -199,6 +203,8 @@ public:
     bool matchesNamedSubject(const pugi::xml_node& element, Steps&) const;
     // Whether `element` matches the `compound`th compound negatedNames gave.
     bool matchesExcluded(uint32_t compound, const pugi::xml_node& element, Steps&) const;
+    // Whether `element` passes the subject's own attribute tests (true where it has none).
+    bool matchesOwnAttributes(const pugi::xml_node& element, Steps&) const;
 
 private:
     struct Attribute {

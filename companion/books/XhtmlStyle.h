@@ -261,8 +261,9 @@ private:
     // - a name it asks of an ancestor (CssSelector::ancestorKey), or of a sibling before the
     //   subject (CssSelector::siblingKey);
     // and the rest, open to every element of the name. Of those, a rule testing nothing but
-    // names and :not()s of names (CssSelector::negatedNameKeys) is also filed by each name it
-    // excludes (`byExcluded`): an element carrying none of them takes it untried.
+    // names and :not()s of names (CssSelector::negatedNames) is also filed by each name it
+    // excludes (`byExcluded`) or attribute test (`byExcludedTest`): an element carrying none
+    // of those names and passing none of those tests takes it untried.
     // A rule filed by a name it excludes, and the excluded compound asking it.
     struct ExcludedBy {
         uint32_t rank = 0;
@@ -273,6 +274,10 @@ private:
     struct Bucket {
         std::vector<uint32_t> open;
         std::unordered_map<uint64_t, std::vector<ExcludedBy>> byExcluded;
+        // Excluded compounds testing an attribute, filed by that test: the index gives the
+        // place of each in `excludedTests`.
+        CssAttributeIndex byExcludedTest;
+        std::vector<ExcludedBy> excludedTests;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestor;
         std::unordered_map<uint64_t, std::vector<uint32_t>> bySibling;
         CssAttributeIndex byAttribute;
@@ -383,6 +388,7 @@ private:
     mutable std::vector<bool> m_filedByExcluded;
     mutable std::vector<uint32_t> m_excludedMarks;
     mutable std::vector<ExcludedBy> m_excludedHits;
+    mutable std::vector<uint32_t> m_excludedTestsHit;
     mutable uint32_t m_excludedRound = 0;
     mutable bool m_elementKeysRead = false;
     mutable std::vector<uint64_t> m_elementKeys;

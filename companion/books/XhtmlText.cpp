@@ -243,6 +243,16 @@ XhtmlText XhtmlChapterReading::readAsFarAs(size_t textBytes)
     return state.finished(state.builder.soFar());
 }
 
+bool XhtmlChapterReading::readOn(size_t textBytes)
+{
+    State& state = *m_state;
+    if (!state.answered && !state.walked)
+        state.walked = state.builder.walkOn(state.mayStopEarly ? textBytes : SIZE_MAX);
+    if (!done() && state.treeMemory)
+        state.treeMemory->detach();
+    return done();
+}
+
 bool XhtmlChapterReading::readAsWritten() const
 {
     return m_state->readAsWritten && !m_state->answered;

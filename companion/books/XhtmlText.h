@@ -141,6 +141,8 @@ public:
     // the reading may pause), or the whole chapter when it ends sooner (done() then). Its
     // first step on the thread that made it.
     XhtmlText readAsFarAs(size_t textBytes);
+    // The same walk, answering nothing (no part copied out): whether it reached the end.
+    bool readOn(size_t textBytes);
     bool done() const;
     // Whether the document was read as written: XML at the first try, with nothing repaired,
     // decoded or refused.
@@ -165,8 +167,27 @@ std::optional<std::string> declaredLatin1AsUtf8(std::string_view bytes);
 
 // A chapter's bytes as UTF-8 markup without a byte order mark: a document written in UTF-16,
 // or declared ISO-8859-1 or windows-1252, is decoded into `decoded`, which the answer then
-// views, and so is one holding a NUL, each NUL as U+FFFD; any other is answered as it stands.
+// views, and so is one holding a NUL, each as U+FFFD (a run of more than two as one); any
+// other is answered as it stands.
 std::string_view xhtmlDocumentText(std::string_view bytes, std::optional<std::string>& decoded);
+
+// A chapter's bytes as xhtmlDocumentText reads them, and what of them that reading is not:
+// where binary bytes begin (control bytes close together, as a picture's are) the document
+// ends, its elements still open closed; and its NULs are U+FFFD as there.
+struct ReadableChapter {
+    std::string_view document;
+    // Whether the document opens as markup and holds hardly any control byte (isMarkupText's
+    // answer for what is kept of it).
+    bool opensAsMarkup = false;
+    // The NUL bytes before the end, and the U+FFFD they are shown as.
+    size_t nuls = 0;
+    size_t nulsShown = 0;
+    // The decoded text's size, and where its binary bytes begin (the tag they cut short left
+    // out too); nothing where none do.
+    size_t textBytes = 0;
+    std::optional<size_t> textEnds;
+};
+ReadableChapter readableChapterText(std::string_view bytes, std::optional<std::string>& decoded);
 
 // Whether a file's bytes (all of them, or the first few thousand) can be a markup document to
 // lay out as text: after a byte order mark and white space they open with "<", and they hold

@@ -635,6 +635,7 @@ void BookRenderer::relayoutPages()
 void BookRenderer::clearObjects()
 {
     m_cleared = true;
+    m_wholePages->giveUp();
     m_readAhead.reset();
     ++m_generation;
     m_deferredJump.reset();

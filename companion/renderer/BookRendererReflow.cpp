@@ -4,6 +4,7 @@
 #include "companion/renderer/BookRenderer.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/ChapterFirstPages.h"
 #include "companion/renderer/ChapterPositions.h"
@@ -61,7 +62,15 @@ ReflowLayout BookRenderer::layoutForView()
 ChapterPages BookRenderer::chapterPagesFor(
     const lectoro::EPUBChapterVO& chapter, const ReflowLayout& layout, const std::function<bool()>& abandoned)
 {
-    auto content = chapter.content();
+    std::shared_ptr<const lectoro::EPUBChapterContent> content;
+    try {
+        // A closed reader's cut gives the chapter's reading up too, between its steps: the
+        // close never waits for megabytes of text read for nobody.
+        GiveUpChapterReadingWhen givenUp(abandoned);
+        content = chapter.content();
+    } catch (const ChapterReadingGivenUp&) {
+        return ChapterPages::firstPages({}, 0);
+    }
     // A fixed page is laid out at its own size whatever the reader's settings: one page,
     // and in a scroll one screen.
     if (chapter.isFixedLayout())
@@ -160,11 +169,11 @@ void BookRenderer::finishChapterPagesInBackground(const PageEntry& entry)
     const ReflowLayout layout = m_reflow.layout;
     std::weak_ptr<const void> owner = weak_from_this();
     base::yieldingQueue().async([this, owner, once = m_wholePages, chapter = std::move(chapter), number, layout, generation] {
-        if (owner.expired())
+        if (owner.expired() || once->givenUp())
             return;
         // A closed reader's chapter is given up at its next page: the close never waits for
         // the rest of a long chapter.
-        auto whole = wholeChapterPages(*once, chapter, layout, [&owner] { return owner.expired(); });
+        auto whole = wholeChapterPages(*once, chapter, layout, [&] { return owner.expired() || once->givenUp(); });
         if (!whole->complete())
             return;
         base::RunLoop::main().post(owner, [this, whole = std::move(whole), number, generation] {
@@ -464,14 +473,14 @@ void BookRenderer::paginateBookInBackground()
         std::vector<double> columns;
         laidOut.reserve(chapters.size());
         for (const auto& chapter : chapters) {
-            if (owner.expired())
+            if (owner.expired() || once->givenUp())
                 return;
             if (auto book = measured.lock(); book && book->measuringFailed())
                 return;
             // Given up inside a long chapter as between chapters.
             laidOut.push_back(wholeChapterPages(*once, chapter, layout, [&] {
                 auto book = measured.lock();
-                return owner.expired() || (book && book->measuringFailed());
+                return owner.expired() || once->givenUp() || (book && book->measuringFailed());
             }));
             if (!laidOut.back()->complete())
                 return;

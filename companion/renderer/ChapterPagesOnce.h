@@ -7,6 +7,7 @@
 
 #include "companion/renderer/ReflowPagination.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -62,6 +63,11 @@ public:
         }
     }
 
+    // The reader is closed: the cuts still running for it are given up (asked by their
+    // `abandoned`), whoever still holds the renderer.
+    void giveUp() { m_givenUp = true; }
+    bool givenUp() const { return m_givenUp; }
+
     // Lets go of every chapter's pages (a new layout, or the book closed).
     void clear()
     {
@@ -86,6 +92,7 @@ private:
     std::mutex m_mutex;
     std::unordered_map<const void*, Entry> m_entries;
     uint64_t m_cuts = 0;
+    std::atomic<bool> m_givenUp = false;
 };
 
 } // namespace companion

@@ -4,6 +4,8 @@
 #include "companion/renderer/TextShaping.h"
 
 #include "LectoroSDKWithReader/readersdk/records/PXPageVO.h"
+#include "platform/base/Scripts.h"
+#include "platform/base/Strings.h"
 #include "platform/print/Canvas.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/TextMetrics.h"
@@ -13,6 +15,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -34,6 +38,35 @@ PageTextStyle pageBookTextStyle(const lectoro::PXPageVO& page)
 bool pageImageShowsText(const lectoro::PXPageVO& page)
 {
     return page.textLayer.has_value() && !page.src.empty();
+}
+
+std::string withMarksCapped(std::string_view text)
+{
+    // Copied only where a mark is left out: most runs are drawn as they are.
+    std::string drawn;
+    size_t copiedTo = 0;
+    size_t marks = 0;
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            marks = 0;
+            ++at;
+            continue;
+        }
+        size_t next = at;
+        const char32_t codePoint = base::decodeUtf8(text, next);
+        if (!base::isCombiningMark(codePoint)) {
+            marks = 0;
+        } else if (++marks > drawnMarksPerLetter) {
+            drawn.append(text.substr(copiedTo, at - copiedTo));
+            copiedTo = next;
+        }
+        at = next;
+    }
+    if (copiedTo == 0)
+        return std::string(text);
+    drawn.append(text.substr(copiedTo));
+    return drawn;
 }
 
 void drawDecorationLine(print::Canvas& canvas, DecorationSpan span, double middle, double thickness,
@@ -210,7 +243,9 @@ void LayoutText::draw(print::Canvas& canvas, const ui::Color& ink, bool bookColo
             continue;
         print::TextStyle style { run.face->font(), bookColors ? run.color.value_or(ink) : ink, ui::TextAlignment::Left, false, true };
         ui::Point origin { run.rect.origin.x, floats.empty() ? topOf(run) : dropCapitalTop(at).value_or(topOf(run)) };
-        const std::string piece = run.drawn.empty() ? text.substr(run.byteStart, run.byteEnd - run.byteStart) : run.drawn;
+        const std::string piece = run.drawn.empty()
+            ? withMarksCapped(std::string_view(text).substr(run.byteStart, run.byteEnd - run.byteStart))
+            : run.drawn;
         if (run.shaped) {
             if (auto shaped = shapeStretch(*run.face, piece)) {
                 std::vector<print::Canvas::PlacedGlyph> glyphs;

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -55,6 +57,13 @@ private:
     std::vector<PageTextLayout::DecorationLine> m_decorations;
     std::map<Line, double> m_tallest;
 };
+
+// The text as drawn: a letter's combining marks past the first `drawnMarksPerLetter` are left
+// out, as they would stack far above the line (and past anything a script puts on a letter),
+// so a letter carrying thousands costs a page what a few do. The layout still gives every
+// mark its place, so selections and offsets are those of the whole text.
+inline constexpr size_t drawnMarksPerLetter = 30;
+std::string withMarksCapped(std::string_view text);
 
 // A line drawn with text (text-decoration) across the span, about `middle` (its centre),
 // `thickness` thick, in its style: `side` is where it lies from the letters (1 under them,

@@ -703,6 +703,12 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
     const PageTextRanges ranges(styles, static_cast<size_t>(unmet - styles.tables.begin()), look);
     std::vector<double> rooms(styles.tables.size(), 0);
     for (size_t which = 0; which < styles.tables.size(); ++which) {
+        // A chapter of thousands of tables lays out thousands of headers: a cut given up
+        // stops among them too.
+        if (abandoned && (*abandoned)()) {
+            paginated.givenUp = true;
+            return paginated;
+        }
         const auto header = tableHeaderRange(styles.tables[which]);
         if (!header || header->end > text.size() || header->start >= measuredBefore)
             continue;

@@ -433,6 +433,11 @@ GlyphAdvances::GlyphAdvances(const FaceFile* file, TextFace face, double pointSi
         m_ascii[codePoint] = ownAdvance(codePoint);
 }
 
+GlyphAdvances::~GlyphAdvances()
+{
+    delete m_drawnByNone.load(std::memory_order_acquire);
+}
+
 double GlyphAdvances::ownAdvance(char32_t codePoint) const
 {
     if (m_file)
@@ -493,6 +498,11 @@ const GlyphAdvances& GlyphAdvances::drawnBy(char32_t codePoint) const
         return *this;
     if (const GlyphAdvances* last = m_lastFallback.load(std::memory_order_acquire); last && last->covers(codePoint))
         return *last;
+    const bool basicPlane = codePoint < 0x10000;
+    const uint64_t bit = uint64_t { 1 } << (codePoint & 63);
+    if (const LetterBits* none = m_drawnByNone.load(std::memory_order_acquire);
+        basicPlane && none && ((*none)[codePoint >> 6].load(std::memory_order_relaxed) & bit))
+        return *this;
     const GlyphAdvances* found = nullptr;
     {
         Faces& all = faces();
@@ -511,8 +521,18 @@ const GlyphAdvances& GlyphAdvances::drawnBy(char32_t codePoint) const
             break;
         }
     }
-    if (!found)
+    if (!found) {
+        if (basicPlane) {
+            LetterBits* none = m_drawnByNone.load(std::memory_order_acquire);
+            if (!none) {
+                auto made = std::make_unique<LetterBits>();
+                if (m_drawnByNone.compare_exchange_strong(none, made.get(), std::memory_order_acq_rel))
+                    none = made.release();
+            }
+            (*none)[codePoint >> 6].fetch_or(bit, std::memory_order_relaxed);
+        }
         return *this;
+    }
     m_lastFallback.store(found, std::memory_order_release);
     return *found;
 }

@@ -56,6 +56,9 @@ class GlyphAdvances {
 public:
     // A face of the book's family, or (with its name) a system face it falls back to.
     GlyphAdvances(const FaceFile*, TextFace, double pointSize, std::string fallbackName = {});
+    ~GlyphAdvances();
+    GlyphAdvances(const GlyphAdvances&) = delete;
+    GlyphAdvances& operator=(const GlyphAdvances&) = delete;
 
     double pointSize() const { return m_pointSize; }
     TextFace face() const { return m_face; }
@@ -105,6 +108,12 @@ private:
     std::array<double, 128> m_ascii {};
     // The fallback face found last: a paragraph in one script asks the chain once.
     mutable std::atomic<const GlyphAdvances*> m_lastFallback { nullptr };
+    // Letters of the Basic Multilingual Plane no face of the chain has, a bit each: found
+    // once, so text of such letters (a letter under thousands of marks no face draws) does
+    // not search the chain again for each. Made at the first such letter: most faces never
+    // meet one, and a cold open would touch its pages for nothing.
+    using LetterBits = std::array<std::atomic<uint64_t>, 1024>;
+    mutable std::atomic<LetterBits*> m_drawnByNone { nullptr };
 };
 
 // The advances of a face at a size, made on first use and kept.

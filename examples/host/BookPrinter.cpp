@@ -1,10 +1,13 @@
 #include "BookPrinter.h"
 
+#include "DemoWait.h"
+
 #include "LectoroSDKWithReader/readersdk/TextSearchController.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -135,7 +138,17 @@ void printEpubReading(std::ostream& out, const lectoro::EPUBBookVO& book, bool r
 
 size_t printChapterProblems(std::ostream& out, const lectoro::EPUBBookVO& book, size_t told)
 {
-    const auto problems = book.chapterProblems();
+    // Asked without waiting: the host's thread never looks through the book's chapter files
+    // itself (chapterProblems() would, for a book still being looked through); it goes on
+    // running its run loop until the book says the look is through.
+    auto soFar = book.chapterProblemsSoFar();
+    if (!soFar.complete) {
+        auto heard = std::make_shared<bool>(false);
+        book.whenChapterProblemsComplete([heard] { *heard = true; });
+        if (waitFor(out, "the book's chapters to be looked through", [heard] { return *heard; }))
+            soFar = book.chapterProblemsSoFar();
+    }
+    const auto& problems = soFar.problems;
     for (size_t index = told; index < problems.size(); ++index)
         out << "Chapter " << problems[index].href << " shown otherwise than written: " << problems[index].problem << '\n';
     return problems.size();

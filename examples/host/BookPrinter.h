@@ -21,7 +21,8 @@ void printBookStructure(std::ostream&, const lectoro::LectoroBookVO&);
 // fixed pages name.
 void printEpubReading(std::ostream&, const lectoro::EPUBBookVO&, bool rightToLeft);
 // The chapters the book shows otherwise than written, from the `told`-th on (those before
-// were printed already); answers how many there are now.
+// were printed already), once the book's look through its chapters is through: the main run
+// loop runs meanwhile, the look never on this thread. Answers how many there are now.
 size_t printChapterProblems(std::ostream&, const lectoro::EPUBBookVO&, size_t told = 0);
 // Answers the number of hits printed.
 size_t printSearch(std::ostream&, lectoro::TextSearchController&, const std::string& word);

@@ -1,5 +1,7 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 
+#include "platform/base/Dispatch.h"
+
 #include <algorithm>
 
 namespace lectoro {
@@ -230,6 +232,42 @@ std::vector<EPUBChapterProblem> EPUBBookVO::chapterProblems() const
     for (const auto& [problem, outweighs] : m_notedSinceLook)
         addChapterProblem(problems, where, problem, outweighs);
     return problems;
+}
+
+EPUBBookVO::ProblemsSoFar EPUBBookVO::chapterProblemsSoFar() const
+{
+    {
+        std::lock_guard lock(m_problemsMutex);
+        if (!m_lookBegun)
+            return { m_chapterProblems, true };
+    }
+    ProblemsSoFar soFar;
+    auto found = chapterLookFindingsSoFar(soFar.complete);
+    std::lock_guard lock(m_problemsMutex);
+    soFar.problems = m_chapterProblems;
+    std::unordered_map<std::string, size_t> where;
+    for (size_t index = 0; index < soFar.problems.size(); ++index)
+        where.emplace(soFar.problems[index].href, index);
+    for (auto& problem : found)
+        addChapterProblem(soFar.problems, where, std::move(problem), false);
+    for (const auto& [problem, outweighs] : m_notedSinceLook)
+        addChapterProblem(soFar.problems, where, problem, outweighs);
+    return soFar;
+}
+
+void EPUBBookVO::whenChapterProblemsComplete(std::function<void()> done) const
+{
+    bool begun = false;
+    {
+        std::lock_guard lock(m_problemsMutex);
+        begun = m_lookBegun;
+    }
+    // Heard on the main run loop, as a host hears everything else of the book.
+    auto onMain = [done = std::move(done)]() mutable { base::mainQueue().async(std::move(done)); };
+    if (begun)
+        whenChapterLookThrough(std::move(onMain));
+    else
+        onMain();
 }
 
 void EPUBBookVO::beginChapterLook()

@@ -633,6 +633,19 @@ public:
     // from any thread. While that look is not through this waits for it (doing what is left
     // of it on the asking thread).
     std::vector<EPUBChapterProblem> chapterProblems() const;
+    // What chapterProblems() knows now, without waiting: what the look has found so far (in
+    // its order) and what was noted meanwhile; `complete` once the look is through, when the
+    // list is chapterProblems()'s. For a host's main thread, which must not look through
+    // chapter files; whenChapterProblemsComplete() says when to ask again.
+    struct ProblemsSoFar {
+        std::vector<EPUBChapterProblem> problems;
+        bool complete = false;
+    };
+    ProblemsSoFar chapterProblemsSoFar() const;
+    // `done` runs on the main run loop once chapterProblemsSoFar() is complete (at its next
+    // turn, when it is now). Any thread. A book no one holds stops its look, and then `done`
+    // never runs: no one is left to hear it.
+    void whenChapterProblemsComplete(std::function<void()> done) const;
     // A chapter's first problem is kept, unless a later one `outweighs` it: a chapter read as
     // HTML and then refused for its size is said to be refused, as it shows nothing.
     void noteChapterProblem(EPUBChapterProblem, bool outweighs = false);
@@ -667,6 +680,14 @@ protected:
     // waits for it, or does what is left of it on the asking thread. Asked only once it is
     // begun.
     virtual std::vector<EPUBChapterProblem> chapterLookFindings() const { return {}; }
+    // What that look has found so far, without waiting or looking; `through` once it is.
+    virtual std::vector<EPUBChapterProblem> chapterLookFindingsSoFar(bool& through) const
+    {
+        through = true;
+        return {};
+    }
+    // `then` called (on any thread) once the look is through; at once when it is.
+    virtual void whenChapterLookThrough(std::function<void()> then) const { then(); }
 
 private:
     mutable std::mutex m_problemsMutex;

@@ -273,11 +273,15 @@ TEST(BookBudget, AChapterPastItsBudgetIsRefusedNamingTheLimitWhileTheOthersOpen)
 }
 
 // A chapter whose first bytes are markup and whose rest is not: wherever it stands, even
-// first, the book opens and is measured whole; the chapter shows as an empty page.
+// first, the book opens and is measured whole; the chapter shows its markup as far as the
+// binary bytes, and the host hears where they begin.
 TEST(BookBudget, AChapterThatTurnsToBinaryLeavesTheBookReadable)
 {
-    const std::string turning = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>Start.</p>" + std::string(5000, ' ')
-        + std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) + "</body></html>";
+    std::string binary;
+    for (unsigned at = 0; at < 256; ++at)
+        binary += static_cast<char>((at * 37 + 11) & 0xFF);
+    const std::string markup = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>Start.</p>" + std::string(5000, ' ');
+    const std::string turning = markup + binary + "</body></html>";
     for (size_t at : { 0u, 1u }) {
         SCOPED_TRACE(at);
         TemporaryFolder folder;
@@ -287,12 +291,16 @@ TEST(BookBudget, AChapterThatTurnsToBinaryLeavesTheBookReadable)
         auto book = openEpub(folder, BookBudget {}, &error);
         ASSERT_TRUE(book) << error;
         ASSERT_EQ(book->chapters.size(), 3u);
-        EXPECT_TRUE(book->chapters[at]->content()->text.empty());
-        EXPECT_TRUE(book->chapters[at]->contentError());
-        EXPECT_TRUE(log.holds("c" + std::to_string(at) + ".xhtml is no text past its first bytes; shown as an empty page"));
-        // The host is told too, with the reason the chapter gives.
-        EXPECT_EQ(book->chapterProblems(), (std::vector<lectoro::EPUBChapterProblem> {
-                                                { "c" + std::to_string(at) + ".xhtml", book->chapters[at]->contentError()->localizedDescription() } }));
+        EXPECT_EQ(book->chapters[at]->content()->text, "Start.");
+        EXPECT_FALSE(book->chapters[at]->contentError());
+        EXPECT_FALSE(log.holds("shown as an empty page"));
+        // The binary's first byte is a control byte.
+        const size_t binaryAt = markup.size();
+        const auto problems = book->chapterProblems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].href, "c" + std::to_string(at) + ".xhtml");
+        EXPECT_EQ(problems[0].problem.substr(0, problems[0].problem.find(" (")),
+            "binary bytes from byte " + std::to_string(binaryAt));
         EXPECT_EQ(book->chapters[2]->content()->text, "A gull.\nA gull.\nA gull.");
         auto measured = book->measure();
         ASSERT_TRUE(measured.ok()) << measured.error().localizedDescription();
@@ -337,10 +345,11 @@ TEST(BookBudget, AStrayNulIsReadAsAReplacementCharacter)
 TEST(BookBudget, ABookOfOneChapterThatIsNoTextIsRefused)
 {
     TemporaryFolder folder;
-    writeEpub(folder.path(), { 1, 1, {}, [](size_t) { return "<html><body>" + std::string(5000, ' ') + std::string("\0\x01\x02binary", 9); } });
+    writeEpub(folder.path(), { 1, 1, {}, [](size_t) { return std::string(5000, ' ') + "<html><body>" + std::string("\0\x01\x02binary", 9); } });
     auto loaded = companion::loadEpubBook(folder.string(), BookBudget {});
     ASSERT_FALSE(loaded.ok());
-    EXPECT_NE(loaded.error().localizedDescription().find("is not a text document"), std::string::npos);
+    EXPECT_NE(loaded.error().localizedDescription().find("no spine item is a document a reader can show"), std::string::npos)
+        << loaded.error().localizedDescription();
 }
 
 TEST(BookBudget, TwentyThousandChaptersWithAFullNavigationOpen)

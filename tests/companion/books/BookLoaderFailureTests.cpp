@@ -315,6 +315,19 @@ TEST(BookPaths, ResolutionStaysInsideTheBook)
         { "OPS", "text//c1.xhtml", "OPS/text/c1.xhtml" },
         { "OPS", "text/", "OPS/text" },
         { "OPS", "a..b/.c", "OPS/a..b/.c" },
+        // Plain names are joined as text; anything else takes the full resolution, which
+        // decodes, tidies and refuses as it always has.
+        { "OPS", "caf\xC3\xA9.xhtml", "OPS/caf\xC3\xA9.xhtml" },
+        { "OPS", "bad\xFF.xhtml", std::nullopt },
+        { "OPS", "text/c:1.xhtml", "OPS/text/c:1.xhtml" },
+        { "OPS", "mailto:someone", std::nullopt },
+        { "OPS", "a b.xhtml#x#y", "OPS/a b.xhtml" },
+        { "OPS", "text/.", "OPS/text" },
+        { "OPS", "..", std::nullopt },
+        { "..", "c1.xhtml", std::nullopt },
+        { "OPS/..", "c1.xhtml", "c1.xhtml" },
+        { "OPS/.", "c1.xhtml", "OPS/c1.xhtml" },
+        { "/", "c1.xhtml", "c1.xhtml" },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(std::string(entry.base) + " + " + entry.href);

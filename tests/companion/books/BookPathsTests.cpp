@@ -42,6 +42,28 @@ TEST(BookPaths, AnAbsolutePathIsTheNormalisedJoin)
     }
 }
 
+TEST(BookPaths, APathIsMadeRelativeOnlyToTheFolderItLiesIn)
+{
+    struct Case {
+        const char* directory;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "OEBPS", "OEBPS/text/c1.xhtml", "text/c1.xhtml" },
+        { "OEBPS", "OEBPSX/c1.xhtml", "OEBPSX/c1.xhtml" },
+        { "OEBPS", "OEBPS", "OEBPS" },
+        { "OEBPS", "OEBPS/", "" },
+        { "OEBPS/text", "OEBPS/c1.xhtml", "OEBPS/c1.xhtml" },
+        { "", "c1.xhtml", "c1.xhtml" },
+        { "OEBPS", "images/OEBPS/a.png", "images/OEBPS/a.png" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(std::string(entry.directory) + " : " + entry.path);
+        EXPECT_EQ(companion::relativeTo(entry.directory, entry.path), entry.expected);
+    }
+}
+
 class BookFilesTest : public testing::Test {
 protected:
     void SetUp() override

@@ -10,6 +10,7 @@
 #include "companion/MiniEpub.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,49 @@ TEST(ChapterLookThrough, TheOpenReadsNoChapterFileButTheFirst)
     EXPECT_EQ(book.counters().chaptersParsed, 1u) << "looked through, not parsed";
     EXPECT_EQ(occurrences(logWhenAsked, "c3.xhtml is not well-formed XML"), 1u) << logWhenAsked;
     EXPECT_EQ(occurrences(logWhenAsked, "c5.xhtml is not well-formed XML"), 1u) << logWhenAsked;
+}
+
+// A host's main thread asks without waiting: while no worker runs it hears what is known (the
+// look not through, no file looked at on its thread), and on the main run loop once the look is
+// through, when the list is the whole one.
+TEST(ChapterLookThrough, AHostAsksWithoutWaitingAndHearsWhenTheLookIsThrough)
+{
+    TemporaryFolder folder;
+    writeBook(folder.path());
+    std::shared_ptr<companion::EpubBook> book;
+    bool heard = false;
+    {
+        HeldWorkers held;
+        testing::internal::CaptureStderr();
+        auto loaded = companion::loadEpubBook(folder.string());
+        (void)testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+        book = std::move(loaded.value());
+        const auto soFar = book->chapterProblemsSoFar();
+        EXPECT_FALSE(soFar.complete);
+        EXPECT_EQ(soFar.problems, std::vector<EPUBChapterProblem> { expectedProblems().front() })
+            << "only what the first chapter's reading found";
+        EXPECT_EQ(book->counters().filesLookedThrough, 0u) << "nothing looked through on the asking thread";
+        book->whenChapterProblemsComplete([&] { heard = true; });
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(heard);
+        testing::internal::CaptureStderr();
+    }
+    // The workers ran (HeldWorkers waited for them): the look is through.
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(heard) << "heard on the main run loop, not the worker's thread";
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(heard);
+    const auto complete = book->chapterProblemsSoFar();
+    EXPECT_TRUE(complete.complete);
+    EXPECT_EQ(complete.problems, expectedProblems());
+
+    // Asked again once through, or of a book with nothing to look through: at the next turn.
+    bool again = false;
+    book->whenChapterProblemsComplete([&] { again = true; });
+    EXPECT_FALSE(again);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(again);
 }
 
 // A book let go at once is not kept alive by its look, which stops at the next file.

@@ -135,6 +135,18 @@ TEST(CssRuleFiling, EachSelectorKindStylesTheElementsItsRulesAloneWould)
             { ":not([title])", "p:not([lang|=en])", ":not([epub|type~=chapter])", "p:not([TITLE])",
                 ":not([*|type=\"FOOTNOTE\" i])", ":not([data-x=\"\"])", "p:not([title=note])",
                 "li:not([title~=\"x ab\"])", ":not([class~=a]):not([lang=fr])" } },
+        // Filed by the test of a value they exclude: a paragraph whose values pass none of
+        // those tests is given the rule untried.
+        { "negated parts of values",
+            { "p:not([title*=see]):not([title*=ab])", ":not([title^=Note]):not([data-x$=left])",
+                ":not([title^=note i]):not([lang|=en])", "p:not([title*=E i]):not(.a)",
+                ":not([title*=\"\"]):not([data-x^=\"\"])", ":not([lang|=\"\"])", "p:not([data-x*=-][title])",
+                ":not([title*=o][lang|=en])", ":not([epub|type*=foot]):not([*|type$=TER i])",
+                "li:not([title$=e]):not([title$=w])", ":not(.b):not([data-x*=ft]):not(#k4)", "p.a:not([title*=note])",
+                ":not([title~=see]):not([class~=\"a b\"])", ":not([TITLE*=no])",
+                ":not([title=note i]):not([title*=\" \"])", "div:not([lang$=US]):not([data-x^=LEFT])",
+                "p[title]:not([title*=see])", "[lang|=en]:not([title^=note i]):not(.a)",
+                "p[data-x$=left]:not([data-x^=aside])", "[title*=e]:not([title*=see]):not([lang])" } },
         { "negated names with more than names",
             { "p:not(.a:first-child)", ":not(.b:empty)", "p:not(.a:nth-child(odd))", "p:not(:first-child)",
                 ":not(*)", "p:not(:root)", "section :not(.a)", "h2 ~ p:not(.b)" } },
@@ -342,9 +354,10 @@ TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
         many += ".c" + std::to_string(rule) + " { text-indent: 1em }\n";
     for (size_t rule = 0; rule < 2 * companion::StyleSheet::maxRules; ++rule)
         same += "p{color:#a00}";
+    // Their tests sieved by value pass the title in any case; compared, they fail in this one.
     for (size_t rule = 0; rule < companion::StyleSheet::maxStepsPerElement / 2; ++rule)
-        tested += "p:not([title^=a" + std::to_string(rule) + "]):not([title$=b" + std::to_string(rule)
-            + "]):not([title*=c]) { text-indent: 1em }\n";
+        tested += "p:not([title^=z]):not([title$=z]):not([title*=z]):not(.q" + std::to_string(rule)
+            + ") { text-indent: 1em }\n";
     companion::testing::TemporaryFolder folder;
     companiontest::MiniEpub mini;
     mini.items = { { "c1", "c1.xhtml", "application/xhtml+xml",
@@ -354,7 +367,7 @@ TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
         { "c3", "c3.xhtml", "application/xhtml+xml",
             companiontest::xhtmlChapter("<p>Three</p>", "<style>" + same + "</style>") },
         { "c4", "c4.xhtml", "application/xhtml+xml",
-            companiontest::xhtmlChapter("<p title=\"z\">Four</p><p title=\"z\">Five</p>",
+            companiontest::xhtmlChapter("<p title=\"Z\">Four</p><p title=\"Z\">Five</p>",
                 "<style>" + tested + "</style>") } };
     mini.spine = { "c1", "c2", "c3", "c4" };
     companiontest::writeMiniEpub(folder.path(), mini);

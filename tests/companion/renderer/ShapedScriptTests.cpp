@@ -249,4 +249,56 @@ TEST(ShapedScripts, PagesHoldTheLinesTheyWereCutFor)
     }
 }
 
+// A letter under thousands of combining marks (one cluster that long) is drawn as the letter
+// with its first marks: the rest would stack far past the line, and drawing them all made the
+// page cost in step with the cluster.
+TEST(CombiningMarks, ALetterIsDrawnWithItsFirstMarksOnly)
+{
+    auto marks = [](size_t count, char32_t first = 0x300) {
+        std::string text;
+        for (size_t mark = 0; mark < count; ++mark)
+            base::appendUtf8(text, first + static_cast<char32_t>(mark % 0x70));
+        return text;
+    };
+    const size_t kept = companion::drawnMarksPerLetter;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string drawn;
+    };
+    const Case cases[] = {
+        { "plain text", "the harbour", "the harbour" },
+        { "marks up to the limit", "a" + marks(kept), "a" + marks(kept) },
+        { "marks past it", "a" + marks(kept + 500) + " b", "a" + marks(kept) + " b" },
+        { "each letter its own", "a" + marks(kept + 1) + "e" + marks(kept + 1), "a" + marks(kept) + "e" + marks(kept) },
+        { "a non-ASCII letter", "\u00E9" + marks(kept + 3), "\u00E9" + marks(kept) },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        EXPECT_EQ(companion::withMarksCapped(testCase.text), testCase.drawn);
+    }
+
+    // On a page: the letter and the word after it are drawn where the layout sets them.
+    const ui::Size pageSize { 400, 300 };
+    companion::PageTextStyle style;
+    style.insets = { 20, 20, 20, 20 };
+    const std::string text = "a" + marks(50'000) + " harbour";
+    companion::PageTextLayout page(text, pageSize, style);
+    const auto runs = page.runs();
+    ASSERT_FALSE(runs.empty());
+    Picture shown = draw(pageSize, [&](print::Canvas& canvas) { companion::drawLayoutText(page, canvas, ui::Color::black()); });
+    auto inkedIn = [&](const ui::Rect& rect) {
+        for (int y = static_cast<int>(rect.minY() * pixelsPerPoint); y < static_cast<int>(rect.maxY() * pixelsPerPoint); ++y) {
+            for (int x = static_cast<int>(rect.minX() * pixelsPerPoint); x < static_cast<int>(rect.maxX() * pixelsPerPoint); ++x) {
+                if (x >= 0 && y >= 0 && x < shown.width && y < shown.height && shown.inked(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inkedIn(page.rectForRange({ 0, 1 }))) << "the letter under the marks";
+    const auto word = static_cast<int64_t>(base::utf16Length(text)) - 7;
+    EXPECT_TRUE(inkedIn(page.rectForRange({ word, word + 7 }))) << "the word after it";
+}
+
 } // namespace
