@@ -73,10 +73,13 @@ void MVFontManager::registerFontWith(const BundleRef& bundle)
 void MVFontManager::registerOpenSansFontWith(const BundleRef& bundle)
 {
     for (const char* name : openSansFaces) {
-        if (bundle && bundle->pathForResource(name, "ttf"))
-            FontManager::vtx_registerFontWithFilenameString(name, bundle);
-        else
-            FontManager::vtx_registerFontWithFilenameString(name, libraryBundleRef());
+        // Each face's file looked up once: the path found in the given bundle is the one
+        // registered, not asked for again.
+        auto path = bundle ? bundle->pathForResource(name, "ttf") : std::nullopt;
+        if (!path)
+            path = libraryBundleRef()->pathForResource(name, "ttf");
+        if (path)
+            ui::FontRegistry::shared().registerFontFile(*path);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -281,15 +282,15 @@ std::optional<BookFiles::Seen> BookFiles::regularFileInWalkedFolder(const std::s
 
 namespace {
 
-// `leaf` in the open `folder` when it is a regular file, not a link: looked at by name first
-// (nothing else is ever opened), then opened as the walk's last step opens it (no link
-// followed, never blocking) and held to be the file looked at.
-base::FileDescriptor openRegularFileIn(int folder, const char* leaf, const struct stat& seen, uint64_t* size)
+// `leaf` in the open `folder` when it is a regular file, not a link: opened as the walk's last
+// step opens it (no link followed, never blocking, so a pipe or a device named as a chapter is
+// opened without waiting for a writer) and refused unless the opened file is regular. The open
+// itself is the look: a name checked first and opened after would cost a system call more.
+base::FileDescriptor openRegularFileIn(int folder, const char* leaf, uint64_t* size)
 {
     base::FileDescriptor file(::openat(folder, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
-    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_dev != seen.st_dev
-        || status.st_ino != seen.st_ino)
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     *size = static_cast<uint64_t>(status.st_size);
     return file;
@@ -319,11 +320,11 @@ size_t readStart(int fd, char* bytes, size_t count)
 
 base::Result<base::FolderFile> BookFiles::open(const std::string& bookRelativePath)
 {
-    // A regular file, not a link, in a folder walked before: looked at there, and opened as
-    // the walk's last step opens it, so a file that cannot be read is refused here as before.
-    if (auto seen = regularFileInWalkedFolder(bookRelativePath)) {
+    // A regular file, not a link, in a folder walked before: opened there as the walk's last
+    // step opens it, so a file that cannot be read is refused here as before.
+    if (const char* leaf = walkedLeafOf(bookRelativePath)) {
         uint64_t size = 0;
-        if (auto file = openRegularFileIn(seen->folder, seen->leaf.c_str(), seen->status, &size))
+        if (auto file = openRegularFileIn(m_lastFolder, leaf, &size))
             return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath), size };
     }
     // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
@@ -370,11 +371,42 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
         std::condition_variable allDone;
         size_t done = 0;
 
+        // Whether a read that must not wait for the disk is refused by this file system; then
+        // every file's first bytes are asked of the disk and read in the second pass.
+        std::atomic<bool> readsWait { false };
+
+        void answer(size_t index, std::string_view head, uint64_t size)
+        {
+            look(index, head, static_cast<size_t>(size));
+            answered[index] = 1;
+        }
+
+        // `bytes` filled from the file's start when the page cache holds all of them; false
+        // when any would wait for the disk (or the file ends before them: the second pass
+        // reads what there is).
+        bool readWithoutWaiting(int fd, std::string& bytes)
+        {
+            if (bytes.empty())
+                return true;
+            if (readsWait.load(std::memory_order_relaxed))
+                return false;
+            struct iovec into { bytes.data(), bytes.size() };
+            ssize_t got;
+            do
+                got = ::preadv2(fd, &into, 1, 0, RWF_NOWAIT);
+            while (got < 0 && errno == EINTR);
+            if (got < 0 && errno == EOPNOTSUPP)
+                readsWait.store(true, std::memory_order_relaxed);
+            return got == static_cast<ssize_t>(bytes.size());
+        }
+
         // Takes files a batch at a time until none is left; any number of threads at once.
-        // A batch's files are all opened and their first bytes asked of the disk before
-        // any is read: on a book not in the page cache the disk then serves the batch's
-        // reads together instead of one after another (a 300-chapter book's heads: about
-        // 3 ms instead of 30-50 on a virtual disk).
+        // A file whose first bytes are in the page cache (a book read a moment ago) is read
+        // as it is opened, by a read that never waits for the disk. The batch's other files
+        // have their first bytes asked of the disk before any of them is read: on a book not
+        // in the page cache the disk then serves the batch's reads together instead of one
+        // after another (a 300-chapter book's heads: about 3 ms instead of 30-50 on a
+        // virtual disk).
         void run()
         {
             constexpr size_t batch = 32;
@@ -386,21 +418,23 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
                 const size_t count = std::min(batch, files.size() - first);
                 for (size_t slot = 0; slot < count; ++slot) {
                     const auto& [folder, leaf] = files[first + slot];
-                    struct stat seen {};
-                    opened[slot] = {};
-                    if (folder < 0 || ::fstatat(folder, leaf, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+                    opened[slot] = folder < 0 ? base::FileDescriptor() : openRegularFileIn(folder, leaf, &sizes[slot]);
+                    if (!opened[slot])
                         continue;
-                    opened[slot] = openRegularFileIn(folder, leaf, seen, &sizes[slot]);
-                    if (opened[slot])
-                        ::posix_fadvise(opened[slot].get(), 0, static_cast<off_t>(maxBytes), POSIX_FADV_WILLNEED);
+                    bytes.resize(static_cast<size_t>(std::min<uint64_t>(sizes[slot], maxBytes)));
+                    if (readWithoutWaiting(opened[slot].get(), bytes)) {
+                        answer(first + slot, bytes, sizes[slot]);
+                        opened[slot] = {};
+                        continue;
+                    }
+                    ::posix_fadvise(opened[slot].get(), 0, static_cast<off_t>(maxBytes), POSIX_FADV_WILLNEED);
                 }
                 for (size_t slot = 0; slot < count; ++slot) {
                     if (!opened[slot])
                         continue;
                     bytes.resize(static_cast<size_t>(std::min<uint64_t>(sizes[slot], maxBytes)));
                     bytes.resize(readStart(opened[slot].get(), bytes.data(), bytes.size()));
-                    look(first + slot, bytes, static_cast<size_t>(sizes[slot]));
-                    answered[first + slot] = 1;
+                    answer(first + slot, bytes, sizes[slot]);
                     opened[slot] = {};
                 }
                 finished += count;

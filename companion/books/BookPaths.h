@@ -92,9 +92,10 @@ public:
     base::Result<std::string> head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize = nullptr);
 
     // What `judge` tells of each file's first bytes (at most `maxBytes`), with the file's
-    // size, for many files at once: a file is looked at, opened and read as head() does, on
-    // this thread and on the worker pool's together, so that a book's hundreds of chapters
-    // do not take their five system calls each one after the other. `judge` runs on any of
+    // size, for many files at once: a file is opened and read as head() does, on this thread
+    // and on the worker pool's together, so that a book's hundreds of chapters do not take
+    // their system calls (four each when the page cache holds their first bytes: open, look,
+    // read, close) one after the other. `judge` runs on any of
     // those threads. Nothing for a file that needs the whole walk or cannot be read there;
     // head() then answers for it, with the reason.
     struct Judged {

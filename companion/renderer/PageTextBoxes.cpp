@@ -50,22 +50,16 @@ void setBoxEmLengths(lectoro::EPUBBlockBox& box, double fontSize)
 
 } // namespace
 
-void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height, double fontSize)
+BlockBoxFitter::BlockBoxFitter(double width, double height, double fontSize)
+    : m_width(width)
+    , m_fontSize(fontSize)
+    , m_besideRoom(std::max(0.0, width / 2))
+    , m_edgeRoom(std::max(0.0, height / 4))
 {
-    const double besideRoom = std::max(0.0, width / 2), edgeRoom = std::max(0.0, height / 4);
-    // The boxes holding the one met, outermost first, with what they and those round them
-    // take: beside the lines, over the text of those starting with them, under the text of
-    // those ending with them.
-    struct Holding {
-        size_t start = 0;
-        size_t end = 0;
-        bool openAbove = false;
-        bool openBelow = false;
-        double beside = 0;
-        double above = 0;
-        double below = 0;
-    };
-    std::vector<Holding> holding;
+}
+
+void BlockBoxFitter::fit(lectoro::EPUBBlockBox& box)
+{
     auto shrink = [](double asked, double left, std::initializer_list<double*> lengths) {
         if (asked <= left || asked <= 0)
             return;
@@ -73,57 +67,67 @@ void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, doub
         for (double* length : lengths)
             *length *= share;
     };
-    for (auto& box : boxes) {
-        while (!holding.empty() && !(holding.back().start <= box.start && box.end <= holding.back().end))
-            holding.pop_back();
-        const Holding* parent = holding.empty() ? nullptr : &holding.back();
-        Holding own { box.start, box.end, box.openAbove, box.openBelow };
-        own.beside = parent ? parent->beside : 0;
-        // Shares of the width inside the boxes holding it, on every side as a browser reads
-        // them; taken once, so boxes fitted again keep their lengths.
-        const double holdingWidth = std::max(0.0, width - own.beside);
-        setBoxEmLengths(box, fontSize);
-        for (size_t side = 0; side < 4; ++side) {
-            box.padding[side] += box.paddingShare[side] * holdingWidth;
-            box.margin[side] += box.marginShare[side] * holdingWidth;
-            box.paddingShare[side] = box.marginShare[side] = 0;
-        }
-        shrink(
-            box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3],
-            besideRoom - own.beside,
-            { &box.margin[1], &box.border[1], &box.padding[1], &box.margin[3], &box.border[3],
-                &box.padding[3] });
-        own.beside += box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3]
-            + box.padding[3];
-        own.beside += giveOwnWidth(
-            box, holdingWidth, holdingWidth - (own.beside - (parent ? parent->beside : 0)), width);
-        // An edge cut at a page's is not set there: it takes no room over (under) the text.
-        if (!box.openAbove) {
-            own.above = parent && parent->start == box.start && !parent->openAbove ? parent->above : 0;
-            shrink(box.margin[0] + box.border[0] + box.padding[0], edgeRoom - own.above,
-                { &box.margin[0], &box.border[0], &box.padding[0] });
-            own.above += box.margin[0] + box.border[0] + box.padding[0];
-        }
-        if (!box.openBelow) {
-            own.below = parent && parent->end == box.end && !parent->openBelow ? parent->below : 0;
-            shrink(box.margin[2] + box.border[2] + box.padding[2], edgeRoom - own.below,
-                { &box.margin[2], &box.border[2], &box.padding[2] });
-            own.below += box.margin[2] + box.border[2] + box.padding[2];
-        }
-        holding.push_back(own);
+    auto& holding = m_holding;
+    while (!holding.empty() && !(holding.back().start <= box.start && box.end <= holding.back().end))
+        holding.pop_back();
+    const Holding* parent = holding.empty() ? nullptr : &holding.back();
+    Holding own { box.start, box.end, box.openAbove, box.openBelow };
+    own.beside = parent ? parent->beside : 0;
+    // Shares of the width inside the boxes holding it, on every side as a browser reads
+    // them; taken once, so boxes fitted again keep their lengths.
+    const double holdingWidth = std::max(0.0, m_width - own.beside);
+    setBoxEmLengths(box, m_fontSize);
+    for (size_t side = 0; side < 4; ++side) {
+        box.padding[side] += box.paddingShare[side] * holdingWidth;
+        box.margin[side] += box.marginShare[side] * holdingWidth;
+        box.paddingShare[side] = box.marginShare[side] = 0;
     }
+    shrink(box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3],
+        m_besideRoom - own.beside,
+        { &box.margin[1], &box.border[1], &box.padding[1], &box.margin[3], &box.border[3], &box.padding[3] });
+    own.beside += box.margin[1] + box.border[1] + box.padding[1] + box.margin[3] + box.border[3] + box.padding[3];
+    own.beside += giveOwnWidth(box, holdingWidth, holdingWidth - (own.beside - (parent ? parent->beside : 0)), m_width);
+    // An edge cut at a page's is not set there: it takes no room over (under) the text.
+    if (!box.openAbove) {
+        own.above = parent && parent->start == box.start && !parent->openAbove ? parent->above : 0;
+        shrink(box.margin[0] + box.border[0] + box.padding[0], m_edgeRoom - own.above,
+            { &box.margin[0], &box.border[0], &box.padding[0] });
+        own.above += box.margin[0] + box.border[0] + box.padding[0];
+    }
+    if (!box.openBelow) {
+        own.below = parent && parent->end == box.end && !parent->openBelow ? parent->below : 0;
+        shrink(box.margin[2] + box.border[2] + box.padding[2], m_edgeRoom - own.below,
+            { &box.margin[2], &box.border[2], &box.padding[2] });
+        own.below += box.margin[2] + box.border[2] + box.padding[2];
+    }
+    holding.push_back(own);
+}
+
+void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height, double fontSize)
+{
+    BlockBoxFitter fitter(width, height, fontSize);
+    for (auto& box : boxes)
+        fitter.fit(box);
 }
 
 double BlockBoxRoom::edge(size_t index, bool top, bool withMargin) const
 {
-    const auto& box = m_boxes[index];
-    const size_t side = top ? 0 : 2;
-    return box.border[side] + box.padding[side] + (withMargin ? box.margin[side] : 0);
+    return edgeOf(m_boxes[index], top, withMargin);
 }
 
 double BlockBoxRoom::side(size_t index, size_t which, bool withMargin) const
 {
-    const auto& box = m_boxes[index];
+    return sideOf(m_boxes[index], which, withMargin);
+}
+
+double BlockBoxRoom::edgeOf(const Lengths& box, bool top, bool withMargin)
+{
+    const size_t side = top ? 0 : 2;
+    return box.border[side] + box.padding[side] + (withMargin ? box.margin[side] : 0);
+}
+
+double BlockBoxRoom::sideOf(const Lengths& box, size_t which, bool withMargin)
+{
     return box.border[which] + box.padding[which] + (withMargin ? box.margin[which] : 0);
 }
 
@@ -134,11 +138,18 @@ BlockBoxRoom::Frame BlockBoxRoom::paragraphAt(size_t offset)
     while (!m_open.empty() && m_boxes[m_open.back().index].end <= offset)
         m_open.pop_back();
     for (; m_next < m_boxes.size() && m_boxes[m_next].start <= offset; ++m_next) {
-        if (m_boxes[m_next].end <= offset)
+        // Fitted here, in order, where the room fits as it goes: only the boxes open are kept.
+        const lectoro::EPUBBlockBox* box = &m_boxes[m_next];
+        if (m_fitter) {
+            m_fitting = *box;
+            m_fitter->fit(m_fitting);
+            box = &m_fitting;
+        }
+        if (box->end <= offset)
             continue;
-        while (!m_open.empty() && m_boxes[m_open.back().index].end < m_boxes[m_next].end)
+        while (!m_open.empty() && m_boxes[m_open.back().index].end < box->end)
             m_open.pop_back();
-        Open open { m_next, side(m_next, 3), side(m_next, 1) };
+        Open open { m_next, sideOf(*box, 3), sideOf(*box, 1), *box };
         if (!m_open.empty()) {
             open.left += m_open.back().left;
             open.right += m_open.back().right;
@@ -159,12 +170,12 @@ BlockBoxRoom::Frame BlockBoxRoom::paragraphAt(size_t offset)
     double meeting = m_marginBelow;
     bool outermost = true;
     for (size_t at = first; at < m_open.size(); ++at) {
-        const size_t index = m_open[at].index;
-        if (m_boxes[index].openAbove)
+        const Open& open = m_open[at];
+        if (m_boxes[open.index].openAbove)
             continue;
         if (outermost)
-            meeting = std::max(meeting, m_boxes[index].margin[0]);
-        frame.above += edge(index, true, !outermost);
+            meeting = std::max(meeting, open.lengths.margin[0]);
+        frame.above += edgeOf(open.lengths, true, !outermost);
         outermost = false;
     }
     frame.above += std::max(0.0, meeting - m_spacing);
@@ -182,12 +193,12 @@ double BlockBoxRoom::below(size_t end)
     bool outermost = true;
     m_marginBelow = 0;
     for (size_t at = first; at < m_open.size(); ++at) {
-        const size_t index = m_open[at].index;
-        if (m_boxes[index].end != end || m_boxes[index].openBelow)
+        const Open& open = m_open[at];
+        if (m_boxes[open.index].end != end || m_boxes[open.index].openBelow)
             continue;
         if (outermost)
-            m_marginBelow = m_boxes[index].margin[2];
-        room += edge(index, false, !outermost);
+            m_marginBelow = open.lengths.margin[2];
+        room += edgeOf(open.lengths, false, !outermost);
         outermost = false;
     }
     return room;

@@ -236,13 +236,19 @@ private:
 // its first paragraph and under its last. As a browser lets neighbouring margins meet, the
 // margin between two paragraphs is the larger of the outermost box's ending over it and the
 // one's starting under it, and the paragraph spacing the page sets anyway counts in it.
+class BlockBoxFitter;
+
 class BlockBoxRoom {
 public:
+    // `boxes` fitted already (fitBlockBoxes), or fitted one at a time as the room meets them by
+    // `fitter` (which then sees every box once, in order): a chapter's cut keeps no fitted copy
+    // of all its boxes, only of those holding the paragraph met.
     BlockBoxRoom(const std::vector<lectoro::EPUBBlockBox>& boxes, double paragraphSpacing,
-        const std::vector<lectoro::EPUBParagraphStyle>* paragraphs = nullptr)
+        const std::vector<lectoro::EPUBParagraphStyle>* paragraphs = nullptr, BlockBoxFitter* fitter = nullptr)
         : m_boxes(boxes)
         , m_spacing(paragraphSpacing)
         , m_paragraphs(paragraphs)
+        , m_fitter(fitter)
     {
     }
     struct Frame {
@@ -280,24 +286,43 @@ public:
     // boxes ending there take (`below`).
     double after(size_t end);
     // What box `index` sets over (`top`) or under its content of its own: border, padding and
-    // margin (`withMargin`).
+    // margin (`withMargin`). Of boxes fitted already.
     double edge(size_t index, bool top, bool withMargin) const;
     // The box's margin, border and padding beside its content on one side (1 right, 3 left).
     double side(size_t index, size_t which, bool withMargin = true) const;
 
 private:
+    // A fitted box's lengths round its content.
+    struct Lengths {
+        std::array<double, 4> margin {};
+        std::array<double, 4> border {};
+        std::array<double, 4> padding {};
+        Lengths() = default;
+        Lengths(const lectoro::EPUBBlockBox& box)
+            : margin(box.margin)
+            , border(box.border)
+            , padding(box.padding)
+        {
+        }
+    };
+    static double edgeOf(const Lengths&, bool top, bool withMargin);
+    static double sideOf(const Lengths&, size_t which, bool withMargin = true);
+
     const std::vector<lectoro::EPUBBlockBox>& m_boxes;
     double m_spacing = 0;
     const std::vector<lectoro::EPUBParagraphStyle>* m_paragraphs = nullptr;
+    BlockBoxFitter* m_fitter = nullptr;
+    lectoro::EPUBBlockBox m_fitting;
     size_t m_nextParagraph = 0;
     size_t m_next = 0;
     double m_marginBelow = 0;
     // The boxes holding the paragraph met last, outermost first, each with the room it and
-    // those round it take beside the lines.
+    // those round it take beside the lines, and its own lengths as fitted.
     struct Open {
         size_t index = 0;
         double left = 0;
         double right = 0;
+        Lengths lengths;
     };
     std::vector<Open> m_open;
 };
@@ -310,6 +335,32 @@ private:
 // alike, so both give each line the same room. Lengths kept in ems of the text size are set
 // at `fontSize` first (16 by default: the medium size's CSS pixels).
 void fitBlockBoxes(std::vector<lectoro::EPUBBlockBox>& boxes, double width, double height, double fontSize = 16);
+// fitBlockBoxes a box at a time: each box given in the chapter's order is fitted as the whole
+// list would fit it, keeping only the boxes holding it.
+class BlockBoxFitter {
+public:
+    BlockBoxFitter(double width, double height, double fontSize = 16);
+    void fit(lectoro::EPUBBlockBox& box);
+
+private:
+    // The boxes holding the one met, outermost first, with what they and those round them
+    // take: beside the lines, over the text of those starting with them, under the text of
+    // those ending with them.
+    struct Holding {
+        size_t start = 0;
+        size_t end = 0;
+        bool openAbove = false;
+        bool openBelow = false;
+        double beside = 0;
+        double above = 0;
+        double below = 0;
+    };
+    double m_width;
+    double m_fontSize;
+    double m_besideRoom;
+    double m_edgeRoom;
+    std::vector<Holding> m_holding;
+};
 // A box's own width (and max-width) in the room `content` wide its holder's width
 // `holdingWidth` leaves it beside its margins, border and padding, in a column
 // `columnWidth` wide: what it does not take goes to its margins as its auto margins (or its

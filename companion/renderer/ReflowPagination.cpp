@@ -119,9 +119,10 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     // The lines of the paragraph being filled, inside the boxes that hold it, as the page's
     // layout fits them.
     double width = columnWidth;
-    std::vector<lectoro::EPUBBlockBox> boxes = styles.boxes;
-    fitBlockBoxes(boxes, columnWidth, pageHeight, style.fontSize);
-    BlockBoxRoom room(boxes, style.paragraphSpacing(), &styles.paragraphs);
+    // Fitted as they are met: a copy of every box of a long chapter would be the cut's
+    // largest record, and a cut of the first pages meets a few.
+    BlockBoxFitter fitter(columnWidth, pageHeight, style.fontSize);
+    BlockBoxRoom room(styles.boxes, style.paragraphSpacing(), &styles.paragraphs, &fitter);
     // The room over the next line, the first of a box, and over the line being filled.
     double pendingAbove = 0;
     double lineAbove = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace base {
 
@@ -14,25 +15,37 @@ namespace {
 constexpr const char* languageFolderExtension = ".lproj";
 const char* const developmentLanguageFolders[] = { "Base.lproj", "en.lproj" };
 
-// A relative path that stays inside the folder it is joined to.
-bool isContained(const std::string& relative)
+// A relative path that stays inside the folder it is joined to: not from the root, and no
+// ".." step. Read as text: a bundle answers many lookups as a screen opens.
+bool isContained(std::string_view relative)
 {
     if (relative.empty())
         return true;
-    fs::path path(relative);
-    if (path.is_absolute() || relative.front() == '/')
+    if (relative.front() == '/')
         return false;
-    return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+    for (size_t start = 0;;) {
+        size_t slash = relative.find('/', start);
+        if (relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start) == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        start = slash + 1;
+    }
 }
 
+// The parts joined by "/" as path joining joins relative parts (an empty part adds nothing,
+// and no "/" is doubled after a root that ends in one).
 std::string join(const std::string& root, const std::string& folder, const std::string& rest)
 {
-    fs::path path(root);
-    if (!folder.empty())
-        path /= folder;
-    if (!rest.empty())
-        path /= rest;
-    return path.string();
+    std::string path = root;
+    for (const std::string* part : { &folder, &rest }) {
+        if (part->empty())
+            continue;
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += *part;
+    }
+    return path;
 }
 
 std::string currentDirectory()

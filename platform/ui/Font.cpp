@@ -1,14 +1,18 @@
 #include "platform/ui/Font.h"
 
+#include "platform/base/InsideFolder.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <iterator>
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ui {
 
@@ -301,21 +305,34 @@ namespace {
 // registers one as every book opens). The naming table is placed right after the directory,
 // whose record for it is rewritten to point there. A collection, or a file whose directory
 // does not read, is read whole (at most 8 MB, and no more than the file holds).
-std::string namingBytesOfFontFile(const std::string& path, std::ifstream& file)
+std::string namingBytesOfFontFile(int file, size_t fileSize)
 {
-    auto readAt = [&file](size_t offset, size_t length) {
-        std::string bytes(length, '\0');
-        file.clear();
-        file.seekg(static_cast<std::streamoff>(offset));
-        file.read(bytes.data(), static_cast<std::streamsize>(length));
-        bytes.resize(static_cast<size_t>(file.gcount()));
+    // Read by offset from the descriptor: a file stream's set-up (its locale and buffer) cost
+    // more than the few reads a font's names take.
+    auto readAt = [file, fileSize](size_t offset, size_t length) {
+        std::string bytes(offset < fileSize ? std::min(length, fileSize - offset) : 0, '\0');
+        size_t filled = 0;
+        while (filled < bytes.size()) {
+            ssize_t got = ::pread(file, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(offset + filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            filled += static_cast<size_t>(got);
+        }
+        bytes.resize(filled);
         return bytes;
     };
-    std::string head = readAt(0, 12);
+    // The head and the directory of a font of up to 64 tables in one read.
+    std::string start = readAt(0, 12 + 64 * 16);
+    std::string head = start.substr(0, 12);
     bool ok = head.size() == 12 && hasFontSignature(head) && head.compare(0, 4, "ttcf") != 0;
     uint16_t numTables = ok ? readU16(head, 4, ok) : 0;
-    std::string directory = ok ? readAt(12, size_t(numTables) * 16) : std::string();
-    ok = ok && directory.size() == size_t(numTables) * 16;
+    const size_t directoryLength = size_t(numTables) * 16;
+    std::string directory;
+    if (ok)
+        directory = start.size() >= 12 + directoryLength ? start.substr(12, directoryLength) : readAt(12, directoryLength);
+    ok = ok && directory.size() == directoryLength;
     for (uint16_t i = 0; ok && i < numTables; ++i) {
         size_t record = size_t(i) * 16;
         if (readU32(directory, record, ok) != 0x6E616D65) // 'name'
@@ -334,9 +351,7 @@ std::string namingBytesOfFontFile(const std::string& path, std::ifstream& file)
         return bytes + naming;
     }
     constexpr size_t maxBytes = 8 * 1024 * 1024;
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    return readAt(0, error ? 0 : std::min<size_t>(static_cast<size_t>(size), maxBytes));
+    return readAt(0, std::min(fileSize, maxBytes));
 }
 
 } // namespace
@@ -349,10 +364,12 @@ bool FontRegistry::registerFontFile(const std::string& path)
         if (m_files.count(path))
             return true;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Never blocking: a pipe named as a font is refused, not waited on.
+    base::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    std::string bytes = namingBytesOfFontFile(path, file);
+    std::string bytes = namingBytesOfFontFile(file.get(), static_cast<size_t>(std::max<off_t>(status.st_size, 0)));
     if (!hasFontSignature(bytes))
         return false;
 

@@ -18,6 +18,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/Presentation.h"
 #include "platform/ui/ViewController.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ protected:
     void SetUp() override
     {
         base::RunLoop::main().reset();
+        // The tasks dropped with the run loop would have ended the transitions a test left
+        // under way; counted on, they would make the next test's settling wait them out.
+        ui::Presenter::shared().reset();
         m_defaults = std::make_shared<base::UserDefaults>();
         base::UserDefaults::setStandardForTesting(m_defaults);
         base::Clock::setNowForTesting(base::Date { fixedNow });

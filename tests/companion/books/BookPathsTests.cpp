@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -189,6 +191,38 @@ TEST_F(BookFilesTest, FilesJudgedTogetherAreAnsweredAsOneByOne)
     EXPECT_FALSE(judged[1]->verdict);
     EXPECT_FALSE(judged[3]->verdict); // only its first 8 bytes are looked at, not "<tail>"
     EXPECT_EQ(judged[3]->size, 106u);
+}
+
+// Files whose first bytes the page cache no longer holds (a book not read lately) are read
+// by the second pass, after the disk was asked for them all: the answers are the same.
+TEST_F(BookFilesTest, FilesOutOfThePageCacheAreJudgedAsTheRest)
+{
+    std::vector<std::string> paths;
+    for (int index = 0; index < 100; ++index) {
+        const std::string name = "OEBPS/cold" + std::to_string(index) + ".xhtml";
+        write("book/" + name, std::string(static_cast<size_t>(index % 7) * 3000, 'x') + "cold");
+        int fd = ::open(path("book/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        // Written out first: only clean pages are dropped.
+        ::fsync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+        paths.push_back(name);
+    }
+    paths.push_back("OEBPS/pipe.xhtml");
+    constexpr size_t maxBytes = 4096;
+    auto judge = [](std::string_view head) { return head.ends_with("cold"); };
+    companion::BookFiles files(path("book"));
+    auto judged = files.judgeHeads(paths, maxBytes, judge);
+    ASSERT_EQ(judged.size(), paths.size());
+    EXPECT_FALSE(judged.back().has_value());
+    for (size_t index = 0; index + 1 < paths.size(); ++index) {
+        SCOPED_TRACE(paths[index]);
+        ASSERT_TRUE(judged[index].has_value());
+        EXPECT_EQ(judged[index]->size, (index % 7) * 3000 + 4);
+        // Only the short files end within the bytes looked at.
+        EXPECT_EQ(judged[index]->verdict, (index % 7) * 3000 + 4 <= maxBytes);
+    }
 }
 
 } // namespace

@@ -152,6 +152,10 @@ TEST_F(BundleTest, PathForResource)
         { "", "close", "png", "../" + fs::path(m_root).filename().string() + "/icons", std::nullopt },
         { "", at("readerDefault_theme"), "json", "", std::nullopt }, // absolute
         { "", "x", "../y", "", std::nullopt },
+        { "", "icons/../readerDefault_theme", "json", "", std::nullopt }, // ".." on the way
+        { "", "close", "png", "icons/..", std::nullopt },
+        { "", "close", "png", "icons/", at("icons/close.png") },
+        { "", "..close", "png", "icons", std::nullopt }, // not a "..": a name, which is missing
     };
     for (const auto& c : cases) {
         bundle.setLanguage(c.language);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ui {
@@ -35,6 +36,28 @@ protected:
 
     fs::path m_dir;
 };
+
+// A minimal sfnt whose 'name' table holds a PostScript name (id 6) in UTF-16BE: the table
+// listed after `tablesBefore` other tables' records and placed `gap` bytes past the directory
+// (where a real font's glyphs would be).
+std::string fontWithNamingTableAt(const std::string& name, uint16_t tablesBefore, size_t gap)
+{
+    auto u16 = [](uint16_t v) { return std::string { char(v >> 8), char(v & 0xFF) }; };
+    auto u32 = [&](uint32_t v) { return u16(uint16_t(v >> 16)) + u16(uint16_t(v)); };
+    std::string utf16;
+    for (char c : name)
+        utf16 += std::string { '\0', c };
+    std::string nameTable = u16(0) + u16(1) + u16(6 + 12) // format, count, string offset
+        + u16(3) + u16(1) + u16(0x409) + u16(6) + u16(uint16_t(utf16.size())) + u16(0) + utf16;
+    const uint16_t tables = tablesBefore + 1;
+    const uint32_t tableOffset = 12 + 16 * uint32_t(tables) + uint32_t(gap);
+    std::string header = std::string("\x00\x01\x00\x00", 4) + u16(tables) + u16(16) + u16(0) + u16(0);
+    std::string directory;
+    for (uint16_t i = 0; i < tablesBefore; ++i)
+        directory += "gly" + std::string(1, char('A' + i % 26)) + u32(0) + u32(12) + u32(4);
+    directory += "name" + u32(0) + u32(tableOffset) + u32(uint32_t(nameTable.size()));
+    return header + directory + std::string(gap, '\x55') + nameTable;
+}
 
 // A minimal sfnt with one 'name' table holding a PostScript name (id 6) in UTF-16BE.
 std::string fontWithPostScriptName(const std::string& name)
@@ -132,6 +155,41 @@ TEST_F(FontRegistryTest, ReadsThePostScriptNameFromTheNamingTable)
     auto font = Font::fromName("Lectoro-Bold", 16);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->weight(), FontWeight::Bold);
+}
+
+// Only the header, the directory and the naming table are read of a file: the names must be
+// found wherever the table lies, past a long directory or far into the file.
+TEST_F(FontRegistryTest, FindsTheNamingTableWhereverItLies)
+{
+    struct Case {
+        const char* file;
+        uint16_t tablesBefore;
+        size_t gap;
+    };
+    const Case cases[] = {
+        { "Near.ttf", 0, 0 },
+        { "Far.ttf", 3, 300 * 1024 },
+        { "LongDirectory.ttf", 90, 10 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string face = std::string("Lectoro") + c.file;
+        face.resize(face.size() - 4);
+        ASSERT_TRUE(FontRegistry::shared().registerFontFile(write(c.file, fontWithNamingTableAt(face + "-Bold", c.tablesBefore, c.gap))));
+        EXPECT_TRUE(FontRegistry::shared().isRegistered(face + "-Bold"));
+        EXPECT_EQ(FontRegistry::shared().fileOfFace(face + "-Bold"), (m_dir / c.file).string());
+    }
+}
+
+// A pipe or a folder named as a font file is refused at once, never waited on.
+TEST_F(FontRegistryTest, APipeOrAFolderIsNoFont)
+{
+    const std::string pipe = (m_dir / "Pipe-Regular.ttf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(FontRegistry::shared().registerFontFile(pipe));
+    EXPECT_FALSE(FontRegistry::shared().isRegistered("Pipe-Regular"));
+    fs::create_directory(m_dir / "Folder-Regular.ttf");
+    EXPECT_FALSE(FontRegistry::shared().registerFontFile((m_dir / "Folder-Regular.ttf").string()));
 }
 
 TEST(FontNamesFromDataTest, TruncatedOrLyingTablesAreSafe)
