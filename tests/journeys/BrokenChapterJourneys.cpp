@@ -1,14 +1,17 @@
 // A flowing chapter as its book's CSS sets it, on every held device, where the markup or the
 // reader's setting could lose it: a chapter that is no well-formed XML (a paragraph never
 // closed, a bare "&", attributes without quotes, end tags of elements never opened) shows its
-// heading centred and italic in the sheet's colour, as a browser would; and an indent the book
-// sets in ems grows with the reader's text size, as the words do.
+// heading centred and italic in the sheet's colour, as a browser would; an indent the book
+// sets in ems grows with the reader's text size, as the words do; and a chapter whose bytes
+// turn binary past its head shows its words up to there, a NUL among them as U+FFFD, and the
+// host is told.
 
 #include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 #include "journeys/WindowPixels.h"
 
 #include "LectoroSDKWithReader/reader/reflowable/ReflowableLayoutSettingSheet.h"
+#include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
 #include "companion/renderer/PageTextLayout.h"
 #include "companion/renderer/TextFaces.h"
@@ -199,6 +202,45 @@ TEST_P(BrokenChapterJourney, AnIndentInEmsGrowsWithTheTextSize)
     ASSERT_GT(sizeAfter, sizeBefore);
     EXPECT_NEAR(after, 3 * sizeAfter, 2.0) << "three ems of the larger text";
     EXPECT_GT(after - before, 3 * (sizeAfter - sizeBefore) - 2.0) << "the indent grew with the text";
+}
+
+TEST_P(BrokenChapterJourney, AChapterTurningBinaryShowsItsWordsUpToThereAndTheHostIsTold)
+{
+    companion::testing::TemporaryFolder folder;
+    companiontest::MiniEpub book;
+    // The head passes the first bytes the book's load looks at, so the binary lies past them.
+    const std::string head = "<style>/*" + std::string(5000, ' ') + "*/</style>";
+    std::string binary;
+    for (int byte = 0; byte < 96; ++byte)
+        binary += static_cast<char>(byte % 32 == 10 ? 1 : byte % 32);
+    // The stray NUL lies well before the binary bytes, which would otherwise take it in.
+    std::string between;
+    for (int word = 0; word < 60; ++word)
+        between += "tide ";
+    std::string chapter = companiontest::xhtmlChapter(std::string("<p>Gu") + '\0' + "lls over the wall.</p><p>" + between
+            + "</p><p>Cut here.</p>" + binary + "<p>Never shown</p>",
+        head);
+    book.items = { { "one", "one.xhtml", "application/xhtml+xml", chapter } };
+    book.spine = { "one" };
+    companiontest::writeMiniEpub(folder.path(), book);
+
+    auto reader = openFolderHeld(folder.string(), GetParam().idiom, GetParam().orientation);
+    ASSERT_TRUE(reader);
+    const ShownPage shown = shownPageOf(*reader);
+    ASSERT_TRUE(shown.layout) << "the chapter is shown, not left out";
+    const auto runs = shown.runs();
+    EXPECT_TRUE(runs.contains("Gu\uFFFDlls")) << shown.layout->text();
+    EXPECT_TRUE(runs.contains("Cut") && runs.contains("here.")) << shown.layout->text();
+    EXPECT_FALSE(runs.contains("Never")) << "nothing after the binary bytes is read as text";
+    picture("chapter-turning-binary");
+
+    auto epub = std::dynamic_pointer_cast<EPUBBookVO>(shown.renderer->currentBook());
+    ASSERT_TRUE(epub);
+    std::string told;
+    for (const auto& problem : epub->chapterProblems())
+        told += problem.href + ": " + problem.problem + "\n";
+    EXPECT_NE(told.find("one.xhtml: binary bytes from byte"), std::string::npos) << told;
+    EXPECT_NE(told.find("1 NUL byte; shown as U+FFFD"), std::string::npos) << told;
 }
 
 INSTANTIATE_TEST_SUITE_P(Holdings, BrokenChapterJourney, everyHeldDevice(), heldDeviceName);
