@@ -181,6 +181,10 @@ const Sized budgetCases[] = {
     { Shape::NotAttributeChains, 250 },
     { Shape::NotAttributeChains, 500 },
     { Shape::NotAttributeChains, 1000 },
+    { Shape::AncestorAttributeRules, 2'000 },
+    { Shape::AncestorAttributeRules, 5'000 },
+    { Shape::NotNthLastChildRules, 5'000 },
+    { Shape::NotNthLastChildRules, 10'000 },
     { Shape::NulSparse, 1u << 20 },
     { Shape::NulSparse, 4u << 20 },
     { Shape::NulRunLate, 1u << 20 },
@@ -439,6 +443,10 @@ const Sized movesCases[] = {
     { Shape::CombiningRun, 50'000 },
     { Shape::NotAttributeChains, 500 },
     { Shape::NotAttributeChains, 1000 },
+    { Shape::AncestorAttributeRules, 2'000 },
+    { Shape::AncestorAttributeRules, 5'000 },
+    { Shape::NotNthLastChildRules, 5'000 },
+    { Shape::NotNthLastChildRules, 10'000 },
 };
 
 // The renderer's own share, apart from reading and styling the chapter: the chapter read once,

@@ -4,6 +4,7 @@
 // Header-only and standard C++ alone, so any test or benchmark can take it as it is.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -99,10 +100,18 @@ enum class Shape {
     NulSparse,
     // `size` bytes of prose with a run of 64 KB of NULs halfway through a paragraph.
     NulRunLate,
+    // `size` rules testing an attribute of an ancestor (`[title*=…] p` and `[data-…] p` in
+    // turn, none matching but the last, `color: red`), over `size` / 20 nests of divisions 100
+    // deep, each division titled and holding a paragraph: the last rule's title is the
+    // outermost division's.
+    AncestorAttributeRules,
+    // `size` rules `p:not(:nth-last-child(k))` (k from 1, two colours in turn) over `size`
+    // paragraphs.
+    NotNthLastChildRules,
 };
 // Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
 // or moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::NulRunLate) + 1;
+inline constexpr int shapeCount = static_cast<int>(Shape::NotNthLastChildRules) + 1;
 
 namespace detail {
 
@@ -521,6 +530,50 @@ inline Chapter nulRunLate(size_t bytes)
     return chapter;
 }
 
+inline Chapter ancestorAttributeRules(size_t rules)
+{
+    Chapter chapter;
+    chapter.head.reserve(rules * 40 + 64);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule + 1 < rules; ++rule) {
+        const std::string n = std::to_string(rule);
+        chapter.head += rule % 2 ? "[data-x" + n + "] p" : "[title*=\"x" + n + "z\"] p";
+        chapter.head += std::string("{color:#") + (rule % 4 < 2 ? "00a" : "0a0") + "}";
+    }
+    const std::string last = "x" + std::to_string(rules - 1) + "z";
+    chapter.head += "[title*=\"" + last + "\"] p{color:red}</style>";
+    uint32_t seed = 29;
+    const size_t nests = std::max<size_t>(rules / 20, 1);
+    constexpr size_t depth = 100;
+    chapter.body.reserve(nests * depth * 120);
+    for (size_t nest = 0; nest < nests; ++nest) {
+        for (size_t level = 0; level < depth; ++level) {
+            const std::string at = std::to_string(nest) + "-" + std::to_string(level);
+            chapter.body += "<div title=\"" + (level == 0 ? last + " " : std::string()) + "t" + at + "\" data-y"
+                + std::to_string(level) + "=\"\"><p>";
+            detail::appendSentence(chapter.body, seed, 6);
+            chapter.body += "</p>";
+        }
+        for (size_t level = 0; level < depth; ++level)
+            chapter.body += "</div>";
+        chapter.body += "\n";
+    }
+    return chapter;
+}
+
+inline Chapter notNthLastChildRules(size_t count)
+{
+    Chapter chapter;
+    chapter.head.reserve(count * 48 + 32);
+    chapter.head += "<style>";
+    for (size_t rule = 1; rule <= count; ++rule)
+        chapter.head += "p:not(:nth-last-child(" + std::to_string(rule) + ")){color:#" + (rule % 2 ? "a00" : "00a") + "}";
+    chapter.head += "</style>";
+    for (size_t paragraph = 0; paragraph < count; ++paragraph)
+        chapter.body += "<p>line " + std::to_string(paragraph) + "</p>";
+    return chapter;
+}
+
 // The shape at `size` (what it counts is told by Shape).
 inline Chapter make(Shape shape, size_t size)
 {
@@ -583,6 +636,10 @@ inline Chapter make(Shape shape, size_t size)
         return nulSparse(size);
     case Shape::NulRunLate:
         return nulRunLate(size);
+    case Shape::AncestorAttributeRules:
+        return ancestorAttributeRules(size);
+    case Shape::NotNthLastChildRules:
+        return notNthLastChildRules(size);
     }
     return {};
 }
@@ -648,6 +705,10 @@ inline const char* nameOf(Shape shape)
         return "nul_sparse";
     case Shape::NulRunLate:
         return "nul_run_late";
+    case Shape::AncestorAttributeRules:
+        return "ancestor_attribute_rules";
+    case Shape::NotNthLastChildRules:
+        return "not_nth_last_child_rules";
     }
     return "?";
 }

@@ -11,6 +11,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -428,14 +429,29 @@ base::Result<std::string> EpubLoadState::chapterDocument(const std::string& path
 void EpubLoadState::tellBytesProblem(const std::string& path, const ReadableChapter& readable)
 {
     std::string problem;
+    if (const auto& leftOut = readable.binaryLeftOut; !leftOut.empty()) {
+        // The first few stretches by where they lie, the rest counted.
+        constexpr size_t stretchesSaid = 3;
+        problem = "binary bytes";
+        for (size_t index = 0; index < std::min(leftOut.size(), stretchesSaid); ++index) {
+            const bool last = index + 1 == leftOut.size();
+            problem += index == 0 ? " " : last ? " and " : ", ";
+            problem += "from byte " + std::to_string(leftOut[index].from) + " to " + std::to_string(leftOut[index].to);
+        }
+        if (leftOut.size() > stretchesSaid)
+            problem += " and " + std::to_string(leftOut.size() - stretchesSaid) + " more stretches";
+        problem += " (control bytes together, as a picture's) left out; the markup after them shown";
+    }
     if (readable.textEnds)
-        problem = "binary bytes from byte " + std::to_string(*readable.textEnds)
+        problem += std::string(problem.empty() ? "" : "; ") + "binary bytes from byte " + std::to_string(*readable.textEnds)
             + " (control bytes together, as a picture's); shown as far as there, its last "
             + std::to_string(readable.textBytes - *readable.textEnds) + " bytes left out";
     if (readable.nuls > 0) {
         std::string nuls = std::to_string(readable.nuls) + (readable.nuls == 1 ? " NUL byte" : " NUL bytes");
         nuls += readable.nulsShown < readable.nuls ? "; shown as U+FFFD, a long run as one" : "; shown as U+FFFD";
-        problem += problem.empty() ? "holds " + nuls : "; before them " + nuls;
+        problem += problem.empty()              ? "holds " + nuls
+            : readable.binaryLeftOut.empty() ? "; before them " + nuls
+                                             : "; what is shown holds " + nuls;
     }
     if (problem.empty())
         return;
@@ -450,7 +466,7 @@ void EpubLoadState::tellBytesProblem(const std::string& path, const ReadableChap
     std::fprintf(stderr, "epub: %s\n", line.c_str());
     lectoro::LectoroDebugLog::logWithType(1, "EpubBookLoader", line);
     if (tellChapterProblem)
-        tellChapterProblem(path, problem, readable.textEnds.has_value());
+        tellChapterProblem(path, problem, readable.textEnds.has_value() || !readable.binaryLeftOut.empty());
 }
 
 EpubLoadState::Parsed EpubLoadState::parseUnlocked(const std::string& path)

@@ -79,8 +79,8 @@ public:
     std::string packageDirectory;
 
     // Told, once a chapter, when its reading finds bytes it does not show as written (NULs,
-    // binary bytes after its markup): the chapter's book path, what they were, and whether
-    // part of the chapter is not shown. Set once, before any chapter is read; called from the
+    // binary bytes among or after its markup): the chapter's book path, what they were, and
+    // whether part of the chapter's bytes is not shown. Set once, before any chapter is read; called from the
     // reading thread.
     std::function<void(const std::string& path, const std::string& problem, bool partLeftOut)> tellChapterProblem;
 

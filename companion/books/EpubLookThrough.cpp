@@ -102,14 +102,11 @@ void EpubBook::lookThroughInBackground()
     base::yieldingQueue().async(
         [held = std::weak_ptr<const EpubBook>(shared_from_this()), look = m_lookThrough] {
             for (;;) {
-                // The book is held only to see that someone else still does: a closed book's
-                // problems are heard by no one.
-                std::shared_ptr<EpubLoadState> state;
-                if (auto book = held.lock())
-                    state = book->m_state;
-                else
-                    return;
-                if (!lookAtNext(*look, *state))
+                // The book is held a file at a time, and only where someone else still holds
+                // it: a closed book's problems are heard by no one. Held while its last file is
+                // told, since those told the look is through may ask the book what it found.
+                auto book = held.lock();
+                if (!book || !lookAtNext(*look, *book->m_state))
                     return;
             }
         });

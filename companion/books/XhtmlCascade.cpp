@@ -49,9 +49,9 @@ template <class Each> void forEachClassWord(std::string_view value, Each&& each)
 // The rules of `filed` under a name one of the `held` carries, walking whichever side is
 // smaller: a sheet of thousands of names asked, or a chapter whose ancestors (siblings) carry
 // thousands.
-template <class Rules>
-void askHeld(const std::unordered_map<uint64_t, Rules>& filed,
-    const std::unordered_map<uint64_t, uint32_t>& held, std::vector<const Rules*>& asked)
+template <class Rules, class Held>
+void askHeld(const std::unordered_map<uint64_t, Rules>& filed, const std::unordered_map<uint64_t, Held>& held,
+    std::vector<const Rules*>& asked)
 {
     if (filed.size() <= held.size()) {
         for (const auto& [key, rules] : filed) {
@@ -59,11 +59,34 @@ void askHeld(const std::unordered_map<uint64_t, Rules>& filed,
                 asked.push_back(&rules);
         }
     } else {
-        for (const auto& [key, count] : held) {
+        for (const auto& [key, holders] : held) {
             if (auto rules = filed.find(key); rules != filed.end())
                 asked.push_back(&rules->second);
         }
     }
+}
+
+// Whether a selector's subject asks no name beyond the one its bucket is found by (StyleSheet::
+// buildIndex picks an id, else a class, else an element name): every element offered the
+// bucket carries its names.
+bool asksOnlyItsBucket(const CssSelector& selector)
+{
+    if (!selector.subjectIds().empty())
+        return selector.subjectIds().size() == 1 && selector.subjectClasses().empty() && selector.subjectTag().empty();
+    if (!selector.subjectClasses().empty())
+        return selector.subjectClasses().size() == 1 && selector.subjectTag().empty();
+    return true;
+}
+
+// The key a test is filed by in the sieve of ancestors' tests: what the sieve reads of it (the
+// name lowered without its prefix, the kind, the value lowered), so tests alike share one.
+std::string ancestorTestKey(const CssSelector::AttributeTest& test)
+{
+    std::string key = asciiLowered(xmlLocalName(std::string(test.name).c_str()));
+    key += '\0';
+    key += test.test;
+    key += asciiLowered(test.value);
+    return key;
 }
 
 } // namespace
@@ -87,6 +110,11 @@ void StyleSheet::buildIndex() const
     m_excludedMarks.assign(m_byRank.size(), 0);
     m_excludedRound = 0;
     m_namedKeys.clear();
+    m_ancestorTests = {};
+    m_aboveTests.assign(m_byRank.size(), {});
+    std::unordered_map<std::string, uint32_t> ancestorTestEntries;
+    // By bucket, its free rules' runs by declarations.
+    std::unordered_map<const Bucket*, std::unordered_map<uint32_t, size_t>> freeRuns;
     std::vector<CssSelector::Excluded> excluded;
     std::vector<std::string> tested;
     for (size_t rank = 0; rank < m_byRank.size(); ++rank) {
@@ -120,7 +148,18 @@ void StyleSheet::buildIndex() const
             }
         } else if (auto attribute = selector.subjectAttributeTest()) {
             bucket.byAttribute.add(attribute->name, attribute->test, attribute->value, static_cast<uint32_t>(rank));
-        } else if (auto key = selector.ancestorKey()) {
+        } else if (auto key = selector.ancestorKey(); key && selector.ancestorKeyNamesIdOrClass()) {
+            bucket.byAncestor[*key].push_back(static_cast<uint32_t>(rank));
+        } else if (auto above = selector.ancestorAttributeTest()) {
+            // Offered only below an ancestor that may pass the test: thousands of `[title*=xN] p`
+            // are not each walked up a deep chapter for every paragraph.
+            const auto [at, added] = ancestorTestEntries.try_emplace(
+                ancestorTestKey(above->test), static_cast<uint32_t>(ancestorTestEntries.size()));
+            if (added)
+                m_ancestorTests.add(above->test.name, above->test.test, above->test.value, at->second);
+            bucket.byAncestorTest[at->second].push_back(static_cast<uint32_t>(rank));
+            m_aboveTests[rank] = { at->second, above->compound, above->nearest, above->child };
+        } else if (key) {
             bucket.byAncestor[*key].push_back(static_cast<uint32_t>(rank));
         } else if (auto key = selector.siblingKey()) {
             bucket.bySibling[*key].push_back(static_cast<uint32_t>(rank));
@@ -134,6 +173,15 @@ void StyleSheet::buildIndex() const
             m_filedByExcluded[rank] = true;
             for (const auto& entry : excluded) {
                 const ExcludedBy by { static_cast<uint32_t>(rank), entry.compound, entry.alone, entry.name };
+                if (entry.placed) {
+                    Places& places = bucket.byExcludedPlace;
+                    CssPlaceIndex& index = entry.fromEnd ? (entry.ofType ? places.typeFromEnd : places.childFromEnd)
+                                                         : (entry.ofType ? places.type : places.child);
+                    index.add(entry.a, entry.b, static_cast<uint32_t>(bucket.excludedTests.size()));
+                    bucket.excludedPlaces.push_back(static_cast<uint32_t>(bucket.excludedTests.size()));
+                    bucket.excludedTests.push_back(by);
+                    continue;
+                }
                 if (!entry.attribute) {
                     bucket.byExcluded[entry.key].push_back(by);
                     continue;
@@ -141,6 +189,19 @@ void StyleSheet::buildIndex() const
                 bucket.byExcludedTest.add(entry.attribute->name, entry.attribute->test, entry.attribute->value,
                     static_cast<uint32_t>(bucket.excludedTests.size()));
                 bucket.excludedTests.push_back(by);
+            }
+            // Open to every element of the bucket's name and asking no more of it: whether it
+            // applies is only whether a compound it excludes matches.
+            if (!bucket.open.empty() && bucket.open.back() == rank && asksOnlyItsBucket(selector)
+                && !selector.firstLine() && !selector.firstLetter()) {
+                bucket.open.pop_back();
+                const Rule& rule = m_rules[m_byRank[rank]];
+                auto& runs = freeRuns[&bucket];
+                const auto [run, added] = runs.try_emplace(rule.declarations, bucket.free.size());
+                if (added)
+                    bucket.free.emplace_back();
+                bucket.free[run->second].push_back(static_cast<uint32_t>(rank));
+                bucket.freeReadSiblings = bucket.freeReadSiblings || rule.readsSiblings;
             }
         }
     }
@@ -155,6 +216,7 @@ void StyleSheet::buildIndex() const
     auto finish = [&](Bucket& bucket) {
         bucket.byAttribute.finish();
         bucket.byExcludedTest.finish();
+        finishPlaces(bucket.byExcludedPlace);
         finishPlaces(bucket.placed);
         for (auto& [key, places] : bucket.placedByAncestor)
             finishPlaces(places);
@@ -164,6 +226,8 @@ void StyleSheet::buildIndex() const
             finish(bucket);
     }
     finish(m_universal);
+    m_ancestorTests.finish();
+    m_ancestors.followTests(ancestorTestEntries.empty() ? nullptr : &m_ancestorTests);
     std::sort(m_readAttributes.begin(), m_readAttributes.end());
     m_readAttributes.erase(std::unique(m_readAttributes.begin(), m_readAttributes.end()), m_readAttributes.end());
     m_indexBuilt = true;
@@ -171,11 +235,14 @@ void StyleSheet::buildIndex() const
 
 const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket, const pugi::xml_node& element) const
 {
-    if (bucket.byAncestor.empty() && bucket.bySibling.empty() && bucket.byAttribute.empty())
+    if (bucket.byAncestor.empty() && bucket.byAncestorTest.empty() && bucket.bySibling.empty()
+        && bucket.byAttribute.empty())
         return bucket.open;
     m_asked.clear();
     if (!bucket.byAncestor.empty())
         askHeld(bucket.byAncestor, m_ancestors.names(), m_asked);
+    if (!bucket.byAncestorTest.empty())
+        askHeld(bucket.byAncestorTest, m_ancestors.testHolders(), m_asked);
     if (!bucket.bySibling.empty())
         askHeld(bucket.bySibling, m_ancestors.siblingNames(element), m_asked);
     m_byAttribute.clear();
@@ -196,7 +263,7 @@ const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket, const 
     return m_candidates;
 }
 
-void StyleSheet::markExcluded(const Bucket& bucket, const pugi::xml_node& element) const
+void StyleSheet::markExcluded(const Bucket& bucket, const pugi::xml_node& element, size_t& stepsLeft) const
 {
     m_excludedHits.clear();
     auto hit = [&](const ExcludedBy& by) {
@@ -224,6 +291,29 @@ void StyleSheet::markExcluded(const Bucket& bucket, const pugi::xml_node& elemen
         for (uint32_t at : m_excludedTestsHit)
             hit(bucket.excludedTests[at]);
     }
+    // The element's places, each kind read once: only the compounds excluding its place are
+    // marked. A place the steps leave unknown marks them all, to be judged (and found
+    // unknown) one by one.
+    if (!bucket.excludedPlaces.empty()) {
+        m_excludedTestsHit.clear();
+        CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
+        bool unknown = false;
+        auto collect = [&](const CssPlaceIndex& index, bool fromEnd, bool ofType) {
+            if (index.empty() || unknown)
+                return;
+            const int64_t place = fromEnd ? CssSelector::placeFromEnd(element, ofType, steps)
+                                          : CssSelector::placeAmongSiblings(element, ofType, steps);
+            unknown = place == 0;
+            index.collect(place, m_excludedTestsHit);
+        };
+        const Places& places = bucket.byExcludedPlace;
+        collect(places.child, false, false);
+        collect(places.type, false, true);
+        collect(places.childFromEnd, true, false);
+        collect(places.typeFromEnd, true, true);
+        for (uint32_t at : unknown ? bucket.excludedPlaces : m_excludedTestsHit)
+            hit(bucket.excludedTests[at]);
+    }
     // By rank, each compound once (the index may offer one twice).
     std::sort(m_excludedHits.begin(), m_excludedHits.end(), [](const ExcludedBy& a, const ExcludedBy& b) {
         return a.rank != b.rank ? a.rank < b.rank : a.compound < b.compound;
@@ -233,6 +323,32 @@ void StyleSheet::markExcluded(const Bucket& bucket, const pugi::xml_node& elemen
                                  return a.rank == b.rank && a.compound == b.compound;
                              }),
         m_excludedHits.end());
+}
+
+bool StyleSheet::matchesBelowTested(
+    const Rule& rule, uint32_t rank, const pugi::xml_node& element, CssSelector::Steps& steps) const
+{
+    const AboveTest& above = m_aboveTests[rank];
+    if (!rule.selector.matchesSubjectCompound(element, steps))
+        return false;
+    const auto holders = m_ancestors.testHolders().find(above.entry);
+    if (holders == m_ancestors.testHolders().end() || m_ancestors.depth() == 0)
+        return false;
+    // The ancestors the sieve lets by, nearest first, each a move as a walk up would be: an
+    // ancestor it does not let by cannot match the compound.
+    const auto parent = static_cast<uint32_t>(m_ancestors.depth() - 1);
+    const std::vector<uint32_t>& depths = holders->second;
+    for (auto depth = depths.rbegin(); depth != depths.rend(); ++depth) {
+        if (above.child && *depth != parent)
+            return false;
+        if (!steps.take())
+            return false;
+        if (rule.selector.matchesFromCompound(above.compound, m_ancestors.heldAt(*depth), steps))
+            return true;
+        if (above.child)
+            return false;
+    }
+    return false;
 }
 
 bool StyleSheet::noneExcludedMatches(const Rule& rule, uint32_t rank, const pugi::xml_node& element,
@@ -344,9 +460,31 @@ StyleSheet::Matched StyleSheet::match(
         // Its rules filed by a sibling's name are offered to one sibling and not to the next.
         if (!bucket->bySibling.empty())
             shareable = false;
-        if (!bucket->byExcluded.empty() || !bucket->byExcludedTest.empty())
-            markExcluded(*bucket, element);
+        if (!bucket->byExcluded.empty() || !bucket->byExcludedTest.empty() || !bucket->excludedPlaces.empty())
+            markExcluded(*bucket, element, stepsLeft);
         const size_t runStart = applying.size();
+        // Of each run of free rules alike, the latest the element is not excluded from: the
+        // earlier ones would set nothing it does not set again.
+        if (!bucket->free.empty())
+            shareable = shareable && !bucket->freeReadSiblings;
+        for (const auto& run : bucket->free) {
+            for (auto rank = run.rbegin(); rank != run.rend() && !spent; ++rank) {
+                if (stepsLeft == 0) {
+                    spent = true;
+                    break;
+                }
+                --stepsLeft;
+                bool ranOut = false;
+                if (m_excludedMarks[*rank] != m_excludedRound
+                    || noneExcludedMatches(m_rules[m_byRank[*rank]], *rank, element, names, stepsLeft, ranOut)) {
+                    applying.push_back(*rank);
+                    break;
+                }
+                cutShort = cutShort || ranOut;
+            }
+        }
+        std::sort(applying.begin() + static_cast<std::ptrdiff_t>(runStart), applying.end());
+        const size_t freeEnd = applying.size();
         for (uint32_t rank : withPlaced(*bucket, element, names, stepsLeft, shareable, candidates(*bucket, element))) {
             const Rule& rule = m_rules[m_byRank[rank]];
             if ((rule.selector.firstLine() && !firstLines) || (rule.selector.firstLetter() && !firstLetters))
@@ -381,11 +519,15 @@ StyleSheet::Matched StyleSheet::match(
                 continue;
             }
             CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
-            if (rule.selector.matchesNamedSubject(element, steps))
+            const bool matched = m_aboveTests[rank].nearest ? matchesBelowTested(rule, rank, element, steps)
+                                                            : rule.selector.matchesNamedSubject(element, steps);
+            if (matched)
                 applying.push_back(rank);
             else
                 cutShort = cutShort || steps.ranOut();
         }
+        std::inplace_merge(applying.begin() + static_cast<std::ptrdiff_t>(runStart),
+            applying.begin() + static_cast<std::ptrdiff_t>(freeEnd), applying.end());
         std::inplace_merge(applying.begin(), applying.begin() + static_cast<std::ptrdiff_t>(runStart), applying.end());
     };
     auto lookup = [](const auto& map, std::string_view key) -> const Bucket* {

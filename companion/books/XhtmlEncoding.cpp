@@ -5,7 +5,6 @@
 #include "companion/books/XhtmlText.h"
 
 #include "companion/books/HtmlCharacters.h"
-#include "companion/books/XhtmlRepair.h"
 
 #include "platform/base/Strings.h"
 
@@ -13,6 +12,9 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace companion {
 
@@ -238,35 +240,269 @@ std::string_view xhtmlDocumentText(std::string_view bytes, std::optional<std::st
     return withoutNuls(document, decoded, nullptr, nullptr);
 }
 
+namespace {
+
+bool isControlByte(unsigned char byte)
+{
+    return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f';
+}
+
+// Text as long as this with no control byte at all (two of controlBytesOf's blocks), after a
+// stretch of binary bytes, is the chapter's markup going on: a picture's compressed bytes hold a
+// control byte every ten or so.
+constexpr size_t cleanBeforeMarkup = 256;
+
+// Whether a tag (an element's start or end, a comment) starts at `at`, which holds a '<'.
+bool startsTag(std::string_view text, size_t at)
+{
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const std::string_view rest = text.substr(at + 1);
+    if (rest.empty())
+        return false;
+    if (rest[0] == '/')
+        return rest.size() > 1 && isLetter(rest[1]);
+    return isLetter(rest[0]) || rest.starts_with("!--");
+}
+
+// Where the markup goes on after binary bytes that begin at `from`: the first tag in a run of
+// cleanBeforeMarkup bytes holding no control byte. What lies between the binary's last control
+// byte and that tag is not judged (it may be the end of a tag the picture's bytes began). npos
+// where the bytes never turn to markup again.
+size_t markupAfterBinary(std::string_view document, size_t from)
+{
+    size_t runStart = from;
+    size_t firstTag = std::string_view::npos;
+    for (size_t at = from; at < document.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(document[at]);
+        if (isControlByte(byte)) {
+            runStart = at + 1;
+            firstTag = std::string_view::npos;
+            continue;
+        }
+        if (byte == '<' && firstTag == std::string_view::npos && startsTag(document, at))
+            firstTag = at;
+        if (firstTag != std::string_view::npos && at + 1 - runStart >= cleanBeforeMarkup)
+            return firstTag;
+    }
+    return std::string_view::npos;
+}
+
+// The tags of a stretch of markup, read as plain XML: the elements it leaves open (outermost
+// first) and the end tags it meets with none of its own open, which close elements opened
+// before it (in the order met, so innermost first). `readable` false where a tag does not pair
+// with its own or is not one read here; then its elements are not balanced.
+struct StretchTags {
+    std::vector<std::string_view> open;
+    std::vector<std::string_view> closedBefore;
+    bool readable = true;
+};
+
+StretchTags tagsOf(std::string_view text)
+{
+    StretchTags tags;
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto nameEnd = [&](size_t from) {
+        size_t end = from;
+        while (end < text.size() && !isSpace(text[end]) && text[end] != '/' && text[end] != '>' && text[end] != '='
+            && text[end] != '<')
+            ++end;
+        return end;
+    };
+    const std::pair<std::string_view, std::string_view> passed[] = { { "<!--", "-->" }, { "<![CDATA[", "]]>" },
+        { "<?", "?>" } };
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        const std::string_view rest = text.substr(at);
+        bool skipped = false;
+        for (const auto& [opening, closing] : passed) {
+            if (rest.starts_with(opening)) {
+                const size_t found = text.find(closing, at + opening.size());
+                if (found == std::string_view::npos) {
+                    tags.readable = false;
+                    return tags;
+                }
+                at = found + closing.size();
+                skipped = true;
+                break;
+            }
+        }
+        if (skipped)
+            continue;
+        if (rest.starts_with("<!")) {
+            // A doctype, its internal subset in brackets.
+            int brackets = 0;
+            size_t end = at + 2;
+            for (; end < text.size() && (text[end] != '>' || brackets > 0); ++end)
+                brackets += text[end] == '[' ? 1 : text[end] == ']' ? -1 : 0;
+            if (end >= text.size()) {
+                tags.readable = false;
+                return tags;
+            }
+            at = end + 1;
+            continue;
+        }
+        const bool closing = rest.size() > 1 && rest[1] == '/';
+        const size_t nameStart = at + (closing ? 2 : 1);
+        const size_t end = nameEnd(nameStart);
+        const unsigned char first = nameStart < text.size() ? static_cast<unsigned char>(text[nameStart]) : 0;
+        if (end == nameStart || !(std::isalpha(first) || first == '_' || first == ':' || first >= 0x80)) {
+            tags.readable = false;
+            return tags;
+        }
+        const std::string_view name = text.substr(nameStart, end - nameStart);
+        // To the tag's '>', past quoted attribute values.
+        size_t close = end;
+        while (close < text.size() && text[close] != '>') {
+            if (text[close] == '<') {
+                tags.readable = false;
+                return tags;
+            }
+            if (text[close] == '"' || text[close] == '\'') {
+                close = text.find(text[close], close + 1);
+                if (close == std::string_view::npos)
+                    break;
+            }
+            ++close;
+        }
+        if (close >= text.size()) {
+            tags.readable = false;
+            return tags;
+        }
+        if (closing) {
+            if (tags.open.empty())
+                tags.closedBefore.push_back(name);
+            else if (tags.open.back() == name)
+                tags.open.pop_back();
+            else {
+                tags.readable = false;
+                return tags;
+            }
+        } else if (text[close - 1] != '/') {
+            tags.open.push_back(name);
+        }
+        at = close + 1;
+    }
+    return tags;
+}
+
+// The chapter's markup with its stretches of binary bytes left out, its elements kept in
+// balance: where a stretch cut elements short that the markup after it does not close, they are
+// closed before it; where the markup after it closes elements not open, they are opened (bare)
+// after it; and where the bytes turn binary for good, what is open there is closed.
+class SplicedMarkup {
+public:
+    explicit SplicedMarkup(std::string_view document) : m_document(document) { }
+
+    // The markup [from, to) of the document, after a stretch left out when `from` > 0.
+    void append(size_t from, size_t to)
+    {
+        const std::string_view stretch = m_document.substr(from, to - from);
+        StretchTags tags = m_balanced ? tagsOf(stretch) : StretchTags {};
+        if (m_balanced && tags.readable && !tags.closedBefore.empty()) {
+            // The elements the stretch closes, outermost first, met with those open before it
+            // from the innermost open of the outermost's name.
+            const auto& closes = tags.closedBefore;
+            size_t meets = m_open.size();
+            for (size_t at = m_open.size(); at-- > 0;) {
+                if (m_open[at] == closes.back()) {
+                    meets = at;
+                    break;
+                }
+            }
+            if (meets == m_open.size()) {
+                tags.readable = false;
+            } else {
+                size_t same = 0;
+                while (meets + same < m_open.size() && same < closes.size()
+                    && m_open[meets + same] == closes[closes.size() - 1 - same])
+                    ++same;
+                closeDownTo(meets + same);
+                for (size_t at = closes.size() - same; at-- > 0;)
+                    m_markup.append("<").append(closes[at]).append(">");
+                m_open.resize(meets);
+            }
+        }
+        m_markup.append(stretch);
+        if (!tags.readable) {
+            // Tags this reading cannot follow: the XML reader judges them, and the chapter is read
+            // as HTML where they do not pair.
+            m_balanced = false;
+            m_open.clear();
+            return;
+        }
+        m_open.insert(m_open.end(), tags.open.begin(), tags.open.end());
+    }
+
+    // The markup ends here: what is open is closed.
+    void closeAll() { closeDownTo(0); }
+
+    std::string take() { return std::move(m_markup); }
+
+private:
+    void closeDownTo(size_t depth)
+    {
+        if (!m_balanced)
+            return;
+        for (size_t at = m_open.size(); at-- > depth;)
+            m_markup.append("</").append(m_open[at]).append(">");
+    }
+
+    std::string_view m_document;
+    std::string m_markup;
+    std::vector<std::string_view> m_open;
+    bool m_balanced = true;
+};
+
+// Where the markup before binary bytes beginning at `binary` ends: a tag they cut short is left
+// out whole.
+size_t markupEndBefore(std::string_view document, size_t from, size_t binary)
+{
+    if (binary == from)
+        return binary;
+    const size_t open = document.rfind('<', binary - 1);
+    if (open != std::string_view::npos && open >= from && document.find('>', open) >= binary)
+        return open;
+    return binary;
+}
+
+} // namespace
+
 ReadableChapter readableChapterText(std::string_view bytes, std::optional<std::string>& decoded)
 {
     ReadableChapter readable;
     std::string_view document = decodedDocument(bytes, decoded);
     readable.textBytes = document.size();
-    const ControlBytes controls = controlBytesOf<true>(document);
-    if (controls.clusterStart != std::string_view::npos) {
-        // Binary bytes from here on: the markup before them is shown, what follows is not
-        // judged (a picture's bytes may hold anything that looks like a tag, and the text
-        // after them may begin inside one). A tag the binary cuts short is left out whole,
-        // and the elements still open are closed, so markup that was XML stays XML.
-        size_t end = controls.clusterStart;
-        if (size_t open = document.rfind('<', end == 0 ? 0 : end - 1);
-            open != std::string_view::npos && end > 0 && document.find('>', open) >= end)
-            end = open;
-        readable.textEnds = end;
-        std::string cut(document.substr(0, end));
-        cut += "<x/>";
-        const XmlTagReading tags = readXmlTags(cut, SIZE_MAX, end);
-        std::string closed = cut.substr(0, end);
-        if (tags.stoppedAt == end && !tags.mismatch) {
-            for (auto element = tags.openAtStop.rbegin(); element != tags.openAtStop.rend(); ++element)
-                closed.append("</").append(*element).append(">");
+    ControlBytes controls = controlBytesOf<true>(document);
+    const bool binaryFound = controls.clusterStart != std::string_view::npos;
+    if (binaryFound) {
+        // The markup before binary bytes is shown; where it goes on after them (a picture's bytes
+        // pasted into the middle of a chapter) that is shown too. The bytes between are not
+        // judged: a picture's bytes may hold anything that looks like a tag.
+        SplicedMarkup spliced(document);
+        size_t from = 0;
+        while (controls.clusterStart != std::string_view::npos) {
+            const size_t binary = from + controls.clusterStart;
+            const size_t end = markupEndBefore(document, from, binary);
+            spliced.append(from, end);
+            // Bytes binary from the start (past a byte order mark and white space) are no
+            // markup, whatever follows them; past a stretch the markup went on after, there was.
+            const bool markupBefore = from > 0 || opensWithMarkup(document.substr(0, end));
+            const size_t resumes = markupBefore ? markupAfterBinary(document, binary) : std::string_view::npos;
+            if (resumes == std::string_view::npos) {
+                readable.textEnds = end;
+                spliced.closeAll();
+                from = document.size();
+                break;
+            }
+            readable.binaryLeftOut.push_back({ end, resumes });
+            from = resumes;
+            controls = controlBytesOf<true>(document.substr(from));
         }
-        decoded = std::move(closed);
+        if (from < document.size())
+            spliced.append(from, document.size());
+        decoded = spliced.take();
         document = *decoded;
     }
-    readable.opensAsMarkup = opensWithMarkup(document)
-        && (controls.clusterStart != std::string_view::npos || controls.count * 100 <= document.size());
+    readable.opensAsMarkup = opensWithMarkup(document) && (binaryFound || controls.count * 100 <= document.size());
     readable.document = withoutNuls(document, decoded, &readable.nuls, &readable.nulsShown);
     return readable;
 }

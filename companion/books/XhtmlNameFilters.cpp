@@ -1,5 +1,6 @@
 #include "companion/books/XhtmlNameFilters.h"
 
+#include "companion/books/XhtmlAttributeIndex.h"
 #include "companion/books/XmlTree.h"
 
 #include <algorithm>
@@ -93,12 +94,29 @@ void CssAncestorNames::moveTo(const pugi::xml_node& element)
         push(*node);
 }
 
+void CssAncestorNames::followTests(const CssAttributeIndex* tests)
+{
+    m_tests = tests;
+    while (!m_chain.empty())
+        pop();
+}
+
 void CssAncestorNames::push(const pugi::xml_node& element)
 {
-    m_chain.push_back({ element.internal_object(), m_keys.size(), {} });
+    const auto depth = static_cast<uint32_t>(m_chain.size());
+    m_chain.push_back({ element.internal_object(), element, m_keys.size(), m_testIds.size(), {} });
     cssNameKeysOf(element, m_keys);
     for (size_t at = m_chain.back().keys; at < m_keys.size(); ++at)
         ++m_counts[m_keys[at]];
+    if (!m_tests)
+        return;
+    // Each entry once for the element, however many of its attributes may pass it.
+    const size_t from = m_testIds.size();
+    m_tests->collect(element, m_testIds);
+    std::sort(m_testIds.begin() + static_cast<std::ptrdiff_t>(from), m_testIds.end());
+    m_testIds.erase(std::unique(m_testIds.begin() + static_cast<std::ptrdiff_t>(from), m_testIds.end()), m_testIds.end());
+    for (size_t at = from; at < m_testIds.size(); ++at)
+        m_holders[m_testIds[at]].push_back(depth);
 }
 
 void CssAncestorNames::pop()
@@ -109,6 +127,13 @@ void CssAncestorNames::pop()
             m_counts.erase(held);
     }
     m_keys.resize(m_chain.back().keys);
+    for (size_t at = m_chain.back().tests; at < m_testIds.size(); ++at) {
+        auto holders = m_holders.find(m_testIds[at]);
+        holders->second.pop_back();
+        if (holders->second.empty())
+            m_holders.erase(holders);
+    }
+    m_testIds.resize(m_chain.back().tests);
     m_chain.pop_back();
 }
 

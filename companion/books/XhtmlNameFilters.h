@@ -16,6 +16,8 @@
 
 namespace companion {
 
+class CssAttributeIndex;
+
 // The names of an element a selector can ask of the elements above or before its subject: the
 // element's name, its id and each of its classes, as keys. Two names sharing a key only let a
 // rule be matched that could have been passed over.
@@ -42,6 +44,16 @@ public:
     // How many ancestors are held.
     size_t depth() const { return m_chain.size(); }
 
+    // Follows, besides the names, the entries of `tests` (a sieve of attribute tests some
+    // rule asks of an ancestor) each ancestor may pass, found as it is pushed; none: not
+    // followed. What was held is let go: the next moveTo() reads the ancestors afresh.
+    void followTests(const CssAttributeIndex* tests);
+    // Each entry some ancestor held may pass, with the depths (outermost 0) of those that
+    // may, nearest last.
+    const std::unordered_map<uint64_t, std::vector<uint32_t>>& testHolders() const { return m_holders; }
+    // The ancestor held at `depth` (outermost 0).
+    pugi::xml_node heldAt(size_t depth) const { return m_chain[depth].node; }
+
     // The names the element siblings before `element` carry, by key, with how many carry
     // each; moveTo(element) first. Asked for each child of a parent in document order, each
     // sibling's names are read once.
@@ -60,10 +72,17 @@ private:
     // when asked.
     struct Held {
         const void* element;
+        pugi::xml_node node;
         size_t keys;
+        size_t tests;
         Siblings children;
     };
     std::vector<Held> m_chain;
+    const CssAttributeIndex* m_tests = nullptr;
+    // The entries each held ancestor may pass, one run each (from Held::tests), and by entry
+    // the depths passing it.
+    std::vector<uint32_t> m_testIds;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_holders;
     std::vector<uint64_t> m_keys;
     std::unordered_map<uint64_t, uint32_t> m_counts;
     // The siblings of the document's root element (it has none, but a fragment's may).

@@ -50,6 +50,16 @@ bool CssSelector::matchesOwnAttributes(const pugi::xml_node& element, Steps& ste
         [&](const Attribute& attribute) { return matchesAttribute(attribute, element, steps); });
 }
 
+bool CssSelector::matchesSubjectCompound(const pugi::xml_node& element, Steps& steps) const
+{
+    return !m_compounds.empty() && matchesCompound(m_compounds.back(), element, steps, true);
+}
+
+bool CssSelector::matchesFromCompound(uint32_t compound, const pugi::xml_node& ancestor, Steps& steps) const
+{
+    return compound < m_compounds.size() && matchesFrom(compound, ancestor, steps);
+}
+
 bool CssSelector::matchesNamedSubject(const pugi::xml_node& element, Steps& steps) const
 {
     return !m_compounds.empty() && matchesFrom(m_compounds.size() - 1, element, steps, true);

@@ -389,7 +389,7 @@ struct CssSelector::NameKeys {
     std::optional<uint64_t> best() const { return id ? id : classKey ? classKey : tag; }
 };
 
-std::optional<uint64_t> CssSelector::ancestorKey() const
+CssSelector::NameKeys CssSelector::ancestorNameKeys() const
 {
     // The compound left of a descendant or child combinator matches an ancestor of the one
     // right of it, which is the subject, one of its ancestors or a sibling before one of
@@ -401,7 +401,38 @@ std::optional<uint64_t> CssSelector::ancestorKey() const
         if (keys.take(m_compounds[index]))
             break;
     }
-    return keys.best();
+    return keys;
+}
+
+std::optional<uint64_t> CssSelector::ancestorKey() const
+{
+    return ancestorNameKeys().best();
+}
+
+bool CssSelector::ancestorKeyNamesIdOrClass() const
+{
+    const NameKeys keys = ancestorNameKeys();
+    return keys.id || keys.classKey;
+}
+
+std::optional<CssSelector::AncestorTest> CssSelector::ancestorAttributeTest() const
+{
+    // As for ancestorKey: a compound left of a descendant or child combinator matches an
+    // ancestor of the subject, whatever joins the compounds right of it.
+    for (size_t index = m_combinators.size(); index-- > 0;) {
+        if (m_combinators[index] != Combinator::Child && m_combinators[index] != Combinator::Descendant)
+            continue;
+        const Attribute* best = narrowestTest(m_compounds[index].attributes);
+        if (!best)
+            continue;
+        AncestorTest found;
+        found.test = AttributeTest { best->name, best->test, best->value };
+        found.compound = static_cast<uint32_t>(index);
+        found.nearest = index + 2 == m_compounds.size();
+        found.child = m_combinators[index] == Combinator::Child;
+        return found;
+    }
+    return std::nullopt;
 }
 
 std::optional<uint64_t> CssSelector::siblingKey() const
@@ -516,6 +547,15 @@ bool CssSelector::negatedNames(std::vector<Excluded>& out) const
             entry.key = cssNameKey(CssNameKind::Tag, excluded.tag);
             entry.alone = alone ? std::optional(CssNameKind::Tag) : std::nullopt;
             entry.name = excluded.tag;
+        } else if (!excluded.positions.empty()) {
+            // Filed by its place: thousands of `p:not(:nth-last-child(k))` rules leave the
+            // paragraph k from the end to the one rule of that k, the others applying untried.
+            const Position& position = excluded.positions.front();
+            entry.placed = true;
+            entry.a = position.a;
+            entry.b = position.b;
+            entry.ofType = position.ofType;
+            entry.fromEnd = position.fromEnd;
         } else {
             out.resize(before);
             return false;

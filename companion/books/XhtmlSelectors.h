@@ -140,12 +140,21 @@ public:
     // for a paragraph of class a or of a title holding b). A compound of that one name alone
     // (a class, an id, an element name) is `alone`: carrying it is matching it. False, and
     // `excluded` as it was, for any other selector.
+    // A compound naming nothing and testing no attribute but its element's place (a
+    // `:not(:nth-last-child(3))`) is given by its first place test (`placed`, no key): an
+    // element whose place fails it cannot match it.
     struct Excluded {
         uint64_t key = 0;
         uint32_t compound = 0;
         std::optional<CssNameKind> alone;
         std::string_view name;
         std::optional<AttributeTest> attribute;
+        // Set where the compound is filed by its place (a, b, of type, from the end).
+        bool placed = false;
+        int64_t a = 0;
+        int64_t b = 1;
+        bool ofType = false;
+        bool fromEnd = false;
     };
     bool negatedNames(std::vector<Excluded>& excluded) const;
 
@@ -153,6 +162,22 @@ public:
     // it: an id, else a class, else an element name, of a compound left of a descendant or
     // child combinator; none where it asks none of an ancestor.
     std::optional<uint64_t> ancestorKey() const;
+    // Whether that name is an id or a class, not an element name alone: it then narrows
+    // better than an attribute test of an ancestor would.
+    bool ancestorKeyNamesIdOrClass() const;
+    // One attribute test an ancestor of the subject must pass: of the compound nearest the
+    // subject that tests one among those left of a descendant or child combinator, the test
+    // fewest values pass (as subjectAttributeTest picks it). `compound` is that compound's
+    // index, `nearest` whether it is joined to the subject's own compound (by `child`, else
+    // as a descendant): the ancestors it may match are then all a match needs to try. None
+    // where no such compound tests an attribute.
+    struct AncestorTest {
+        AttributeTest test;
+        uint32_t compound = 0;
+        bool nearest = false;
+        bool child = false;
+    };
+    std::optional<AncestorTest> ancestorAttributeTest() const;
     // The same, of an element sibling before the subject: a compound joined to the subject
     // by sibling combinators alone.
     std::optional<uint64_t> siblingKey() const;
@@ -205,6 +230,12 @@ public:
     bool matchesExcluded(uint32_t compound, const pugi::xml_node& element, Steps&) const;
     // Whether `element` passes the subject's own attribute tests (true where it has none).
     bool matchesOwnAttributes(const pugi::xml_node& element, Steps&) const;
+    // Whether `element`, known to carry the subject's names, matches the subject's own
+    // compound, the compounds left of it not tried.
+    bool matchesSubjectCompound(const pugi::xml_node& element, Steps&) const;
+    // Whether `ancestor` matches compound `compound` and the compounds left of it match from
+    // there (as a match reaching `ancestor` by the combinator right of `compound` tries it).
+    bool matchesFromCompound(uint32_t compound, const pugi::xml_node& ancestor, Steps&) const;
 
 private:
     struct Attribute {
@@ -244,6 +275,8 @@ private:
     };
     enum class Combinator : uint8_t { Descendant, Child, Adjacent, Sibling };
     struct NameKeys;
+    // The names the nearest ancestor compound asking any asks (ancestorKey's choice among them).
+    NameKeys ancestorNameKeys() const;
 
     static bool parseCompound(std::string_view text, size_t& at, Compound&, bool insideNot);
     static uint32_t specificityOf(const Compound&);

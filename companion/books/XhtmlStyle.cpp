@@ -405,6 +405,9 @@ void StyleSheet::add(std::string_view css)
         if (selectors.empty() || selectors.front() == '@' || nested)
             continue;
         CssStyle style = parseCssDeclarations(body);
+        const uint32_t declarations
+            = m_declarationIds.try_emplace(std::string(trimmed(body)), m_declarationCount).first->second;
+        m_declarationCount = std::max<uint32_t>(m_declarationCount, declarations + 1);
         // The selectors of the list, apart by the commas outside brackets, parentheses and quotes.
         size_t start = 0;
         while (start <= selectors.size() && m_rules.size() < maxRules) {
@@ -427,8 +430,11 @@ void StyleSheet::add(std::string_view css)
             std::string_view selector = trimmed(selectors.substr(start, comma - start));
             start = comma + 1;
             if (selector == m_lastSelector) {
-                if (m_lastRead)
+                // Merged, its declarations are no other rule's.
+                if (m_lastRead) {
                     m_rules.back().style.merge(style);
+                    m_rules.back().declarations = m_declarationCount++;
+                }
                 continue;
             }
             m_lastSelector = selector;
@@ -440,6 +446,7 @@ void StyleSheet::add(std::string_view css)
             rule.selector = std::move(*read);
             rule.order = m_rules.size();
             rule.style = style;
+            rule.declarations = declarations;
             rule.readsSiblings = rule.selector.readsSiblingsOrContent();
             m_readsLaterSiblings = m_readsLaterSiblings || rule.selector.readsLaterSiblings();
             rule.selector.addAttributeNames(m_readAttributes);

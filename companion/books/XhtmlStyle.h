@@ -237,6 +237,9 @@ private:
         // Whether its match may read more than the element's names, attributes and
         // ancestors (CssSelector::readsSiblingsOrContent).
         bool readsSiblings = false;
+        // Rules of the same declarations (as written, or merged into none other) share this:
+        // of those applying to an element, the latest in the cascade sets all they set.
+        uint32_t declarations = 0;
     };
     // Rules filed by the an+b of their subject's place test (CssPlaceIndex), from the start
     // or the end, among all the element's siblings or those of its name.
@@ -258,12 +261,19 @@ private:
     //   each set of subject names among them (none past maxPlaceNames: any element may then
     //   read its place);
     // - a test of one of its subject's attributes (CssAttributeIndex);
-    // - a name it asks of an ancestor (CssSelector::ancestorKey), or of a sibling before the
+    // - an id or class it asks of an ancestor (CssSelector::ancestorKey);
+    // - an attribute test it asks of an ancestor (CssSelector::ancestorAttributeTest), by the
+    //   entry of that test in the sheet's sieve (`m_ancestorTests`), offered only below an
+    //   ancestor that may pass it (CssAncestorNames::testHolders);
+    // - an element name it asks of an ancestor, or a name it asks of a sibling before the
     //   subject (CssSelector::siblingKey);
     // and the rest, open to every element of the name. Of those, a rule testing nothing but
     // names and :not()s of names (CssSelector::negatedNames) is also filed by each name it
-    // excludes (`byExcluded`) or attribute test (`byExcludedTest`): an element carrying none
-    // of those names and passing none of those tests takes it untried.
+    // excludes (`byExcluded`), attribute test (`byExcludedTest`) or place (`byExcludedPlace`):
+    // an element carrying none of those names and passing none of those tests takes it
+    // untried. Those whose subject asks no more than the bucket's own name are kept apart,
+    // by their declarations (`free`): of each run, only the latest rule an element is not
+    // excluded from is applied, as the earlier ones set nothing it does not set again.
     // A rule filed by a name it excludes, and the excluded compound asking it.
     struct ExcludedBy {
         uint32_t rank = 0;
@@ -278,6 +288,14 @@ private:
         // place of each in `excludedTests`.
         CssAttributeIndex byExcludedTest;
         std::vector<ExcludedBy> excludedTests;
+        // Excluded compounds of a place test alone, filed by it (the place in
+        // `excludedTests`), and all of them, for an element whose place is not known.
+        Places byExcludedPlace;
+        std::vector<uint32_t> excludedPlaces;
+        // Ranks by declarations, each run in rank order; whether any of them reads siblings.
+        std::vector<std::vector<uint32_t>> free;
+        bool freeReadSiblings = false;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestorTest;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestor;
         std::unordered_map<uint64_t, std::vector<uint32_t>> bySibling;
         CssAttributeIndex byAttribute;
@@ -319,7 +337,12 @@ private:
     // Marks the rules of `bucket` filed by a name `element` carries and they exclude (in
     // m_excludedMarks, this element's round), with the compounds asking it (m_excludedHits, by
     // rank): a rule marked applies unless one of those matches, the others filed so apply.
-    void markExcluded(const Bucket&, const pugi::xml_node& element) const;
+    // Reading the element's place costs from `stepsLeft`.
+    void markExcluded(const Bucket&, const pugi::xml_node& element, size_t& stepsLeft) const;
+    // Whether a rule filed by an attribute test of the ancestor its subject's compound is
+    // joined to matches `element` (known to carry its subject's names): only the ancestors
+    // that may pass that test are tried, nearest first.
+    bool matchesBelowTested(const Rule&, uint32_t rank, const pugi::xml_node& element, CssSelector::Steps&) const;
     // Whether a rule filed by the names it excludes, marked for `element`, applies to it.
     bool noneExcludedMatches(const Rule&, uint32_t rank, const pugi::xml_node& element, const ElementNames&,
         size_t& stepsLeft, bool& ranOut) const;
@@ -368,6 +391,20 @@ private:
     mutable std::vector<std::string> m_readAttributes { "class", "id" };
     mutable CssMatchMemo m_memo;
     mutable CssAncestorNames m_ancestors;
+    // The attribute tests the rules ask of an ancestor, each test once (by its name lowered
+    // and prefix left off, kind and value lowered, as the sieve reads them), and by rank the
+    // entry a rule is filed by, with where its compound stands.
+    struct AboveTest {
+        uint32_t entry = UINT32_MAX;
+        uint32_t compound = 0;
+        bool nearest = false;
+        bool child = false;
+    };
+    mutable CssAttributeIndex m_ancestorTests;
+    mutable std::vector<AboveTest> m_aboveTests;
+    // The declarations of each rule read, as written, by their id (Rule::declarations).
+    std::unordered_map<std::string, uint32_t> m_declarationIds;
+    uint32_t m_declarationCount = 0;
     mutable std::vector<uint32_t> m_candidates;
     mutable std::vector<uint32_t> m_byAttribute;
     mutable std::vector<const std::vector<uint32_t>*> m_asked;

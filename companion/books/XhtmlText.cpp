@@ -136,6 +136,8 @@ void XhtmlChapterReading::State::begin(std::string_view bytes)
     auto result = failed ? *failed
                          : parsed.load_buffer_inplace(source.data(), source.size(), options, pugi::encoding_utf8);
     readAsWritten = result && !decoded;
+    // The start tags counted are the tree's elements only where it is read as written.
+    const size_t elementsCounted = result ? tags.startTags : 0;
     if (!result) {
         // The failed parse may have written into the text; the repair starts again from it,
         // and the complaint's line is counted in it.
@@ -178,7 +180,7 @@ void XhtmlChapterReading::State::begin(std::string_view bytes)
     }
     sheet = styleSheetOf(parsed, resources);
     builder.limit(resources.maxBlocks, resources.maxElements);
-    builder.reserve(source.size());
+    builder.reserve(source.size(), elementsCounted);
     char rootName[longestKnownName];
     // An SVG document in the spine is a drawing, shown as an XHTML page shows an svg element
     // it holds: its pictures where they stand, without the body's margin around them.

@@ -172,8 +172,9 @@ std::optional<std::string> declaredLatin1AsUtf8(std::string_view bytes);
 std::string_view xhtmlDocumentText(std::string_view bytes, std::optional<std::string>& decoded);
 
 // A chapter's bytes as xhtmlDocumentText reads them, and what of them that reading is not:
-// where binary bytes begin (control bytes close together, as a picture's are) the document
-// ends, its elements still open closed; and its NULs are U+FFFD as there.
+// binary bytes (control bytes close together, as a picture's are) are left out, the markup
+// going on after them where it does (a tag in a run of text free of control bytes), the
+// elements they leave open closed where it does not; and its NULs are U+FFFD as there.
 struct ReadableChapter {
     std::string_view document;
     // Whether the document opens as markup and holds hardly any control byte (isMarkupText's
@@ -186,6 +187,14 @@ struct ReadableChapter {
     // out too); nothing where none do.
     size_t textBytes = 0;
     std::optional<size_t> textEnds;
+    // The stretches of binary bytes the markup goes on after, in order: from the first byte
+    // left out (the tag they cut short with them) to the tag it goes on at, in the decoded text.
+    struct LeftOut {
+        size_t from = 0;
+        size_t to = 0;
+        bool operator==(const LeftOut&) const = default;
+    };
+    std::vector<LeftOut> binaryLeftOut;
 };
 ReadableChapter readableChapterText(std::string_view bytes, std::optional<std::string>& decoded);
 

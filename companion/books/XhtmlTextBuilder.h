@@ -108,12 +108,14 @@ public:
     // A book keeps every chapter's text while it is open: the spare room growing it left goes.
     XhtmlText finish();
 
-    // The text is at most about as long as the document it comes from.
-    void reserve(size_t documentSize)
+    // The text is at most about as long as the document it comes from, whose elements, where
+    // counted (`documentElements`), tell how many records it will take.
+    void reserve(size_t documentSize, size_t documentElements = 0)
     {
         m_result.text.reserve(documentSize);
         base::adviseHugePages(m_result.text.data(), m_result.text.capacity());
         m_documentSize = documentSize;
+        m_documentElements = documentElements;
     }
 
     // A heading opens where its text will start and closes after its last character.
@@ -218,12 +220,13 @@ private:
     void openBox();
     // Room for one record more in a list of the chapter's (boxes, paragraphs, emphasis,
     // colours), one or more for most blocks of a styled chapter: grown to a quarter more than
-    // the chapter's text read so far has taken, projected to its whole document, rather than
-    // doubled step by step (each step a copy of them all into fresh memory). The projection
-    // is taken whole up to four times the document's bytes of records (what is reserved and
-    // never written takes no memory), and within eight times as many as are held past that:
-    // a long chapter's records are then copied once, while there are a thousand of them,
-    // not again when there are tens of thousands.
+    // the chapter's elements read so far have taken, projected to all of its document's,
+    // rather than doubled step by step (each step a copy of them all into fresh memory): a
+    // long chapter's records are then copied once, while there are a thousand of them, not
+    // again when there are tens of thousands. Where its elements were not counted, the text
+    // read so far projects them to the document's bytes instead, which overshoots markup
+    // that gives little text (a table's cells): within four times the document's bytes of
+    // records, and eight times as many as are held past that.
     template<class T>
     void makeRoomForOneMore(std::vector<T>& records) const
     {
@@ -231,16 +234,19 @@ private:
             return;
         const size_t held = records.size();
         size_t room = std::max<size_t>(16, 2 * held);
-        // Projected once enough is read to tell: the records a byte of text has taken so
-        // far, over the text a document of this size gives at most (about as many bytes).
         constexpr size_t enoughRecords = 1024;
+        const size_t most = std::max(8 * held, 4 * m_documentSize / sizeof(T));
         const size_t written = m_result.text.size();
-        if (held >= enoughRecords && written > 0 && m_documentSize > written) {
-            const double projected = 1.25 * static_cast<double>(held) * static_cast<double>(m_documentSize)
+        double projected = 0;
+        if (held >= enoughRecords && m_documentElements > m_elements && m_elements > 0) {
+            projected = 1.25 * static_cast<double>(held) * static_cast<double>(m_documentElements)
+                / static_cast<double>(m_elements);
+        } else if (held >= enoughRecords && m_documentElements == 0 && written > 0 && m_documentSize > written) {
+            projected = 1.25 * static_cast<double>(held) * static_cast<double>(m_documentSize)
                 / static_cast<double>(written);
-            const size_t most = std::max(8 * held, 4 * m_documentSize / sizeof(T));
-            room = std::clamp(static_cast<size_t>(std::min(projected, static_cast<double>(most))), room, most);
         }
+        if (projected > 0)
+            room = std::clamp(static_cast<size_t>(std::min(projected, static_cast<double>(most))), room, most);
         base::reserveInHugePages(records, room);
     }
 
@@ -337,6 +343,7 @@ private:
     };
     std::optional<PendingFirstLetter> m_firstLetter;
     size_t m_documentSize = 0;
+    size_t m_documentElements = 0;
     // Where a walk in steps goes on: the next node to enter and its depth below the body.
     pugi::xml_node m_walkNext;
     size_t m_walkDepth = 0;

@@ -152,16 +152,33 @@ std::vector<TableColumn> tableColumns(const lectoro::EPUBTable& table, double wi
 }
 
 TableRowRoom::TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, const PageTextStyle& style)
-    : m_tables(&tables)
-    , m_style(&style)
+    : m_style(&style)
 {
+    m_tables.reserve(tables.size());
     for (size_t table = 0; table < tables.size(); ++table) {
-        for (const auto& row : tables[table].rows) {
-            if (!row.cells.empty())
-                m_rows.push_back({ &row, table });
-        }
+        m_tables.push_back(&tables[table]);
+        addRows(table, tables[table].rows);
     }
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.row->start < b.row->start; });
+}
+
+TableRowRoom::TableRowRoom(const std::vector<CutTable>& tables, const PageTextStyle& style)
+    : m_style(&style)
+{
+    m_tables.reserve(tables.size());
+    for (size_t table = 0; table < tables.size(); ++table) {
+        m_tables.push_back(tables[table].table);
+        addRows(table, tables[table].rows);
+    }
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.row->start < b.row->start; });
+}
+
+void TableRowRoom::addRows(size_t table, std::span<const lectoro::EPUBTableRow> rows)
+{
+    for (const auto& row : rows) {
+        if (!row.cells.empty())
+            m_rows.push_back({ &row, table });
+    }
 }
 
 void TableRowRoom::cellEnded(double bottom)
@@ -228,7 +245,6 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
         m_cell = std::numeric_limits<size_t>::max();
         place.rowStarts = true;
         place.underSpan = !m_spans.empty();
-        m_columns.clear();
     }
     place.row = m_row;
     place.table = m_table;
@@ -247,7 +263,7 @@ TableRowRoom::Place TableRowRoom::paragraphAt(size_t offset, double left, double
     // A row's columns are laid out for the width its first paragraph has; the rows of one
     // table in one width share them.
     if (place.rowStarts && !(m_columnsTable == m_table && m_columnsWidth == width && !m_columns.empty())) {
-        m_columns = tableColumns((*m_tables)[m_table], width, *m_style);
+        m_columns = tableColumns(*m_tables[m_table], width, *m_style);
         m_columnsTable = m_table;
         m_columnsWidth = width;
     }
@@ -274,7 +290,7 @@ void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset)
         std::erase_if(table.rows, [&](const auto& row) { return row.start < offset && offset < row.end; });
 }
 
-size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t first, size_t count)
+size_t endOfRowGroup(std::span<const lectoro::EPUBTableRow> rows, size_t first, size_t count)
 {
     uint32_t reach = rows[first].index;
     size_t end = first;
@@ -294,7 +310,7 @@ namespace {
 constexpr size_t measuredBatchBytes = 64 * 1024;
 
 // The bytes of the rows [first, end), as far as the text goes.
-size_t rowGroupBytes(const std::vector<lectoro::EPUBTableRow>& rows, size_t first, size_t end, size_t textSize)
+size_t rowGroupBytes(std::span<const lectoro::EPUBTableRow> rows, size_t first, size_t end, size_t textSize)
 {
     const size_t start = rows[first].start, stop = std::min(rows[end - 1].end, textSize);
     return stop > start ? stop - start : 0;
@@ -308,17 +324,17 @@ size_t rowGroupBytes(const std::vector<lectoro::EPUBTableRow>& rows, size_t firs
 // of megabytes of prose is known taller than a page by its first screens, in the time and
 // memory they take, not the row's. Heads twice as long each time; a group not yet known
 // taller when its head would be half of its longest cell is measured whole.
-bool headTallerThan(const lectoro::EPUBTable& table, size_t first, size_t end, std::string_view text,
+bool headTallerThan(std::span<const lectoro::EPUBTableRow> tableRows, size_t first, size_t end, std::string_view text,
     const PageTextRanges& ranges, const ui::Size& pageSize, double height)
 {
     const lectoro::EPUBTableRow* longestRow = nullptr;
     const lectoro::EPUBTableCell* longest = nullptr;
     size_t longestBytes = 0;
     for (size_t index = first; index < end; ++index) {
-        for (const auto& cell : table.rows[index].cells) {
+        for (const auto& cell : tableRows[index].cells) {
             const size_t stop = std::min(cell.end, text.size());
             if (stop > cell.start && stop - cell.start > longestBytes) {
-                longestRow = &table.rows[index];
+                longestRow = &tableRows[index];
                 longest = &cell;
                 longestBytes = stop - cell.start;
             }
@@ -358,28 +374,29 @@ bool headTallerThan(const lectoro::EPUBTable& table, size_t first, size_t end, s
 // The rows of `tables` (byte offsets into `text`) that, set side by side in the style's
 // column on a page `pageSize` large, would be taller than the page's height between its
 // margins (a body's rows: than what the room of its repeated header leaves them) are taken
-// out of them: their cells are set one under another. False when `abandoned` said to give
-// up first (the tables then half measured).
-bool stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std::vector<double>& headerRooms,
-    std::string_view text, const PageTextStyle& style, const PageTextRanges& ranges, const ui::Size& pageSize,
-    size_t measuredBefore, const std::function<bool()>* abandoned)
+// out of them: their cells are set one under another (the rest kept in `keptRows`, which the
+// table then views). False when `abandoned` said to give up first (the tables then half
+// measured).
+bool stackRowsTallerThanPage(std::vector<CutTable>& tables, std::deque<std::vector<lectoro::EPUBTableRow>>& keptRows,
+    const std::vector<double>& headerRooms, std::string_view text, const PageTextStyle& style,
+    const PageTextRanges& ranges, const ui::Size& pageSize, size_t measuredBefore, const std::function<bool()>* abandoned)
 {
     const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
     for (size_t which = 0; which < tables.size(); ++which) {
-        auto& table = tables[which];
+        const std::span<const lectoro::EPUBTableRow> rowsOf = tables[which].rows;
         // The groups of rows starting before `measuredBefore`; set alone they are set as in
         // the whole table (its columns are the table's, whatever rows are laid out).
-        size_t measured = table.rows.size();
+        size_t measured = rowsOf.size();
         if (measuredBefore != SIZE_MAX) {
             measured = 0;
-            while (measured < table.rows.size() && table.rows[measured].start < measuredBefore)
-                measured = endOfRowGroup(table.rows, measured, table.rows.size());
+            while (measured < rowsOf.size() && rowsOf[measured].start < measuredBefore)
+                measured = endOfRowGroup(rowsOf, measured, rowsOf.size());
         }
         // A row and the rows its cells span down into are kept together: all of them are
         // stacked when together they are taller than a page. Each group's height is measured
         // from its first row's top, so a batch of whole groups, set on its own, measures
         // them as the whole table does.
-        std::vector<bool> stacked(table.rows.size(), false);
+        std::vector<bool> stacked(rowsOf.size(), false);
         for (size_t batch = 0; batch < measured;) {
             if (abandoned && (*abandoned)())
                 return false;
@@ -387,22 +404,22 @@ bool stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std:
             // by its head where it is.
             size_t batchEnd = batch;
             do {
-                const size_t groupEnd = endOfRowGroup(table.rows, batchEnd, measured);
-                if (batchEnd > batch && rowGroupBytes(table.rows, batchEnd, groupEnd, text.size()) > measuredBatchBytes)
+                const size_t groupEnd = endOfRowGroup(rowsOf, batchEnd, measured);
+                if (batchEnd > batch && rowGroupBytes(rowsOf, batchEnd, groupEnd, text.size()) > measuredBatchBytes)
                     break;
                 batchEnd = groupEnd;
-            } while (batchEnd < measured && table.rows[batchEnd].start - table.rows[batch].start < measuredBatchBytes);
+            } while (batchEnd < measured && rowsOf[batchEnd].start - rowsOf[batch].start < measuredBatchBytes);
             const size_t first = batch;
             batch = batchEnd;
-            const double height = pageHeight - (table.rows[first].header ? 0 : headerRooms[which]);
-            if (rowGroupBytes(table.rows, first, batchEnd, text.size()) > measuredBatchBytes
-                && endOfRowGroup(table.rows, first, measured) == batchEnd
-                && headTallerThan(table, first, batchEnd, text, ranges, pageSize, height)) {
+            const double height = pageHeight - (rowsOf[first].header ? 0 : headerRooms[which]);
+            if (rowGroupBytes(rowsOf, first, batchEnd, text.size()) > measuredBatchBytes
+                && endOfRowGroup(rowsOf, first, measured) == batchEnd
+                && headTallerThan(rowsOf, first, batchEnd, text, ranges, pageSize, height)) {
                 std::fill(stacked.begin() + static_cast<std::ptrdiff_t>(first),
                     stacked.begin() + static_cast<std::ptrdiff_t>(batchEnd), true);
                 continue;
             }
-            const size_t start = table.rows[first].start, end = std::min(table.rows[batchEnd - 1].end, text.size());
+            const size_t start = rowsOf[first].start, end = std::min(rowsOf[batchEnd - 1].end, text.size());
             if (start >= end)
                 continue;
             // The rows alone, on a page too tall to cut them, as the page would set them; the
@@ -414,18 +431,25 @@ bool stackRowsTallerThanPage(std::vector<lectoro::EPUBTable>& tables, const std:
             const auto rows = laid.tableRows();
             const size_t count = std::min(rows.size(), batchEnd - first);
             for (size_t group = 0, groupEnd = 0; group < count; group = groupEnd) {
-                groupEnd = endOfRowGroup(table.rows, first + group, first + count) - first;
+                groupEnd = endOfRowGroup(rowsOf, first + group, first + count) - first;
                 double bottom = rows[group].contentBottom;
                 for (size_t row = group; row < groupEnd; ++row)
                     bottom = std::max(bottom, rows[row].contentBottom);
-                const double room = table.rows[first + group].header ? 0 : headerRooms[which];
+                const double room = rowsOf[first + group].header ? 0 : headerRooms[which];
                 const bool tooTall = bottom - rows[group].startY > pageHeight - room + 0.001;
                 std::fill(stacked.begin() + static_cast<std::ptrdiff_t>(first + group),
                     stacked.begin() + static_cast<std::ptrdiff_t>(first + groupEnd), tooTall);
             }
         }
-        size_t index = 0;
-        std::erase_if(table.rows, [&](const auto&) { return stacked[index++]; });
+        if (std::find(stacked.begin(), stacked.end(), true) == stacked.end())
+            continue;
+        auto& kept = keptRows.emplace_back();
+        kept.reserve(rowsOf.size());
+        for (size_t index = 0; index < rowsOf.size(); ++index) {
+            if (!stacked[index])
+                kept.push_back(rowsOf[index]);
+        }
+        tables[which].rows = kept;
     }
     return true;
 }
@@ -480,7 +504,7 @@ std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const
     // so: a header cell of screens of prose, over every page of the body.
     if (text.size() >= measuredBatchBytes / 2 && !style.tables.empty()) {
         const auto& table = style.tables.front();
-        if (headTallerThan(table, 0, table.rows.size(), text, PageTextRanges(style), pageSize, pageHeight / 3))
+        if (headTallerThan(table.rows, 0, table.rows.size(), text, PageTextRanges(style), pageSize, pageHeight / 3))
             return std::nullopt;
     }
     auto layout = std::make_shared<const PageTextLayout>(std::move(text), pageSize, std::move(style));
@@ -721,25 +745,24 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
         rooms[which] = laid->room;
         paginated.headers.push_back({ header->end, header->bodyEnd, laid->room });
     }
-    // A long table's rows past the cut's are not copied for every cut.
+    // The tables are viewed where the chapter keeps them; a long table's rows past the cut's
+    // are left out of the view.
     paginated.tables.reserve(static_cast<size_t>(unmet - styles.tables.begin()));
     for (auto table = styles.tables.begin(); table != unmet; ++table) {
-        if (measuredBefore == SIZE_MAX) {
-            paginated.tables.push_back(*table);
-            continue;
-        }
         const auto& rows = table->rows;
-        size_t kept = 0;
-        while (kept < rows.size() && rows[kept].start < measuredBefore)
-            kept = endOfRowGroup(rows, kept, rows.size());
-        if (kept < rows.size())
-            kept = endOfRowGroup(rows, kept, rows.size());
-        auto& copy = paginated.tables.emplace_back(tableWithoutRows(*table));
-        copy.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kept));
+        size_t kept = rows.size();
+        if (measuredBefore != SIZE_MAX) {
+            kept = 0;
+            while (kept < rows.size() && rows[kept].start < measuredBefore)
+                kept = endOfRowGroup(rows, kept, rows.size());
+            if (kept < rows.size())
+                kept = endOfRowGroup(rows, kept, rows.size());
+        }
+        paginated.tables.push_back({ &*table, std::span(rows).first(kept) });
     }
     rooms.resize(paginated.tables.size());
-    paginated.givenUp
-        = !stackRowsTallerThanPage(paginated.tables, rooms, text, style, ranges, pageSize, measuredBefore, abandoned);
+    paginated.givenUp = !stackRowsTallerThanPage(
+        paginated.tables, paginated.keptRows, rooms, text, style, ranges, pageSize, measuredBefore, abandoned);
     return paginated;
 }
 

@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,9 +75,18 @@ double tableCellGap(double fontSize);
 
 // Where the paragraphs of the tables' rows stand, met paragraph by paragraph as the text goes
 // on, with the top of the line under them (`y`, as a layout counts it) moved as the rows ask.
+// A table as a cut sets it: its record (columns, look) and the rows it sets side by side,
+// the record's own where they are all set so (a view, not a copy: a chapter of thousands of
+// tables, or one of a hundred thousand rows, was copied whole by every cut).
+struct CutTable {
+    const lectoro::EPUBTable* table = nullptr;
+    std::span<const lectoro::EPUBTableRow> rows;
+};
+
 class TableRowRoom {
 public:
     TableRowRoom(const std::vector<lectoro::EPUBTable>& tables, const PageTextStyle& style);
+    TableRowRoom(const std::vector<CutTable>& tables, const PageTextStyle& style);
     struct Place {
         // The row and table of the paragraph; none outside the rows.
         const lectoro::EPUBTableRow* row = nullptr;
@@ -106,8 +117,9 @@ private:
         const lectoro::EPUBTableRow* row = nullptr;
         size_t table = 0;
     };
-    const std::vector<lectoro::EPUBTable>* m_tables = nullptr;
+    std::vector<const lectoro::EPUBTable*> m_tables;
     std::vector<Row> m_rows;
+    void addRows(size_t table, std::span<const lectoro::EPUBTableRow> rows);
     size_t m_next = 0;
     const PageTextStyle* m_style = nullptr;
     const lectoro::EPUBTableRow* m_row = nullptr;
@@ -136,7 +148,7 @@ void stackRowsAcross(std::vector<lectoro::EPUBTable>& tables, size_t offset);
 
 // The end of the group of rows [first, count) starting at `first`: the row and the rows its
 // cells (and theirs) span down into, kept together.
-size_t endOfRowGroup(const std::vector<lectoro::EPUBTableRow>& rows, size_t first, size_t count);
+size_t endOfRowGroup(std::span<const lectoro::EPUBTableRow> rows, size_t first, size_t count);
 
 // A table's header rows (EPUBTableRow::header): the bytes from their start to their end, and
 // the end of the table's body after them. A page or a column that starts in the body draws
@@ -166,7 +178,18 @@ lectoro::EPUBTable tableWithoutRows(const lectoro::EPUBTable& table);
 // than a page set one cell under another (a body's rows, than what its repeated header leaves
 // them), and the room a table's header takes over a page that starts in its body.
 struct PaginatedTables {
-    std::vector<lectoro::EPUBTable> tables;
+    PaginatedTables() = default;
+    // Its tables may view rows it keeps itself: moved, never copied.
+    PaginatedTables(PaginatedTables&&) = default;
+    PaginatedTables& operator=(PaginatedTables&&) = default;
+    PaginatedTables(const PaginatedTables&) = delete;
+    PaginatedTables& operator=(const PaginatedTables&) = delete;
+
+    // The chapter's tables (those a cut of its first pages meets), viewing its records' rows;
+    // a table some of whose rows are set one cell under another views the rest, kept in
+    // `keptRows`.
+    std::vector<CutTable> tables;
+    std::deque<std::vector<lectoro::EPUBTableRow>> keptRows;
     struct Header {
         size_t bodyStart = 0;
         size_t bodyEnd = 0;

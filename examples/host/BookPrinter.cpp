@@ -136,7 +136,17 @@ void printEpubReading(std::ostream& out, const lectoro::EPUBBookVO& book, bool r
     }
 }
 
-size_t printChapterProblems(std::ostream& out, const lectoro::EPUBBookVO& book, size_t told)
+namespace {
+
+void printChapterProblem(std::ostream& out, const lectoro::EPUBChapterProblem& problem, PrintedChapterProblems& printed)
+{
+    if (printed.printed.emplace(problem.href, problem.problem).second)
+        out << "Chapter " << problem.href << " shown otherwise than written: " << problem.problem << '\n';
+}
+
+} // namespace
+
+void printChapterProblems(std::ostream& out, const lectoro::EPUBBookVO& book, PrintedChapterProblems& printed)
 {
     // Asked without waiting: the host's thread never looks through the book's chapter files
     // itself (chapterProblems() would, for a book still being looked through); it goes on
@@ -148,10 +158,15 @@ size_t printChapterProblems(std::ostream& out, const lectoro::EPUBBookVO& book, 
         if (waitFor(out, "the book's chapters to be looked through", [heard] { return *heard; }))
             soFar = book.chapterProblemsSoFar();
     }
-    const auto& problems = soFar.problems;
-    for (size_t index = told; index < problems.size(); ++index)
-        out << "Chapter " << problems[index].href << " shown otherwise than written: " << problems[index].problem << '\n';
-    return problems.size();
+    for (const auto& problem : soFar.problems)
+        printChapterProblem(out, problem, printed);
+}
+
+uint64_t printChapterProblemsAsTold(
+    std::ostream& out, const lectoro::EPUBBookVO& book, std::shared_ptr<PrintedChapterProblems> printed)
+{
+    return book.onChapterProblem(
+        [&out, printed](const lectoro::EPUBChapterProblem& problem) { printChapterProblem(out, problem, *printed); });
 }
 
 size_t printSearch(std::ostream& out, lectoro::TextSearchController& search, const std::string& word)

@@ -290,11 +290,15 @@ public:
         const std::string title = reader->currentBook()->title;
         std::cout << "Opened \"" << title << "\" at " << position(*reader) << '\n';
         auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader->currentBook());
-        size_t problemsTold = 0;
+        // Each chapter problem is printed once: those known as the book opens, and each found
+        // later (a chapter shown in part as its pages are first read) as the book tells it.
+        auto problemsPrinted = std::make_shared<host::PrintedChapterProblems>();
+        std::optional<uint64_t> problemListener;
         if (epub) {
             auto loaded = std::dynamic_pointer_cast<companion::EpubBook>(epub);
             host::printEpubReading(std::cout, *epub, loaded && loaded->isRightToLeft());
-            problemsTold = host::printChapterProblems(std::cout, *epub);
+            problemListener = host::printChapterProblemsAsTold(std::cout, *epub, problemsPrinted);
+            host::printChapterProblems(std::cout, *epub, *problemsPrinted);
         }
         bool snapshotWritten = !m_options.snapshot || writeSnapshot(*reader, *m_options.snapshot);
         auto openButton = host::showShelf(m_launcher, title, [this] { launch(); });
@@ -308,8 +312,10 @@ public:
             }
             std::cout << "Turned to " << position(*reader) << '\n';
         }
-        if (epub)
-            host::printChapterProblems(std::cout, *epub, problemsTold);
+        if (epub) {
+            host::printChapterProblems(std::cout, *epub, *problemsPrinted);
+            epub->stopHearingChapterProblems(*problemListener);
+        }
         std::string leftAt = position(*reader);
 
         close(*reader);

@@ -3,6 +3,8 @@
 #include "platform/base/Dispatch.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace lectoro {
 
@@ -270,6 +272,128 @@ void EPUBBookVO::whenChapterProblemsComplete(std::function<void()> done) const
         onMain();
 }
 
+struct EPUBBookVO::ProblemHearing {
+    struct Listener {
+        uint64_t number = 0;
+        std::function<void(const EPUBChapterProblem&)> heard;
+        std::atomic<bool> stopped { false };
+        // What it heard of each chapter, by href: main thread only.
+        std::unordered_map<std::string, std::string> told;
+    };
+    // Snapshots are taken one at a time and numbered, so the main run loop tells only from a
+    // newer one than it told, however the threads' posts cross: the list never goes back.
+    std::mutex taking;
+    uint64_t taken = 0;
+    bool throughAsked = false;
+    std::mutex listening;
+    std::vector<std::shared_ptr<Listener>> listeners;
+    uint64_t nextNumber = 1;
+    // Main thread only.
+    uint64_t toldUpTo = 0;
+
+    void tell(const std::vector<EPUBChapterProblem>& problems, uint64_t number)
+    {
+        if (number <= toldUpTo)
+            return;
+        toldUpTo = number;
+        std::vector<std::shared_ptr<Listener>> now;
+        {
+            std::lock_guard lock(listening);
+            now = listeners;
+        }
+        // Each listener's calls are made with no lock held: one may stop itself, or register
+        // another, as it hears.
+        for (const auto& listener : now) {
+            for (const auto& problem : problems) {
+                auto [told, isNew] = listener->told.try_emplace(problem.href, problem.problem);
+                if (!isNew) {
+                    if (told->second == problem.problem)
+                        continue;
+                    told->second = problem.problem;
+                }
+                if (listener->stopped)
+                    break;
+                listener->heard(problem);
+            }
+        }
+    }
+};
+
+uint64_t EPUBBookVO::onChapterProblem(std::function<void(const EPUBChapterProblem&)> heard) const
+{
+    std::shared_ptr<ProblemHearing> hearing;
+    bool lookBegun = false;
+    {
+        std::lock_guard lock(m_problemsMutex);
+        if (!m_hearing)
+            m_hearing = std::make_shared<ProblemHearing>();
+        hearing = m_hearing;
+        lookBegun = m_lookBegun;
+    }
+    auto listener = std::make_shared<ProblemHearing::Listener>();
+    listener->heard = std::move(heard);
+    {
+        std::lock_guard lock(hearing->listening);
+        listener->number = hearing->nextNumber++;
+        hearing->listeners.push_back(listener);
+    }
+    bool askThrough = false;
+    {
+        std::lock_guard lock(hearing->taking);
+        askThrough = lookBegun && !hearing->throughAsked;
+        hearing->throughAsked = true;
+    }
+    // The look's findings come with no note: they are told once it is through. That is said on
+    // a thread holding the book (the look's worker, or one asking chapterProblems()).
+    if (askThrough)
+        whenChapterLookThrough([this] { tellChapterProblemListeners(); });
+    tellChapterProblemListeners();
+    return listener->number;
+}
+
+void EPUBBookVO::stopHearingChapterProblems(uint64_t number) const
+{
+    std::shared_ptr<ProblemHearing> hearing;
+    {
+        std::lock_guard lock(m_problemsMutex);
+        hearing = m_hearing;
+    }
+    if (!hearing)
+        return;
+    std::lock_guard lock(hearing->listening);
+    auto& listeners = hearing->listeners;
+    for (auto listener = listeners.begin(); listener != listeners.end(); ++listener) {
+        if ((*listener)->number == number) {
+            (*listener)->stopped = true;
+            listeners.erase(listener);
+            return;
+        }
+    }
+}
+
+void EPUBBookVO::tellChapterProblemListeners() const
+{
+    std::shared_ptr<ProblemHearing> hearing;
+    {
+        std::lock_guard lock(m_problemsMutex);
+        hearing = m_hearing;
+    }
+    if (!hearing)
+        return;
+    std::vector<EPUBChapterProblem> problems;
+    uint64_t number = 0;
+    {
+        std::lock_guard lock(hearing->taking);
+        problems = chapterProblemsSoFar().problems;
+        number = ++hearing->taken;
+    }
+    // The book is not held by what is posted: one let go meanwhile tells no one.
+    base::mainQueue().async([held = std::weak_ptr<ProblemHearing>(hearing), problems = std::move(problems), number] {
+        if (auto hearing = held.lock())
+            hearing->tell(problems, number);
+    });
+}
+
 void EPUBBookVO::beginChapterLook()
 {
     std::lock_guard lock(m_problemsMutex);
@@ -278,27 +402,32 @@ void EPUBBookVO::beginChapterLook()
 
 void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem, bool outweighs)
 {
-    std::lock_guard lock(m_problemsMutex);
-    if (m_lookBegun) {
-        // Kept in order, to be listed after what the look finds; one that could change
-        // nothing (its chapter said already, and not outweighing) is let go.
-        auto sameChapter = [&](const EPUBChapterProblem& known) { return known.href == problem.href; };
-        if (!outweighs
-            && (std::any_of(m_chapterProblems.begin(), m_chapterProblems.end(), sameChapter)
-                || std::any_of(m_notedSinceLook.begin(), m_notedSinceLook.end(),
-                    [&](const auto& noted) { return sameChapter(noted.first); })))
-            return;
-        m_notedSinceLook.emplace_back(std::move(problem), outweighs);
-        return;
-    }
-    for (auto& known : m_chapterProblems) {
-        if (known.href == problem.href) {
-            if (outweighs)
-                known.problem = std::move(problem.problem);
-            return;
+    {
+        std::lock_guard lock(m_problemsMutex);
+        if (m_lookBegun) {
+            // Kept in order, to be listed after what the look finds; one that could change
+            // nothing (its chapter said already, and not outweighing) is let go.
+            auto sameChapter = [&](const EPUBChapterProblem& known) { return known.href == problem.href; };
+            if (!outweighs
+                && (std::any_of(m_chapterProblems.begin(), m_chapterProblems.end(), sameChapter)
+                    || std::any_of(m_notedSinceLook.begin(), m_notedSinceLook.end(),
+                        [&](const auto& noted) { return sameChapter(noted.first); })))
+                return;
+            m_notedSinceLook.emplace_back(std::move(problem), outweighs);
+        } else {
+            auto known = std::find_if(m_chapterProblems.begin(), m_chapterProblems.end(),
+                [&](const EPUBChapterProblem& known) { return known.href == problem.href; });
+            if (known == m_chapterProblems.end())
+                m_chapterProblems.push_back(std::move(problem));
+            else if (outweighs && known->problem != problem.problem)
+                known->problem = std::move(problem.problem);
+            else
+                return;
         }
+        if (!m_hearing)
+            return;
     }
-    m_chapterProblems.push_back(std::move(problem));
+    tellChapterProblemListeners();
 }
 
 std::shared_ptr<EPUBChapterVO> EPUBBookVO::chapterForHref(const std::string& href) const

@@ -646,6 +646,21 @@ public:
     // turn, when it is now). Any thread. A book no one holds stops its look, and then `done`
     // never runs: no one is left to hear it.
     void whenChapterProblemsComplete(std::function<void()> done) const;
+    // `heard` runs on the main run loop for each chapter problem as it becomes known: at the
+    // next turn for what chapterProblemsSoFar() lists then, and from then on for each problem
+    // noted as a chapter is read (NULs, binary bytes, "styled in part", a refusal) and for what
+    // the look finds, once it is through. Each listener hears a problem once. A chapter is
+    // heard again only where what the list says of it changes: a later problem outweighs its
+    // first, or the look (listed before what is noted meanwhile) finds it after its reading
+    // said something else; so the last heard of a chapter is what chapterProblems() lists. A
+    // host listening needs no other call; one that also asks chapterProblemsSoFar() hears
+    // what that answered again here, and keeps what it has told its reader to tell it once.
+    // Any thread. Answers the listener's number, for stopHearingChapterProblems(). A book no
+    // one holds tells no one.
+    uint64_t onChapterProblem(std::function<void(const EPUBChapterProblem&)> heard) const;
+    // Once this returns on the main thread the listener hears nothing more; from another
+    // thread, a call under way on the main thread may still finish.
+    void stopHearingChapterProblems(uint64_t listener) const;
     // A chapter's first problem is kept, unless a later one `outweighs` it: a chapter read as
     // HTML and then refused for its size is said to be refused, as it shows nothing.
     void noteChapterProblem(EPUBChapterProblem, bool outweighs = false);
@@ -686,11 +701,20 @@ protected:
         through = true;
         return {};
     }
-    // `then` called (on any thread) once the look is through; at once when it is.
+    // `then` called (on any thread, one holding the book) once the look is through; at once
+    // when it is. A book let go first never calls it.
     virtual void whenChapterLookThrough(std::function<void()> then) const { then(); }
 
 private:
+    // Those listening for chapter problems, and what each has heard (EPUBBookVO.cpp).
+    struct ProblemHearing;
+    // A snapshot of the list taken and told to the listeners on the main run loop. Called
+    // with no lock of the book held, from a thread on which the book is held.
+    void tellChapterProblemListeners() const;
+
     mutable std::mutex m_problemsMutex;
+    // Made by the first onChapterProblem(); under m_problemsMutex.
+    mutable std::shared_ptr<ProblemHearing> m_hearing;
     std::vector<EPUBChapterProblem> m_chapterProblems;
     bool m_lookBegun = false;
     // The problems noted since the look began, in order, each with whether it outweighs:

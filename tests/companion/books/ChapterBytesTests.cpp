@@ -1,7 +1,9 @@
 // Bytes a chapter's markup does not show as written: NULs read as U+FFFD (a long run as one),
-// and binary bytes after readable markup, which end the chapter's text there. The chapter's
-// first part shows what is readable, and the host hears of each such chapter once, whichever
-// reading meets it first; a file that is binary from its first bytes is still left out.
+// and binary bytes among readable markup, which are left out, the markup going on after them
+// where it does and the chapter's text ending there where it does not. The chapter's first part
+// shows what is readable, and the host hears of each such chapter once, whichever reading meets
+// it first, told as it is noted when that is after the book's look; a file that is binary from
+// its first bytes is still left out.
 
 #include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlText.h"
@@ -11,7 +13,13 @@
 #include "companion/MiniEpub.h"
 #include "companion/store/TemporaryFolder.h"
 
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Thread.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <optional>
 #include <string>
@@ -173,6 +181,183 @@ TEST(ChapterBytes, TheReadableMarkupEndsBeforeTheBinaryBytes)
         if (testCase.opensAsMarkup)
             EXPECT_EQ(std::string(readable.document), testCase.document);
     }
+}
+
+// A picture's bytes of the shape pasted into a chapter: control bytes every few, a "<a" among
+// them that is no tag.
+std::string pictureBytes()
+{
+    return binaryBytes().substr(0, 64);
+}
+
+std::string paragraphs(const std::string& word)
+{
+    std::string text;
+    for (int line = 0; line < 12; ++line)
+        text += "<p>" + word + " the tide, line " + std::to_string(line) + ".</p>\n";
+    return text;
+}
+
+// Binary bytes in the middle of a chapter: left out, and the markup after them read on from the
+// first tag of a run free of control bytes, its elements balanced with those before; where no
+// such run follows, the chapter ends at them as it always did.
+TEST(ChapterBytes, TheMarkupGoesOnAfterBinaryBytesInItsMiddle)
+{
+    using LeftOut = companion::ReadableChapter::LeftOut;
+    const std::string head = "<html><body>" + std::string(300, ' ');
+    const std::string tail = "</body></html>";
+    const std::string before = paragraphs("Before");
+    const std::string after = paragraphs("After");
+    std::string controls;
+    for (char byte = 1; byte <= 16; ++byte)
+        controls += byte;
+    // Text with a control byte every 200 bytes, never the run that says markup goes on.
+    std::string sprinkled;
+    for (int line = 0; line < 6; ++line)
+        sprinkled += "<p>Sprinkled line " + std::to_string(line) + std::string(170, '.') + "\x01</p>";
+    const size_t at = head.size() + before.size();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string document;
+        std::vector<LeftOut> leftOut;
+        std::optional<size_t> textEnds;
+    };
+    const Case cases[] = {
+        { "16 control bytes between paragraphs", head + before + controls + after + tail, head + before + after + tail,
+            { { at, at + 16 } }, std::nullopt },
+        { "a picture's bytes between paragraphs", head + before + pictureBytes() + after + tail,
+            head + before + after + tail, { { at, at + 64 } }, std::nullopt },
+        { "control bytes inside a paragraph: its words to the next tag go with them",
+            head + before + "<p>Kept words" + controls + " lost words</p>" + after + tail,
+            head + before + "<p>Kept words</p>" + after + tail, { { at + 13, at + 13 + 16 + 11 } }, std::nullopt },
+        { "a picture's bytes inside a tag: the tag goes with them",
+            head + before + "<img src=\"a" + pictureBytes() + "\"/>" + after + tail, head + before + after + tail,
+            { { at, at + 11 + 64 + 3 } }, std::nullopt },
+        { "an element cut short that the markup after closes no more is closed",
+            head + "<div><p>Cut" + controls + "</div>" + after + tail, head + "<div><p>Cut</p></div>" + after + tail,
+            { { head.size() + 11, head.size() + 11 + 16 } }, std::nullopt },
+        { "an element the markup after closes, never opened, is opened bare",
+            head + "<p>Cut</p>" + controls + after + "</div>" + tail,
+            head + "<p>Cut</p><div>" + after + "</div>" + tail, { { head.size() + 10, head.size() + 26 } },
+            std::nullopt },
+        { "two stretches", head + before + controls + after + pictureBytes() + before + tail,
+            head + before + after + before + tail,
+            { { at, at + 16 }, { at + 16 + after.size(), at + 16 + after.size() + 64 } }, std::nullopt },
+        { "a stretch, then binary for good", head + before + controls + after + "<p>Cut" + pictureBytes() + "</p>" + tail,
+            head + before + after + "<p>Cut</p>" + tail, { { at, at + 16 } }, at + 16 + after.size() + 6 },
+        { "too little text after the binary to go on", head + before + pictureBytes() + "<p>Short.</p>" + tail,
+            head + before + tail, {}, at },
+        { "text whose runs free of control bytes are all short", head + before + controls + sprinkled + tail,
+            head + before + tail, {}, at },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::optional<std::string> decoded;
+        const auto readable = companion::readableChapterText(testCase.bytes, decoded);
+        EXPECT_TRUE(readable.opensAsMarkup);
+        EXPECT_EQ(std::string(readable.document), testCase.document);
+        EXPECT_EQ(readable.binaryLeftOut, testCase.leftOut);
+        EXPECT_EQ(readable.textEnds, testCase.textEnds);
+    }
+}
+
+// A chapter whose bytes turn binary in its middle, past what the book's opening looks at: its
+// words after the binary stretch are shown, it stays XML, and a host listening hears of it once,
+// on the main run loop, when it is first read, after the look through the book said it was
+// complete.
+TEST(ChapterBytes, AHostListeningHearsOfBinaryBytesWhenTheChapterIsFirstRead)
+{
+    TemporaryFolder folder;
+    const std::string middle = filler() + "<p>Before the picture.</p>";
+    const std::string chapter
+        = companiontest::xhtmlChapter(middle + pictureBytes() + "<p>After the picture, the tide.</p>" + filler());
+    companiontest::MiniEpub mini;
+    mini.items = {
+        { "c0", "c0.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Opening</p>") },
+        { "c1", "c1.xhtml", "application/xhtml+xml", chapter },
+    };
+    mini.spine = { "c0", "c1" };
+    companiontest::writeMiniEpub(folder.path(), mini);
+    companiontest::CapturedLog log;
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    auto book = loaded.value();
+
+    struct Heard {
+        EPUBChapterProblem problem;
+        bool onMainThread = false;
+    };
+    std::vector<Heard> heard;
+    book->onChapterProblem([&](const EPUBChapterProblem& problem) { heard.push_back({ problem, base::isMainThread() }); });
+    bool complete = false;
+    book->whenChapterProblemsComplete([&] { complete = true; });
+    base::waitForBackgroundWork();
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(complete);
+    EXPECT_TRUE(heard.empty()) << heard.front().problem.problem;
+
+    // Read where a page is, off the main thread: heard only once the main run loop turns.
+    std::thread reading([&] { (void)book->chapters[1]->content(); });
+    reading.join();
+    EXPECT_TRUE(heard.empty()) << "not on the reading thread";
+    base::RunLoop::main().runUntilIdle();
+    const size_t binaryAt = chapter.find(pictureBytes());
+    const size_t goesOnAt = chapter.find("<p>After the picture");
+    const EPUBChapterProblem expected { "c1.xhtml",
+        "binary bytes from byte " + std::to_string(binaryAt) + " to " + std::to_string(goesOnAt)
+            + " (control bytes together, as a picture's) left out; the markup after them shown" };
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].problem, expected);
+    EXPECT_TRUE(heard[0].onMainThread);
+    EXPECT_EQ(book->chapterProblems(), std::vector<EPUBChapterProblem> { expected });
+
+    // Read again, and measured: nothing more to hear.
+    ASSERT_TRUE(book->measure().ok());
+    base::waitForBackgroundWork();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(heard.size(), 1u);
+
+    const auto content = book->chapters[1]->content();
+    EXPECT_TRUE(content->notWellFormed.empty()) << content->notWellFormed;
+    const size_t said = content->text.find("Before the picture.\nAfter the picture, the tide.\n");
+    EXPECT_NE(said, std::string::npos);
+    EXPECT_EQ(occurrences(content->text, "The tide came in over the stones."), 2 * occurrences(filler(), "<p>"))
+        << "the whole chapter's paragraphs, those after the picture too";
+}
+
+// What a listener hears as it registers, and as the book changes its mind: what is known already
+// at the next turn, a chapter's problem once, again only where a later one outweighs it; none
+// once it stops.
+TEST(ChapterBytes, AListenerHearsWhatIsKnownThenEachChangeOnce)
+{
+    lectoro::EPUBBookVO book;
+    book.noteChapterProblem({ "a.xhtml", "not well-formed XML (line 1); read as HTML" });
+    std::vector<EPUBChapterProblem> first, second;
+    const uint64_t listening = book.onChapterProblem([&](const EPUBChapterProblem& problem) { first.push_back(problem); });
+    EXPECT_TRUE(first.empty()) << "heard at the next turn, not in the call";
+    book.noteChapterProblem({ "b.xhtml", "holds 2 NUL bytes; shown as U+FFFD" });
+    book.noteChapterProblem({ "b.xhtml", "styled in part: 3 rules past the most a sheet reads left out" });
+    base::RunLoop::main().runUntilIdle();
+    const std::vector<EPUBChapterProblem> known = {
+        { "a.xhtml", "not well-formed XML (line 1); read as HTML" },
+        { "b.xhtml", "holds 2 NUL bytes; shown as U+FFFD" },
+    };
+    EXPECT_EQ(first, known) << "each once, however many snapshots were posted";
+
+    book.onChapterProblem([&](const EPUBChapterProblem& problem) { second.push_back(problem); });
+    book.noteChapterProblem({ "a.xhtml", "The chapter a.xhtml is past its limit" }, true);
+    base::RunLoop::main().runUntilIdle();
+    const EPUBChapterProblem refused { "a.xhtml", "The chapter a.xhtml is past its limit" };
+    EXPECT_EQ(first, (std::vector<EPUBChapterProblem> { known[0], known[1], refused })) << "heard again as it changed";
+    EXPECT_EQ(second, first) << "what is known as it registers, then the change";
+
+    book.stopHearingChapterProblems(listening);
+    book.noteChapterProblem({ "c.xhtml", "holds 1 NUL byte; shown as U+FFFD" });
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(first.size(), 3u) << "nothing after it stopped";
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second.back().href, "c.xhtml");
 }
 
 } // namespace chapterbytes

@@ -346,7 +346,8 @@ TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
 {
     // c1: more rules reaching its paragraph than the paragraph has steps for; c2: more
     // different rules than a sheet reads; c3: more of one selector than that, which is one rule;
-    // c4: rules of more tests of the paragraph alone than its steps (no move at all).
+    // c4: rules of more tests of the paragraph alone than its steps (no move at all), each of
+    // its own declarations, so that no later one sets all an earlier one would.
     std::string stepped, many, same, tested;
     for (size_t rule = 0; rule < companion::StyleSheet::maxStepsPerElement; ++rule)
         stepped += "html body p:not(.q" + std::to_string(rule) + ") { text-indent: 1em }\n";
@@ -357,7 +358,7 @@ TEST(CssRuleFiling, ABookSaysWhichChapterItsStylesBoundsLeftStyledInPart)
     // Their tests sieved by value pass the title in any case; compared, they fail in this one.
     for (size_t rule = 0; rule < companion::StyleSheet::maxStepsPerElement / 2; ++rule)
         tested += "p:not([title^=z]):not([title$=z]):not([title*=z]):not(.q" + std::to_string(rule)
-            + ") { text-indent: 1em }\n";
+            + ") { text-indent: " + std::to_string(rule + 1) + "px }\n";
     companion::testing::TemporaryFolder folder;
     companiontest::MiniEpub mini;
     mini.items = { { "c1", "c1.xhtml", "application/xhtml+xml",

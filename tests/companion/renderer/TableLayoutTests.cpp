@@ -672,6 +672,57 @@ TEST(Tables, ARowStackedByTheCutStaysStackedOnThePageHoldingItWhole)
     EXPECT_GT(lines.front().size.width, layout.lineWidth() * 0.6);
 }
 
+// A chapter of many tables, each of its own columns, some holding a row taller than a page
+// between short ones: the cut sets each table's rows at its own columns and stacks only the
+// tall rows, in the whole cut and in a cut of its first pages alike, and each page holds what
+// its layout sets.
+TEST(Tables, ManyTablesOfTheirOwnColumnsStackOnlyTheirTallRows)
+{
+    std::string body;
+    for (int table = 0; table < 24; ++table) {
+        body += "<p>Before table " + std::to_string(table) + ", a paragraph of its own.</p><table border=\"1\">";
+        const int columns = 2 + table % 3;
+        for (int row = 0; row < 4; ++row) {
+            body += "<tr>";
+            for (int column = 0; column < columns; ++column) {
+                const bool tall = table % 4 == 1 && row == 2 && column == columns - 1;
+                body += "<td>" + (tall ? countedWords(260) : "t" + std::to_string(table) + " r" + std::to_string(row)
+                                          + (column == 0 ? " a wider first column" : ""))
+                    + "</td>";
+            }
+            body += "</tr>";
+        }
+        body += "</table>";
+    }
+    auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    ASSERT_EQ(extracted.tables.size(), 24u);
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const auto content = chapterContentOf(extracted);
+    const auto pages = companion::paginateText(extracted.text, layout, content);
+    ASSERT_TRUE(pages.complete());
+    expectPagesHoldTheirLayouts(extracted.text, content, layout, pages);
+    size_t cutInTall = 0;
+    for (size_t index = 1; index < pages.count(); ++index) {
+        const size_t start = pages.range(index).first;
+        for (size_t table = 0; table < extracted.tables.size(); ++table) {
+            const auto& rows = extracted.tables[table].rows;
+            for (size_t row = 0; row < rows.size(); ++row) {
+                if (rows[row].start < start && start < rows[row].end) {
+                    EXPECT_TRUE(table % 4 == 1 && row == 2) << "page " << index << " starts inside row " << row
+                                                            << " of table " << table << ", which fits a page";
+                    cutInTall += 1;
+                }
+            }
+        }
+    }
+    EXPECT_GE(cutInTall, 6u) << "each tall row is cut between its lines";
+    // The first pages, cut with the rows measured only as far as they go, are the whole's.
+    const auto first = companion::paginateTextAsFarAs(extracted.text, layout, content, { 0, 6 });
+    ASSERT_GE(first.count(), 6u);
+    for (size_t index = 0; index + 1 < first.count(); ++index)
+        EXPECT_EQ(first.range(index), pages.range(index)) << "page " << index;
+}
+
 // A header taller than a page is not drawn again over the pages of the body, whether it is
 // laid out whole to learn so (a few screens), proved so by the head of its cell (longer), or
 // too long to be handed to a page at all (more than a batch of rows); each page shows its own

@@ -1,0 +1,259 @@
+// Rules asking an attribute of an ancestor (`[title*=x] p`) are offered only below an ancestor
+// that may pass that test, and `:not()` of a place (`p:not(:nth-last-child(3))`) is filed by the
+// place it excludes: a sheet of thousands of either styles each paragraph in full, and gives
+// every element the style a plain match of every rule in cascade order gives it.
+
+#include "companion/books/XhtmlSelectors.h"
+#include "companion/books/XhtmlStyle.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Named: the tests are compiled in batches with others, whose helpers share these names.
+namespace cssancestorfiling {
+
+struct WrittenRule {
+    std::string selector;
+    std::string declarations;
+};
+
+std::string sheetOf(const std::vector<WrittenRule>& rules)
+{
+    std::string css;
+    for (const auto& rule : rules)
+        css += rule.selector + " { " + rule.declarations + " }\n";
+    return css;
+}
+
+// The style of `element` as every rule matched one by one without a bound gives it: the
+// matching rules merged by specificity, then order.
+companion::CssStyle plainStyleOf(const std::vector<WrittenRule>& rules, const pugi::xml_node& element)
+{
+    struct Matching {
+        uint32_t specificity;
+        size_t order;
+    };
+    std::vector<Matching> matching;
+    for (size_t order = 0; order < rules.size(); ++order) {
+        const auto selector = companion::CssSelector::parse(rules[order].selector);
+        if (!selector)
+            continue;
+        size_t plenty = size_t(1) << 30;
+        companion::CssSelector::Steps steps { plenty, plenty, nullptr };
+        if (selector->matches(element, steps))
+            matching.push_back({ selector->specificity(), order });
+    }
+    std::stable_sort(matching.begin(), matching.end(),
+        [](const Matching& a, const Matching& b) { return a.specificity < b.specificity; });
+    companion::CssStyle style;
+    for (const auto& rule : matching)
+        style.merge(companion::parseCssDeclarations(rules[rule.order].declarations));
+    return style;
+}
+
+// Styles every element of `document` in order, as a chapter is read, and checks each against
+// the plain match (its colour and indent, what the rules set).
+void expectPlainStyles(const std::vector<WrittenRule>& rules, const pugi::xml_document& document)
+{
+    SCOPED_TRACE(rules.size() == 1 ? rules.front().selector : std::to_string(rules.size()) + " rules");
+    companion::StyleSheet sheet;
+    sheet.add(sheetOf(rules));
+    std::function<void(const pugi::xml_node&, const std::string&)> walk = [&](const pugi::xml_node& node,
+                                                                               const std::string& path) {
+        for (auto child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const std::string at = path + "/" + child.name() + "[" + child.text().get() + "]";
+            const auto style = sheet.styleOf(child);
+            const auto plain = plainStyleOf(rules, child);
+            EXPECT_EQ(style.color, plain.color) << at;
+            EXPECT_EQ(style.textIndent, plain.textIndent) << at;
+            walk(child, at);
+        }
+    };
+    walk(document, "");
+    EXPECT_EQ(sheet.elementsCutShort(), 0u);
+}
+
+TEST(CssAncestorFiling, TheMatchingRuleAfterThousandsAskingAnAncestorsAttributeIsApplied)
+{
+    // Rules asking a part of an ancestor's title or an attribute it carries, none of which the
+    // nest's divisions pass but the last rule, whose part the outermost division's title holds:
+    // each paragraph is red, however deep and however many rules come before.
+    struct Case {
+        int depth;
+        int rules;
+    };
+    for (const Case shape : { Case { 100, 2000 }, Case { 100, 30 }, Case { 1, 1000 }, Case { 100, 5000 } }) {
+        SCOPED_TRACE(std::to_string(shape.rules) + " rules over " + std::to_string(shape.depth) + " deep");
+        std::string css;
+        for (int rule = 0; rule + 1 < shape.rules; ++rule) {
+            const std::string n = std::to_string(rule);
+            css += (rule % 2 ? "[data-x" + n + "] p" : "[title*=\"x" + n + "z\"] p") + " { color: #00a }\n";
+        }
+        const std::string last = "x" + std::to_string(shape.rules - 1) + "z";
+        css += "[title*=\"" + last + "\"] p { color: red }\n";
+        std::string body = "<body>";
+        for (int level = 0; level < shape.depth; ++level)
+            body += "<div title=\"" + (level == 0 ? last + " " : std::string()) + "t" + std::to_string(level)
+                + "\" data-y" + std::to_string(level) + "=\"\"><p>w</p>";
+        for (int level = 0; level < shape.depth; ++level)
+            body += "</div>";
+        body += "<p>outside</p></body>";
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(body.c_str()));
+        companion::StyleSheet sheet;
+        sheet.add(css);
+        int paragraphs = 0;
+        std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& node) {
+            for (auto child = node.first_child(); child; child = child.next_sibling()) {
+                if (child.type() != pugi::node_element)
+                    continue;
+                const auto style = sheet.styleOf(child);
+                if (std::string_view(child.name()) == "p") {
+                    const bool inside = std::string_view(child.text().get()) == "w";
+                    EXPECT_EQ(style.color, inside ? companion::cssColor("red") : std::nullopt)
+                        << "paragraph " << paragraphs;
+                    ++paragraphs;
+                }
+                walk(child);
+            }
+        };
+        walk(document);
+        EXPECT_EQ(paragraphs, shape.depth + 1);
+        EXPECT_EQ(sheet.elementsCutShort(), 0u);
+    }
+}
+
+TEST(CssAncestorFiling, AncestorAttributeTestsOfEveryKindStyleAsAPlainMatchDoes)
+{
+    // Each kind of test, in either case, by a prefixed name or any prefix, as a descendant
+    // and as a child, with compounds between, on a sibling of an ancestor, two tests on one
+    // ancestor, two ancestors tested, and tests no value passes.
+    const std::vector<std::string> selectors = {
+        "[data-k] p",
+        "[data-k] > p",
+        "[title=Alpha] p",
+        "[title=alpha i] > p",
+        "[class~=note] p",
+        "[rel~=b] > p",
+        "[rel~=\"a b\"] p",
+        "[lang|=en] p",
+        "[lang|=EN i] > p",
+        "[title^=Al] p",
+        "[title^=al i] > p",
+        "[title$=ha] p",
+        "[title$=HA i] p",
+        "[title*=lph] p",
+        "[title*=LPH i] > p",
+        "[epub|type~=aside] p",
+        "[*|type=aside] p",
+        "[epub|type] > p",
+        "[title*=x] div > p",
+        "section[title] p",
+        ".box[data-k] p",
+        "[data-k] + div p",
+        "[data-k][title$=z] p",
+        "[data-k] [title*=b] p",
+        "[title^=\"\"] p",
+        "[title~=\"\"] p",
+        "[title*=lph] p span",
+        "[lang] > p > span",
+        "p",
+    };
+    std::vector<WrittenRule> rules;
+    for (size_t at = 0; at < selectors.size(); ++at)
+        rules.push_back({ selectors[at], "text-indent: " + std::to_string(at + 1) + "px" });
+    // Each test again later, in another colour: the cascade's order decides between them.
+    for (size_t at = 0; at < selectors.size(); at += 3)
+        rules.push_back({ selectors[at], at % 2 ? "color: #a00" : "color: #00a; text-indent: 99px" });
+    auto check = [&](const pugi::xml_document& document) {
+        // Each alone, so that no rule outranking it hides what it reaches, then all together.
+        for (const auto& selector : selectors)
+            expectPlainStyles({ { selector, "color: #a00" } }, document);
+        expectPlainStyles(rules, document);
+    };
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<body xmlns:epub="http://www.idpf.org/2007/ops">
+        <section title="Alpha" data-k="1">
+          <p>a</p>
+          <div class="note box" lang="en-GB" rel="a b" data-k="">
+            <p>b <span>s</span></p>
+            <div epub:type="aside" title="beta z">
+              <p>c</p>
+              <div><div TITLE="ALPHA"><p>d</p></div></div>
+            </div>
+          </div>
+        </section>
+        <div title="xyz" data-k=""><div><p>e</p></div></div>
+        <div data-k="2"/><div lang="EN"><p>f <span>t</span></p></div>
+        <p title="Alpha">g</p>
+        </body>)"));
+    check(document);
+}
+
+TEST(CssPlaceFiling, ThousandsOfNotNthLastChildRulesStyleEachParagraphInFull)
+{
+    // Rule r excludes the paragraph n - r from the end, so the latest rule excludes the last
+    // paragraph alone: it takes the rule before, every other paragraph the latest. Tried one
+    // by one, the rules would cost a paragraph more steps than it has.
+    constexpr int rules = 5000, paragraphs = 300;
+    static_assert(rules > static_cast<int>(companion::StyleSheet::maxStepsPerElement));
+    std::string css;
+    for (int rule = 0; rule < rules; ++rule)
+        css += "p:not(:nth-last-child(" + std::to_string(rules - rule) + ")) { color: "
+            + (rule % 2 ? "#a00" : "#00a") + " }\n";
+    std::string body = "<body>";
+    for (int paragraph = 0; paragraph < paragraphs; ++paragraph)
+        body += "<p>x</p>";
+    body += "</body>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(body.c_str()));
+    companion::StyleSheet sheet;
+    sheet.add(css);
+    int index = 0;
+    for (auto paragraph = document.child("body").child("p"); paragraph;
+         paragraph = paragraph.next_sibling("p"), ++index) {
+        const int latest = index + 1 == paragraphs ? rules - 2 : rules - 1;
+        ASSERT_EQ(sheet.styleOf(paragraph).color, companion::cssColor(latest % 2 ? "#a00" : "#00a"))
+            << "paragraph " << index;
+    }
+    EXPECT_EQ(sheet.elementsCutShort(), 0u);
+}
+
+TEST(CssPlaceFiling, PlacesUnderNotStyleAsAPlainMatchDoes)
+{
+    // Places counted from either end, among all children or those of a name, with declarations
+    // alike and apart, beside rules of names, classes and other :not()s.
+    std::vector<WrittenRule> rules;
+    const std::string colours[] = { "color: #a00", "color: #00a", "text-indent: 2px", "color: #0a0; text-indent: 3px" };
+    const std::vector<std::string> excluded = { ":nth-last-child(1)", ":nth-last-child(2)", ":nth-last-child(4)",
+        ":nth-child(2n+1)", ":nth-of-type(2)", ":nth-last-of-type(-n+2)", ":first-child", ":last-of-type",
+        ":only-child", ":nth-last-child(3):first-child", ":nth-child(odd):empty", ":nth-last-child(2)" };
+    for (size_t at = 0; at < excluded.size(); ++at) {
+        rules.push_back({ "p:not(" + excluded[at] + ")", colours[at % 4] });
+        rules.push_back({ ".a:not(" + excluded[at] + ")", colours[(at + 1) % 4] });
+        rules.push_back({ "*:not(" + excluded[at] + ")", colours[(at + 2) % 4] });
+    }
+    rules.push_back({ "p:not(.a):not(:nth-last-child(2))", "color: #123" });
+    rules.push_back({ "p", "text-indent: 9px" });
+    rules.push_back({ "p:not(:nth-last-child(5))", "color: #a00" });
+    const std::vector<WrittenRule> all = rules;
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<body>
+        <div><p>1</p><h2>h</h2><p class="a">2</p><p>3</p><p class="a"/><h2>i</h2><p>6</p></div>
+        <div><p class="a">only</p></div>
+        <div><h2>j</h2><p>1</p><p>2</p></div>
+        </body>)"));
+    for (const auto& rule : all)
+        expectPlainStyles({ { rule.selector, "color: #a00" } }, document);
+    expectPlainStyles(all, document);
+}
+
+} // namespace cssancestorfiling
