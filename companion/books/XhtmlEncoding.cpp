@@ -264,10 +264,42 @@ bool startsTag(std::string_view text, size_t at)
     return isLetter(rest[0]) || rest.starts_with("!--");
 }
 
+// Where the text before `tag` begins, after the binary's last control byte at `runStart` - 1:
+// past the last byte no text holds there (a '<' or '>', which may end a tag the picture's
+// bytes began, a DEL, or a byte of no UTF-8 character), and only where a letter or digit
+// follows. A picture's last bytes are then left out with it, and the words the markup goes on
+// with before its next tag are kept.
+size_t textAfterBinary(std::string_view document, size_t runStart, size_t tag)
+{
+    size_t kept = runStart;
+    for (size_t at = runStart; at < tag;) {
+        const auto byte = static_cast<unsigned char>(document[at]);
+        const size_t length = byte < 0x80 ? 1
+            : (byte >= 0xC2 && byte <= 0xDF) ? 2
+            : (byte & 0xF0) == 0xE0          ? 3
+            : (byte >= 0xF0 && byte <= 0xF4) ? 4
+                                             : 0;
+        bool text = length > 0 && at + length <= tag && byte != '<' && byte != '>' && byte != 0x7F;
+        for (size_t next = 1; text && next < length; ++next)
+            text = (static_cast<unsigned char>(document[at + next]) & 0xC0) == 0x80;
+        if (!text) {
+            kept = ++at;
+            continue;
+        }
+        at += length;
+    }
+    // Signs alone (a picture's last '&' or ';') are no words: nothing is kept of them.
+    const std::string_view words = document.substr(kept, tag - kept);
+    const bool anyWord = std::any_of(words.begin(), words.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || std::isalnum(byte);
+    });
+    return anyWord ? kept : tag;
+}
+
 // Where the markup goes on after binary bytes that begin at `from`: the first tag in a run of
-// cleanBeforeMarkup bytes holding no control byte. What lies between the binary's last control
-// byte and that tag is not judged (it may be the end of a tag the picture's bytes began). npos
-// where the bytes never turn to markup again.
+// cleanBeforeMarkup bytes holding no control byte, with the text before that tag which can be
+// no picture's (textAfterBinary). npos where the bytes never turn to markup again.
 size_t markupAfterBinary(std::string_view document, size_t from)
 {
     size_t runStart = from;
@@ -282,7 +314,7 @@ size_t markupAfterBinary(std::string_view document, size_t from)
         if (byte == '<' && firstTag == std::string_view::npos && startsTag(document, at))
             firstTag = at;
         if (firstTag != std::string_view::npos && at + 1 - runStart >= cleanBeforeMarkup)
-            return firstTag;
+            return textAfterBinary(document, runStart, firstTag);
     }
     return std::string_view::npos;
 }

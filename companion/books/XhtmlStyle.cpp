@@ -334,6 +334,23 @@ CssStyle parseCssDeclarations(std::string_view declarations)
     return style;
 }
 
+namespace {
+
+// Whether a selector list may hold a :not() (in any case): a list that cannot is never filed
+// by what it excludes.
+bool mayNegate(std::string_view selectors)
+{
+    for (size_t colon = selectors.find(':'); colon != std::string_view::npos; colon = selectors.find(':', colon + 1)) {
+        const std::string_view after = selectors.substr(colon + 1, 4);
+        if (after.size() == 4 && (after[0] | 0x20) == 'n' && (after[1] | 0x20) == 'o' && (after[2] | 0x20) == 't'
+            && after[3] == '(')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void StyleSheet::add(std::string_view css)
 {
     // What was learnt names the rules by where they lie, which more rules may move, and the
@@ -405,8 +422,12 @@ void StyleSheet::add(std::string_view css)
         if (selectors.empty() || selectors.front() == '@' || nested)
             continue;
         CssStyle style = parseCssDeclarations(body);
-        const uint32_t declarations
-            = m_declarationIds.try_emplace(std::string(trimmed(body)), m_declarationCount).first->second;
+        // Only rules of :not()s are ever taken as one by their declarations (buildIndex's runs);
+        // any other keeps an id of its own, so a sheet of a million rules each of its own
+        // declarations keeps no table of them.
+        uint32_t declarations = m_declarationCount;
+        if (mayNegate(selectors))
+            declarations = m_declarationIds.try_emplace(std::string(trimmed(body)), m_declarationCount).first->second;
         m_declarationCount = std::max<uint32_t>(m_declarationCount, declarations + 1);
         // The selectors of the list, apart by the commas outside brackets, parentheses and quotes.
         size_t start = 0;

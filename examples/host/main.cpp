@@ -312,10 +312,22 @@ public:
             }
             std::cout << "Turned to " << position(*reader) << '\n';
         }
-        if (epub) {
+        if (epub)
             host::printChapterProblems(std::cout, *epub, *problemsPrinted);
-            epub->stopHearingChapterProblems(*problemListener);
-        }
+        // Heard until the host is done with the book: a chapter read as the reader closes, or
+        // again after the reopen, may still tell a problem. What is known then is printed last.
+        struct StopHearing {
+            std::shared_ptr<lectoro::EPUBBookVO> epub;
+            std::shared_ptr<host::PrintedChapterProblems> printed;
+            std::optional<uint64_t> listener;
+            ~StopHearing()
+            {
+                if (!epub)
+                    return;
+                host::printChapterProblems(std::cout, *epub, *printed);
+                epub->stopHearingChapterProblems(*listener);
+            }
+        } stopHearing { epub, problemsPrinted, problemListener };
         std::string leftAt = position(*reader);
 
         close(*reader);

@@ -199,7 +199,8 @@ std::string paragraphs(const std::string& word)
 }
 
 // Binary bytes in the middle of a chapter: left out, and the markup after them read on from the
-// first tag of a run free of control bytes, its elements balanced with those before; where no
+// first tag of a run free of control bytes (with the words before that tag no picture holds),
+// its elements balanced with those before; where no
 // such run follows, the chapter ends at them as it always did.
 TEST(ChapterBytes, TheMarkupGoesOnAfterBinaryBytesInItsMiddle)
 {
@@ -228,9 +229,12 @@ TEST(ChapterBytes, TheMarkupGoesOnAfterBinaryBytesInItsMiddle)
             { { at, at + 16 } }, std::nullopt },
         { "a picture's bytes between paragraphs", head + before + pictureBytes() + after + tail,
             head + before + after + tail, { { at, at + 64 } }, std::nullopt },
-        { "control bytes inside a paragraph: its words to the next tag go with them",
-            head + before + "<p>Kept words" + controls + " lost words</p>" + after + tail,
-            head + before + "<p>Kept words</p>" + after + tail, { { at + 13, at + 13 + 16 + 11 } }, std::nullopt },
+        { "control bytes inside a paragraph: its words after them are kept",
+            head + before + "<p>Kept words" + controls + " kept too</p>" + after + tail,
+            head + before + "<p>Kept words kept too</p>" + after + tail, { { at + 13, at + 13 + 16 } }, std::nullopt },
+        { "a picture's bytes inside a paragraph: its last bytes go, the words after stay",
+            head + before + "<p>Kept" + pictureBytes() + "\xFF\xD9quokka swims</p>" + after + tail,
+            head + before + "<p>Keptquokka swims</p>" + after + tail, { { at + 7, at + 7 + 64 + 2 } }, std::nullopt },
         { "a picture's bytes inside a tag: the tag goes with them",
             head + before + "<img src=\"a" + pictureBytes() + "\"/>" + after + tail, head + before + after + tail,
             { { at, at + 11 + 64 + 3 } }, std::nullopt },
