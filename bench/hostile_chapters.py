@@ -20,7 +20,8 @@ the background work ran on after closing (`drain`). Each step's time, faults and
 are its own, and the whole process's (the workers cut the chapter while the main thread waits),
 with the step's CPU time of every thread beside them; Callgrind does not count them
 (--callgrind is for the first pages). Moving is held in step with the chapter's size: the last
-page's time over the size before's at most x 2.3 a doubling, as the first page's is; a turn's
+page's time over the size before's at most x 2.3 a doubling, as the first page's is, and at most
+1 s as the first page's is; a turn's
 mean time the same at every size (x 1.15; the ratio shown is the mean turn's); closing at most
 50 ms, not waiting for the background work.
 
@@ -30,6 +31,7 @@ mean time the same at every size (x 1.15; the ratio shown is the mean turn's); c
 
 import argparse
 import json
+import math
 import os
 import subprocess
 import sys
@@ -83,13 +85,14 @@ def shown_instructions(count):
 
 def growth_verdict(previous, key, size, ms, within, constant=False):
     """The ratio to the size before of the same key, and whether it keeps in step: growing as the
-    size does (x 2.3 a doubling), or with `constant`, not growing (x 1.15, the same allowance)."""
+    size does (x 2.3 a doubling, compounded for another step: x 3.0 for 2.5 times the size), or
+    with `constant`, not growing (x 1.15, the same allowance)."""
     ratio = ""
     if key in previous:
         smaller_size, smaller_ms = previous[key]
         growth = ms / max(smaller_ms, 1e-3)
         ratio = f"{growth:7.2f}"
-        allowed = 1.15 if constant else 2.3 * size / smaller_size / 2
+        allowed = 1.15 if constant else 2.3 ** math.log2(size / smaller_size)
         if ms > 50 * (0.001 if constant else 1) and growth > allowed:
             within = False
     previous[key] = (size, ms)
@@ -135,7 +138,9 @@ def moves(binary, names, args):
         _, shape, size, step = name.split("/")[:4]
         size = int(size)
         ms, peak = case["real_time"], case["peak_MB"]
-        within = peak <= 256 and (not step.endswith("close") or ms <= 50)
+        # Closing never waits for the background work; the last page is within the first page's
+        # second as well as in step with the size.
+        within = peak <= 256 and (not step.endswith("close") or ms <= 50) and (step != "last_page" or ms <= 1000)
         if step == "page_turns":
             # A turn costs the same in a longer chapter: the mean turn is held, not the turns' sum
             # (a longer chapter has more pages to turn, up to the 1,000).
