@@ -185,6 +185,17 @@ const Sized budgetCases[] = {
     { Shape::AncestorAttributeRules, 5'000 },
     { Shape::NotNthLastChildRules, 5'000 },
     { Shape::NotNthLastChildRules, 10'000 },
+    { Shape::SiblingAttributeChains, 5'000 },
+    { Shape::SiblingAttributeChains, 10'000 },
+    { Shape::SiblingAttributeChains, 20'000 },
+    { Shape::SiblingAttributeChainsFirstMatching, 5'000 },
+    { Shape::SiblingAttributeChainsFirstMatching, 10'000 },
+    { Shape::SiblingAttributeChainsFirstMatching, 20'000 },
+    { Shape::AncestorSiblingAttributeRules, 10'000 },
+    { Shape::AncestorSiblingAttributeRules, 20'000 },
+    { Shape::NotAncestorAttributeRules, 1'000 },
+    { Shape::NotAncestorAttributeRules, 2'000 },
+    { Shape::NotAncestorAttributeRules, 4'000 },
     { Shape::NulSparse, 1u << 20 },
     { Shape::NulSparse, 4u << 20 },
     { Shape::NulRunLate, 1u << 20 },
@@ -428,7 +439,9 @@ void closeHostileChapterInReader(benchmark::State& state, Shape shape, size_t si
 // The chapters moved through: the right-to-left digits up to the size where moving broke, and
 // prose of its largest size beside them; tables every few paragraphs, whose rows are measured
 // with the cut, up to 16 MB; a letter carrying thousands of combining marks, one cluster;
-// paragraphs each offered hundreds of rules of :not() chains, styled as the chapter is cut.
+// paragraphs each offered hundreds of rules of :not() chains, styled as the chapter is cut; a
+// thousand rules asking attributes of siblings before (of ancestors'), and thousands whose
+// ancestors' compounds exclude attribute tests, past the sizes where they ran over.
 const Sized movesCases[] = {
     { Shape::RightToLeftDigits, 3u << 18 },
     { Shape::RightToLeftDigits, 3u << 19 },
@@ -447,6 +460,17 @@ const Sized movesCases[] = {
     { Shape::AncestorAttributeRules, 5'000 },
     { Shape::NotNthLastChildRules, 5'000 },
     { Shape::NotNthLastChildRules, 10'000 },
+    { Shape::SiblingAttributeChains, 5'000 },
+    { Shape::SiblingAttributeChains, 10'000 },
+    { Shape::SiblingAttributeChains, 20'000 },
+    { Shape::SiblingAttributeChainsFirstMatching, 5'000 },
+    { Shape::SiblingAttributeChainsFirstMatching, 10'000 },
+    { Shape::SiblingAttributeChainsFirstMatching, 20'000 },
+    { Shape::AncestorSiblingAttributeRules, 10'000 },
+    { Shape::AncestorSiblingAttributeRules, 20'000 },
+    { Shape::NotAncestorAttributeRules, 1'000 },
+    { Shape::NotAncestorAttributeRules, 2'000 },
+    { Shape::NotAncestorAttributeRules, 4'000 },
 };
 
 // The renderer's own share, apart from reading and styling the chapter: the chapter read once,

@@ -4,6 +4,9 @@
 // Header-only and standard C++ alone, so any test or benchmark can take it as it is.
 #pragma once
 
+#include "HostileChapter.h"
+#include "HostileSelectorChapters.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,29 +14,6 @@
 #include <string_view>
 
 namespace hostilechapters {
-
-// A chapter's document in parts: what goes into its <head> (a style sheet) and its <body>.
-// `wellFormed` is false for the tag soup shapes, whose body no XML reader accepts as it is.
-struct Chapter {
-    std::string head;
-    std::string body;
-    bool wellFormed = true;
-
-    std::string document() const
-    {
-        std::string out;
-        out.reserve(head.size() + body.size() + 256);
-        out += R"(<?xml version="1.0" encoding="UTF-8"?>)"
-               R"(<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops"><head><title>t</title>)";
-        out += head;
-        out += "</head><body>";
-        out += body;
-        out += "</body></html>";
-        return out;
-    }
-};
-
-enum class Script { Latin, Arabic, Devanagari };
 
 enum class Shape {
     // Plain paragraphs of prose: `size` bytes.
@@ -108,31 +88,24 @@ enum class Shape {
     // `size` rules `p:not(:nth-last-child(k))` (k from 1, two colours in turn) over `size`
     // paragraphs.
     NotNthLastChildRules,
+    // 1,000 rules `[data-aN] ~ [title*="bNz"] ~ p` (N from 0) over `size` paragraphs side by
+    // side, each titled, none holding any of the parts asked: no rule matches.
+    SiblingAttributeChains,
+    // The same with the first paragraph carrying every `data-aN`: each rule's first compound
+    // matches it, its second none.
+    SiblingAttributeChainsFirstMatching,
+    // 1,000 rules `[title*="qNz"] ~ div p` over `size` paragraphs, 50 to a division, the
+    // divisions side by side and titled, none holding any of the parts asked.
+    AncestorSiblingAttributeRules,
+    // `size` rules `div:not([title*="xNz"]) div:not([data-xN]) > p` (two colours in turn, the
+    // last red) over nests of divisions 100 deep, five paragraphs a rule: each division is
+    // titled and carries a `data-y…` attribute, none excluded, so every rule matches every
+    // paragraph two divisions down.
+    NotAncestorAttributeRules,
 };
 // Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
 // or moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::NotNthLastChildRules) + 1;
-
-namespace detail {
-
-// A fixed sequence of words, the same on every run.
-inline std::string_view wordAt(uint32_t& seed)
-{
-    static constexpr std::string_view words[] = { "the", "reader", "turned", "a", "page", "of", "long", "evening",
-        "light", "and", "found", "nothing", "but", "rain", "over", "quiet", "harbour", "where", "ships", "waited" };
-    seed = seed * 1103515245u + 12345u;
-    return words[(seed >> 16) % std::size(words)];
-}
-
-inline void appendSentence(std::string& out, uint32_t& seed, size_t words)
-{
-    for (size_t word = 0; word < words; ++word) {
-        out += wordAt(seed);
-        out += word + 1 == words ? ". " : " ";
-    }
-}
-
-} // namespace detail
+inline constexpr int shapeCount = static_cast<int>(Shape::NotAncestorAttributeRules) + 1;
 
 inline Chapter prose(size_t bytes)
 {
@@ -217,31 +190,6 @@ inline Chapter tables(size_t bytes)
     return chapter;
 }
 
-inline Chapter manyRules(size_t count)
-{
-    Chapter chapter;
-    chapter.head.reserve(count * 16 + 32);
-    chapter.head += "<style>";
-    for (size_t rule = 0; rule < count; ++rule)
-        chapter.head += "p{color:red}";
-    chapter.head += "</style>";
-    for (size_t paragraph = 0; paragraph < count; ++paragraph)
-        chapter.body += "<p>line " + std::to_string(paragraph) + "</p>";
-    return chapter;
-}
-
-inline Chapter nthChildRules(size_t count)
-{
-    Chapter chapter;
-    chapter.head += "<style>";
-    for (size_t rule = 1; rule <= count; ++rule)
-        chapter.head += "p.a:nth-child(" + std::to_string(rule) + "n){color:#" + (rule % 2 ? "a00" : "00a") + "}";
-    chapter.head += "</style>";
-    for (size_t paragraph = 0; paragraph < count; ++paragraph)
-        chapter.body += "<p class=\"a\">line " + std::to_string(paragraph) + "</p>";
-    return chapter;
-}
-
 inline Chapter drawingRects(size_t count)
 {
     Chapter chapter;
@@ -256,88 +204,6 @@ inline Chapter drawingRects(size_t count)
             + std::to_string(y) + "\" width=\"10\" height=\"10\"/>";
     }
     chapter.body += "</svg></p><p>after</p>";
-    return chapter;
-}
-
-inline Chapter attributeRules(size_t count, bool substringOnly)
-{
-    // Paragraph i carries title "i-wiz-i", class "a ci" and lang "li-x": each rule's value is
-    // found in paragraph i's attribute alone (the delimiters keep "w12z" out of "w112z").
-    Chapter chapter;
-    chapter.head.reserve(count * 40 + 32);
-    chapter.head += "<style>";
-    for (size_t rule = 0; rule < count; ++rule) {
-        const std::string n = std::to_string(rule);
-        switch (substringOnly ? 0 : rule % 5) {
-        case 0:
-            chapter.head += "p[title*=\"w" + n + "z\"]";
-            break;
-        case 1:
-            chapter.head += "p[title$=\"-" + n + "\"]";
-            break;
-        case 2:
-            chapter.head += "p[title^=\"" + n + "-\"]";
-            break;
-        case 3:
-            chapter.head += "p[class~=\"c" + n + "\"]";
-            break;
-        default:
-            chapter.head += "p[lang|=\"l" + n + "\"]";
-            break;
-        }
-        chapter.head += rule % 2 ? "{color:#a00}" : "{color:#00a}";
-    }
-    chapter.head += "</style>";
-    chapter.body.reserve(count * 64);
-    for (size_t paragraph = 0; paragraph < count; ++paragraph) {
-        const std::string n = std::to_string(paragraph);
-        chapter.body += "<p title=\"" + n + "-w" + n + "z-" + n + "\" class=\"a c" + n + "\" lang=\"l" + n
-            + "-x\">line " + n + "</p>";
-    }
-    return chapter;
-}
-
-inline Chapter nthLastChildRules(size_t count)
-{
-    Chapter chapter;
-    chapter.head += "<style>";
-    for (size_t rule = 1; rule <= count; ++rule)
-        chapter.head
-            += "p.a:nth-last-child(" + std::to_string(rule) + "n){color:#" + (rule % 2 ? "a00" : "00a") + "}";
-    chapter.head += "</style>";
-    for (size_t paragraph = 0; paragraph < count; ++paragraph)
-        chapter.body += "<p class=\"a\">line " + std::to_string(paragraph) + "</p>";
-    return chapter;
-}
-
-inline Chapter rulesAllMatching(size_t count)
-{
-    static constexpr char hex[] = "0123456789abcdef";
-    Chapter chapter;
-    chapter.head.reserve(count * 17 + 32);
-    chapter.head += "<style>";
-    for (size_t rule = 0; rule < count; ++rule) {
-        chapter.head += "p{color:#";
-        for (int digit = 5; digit >= 0; --digit)
-            chapter.head += hex[(rule >> (4 * digit)) & 0xF];
-        chapter.head += "}";
-    }
-    chapter.head += "</style>";
-    for (size_t paragraph = 0; paragraph < 10'000; ++paragraph)
-        chapter.body += "<p>line " + std::to_string(paragraph) + "</p>";
-    return chapter;
-}
-
-inline Chapter siblingRulesNeverMatching(size_t paragraphs)
-{
-    Chapter chapter;
-    chapter.head += "<style>";
-    for (size_t rule = 0; rule < 1000; ++rule)
-        chapter.head += ".n" + std::to_string(rule) + " ~ p{color:#" + (rule % 2 ? "a00" : "00a") + "}";
-    chapter.head += "</style>";
-    chapter.body.reserve(paragraphs * 16);
-    for (size_t paragraph = 0; paragraph < paragraphs; ++paragraph)
-        chapter.body += "<p>line " + std::to_string(paragraph) + "</p>";
     return chapter;
 }
 
@@ -454,47 +320,6 @@ inline Chapter combiningRun(size_t marks)
     return chapter;
 }
 
-namespace detail {
-
-// `rules` rules of twenty :not() tests each, `test(n)` the n-th test, over 10,000 paragraphs,
-// each opened by `opening(index)`.
-template <typename Test, typename Opening>
-Chapter notChainsOf(size_t rules, size_t ruleBytes, uint32_t seed, Test test, Opening opening)
-{
-    Chapter chapter;
-    chapter.head.reserve(rules * ruleBytes + 64);
-    chapter.head += "<style>";
-    for (size_t rule = 0; rule < rules; ++rule) {
-        chapter.head += "p";
-        for (size_t each = 0; each < 20; ++each)
-            chapter.head += test(rule * 20 + each);
-        chapter.head += "{margin-left:" + std::to_string(rule % 7) + "px}";
-    }
-    chapter.head += "</style>";
-    for (size_t paragraph = 0; paragraph < 10'000; ++paragraph) {
-        chapter.body += opening(paragraph);
-        appendSentence(chapter.body, seed, 12);
-        chapter.body += "</p>\n";
-    }
-    return chapter;
-}
-
-} // namespace detail
-
-inline Chapter notChains(size_t rules)
-{
-    return detail::notChainsOf(
-        rules, 200, 17, [](size_t test) { return ":not(.c" + std::to_string(test) + ")"; },
-        [](size_t paragraph) { return "<p class=\"p" + std::to_string(paragraph) + "\">"; });
-}
-
-inline Chapter notAttributeChains(size_t rules)
-{
-    return detail::notChainsOf(
-        rules, 400, 19, [](size_t test) { return ":not([title*=\"x" + std::to_string(test) + "y\"])"; },
-        [](size_t paragraph) { return "<p title=\"t" + std::to_string(paragraph) + "z\">"; });
-}
-
 inline Chapter hugeHeaderCell(size_t bytes)
 {
     Chapter chapter = prose(bytes);
@@ -527,50 +352,6 @@ inline Chapter nulRunLate(size_t bytes)
     const size_t space = chapter.body.find(' ', chapter.body.find("<p>", chapter.body.size() / 2));
     if (space != std::string::npos)
         chapter.body.insert(space, std::string(64 * 1024, '\0'));
-    return chapter;
-}
-
-inline Chapter ancestorAttributeRules(size_t rules)
-{
-    Chapter chapter;
-    chapter.head.reserve(rules * 40 + 64);
-    chapter.head += "<style>";
-    for (size_t rule = 0; rule + 1 < rules; ++rule) {
-        const std::string n = std::to_string(rule);
-        chapter.head += rule % 2 ? "[data-x" + n + "] p" : "[title*=\"x" + n + "z\"] p";
-        chapter.head += std::string("{color:#") + (rule % 4 < 2 ? "00a" : "0a0") + "}";
-    }
-    const std::string last = "x" + std::to_string(rules - 1) + "z";
-    chapter.head += "[title*=\"" + last + "\"] p{color:red}</style>";
-    uint32_t seed = 29;
-    const size_t nests = std::max<size_t>(rules / 20, 1);
-    constexpr size_t depth = 100;
-    chapter.body.reserve(nests * depth * 120);
-    for (size_t nest = 0; nest < nests; ++nest) {
-        for (size_t level = 0; level < depth; ++level) {
-            const std::string at = std::to_string(nest) + "-" + std::to_string(level);
-            chapter.body += "<div title=\"" + (level == 0 ? last + " " : std::string()) + "t" + at + "\" data-y"
-                + std::to_string(level) + "=\"\"><p>";
-            detail::appendSentence(chapter.body, seed, 6);
-            chapter.body += "</p>";
-        }
-        for (size_t level = 0; level < depth; ++level)
-            chapter.body += "</div>";
-        chapter.body += "\n";
-    }
-    return chapter;
-}
-
-inline Chapter notNthLastChildRules(size_t count)
-{
-    Chapter chapter;
-    chapter.head.reserve(count * 48 + 32);
-    chapter.head += "<style>";
-    for (size_t rule = 1; rule <= count; ++rule)
-        chapter.head += "p:not(:nth-last-child(" + std::to_string(rule) + ")){color:#" + (rule % 2 ? "a00" : "00a") + "}";
-    chapter.head += "</style>";
-    for (size_t paragraph = 0; paragraph < count; ++paragraph)
-        chapter.body += "<p>line " + std::to_string(paragraph) + "</p>";
     return chapter;
 }
 
@@ -640,6 +421,14 @@ inline Chapter make(Shape shape, size_t size)
         return ancestorAttributeRules(size);
     case Shape::NotNthLastChildRules:
         return notNthLastChildRules(size);
+    case Shape::SiblingAttributeChains:
+        return siblingAttributeChains(size, false);
+    case Shape::SiblingAttributeChainsFirstMatching:
+        return siblingAttributeChains(size, true);
+    case Shape::AncestorSiblingAttributeRules:
+        return ancestorSiblingAttributeRules(size);
+    case Shape::NotAncestorAttributeRules:
+        return notAncestorAttributeRules(size);
     }
     return {};
 }
@@ -709,6 +498,14 @@ inline const char* nameOf(Shape shape)
         return "ancestor_attribute_rules";
     case Shape::NotNthLastChildRules:
         return "not_nth_last_child_rules";
+    case Shape::SiblingAttributeChains:
+        return "sibling_attr_chains";
+    case Shape::SiblingAttributeChainsFirstMatching:
+        return "sibling_attr_chains_first_matching";
+    case Shape::AncestorSiblingAttributeRules:
+        return "ancestor_sibling_attr_rules";
+    case Shape::NotAncestorAttributeRules:
+        return "not_ancestor_attr_rules";
     }
     return "?";
 }

@@ -89,15 +89,17 @@ public:
     // for markup that is no XML once the book is handed back: what is found is listed among
     // the chapter problems where this is called (EPUBBookVO::beginChapterLook). By the loader.
     void beginLookThrough(std::vector<std::string> paths, std::vector<std::string> hrefs);
-    // That look on a worker that gives way, a file at a time while anyone else holds the book:
-    // it stops at the next file once no one does. By the loader, as it hands the book back.
+    // That look on a worker that gives way, while anyone else holds the book, which it does not
+    // hold while it looks: once no one does, it stops within a file's next megabyte. By the
+    // loader, as it hands the book back.
     void lookThroughInBackground();
 
 private:
     struct LookThrough;
     // Looks through the next file no thread has taken; false once none is left. The thread that
-    // looks through the last tells the log what was found, then wakes those waiting.
-    static bool lookAtNext(LookThrough&, EpubLoadState&);
+    // looks through the last tells the log what was found, then wakes those waiting, where
+    // `held` still holds the book.
+    static bool lookAtNext(LookThrough&, EpubLoadState&, const std::weak_ptr<const EpubBook>& held);
     std::vector<lectoro::EPUBChapterProblem> chapterLookFindings() const override;
     std::vector<lectoro::EPUBChapterProblem> chapterLookFindingsSoFar(bool& through) const override;
     void whenChapterLookThrough(std::function<void()> then) const override;

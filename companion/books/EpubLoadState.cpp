@@ -8,12 +8,15 @@
 
 #include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 
+#include "platform/base/FreshMemory.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 #include <string_view>
@@ -55,7 +58,7 @@ constexpr size_t sniffedBytes = 4096;
 void EpubLoadState::lookAtChapterFiles(const std::vector<std::string>& paths)
 {
     std::lock_guard lock(m_mutex);
-    auto judged = m_files.judgeHeads(paths, sniffedBytes, [](std::string_view head) { return isMarkupText(head); });
+    auto judged = m_files.judgeHeads(paths, sniffedBytes, [](std::string_view head) { return isChapterMarkup(head); });
     for (size_t index = 0; index < paths.size(); ++index) {
         if (!judged[index])
             continue;
@@ -74,7 +77,7 @@ bool EpubLoadState::opensAsMarkup(const std::string& path)
     if (!head.ok())
         return true;
     m_sniffedSizes.emplace(path, size);
-    return isMarkupText(head.value());
+    return isChapterMarkup(head.value());
 }
 
 std::optional<std::string> EpubLoadState::problemOfBytes(std::string_view bytes) const
@@ -83,6 +86,8 @@ std::optional<std::string> EpubLoadState::problemOfBytes(std::string_view bytes)
     // far as its binary bytes begin.
     std::optional<std::string> decoded;
     const std::string_view document = readableChapterText(bytes, decoded).document;
+    if (chapterReadingGivenUp())
+        throw ChapterReadingGivenUp();
     // A chapter of more elements than it may hold is refused when it is read, which says so.
     bool pastElements = false;
     if (!xhtmlWellFormednessProblem(document, budget.maxElementsPerChapter, &pastElements) || pastElements)
@@ -107,14 +112,27 @@ void EpubLoadState::tellNotWellFormed(const std::string& path, const std::string
 
 std::optional<std::string> EpubLoadState::wellFormednessProblem(const std::string& path)
 {
-    // A walk of the folder afresh (BookFiles::read keeps nothing), so no lock is held while
+    // A walk of the folder afresh (readBookFileInto keeps nothing), so no lock is held while
     // the file is read and scanned: the page shown never waits behind the look. A file grown
     // past the limit since its size was asked is refused here, as its reading refuses it.
-    auto bytes = m_files.read(path, budget.maxFileBytes);
-    if (!bytes.ok())
+    if (chapterReadingGivenUp())
+        throw ChapterReadingGivenUp();
+    // Read into memory nothing is written to first (a string would be zeroed, then filled),
+    // its pages made present in one call: a long chapter's look is mostly its reading, and a
+    // host may wait for the look before it closes the book.
+    std::unique_ptr<char[]> bytes;
+    auto read = readBookFileInto(folder, path, budget.maxFileBytes, [&bytes](size_t size) -> char* {
+        bytes.reset(new (std::nothrow) char[std::max<size_t>(size, 1)]);
+        if (bytes) {
+            base::adviseHugePages(bytes.get(), size);
+            base::prefaultPages(bytes.get(), size);
+        }
+        return bytes.get();
+    });
+    if (!read.ok())
         return std::nullopt;
     ++counters.filesLookedThrough;
-    return problemOfBytes(bytes.value());
+    return problemOfBytes(std::string_view(bytes.get(), read.value()));
 }
 
 EpubLoadState::Parsed EpubLoadState::parseChapter(const std::string& path)

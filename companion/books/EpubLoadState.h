@@ -37,7 +37,7 @@ public:
     base::Result<std::string> readFile(const std::string& path);
     base::Result<size_t> fileSize(const std::string& path);
     // Whether a chapter file can be laid out as text, told from its first bytes
-    // (isMarkupText); a file that cannot be read is left for reading it to refuse. Not
+    // (isChapterMarkup); a file that cannot be read is left for reading it to refuse. Not
     // counted against the budget: the bytes are read again, and counted, if it is a chapter.
     bool opensAsMarkup(const std::string& path);
     // opensAsMarkup() for many files at once, their answers kept for it: a book's chapter
@@ -58,6 +58,7 @@ public:
     // against the budget, they are when the chapter is read to be shown; the file is counted
     // (counters.filesLookedThrough). Any thread, the state's lock not held while it is read.
     // Not told: the caller tells it (tellNotWellFormed()) where its account of the book has it.
+    // Throws ChapterReadingGivenUp where this thread's reading is given up (a closed book's).
     std::optional<std::string> wellFormednessProblem(const std::string& path);
     // The log told a file is not well-formed, once: not again where the file's reading told it.
     void tellNotWellFormed(const std::string& path, const std::string& problem);

@@ -4,6 +4,7 @@
 
 #include "companion/books/EpubBookLoader.h"
 
+#include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/EpubLoadState.h"
 
 #include "platform/base/Dispatch.h"
@@ -61,7 +62,7 @@ void EpubBook::beginLookThrough(std::vector<std::string> paths, std::vector<std:
     beginChapterLook();
 }
 
-bool EpubBook::lookAtNext(LookThrough& look, EpubLoadState& state)
+bool EpubBook::lookAtNext(LookThrough& look, EpubLoadState& state, const std::weak_ptr<const EpubBook>& held)
 {
     const size_t index = look.next.fetch_add(1);
     if (index >= look.paths.size())
@@ -75,6 +76,11 @@ bool EpubBook::lookAtNext(LookThrough& look, EpubLoadState& state)
     }
     if (!last)
         return true;
+    // Those told the look is through may ask the book what it found: it is held while they are
+    // told, and where no one holds it any more, no one is left to tell.
+    const auto book = held.lock();
+    if (!book)
+        return false;
     // Told once all are looked at, so the log has them in the reading order whichever thread
     // looked at which; a chapter whose reading told it already is not told again.
     for (size_t at = 0; at < look.paths.size(); ++at) {
@@ -101,13 +107,24 @@ void EpubBook::lookThroughInBackground()
     // for the problems before the worker is through does the rest itself.
     base::yieldingQueue().async(
         [held = std::weak_ptr<const EpubBook>(shared_from_this()), look = m_lookThrough] {
+            // Only while someone else holds the book: a closed book's problems are heard by no
+            // one. The book is not held while a file is looked at, so a close lets it go at
+            // once, and the look at a long file stops within a megabyte of its scan
+            // (ChapterReadingGivenUp.h); only what reads the files is held meanwhile.
+            const std::function<bool()> closed = [&held] { return held.expired(); };
+            GiveUpChapterReadingWhen giveUp(closed);
             for (;;) {
-                // The book is held a file at a time, and only where someone else still holds
-                // it: a closed book's problems are heard by no one. Held while its last file is
-                // told, since those told the look is through may ask the book what it found.
-                auto book = held.lock();
-                if (!book || !lookAtNext(*look, *book->m_state))
+                std::shared_ptr<EpubLoadState> state;
+                if (auto book = held.lock())
+                    state = book->m_state;
+                else
                     return;
+                try {
+                    if (!lookAtNext(*look, *state, held))
+                        return;
+                } catch (const ChapterReadingGivenUp&) {
+                    return;
+                }
             }
         });
 }
@@ -115,7 +132,8 @@ void EpubBook::lookThroughInBackground()
 std::vector<lectoro::EPUBChapterProblem> EpubBook::chapterLookFindings() const
 {
     LookThrough& look = *m_lookThrough;
-    while (lookAtNext(look, *m_state)) { }
+    const std::weak_ptr<const EpubBook> held = weak_from_this();
+    while (lookAtNext(look, *m_state, held)) { }
     std::unique_lock lock(look.mutex);
     look.through.wait(lock, [&] { return look.told; });
     return findingsOf(look);

@@ -8,7 +8,8 @@
 
 // The cascade of a sheet's rules over a document's elements: the rules filed by what their
 // subject must be or carry, and each element offered only those it may match (XhtmlStyle.cpp
-// reads the sheet).
+// reads the sheet; XhtmlCascadeMatching.cpp matches the rules filed by what they exclude or by
+// another element's attribute test).
 
 namespace companion {
 
@@ -113,6 +114,24 @@ void StyleSheet::buildIndex() const
     m_ancestorTests = {};
     m_aboveTests.assign(m_byRank.size(), {});
     std::unordered_map<std::string, uint32_t> ancestorTestEntries;
+    auto ancestorEntry = [&](const CssSelector::AttributeTest& test) {
+        const auto [at, added] = ancestorTestEntries.try_emplace(
+            ancestorTestKey(test), static_cast<uint32_t>(ancestorTestEntries.size()));
+        if (added)
+            m_ancestorTests.add(test.name, test.test, test.value, at->second);
+        return at->second;
+    };
+    m_excludedAbove.clear();
+    m_anyExcludedAbove = false;
+    m_skeletons.clear();
+    std::unordered_map<std::string, uint32_t> skeletonIds;
+    // By bucket, its runs of rules excluding ancestors' tests, by declarations and skeleton.
+    std::unordered_map<const Bucket*, std::unordered_map<uint64_t, size_t>> aboveRuns;
+    std::vector<CssSelector::AttributeTest> excludedAbove;
+    m_siblingTests = {};
+    m_besideTests.assign(m_byRank.size(), {});
+    std::unordered_map<std::string, uint32_t> siblingTestEntries;
+    bool siblingTestsOfAncestors = false;
     // By bucket, its free rules' runs by declarations.
     std::unordered_map<const Bucket*, std::unordered_map<uint32_t, size_t>> freeRuns;
     std::vector<CssSelector::Excluded> excluded;
@@ -128,7 +147,33 @@ void StyleSheet::buildIndex() const
         const bool subjectOnly = selector.readsOnlyItsSubject();
         bucket.subjectsOnly = bucket.subjectsOnly && subjectOnly;
         m_subjectsOnly = m_subjectsOnly && subjectOnly;
-        if (auto test = selector.subjectPlaceTest()) {
+        excludedAbove.clear();
+        if (!selector.firstLine() && !selector.firstLetter() && asksOnlyItsBucket(selector)
+            && selector.ancestorExclusions(excludedAbove)) {
+            // Its ancestors' :not()s of attribute tests filed by what they exclude: below
+            // ancestors none of which may pass them, the rule matches as its skeleton does, and
+            // 2,000 `div:not([title*=xN]) > p` are answered by one match of `div > p`.
+            for (const auto& test : excludedAbove) {
+                const uint32_t entry = ancestorEntry(test);
+                if (m_excludedAbove.size() <= entry)
+                    m_excludedAbove.resize(entry + 1);
+                if (m_excludedAbove[entry].empty() || m_excludedAbove[entry].back() != rank)
+                    m_excludedAbove[entry].push_back(static_cast<uint32_t>(rank));
+            }
+            CssSelector skeleton = selector.withoutAncestorExclusions();
+            const auto [known, newSkeleton]
+                = skeletonIds.try_emplace(skeleton.structureKey(), static_cast<uint32_t>(m_skeletons.size()));
+            if (newSkeleton)
+                m_skeletons.push_back(std::move(skeleton));
+            const Rule& rule = m_rules[m_byRank[rank]];
+            const auto [run, newRun] = aboveRuns[&bucket].try_emplace(
+                uint64_t(rule.declarations) << 32 | known->second, bucket.aboveFree.size());
+            if (newRun)
+                bucket.aboveFree.push_back({ known->second, selector.ancestorKey(), {} });
+            bucket.aboveFree[run->second].ranks.push_back(static_cast<uint32_t>(rank));
+            bucket.aboveFreeReadSiblings = bucket.aboveFreeReadSiblings || rule.readsSiblings;
+            m_anyExcludedAbove = true;
+        } else if (auto test = selector.subjectPlaceTest()) {
             // Matched in full once its place passes, ancestors and all; a rule asking a name
             // of an ancestor is offered only below an element carrying it, or every first
             // child would try every `.kN p > span:first-child`.
@@ -153,12 +198,23 @@ void StyleSheet::buildIndex() const
         } else if (auto above = selector.ancestorAttributeTest()) {
             // Offered only below an ancestor that may pass the test: thousands of `[title*=xN] p`
             // are not each walked up a deep chapter for every paragraph.
-            const auto [at, added] = ancestorTestEntries.try_emplace(
-                ancestorTestKey(above->test), static_cast<uint32_t>(ancestorTestEntries.size()));
+            const uint32_t entry = ancestorEntry(above->test);
+            bucket.byAncestorTest[entry].push_back(static_cast<uint32_t>(rank));
+            m_aboveTests[rank] = { entry, above->compound, above->nearest, above->child };
+        } else if (auto beside = selector.siblingAttributeTest()) {
+            // Offered only after a sibling that may pass the test (before an ancestor, for a
+            // compound left of the ancestors'): thousands of `[data-aN] ~ [title*=bN] ~ p`
+            // are not each walked back over thousands of paragraphs.
+            const auto [at, added] = siblingTestEntries.try_emplace(
+                ancestorTestKey(beside->test), static_cast<uint32_t>(siblingTestEntries.size()));
             if (added)
-                m_ancestorTests.add(above->test.name, above->test.test, above->test.value, at->second);
-            bucket.byAncestorTest[at->second].push_back(static_cast<uint32_t>(rank));
-            m_aboveTests[rank] = { at->second, above->compound, above->nearest, above->child };
+                m_siblingTests.add(beside->test.name, beside->test.test, beside->test.value, at->second);
+            auto& filed = !beside->ofSubject ? bucket.byAncestorSiblingTest
+                : beside->adjacent           ? bucket.byAdjacentTest
+                                             : bucket.bySiblingTest;
+            filed[at->second].push_back(static_cast<uint32_t>(rank));
+            siblingTestsOfAncestors = siblingTestsOfAncestors || !beside->ofSubject;
+            m_besideTests[rank] = { at->second, beside->compound, beside->nearest && beside->ofSubject, beside->adjacent };
         } else if (key) {
             bucket.byAncestor[*key].push_back(static_cast<uint32_t>(rank));
         } else if (auto key = selector.siblingKey()) {
@@ -228,6 +284,11 @@ void StyleSheet::buildIndex() const
     finish(m_universal);
     m_ancestorTests.finish();
     m_ancestors.followTests(ancestorTestEntries.empty() ? nullptr : &m_ancestorTests);
+    m_excludedAbove.resize(ancestorTestEntries.size());
+    m_skeletonRounds.assign(m_skeletons.size(), 0);
+    m_skeletonAnswers.assign(m_skeletons.size(), 0);
+    m_siblingTests.finish();
+    m_ancestors.followSiblingTests(siblingTestEntries.empty() ? nullptr : &m_siblingTests, siblingTestsOfAncestors);
     std::sort(m_readAttributes.begin(), m_readAttributes.end());
     m_readAttributes.erase(std::unique(m_readAttributes.begin(), m_readAttributes.end()), m_readAttributes.end());
     m_indexBuilt = true;
@@ -236,7 +297,8 @@ void StyleSheet::buildIndex() const
 const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket, const pugi::xml_node& element) const
 {
     if (bucket.byAncestor.empty() && bucket.byAncestorTest.empty() && bucket.bySibling.empty()
-        && bucket.byAttribute.empty())
+        && bucket.byAttribute.empty() && bucket.bySiblingTest.empty() && bucket.byAdjacentTest.empty()
+        && bucket.byAncestorSiblingTest.empty())
         return bucket.open;
     m_asked.clear();
     if (!bucket.byAncestor.empty())
@@ -245,6 +307,17 @@ const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket, const 
         askHeld(bucket.byAncestorTest, m_ancestors.testHolders(), m_asked);
     if (!bucket.bySibling.empty())
         askHeld(bucket.bySibling, m_ancestors.siblingNames(element), m_asked);
+    if (!bucket.bySiblingTest.empty() || !bucket.byAdjacentTest.empty()) {
+        const auto& held = m_ancestors.siblingTestHolders(element);
+        if (!bucket.bySiblingTest.empty())
+            askHeld(bucket.bySiblingTest, held, m_asked);
+        for (uint32_t entry : m_ancestors.previousSiblingTests()) {
+            if (auto rules = bucket.byAdjacentTest.find(entry); rules != bucket.byAdjacentTest.end())
+                m_asked.push_back(&rules->second);
+        }
+    }
+    if (!bucket.byAncestorSiblingTest.empty())
+        askHeld(bucket.byAncestorSiblingTest, m_ancestors.ancestorSiblingTests(), m_asked);
     m_byAttribute.clear();
     if (!bucket.byAttribute.empty())
         bucket.byAttribute.collect(element, m_byAttribute);
@@ -261,123 +334,6 @@ const std::vector<uint32_t>& StyleSheet::candidates(const Bucket& bucket, const 
     if (!m_byAttribute.empty())
         m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
     return m_candidates;
-}
-
-void StyleSheet::markExcluded(const Bucket& bucket, const pugi::xml_node& element, size_t& stepsLeft) const
-{
-    m_excludedHits.clear();
-    auto hit = [&](const ExcludedBy& by) {
-        m_excludedMarks[by.rank] = m_excludedRound;
-        m_excludedHits.push_back(by);
-    };
-    if (!bucket.byExcluded.empty()) {
-        if (!m_elementKeysRead) {
-            m_elementKeys.clear();
-            cssNameKeysOf(element, m_elementKeys);
-            std::sort(m_elementKeys.begin(), m_elementKeys.end());
-            m_elementKeys.erase(std::unique(m_elementKeys.begin(), m_elementKeys.end()), m_elementKeys.end());
-            m_elementKeysRead = true;
-        }
-        for (uint64_t key : m_elementKeys) {
-            if (auto filed = bucket.byExcluded.find(key); filed != bucket.byExcluded.end())
-                std::for_each(filed->second.begin(), filed->second.end(), hit);
-        }
-    }
-    // The attribute tests the element's values may pass, each value read once however many
-    // rules test it: a rule whose tests none passes is not marked, and applies untried.
-    if (!bucket.byExcludedTest.empty()) {
-        m_excludedTestsHit.clear();
-        bucket.byExcludedTest.collect(element, m_excludedTestsHit);
-        for (uint32_t at : m_excludedTestsHit)
-            hit(bucket.excludedTests[at]);
-    }
-    // The element's places, each kind read once: only the compounds excluding its place are
-    // marked. A place the steps leave unknown marks them all, to be judged (and found
-    // unknown) one by one.
-    if (!bucket.excludedPlaces.empty()) {
-        m_excludedTestsHit.clear();
-        CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
-        bool unknown = false;
-        auto collect = [&](const CssPlaceIndex& index, bool fromEnd, bool ofType) {
-            if (index.empty() || unknown)
-                return;
-            const int64_t place = fromEnd ? CssSelector::placeFromEnd(element, ofType, steps)
-                                          : CssSelector::placeAmongSiblings(element, ofType, steps);
-            unknown = place == 0;
-            index.collect(place, m_excludedTestsHit);
-        };
-        const Places& places = bucket.byExcludedPlace;
-        collect(places.child, false, false);
-        collect(places.type, false, true);
-        collect(places.childFromEnd, true, false);
-        collect(places.typeFromEnd, true, true);
-        for (uint32_t at : unknown ? bucket.excludedPlaces : m_excludedTestsHit)
-            hit(bucket.excludedTests[at]);
-    }
-    // By rank, each compound once (the index may offer one twice).
-    std::sort(m_excludedHits.begin(), m_excludedHits.end(), [](const ExcludedBy& a, const ExcludedBy& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.compound < b.compound;
-    });
-    m_excludedHits.erase(std::unique(m_excludedHits.begin(), m_excludedHits.end(),
-                             [](const ExcludedBy& a, const ExcludedBy& b) {
-                                 return a.rank == b.rank && a.compound == b.compound;
-                             }),
-        m_excludedHits.end());
-}
-
-bool StyleSheet::matchesBelowTested(
-    const Rule& rule, uint32_t rank, const pugi::xml_node& element, CssSelector::Steps& steps) const
-{
-    const AboveTest& above = m_aboveTests[rank];
-    if (!rule.selector.matchesSubjectCompound(element, steps))
-        return false;
-    const auto holders = m_ancestors.testHolders().find(above.entry);
-    if (holders == m_ancestors.testHolders().end() || m_ancestors.depth() == 0)
-        return false;
-    // The ancestors the sieve lets by, nearest first, each a move as a walk up would be: an
-    // ancestor it does not let by cannot match the compound.
-    const auto parent = static_cast<uint32_t>(m_ancestors.depth() - 1);
-    const std::vector<uint32_t>& depths = holders->second;
-    for (auto depth = depths.rbegin(); depth != depths.rend(); ++depth) {
-        if (above.child && *depth != parent)
-            return false;
-        if (!steps.take())
-            return false;
-        if (rule.selector.matchesFromCompound(above.compound, m_ancestors.heldAt(*depth), steps))
-            return true;
-        if (above.child)
-            return false;
-    }
-    return false;
-}
-
-bool StyleSheet::noneExcludedMatches(const Rule& rule, uint32_t rank, const pugi::xml_node& element,
-    const ElementNames& names, size_t& stepsLeft, bool& ranOut) const
-{
-    // Only the compounds whose names the element carries can match it: each costs a step, and
-    // one of a name alone is answered by the names already read.
-    auto from = std::lower_bound(m_excludedHits.begin(), m_excludedHits.end(), rank,
-        [](const ExcludedBy& hit, uint32_t wanted) { return hit.rank < wanted; });
-    CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
-    for (; from != m_excludedHits.end() && from->rank == rank; ++from) {
-        if (!steps.take()) {
-            ranOut = true;
-            return false;
-        }
-        bool matched = false;
-        if (!from->alone)
-            matched = rule.selector.matchesExcluded(from->compound, element, steps);
-        else if (*from->alone == CssNameKind::Class)
-            matched = std::binary_search(names.classes.begin(), names.classes.end(), from->name);
-        else
-            matched = from->name == (*from->alone == CssNameKind::Id ? names.id : std::string_view(names.tag));
-        // Steps run out while judging it leave it unknown: the rule is not taken as applying.
-        if (matched || steps.ranOut()) {
-            ranOut = !matched;
-            return false;
-        }
-    }
-    return true;
 }
 
 const std::vector<uint32_t>& StyleSheet::withPlaced(const Bucket& bucket, const pugi::xml_node& element,
@@ -451,14 +407,17 @@ StyleSheet::Matched StyleSheet::match(
     bool spent = false;
     if (++m_excludedRound == 0) {
         std::fill(m_excludedMarks.begin(), m_excludedMarks.end(), 0);
+        std::fill(m_skeletonRounds.begin(), m_skeletonRounds.end(), 0);
         m_excludedRound = 1;
     }
     m_elementKeysRead = false;
+    if (m_anyExcludedAbove)
+        markExcludedAbove();
     auto collect = [&](const Bucket* bucket) {
         if (!bucket || spent)
             return;
         // Its rules filed by a sibling's name are offered to one sibling and not to the next.
-        if (!bucket->bySibling.empty())
+        if (!bucket->bySibling.empty() || !bucket->bySiblingTest.empty() || !bucket->byAdjacentTest.empty())
             shareable = false;
         if (!bucket->byExcluded.empty() || !bucket->byExcludedTest.empty() || !bucket->excludedPlaces.empty())
             markExcluded(*bucket, element, stepsLeft);
@@ -482,6 +441,10 @@ StyleSheet::Matched StyleSheet::match(
                 }
                 cutShort = cutShort || ranOut;
             }
+        }
+        if (!bucket->aboveFree.empty() && !spent) {
+            shareable = shareable && !bucket->aboveFreeReadSiblings;
+            applyAboveFree(*bucket, element, stepsLeft, applying, cutShort, spent);
         }
         std::sort(applying.begin() + static_cast<std::ptrdiff_t>(runStart), applying.end());
         const size_t freeEnd = applying.size();
@@ -520,6 +483,7 @@ StyleSheet::Matched StyleSheet::match(
             }
             CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
             const bool matched = m_aboveTests[rank].nearest ? matchesBelowTested(rule, rank, element, steps)
+                : m_besideTests[rank].nearest               ? matchesAfterTested(rule, rank, element, steps)
                                                             : rule.selector.matchesNamedSubject(element, steps);
             if (matched)
                 applying.push_back(rank);

@@ -4,6 +4,7 @@
 
 #include "companion/books/XhtmlText.h"
 
+#include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/HtmlCharacters.h"
 
 #include "platform/base/Strings.h"
@@ -127,6 +128,9 @@ unsigned char countsAsControl(unsigned char byte, unsigned char before)
         return control;
 }
 
+// How often the scan asks whether its reading was given up: a power of two.
+constexpr size_t givenUpAsked = 1024 * 1024;
+
 template <bool NulRunAsOne>
 ControlBytes controlBytesOf(std::string_view text)
 {
@@ -138,6 +142,9 @@ ControlBytes controlBytesOf(std::string_view text)
     constexpr size_t block = 128;
     const auto byteAt = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
     for (size_t start = 0; start < text.size(); start += block) {
+        // A look given up (its book closed) stops within a megabyte rather than read the rest.
+        if ((start & (givenUpAsked - 1)) == 0 && start > 0 && chapterReadingGivenUp())
+            throw ChapterReadingGivenUp();
         const size_t end = std::min(text.size(), start + block);
         unsigned char blockControls = 0;
         size_t at = start;
@@ -219,21 +226,6 @@ std::string_view decodedDocument(std::string_view bytes, std::optional<std::stri
 
 } // namespace
 
-bool isMarkupText(std::string_view bytes)
-{
-    auto decoded = utf16DocumentAsUtf8(bytes);
-    std::string_view text = decoded ? std::string_view(*decoded) : bytes;
-    if (startsWith(text, utf8ByteOrderMark))
-        text.remove_prefix(utf8ByteOrderMark.size());
-    // Text may hold a stray control character here and there (a stray NUL is read as U+FFFD,
-    // xhtmlDocumentText); a binary file is full of them, and binary bytes in a text (a
-    // picture's pasted into a chapter) hold several together.
-    const ControlBytes controls = controlBytesOf<false>(text);
-    if (controls.clusterStart != std::string_view::npos || controls.count * 100 > text.size())
-        return false;
-    return opensWithMarkup(text);
-}
-
 std::string_view xhtmlDocumentText(std::string_view bytes, std::optional<std::string>& decoded)
 {
     const std::string_view document = decodedDocument(bytes, decoded);
@@ -246,6 +238,144 @@ bool isControlByte(unsigned char byte)
 {
     return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f';
 }
+
+// The length of the UTF-8 character beginning at `at` and ending by `end`; 0 where none does
+// (a byte of no character, a sequence broken or cut short).
+size_t characterLength(std::string_view text, size_t at, size_t end)
+{
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const size_t length = byte < 0x80 ? 1
+        : (byte >= 0xC2 && byte <= 0xDF) ? 2
+        : (byte & 0xF0) == 0xE0          ? 3
+        : (byte >= 0xF0 && byte <= 0xF4) ? 4
+                                         : 0;
+    if (length == 0 || at + length > end)
+        return 0;
+    for (size_t next = 1; next < length; ++next) {
+        if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// The picture formats whose first bytes before any control byte are letters alone.
+constexpr std::string_view letterPictureHeads[] = { "GIF87a", "GIF89a", "RIFF" };
+
+// The most of a picture's first bytes taken as its before its first control byte: a
+// signature and a few more. Text further back is never walked over.
+constexpr size_t pictureHeadBytes = 32;
+
+// Where binary bytes whose first control byte is at `firstControl` begin, no earlier than
+// `lowest`. A picture's first bytes come before its first control byte (a PNG's 0x89 "PNG", a
+// JPEG's FF D8 FF E0): its bytes begin at the first byte no text holds (of no UTF-8 character,
+// a DEL) among those glued to that control byte back to the last space or '>', or at a
+// signature of letters alone (a GIF's). A word glued to the picture's first bytes stays.
+size_t binaryStart(std::string_view document, size_t lowest, size_t firstControl)
+{
+    const size_t reach = std::max(lowest, firstControl >= pictureHeadBytes ? firstControl - pictureHeadBytes : 0);
+    const std::string_view window = document.substr(reach, firstControl - reach);
+    size_t start = firstControl;
+    for (std::string_view head : letterPictureHeads) {
+        if (const size_t found = window.find(head); found != std::string_view::npos)
+            start = std::min(start, reach + found);
+    }
+    size_t glued = firstControl;
+    // A line break does not stop it: a PNG's first bytes hold one.
+    while (glued > reach && document[glued - 1] != ' ' && document[glued - 1] != '>')
+        --glued;
+    // No blank within reach: the first bytes may end a character begun before it.
+    if (glued == reach && reach > lowest) {
+        while (glued < firstControl && (static_cast<unsigned char>(document[glued]) & 0xC0) == 0x80)
+            ++glued;
+    }
+    for (size_t at = glued; at < start;) {
+        const size_t length = characterLength(document, at, firstControl);
+        if (length == 0 || document[at] == '\x7F')
+            return at;
+        at += length;
+    }
+    return start;
+}
+
+// Whether markup opens the text with a whole tag (an XML declaration, a doctype, a comment, an
+// element's), after white space.
+bool opensWithTag(std::string_view text)
+{
+    size_t first = 0;
+    while (first < text.size() && isMarkupSpace(static_cast<unsigned char>(text[first])))
+        ++first;
+    if (first + 1 >= text.size() || text[first] != '<')
+        return false;
+    const char next = text[first + 1];
+    const bool tag = next == '?' || next == '!' || std::isalpha(static_cast<unsigned char>(next));
+    return tag && text.find('>', first + 2) != std::string_view::npos;
+}
+
+// Text in a two-byte encoding read a byte at a time (UTF-16 without its byte order mark, a
+// NUL after every letter): nearly all its control bytes are NULs alone between letters, which
+// a picture's bytes hardly ever hold.
+bool readsAsTwoByteText(std::string_view text)
+{
+    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+    size_t controls = 0;
+    size_t loneNuls = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (!isControlByte(static_cast<unsigned char>(text[at])))
+            continue;
+        ++controls;
+        loneNuls += text[at] == '\0' && at > 0 && printable(text[at - 1])
+            && (at + 1 == text.size() || printable(text[at + 1]));
+    }
+    return loneNuls * 4 >= controls * 3;
+}
+
+// The bytes as the sniff reads them: UTF-16 (told by its byte order mark) decoded, without a
+// byte order mark.
+std::string_view sniffedText(std::string_view bytes, std::optional<std::string>& decoded)
+{
+    decoded = utf16DocumentAsUtf8(bytes);
+    std::string_view text = decoded ? std::string_view(*decoded) : bytes;
+    if (startsWith(text, utf8ByteOrderMark))
+        text.remove_prefix(utf8ByteOrderMark.size());
+    return text;
+}
+
+} // namespace
+
+bool isMarkupText(std::string_view bytes)
+{
+    std::optional<std::string> decoded;
+    const std::string_view text = sniffedText(bytes, decoded);
+    // Text may hold a stray control character here and there (a stray NUL is read as U+FFFD,
+    // xhtmlDocumentText); a binary file is full of them, and binary bytes in a text (a
+    // picture's pasted into a chapter) hold several together.
+    const ControlBytes controls = controlBytesOf<false>(text);
+    if (controls.clusterStart != std::string_view::npos || controls.count * 100 > text.size())
+        return false;
+    return opensWithMarkup(text);
+}
+
+bool isChapterMarkup(std::string_view bytes)
+{
+    std::optional<std::string> decoded;
+    const std::string_view text = sniffedText(bytes, decoded);
+    const ControlBytes controls = controlBytesOf<false>(text);
+    if (controls.clusterStart == std::string_view::npos)
+        return controls.count * 100 <= text.size() && opensWithMarkup(text);
+    // Binary bytes among the first: a picture's pasted in near the start of a chapter, read
+    // with them left out as one further on is, where a whole tag opens the file before them.
+    // A file binary from its start (a picture, a sound, UTF-16 without its byte order mark)
+    // has none; text of two bytes a letter is no picture's bytes; and control bytes that are
+    // together only as a run of NULs are none the reading leaves out (it shows the run as one
+    // U+FFFD), so such a file stays out as ever.
+    const ControlBytes binary = controlBytesOf<true>(text);
+    if (binary.clusterStart == std::string_view::npos)
+        return false;
+    const size_t start = binaryStart(text, 0, binary.clusterStart);
+    return opensWithTag(text.substr(0, start)) && !readsAsTwoByteText(text.substr(start));
+}
+
+namespace {
 
 // Text as long as this with no control byte at all (two of controlBytesOf's blocks), after a
 // stretch of binary bytes, is the chapter's markup going on: a picture's compressed bytes hold a
@@ -264,29 +394,39 @@ bool startsTag(std::string_view text, size_t at)
     return isLetter(rest[0]) || rest.starts_with("!--");
 }
 
+// How a complete picture's bytes end: a JPEG's end marker, a PNG's last chunk with its check.
+constexpr std::string_view pictureEnds[] = { "\xFF\xD9", "IEND\xAE\x42\x60\x82" };
+
 // Where the text before `tag` begins, after the binary's last control byte at `runStart` - 1:
 // past the last byte no text holds there (a '<' or '>', which may end a tag the picture's
 // bytes began, a DEL, or a byte of no UTF-8 character), and only where a letter or digit
-// follows. A picture's last bytes are then left out with it, and the words the markup goes on
-// with before its next tag are kept.
+// follows. Letters glued to a byte no text holds are a picture's last bytes, cut short, unless
+// a picture ends there whole (its end marker) or a tag does (a '>'): the words are kept from
+// the next blank. A picture's last bytes are then left out with it, and the words the markup
+// goes on with before its next tag are kept.
 size_t textAfterBinary(std::string_view document, size_t runStart, size_t tag)
 {
     size_t kept = runStart;
     for (size_t at = runStart; at < tag;) {
         const auto byte = static_cast<unsigned char>(document[at]);
-        const size_t length = byte < 0x80 ? 1
-            : (byte >= 0xC2 && byte <= 0xDF) ? 2
-            : (byte & 0xF0) == 0xE0          ? 3
-            : (byte >= 0xF0 && byte <= 0xF4) ? 4
-                                             : 0;
-        bool text = length > 0 && at + length <= tag && byte != '<' && byte != '>' && byte != 0x7F;
-        for (size_t next = 1; text && next < length; ++next)
-            text = (static_cast<unsigned char>(document[at + next]) & 0xC0) == 0x80;
-        if (!text) {
+        const size_t length = characterLength(document, at, tag);
+        if (length == 0 || byte == '<' || byte == '>' || byte == 0x7F) {
             kept = ++at;
             continue;
         }
         at += length;
+    }
+    const std::string_view before = document.substr(0, kept);
+    bool endsWhole = before.ends_with('>')
+        || std::any_of(std::begin(pictureEnds), std::end(pictureEnds), [&](std::string_view end) { return before.ends_with(end); });
+    // A GIF ends with a ';' after its last block's NUL.
+    if (!endsWhole && kept < tag && document[kept] == ';' && before.ends_with('\0')) {
+        ++kept;
+        endsWhole = true;
+    }
+    if (!endsWhole) {
+        while (kept < tag && !isMarkupSpace(static_cast<unsigned char>(document[kept])))
+            ++kept;
     }
     // Signs alone (a picture's last '&' or ';') are no words: nothing is kept of them.
     const std::string_view words = document.substr(kept, tag - kept);
@@ -428,6 +568,11 @@ public:
     void append(size_t from, size_t to)
     {
         const std::string_view stretch = m_document.substr(from, to - from);
+        // Words either side of the stretch are no one word: a blank between, as the picture
+        // they stood apart by was.
+        const auto wordByte = [](char c) { return !isMarkupSpace(static_cast<unsigned char>(c)) && c != '<' && c != '>'; };
+        if (from > 0 && !m_markup.empty() && !stretch.empty() && wordByte(m_markup.back()) && wordByte(stretch.front()))
+            m_markup += ' ';
         StretchTags tags = m_balanced ? tagsOf(stretch) : StretchTags {};
         if (m_balanced && tags.readable && !tags.closedBefore.empty()) {
             // The elements the stretch closes, outermost first, met with those open before it
@@ -512,7 +657,7 @@ ReadableChapter readableChapterText(std::string_view bytes, std::optional<std::s
         SplicedMarkup spliced(document);
         size_t from = 0;
         while (controls.clusterStart != std::string_view::npos) {
-            const size_t binary = from + controls.clusterStart;
+            const size_t binary = binaryStart(document, from, from + controls.clusterStart);
             const size_t end = markupEndBefore(document, from, binary);
             spliced.append(from, end);
             // Bytes binary from the start (past a byte order mark and white space) are no

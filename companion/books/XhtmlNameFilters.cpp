@@ -101,10 +101,29 @@ void CssAncestorNames::followTests(const CssAttributeIndex* tests)
         pop();
 }
 
+void CssAncestorNames::followSiblingTests(const CssAttributeIndex* tests, bool ofAncestors)
+{
+    m_siblingTests = tests;
+    m_siblingTestsOfAncestors = tests && ofAncestors;
+    while (!m_chain.empty())
+        pop();
+    m_topTests = {};
+    m_topTestsParent = nullptr;
+}
+
 void CssAncestorNames::push(const pugi::xml_node& element)
 {
     const auto depth = static_cast<uint32_t>(m_chain.size());
-    m_chain.push_back({ element.internal_object(), element, m_keys.size(), m_testIds.size(), {} });
+    // The entries its siblings before it may pass, read while its parent's children are the
+    // ones held: a rule asking one of an ancestor's sibling is offered below it.
+    const size_t before = m_beforeIds.size();
+    if (m_siblingTestsOfAncestors) {
+        for (const auto& [entry, holders] : readSiblingTests(element).holders) {
+            m_beforeIds.push_back(static_cast<uint32_t>(entry));
+            ++m_beforeCounts[entry];
+        }
+    }
+    m_chain.push_back({ element.internal_object(), element, m_keys.size(), m_testIds.size(), before, {}, {} });
     cssNameKeysOf(element, m_keys);
     for (size_t at = m_chain.back().keys; at < m_keys.size(); ++at)
         ++m_counts[m_keys[at]];
@@ -134,7 +153,70 @@ void CssAncestorNames::pop()
             m_holders.erase(holders);
     }
     m_testIds.resize(m_chain.back().tests);
+    for (size_t at = m_chain.back().before; at < m_beforeIds.size(); ++at) {
+        auto held = m_beforeCounts.find(m_beforeIds[at]);
+        if (--held->second == 0)
+            m_beforeCounts.erase(held);
+    }
+    m_beforeIds.resize(m_chain.back().before);
     m_chain.pop_back();
+}
+
+CssAncestorNames::SiblingTests& CssAncestorNames::readSiblingTests(const pugi::xml_node& element)
+{
+    SiblingTests* siblings = nullptr;
+    if (!m_chain.empty() && m_chain.back().element == element.parent().internal_object()) {
+        siblings = &m_chain.back().childTests;
+    } else {
+        if (m_topTestsParent != element.parent().internal_object())
+            m_topTests = {};
+        m_topTestsParent = element.parent().internal_object();
+        siblings = &m_topTests;
+    }
+    // As siblingNames(): back to the latest sibling read, the ones between added in document
+    // order (nearest last); not met, all of them read afresh.
+    m_walked.clear();
+    pugi::xml_node before = element.previous_sibling();
+    for (; before && before.internal_object() != siblings->last; before = before.previous_sibling()) {
+        if (before.type() == pugi::node_element)
+            m_walked.push_back(before);
+    }
+    if (!before && siblings->last) {
+        siblings->holders.clear();
+        siblings->previous.clear();
+        siblings->held = 0;
+        siblings->cut = false;
+    }
+    if (!element.previous_sibling())
+        siblings->previous.clear();
+    for (auto walked = m_walked.rbegin(); walked != m_walked.rend() && m_siblingTests; ++walked) {
+        m_scratchIds.clear();
+        m_siblingTests->collect(*walked, m_scratchIds);
+        std::sort(m_scratchIds.begin(), m_scratchIds.end());
+        m_scratchIds.erase(std::unique(m_scratchIds.begin(), m_scratchIds.end()), m_scratchIds.end());
+        for (uint32_t entry : m_scratchIds) {
+            auto& holders = siblings->holders[entry];
+            if (siblings->held >= maxSiblingsHeld && !holders.empty()) {
+                siblings->cut = true;
+                continue;
+            }
+            holders.push_back(*walked);
+            ++siblings->held;
+        }
+        siblings->previous = m_scratchIds;
+    }
+    if (pugi::xml_node nearest = element.previous_sibling(); nearest)
+        siblings->last = nearest.internal_object();
+    return *siblings;
+}
+
+const std::unordered_map<uint64_t, std::vector<pugi::xml_node>>& CssAncestorNames::siblingTestHolders(
+    const pugi::xml_node& element)
+{
+    SiblingTests& siblings = readSiblingTests(element);
+    m_previousTests = siblings.previous;
+    m_testsCut = siblings.cut;
+    return siblings.holders;
 }
 
 const std::unordered_map<uint64_t, uint32_t>& CssAncestorNames::siblingNames(const pugi::xml_node& element)

@@ -59,6 +59,26 @@ public:
     // sibling's names are read once.
     const std::unordered_map<uint64_t, uint32_t>& siblingNames(const pugi::xml_node& element);
 
+    // Follows the entries of `tests` (a sieve of attribute tests some rule asks of a sibling
+    // before its subject, or before an ancestor: `ofAncestors`) the siblings before each
+    // element may pass; none: not followed. What was held is let go, as by followTests().
+    void followSiblingTests(const CssAttributeIndex* tests, bool ofAncestors);
+    // Each entry an element sibling before `element` may pass, with those siblings, nearest
+    // last; moveTo(element) first. As siblingNames(), each sibling is read once.
+    const std::unordered_map<uint64_t, std::vector<pugi::xml_node>>& siblingTestHolders(const pugi::xml_node& element);
+    // The entries the element sibling just before it may pass, sorted (after
+    // siblingTestHolders(element)).
+    const std::vector<uint32_t>& previousSiblingTests() const { return m_previousTests; }
+    // Siblings kept for one parent's entries at most: past them each entry is still held, by
+    // the first sibling that may pass it, but the lists are not whole (siblingTestsCut(), after
+    // siblingTestHolders()), so a chapter of thousands of siblings each passing thousands of
+    // tests keeps a bounded memory.
+    static constexpr size_t maxSiblingsHeld = 1 << 18;
+    bool siblingTestsCut() const { return m_testsCut; }
+    // Each entry a sibling before one of the ancestors held may pass, with how many of the
+    // ancestors have such a sibling (followed `ofAncestors` only).
+    const std::unordered_map<uint64_t, uint32_t>& ancestorSiblingTests() const { return m_beforeCounts; }
+
 private:
     void pop();
 
@@ -67,6 +87,16 @@ private:
         const void* last = nullptr;
         std::unordered_map<uint64_t, uint32_t> counts;
     };
+    // The sibling tests one parent's children up to `last` may pass, each with those children,
+    // and those the latest of them may pass.
+    struct SiblingTests {
+        const void* last = nullptr;
+        std::unordered_map<uint64_t, std::vector<pugi::xml_node>> holders;
+        std::vector<uint32_t> previous;
+        size_t held = 0;
+        bool cut = false;
+    };
+    SiblingTests& readSiblingTests(const pugi::xml_node& element);
 
     // Outermost first, with where each one's keys start in m_keys, and its children's names
     // when asked.
@@ -75,7 +105,10 @@ private:
         pugi::xml_node node;
         size_t keys;
         size_t tests;
+        // Where its entries in m_beforeIds start.
+        size_t before;
         Siblings children;
+        SiblingTests childTests;
     };
     std::vector<Held> m_chain;
     const CssAttributeIndex* m_tests = nullptr;
@@ -88,6 +121,17 @@ private:
     // The siblings of the document's root element (it has none, but a fragment's may).
     Siblings m_topSiblings;
     const void* m_topParent = nullptr;
+    const CssAttributeIndex* m_siblingTests = nullptr;
+    bool m_siblingTestsOfAncestors = false;
+    SiblingTests m_topTests;
+    const void* m_topTestsParent = nullptr;
+    std::vector<uint32_t> m_previousTests;
+    bool m_testsCut = false;
+    // The entries a sibling before each held ancestor may pass, one run each (from
+    // Held::before), and how many ancestors have each.
+    std::vector<uint32_t> m_beforeIds;
+    std::unordered_map<uint64_t, uint32_t> m_beforeCounts;
+    std::vector<uint32_t> m_scratchIds;
     std::vector<pugi::xml_node> m_walked;
     std::vector<uint64_t> m_scratch;
 };

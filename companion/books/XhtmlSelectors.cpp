@@ -449,6 +449,109 @@ std::optional<uint64_t> CssSelector::siblingKey() const
     return keys.best();
 }
 
+std::optional<CssSelector::SiblingTest> CssSelector::siblingAttributeTest() const
+{
+    // Right of a descendant or child combinator stand the subject and its ancestors (and their
+    // siblings): a compound left of a sibling combinator there matches a sibling before one
+    // of the ancestors.
+    bool ofSubject = true;
+    for (size_t index = m_combinators.size(); index-- > 0;) {
+        const Combinator combinator = m_combinators[index];
+        if (combinator == Combinator::Child || combinator == Combinator::Descendant) {
+            ofSubject = false;
+            continue;
+        }
+        const Attribute* best = narrowestTest(m_compounds[index].attributes);
+        if (!best)
+            continue;
+        SiblingTest found;
+        found.test = AttributeTest { best->name, best->test, best->value };
+        found.compound = static_cast<uint32_t>(index);
+        found.ofSubject = ofSubject;
+        found.nearest = index + 2 == m_compounds.size();
+        found.adjacent = found.nearest && combinator == Combinator::Adjacent;
+        return found;
+    }
+    return std::nullopt;
+}
+
+bool CssSelector::ancestorExclusions(std::vector<AttributeTest>& tests) const
+{
+    if (m_compounds.size() < 2)
+        return false;
+    if (std::any_of(m_combinators.begin(), m_combinators.end(),
+            [](Combinator combinator) { return combinator != Combinator::Descendant && combinator != Combinator::Child; }))
+        return false;
+    const Compound& subject = m_compounds.back();
+    if (!subject.attributes.empty() || !subject.positions.empty() || subject.root || subject.empty
+        || !subject.none.empty() || subject.part != Part::Whole)
+        return false;
+    const size_t before = tests.size();
+    for (size_t index = 0; index + 1 < m_compounds.size(); ++index) {
+        for (const Compound& excluded : m_compounds[index].none) {
+            if (const Attribute* test = narrowestTest(excluded.attributes))
+                tests.push_back(AttributeTest { test->name, test->test, test->value });
+        }
+    }
+    return tests.size() > before;
+}
+
+CssSelector CssSelector::withoutAncestorExclusions() const
+{
+    CssSelector rest = *this;
+    for (size_t index = 0; index + 1 < rest.m_compounds.size(); ++index) {
+        auto& none = rest.m_compounds[index].none;
+        none.erase(std::remove_if(none.begin(), none.end(), [](const Compound& excluded) { return !excluded.attributes.empty(); }),
+            none.end());
+    }
+    return rest;
+}
+
+std::string CssSelector::structureKey() const
+{
+    std::string key;
+    auto add = [&key](std::string_view part) {
+        const auto size = static_cast<uint32_t>(part.size());
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key.append(part);
+    };
+    auto number = [&key](int64_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    auto compound = [&](const Compound& written, auto& self) -> void {
+        add(written.tag);
+        number(static_cast<int64_t>(written.ids.size()));
+        for (const std::string& id : written.ids)
+            add(id);
+        number(static_cast<int64_t>(written.classes.size()));
+        for (const std::string& name : written.classes)
+            add(name);
+        number(static_cast<int64_t>(written.attributes.size()));
+        for (const Attribute& attribute : written.attributes) {
+            add(attribute.name);
+            add(attribute.value);
+            key += static_cast<char>(attribute.test);
+            key += static_cast<char>((attribute.anyPrefix ? 1 : 0) | (attribute.ignoreCase ? 2 : 0));
+        }
+        number(static_cast<int64_t>(written.positions.size()));
+        for (const Position& position : written.positions) {
+            number(position.a);
+            number(position.b);
+            key += static_cast<char>((position.fromEnd ? 1 : 0) | (position.ofType ? 2 : 0));
+        }
+        key += static_cast<char>((written.root ? 1 : 0) | (written.empty ? 2 : 0));
+        key += static_cast<char>(written.part);
+        number(static_cast<int64_t>(written.none.size()));
+        for (const Compound& excluded : written.none)
+            self(excluded, self);
+    };
+    number(static_cast<int64_t>(m_compounds.size()));
+    for (size_t index = 0; index < m_compounds.size(); ++index) {
+        compound(m_compounds[index], compound);
+        if (index < m_combinators.size())
+            key += static_cast<char>(m_combinators[index]);
+    }
+    return key;
+}
+
 namespace {
 
 template <class Compound> bool readsContent(const Compound& compound)

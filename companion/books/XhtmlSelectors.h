@@ -181,6 +181,34 @@ public:
     // The same, of an element sibling before the subject: a compound joined to the subject
     // by sibling combinators alone.
     std::optional<uint64_t> siblingKey() const;
+    // One attribute test a sibling before the subject, or before one of its ancestors, must
+    // pass: of the compound nearest the subject that tests one among those left of a sibling
+    // combinator, the test fewest values pass. `ofSubject` where the compound is joined to the
+    // subject by sibling combinators alone (it matches a sibling before the subject), else it
+    // matches a sibling before an ancestor. `nearest` where it is joined to the subject's own
+    // compound (by `+` where `adjacent`): the siblings that may pass the test are then all a
+    // match needs to try. None where no such compound tests an attribute.
+    struct SiblingTest {
+        AttributeTest test;
+        uint32_t compound = 0;
+        bool ofSubject = true;
+        bool nearest = false;
+        bool adjacent = false;
+    };
+    std::optional<SiblingTest> siblingAttributeTest() const;
+    // For a selector of ancestors' compounds alone (descendant and child combinators) whose
+    // subject asks nothing but names, and where some ancestor's compound holds :not()s of
+    // compounds testing an attribute: the test fewest values pass of each such excluded
+    // compound into `tests`, and true. An element none of whose ancestors may pass any of those
+    // tests matches the selector exactly where it matches withoutAncestorExclusions(), so a
+    // sheet may answer every rule of the same rest at once. False, and `tests` as it was, for
+    // any other selector.
+    bool ancestorExclusions(std::vector<AttributeTest>& tests) const;
+    // The selector with those :not()s of its ancestors' compounds left out.
+    CssSelector withoutAncestorExclusions() const;
+    // The selector as read, written out whole (every name, test and combinator), so two
+    // selectors alike have the same key.
+    std::string structureKey() const;
 
     // The steps a match may take: its moves to other elements (a parent, a sibling, a sibling
     // counted for a position) and its tests (a name, an attribute for each attribute read, a

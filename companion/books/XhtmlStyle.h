@@ -265,6 +265,11 @@ private:
     // - an attribute test it asks of an ancestor (CssSelector::ancestorAttributeTest), by the
     //   entry of that test in the sheet's sieve (`m_ancestorTests`), offered only below an
     //   ancestor that may pass it (CssAncestorNames::testHolders);
+    // - an attribute test it asks of a sibling before its subject, or before an ancestor
+    //   (CssSelector::siblingAttributeTest), by the entry of that test in the sheet's sieve of
+    //   siblings' tests (`m_siblingTests`): offered only after a sibling that may pass it
+    //   (`bySiblingTest`; the sibling just before, for a `+` joined to the subject:
+    //   `byAdjacentTest`), or below an ancestor after such a sibling (`byAncestorSiblingTest`);
     // - an element name it asks of an ancestor, or a name it asks of a sibling before the
     //   subject (CssSelector::siblingKey);
     // and the rest, open to every element of the name. Of those, a rule testing nothing but
@@ -274,6 +279,17 @@ private:
     // untried. Those whose subject asks no more than the bucket's own name are kept apart,
     // by their declarations (`free`): of each run, only the latest rule an element is not
     // excluded from is applied, as the earlier ones set nothing it does not set again.
+    // A rule whose ancestors' compounds exclude attribute tests and whose subject asks only
+    // the bucket's name (CssSelector::ancestorExclusions) is kept in a run of its own kind
+    // (`aboveFree`), by its declarations and the rest of its selector without those :not()s
+    // (its skeleton): below ancestors none of which may pass an excluded test, the latest rule
+    // of a run applies where the skeleton, matched once for the element, matches.
+    struct AboveFreeRun {
+        uint32_t skeleton = 0;
+        // A name some ancestor must carry (CssSelector::ancestorKey), if any.
+        std::optional<uint64_t> ancestorKey;
+        std::vector<uint32_t> ranks;
+    };
     // A rule filed by a name it excludes, and the excluded compound asking it.
     struct ExcludedBy {
         uint32_t rank = 0;
@@ -295,6 +311,11 @@ private:
         // Ranks by declarations, each run in rank order; whether any of them reads siblings.
         std::vector<std::vector<uint32_t>> free;
         bool freeReadSiblings = false;
+        std::vector<AboveFreeRun> aboveFree;
+        bool aboveFreeReadSiblings = false;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> bySiblingTest;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> byAdjacentTest;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestorSiblingTest;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestorTest;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestor;
         std::unordered_map<uint64_t, std::vector<uint32_t>> bySibling;
@@ -343,6 +364,16 @@ private:
     // joined to matches `element` (known to carry its subject's names): only the ancestors
     // that may pass that test are tried, nearest first.
     bool matchesBelowTested(const Rule&, uint32_t rank, const pugi::xml_node& element, CssSelector::Steps&) const;
+    // The same for a rule filed by an attribute test of the sibling before its subject
+    // (`+`) or of any sibling before it (`~`): only the siblings that may pass it are tried.
+    bool matchesAfterTested(const Rule&, uint32_t rank, const pugi::xml_node& element, CssSelector::Steps&) const;
+    // Marks (as markExcluded does) the rules whose ancestors' compounds exclude a test some
+    // ancestor held may pass: those are matched in full, the others by their skeleton.
+    void markExcludedAbove() const;
+    // Applies of each of the bucket's `aboveFree` runs the latest rule that matches `element`
+    // (into `applying`), each rule tried costing a step.
+    void applyAboveFree(const Bucket&, const pugi::xml_node& element, size_t& stepsLeft, std::vector<uint32_t>& applying,
+        bool& cutShort, bool& spent) const;
     // Whether a rule filed by the names it excludes, marked for `element`, applies to it.
     bool noneExcludedMatches(const Rule&, uint32_t rank, const pugi::xml_node& element, const ElementNames&,
         size_t& stepsLeft, bool& ranOut) const;
@@ -402,6 +433,24 @@ private:
     };
     mutable CssAttributeIndex m_ancestorTests;
     mutable std::vector<AboveTest> m_aboveTests;
+    // By entry of m_ancestorTests, the ranks of the rules excluding that test of an ancestor;
+    // the skeletons of those rules, each alike once, and this element's answer of each
+    // (m_skeletonRounds the round it was found in, m_skeletonAnswers 1 matched, 2 out of steps).
+    mutable std::vector<std::vector<uint32_t>> m_excludedAbove;
+    mutable bool m_anyExcludedAbove = false;
+    mutable std::vector<CssSelector> m_skeletons;
+    mutable std::vector<uint32_t> m_skeletonRounds;
+    mutable std::vector<uint8_t> m_skeletonAnswers;
+    // The attribute tests the rules ask of a sibling before their subject or an ancestor,
+    // each test once, and by rank the entry a rule is filed by, with where its compound stands.
+    struct BesideTest {
+        uint32_t entry = UINT32_MAX;
+        uint32_t compound = 0;
+        bool nearest = false;
+        bool adjacent = false;
+    };
+    mutable CssAttributeIndex m_siblingTests;
+    mutable std::vector<BesideTest> m_besideTests;
     // The declarations of each rule read, as written, by their id (Rule::declarations).
     std::unordered_map<std::string, uint32_t> m_declarationIds;
     uint32_t m_declarationCount = 0;

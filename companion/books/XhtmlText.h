@@ -203,5 +203,10 @@ ReadableChapter readableChapterText(std::string_view bytes, std::optional<std::s
 // hardly any control byte (a NUL among them). A picture, a sound or an archive the manifest
 // calls a chapter is not; nor is JSON or plain prose.
 bool isMarkupText(std::string_view bytes);
+// Whether a chapter file's first bytes open a chapter to read: markup as isMarkupText says, or
+// markup that opens with a whole tag before binary bytes (a picture's pasted in near its start),
+// which its reading leaves out (readableChapterText). A file binary from its start, or text of
+// two bytes a letter without its byte order mark, is none.
+bool isChapterMarkup(std::string_view bytes);
 
 } // namespace companion

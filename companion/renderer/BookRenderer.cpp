@@ -24,9 +24,12 @@
 #include "platform/ui/TransitionCoordinator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <tuple>
 #include <unordered_set>
+
+#include <malloc.h>
 
 namespace companion {
 
@@ -35,6 +38,13 @@ using namespace renderer_detail;
 namespace {
 
 // The positions a page reports as loaded and unloaded: a screenful, never the whole chapter.
+// Whether a reader has let a book go since the last reader's open gave back the memory freed.
+std::atomic<bool>& booksLetGo()
+{
+    static std::atomic<bool> letGo { false };
+    return letGo;
+}
+
 std::vector<std::string> screenCFIsOf(const std::shared_ptr<lectoro::EPUBChapterVO>& chapter)
 {
     return chapter ? screenPositions(*chapter) : std::vector<std::string> {};
@@ -56,6 +66,13 @@ std::shared_ptr<BookRenderer> BookRenderer::create(std::string bookPath,
         auto self = weak.lock();
         if (!self || self->m_loadStarted || self->m_cleared)
             return;
+        // A book a reader let go (closed) may leave its chapters' memory free but resident
+        // in the arenas of the workers that read them, which this book's first pages, read
+        // here, never reuse: 16 MB of tables left about 100 MB so, and the open went over the
+        // host's budget. Only then: the trim would also give back the free pages the open
+        // has just asked for at once (the reader's fresh-heap reserve), to be faulted again.
+        if (booksLetGo().exchange(false))
+            ::malloc_trim(0);
         if (auto loaded = loadSharedBook(self->bookPath()); loaded.ok())
             self->m_readAhead = loaded.value();
     });
@@ -634,6 +651,8 @@ void BookRenderer::relayoutPages()
 
 void BookRenderer::clearObjects()
 {
+    if (m_book)
+        booksLetGo() = true;
     m_cleared = true;
     m_wholePages->giveUp();
     m_readAhead.reset();

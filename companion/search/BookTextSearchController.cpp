@@ -143,20 +143,14 @@ public:
         }
     }
 
-    // The index of a book, made once and kept while the book lives.
+    // The index of a book, made once and kept while the book lives (by the book).
     static std::shared_ptr<Index> of(const std::shared_ptr<LectoroBookVO>& book)
     {
         static std::mutex mutex;
-        static std::map<const LectoroBookVO*, std::pair<std::weak_ptr<LectoroBookVO>, std::shared_ptr<Index>>> indexes;
         std::lock_guard lock(mutex);
-        for (auto entry = indexes.begin(); entry != indexes.end();)
-            entry = entry->second.first.expired() ? indexes.erase(entry) : std::next(entry);
-        auto& entry = indexes[book.get()];
-        if (!entry.second) {
-            entry.first = book;
-            entry.second = std::make_shared<Index>(*book);
-        }
-        return entry.second;
+        if (!book->searchIndex)
+            book->searchIndex = std::make_shared<Index>(*book);
+        return std::static_pointer_cast<Index>(book->searchIndex);
     }
 
     size_t size() const { return m_units.size(); }

@@ -330,6 +330,9 @@ public:
         } stopHearing { epub, problemsPrinted, problemListener };
         std::string leftAt = position(*reader);
 
+        // What the close itself takes is from here: the problems above may have waited for
+        // the book's look through its chapters.
+        noteTime(m_closingTimed, "Closing the reader");
         close(*reader);
         if (m_listener->closes().empty()) {
             std::cout << "The host was not told of the close\n";
@@ -458,6 +461,7 @@ private:
     std::shared_ptr<lectoro::MVReaderSettingModel> m_settings;
     bool m_firstPageTimed = false;
     bool m_settledTimed = false;
+    bool m_closingTimed = false;
 };
 
 // A folder of its own for the store, removed when the run ends (unless the user named it).

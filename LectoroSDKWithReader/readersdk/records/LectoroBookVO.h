@@ -41,6 +41,10 @@ public:
     std::string path;
     std::string absolutePath;
     bool isThumbnailForReflowableEnabled = false;
+    // The search's index of the book (its chapters and their folded text), made by the first
+    // search and let go with the book: kept anywhere else, it would keep every chapter read
+    // for it after the book is closed.
+    mutable std::shared_ptr<void> searchIndex;
 };
 
 } // namespace lectoro

@@ -232,9 +232,9 @@ TEST(ChapterBytes, TheMarkupGoesOnAfterBinaryBytesInItsMiddle)
         { "control bytes inside a paragraph: its words after them are kept",
             head + before + "<p>Kept words" + controls + " kept too</p>" + after + tail,
             head + before + "<p>Kept words kept too</p>" + after + tail, { { at + 13, at + 13 + 16 } }, std::nullopt },
-        { "a picture's bytes inside a paragraph: its last bytes go, the words after stay",
+        { "a picture's bytes inside a paragraph: its last bytes go, the words either side stay apart",
             head + before + "<p>Kept" + pictureBytes() + "\xFF\xD9quokka swims</p>" + after + tail,
-            head + before + "<p>Keptquokka swims</p>" + after + tail, { { at + 7, at + 7 + 64 + 2 } }, std::nullopt },
+            head + before + "<p>Kept quokka swims</p>" + after + tail, { { at + 7, at + 7 + 64 + 2 } }, std::nullopt },
         { "a picture's bytes inside a tag: the tag goes with them",
             head + before + "<img src=\"a" + pictureBytes() + "\"/>" + after + tail, head + before + after + tail,
             { { at, at + 11 + 64 + 3 } }, std::nullopt },
@@ -264,6 +264,139 @@ TEST(ChapterBytes, TheMarkupGoesOnAfterBinaryBytesInItsMiddle)
         EXPECT_EQ(readable.binaryLeftOut, testCase.leftOut);
         EXPECT_EQ(readable.textEnds, testCase.textEnds);
     }
+}
+
+// The heads and tails of pictures as books hold them, with control bytes between: a PNG's,
+// whose first control byte comes after 0x89 "PNG"; a JPEG's after FF D8 FF E0; a GIF's after its
+// signature of letters alone and, where its width is 32, a blank.
+const std::string pngHead = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+const std::string pngEnd = std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+const std::string jpegHead = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
+const std::string jpegEnd = "\xFF\xD9";
+const std::string gifHead = std::string("GIF89a \0\x10\0", 10);
+const std::string gifEnd = std::string("\0;", 2);
+
+// A picture's bytes in a chapter's middle are left out from its first byte, not its first
+// control byte, and the host told from there; the words after it are kept from a boundary its
+// bytes cannot make: where it ends whole (its end marker, a tag's '>'), or else from the next
+// blank, its cut-short tail's letters left out. Words either side never join into one.
+TEST(ChapterBytes, APicturesBytesAreLeftOutFromItsFirstByteToItsLast)
+{
+    const std::string head = "<html><body>" + paragraphs("Before");
+    const std::string after = paragraphs("After") + "</body></html>";
+    const std::string data = pictureBytes();
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string picture;
+        std::string words;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "a PNG after a blank", "<p>text ", pngHead + data + pngEnd, " quokka after</p>", "<p>text  quokka after</p>" },
+        { "a PNG glued to the words either side", "<p>text", pngHead + data + pngEnd, "quokka after</p>",
+            "<p>text quokka after</p>" },
+        { "a JPEG after a tag", "<p>", jpegHead + data + jpegEnd, "quokka after</p>", "<p>quokka after</p>" },
+        { "a GIF whose head holds a blank", "<p>text ", gifHead + data + gifEnd, "quokka after</p>",
+            "<p>text quokka after</p>" },
+        { "a picture cut short: its last letters are no word", "<p>text ", pngHead + data + "\x90" "Aw",
+            "quokka after</p>", "<p>text  after</p>" },
+        { "a picture cut short before a blank", "<p>text ", jpegHead + data + "\x90" "Aw", " quokka after</p>",
+            "<p>text  quokka after</p>" },
+        { "a word glued to a picture's first bytes stays", "<p>caf\xC3\xA9", jpegHead + data + jpegEnd, " after</p>",
+            "<p>caf\xC3\xA9 after</p>" },
+        { "a picture's bytes inside a tag that ends after them", "<p>text <img src=\"", jpegHead + data + "\"/>",
+            "quokka after</p>", "<p>text quokka after</p>" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::string bytes = head + testCase.before + testCase.picture + testCase.words + after;
+        std::optional<std::string> decoded;
+        const auto readable = companion::readableChapterText(bytes, decoded);
+        EXPECT_TRUE(readable.opensAsMarkup);
+        EXPECT_EQ(std::string(readable.document), head + testCase.shown + after);
+        const size_t pictureAt = head.size() + testCase.before.size();
+        const size_t from = testCase.before.ends_with("src=\"") ? head.size() + 8 : pictureAt;
+        ASSERT_EQ(readable.binaryLeftOut.size(), 1u);
+        EXPECT_EQ(readable.binaryLeftOut[0].from, from) << "from the picture's first byte (or its tag's)";
+        EXPECT_GE(readable.binaryLeftOut[0].to, pictureAt + testCase.picture.size() - 2);
+        EXPECT_FALSE(readable.textEnds);
+    }
+}
+
+// What the book's opening takes for a chapter from a file's first 4 KB: markup, and markup a
+// whole tag opens before a picture's bytes (read with them left out); never a file binary from
+// its start, text in two bytes a letter without its byte order mark, or markup whose control
+// bytes together are a run of NULs (as ever).
+TEST(ChapterBytes, AChapterOpeningWithMarkupBeforeAPictureIsOne)
+{
+    const std::string opening = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><body><p>Before ";
+    const std::string data = binaryBytes();
+    std::string twoBytesALetter = opening;
+    for (char c : std::string("the reader turned a page of long evening light and found rain"))
+        twoBytesALetter += std::string { c, '\0' };
+    std::string utf16WithoutMark;
+    for (char c : companiontest::xhtmlChapter("<p>Words.</p>"))
+        utf16WithoutMark += std::string { c, '\0' };
+    const std::pair<std::string, bool> cases[] = {
+        { opening + pngHead + data + pngEnd + " after</p>" + filler(), true },
+        { opening + jpegHead + data + jpegEnd + " after</p>" + filler(), true },
+        { opening + gifHead + data + gifEnd + " after</p>" + filler(), true },
+        { "\xEF\xBB\xBF\n<!DOCTYPE html>" + jpegHead + data, true },
+        { "<p>" + pngHead + data, true },
+        { pngHead + data + "<p>Words.</p>", false },
+        { jpegHead + data + "<p>Words.</p>", false },
+        { "   " + gifHead + data, false },
+        { "<" + pngHead + data, false },
+        { utf16WithoutMark, false },
+        { std::string("\0", 1) + utf16WithoutMark, false },
+        { twoBytesALetter + filler(), false },
+        { companiontest::xhtmlChapter(std::string("<p>PNG\0\0\0</p>", 13)), false },
+        { "{\"PNG\": \"" + data + "\"}", false },
+    };
+    for (const auto& [bytes, chapter] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 40)));
+        const std::string head = bytes.substr(0, 4096);
+        EXPECT_EQ(companion::isChapterMarkup(head), chapter);
+        EXPECT_FALSE(companion::isMarkupText(head)) << "the strict look still sees binary bytes";
+    }
+}
+
+// A chapter with a picture's bytes within its first 4 KB keeps its place in the reading order,
+// its words after the picture on its first page, and the host is told where the picture lay.
+TEST(ChapterBytes, AChapterWithAPictureInItsFirstBytesIsRead)
+{
+    TemporaryFolder folder;
+    const std::string before = "<p>Before the picture.</p>";
+    const std::string chapter = companiontest::xhtmlChapter(
+        before + "<p>" + jpegHead + binaryBytes() + jpegEnd + "</p><p>After the picture, the tide.</p>" + filler());
+    companiontest::MiniEpub mini;
+    mini.items = {
+        { "c0", "c0.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Opening</p>") },
+        { "c1", "c1.xhtml", "application/xhtml+xml", chapter },
+        { "c2", "c2.xhtml", "application/xhtml+xml", companiontest::xhtmlChapter("<p>Closing</p>") },
+    };
+    mini.spine = { "c0", "c1", "c2" };
+    companiontest::writeMiniEpub(folder.path(), mini);
+    companiontest::CapturedLog log;
+    auto loaded = companion::loadEpubBook(folder.string());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    auto& book = *loaded.value();
+    ASSERT_EQ(book.chapters.size(), 3u);
+    EXPECT_EQ(book.chapters[1]->href, "c1.xhtml");
+    EXPECT_TRUE(book.skippedSpineItems().empty());
+
+    const auto part = book.chapters[1]->contentAsFarAs(1024);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->text.substr(0, 50), "Before the picture.\nAfter the picture, the tide.\nT");
+    const size_t pictureAt = chapter.find(jpegHead);
+    const size_t goesOnAt = chapter.find("</p><p>After the picture");
+    const std::vector<EPUBChapterProblem> expected = {
+        { "c1.xhtml",
+            "binary bytes from byte " + std::to_string(pictureAt) + " to " + std::to_string(goesOnAt)
+                + " (control bytes together, as a picture's) left out; the markup after them shown" },
+    };
+    EXPECT_EQ(book.chapterProblems(), expected);
 }
 
 // A chapter whose bytes turn binary in its middle, past what the book's opening looks at: its

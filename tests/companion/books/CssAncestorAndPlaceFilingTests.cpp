@@ -1,7 +1,10 @@
 // Rules asking an attribute of an ancestor (`[title*=x] p`) are offered only below an ancestor
-// that may pass that test, and `:not()` of a place (`p:not(:nth-last-child(3))`) is filed by the
-// place it excludes: a sheet of thousands of either styles each paragraph in full, and gives
-// every element the style a plain match of every rule in cascade order gives it.
+// that may pass that test, those asking one of a sibling before (`[title*=x] ~ p`, `[x] + p`,
+// `[x] ~ div p`) only after a sibling that may, ancestors' `:not()`s of attribute tests
+// (`div:not([title*=x]) > p`) are answered at once below ancestors passing none, and `:not()`
+// of a place (`p:not(:nth-last-child(3))`) is filed by the place it excludes: a sheet of
+// thousands of any of these styles each paragraph in full, and gives every element the style a
+// plain match of every rule in cascade order gives it.
 
 #include "companion/books/XhtmlSelectors.h"
 #include "companion/books/XhtmlStyle.h"
@@ -79,6 +82,28 @@ void expectPlainStyles(const std::vector<WrittenRule>& rules, const pugi::xml_do
     };
     walk(document, "");
     EXPECT_EQ(sheet.elementsCutShort(), 0u);
+}
+
+// Each selector alone, so that no rule outranking it hides what it reaches, then `rules`
+// together.
+void expectEachAndAllPlain(
+    const std::vector<std::string>& selectors, const std::vector<WrittenRule>& rules, const pugi::xml_document& document)
+{
+    for (const auto& selector : selectors)
+        expectPlainStyles({ { selector, "color: #a00" } }, document);
+    expectPlainStyles(rules, document);
+}
+
+// A rule of each selector setting an indent of its own, then every third again later in
+// another colour: the cascade's order decides between them.
+std::vector<WrittenRule> indentedThenRecoloured(const std::vector<std::string>& selectors)
+{
+    std::vector<WrittenRule> rules;
+    for (size_t at = 0; at < selectors.size(); ++at)
+        rules.push_back({ selectors[at], "text-indent: " + std::to_string(at + 1) + "px" });
+    for (size_t at = 0; at < selectors.size(); at += 3)
+        rules.push_back({ selectors[at], at % 2 ? "color: #a00" : "color: #00a; text-indent: 99px" });
+    return rules;
 }
 
 TEST(CssAncestorFiling, TheMatchingRuleAfterThousandsAskingAnAncestorsAttributeIsApplied)
@@ -167,18 +192,6 @@ TEST(CssAncestorFiling, AncestorAttributeTestsOfEveryKindStyleAsAPlainMatchDoes)
         "[lang] > p > span",
         "p",
     };
-    std::vector<WrittenRule> rules;
-    for (size_t at = 0; at < selectors.size(); ++at)
-        rules.push_back({ selectors[at], "text-indent: " + std::to_string(at + 1) + "px" });
-    // Each test again later, in another colour: the cascade's order decides between them.
-    for (size_t at = 0; at < selectors.size(); at += 3)
-        rules.push_back({ selectors[at], at % 2 ? "color: #a00" : "color: #00a; text-indent: 99px" });
-    auto check = [&](const pugi::xml_document& document) {
-        // Each alone, so that no rule outranking it hides what it reaches, then all together.
-        for (const auto& selector : selectors)
-            expectPlainStyles({ { selector, "color: #a00" } }, document);
-        expectPlainStyles(rules, document);
-    };
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(R"(<body xmlns:epub="http://www.idpf.org/2007/ops">
         <section title="Alpha" data-k="1">
@@ -195,7 +208,7 @@ TEST(CssAncestorFiling, AncestorAttributeTestsOfEveryKindStyleAsAPlainMatchDoes)
         <div data-k="2"/><div lang="EN"><p>f <span>t</span></p></div>
         <p title="Alpha">g</p>
         </body>)"));
-    check(document);
+    expectEachAndAllPlain(selectors, indentedThenRecoloured(selectors), document);
 }
 
 TEST(CssPlaceFiling, ThousandsOfNotNthLastChildRulesStyleEachParagraphInFull)
@@ -254,6 +267,241 @@ TEST(CssPlaceFiling, PlacesUnderNotStyleAsAPlainMatchDoes)
     for (const auto& rule : all)
         expectPlainStyles({ { rule.selector, "color: #a00" } }, document);
     expectPlainStyles(all, document);
+}
+
+// Styles every element of the document in order and gives the colour of each element named
+// `name`, in order.
+std::vector<std::optional<uint32_t>> coloursOf(
+    companion::StyleSheet& sheet, const pugi::xml_document& document, std::string_view name)
+{
+    std::vector<std::optional<uint32_t>> colours;
+    std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& node) {
+        for (auto child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const auto style = sheet.styleOf(child);
+            if (child.name() == name)
+                colours.push_back(style.color);
+            walk(child);
+        }
+    };
+    walk(document);
+    return colours;
+}
+
+TEST(CssSiblingFiling, TheMatchingRuleAfterThousandsAskingASiblingsAttributeIsApplied)
+{
+    // A thousand rules of two sibling compounds testing attributes, none of which the
+    // paragraphs pass but the last rule's: the first paragraph carries its first test (and, for
+    // `everyFirst`, every rule's first test), the second its second. Past them every paragraph
+    // (`+`: the third alone) is red, however many rules and paragraphs come before.
+    struct Case {
+        std::string_view combinator;
+        bool everyFirst;
+    };
+    constexpr int rules = 1000, paragraphs = 600;
+    for (const Case shape : { Case { "~", false }, Case { "~", true }, Case { "+", false }, Case { "+", true } }) {
+        SCOPED_TRACE(std::string(shape.combinator) + (shape.everyFirst ? " every first test passed" : ""));
+        const std::string c(shape.combinator);
+        std::string css;
+        for (int rule = 0; rule < rules; ++rule) {
+            const std::string n = std::to_string(rule);
+            css += "[data-a" + n + "] " + c + " [title*=\"b" + n + "z\"] " + c + " p { color: "
+                + (rule + 1 == rules ? "red" : "#00a") + " }\n";
+        }
+        const std::string last = std::to_string(rules - 1);
+        std::string body = "<body><p title=\"t0\" data-a" + last + "=\"\"";
+        for (int rule = 0; shape.everyFirst && rule + 1 < rules; ++rule)
+            body += " data-a" + std::to_string(rule) + "=\"\"";
+        body += ">w</p><p title=\"t1 b" + last + "z\">w</p>";
+        for (int paragraph = 2; paragraph < paragraphs; ++paragraph)
+            body += "<p title=\"t" + std::to_string(paragraph) + "\">w</p>";
+        body += "</body>";
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(body.c_str()));
+        companion::StyleSheet sheet;
+        sheet.add(css);
+        const auto colours = coloursOf(sheet, document, "p");
+        ASSERT_EQ(colours.size(), size_t(paragraphs));
+        for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+            const bool red = c == "~" ? paragraph >= 2 : paragraph == 2;
+            ASSERT_EQ(colours[paragraph], red ? companion::cssColor("red") : std::nullopt) << "paragraph " << paragraph;
+        }
+        EXPECT_EQ(sheet.elementsCutShort(), 0u);
+    }
+}
+
+TEST(CssSiblingFiling, TheMatchingRuleAfterThousandsAskingAnAncestorsSiblingIsApplied)
+{
+    // `[title*=qNz] ~ div p`, the last rule's part in the first division's title: the
+    // paragraphs of every division after it are red, the first division's not.
+    constexpr int rules = 1000, divisions = 20, perDivision = 30;
+    std::string css;
+    for (int rule = 0; rule < rules; ++rule)
+        css += "[title*=\"q" + std::to_string(rule) + "z\"] ~ div p { color: " + (rule + 1 == rules ? "red" : "#00a")
+            + " }\n";
+    std::string body = "<body>";
+    for (int division = 0; division < divisions; ++division) {
+        body += "<div title=\"d" + std::to_string(division) + (division == 0 ? " q" + std::to_string(rules - 1) + "z" : "")
+            + "\">";
+        for (int paragraph = 0; paragraph < perDivision; ++paragraph)
+            body += "<p>w</p>";
+        body += "</div>";
+    }
+    body += "</body>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(body.c_str()));
+    companion::StyleSheet sheet;
+    sheet.add(css);
+    const auto colours = coloursOf(sheet, document, "p");
+    ASSERT_EQ(colours.size(), size_t(divisions * perDivision));
+    for (size_t paragraph = 0; paragraph < colours.size(); ++paragraph)
+        ASSERT_EQ(colours[paragraph], paragraph >= perDivision ? companion::cssColor("red") : std::nullopt)
+            << "paragraph " << paragraph;
+    EXPECT_EQ(sheet.elementsCutShort(), 0u);
+}
+
+TEST(CssSiblingFiling, SiblingAttributeTestsOfEveryKindStyleAsAPlainMatchDoes)
+{
+    // Each kind of test on a sibling before the subject (`~`, `+`), in chains of siblings and
+    // ancestors, on an ancestor's sibling, with names beside the tests, and tests no value
+    // passes.
+    const std::vector<std::string> selectors = {
+        "[data-k] ~ p",
+        "[data-k] + p",
+        "[title=Alpha] ~ p",
+        "[title=alpha i] + p",
+        "[class~=note] ~ p",
+        "[rel~=b] + *",
+        "[lang|=en] ~ p",
+        "[lang|=EN i] + p",
+        "[title^=Al] ~ p",
+        "[title$=ha] + p",
+        "[title$=HA i] ~ p",
+        "[title*=lph] ~ p",
+        "[title*=LPH i] + p",
+        "[epub|type~=aside] ~ p",
+        "[*|type=aside] + p",
+        "[data-k] ~ [title*=et] ~ p",
+        "[data-k] ~ [title] + p",
+        "[data-k] + [title] ~ p",
+        "[title] + [data-k] + p",
+        "[data-k] ~ div > p",
+        "[data-k] ~ h2 ~ p",
+        "[title*=lph] ~ div p",
+        "[title*=lph] + div > p",
+        "[data-k] ~ section p span",
+        "[data-k] ~ [title*=et] div p",
+        "p[title] ~ p.c",
+        "[data-k].c ~ p:first-of-type",
+        "[title^=\"\"] ~ p",
+        "[title*=nothing] ~ p",
+        "p",
+    };
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<body xmlns:epub="http://www.idpf.org/2007/ops">
+        <p>a</p>
+        <p title="Alpha" data-k="1" class="c">b</p>
+        <p class="c">c</p>
+        <h2 rel="a b" lang="en-GB">h</h2>
+        <p title="beta" epub:type="aside">d</p>
+        <div class="note" TITLE="ALPHA"><p>e</p><p class="c" data-k="">f</p><p>g</p></div>
+        <p lang="EN" title="xAlpha">h</p>
+        <div><p>i <span>s</span></p></div>
+        <section title="beta"><div><p>j <span>t</span></p></div><p data-k="" title="Beta">k</p><p>l</p></section>
+        <p>m</p>
+        </body>)"));
+    expectEachAndAllPlain(selectors, indentedThenRecoloured(selectors), document);
+}
+
+TEST(CssAncestorFiling, ThousandsOfAncestorsNotAttributeRulesStyleEachParagraphInFull)
+{
+    // Every rule matches every paragraph two divisions down but where a division its :not()s
+    // exclude stands above: the latest rule is excluded from the paragraphs of the division
+    // carrying its data-x, the one before it from those below the title holding its part.
+    // Tried one by one, the rules would cost a paragraph more steps than it has.
+    constexpr int rules = 3000, depth = 30;
+    std::string css;
+    for (int rule = 0; rule < rules; ++rule) {
+        const std::string n = std::to_string(rule);
+        css += "div:not([title*=\"x" + n + "z\"]) div:not([data-x" + n + "]) > p { color: "
+            + (rule % 2 ? "#a00" : "#00a") + " }\n";
+    }
+    const std::string latest = std::to_string(rules - 1);
+    const std::string before = std::to_string(rules - 2);
+    std::string body = "<body>";
+    for (int level = 0; level < depth; ++level) {
+        body += "<div title=\"t" + std::to_string(level) + (level == 10 ? " x" + before + "z" : "") + "\""
+            + (level == 5 ? " data-x" + latest + "=\"\"" : "") + "><p>w</p>";
+    }
+    for (int level = 0; level < depth; ++level)
+        body += "</div>";
+    body += "</body>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(body.c_str()));
+    companion::StyleSheet sheet;
+    sheet.add(css);
+    const auto colours = coloursOf(sheet, document, "p");
+    ASSERT_EQ(colours.size(), size_t(depth));
+    const auto latestColour = companion::cssColor((rules - 1) % 2 ? "#a00" : "#00a");
+    const auto beforeColour = companion::cssColor((rules - 2) % 2 ? "#a00" : "#00a");
+    for (int level = 0; level < depth; ++level) {
+        // Level 5's paragraph has its excluded division as parent: the rule before applies.
+        // Below level 10 only the rule before is excluded (its title holds x…z); rule
+        // `latest` still applies there, as everywhere but level 5.
+        const auto expected = level == 0 ? std::nullopt : level == 5 ? beforeColour : latestColour;
+        EXPECT_EQ(colours[level], expected) << "level " << level;
+    }
+    EXPECT_EQ(sheet.elementsCutShort(), 0u);
+}
+
+TEST(CssAncestorFiling, AncestorsNotAttributeTestsOfEveryKindStyleAsAPlainMatchDoes)
+{
+    // :not()s of each kind of test on an ancestor's compound, with names beside them, on
+    // several ancestors, as descendant and child, with declarations alike across rules (of
+    // each run the latest a paragraph matches applies), beside rules filed otherwise.
+    const std::vector<std::string> selectors = {
+        "div:not([title*=lph]) p",
+        "div:not([data-k]) > p",
+        ":not([lang|=en]) > p",
+        "section:not([title^=Al]) div p",
+        "div:not([class~=note]) p",
+        "div:not([title=alpha i]) > p",
+        "*:not([epub|type]) > p",
+        "div:not([title$=z]):not(.box) p",
+        "div:not([title*=lph][data-k]) p",
+        ".box:not([rel~=b]) p",
+        "div:not([title*=x]) div:not([data-k]) > p",
+        "div:not([title*=nothing]) > p",
+        "div:not([data-k]) > p.c",
+        "body > div:not([data-k]) p",
+        "div:not([title]) span",
+        "div:nth-child(2):not([title]) p",
+        "p",
+    };
+    std::vector<WrittenRule> rules;
+    for (size_t at = 0; at < selectors.size(); ++at)
+        rules.push_back({ selectors[at], at % 3 == 0 ? "color: #a00" : at % 3 == 1 ? "color: #00a" : "color: #a00; text-indent: 2px" });
+    for (size_t at = 0; at < selectors.size(); at += 4)
+        rules.push_back({ selectors[at], "text-indent: " + std::to_string(at + 1) + "px" });
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<body xmlns:epub="http://www.idpf.org/2007/ops">
+        <section title="Alpha" data-k="1">
+          <p>a</p>
+          <div class="note box" lang="en-GB" rel="a b" data-k="">
+            <p class="c">b <span>s</span></p>
+            <div epub:type="aside" title="beta z">
+              <p>c</p>
+              <div><div TITLE="ALPHA"><p>d</p></div></div>
+            </div>
+          </div>
+        </section>
+        <div title="xyz" data-k=""><div><p class="c">e</p></div></div>
+        <div class="box"/><div lang="EN"><p>f <span>t</span></p><div><p>g</p></div></div>
+        <section><div title="lph"><div><p>h</p></div></div></section>
+        <p title="Alpha">i</p>
+        </body>)"));
+    expectEachAndAllPlain(selectors, rules, document);
 }
 
 } // namespace cssancestorfiling

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -165,6 +166,31 @@ TEST(BookTextSearch, EpubHitsNameTheirChapterAndPrintedPage)
     ASSERT_FALSE(shells.empty());
     EXPECT_EQ(shells.front()->displayNumber(), "Cover");
     EXPECT_EQ(shells.back()->displayNumber(), "3");
+}
+
+// The chapters a search read are the book's: once the book and its searches are let go, so
+// are they, with the text the search folded (kept by anything else, a closed book's chapters
+// stayed resident beside the next book read).
+TEST(BookTextSearch, ABookLetGoLetsGoOfTheChaptersItsSearchRead)
+{
+    auto book = loadSample<EPUBBookVO>("sample-reflowable-epub");
+    ASSERT_TRUE(book);
+    ASSERT_FALSE(book->chapters.empty());
+    std::weak_ptr<const EPUBChapterVO> chapter = book->chapters.front();
+    std::weak_ptr<LectoroBookVO> held = book;
+    {
+        BookTextSearchController search(book, "keeper");
+        ASSERT_FALSE(search.getSearchResultForText("keeper", 0, 50).empty());
+        ASSERT_TRUE(book->chapters.front()->isContentLoaded());
+    }
+    // Searched again, by a search made after the first is gone, while the book lives.
+    auto again = std::make_unique<BookTextSearchController>(book, "keeper");
+    EXPECT_FALSE(again->getSearchResultForText("keeper", 0, 50).empty());
+    book.reset();
+    EXPECT_FALSE(held.expired()) << "the search holds its book";
+    again.reset();
+    EXPECT_TRUE(held.expired());
+    EXPECT_TRUE(chapter.expired());
 }
 
 TEST(BookTextSearch, WithoutABookThereIsNothingToSearch)
