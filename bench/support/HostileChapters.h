@@ -102,10 +102,16 @@ enum class Shape {
     // titled and carries a `data-y…` attribute, none excluded, so every rule matches every
     // paragraph two divisions down.
     NotAncestorAttributeRules,
+    // 1,000 rules `p:not([title*="xNz"]) ~ p:not([data-xN])` (each its own margin) over `size`
+    // paragraphs side by side, each titled, none excluded: every rule matches every paragraph
+    // but the first.
+    NotSiblingAttributeRules,
+    // The same with `+`.
+    NotAdjacentAttributeRules,
 };
 // Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
 // or moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::NotAncestorAttributeRules) + 1;
+inline constexpr int shapeCount = static_cast<int>(Shape::NotAdjacentAttributeRules) + 1;
 
 inline Chapter prose(size_t bytes)
 {
@@ -429,6 +435,10 @@ inline Chapter make(Shape shape, size_t size)
         return ancestorSiblingAttributeRules(size);
     case Shape::NotAncestorAttributeRules:
         return notAncestorAttributeRules(size);
+    case Shape::NotSiblingAttributeRules:
+        return notSiblingAttributeRules(size, false);
+    case Shape::NotAdjacentAttributeRules:
+        return notSiblingAttributeRules(size, true);
     }
     return {};
 }
@@ -506,6 +516,10 @@ inline const char* nameOf(Shape shape)
         return "ancestor_sibling_attr_rules";
     case Shape::NotAncestorAttributeRules:
         return "not_ancestor_attr_rules";
+    case Shape::NotSiblingAttributeRules:
+        return "not_sibling_attr_rules";
+    case Shape::NotAdjacentAttributeRules:
+        return "not_adjacent_attr_rules";
     }
     return "?";
 }

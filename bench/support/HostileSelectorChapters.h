@@ -281,4 +281,26 @@ inline Chapter notAncestorAttributeRules(size_t rules)
     return chapter;
 }
 
+inline Chapter notSiblingAttributeRules(size_t paragraphs, bool adjacent)
+{
+    constexpr size_t rules = 1000;
+    Chapter chapter;
+    chapter.head.reserve(rules * 64 + 32);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < rules; ++rule) {
+        const std::string n = std::to_string(rule);
+        chapter.head += "p:not([title*=\"x" + n + "z\"]) " + (adjacent ? "+" : "~") + " p:not([data-x" + n
+            + "]){margin-left:" + std::to_string(rule % 40) + "px}";
+    }
+    chapter.head += "</style>";
+    uint32_t seed = 43;
+    chapter.body.reserve(paragraphs * 64);
+    for (size_t paragraph = 0; paragraph < paragraphs; ++paragraph) {
+        chapter.body += "<p title=\"t" + std::to_string(paragraph) + "\">";
+        detail::appendSentence(chapter.body, seed, 6);
+        chapter.body += "</p>\n";
+    }
+    return chapter;
+}
+
 } // namespace hostilechapters

@@ -110,6 +110,7 @@ void StyleSheet::buildIndex() const
     m_filedByExcluded.assign(m_byRank.size(), false);
     m_excludedMarks.assign(m_byRank.size(), 0);
     m_excludedRound = 0;
+    m_besideRead = 0;
     m_namedKeys.clear();
     m_ancestorTests = {};
     m_aboveTests.assign(m_byRank.size(), {});
@@ -132,6 +133,9 @@ void StyleSheet::buildIndex() const
     m_besideTests.assign(m_byRank.size(), {});
     std::unordered_map<std::string, uint32_t> siblingTestEntries;
     bool siblingTestsOfAncestors = false;
+    m_besideExcluded.assign(m_byRank.size(), {});
+    std::string besideName;
+    std::vector<CssSelector::AttributeTest> excludedBeside;
     // By bucket, its free rules' runs by declarations.
     std::unordered_map<const Bucket*, std::unordered_map<uint32_t, size_t>> freeRuns;
     std::vector<CssSelector::Excluded> excluded;
@@ -147,6 +151,24 @@ void StyleSheet::buildIndex() const
         const bool subjectOnly = selector.readsOnlyItsSubject();
         bucket.subjectsOnly = bucket.subjectsOnly && subjectOnly;
         m_subjectsOnly = m_subjectsOnly && subjectOnly;
+        excludedBeside.clear();
+        if (selector.siblingExclusions(besideName, excludedBeside)) {
+            // Whether an earlier sibling matches its sibling compound is read off what the
+            // siblings may pass, kept per parent as they are read: 1,000
+            // `p:not([title*=xN]) ~ p` are not each walked back over every paragraph.
+            BesideExcluded& filed = m_besideExcluded[rank];
+            filed.nameKey = cssNameKey(CssNameKind::Tag, asciiLowered(besideName));
+            filed.adjacent = selector.siblingAdjacent();
+            for (const auto& test : excludedBeside) {
+                const auto [at, added]
+                    = siblingTestEntries.try_emplace(ancestorTestKey(test), static_cast<uint32_t>(siblingTestEntries.size()));
+                if (added)
+                    m_siblingTests.add(test.name, test.test, test.value, at->second);
+                filed.entries.push_back(at->second);
+            }
+            std::sort(filed.entries.begin(), filed.entries.end());
+            filed.entries.erase(std::unique(filed.entries.begin(), filed.entries.end()), filed.entries.end());
+        }
         excludedAbove.clear();
         if (!selector.firstLine() && !selector.firstLetter() && asksOnlyItsBucket(selector)
             && selector.ancestorExclusions(excludedAbove)) {
@@ -408,6 +430,7 @@ StyleSheet::Matched StyleSheet::match(
     if (++m_excludedRound == 0) {
         std::fill(m_excludedMarks.begin(), m_excludedMarks.end(), 0);
         std::fill(m_skeletonRounds.begin(), m_skeletonRounds.end(), 0);
+        m_besideRead = 0;
         m_excludedRound = 1;
     }
     m_elementKeysRead = false;
@@ -484,6 +507,7 @@ StyleSheet::Matched StyleSheet::match(
             CssSelector::Steps steps { maxSelectorSteps, stepsLeft, &m_memo };
             const bool matched = m_aboveTests[rank].nearest ? matchesBelowTested(rule, rank, element, steps)
                 : m_besideTests[rank].nearest               ? matchesAfterTested(rule, rank, element, steps)
+                : !m_besideExcluded[rank].entries.empty()   ? matchesAfterExcluded(rule, rank, element, steps)
                                                             : rule.selector.matchesNamedSubject(element, steps);
             if (matched)
                 applying.push_back(rank);

@@ -1,6 +1,9 @@
 #include "companion/books/XhtmlStyle.h"
 
+#include "companion/books/XmlTree.h"
+
 #include <algorithm>
+#include <string>
 
 // Matching the rules a sheet filed by what they exclude or by an attribute test of another
 // element than their subject (an ancestor, a sibling before it), once an element is offered
@@ -154,6 +157,84 @@ bool StyleSheet::matchesAfterTested(
         if (!steps.take())
             return false;
         if (rule.selector.matchesFromCompound(beside.compound, *sibling, steps))
+            return true;
+    }
+    return false;
+}
+
+bool StyleSheet::matchesAfterExcluded(
+    const Rule& rule, uint32_t rank, const pugi::xml_node& element, CssSelector::Steps& steps) const
+{
+    const BesideExcluded& beside = m_besideExcluded[rank];
+    if (!rule.selector.matchesSubjectCompound(element, steps))
+        return false;
+    // What the siblings before may pass (and their names) read once for the element, not
+    // once a rule.
+    if (m_besideRead != m_excludedRound) {
+        m_besideHeld = &m_ancestors.siblingTestHolders(element);
+        m_besideCut = m_ancestors.siblingTestsCut();
+        m_besidePrevious = m_ancestors.previousSiblingTests();
+        m_besideNames = &m_ancestors.siblingNames(element);
+        m_besideRead = m_excludedRound;
+    }
+    const auto& held = *m_besideHeld;
+    // Not every sibling that may pass is kept: the siblings are walked back as any match does.
+    if (m_besideCut)
+        return rule.selector.matchesNamedSubject(element, steps);
+    auto carriesName = [&](const pugi::xml_node& sibling) {
+        m_loweredName.assign(xmlLocalName(sibling.name()));
+        for (char& c : m_loweredName)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return cssNameKey(CssNameKind::Tag, m_loweredName) == beside.nameKey;
+    };
+    if (beside.adjacent) {
+        pugi::xml_node before = element.previous_sibling();
+        while (before && before.type() != pugi::node_element)
+            before = before.previous_sibling();
+        if (!before || !carriesName(before))
+            return false;
+        // The sibling just before passes none of the tests (by what the sieve let by): it
+        // matches; one it may pass, it is tried.
+        const std::vector<uint32_t>& previous = m_besidePrevious;
+        const bool mayBeExcluded = std::any_of(beside.entries.begin(), beside.entries.end(),
+            [&](uint32_t entry) { return std::binary_search(previous.begin(), previous.end(), entry); });
+        return !mayBeExcluded || (steps.take() && rule.selector.matchesFromCompound(0, before, steps));
+    }
+    const auto& names = *m_besideNames;
+    const auto named = names.find(beside.nameKey);
+    const uint32_t ofName = named == names.end() ? 0 : named->second;
+    if (ofName == 0)
+        return false;
+    // More siblings of the name than may pass any excluded test: one passes none, and matches.
+    size_t mayPass = 0;
+    for (uint32_t entry : beside.entries) {
+        if (auto holders = held.find(entry); holders != held.end())
+            mayPass += holders->second.size();
+    }
+    if (ofName > mayPass)
+        return true;
+    // Else each sibling of the name that may pass one is a move, as a walk back would be:
+    // outnumbered by them, or all of them tried and none matching, no sibling matches.
+    m_excludedSiblings.clear();
+    for (uint32_t entry : beside.entries) {
+        auto holders = held.find(entry);
+        if (holders == held.end())
+            continue;
+        for (const pugi::xml_node& sibling : holders->second) {
+            if (!steps.take())
+                return false;
+            if (carriesName(sibling))
+                m_excludedSiblings.push_back(sibling);
+        }
+    }
+    std::sort(m_excludedSiblings.begin(), m_excludedSiblings.end());
+    m_excludedSiblings.erase(std::unique(m_excludedSiblings.begin(), m_excludedSiblings.end()), m_excludedSiblings.end());
+    if (ofName > m_excludedSiblings.size())
+        return true;
+    for (const pugi::xml_node& sibling : m_excludedSiblings) {
+        if (!steps.take())
+            return false;
+        if (rule.selector.matchesFromCompound(0, sibling, steps))
             return true;
     }
     return false;

@@ -496,6 +496,31 @@ bool CssSelector::ancestorExclusions(std::vector<AttributeTest>& tests) const
     return tests.size() > before;
 }
 
+bool CssSelector::siblingExclusions(std::string& name, std::vector<AttributeTest>& tests) const
+{
+    if (m_compounds.size() != 2 || m_combinators.front() == Combinator::Descendant
+        || m_combinators.front() == Combinator::Child)
+        return false;
+    const Compound& left = m_compounds.front();
+    if (left.tag.empty() || left.tag == "*" || left.tag.find('|') != std::string::npos || !left.ids.empty()
+        || !left.classes.empty() || !left.attributes.empty() || !left.positions.empty() || left.root || left.empty
+        || left.part != Part::Whole || left.none.empty())
+        return false;
+    auto attributesAlone = [](const Compound& excluded) {
+        return excluded.tag.empty() && excluded.ids.empty() && excluded.classes.empty() && !excluded.attributes.empty()
+            && excluded.positions.empty() && !excluded.root && !excluded.empty && excluded.part == Part::Whole
+            && excluded.none.empty();
+    };
+    if (!std::all_of(left.none.begin(), left.none.end(), attributesAlone))
+        return false;
+    name = left.tag;
+    for (const Compound& excluded : left.none) {
+        const Attribute* test = narrowestTest(excluded.attributes);
+        tests.push_back(AttributeTest { test->name, test->test, test->value });
+    }
+    return true;
+}
+
 CssSelector CssSelector::withoutAncestorExclusions() const
 {
     CssSelector rest = *this;

@@ -204,6 +204,15 @@ public:
     // sheet may answer every rule of the same rest at once. False, and `tests` as it was, for
     // any other selector.
     bool ancestorExclusions(std::vector<AttributeTest>& tests) const;
+    // For a selector of two compounds joined by `~` or `+` whose left one is an element name
+    // and :not()s of compounds testing attributes alone (`p:not([title*=x]) ~ p`): that name
+    // and the test fewest values pass of each excluded compound into `tests`, and true. A
+    // sibling of that name passing none of the tests matches the left compound, so a sheet
+    // following which siblings may pass them answers the rule without a walk back. False, and
+    // `tests` as it was, for any other selector.
+    bool siblingExclusions(std::string& name, std::vector<AttributeTest>& tests) const;
+    // Whether its last combinator is `+`.
+    bool siblingAdjacent() const { return !m_combinators.empty() && m_combinators.back() == Combinator::Adjacent; }
     // The selector with those :not()s of its ancestors' compounds left out.
     CssSelector withoutAncestorExclusions() const;
     // The selector as read, written out whole (every name, test and combinator), so two

@@ -367,6 +367,11 @@ private:
     // The same for a rule filed by an attribute test of the sibling before its subject
     // (`+`) or of any sibling before it (`~`): only the siblings that may pass it are tried.
     bool matchesAfterTested(const Rule&, uint32_t rank, const pugi::xml_node& element, CssSelector::Steps&) const;
+    // The same for a rule whose sibling compound is a name and :not()s of attribute tests: a
+    // sibling before (the one just before, for `+`) of that name passing none of them exists
+    // where the siblings of the name outnumber those that may pass one, the few that may
+    // tried one by one; a step a rule otherwise.
+    bool matchesAfterExcluded(const Rule&, uint32_t rank, const pugi::xml_node& element, CssSelector::Steps&) const;
     // Marks (as markExcluded does) the rules whose ancestors' compounds exclude a test some
     // ancestor held may pass: those are matched in full, the others by their skeleton.
     void markExcludedAbove() const;
@@ -451,6 +456,22 @@ private:
     };
     mutable CssAttributeIndex m_siblingTests;
     mutable std::vector<BesideTest> m_besideTests;
+    // By rank, for a rule whose sibling compound is a name and :not()s of attribute tests
+    // (CssSelector::siblingExclusions): that name's key and the entries in m_siblingTests of
+    // the tests it excludes (none: not such a rule).
+    struct BesideExcluded {
+        uint64_t nameKey = 0;
+        bool adjacent = false;
+        std::vector<uint32_t> entries;
+    };
+    mutable std::vector<BesideExcluded> m_besideExcluded;
+    mutable std::vector<pugi::xml_node> m_excludedSiblings;
+    mutable std::string m_loweredName;
+    mutable uint32_t m_besideRead = 0;
+    mutable const std::unordered_map<uint64_t, std::vector<pugi::xml_node>>* m_besideHeld = nullptr;
+    mutable const std::unordered_map<uint64_t, uint32_t>* m_besideNames = nullptr;
+    mutable std::vector<uint32_t> m_besidePrevious;
+    mutable bool m_besideCut = false;
     // The declarations of each rule read, as written, by their id (Rule::declarations).
     std::unordered_map<std::string, uint32_t> m_declarationIds;
     uint32_t m_declarationCount = 0;

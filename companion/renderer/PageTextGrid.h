@@ -200,15 +200,23 @@ struct PaginatedTables {
     double headerRoomAt(size_t offset) const;
     // The measuring was given up (`abandoned`): the tables are not the cut's.
     bool givenUp = false;
+    // The rows laid out to learn their height; the others were known shorter than a page by
+    // their text alone (RowsMeasured).
+    size_t rowsLaidOut = 0;
 };
+// How the rows are told taller than a page: each laid out, or only those whose text alone
+// does not bound them under the page's height (a row of a few short cells of plain text),
+// which give the same marks in less time.
+enum class RowsMeasured : uint8_t { UnlessBoundedByText, Every };
 // Only the rows starting before `measuredBefore` (with the rows their cells span into) are
 // measured, and only tables starting before it looked at: what a cut of the chapter's first
 // pages, stopping there, needs; of the rows after it only the next group is kept (which tells
 // the last row met that its table goes on), as they are. A long table's rows are measured a
-// batch at a time, in memory a batch takes; `abandoned` is asked before each batch.
+// batch at a time, in memory a batch takes; `abandoned` is asked before each batch. A row whose
+// text alone bounds its height under the page's is not laid out (RowsMeasured).
 PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& style,
     const lectoro::EPUBChapterContent& styles, const ui::Size& pageSize, size_t measuredBefore = SIZE_MAX,
-    const std::function<bool()>* abandoned = nullptr);
+    const std::function<bool()>* abandoned = nullptr, RowsMeasured measured = RowsMeasured::UnlessBoundedByText);
 
 // A page's cut at a row, as the pagination meets it: the row is set whole where it started,
 // and when its lowest line ends under the page's bottom (and lines of the page stand above

@@ -1,7 +1,8 @@
 // Rules asking an attribute of an ancestor (`[title*=x] p`) are offered only below an ancestor
 // that may pass that test, those asking one of a sibling before (`[title*=x] ~ p`, `[x] + p`,
 // `[x] ~ div p`) only after a sibling that may, ancestors' `:not()`s of attribute tests
-// (`div:not([title*=x]) > p`) are answered at once below ancestors passing none, and `:not()`
+// (`div:not([title*=x]) > p`) are answered at once below ancestors passing none, a sibling
+// compound's (`p:not([title*=x]) ~ p`) by counting the siblings that may pass, and `:not()`
 // of a place (`p:not(:nth-last-child(3))`) is filed by the place it excludes: a sheet of
 // thousands of any of these styles each paragraph in full, and gives every element the style a
 // plain match of every rule in cascade order gives it.
@@ -502,6 +503,86 @@ TEST(CssAncestorFiling, AncestorsNotAttributeTestsOfEveryKindStyleAsAPlainMatchD
         <p title="Alpha">i</p>
         </body>)"));
     expectEachAndAllPlain(selectors, rules, document);
+}
+
+TEST(CssSiblingFiling, SiblingsNotAttributeTestsOfEveryKindStyleAsAPlainMatchDoes)
+{
+    // A sibling compound of a name and :not()s of attribute tests, by `~` and `+`: tests of
+    // each kind, several to a compound and several to one :not(), siblings of other names
+    // between, the first sibling excluded, every sibling excluded, and a sibling whose case
+    // differs from the rule's name.
+    const std::vector<std::string> selectors = {
+        "p:not([title*=lph]) ~ p",
+        "p:not([title*=lph]) + p",
+        "p:not([data-k]):not([class~=c]) ~ p",
+        "p:not([data-k]):not([class~=c]) + p",
+        "p:not([lang|=en]) ~ p.c",
+        "p:not([title^=Al]) + p:not([data-k])",
+        "p:not([title$=ta]) ~ p",
+        "p:not([title=alpha i]) + p",
+        "p:not([epub|type]) ~ p",
+        "p:not([title*=lph][data-k]) ~ p",
+        "p:not([title]) ~ p",
+        "p:not([title]) + p",
+        "h2:not([rel~=b]) ~ p",
+        "h2:not([lang]) + p",
+        "P:not([title*=nothing]) + p",
+        "div:not([class]) ~ div > p",
+        "p",
+    };
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<body xmlns:epub="http://www.idpf.org/2007/ops">
+        <p title="Alpha" data-k="1">a</p>
+        <p title="xAlpha" class="c">b</p>
+        <h2 rel="a b" lang="en-GB">h</h2>
+        <p title="beta" epub:type="aside" lang="en">c</p>
+        <P TITLE="ALPHA" class="c">d</P>
+        <p>e</p>
+        <div class="note"><p title="lph">f</p><p title="lph" data-k="">g</p><p class="c">h</p></div>
+        <div><p data-k="" class="c">i</p><h2/><p>j</p></div>
+        <section><p title="Alpha">k</p><p title="alpha">l</p><p title="ALPHA">m</p></section>
+        <p lang="EN" title="zeta">n</p>
+        </body>)"));
+    expectEachAndAllPlain(selectors, indentedThenRecoloured(selectors), document);
+}
+
+TEST(CssSiblingFiling, ThousandsOfSiblingsNotAttributeRulesStyleEachParagraphInFull)
+{
+    // Every rule matches every paragraph but the first, but the latest: paragraph 7's title
+    // and every paragraph before it excluded for it, so up to 7 the rule before applies, and
+    // the `+` rule after it excluded only right after paragraph 3. Tried one by one with
+    // their siblings, the rules would cost a paragraph more steps than it has.
+    constexpr int rules = 1200, paragraphs = 40;
+    for (const std::string combinator : { "~", "+" }) {
+        SCOPED_TRACE(combinator);
+        std::string css;
+        for (int rule = 0; rule < rules; ++rule) {
+            const std::string n = std::to_string(rule);
+            css += "p:not([title*=\"x" + n + "z\"]) " + combinator + " p:not([data-x" + n + "]) { color: "
+                + (rule % 2 ? "#a00" : "#00a") + " }\n";
+        }
+        const std::string latest = std::to_string(rules - 1);
+        std::string body = "<body>";
+        for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+            const bool excluded = combinator == "~" ? paragraph < 7 : paragraph == 3;
+            body += "<p title=\"t" + std::to_string(paragraph) + (excluded ? " x" + latest + "z" : "") + "\">w</p>";
+        }
+        body += "</body>";
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(body.c_str()));
+        companion::StyleSheet sheet;
+        sheet.add(css);
+        const auto colours = coloursOf(sheet, document, "p");
+        ASSERT_EQ(colours.size(), size_t(paragraphs));
+        const auto latestColour = companion::cssColor((rules - 1) % 2 ? "#a00" : "#00a");
+        const auto beforeColour = companion::cssColor((rules - 2) % 2 ? "#a00" : "#00a");
+        for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+            const bool excluded = combinator == "~" ? paragraph <= 7 : paragraph == 4;
+            const auto expected = paragraph == 0 ? std::nullopt : excluded ? beforeColour : latestColour;
+            EXPECT_EQ(colours[paragraph], expected) << "paragraph " << paragraph;
+        }
+        EXPECT_EQ(sheet.elementsCutShort(), 0u);
+    }
 }
 
 } // namespace cssancestorfiling

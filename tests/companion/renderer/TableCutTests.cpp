@@ -1,8 +1,10 @@
 // A chapter of more than a megabyte of table rows has them measured in two stretches at once
 // (the later on a thread of its own, split between tables or inside one long table): the rows
-// taller than a page are found in both stretches, and only they are cut through.
+// taller than a page are found in both stretches, and only they are cut through. A row whose
+// plain text bounds its height under a page's is not laid out, and the rows cut are the same.
 
 #include "companion/books/XhtmlText.h"
+#include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/ReflowPagination.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,5 +112,128 @@ TEST_P(TablesMeasuredInTwo, RowsTallerThanAPageAreFoundInBothStretchesAndOnlyThe
 INSTANTIATE_TEST_SUITE_P(Tables, TablesMeasuredInTwo,
     testing::Values(Shape { "OneLongTable", 16000 }, Shape { "ManyTables", 40 }),
     [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// The words "w0 w1 …" up to `count`.
+std::string shortWords(int count)
+{
+    std::string words;
+    for (int word = 0; word < count; ++word)
+        words += "w" + std::to_string(word) + " ";
+    return words;
+}
+
+// Rows of every kind a cell may hold, growing one after another past a page's height: plain
+// words, paragraphs, bold and large letters, padded blocks, indents, letters set in capitals,
+// words wider than a column, pictures, rows spanning rows and tables in cells; then a table
+// right after a paragraph with a wide margin under it.
+std::string mixedRows()
+{
+    std::string body = "<table border=\"1\"><thead><tr><th>n</th><th>what</th><th>note</th></tr></thead><tbody>";
+    for (int row = 0; row < 260; ++row) {
+        // 1 to 400 by steps of a few percent.
+        const int grows = static_cast<int>(std::pow(1.03, row / 1.3));
+        std::string cell;
+        switch (row % 13) {
+        case 0:
+            cell = shortWords(grows * 9);
+            break;
+        case 1:
+            for (int paragraph = 0; paragraph < grows * 2; ++paragraph)
+                cell += "<p>w" + std::to_string(paragraph) + "</p>";
+            break;
+        case 2:
+            cell = "<b>" + shortWords(grows * 8) + "</b> <i>" + shortWords(grows) + "</i>";
+            break;
+        case 3:
+            cell = "<span style=\"font-size:2.5em\">" + shortWords(grows * 3) + "</span>";
+            break;
+        case 4:
+            cell = "<div style=\"padding:1.5em;border:3px solid\">" + shortWords(grows * 6) + "</div>";
+            break;
+        case 5:
+            cell = "<p style=\"text-indent:4em\">" + shortWords(grows * 7) + "</p><p style=\"text-indent:4em\">w</p>";
+            break;
+        case 6:
+            cell = "<span style=\"text-transform:uppercase\">" + shortWords(grows * 8) + "</span>";
+            break;
+        case 7:
+            cell = std::string(static_cast<size_t>(grows) * 30, 'm') + " " + std::string(static_cast<size_t>(grows) * 12, 'W');
+            break;
+        case 8:
+            cell = "<img src=\"none.png\" alt=\"a picture\"/>" + shortWords(grows * 4);
+            break;
+        case 9:
+            body += "<tr><td rowspan=\"2\">" + shortWords(grows * 6) + "</td><td>s</td><td>t</td></tr>";
+            cell = shortWords(grows * 3);
+            break;
+        case 10:
+            cell = "<table><tr><td>in</td><td>" + shortWords(grows * 5) + "</td></tr></table>";
+            break;
+        case 11:
+            cell = "<ul><li>" + shortWords(grows * 4) + "</li></ul>";
+            break;
+        default:
+            cell = "short";
+        }
+        body += "<tr><td>" + std::to_string(row) + "</td><td>" + cell + "</td><td>x</td></tr>";
+    }
+    body += "</tbody></table><p style=\"margin-bottom:6em\">Before the next table.</p><table>";
+    for (int row = 0; row < 60; ++row)
+        body += "<tr><td>" + shortWords(row * 6) + "</td><td>" + shortWords(row) + "</td></tr>";
+    return body + "</table><p>After.</p>";
+}
+
+// The rows each table sets side by side, by their first byte.
+std::vector<std::vector<size_t>> rowsSideBySide(const companion::PaginatedTables& tables)
+{
+    std::vector<std::vector<size_t>> starts;
+    for (const auto& table : tables.tables) {
+        auto& own = starts.emplace_back();
+        for (const auto& row : table.rows)
+            own.push_back(row.start);
+    }
+    return starts;
+}
+
+struct Page {
+    const char* name;
+    ui::Size size;
+    int64_t fontSizeStep;
+    int64_t lineSpacing;
+};
+
+class RowsBoundedByText : public testing::TestWithParam<Page> { };
+
+TEST_P(RowsBoundedByText, CutTheTablesAsLayingOutEveryRowDoes)
+{
+    const auto extracted = companion::extractXhtmlText(xhtmlChapter(mixedRows()));
+    const auto content = chapterContentOf(extracted);
+    const auto layout = companion::reflowLayoutFor(GetParam().fontSizeStep, GetParam().lineSpacing, 0, 0, GetParam().size);
+    const auto style = layout.textStyle();
+    const auto every = companion::tablesAsPaginated(
+        extracted.text, style, content, layout.pageSize, SIZE_MAX, nullptr, companion::RowsMeasured::Every);
+    const auto bounded = companion::tablesAsPaginated(extracted.text, style, content, layout.pageSize);
+    ASSERT_FALSE(every.givenUp);
+    ASSERT_FALSE(bounded.givenUp);
+    const auto everyRows = rowsSideBySide(every);
+    size_t rows = 0, sideBySide = 0;
+    for (const auto& table : content.tables)
+        rows += table.rows.size();
+    for (const auto& table : everyRows)
+        sideBySide += table.size();
+    ASSERT_LT(sideBySide, rows) << "rows grow taller than the page";
+    EXPECT_EQ(rowsSideBySide(bounded), everyRows);
+    ASSERT_EQ(bounded.headers.size(), every.headers.size());
+    for (size_t header = 0; header < every.headers.size(); ++header) {
+        EXPECT_EQ(bounded.headers[header].bodyStart, every.headers[header].bodyStart);
+        EXPECT_EQ(bounded.headers[header].room, every.headers[header].room);
+    }
+    EXPECT_LT(bounded.rowsLaidOut, every.rowsLaidOut) << "the short rows are known so by their text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RowsBoundedByText,
+    testing::Values(Page { "Phone", { 400, 640 }, 0, 0 }, Page { "SmallLargeLetters", { 320, 480 }, 5, 3 },
+        Page { "TabletSmallLetters", { 900, 1200 }, 1, 1 }, Page { "Narrow", { 180, 420 }, 0, 0 }),
+    [](const testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 
 } // namespace tablecuttest
