@@ -133,6 +133,8 @@ const Sized budgetCases[] = {
     { Shape::Tables, 16u << 20 },
     { Shape::LongTable, 4u << 20 },
     { Shape::LongTable, 16u << 20 },
+    { Shape::TablesInLists, 4u << 20 },
+    { Shape::TablesInLists, 8u << 20 },
     { Shape::ManyRules, 10'000 },
     { Shape::ManyRules, 20'000 },
     { Shape::NthChildRules, 5'000 },
@@ -444,7 +446,7 @@ void closeHostileChapterInReader(benchmark::State& state, Shape shape, size_t si
 
 // The chapters moved through: the right-to-left digits up to the size where moving broke, and
 // prose of its largest size beside them; tables every few paragraphs, whose rows are measured
-// with the cut, up to 16 MB; a letter carrying thousands of combining marks, one cluster;
+// with the cut, up to 16 MB, and tables each in a list item in a list item, at 4 and 8 MB; a letter carrying thousands of combining marks, one cluster;
 // paragraphs each offered hundreds of rules of :not() chains, styled as the chapter is cut; a
 // thousand rules asking attributes of siblings before (of ancestors'), and thousands whose
 // ancestors' compounds exclude attribute tests, past the sizes where they ran over.
@@ -456,6 +458,8 @@ const Sized movesCases[] = {
     { Shape::Tables, 4u << 20 },
     { Shape::Tables, 8u << 20 },
     { Shape::Tables, 16u << 20 },
+    { Shape::TablesInLists, 4u << 20 },
+    { Shape::TablesInLists, 8u << 20 },
     { Shape::HugeCell, 2u << 20 },
     { Shape::HugeCell, 4u << 20 },
     { Shape::CombiningRun, 5'000 },

@@ -25,10 +25,45 @@
 
 namespace companion {
 
+struct Framework::StoreOpening {
+    StoreOpening(std::string storageRoot, std::string vfs)
+        : storageRoot(std::move(storageRoot))
+        , vfs(std::move(vfs))
+    {
+    }
+
+    const std::string storageRoot;
+    const std::string vfs;
+
+    std::mutex mutex;
+    bool opened = false;
+    std::shared_ptr<SqliteDatabaseManager> store;
+    std::optional<base::Error> error;
+
+    std::shared_ptr<SqliteDatabaseManager> get()
+    {
+        std::lock_guard lock(mutex);
+        if (!opened) {
+            opened = true;
+            auto made = storageRoot.empty() ? SqliteDatabaseManager::openInMemory()
+                                            : SqliteDatabaseManager::open(storageRoot, { .vfs = vfs });
+            if (made.ok()) {
+                store = made.value();
+            } else {
+                error = made.error();
+                std::fprintf(stderr, "companion: the store cannot be opened: %s\n", made.error().localizedDescription().c_str());
+                store = SqliteDatabaseManager::openUnusable(made.error());
+            }
+        }
+        return store;
+    }
+};
+
 Framework::Framework(FrameworkOptions options)
     : m_storageRoot(std::move(options.storageRoot))
     , m_storeVfs(std::move(options.storeVfs))
     , m_transport(std::move(options.transport))
+    , m_storeOpening(std::make_shared<StoreOpening>(m_storageRoot, m_storeVfs))
 {
     if (!m_transport) {
         m_service = InProcessService::create();
@@ -38,26 +73,13 @@ Framework::Framework(FrameworkOptions options)
 
 std::shared_ptr<SqliteDatabaseManager> Framework::store()
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_storeOpened) {
-        m_storeOpened = true;
-        auto opened = m_storageRoot.empty() ? SqliteDatabaseManager::openInMemory()
-                                            : SqliteDatabaseManager::open(m_storageRoot, { .vfs = m_storeVfs });
-        if (opened.ok()) {
-            m_store = opened.value();
-        } else {
-            m_storeError = opened.error();
-            std::fprintf(stderr, "companion: the store cannot be opened: %s\n", opened.error().localizedDescription().c_str());
-            m_store = SqliteDatabaseManager::openUnusable(opened.error());
-        }
-    }
-    return m_store;
+    return m_storeOpening->get();
 }
 
 std::optional<base::Error> Framework::storeError() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_storeError;
+    std::lock_guard lock(m_storeOpening->mutex);
+    return m_storeOpening->error;
 }
 
 std::shared_ptr<lectoro::YSDBManager> Framework::makeDatabaseManager()
@@ -75,9 +97,7 @@ std::shared_ptr<lectoro::RendererViewController> Framework::makeRendererViewCont
 std::shared_ptr<lectoro::LectoroDataSyncingManager> Framework::makeDataSyncingManager(const std::string& baseURLString,
     const std::string& clientID)
 {
-    std::shared_ptr<SyncStore> syncStore;
-    if (auto opened = store())
-        syncStore = std::make_shared<StoreSyncAdapter>(opened);
+    auto syncStore = std::make_shared<StoreSyncAdapter>([opening = m_storeOpening] { return opening->get(); });
     return DataSyncingManager::create(baseURLString, clientID, m_transport, std::move(syncStore));
 }
 

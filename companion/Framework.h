@@ -83,10 +83,13 @@ private:
     std::shared_ptr<Transport> m_transport;
     std::shared_ptr<InProcessService> m_service;
 
+    // Apart from the framework's other state, under a lock of its own: a worker may be
+    // opening the store while the reader asks for its other makers, and the sync client
+    // asks for the store only when it first needs it.
+    struct StoreOpening;
+    std::shared_ptr<StoreOpening> m_storeOpening;
+
     mutable std::mutex m_mutex;
-    std::shared_ptr<SqliteDatabaseManager> m_store;
-    std::optional<base::Error> m_storeError;
-    bool m_storeOpened = false;
     std::shared_ptr<lectoro::MVGoogleTranslationManager> m_translation;
     std::shared_ptr<lectoro::MVAVAssetDownloaderManager> m_downloader;
 };

@@ -5,6 +5,7 @@
 // state only through it. Nothing here outlives the controller.
 
 #include "LectoroSDKWithReader/reader/ReaderActiveMode.h"
+#include "LectoroSDKWithReader/reader/StoreHandle.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/NotificationCenter.h"
@@ -89,7 +90,7 @@ struct ReaderContext {
     // page for a whole mode (teacher review) move them in, so no page lies under the bars.
     std::shared_ptr<ui::Constraint> rendererTopConstraint;
     std::shared_ptr<ui::Constraint> rendererBottomConstraint;
-    std::shared_ptr<YSDBManager> dbManager;
+    StoreHandle dbManager;
     std::shared_ptr<LectoroDataSyncingManager> dataSyncManager;
     std::shared_ptr<ReadingTimeManager> readingTimeManager;
     std::shared_ptr<MVLectoroAnalyticsHandler> analyticsHandler;

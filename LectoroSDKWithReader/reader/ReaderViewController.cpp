@@ -234,14 +234,15 @@ void ReaderViewController::initialize(const std::string& bookPath, int64_t bookI
 {
     m_openingReserve.emplace(openingReserveBytes);
     m_openingHold.emplace();
+    auto framework = companionFramework();
+    // Opened by a worker while this thread reads the book (StoreHandle.h).
+    m_context.dbManager = StoreHandle::whenFirstUsed([framework] { return framework->makeDatabaseManager(); });
+    base::globalQueue().async([store = m_context.dbManager] { store.open(); });
     initializeLocalizationBundle();
     prepareSharedResources();
     registerIconFont();
     setLogsEnabled(false);
     setVerboseEnabled(false);
-
-    auto framework = companionFramework();
-    m_context.dbManager = framework->makeDatabaseManager();
 
     m_context.settings = std::move(settings);
     std::weak_ptr<RendererViewControllerDelegate> rendererDelegate

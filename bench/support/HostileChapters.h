@@ -108,10 +108,12 @@ enum class Shape {
     NotSiblingAttributeRules,
     // The same with `+`.
     NotAdjacentAttributeRules,
+    // A bulleted item of a few words holding a numbered list whose first item is a table of
+    // four rows of three cells (bordered, padded), its second a few words: `size` bytes.
+    TablesInLists,
 };
-// Every shape, for the tools that take one by its name: a new shape goes before UnclosedDivs
-// or moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::NotAdjacentAttributeRules) + 1;
+// Every shape, for the tools that take one by its name: a new shape goes last, and moves this.
+inline constexpr int shapeCount = static_cast<int>(Shape::TablesInLists) + 1;
 
 inline Chapter prose(size_t bytes)
 {
@@ -192,6 +194,30 @@ inline Chapter tables(size_t bytes)
             chapter.body += "</td></tr>";
         }
         chapter.body += "</table>\n";
+    }
+    return chapter;
+}
+
+inline Chapter tablesInLists(size_t bytes)
+{
+    Chapter chapter;
+    chapter.head = "<style>td{border:1px solid #444;padding:2px} li{margin-left:8px}</style>";
+    uint32_t seed = 5;
+    chapter.body.reserve(bytes + 4096);
+    for (size_t table = 0; chapter.body.size() < bytes; ++table) {
+        chapter.body += "<ul><li>";
+        detail::appendSentence(chapter.body, seed, 5);
+        chapter.body += "<ol><li><table>";
+        for (int row = 0; row < 4; ++row) {
+            chapter.body += "<tr><td>";
+            detail::appendSentence(chapter.body, seed, 4);
+            chapter.body += "</td><td>";
+            detail::appendSentence(chapter.body, seed, 3);
+            chapter.body += "</td><td>" + std::to_string(table) + "-" + std::to_string(row) + "</td></tr>";
+        }
+        chapter.body += "</table></li><li>";
+        detail::appendSentence(chapter.body, seed, 3);
+        chapter.body += "</li></ol></li></ul>\n";
     }
     return chapter;
 }
@@ -439,6 +465,8 @@ inline Chapter make(Shape shape, size_t size)
         return notSiblingAttributeRules(size, false);
     case Shape::NotAdjacentAttributeRules:
         return notSiblingAttributeRules(size, true);
+    case Shape::TablesInLists:
+        return tablesInLists(size);
     }
     return {};
 }
@@ -520,6 +548,8 @@ inline const char* nameOf(Shape shape)
         return "not_sibling_attr_rules";
     case Shape::NotAdjacentAttributeRules:
         return "not_adjacent_attr_rules";
+    case Shape::TablesInLists:
+        return "tables_in_lists";
     }
     return "?";
 }

@@ -456,11 +456,13 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
     work->answered.resize(bookRelativePaths.size());
     work->maxBytes = maxBytes;
     work->look = look;
-    // A helper for every so many files, a few at most: each costs a worker's wake-up (or
-    // start); this thread takes its share and whatever the helpers have not reached yet.
+    // A helper for every so many files, a few at most, and none past the processors this
+    // process may use (on two, three helpers only took turns with this thread, each a worker
+    // to start): each costs a worker's wake-up (or start); this thread takes its share and
+    // whatever the helpers have not reached yet.
     constexpr size_t filesPerHelper = 48;
     constexpr size_t mostHelpers = 3;
-    size_t helpers = std::min(mostHelpers, bookRelativePaths.size() / filesPerHelper);
+    size_t helpers = std::min({ mostHelpers, base::processorsForThisProcess() - 1, bookRelativePaths.size() / filesPerHelper });
     for (size_t helper = 0; helper < helpers; ++helper)
         base::globalQueue().async([work] { work->run(); });
     work->run();

@@ -140,6 +140,13 @@ void StyleSheet::buildIndex() const
     std::unordered_map<const Bucket*, std::unordered_map<uint32_t, size_t>> freeRuns;
     std::vector<CssSelector::Excluded> excluded;
     std::vector<std::string> tested;
+    foldRules(ancestorEntry, [&](const CssSelector::AttributeTest& test) {
+        const auto [at, added]
+            = siblingTestEntries.try_emplace(ancestorTestKey(test), static_cast<uint32_t>(siblingTestEntries.size()));
+        if (added)
+            m_siblingTests.add(test.name, test.test, test.value, at->second);
+        return at->second;
+    }, skeletonIds, siblingTestsOfAncestors);
     for (size_t rank = 0; rank < m_byRank.size(); ++rank) {
         const CssSelector& selector = m_rules[m_byRank[rank]].selector;
         Bucket& bucket = !selector.subjectId().empty() ? m_byId[selector.subjectId()]
@@ -168,6 +175,12 @@ void StyleSheet::buildIndex() const
             }
             std::sort(filed.entries.begin(), filed.entries.end());
             filed.entries.erase(std::unique(filed.entries.begin(), filed.entries.end()), filed.entries.end());
+        }
+        if (const uint32_t fold = m_foldOf[rank]; fold != UINT32_MAX) {
+            // Offered whole, by its skeleton, where its first rule is filed.
+            if (m_folds[fold].ranks.front() == rank)
+                bucket.folds.push_back(fold);
+            continue;
         }
         excludedAbove.clear();
         if (!selector.firstLine() && !selector.firstLetter() && asksOnlyItsBucket(selector)
@@ -304,6 +317,13 @@ void StyleSheet::buildIndex() const
             finish(bucket);
     }
     finish(m_universal);
+    m_foldSubjectTests.finish();
+    m_foldMarks.assign(m_folds.size(), 0);
+    m_foldsMarked = 0;
+    m_foldsByAncestorTest.resize(ancestorTestEntries.size());
+    m_foldsBySiblingTest.resize(siblingTestEntries.size());
+    m_foldsByPreviousTest.resize(siblingTestEntries.size());
+    m_foldsByAncestorSiblingTest.resize(siblingTestEntries.size());
     m_ancestorTests.finish();
     m_ancestors.followTests(ancestorTestEntries.empty() ? nullptr : &m_ancestorTests);
     m_excludedAbove.resize(ancestorTestEntries.size());
@@ -430,6 +450,9 @@ StyleSheet::Matched StyleSheet::match(
     if (++m_excludedRound == 0) {
         std::fill(m_excludedMarks.begin(), m_excludedMarks.end(), 0);
         std::fill(m_skeletonRounds.begin(), m_skeletonRounds.end(), 0);
+        std::fill(m_foldMarks.begin(), m_foldMarks.end(), 0);
+        std::fill(m_foldApplied.begin(), m_foldApplied.end(), 0);
+        m_foldsMarked = 0;
         m_besideRead = 0;
         m_excludedRound = 1;
     }
@@ -469,6 +492,8 @@ StyleSheet::Matched StyleSheet::match(
             shareable = shareable && !bucket->aboveFreeReadSiblings;
             applyAboveFree(*bucket, element, stepsLeft, applying, cutShort, spent);
         }
+        if (!bucket->folds.empty() && !spent)
+            applyFolds(*bucket, element, names, stepsLeft, applying, shareable, cutShort, spent);
         std::sort(applying.begin() + static_cast<std::ptrdiff_t>(runStart), applying.end());
         const size_t freeEnd = applying.size();
         for (uint32_t rank : withPlaced(*bucket, element, names, stepsLeft, shareable, candidates(*bucket, element))) {
@@ -536,8 +561,10 @@ StyleSheet::Matched StyleSheet::match(
         const Rule& rule = m_rules[m_byRank[rank]];
         matched.setsFirstLine = matched.setsFirstLine || rule.selector.firstLine();
         matched.setsFirstLetter = matched.setsFirstLetter || rule.selector.firstLetter();
+        // A fold matched whole gives its rules' styles, merged when the sheet was filed.
+        const CssStyle& style = m_foldApplied[rank] == m_excludedRound ? m_folds[m_foldOf[rank]].style : rule.style;
         (rule.selector.firstLine() ? matched.firstLine : rule.selector.firstLetter() ? matched.firstLetter : matched.style)
-            .merge(rule.style);
+            .merge(style);
     }
     return matched;
 }

@@ -6,6 +6,7 @@
 
 #include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/HtmlCharacters.h"
+#include "companion/books/XhtmlRepair.h"
 
 #include "platform/base/Strings.h"
 
@@ -128,6 +129,20 @@ unsigned char countsAsControl(unsigned char byte, unsigned char before)
         return control;
 }
 
+// The first control byte of the cluster found in the block at `start` with the block before
+// it (which held `previousBlockControls`): found again, by the byte, only once; where the
+// earlier of the two blocks holds one, the binary begins there.
+template <bool NulRunAsOne>
+size_t firstControlOfCluster(std::string_view text, size_t start, unsigned previousBlockControls)
+{
+    constexpr size_t block = 128;
+    size_t from = previousBlockControls > 0 ? start - block : start;
+    auto before = from == 0 ? static_cast<unsigned char>(1) : static_cast<unsigned char>(text[from - 1]);
+    while (!countsAsControl<NulRunAsOne>(static_cast<unsigned char>(text[from]), before))
+        before = static_cast<unsigned char>(text[from++]);
+    return from;
+}
+
 // How often the scan asks whether its reading was given up: a power of two.
 constexpr size_t givenUpAsked = 1024 * 1024;
 
@@ -154,18 +169,61 @@ ControlBytes controlBytesOf(std::string_view text)
         for (; at < end; ++at)
             blockControls += countsAsControl<NulRunAsOne>(byteAt(at), byteAt(at - 1));
         if (previousBlockControls + blockControls > maxControlsTogether) {
-            // Found again, by the byte, only once: where the earlier of the two blocks holds
-            // one, the binary begins there.
-            size_t from = previousBlockControls > 0 ? start - block : start;
-            unsigned char before = from == 0 ? 1 : byteAt(from - 1);
-            while (!countsAsControl<NulRunAsOne>(byteAt(from), before))
-                before = byteAt(from++);
-            found.clusterStart = from;
+            found.clusterStart = firstControlOfCluster<NulRunAsOne>(text, start, previousBlockControls);
             found.count += blockControls;
             return found;
         }
         previousBlockControls = blockControls;
         found.count += blockControls;
+    }
+    return found;
+}
+
+// A chapter file's first bytes as the load's look reads them, in one walk: each control byte
+// counted (is the file markup at all?) and, once they stand too close together, a run of NULs
+// counted as one, as the reading does (where do binary bytes begin, which it would leave out?).
+// A run counted as one never counts for more than its bytes, so the reading's binary bytes
+// begin no earlier than the look's cluster, and the walk stops where they begin. Asked of a
+// head (a few KB), it never asks whether the look was given up.
+struct HeadControls {
+    ControlBytes each;
+    // Where the reading finds binary bytes; npos where it finds none (or `each` has no cluster).
+    size_t binaryStart = std::string_view::npos;
+};
+
+HeadControls headControlsOf(std::string_view text)
+{
+    HeadControls found;
+    unsigned previousEach = 0;
+    unsigned previousBinary = 0;
+    constexpr size_t block = 128;
+    const auto byteAt = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    for (size_t start = 0; start < text.size(); start += block) {
+        const size_t end = std::min(text.size(), start + block);
+        const bool eachFound = found.each.clusterStart != std::string_view::npos;
+        unsigned char eachControls = 0;
+        unsigned char binaryControls = 0;
+        size_t at = start;
+        if (at == 0) {
+            eachControls += countsAsControl<false>(byteAt(at), 1);
+            binaryControls += countsAsControl<true>(byteAt(at), 1);
+            ++at;
+        }
+        for (; at < end; ++at) {
+            eachControls += countsAsControl<false>(byteAt(at), byteAt(at - 1));
+            binaryControls += countsAsControl<true>(byteAt(at), byteAt(at - 1));
+        }
+        if (!eachFound) {
+            found.each.count += eachControls;
+            if (previousEach + eachControls > maxControlsTogether)
+                found.each.clusterStart = firstControlOfCluster<false>(text, start, previousEach);
+            previousEach = eachControls;
+        }
+        if (previousBinary + binaryControls > maxControlsTogether) {
+            found.binaryStart = firstControlOfCluster<true>(text, start, previousBinary);
+            return found;
+        }
+        previousBinary = binaryControls;
     }
     return found;
 }
@@ -359,19 +417,18 @@ bool isChapterMarkup(std::string_view bytes)
 {
     std::optional<std::string> decoded;
     const std::string_view text = sniffedText(bytes, decoded);
-    const ControlBytes controls = controlBytesOf<false>(text);
-    if (controls.clusterStart == std::string_view::npos)
-        return controls.count * 100 <= text.size() && opensWithMarkup(text);
+    const HeadControls controls = headControlsOf(text);
+    if (controls.each.clusterStart == std::string_view::npos)
+        return controls.each.count * 100 <= text.size() && opensWithMarkup(text);
     // Binary bytes among the first: a picture's pasted in near the start of a chapter, read
     // with them left out as one further on is, where a whole tag opens the file before them.
     // A file binary from its start (a picture, a sound, UTF-16 without its byte order mark)
     // has none; text of two bytes a letter is no picture's bytes; and control bytes that are
     // together only as a run of NULs are none the reading leaves out (it shows the run as one
     // U+FFFD), so such a file stays out as ever.
-    const ControlBytes binary = controlBytesOf<true>(text);
-    if (binary.clusterStart == std::string_view::npos)
+    if (controls.binaryStart == std::string_view::npos)
         return false;
-    const size_t start = binaryStart(text, 0, binary.clusterStart);
+    const size_t start = binaryStart(text, 0, controls.binaryStart);
     return opensWithTag(text.substr(0, start)) && !readsAsTwoByteText(text.substr(start));
 }
 
@@ -397,14 +454,29 @@ bool startsTag(std::string_view text, size_t at)
 // How a complete picture's bytes end: a JPEG's end marker, a PNG's last chunk with its check.
 constexpr std::string_view pictureEnds[] = { "\xFF\xD9", "IEND\xAE\x42\x60\x82" };
 
+// A byte of a word: one that runs on into the bytes beside it unless a blank stands between.
+bool isWordByte(char c)
+{
+    return !isMarkupSpace(static_cast<unsigned char>(c)) && c != '<' && c != '>';
+}
+
+// Where the markup goes on after a stretch of binary bytes (npos where it never does), and
+// whether a blank goes before it.
+struct MarkupResumes {
+    size_t at = std::string_view::npos;
+    bool blankBefore = false;
+};
+
 // Where the text before `tag` begins, after the binary's last control byte at `runStart` - 1:
 // past the last byte no text holds there (a '<' or '>', which may end a tag the picture's
 // bytes began, a DEL, or a byte of no UTF-8 character), and only where a letter or digit
 // follows. Letters glued to a byte no text holds are a picture's last bytes, cut short, unless
 // a picture ends there whole (its end marker) or a tag does (a '>'): the words are kept from
 // the next blank. A picture's last bytes are then left out with it, and the words the markup
-// goes on with before its next tag are kept.
-size_t textAfterBinary(std::string_view document, size_t runStart, size_t tag)
+// goes on with before its next tag are kept. Words kept there and those before the stretch
+// (ending in `lastKept`) are no one word: a blank goes between, as the picture they stood apart
+// by did.
+MarkupResumes textAfterBinary(std::string_view document, size_t runStart, size_t tag, char lastKept)
 {
     size_t kept = runStart;
     for (size_t at = runStart; at < tag;) {
@@ -434,13 +506,15 @@ size_t textAfterBinary(std::string_view document, size_t runStart, size_t tag)
         const auto byte = static_cast<unsigned char>(c);
         return byte >= 0x80 || std::isalnum(byte);
     });
-    return anyWord ? kept : tag;
+    if (!anyWord)
+        return { tag, false };
+    return { kept, isWordByte(lastKept) && isWordByte(document[kept]) };
 }
 
 // Where the markup goes on after binary bytes that begin at `from`: the first tag in a run of
 // cleanBeforeMarkup bytes holding no control byte, with the text before that tag which can be
-// no picture's (textAfterBinary). npos where the bytes never turn to markup again.
-size_t markupAfterBinary(std::string_view document, size_t from)
+// no picture's (textAfterBinary), after markup kept as far as `lastKept`.
+MarkupResumes markupAfterBinary(std::string_view document, size_t from, char lastKept)
 {
     size_t runStart = from;
     size_t firstTag = std::string_view::npos;
@@ -454,106 +528,9 @@ size_t markupAfterBinary(std::string_view document, size_t from)
         if (byte == '<' && firstTag == std::string_view::npos && startsTag(document, at))
             firstTag = at;
         if (firstTag != std::string_view::npos && at + 1 - runStart >= cleanBeforeMarkup)
-            return textAfterBinary(document, runStart, firstTag);
+            return textAfterBinary(document, runStart, firstTag, lastKept);
     }
-    return std::string_view::npos;
-}
-
-// The tags of a stretch of markup, read as plain XML: the elements it leaves open (outermost
-// first) and the end tags it meets with none of its own open, which close elements opened
-// before it (in the order met, so innermost first). `readable` false where a tag does not pair
-// with its own or is not one read here; then its elements are not balanced.
-struct StretchTags {
-    std::vector<std::string_view> open;
-    std::vector<std::string_view> closedBefore;
-    bool readable = true;
-};
-
-StretchTags tagsOf(std::string_view text)
-{
-    StretchTags tags;
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    auto nameEnd = [&](size_t from) {
-        size_t end = from;
-        while (end < text.size() && !isSpace(text[end]) && text[end] != '/' && text[end] != '>' && text[end] != '='
-            && text[end] != '<')
-            ++end;
-        return end;
-    };
-    const std::pair<std::string_view, std::string_view> passed[] = { { "<!--", "-->" }, { "<![CDATA[", "]]>" },
-        { "<?", "?>" } };
-    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
-        const std::string_view rest = text.substr(at);
-        bool skipped = false;
-        for (const auto& [opening, closing] : passed) {
-            if (rest.starts_with(opening)) {
-                const size_t found = text.find(closing, at + opening.size());
-                if (found == std::string_view::npos) {
-                    tags.readable = false;
-                    return tags;
-                }
-                at = found + closing.size();
-                skipped = true;
-                break;
-            }
-        }
-        if (skipped)
-            continue;
-        if (rest.starts_with("<!")) {
-            // A doctype, its internal subset in brackets.
-            int brackets = 0;
-            size_t end = at + 2;
-            for (; end < text.size() && (text[end] != '>' || brackets > 0); ++end)
-                brackets += text[end] == '[' ? 1 : text[end] == ']' ? -1 : 0;
-            if (end >= text.size()) {
-                tags.readable = false;
-                return tags;
-            }
-            at = end + 1;
-            continue;
-        }
-        const bool closing = rest.size() > 1 && rest[1] == '/';
-        const size_t nameStart = at + (closing ? 2 : 1);
-        const size_t end = nameEnd(nameStart);
-        const unsigned char first = nameStart < text.size() ? static_cast<unsigned char>(text[nameStart]) : 0;
-        if (end == nameStart || !(std::isalpha(first) || first == '_' || first == ':' || first >= 0x80)) {
-            tags.readable = false;
-            return tags;
-        }
-        const std::string_view name = text.substr(nameStart, end - nameStart);
-        // To the tag's '>', past quoted attribute values.
-        size_t close = end;
-        while (close < text.size() && text[close] != '>') {
-            if (text[close] == '<') {
-                tags.readable = false;
-                return tags;
-            }
-            if (text[close] == '"' || text[close] == '\'') {
-                close = text.find(text[close], close + 1);
-                if (close == std::string_view::npos)
-                    break;
-            }
-            ++close;
-        }
-        if (close >= text.size()) {
-            tags.readable = false;
-            return tags;
-        }
-        if (closing) {
-            if (tags.open.empty())
-                tags.closedBefore.push_back(name);
-            else if (tags.open.back() == name)
-                tags.open.pop_back();
-            else {
-                tags.readable = false;
-                return tags;
-            }
-        } else if (text[close - 1] != '/') {
-            tags.open.push_back(name);
-        }
-        at = close + 1;
-    }
-    return tags;
+    return {};
 }
 
 // The chapter's markup with its stretches of binary bytes left out, its elements kept in
@@ -564,16 +541,14 @@ class SplicedMarkup {
 public:
     explicit SplicedMarkup(std::string_view document) : m_document(document) { }
 
-    // The markup [from, to) of the document, after a stretch left out when `from` > 0.
-    void append(size_t from, size_t to)
+    // The markup [from, to) of the document, after a stretch left out when `from` > 0, a blank
+    // before it where markupAfterBinary said one goes there.
+    void append(size_t from, size_t to, bool blankBefore = false)
     {
         const std::string_view stretch = m_document.substr(from, to - from);
-        // Words either side of the stretch are no one word: a blank between, as the picture
-        // they stood apart by was.
-        const auto wordByte = [](char c) { return !isMarkupSpace(static_cast<unsigned char>(c)) && c != '<' && c != '>'; };
-        if (from > 0 && !m_markup.empty() && !stretch.empty() && wordByte(m_markup.back()) && wordByte(stretch.front()))
+        if (blankBefore && !stretch.empty())
             m_markup += ' ';
-        StretchTags tags = m_balanced ? tagsOf(stretch) : StretchTags {};
+        XmlStretchTags tags = m_balanced ? readXmlStretchTags(stretch) : XmlStretchTags {};
         if (m_balanced && tags.readable && !tags.closedBefore.empty()) {
             // The elements the stretch closes, outermost first, met with those open before it
             // from the innermost open of the outermost's name.
@@ -611,6 +586,9 @@ public:
 
     // The markup ends here: what is open is closed.
     void closeAll() { closeDownTo(0); }
+
+    // The last byte kept so far; a blank before any, as nothing runs on from there.
+    char lastKept() const { return m_markup.empty() ? ' ' : m_markup.back(); }
 
     std::string take() { return std::move(m_markup); }
 
@@ -656,26 +634,28 @@ ReadableChapter readableChapterText(std::string_view bytes, std::optional<std::s
         // judged: a picture's bytes may hold anything that looks like a tag.
         SplicedMarkup spliced(document);
         size_t from = 0;
+        bool blankBefore = false;
         while (controls.clusterStart != std::string_view::npos) {
             const size_t binary = binaryStart(document, from, from + controls.clusterStart);
             const size_t end = markupEndBefore(document, from, binary);
-            spliced.append(from, end);
+            spliced.append(from, end, blankBefore);
             // Bytes binary from the start (past a byte order mark and white space) are no
             // markup, whatever follows them; past a stretch the markup went on after, there was.
             const bool markupBefore = from > 0 || opensWithMarkup(document.substr(0, end));
-            const size_t resumes = markupBefore ? markupAfterBinary(document, binary) : std::string_view::npos;
-            if (resumes == std::string_view::npos) {
+            const MarkupResumes resumes = markupBefore ? markupAfterBinary(document, binary, spliced.lastKept()) : MarkupResumes {};
+            if (resumes.at == std::string_view::npos) {
                 readable.textEnds = end;
                 spliced.closeAll();
                 from = document.size();
                 break;
             }
-            readable.binaryLeftOut.push_back({ end, resumes });
-            from = resumes;
+            readable.binaryLeftOut.push_back({ end, resumes.at });
+            from = resumes.at;
+            blankBefore = resumes.blankBefore;
             controls = controlBytesOf<true>(document.substr(from));
         }
         if (from < document.size())
-            spliced.append(from, document.size());
+            spliced.append(from, document.size(), blankBefore);
         decoded = spliced.take();
         document = *decoded;
     }

@@ -125,9 +125,20 @@ std::optional<size_t> xmlTagMismatch(std::string_view document)
     return readXmlTags(document).mismatch;
 }
 
-XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags, size_t stopAt)
+namespace {
+
+// The one pass over a document's tags. Given `stretch`, the document is a stretch cut from a
+// chapter: an end tag with none of its own elements open closes one opened before it, and where
+// the pass cannot follow a tag the stretch is not `readable`.
+XmlTagReading readTags(std::string_view document, size_t maxStartTags, size_t stopAt, XmlStretchTags* stretch)
 {
     XmlTagReading read;
+    // A tag this pass does not read as plain XML: the reader judges the rest.
+    auto notRead = [&] {
+        if (stretch)
+            stretch->readable = false;
+        return read;
+    };
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     // A name runs to a space, '/', '>' or '='; empty where none starts at `from`.
     auto nameEnd = [&](size_t from) {
@@ -143,7 +154,7 @@ XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags, size_t
         return at;
     };
     if (document.size() > UINT32_MAX)
-        return read;
+        return notRead();
     // Where each open element's name starts, outermost first: four bytes a level, as a
     // chapter of a million elements never closed opens a million. Room for as many as there
     // are tags is reserved once: never copied as it grows, the room no element takes never
@@ -185,7 +196,7 @@ XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags, size_t
                 end = end < document.size() ? end + 1 : std::string_view::npos;
             }
             if (end == std::string_view::npos)
-                return read;
+                return notRead();
             at = end;
             continue;
         }
@@ -195,13 +206,20 @@ XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags, size_t
         // A name starts with a letter, '_', ':' or a character past ASCII, as XML's do.
         const unsigned char first = nameStart < document.size() ? static_cast<unsigned char>(document[nameStart]) : 0;
         if (end == nameStart || !(std::isalpha(first) || first == '_' || first == ':' || first >= 0x80))
-            return read;
+            return notRead();
         const std::string_view name = document.substr(nameStart, end - nameStart);
         size_t next = skipSpaces(end);
         if (closing) {
             if (next >= document.size() || document[next] != '>')
-                return read;
+                return notRead();
+            if (stretch && open.empty()) {
+                stretch->closedBefore.push_back(name);
+                at = next + 1;
+                continue;
+            }
             if (open.empty() || openName() != name) {
+                if (stretch)
+                    return notRead();
                 read.mismatch = at;
                 return read;
             }
@@ -216,37 +234,57 @@ XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags, size_t
         // Attributes, each a name, '=' and a quoted value, to the tag's end.
         while (true) {
             if (next >= document.size())
-                return read;
+                return notRead();
             if (document[next] == '>') {
                 open.push_back(static_cast<uint32_t>(nameStart));
                 break;
             }
             if (document[next] == '/') {
                 if (next + 1 >= document.size() || document[next + 1] != '>')
-                    return read;
+                    return notRead();
                 ++next;
                 break;
             }
             const size_t attributeEnd = nameEnd(next);
             const size_t equals = skipSpaces(attributeEnd);
             if (attributeEnd == next || equals >= document.size() || document[equals] != '=')
-                return read;
+                return notRead();
             const size_t quote = skipSpaces(equals + 1);
             if (quote >= document.size() || (document[quote] != '"' && document[quote] != '\''))
-                return read;
+                return notRead();
             const size_t valueEnd = document.find(document[quote], quote + 1);
             if (valueEnd == std::string_view::npos)
-                return read;
+                return notRead();
             next = valueEnd + 1;
             if (next < document.size() && !isSpace(document[next]) && document[next] != '>' && document[next] != '/')
-                return read;
+                return notRead();
             next = skipSpaces(next);
         }
         at = next + 1;
     }
+    if (stretch) {
+        stretch->open.reserve(open.size());
+        for (uint32_t start : open)
+            stretch->open.push_back(document.substr(start, nameEnd(start) - start));
+        return read;
+    }
     if (!open.empty())
         read.mismatch = document.size();
     return read;
+}
+
+} // namespace
+
+XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags, size_t stopAt)
+{
+    return readTags(document, maxStartTags, stopAt, nullptr);
+}
+
+XmlStretchTags readXmlStretchTags(std::string_view stretch)
+{
+    XmlStretchTags tags;
+    readTags(stretch, SIZE_MAX, SIZE_MAX, &tags);
+    return tags;
 }
 
 // HTML void elements written without a closing slash are the common reason a chapter fails

@@ -47,6 +47,18 @@ struct XmlTagReading {
 };
 XmlTagReading readXmlTags(std::string_view document, size_t maxStartTags = SIZE_MAX, size_t stopAt = SIZE_MAX);
 
+// The tags of a stretch cut from a chapter (markup between binary bytes left out), read by the
+// same pass: the elements it leaves open (outermost first) and the end tags it meets with none
+// of its own open, which close elements opened before it (in the order met, so innermost
+// first). `readable` false where a tag does not pair with its own or is not one the pass reads
+// as plain XML; then the stretch's elements cannot be balanced.
+struct XmlStretchTags {
+    std::vector<std::string_view> open;
+    std::vector<std::string_view> closedBefore;
+    bool readable = true;
+};
+XmlStretchTags readXmlStretchTags(std::string_view stretch);
+
 // A chapter's markup made safe for the HTML parser, in one pass over its bytes, before the
 // parser starts: an element keeps its first `maxHtmlAttributes` attributes and the rest are
 // left out (the parser compares each attribute with all those before it, so an element of

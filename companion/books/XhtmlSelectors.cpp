@@ -521,6 +521,48 @@ bool CssSelector::siblingExclusions(std::string& name, std::vector<AttributeTest
     return true;
 }
 
+bool CssSelector::attributeExclusions(std::vector<ExcludedTest>& tests) const
+{
+    const size_t before = tests.size();
+    const size_t subject = m_compounds.size() - 1;
+    // Whether the compounds from `index` to the subject are joined by sibling combinators
+    // alone (the compound then matches a sibling before the subject).
+    size_t siblingsFrom = subject;
+    while (siblingsFrom > 0
+        && (m_combinators[siblingsFrom - 1] == Combinator::Adjacent
+            || m_combinators[siblingsFrom - 1] == Combinator::Sibling))
+        --siblingsFrom;
+    for (size_t index = 0; index <= subject; ++index) {
+        ExcludedTest::Of of = ExcludedTest::Of::Subject;
+        if (index < subject) {
+            const Combinator right = m_combinators[index];
+            if (right == Combinator::Descendant || right == Combinator::Child)
+                of = ExcludedTest::Of::Ancestor;
+            else if (index < siblingsFrom)
+                of = ExcludedTest::Of::AncestorSibling;
+            else
+                of = index + 1 == subject && right == Combinator::Adjacent ? ExcludedTest::Of::Previous
+                                                                             : ExcludedTest::Of::Sibling;
+        }
+        for (const Compound& excluded : m_compounds[index].none) {
+            if (const Attribute* test = narrowestTest(excluded.attributes))
+                tests.push_back(ExcludedTest { AttributeTest { test->name, test->test, test->value }, of });
+        }
+    }
+    return tests.size() > before;
+}
+
+CssSelector CssSelector::withoutAttributeExclusions() const
+{
+    CssSelector rest = *this;
+    for (Compound& compound : rest.m_compounds) {
+        compound.none.erase(std::remove_if(compound.none.begin(), compound.none.end(),
+                                [](const Compound& excluded) { return !excluded.attributes.empty(); }),
+            compound.none.end());
+    }
+    return rest;
+}
+
 CssSelector CssSelector::withoutAncestorExclusions() const
 {
     CssSelector rest = *this;

@@ -211,6 +211,21 @@ public:
     // following which siblings may pass them answers the rule without a walk back. False, and
     // `tests` as it was, for any other selector.
     bool siblingExclusions(std::string& name, std::vector<AttributeTest>& tests) const;
+    // The :not()s of compounds testing an attribute, wherever they stand: of each, the test
+    // fewest values pass and the element it is asked of (the subject, the sibling just before
+    // it for a `+` joined to it, a sibling before it, an ancestor, or a sibling before an
+    // ancestor), into `tests`, and true; false, and `tests` as it was, where there are none.
+    // An element none of whose ancestors, siblings before it and before them may pass one of
+    // those tests, and which passes none of the subject's, matches the selector exactly where
+    // it matches withoutAttributeExclusions(): rules alike but for those :not()s answer alike.
+    struct ExcludedTest {
+        enum class Of : uint8_t { Subject, Previous, Sibling, Ancestor, AncestorSibling };
+        AttributeTest test;
+        Of of = Of::Subject;
+    };
+    bool attributeExclusions(std::vector<ExcludedTest>& tests) const;
+    // The selector with every :not() of a compound testing an attribute left out.
+    CssSelector withoutAttributeExclusions() const;
     // Whether its last combinator is `+`.
     bool siblingAdjacent() const { return !m_combinators.empty() && m_combinators.back() == Combinator::Adjacent; }
     // The selector with those :not()s of its ancestors' compounds left out.

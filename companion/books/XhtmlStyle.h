@@ -284,6 +284,22 @@ private:
     // (`aboveFree`), by its declarations and the rest of its selector without those :not()s
     // (its skeleton): below ancestors none of which may pass an excluded test, the latest rule
     // of a run applies where the skeleton, matched once for the element, matches.
+    // Rules alike but for their :not()s of attribute tests (CssSelector::attributeExclusions,
+    // wherever those stand), of one specificity, with no rule between them in the cascade's
+    // order that could match the same element, are folded: their styles merged once, in
+    // order, when the sheet is filed. An element that passes none of the subject's excluded
+    // tests, below ancestors and after siblings none of which may pass one of the others (by
+    // the sieves kept), is matched once by the skeleton and given the whole fold's style in
+    // one merge; one that may be excluded from one of them is matched rule by rule.
+    struct Fold {
+        uint32_t skeleton = 0;
+        std::vector<uint32_t> ranks;
+        CssStyle style;
+        // Names some ancestor (sibling before) must carry for the skeleton to match, if any.
+        std::optional<uint64_t> ancestorKey;
+        std::optional<uint64_t> siblingKey;
+        bool readsSiblings = false;
+    };
     struct AboveFreeRun {
         uint32_t skeleton = 0;
         // A name some ancestor must carry (CssSelector::ancestorKey), if any.
@@ -313,6 +329,8 @@ private:
         bool freeReadSiblings = false;
         std::vector<AboveFreeRun> aboveFree;
         bool aboveFreeReadSiblings = false;
+        // The folds (m_folds) whose skeleton's subject asks this bucket's names, by rank.
+        std::vector<uint32_t> folds;
         std::unordered_map<uint64_t, std::vector<uint32_t>> bySiblingTest;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAdjacentTest;
         std::unordered_map<uint64_t, std::vector<uint32_t>> byAncestorSiblingTest;
@@ -352,6 +370,12 @@ private:
     // Files the rules by their subject's names and ranks them; done when first asked after
     // rules were added, so a chapter of many small sheets files its rules once.
     void buildIndex() const;
+    // Folds the rules alike but for their :not()s of attribute tests (Fold) before they are
+    // filed, their excluded tests entered in the sheet's sieves through `ancestorEntry` and
+    // `siblingEntry` (each giving a test's entry), their skeletons among `skeletonIds`.
+    void foldRules(const std::function<uint32_t(const CssSelector::AttributeTest&)>& ancestorEntry,
+        const std::function<uint32_t(const CssSelector::AttributeTest&)>& siblingEntry,
+        std::unordered_map<std::string, uint32_t>& skeletonIds, bool& siblingTestsOfAncestors) const;
     // The ranks of `bucket`'s rules that can match `element` (below the ancestors held, after
     // the siblings held, with its attributes), in order.
     const std::vector<uint32_t>& candidates(const Bucket&, const pugi::xml_node& element) const;
@@ -375,6 +399,14 @@ private:
     // Marks (as markExcluded does) the rules whose ancestors' compounds exclude a test some
     // ancestor held may pass: those are matched in full, the others by their skeleton.
     void markExcludedAbove() const;
+    // Marks the folds some rule of which `element` may be excluded from (m_foldMarks, this
+    // element's round), each sieve read once for the element.
+    void markFolds(const pugi::xml_node& element) const;
+    // Applies the bucket's folds to `element` (into `applying`: a fold matched whole by its
+    // last rank, m_foldApplied set), each fold tried costing a step, each rule of a fold
+    // matched one by one a step more.
+    void applyFolds(const Bucket&, const pugi::xml_node& element, const ElementNames&, size_t& stepsLeft,
+        std::vector<uint32_t>& applying, bool& shareable, bool& cutShort, bool& spent) const;
     // Applies of each of the bucket's `aboveFree` runs the latest rule that matches `element`
     // (into `applying`), each rule tried costing a step.
     void applyAboveFree(const Bucket&, const pugi::xml_node& element, size_t& stepsLeft, std::vector<uint32_t>& applying,
@@ -446,6 +478,24 @@ private:
     mutable std::vector<CssSelector> m_skeletons;
     mutable std::vector<uint32_t> m_skeletonRounds;
     mutable std::vector<uint8_t> m_skeletonAnswers;
+    // The folds; by rank, the fold a rule is in (UINT32_MAX: none) and the round it was
+    // applied whole in (by the fold's last rank); by entry of each sieve (the ancestors', the
+    // siblings' for a sibling before, the one just before, one before an ancestor, the
+    // subject's own in m_foldSubjectTests), the folds excluding that test; by fold, the round
+    // in which one of its rules may be excluded, and the round the sieves were read in.
+    mutable std::vector<Fold> m_folds;
+    mutable std::vector<uint32_t> m_foldOf;
+    mutable std::vector<uint32_t> m_foldApplied;
+    mutable std::vector<std::vector<uint32_t>> m_foldsByAncestorTest;
+    mutable std::vector<std::vector<uint32_t>> m_foldsBySiblingTest;
+    mutable std::vector<std::vector<uint32_t>> m_foldsByPreviousTest;
+    mutable std::vector<std::vector<uint32_t>> m_foldsByAncestorSiblingTest;
+    mutable CssAttributeIndex m_foldSubjectTests;
+    mutable bool m_foldsReadAncestors = false;
+    mutable bool m_foldsReadSiblings = false;
+    mutable bool m_foldsReadAncestorSiblings = false;
+    mutable std::vector<uint32_t> m_foldMarks;
+    mutable uint32_t m_foldsMarked = 0;
     // The attribute tests the rules ask of a sibling before their subject or an ancestor,
     // each test once, and by rank the entry a rule is filed by, with where its compound stands.
     struct BesideTest {

@@ -3,10 +3,11 @@
 
 #include "companion/renderer/PageTextGrid.h"
 
-#include "companion/renderer/TextFaces.h"
+#include "companion/renderer/TableRowBound.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <iterator>
@@ -35,6 +36,8 @@ size_t endOfRowGroup(std::span<const lectoro::EPUBTableRow> rows, size_t first, 
 }
 
 namespace {
+
+using tablerows::TextRowBound;
 
 // The text a table's rows are laid out in at once to be measured: a long table's rows are
 // measured a batch at a time (a layout holds each character's place, many times the text), so
@@ -104,251 +107,11 @@ bool headTallerThan(std::span<const lectoro::EPUBTableRow> tableRows, size_t fir
     return false;
 }
 
-// Byte ranges of a chapter's records found by where they lie: whether any of them overlaps a
-// range, in a binary search however they nest (each kept with the furthest end of those
-// starting before it).
-class RangesMet {
-public:
-    void add(size_t start, size_t end) { m_ranges.emplace_back(start, std::max(end, start + 1)); }
-    void index()
-    {
-        std::sort(m_ranges.begin(), m_ranges.end());
-        size_t reach = 0;
-        for (auto& range : m_ranges)
-            range.second = reach = std::max(reach, range.second);
-    }
-    bool meets(size_t start, size_t end) const
-    {
-        const auto after = std::lower_bound(m_ranges.begin(), m_ranges.end(), end,
-            [](const std::pair<size_t, size_t>& range, size_t offset) { return range.first < offset; });
-        return after != m_ranges.begin() && std::prev(after)->second > start;
-    }
-
-private:
-    std::vector<std::pair<size_t, size_t>> m_ranges;
-};
-
-// The most a row of plain text can be tall as a layout sets it, known from its text alone: a
-// long table's rows are mostly a few words a cell, and laying each out (shaping, clusters of
-// about 140 bytes a character) only to learn that was most of a long table's cut. It speaks
-// only for a row whose layout is that of its words: a row none of whose bytes is a picture, a
-// heading, a list item's, a floated or cleared block's, a first line set apart, in a block box
-// (one ending just before it moves it down by its margin at most) or in letters drawn in another
-// case; a table inside another's cell, or holding one, is laid out as ever. Such a row's cells
-// start at its top (the first row of its table half the paragraph spacing lower), each line as
-// tall as the tallest face its words may be set in, each paragraph the spacing under the last.
-class TextRowBound {
-public:
-    // Only the records meeting `measured` (byte ranges of the rows to be measured, in order,
-    // apart) are looked at: a chapter's prose round a few tables is not indexed for them.
-    TextRowBound(const lectoro::EPUBChapterContent& chapter, const PageTextStyle& style, const ui::Size& pageSize,
-        std::span<const std::pair<size_t, size_t>> measured)
-        : m_spacing(style.paragraphSpacing())
-        , m_gap(tableCellGap(style.fontSize))
-    {
-        // Where the page sets a second column, or places its words itself, rows are measured.
-        m_usable = style.secondColumnAt == std::string::npos && !style.placement && style.carriedIn.empty();
-        const double columnWidth = style.columnWidth > 0 ? style.columnWidth : pageSize.width;
-        m_fullWidth = std::max(1.0, columnWidth - style.insets.left - style.insets.right);
-        // Whether [start, end) meets the rows measured or the two bytes before them.
-        const auto near = [&](size_t start, size_t end) {
-            const auto after = std::lower_bound(measured.begin(), measured.end(), end,
-                [](const std::pair<size_t, size_t>& rows, size_t offset) { return rows.first < offset + 2; });
-            return after != measured.begin() && std::prev(after)->second > start;
-        };
-        const auto unbounded = [&](size_t start, size_t end) {
-            end = std::max(end, start + 1);
-            if (near(start, end))
-                m_unbounded.add(start, end);
-        };
-        for (const auto& heading : chapter.headings)
-            unbounded(heading.start, heading.end);
-        for (const auto& picture : chapter.pictures)
-            unbounded(picture.offset, picture.offset + 1);
-        for (const auto& marker : chapter.listMarkers)
-            unbounded(marker.start, marker.start + 1);
-        for (const auto& line : chapter.firstLines)
-            unbounded(line.start, line.start + 1);
-        for (const auto& floated : chapter.floats)
-            unbounded(floated.start, floated.end);
-        for (const auto& clear : chapter.clears)
-            unbounded(clear.start, clear.start + 1);
-        // A box ending at the line break just before a row lets its margin under it (past the
-        // paragraph spacing) push the row's lines down: at most its length, in ems and as a
-        // share of the width, as the boxes are fitted.
-        for (const auto& box : chapter.boxes) {
-            if (!near(box.start, box.end + 1))
-                continue;
-            m_unbounded.add(box.start, box.end + 1);
-            const double margin = std::max(0.0, box.margin[2]) + std::max(0.0, box.marginEms[2] * style.fontSize)
-                + std::max(0.0, box.marginShare[2] * m_fullWidth);
-            if (margin > m_spacing)
-                m_marginsBelow.emplace_back(box.end, margin - m_spacing);
-        }
-        std::sort(m_marginsBelow.begin(), m_marginsBelow.end());
-        // The faces any emphasis sets words in, each taken once: a row with emphasis is bounded
-        // in the widest and tallest of them all.
-        const GlyphAdvances& body = style.faceOf(0);
-        for (unsigned byte = 0x20; byte < 0x7F; ++byte)
-            m_plain[byte] = m_emphasised[byte] = body.advance(byte);
-        m_plainLine = m_emphasisedLine = std::max(style.lineHeight, style.lineHeightOf(body));
-        std::vector<std::tuple<bool, bool, double, lectoro::EPUBFontFamily>> looks;
-        for (const auto& run : chapter.emphasis) {
-            if (!near(run.start, std::max(run.end, run.start + 1)))
-                continue;
-            if (run.textCase != lectoro::EPUBTextCase::None || run.smallCaps) {
-                unbounded(run.start, run.end);
-                continue;
-            }
-            m_emphasis.add(run.start, run.end);
-            const auto look = std::tuple(run.bold, run.italic, run.size, run.family);
-            if (std::find(looks.begin(), looks.end(), look) != looks.end())
-                continue;
-            looks.push_back(look);
-            const GlyphAdvances& face = style.faceOf(0, run.bold, run.italic, run.size, run.family);
-            for (unsigned byte = 0x20; byte < 0x7F; ++byte)
-                m_emphasised[byte] = std::max(m_emphasised[byte], face.advance(byte));
-            m_emphasisedLine = std::max(m_emphasisedLine, style.lineHeightOf(face));
-        }
-        for (const auto& paragraph : chapter.paragraphs) {
-            if ((paragraph.indent != 0 || paragraph.indentShare != 0) && near(paragraph.start, paragraph.start + 1))
-                m_indented.add(paragraph.start, paragraph.start + 1);
-        }
-        m_unbounded.index();
-        m_emphasis.index();
-        m_indented.index();
-        // Tables whose rows meet another table's (one in another's cell).
-        std::vector<std::pair<size_t, size_t>> extents;
-        for (size_t table = 0; table < chapter.tables.size(); ++table) {
-            const auto& rows = chapter.tables[table].rows;
-            if (!rows.empty())
-                extents.emplace_back(rows.front().start, table);
-        }
-        std::sort(extents.begin(), extents.end());
-        m_alone.assign(chapter.tables.size(), 1);
-        size_t reach = 0, reachOf = SIZE_MAX;
-        for (const auto& [start, table] : extents) {
-            const size_t end = chapter.tables[table].rows.back().end;
-            if (reachOf != SIZE_MAX && reach > start) {
-                m_alone[table] = 0;
-                m_alone[reachOf] = 0;
-            }
-            if (end >= reach) {
-                reach = end;
-                reachOf = table;
-            }
-        }
-    }
-
-    bool boundsRowsOf(size_t table) const { return m_usable && table < m_alone.size() && m_alone[table]; }
-    double fullWidth() const { return m_fullWidth; }
-
-    // The most the row, a group of its own, can be tall from its top to its lowest line, its
-    // table's columns `columns` (as laid out in the page's full width); none where its text
-    // does not tell.
-    std::optional<double> heightOf(const lectoro::EPUBTableRow& row, std::span<const TableColumn> columns, std::string_view text) const
-    {
-        const auto& cells = row.cells;
-        if (cells.empty() || row.start >= row.end || row.end > text.size() || m_unbounded.meets(row.start, row.end))
-            return std::nullopt;
-        const bool emphasised = m_emphasis.meets(row.start, row.end);
-        const auto& advances = emphasised ? m_emphasised : m_plain;
-        const double lineHeight = emphasised ? m_emphasisedLine : m_plainLine;
-        const bool indented = m_indented.meets(row.start, row.end);
-        double tallest = 0;
-        for (size_t cell = 0; cell < cells.size(); ++cell) {
-            if (cells[cell].rows != 1 || (cell + 1 < cells.size() && cells[cell + 1].start < cells[cell].start))
-                return std::nullopt;
-            // A paragraph is set in the last cell starting at or before it.
-            const size_t from = cell == 0 ? row.start : std::max(row.start, cells[cell].start);
-            const size_t to = cell + 1 < cells.size() ? std::min(row.end, cells[cell + 1].start) : row.end;
-            double cellWidth = 0;
-            const size_t last = std::min<size_t>(size_t { cells[cell].column } + cells[cell].span, columns.size());
-            for (size_t column = cells[cell].column; column < last; ++column)
-                cellWidth += columns[column].width;
-            const double width = std::max(cellWidth - m_gap, std::max(1.0, cellWidth / 2));
-            const std::string_view own = text.substr(from, to > from ? to - from : 0);
-            double lines = 0;
-            size_t paragraphs = 0;
-            for (size_t at = 0;;) {
-                const size_t stop = std::min(own.find('\n', at), own.size());
-                // The line break ending the cell starts no paragraph of it.
-                if (!(at == own.size() && paragraphs > 0)) {
-                    lines += linesOf(own.substr(at, stop - at), width, advances, indented);
-                    ++paragraphs;
-                }
-                if (stop == own.size())
-                    break;
-                at = stop + 1;
-            }
-            tallest = std::max(tallest, lines * lineHeight + static_cast<double>(paragraphs - 1) * m_spacing);
-        }
-        return tallest + (row.first ? m_spacing / 2 : 0) + marginOver(row.start);
-    }
-
-private:
-    // The most a margin of a box ending just before `start` pushes the row down.
-    double marginOver(size_t start) const
-    {
-        double most = 0;
-        auto box = std::lower_bound(m_marginsBelow.begin(), m_marginsBelow.end(), std::pair { start < 2 ? 0 : start - 2, 0.0 });
-        for (; box != m_marginsBelow.end() && box->first < start; ++box)
-            most = std::max(most, box->second);
-        return most;
-    }
-
-    // The most lines a paragraph of a cell takes, its lines `width` wide. Each line holds a
-    // character at least. Of text of printable ASCII, measured a character at a time: every
-    // line but the last ended where its next word, or the next letter of a word wider than a
-    // line, did not fit, so it holds more than the width less the widest of those (the lines
-    // a word wider than a line starts excepted), and all of them no more than the paragraph's
-    // advance (and the first line's indent, half the line at most).
-    static double linesOf(std::string_view paragraph, double width, const std::array<double, 128>& advances, bool indented)
-    {
-        const double most = static_cast<double>(paragraph.size()) + 1;
-        double total = indented ? width / 2 : 0, widest = 0, word = 0, wide = 0;
-        auto endWord = [&] {
-            if (word > width)
-                ++wide;
-            else
-                widest = std::max(widest, word);
-            word = 0;
-        };
-        for (const char character : paragraph) {
-            const auto byte = static_cast<unsigned char>(character);
-            if (byte < 0x20 || byte > 0x7E)
-                return most;
-            const double advance = advances[byte];
-            total += advance;
-            widest = std::max(widest, advance);
-            if (byte == ' ')
-                endWord();
-            else
-                word += advance;
-        }
-        endWord();
-        const double room = width - widest - 0.01;
-        if (room <= 0)
-            return most;
-        return std::min(most, 1 + wide + std::ceil(total / room));
-    }
-
-    double m_spacing = 0;
-    double m_gap = 0;
-    double m_fullWidth = 1;
-    bool m_usable = false;
-    RangesMet m_unbounded, m_emphasis, m_indented;
-    std::array<double, 128> m_plain {}, m_emphasised {};
-    double m_plainLine = 0, m_emphasisedLine = 0;
-    std::vector<char> m_alone;
-    // The boxes' ends, and the most their margin under them pushes the next paragraph down.
-    std::vector<std::pair<size_t, double>> m_marginsBelow;
-};
-
 // Marks the groups of rows [from, to) laid out a batch at a time, as markRowsTallerThanPage
-// says; `laidOut` counts the rows laid out.
-template <typename Mark>
-bool measureRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, size_t from, size_t to, double headerRoom,
+// says; `laidOut` counts the rows laid out. The header's room is asked for a body's rows only.
+template <typename Mark, typename HeaderRoom>
+bool measureRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, size_t from, size_t to,
+    const HeaderRoom& headerRoom,
     double pageHeight, const Mark& mark, std::string_view text, const PageTextRanges& ranges, const ui::Size& pageSize,
     const std::function<bool()>* abandoned, size_t& laidOut)
 {
@@ -366,7 +129,7 @@ bool measureRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, si
         } while (batchEnd < to && rowsOf[batchEnd].start - rowsOf[batch].start < measuredBatchBytes);
         const size_t first = batch;
         batch = batchEnd;
-        const double height = pageHeight - (rowsOf[first].header ? 0 : headerRoom);
+        const double height = pageHeight - (rowsOf[first].header ? 0 : headerRoom());
         if (rowGroupBytes(rowsOf, first, batchEnd, text.size()) > measuredBatchBytes
             && endOfRowGroup(rowsOf, first, to) == batchEnd
             && headTallerThan(rowsOf, first, batchEnd, text, ranges, pageSize, height)) {
@@ -390,7 +153,7 @@ bool measureRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, si
             double bottom = rows[group].contentBottom;
             for (size_t row = group; row < groupEnd; ++row)
                 bottom = std::max(bottom, rows[row].contentBottom);
-            const double room = rowsOf[first + group].header ? 0 : headerRoom;
+            const double room = rowsOf[first + group].header ? 0 : headerRoom();
             mark(first + group, first + groupEnd, bottom - rows[group].startY > pageHeight - room + 0.001);
         }
     }
@@ -400,16 +163,18 @@ bool measureRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, si
 // The groups of rows [from, to) of a table (byte offsets into `text`; `from` and `to` at
 // groups' edges) that, set side by side in the style's column on a page `pageSize` large,
 // would be taller than the page's height between its margins (a body's rows: than what the
-// room of its repeated header, `headerRoom`, leaves them) are marked in `stacked`. Each
+// room of its repeated header, `headerRoom()`, leaves them) are marked in `stacked`. Each
 // group's height is measured from its first row's top and a long group is a batch of its
 // own, so the marks do not depend on where the batches start: two stretches of a table are
 // marked apart as they are together. A row of its own group that `bound` knows no taller than
-// the page is not laid out (`laidOut` counts those that are). False when `abandoned` said to
+// the page is not laid out (`laidOut` counts those that are), nor the header laid out to learn
+// its room where the row is known shorter than the page less a third. False when `abandoned` said to
 // give up first.
-bool markRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, size_t from, size_t to, double headerRoom,
-    std::vector<char>& stacked, std::string_view text, const PageTextStyle& style, const PageTextRanges& ranges,
-    const ui::Size& pageSize, const std::function<bool()>* abandoned, const lectoro::EPUBTable& table,
-    const TextRowBound* bound, size_t& laidOut)
+template <typename HeaderRoom>
+bool markRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, size_t from, size_t to,
+    const HeaderRoom& headerRoom, std::vector<char>& stacked, std::string_view text, const PageTextStyle& style,
+    const PageTextRanges& ranges, const ui::Size& pageSize, const std::function<bool()>* abandoned,
+    const lectoro::EPUBTable& table, const TextRowBound* bound, size_t tableIndex, size_t& laidOut)
 {
     const double pageHeight = std::max(style.lineHeight, pageSize.height - style.insets.top - style.insets.bottom);
     const auto mark = [&](size_t first, size_t end, bool tooTall) {
@@ -423,7 +188,7 @@ bool markRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, size_
     if (!bound)
         return measure(from, to);
     // The rows are laid out in stretches of the groups between those known short.
-    const std::vector<TableColumn> columns = tableColumns(table, bound->fullWidth(), style);
+    const std::vector<TableColumn> columns = tableColumns(table, bound->widthOf(tableIndex), style);
     size_t known = 0;
     for (size_t group = from; group < to;) {
         size_t stretchEnd = group;
@@ -433,8 +198,13 @@ bool markRowsTallerThanPage(std::span<const lectoro::EPUBTableRow> rowsOf, size_
                 return false;
             const size_t groupEnd = endOfRowGroup(rowsOf, stretchEnd, to);
             if (groupEnd == stretchEnd + 1) {
-                const auto most = bound->heightOf(rowsOf[stretchEnd], columns, text);
-                if (most && *most <= pageHeight - (rowsOf[stretchEnd].header ? 0 : headerRoom)) {
+                const auto most = bound->heightOf(rowsOf[stretchEnd], tableIndex, columns, text);
+                // A header drawn again takes a third of the page at most: a body's row known
+                // short under that is, without the header laid out to learn its room.
+                const bool header = rowsOf[stretchEnd].header;
+                if (most
+                    && (*most <= pageHeight - (header ? 0 : pageHeight / 3)
+                        || (!header && *most <= pageHeight - headerRoom()))) {
                     knownShort = true;
                     break;
                 }
@@ -549,13 +319,62 @@ std::optional<RepeatedHeaderLayout> layOutRepeatedHeader(std::string text, const
     return RepeatedHeaderLayout { std::move(layout), room };
 }
 
+// What a cut's headers are laid out from, kept with them: the chapter's text and records
+// outlive the cut's tables.
+struct PaginatedTables::HeaderMeasure {
+    HeaderMeasure(std::string_view text, const lectoro::EPUBChapterContent& chapter, size_t tables, PageTextStyle look,
+        const ui::Size& pageSize)
+        : text(text)
+        , look(std::move(look))
+        , ranges(chapter, tables, this->look)
+        , pageSize(pageSize)
+    {
+    }
+    std::string_view text;
+    // The ranges read the look's colours where it keeps them.
+    const PageTextStyle look;
+    const PageTextRanges ranges;
+    const ui::Size pageSize;
+    // Each header's room once laid out: `known` set, `rooms` none where it is not drawn again.
+    std::vector<std::optional<double>> rooms;
+    std::vector<char> known;
+    std::atomic<size_t> laidOut { 0 };
+};
+
+std::optional<double> PaginatedTables::headerRoom(size_t index) const
+{
+    if (!headerMeasure || index >= headers.size())
+        return std::nullopt;
+    auto& measure = *headerMeasure;
+    if (measure.known[index])
+        return measure.rooms[index];
+    const auto& header = headers[index];
+    PageTextStyle headerStyle = measure.ranges.forRange(header.start, header.bodyStart, measure.text);
+    headerStyle.repeatedHeaders.clear();
+    auto laid = layOutRepeatedHeader(
+        std::string(measure.text.substr(header.start, header.bodyStart - header.start)), measure.pageSize,
+        std::move(headerStyle));
+    ++measure.laidOut;
+    if (laid)
+        measure.rooms[index] = laid->room;
+    measure.known[index] = 1;
+    return measure.rooms[index];
+}
+
 double PaginatedTables::headerRoomAt(size_t offset) const
 {
-    for (const auto& header : headers) {
-        if (header.bodyStart <= offset && offset < header.bodyEnd)
-            return header.room;
+    for (size_t index = 0; index < headers.size(); ++index) {
+        if (headers[index].bodyStart <= offset && offset < headers[index].bodyEnd) {
+            if (const auto room = headerRoom(index))
+                return *room;
+        }
     }
     return 0;
+}
+
+size_t PaginatedTables::headersLaidOut() const
+{
+    return headerMeasure ? headerMeasure->laidOut.load() : 0;
 }
 
 } // namespace companion
@@ -589,7 +408,9 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
     // look the ranges share is the page's and the chapter's decorations.
     PageTextStyle look = style;
     look.decorationLooks = styles.decorationLooks;
-    const PageTextRanges ranges(styles, static_cast<size_t>(unmet - styles.tables.begin()), look);
+    paginated.headerMeasure = std::make_shared<PaginatedTables::HeaderMeasure>(
+        text, styles, static_cast<size_t>(unmet - styles.tables.begin()), std::move(look), pageSize);
+    const PageTextRanges& ranges = paginated.headerMeasure->ranges;
     // The tables are viewed where the chapter keeps them; a long table's rows past the cut's
     // are left out of the view.
     paginated.tables.reserve(static_cast<size_t>(unmet - styles.tables.begin()));
@@ -642,39 +463,44 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
             passed += bytes[which];
         }
     }
-    // The room each table's repeated header takes over the pages its body goes on to; the
-    // tables split as their rows are, the one split counted with the earlier.
-    std::vector<double> rooms(count, 0);
-    using Headers = std::vector<PaginatedTables::Header>;
-    const auto layOutHeaders = [&](size_t first, size_t end, Headers& headers) {
-        for (size_t which = first; which < end; ++which) {
-            // A chapter of thousands of tables lays out thousands of headers: a cut given up
-            // stops among them too.
-            if (abandoned && (*abandoned)())
-                return false;
-            const auto header = tableHeaderRange(styles.tables[which]);
-            if (!header || header->end > text.size() || header->start >= measuredBefore)
-                continue;
-            PageTextStyle headerStyle = ranges.forRange(header->start, header->end, text);
-            headerStyle.repeatedHeaders.clear();
-            auto laid = layOutRepeatedHeader(std::string(text.substr(header->start, header->end - header->start)),
-                pageSize, std::move(headerStyle));
-            if (!laid)
-                continue;
-            rooms[which] = laid->room;
-            headers.push_back({ header->end, header->bodyEnd, laid->room });
-        }
-        return true;
-    };
-    const size_t laterTables = std::min(count, splitTable + 1);
-    Headers laterHeaders;
-    if (!measureApart(
-            apart, [&] { return layOutHeaders(0, laterTables, paginated.headers); },
-            [&] { return layOutHeaders(laterTables, count, laterHeaders); })) {
-        paginated.givenUp = true;
-        return paginated;
+    // Each table's repeated header, its room over the pages its body goes on to laid out only
+    // when asked (PaginatedTables::headerRoom).
+    std::vector<size_t> headerOf(count, SIZE_MAX);
+    for (size_t which = 0; which < count; ++which) {
+        const auto header = tableHeaderRange(styles.tables[which]);
+        if (!header || header->end > text.size() || header->start >= measuredBefore)
+            continue;
+        headerOf[which] = paginated.headers.size();
+        paginated.headers.push_back({ header->end, header->bodyEnd, header->start });
     }
-    paginated.headers.insert(paginated.headers.end(), laterHeaders.begin(), laterHeaders.end());
+    paginated.headerMeasure->rooms.resize(paginated.headers.size());
+    paginated.headerMeasure->known.resize(paginated.headers.size());
+    const auto roomOf = [&](size_t which) {
+        return headerOf[which] == SIZE_MAX ? 0.0 : paginated.headerRoom(headerOf[which]).value_or(0.0);
+    };
+    // Where every row is laid out, so is every header, the tables split as their rows are (the
+    // one split counted with the earlier); else only the split table's is laid out here, as
+    // both stretches may ask for it.
+    if (measuredRows == RowsMeasured::Every) {
+        const auto layOutHeaders = [&](size_t first, size_t end) {
+            for (size_t which = first; which < end; ++which) {
+                // A chapter of thousands of tables lays out thousands of headers: a cut given
+                // up stops among them too.
+                if (abandoned && (*abandoned)())
+                    return false;
+                roomOf(which);
+            }
+            return true;
+        };
+        const size_t laterTables = std::min(count, splitTable + 1);
+        if (!measureApart(
+                apart, [&] { return layOutHeaders(0, laterTables); }, [&] { return layOutHeaders(laterTables, count); })) {
+            paginated.givenUp = true;
+            return paginated;
+        }
+    } else if (splitTable < count) {
+        roomOf(splitTable);
+    }
     // Each thread marks its own tables' rows (and its own rows of the table split).
     std::vector<std::vector<char>> stacked(count);
     for (size_t which = 0; which < count; ++which)
@@ -703,9 +529,9 @@ PaginatedTables tablesAsPaginated(std::string_view text, const PageTextStyle& st
             const size_t from = which == firstTable ? firstRow : 0;
             const size_t to = which == endTable ? endRow : measured[which];
             const TextRowBound* boundOf = bound && bound->boundsRowsOf(which) ? &*bound : nullptr;
-            if (from < to && !markRowsTallerThanPage(paginated.tables[which].rows, from, to, rooms[which],
-                    stacked[which], text, style, ranges, pageSize, abandoned, *paginated.tables[which].table, boundOf,
-                    laidOut))
+            if (from < to && !markRowsTallerThanPage(paginated.tables[which].rows, from, to,
+                    [&roomOf, which] { return roomOf(which); }, stacked[which], text, style, ranges, pageSize, abandoned,
+                    *paginated.tables[which].table, boundOf, which, laidOut))
                 return false;
         }
         return true;

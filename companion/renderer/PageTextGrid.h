@@ -190,14 +190,26 @@ struct PaginatedTables {
     // `keptRows`.
     std::vector<CutTable> tables;
     std::deque<std::vector<lectoro::EPUBTableRow>> keptRows;
+    // A table's repeated header: its own bytes and its body's. Its room is learnt by laying it
+    // out only where a page starts in its body, or a row of the body is measured: most of a
+    // chapter of thousands of small tables sits on one page each, and never draws one again.
     struct Header {
         size_t bodyStart = 0;
         size_t bodyEnd = 0;
-        double room = 0;
+        size_t start = 0;
     };
     std::vector<Header> headers;
-    // The room over a page starting at `offset`.
+    // The room header `index` takes over a page starting in its body; none where it is not
+    // drawn again (more than a third of the page). Laid out the first time it is asked, from
+    // one thread at a time for one header.
+    std::optional<double> headerRoom(size_t index) const;
+    // The room over a page starting at `offset`: the first listed header whose body holds it
+    // and which is drawn again.
     double headerRoomAt(size_t offset) const;
+    // The headers laid out so far to learn their room.
+    size_t headersLaidOut() const;
+    struct HeaderMeasure;
+    std::shared_ptr<HeaderMeasure> headerMeasure;
     // The measuring was given up (`abandoned`): the tables are not the cut's.
     bool givenUp = false;
     // The rows laid out to learn their height; the others were known shorter than a page by

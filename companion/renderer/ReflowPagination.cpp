@@ -68,12 +68,14 @@ struct ReflowCutLimit {
 };
 
 // PaginatedTables::headerRoomAt for the pages of one cut, whose starts grow: a chapter of
-// thousands of tables would otherwise look through all their headers at every page.
+// thousands of tables would otherwise look through all their headers at every page. Only the
+// headers of bodies a page starts in are laid out.
 class HeaderRooms {
 public:
-    explicit HeaderRooms(const std::vector<PaginatedTables::Header>& headers)
-        : m_headers(headers)
-        , m_order(headers.size())
+    explicit HeaderRooms(const PaginatedTables& tables)
+        : m_tables(tables)
+        , m_headers(tables.headers)
+        , m_order(m_headers.size())
     {
         std::iota(m_order.begin(), m_order.end(), size_t { 0 });
         std::stable_sort(m_order.begin(), m_order.end(),
@@ -89,12 +91,18 @@ public:
         while (m_next < m_order.size() && m_headers[m_order[m_next]].bodyStart <= offset)
             m_open.push_back(m_order[m_next++]);
         std::erase_if(m_open, [&](size_t header) { return m_headers[header].bodyEnd <= offset; });
-        // The first listed of the bodies holding it (tables inside a cell), as headerRoomAt.
-        const auto first = std::min_element(m_open.begin(), m_open.end());
-        return first == m_open.end() ? 0 : m_headers[*first].room;
+        // The first listed of the bodies holding it (tables inside a cell) whose header is
+        // drawn again, as headerRoomAt.
+        std::sort(m_open.begin(), m_open.end());
+        for (const size_t header : m_open) {
+            if (const auto room = m_tables.headerRoom(header))
+                return *room;
+        }
+        return 0;
     }
 
 private:
+    const PaginatedTables& m_tables;
     const std::vector<PaginatedTables::Header>& m_headers;
     std::vector<size_t> m_order;
     // The bodies begun by the last offset asked and not ended before it.
@@ -167,7 +175,7 @@ ReflowCut cutReflowPages(std::string_view text, const ReflowLayout& layout, cons
     if (tables.givenUp)
         return { { 0 }, {}, true };
     TableRowRoom rows(tables.tables, style);
-    HeaderRooms headerRooms(tables.headers);
+    HeaderRooms headerRooms(tables);
     RowCut rowCut;
     const auto& headings = styles.headings;
     const auto& emphasis = styles.emphasis;

@@ -6,6 +6,7 @@
 #include "companion/store/SqliteDatabaseManager.h"
 
 #include <map>
+#include <utility>
 
 namespace companion {
 
@@ -16,6 +17,11 @@ struct UploadState {
     std::map<std::string, std::vector<UnsyncedUGC>> recordsByBook;
 };
 
+base::Error noStore()
+{
+    return base::Error::make("StoreSyncAdapter", 1, "The store cannot be opened");
+}
+
 } // namespace
 
 StoreSyncAdapter::StoreSyncAdapter(std::shared_ptr<SqliteDatabaseManager> store)
@@ -23,12 +29,31 @@ StoreSyncAdapter::StoreSyncAdapter(std::shared_ptr<SqliteDatabaseManager> store)
 {
 }
 
+StoreSyncAdapter::StoreSyncAdapter(std::function<std::shared_ptr<SqliteDatabaseManager>()> storeWhenFirstUsed)
+    : m_storeWhenFirstUsed(std::move(storeWhenFirstUsed))
+{
+}
+
+SqliteDatabaseManager* StoreSyncAdapter::store()
+{
+    std::call_once(m_storeAsked, [this] {
+        if (m_storeWhenFirstUsed)
+            m_store = std::exchange(m_storeWhenFirstUsed, {})();
+    });
+    return m_store.get();
+}
+
 SyncStore::UGCUpload StoreSyncAdapter::prepareUGCUpload(int64_t userID, std::optional<int64_t> bookID)
 {
     UGCUpload upload;
     // A store that cannot be used holds nothing to send, and the user's saves failed: the
     // upload must not be reported as done.
-    if (auto cause = m_store->unusableCause()) {
+    auto* store = this->store();
+    if (!store) {
+        upload.failure = noStore();
+        return upload;
+    }
+    if (auto cause = store->unusableCause()) {
         upload.failure = *cause;
         return upload;
     }
@@ -38,7 +63,7 @@ SyncStore::UGCUpload StoreSyncAdapter::prepareUGCUpload(int64_t userID, std::opt
         books.push_back(std::to_string(*bookID));
     } else {
         // Keep the answer alive: asList() points into it.
-        const base::Value unsynced = m_store->getUnsynedUGCDictionaryForUserID(userID);
+        const base::Value unsynced = store->getUnsynedUGCDictionaryForUserID(userID);
         if (auto list = unsynced["ugcBookList"].asList()) {
             for (const auto& book : *list)
                 books.push_back(textOf(book["bookID"]));
@@ -46,7 +71,7 @@ SyncStore::UGCUpload StoreSyncAdapter::prepareUGCUpload(int64_t userID, std::opt
     }
     base::Value::List payload;
     for (const auto& book : books) {
-        auto records = m_store->unsyncedUGCForBookID(book, userID);
+        auto records = store->unsyncedUGCForBookID(book, userID);
         if (records.empty())
             continue;
         base::Value::List items;
@@ -67,6 +92,9 @@ SyncStore::UGCUpload StoreSyncAdapter::prepareUGCUpload(int64_t userID, std::opt
 
 void StoreSyncAdapter::completeUGCUpload(int64_t userID, const UGCUpload& upload, const base::Value& saved)
 {
+    auto* store = this->store();
+    if (!store)
+        return;
     auto state = std::static_pointer_cast<UploadState>(upload.state);
     if (!state)
         return;
@@ -87,17 +115,20 @@ void StoreSyncAdapter::completeUGCUpload(int64_t userID, const UGCUpload& upload
             uploaded.push_back({ unsynced.record, unsynced.revision, found->second });
         }
         if (!uploaded.empty())
-            m_store->markUGCUploaded(book, userID, uploaded);
+            store->markUGCUploaded(book, userID, uploaded);
     }
 }
 
 base::Result<void> StoreSyncAdapter::storeFetchedUGC(int64_t userID, int64_t bookID, const base::Value::List& ugcList)
 {
+    auto* store = this->store();
+    if (!store)
+        return noStore();
     // A few hundred records at a time: a book's thousands are never all records at once, and
     // each batch's memory is used again by the next.
     constexpr size_t batchSize = 256;
     size_t next = 0;
-    return m_store->storeFetchedUGC(std::to_string(bookID), userID, [&] {
+    return store->storeFetchedUGC(std::to_string(bookID), userID, [&] {
         std::vector<std::shared_ptr<lectoro::SDKUGCVO>> batch;
         while (next < ugcList.size() && batch.size() < batchSize) {
             if (auto record = lectoro::makeUGCRecordFromDictionary(ugcList[next++]))
@@ -109,6 +140,9 @@ base::Result<void> StoreSyncAdapter::storeFetchedUGC(int64_t userID, int64_t boo
 
 void StoreSyncAdapter::storeClassInfo(int64_t userID, int64_t bookID, const base::Value& classInfoList)
 {
+    auto* store = this->store();
+    if (!store)
+        return;
     std::vector<std::shared_ptr<lectoro::SDKBookClassInfoVO>> classes;
     if (auto list = classInfoList.asList()) {
         for (const auto& item : *list) {
@@ -116,26 +150,35 @@ void StoreSyncAdapter::storeClassInfo(int64_t userID, int64_t bookID, const base
                 classes.push_back(std::move(info));
         }
     }
-    m_store->saveBookClassInfo(std::to_string(bookID), userID, classes);
+    store->saveBookClassInfo(std::to_string(bookID), userID, classes);
 }
 
 base::Value StoreSyncAdapter::unsyncedCollabData(int64_t userID, int64_t bookID)
 {
+    auto* store = this->store();
+    if (!store)
+        return {};
     // The store answers every book of the user; the upload is per book.
-    base::Value all = m_store->getUnsyncedCollabDataDictionaryForUserID(userID);
+    base::Value all = store->getUnsyncedCollabDataDictionaryForUserID(userID);
     const base::Value& book = all[std::to_string(bookID)];
     return book.isDictionary() ? book : base::Value();
 }
 
 void StoreSyncAdapter::markCollabSynced(int64_t userID, int64_t bookID)
 {
-    m_store->markSharedReceivedInfoSynced(std::to_string(bookID), userID);
+    auto* store = this->store();
+    if (!store)
+        return;
+    store->markSharedReceivedInfoSynced(std::to_string(bookID), userID);
 }
 
 SyncStore::Sessions StoreSyncAdapter::unsyncedReadingSessions(int64_t userID, int64_t bookID)
 {
+    auto* store = this->store();
+    if (!store)
+        return {};
     Sessions sessions;
-    base::Value stored = m_store->unsyncedAnalyticsSessions(userID, std::to_string(bookID));
+    base::Value stored = store->unsyncedAnalyticsSessions(userID, std::to_string(bookID));
     if (auto dictionary = stored.asDictionary()) {
         for (const auto& [id, json] : *dictionary) {
             sessions.ids.push_back(id);
@@ -147,14 +190,20 @@ SyncStore::Sessions StoreSyncAdapter::unsyncedReadingSessions(int64_t userID, in
 
 void StoreSyncAdapter::markReadingSessionsSynced(int64_t userID, int64_t bookID, const std::vector<std::string>& ids)
 {
-    m_store->markAnalyticsSessionsSynced(userID, std::to_string(bookID), ids);
+    auto* store = this->store();
+    if (!store)
+        return;
+    store->markAnalyticsSessionsSynced(userID, std::to_string(bookID), ids);
 }
 
 base::Value StoreSyncAdapter::furthestPages(int64_t userID, const std::vector<int64_t>& bookIDs)
 {
+    auto* store = this->store();
+    if (!store)
+        return base::Value(base::Value::List {});
     base::Value::List books;
     for (int64_t book : bookIDs) {
-        base::Value metadata = m_store->getBookMetadataForbookID(std::to_string(book), userID);
+        base::Value metadata = store->getBookMetadataForbookID(std::to_string(book), userID);
         const base::Value& data = metadata["FurthestPageData"];
         if (!data.isString())
             continue;
@@ -168,7 +217,10 @@ base::Value StoreSyncAdapter::furthestPages(int64_t userID, const std::vector<in
 
 base::Value StoreSyncAdapter::unsyncedScormData(int64_t userID, int64_t bookID)
 {
-    base::Value data = m_store->unsyncedScormData(std::to_string(bookID), userID);
+    auto* store = this->store();
+    if (!store)
+        return base::Value(base::Value::List {});
+    base::Value data = store->unsyncedScormData(std::to_string(bookID), userID);
     if (data.isDictionary())
         return base::Value(base::Value::List { std::move(data) });
     return data.isList() ? data : base::Value(base::Value::List {});
@@ -176,11 +228,17 @@ base::Value StoreSyncAdapter::unsyncedScormData(int64_t userID, int64_t bookID)
 
 void StoreSyncAdapter::markScormSynced(int64_t userID, int64_t bookID, const std::string& scormID)
 {
-    m_store->markScormSynced(std::to_string(bookID), userID, scormID);
+    auto* store = this->store();
+    if (!store)
+        return;
+    store->markScormSynced(std::to_string(bookID), userID, scormID);
 }
 
 void StoreSyncAdapter::storeScormData(int64_t userID, int64_t bookID, const base::Value& entries)
 {
+    auto* store = this->store();
+    if (!store)
+        return;
     auto list = entries.asList();
     if (!list)
         return;
@@ -188,7 +246,7 @@ void StoreSyncAdapter::storeScormData(int64_t userID, int64_t bookID, const base
         std::string scormID = textOf(entry["ScormID"]);
         if (scormID.empty())
             continue;
-        m_store->saveSCORMdataToDB(std::to_string(bookID), userID, scormID, textOf(entry["data"]),
+        store->saveSCORMdataToDB(std::to_string(bookID), userID, scormID, textOf(entry["data"]),
             textOf(entry["classId"]), entry["PageID"].integerValue(), textOf(entry["ActivityName"]), true);
     }
 }

@@ -4,7 +4,9 @@
 
 #include "companion/sync/SyncStore.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace companion {
 
@@ -13,6 +15,9 @@ class SqliteDatabaseManager;
 class StoreSyncAdapter final : public SyncStore {
 public:
     explicit StoreSyncAdapter(std::shared_ptr<SqliteDatabaseManager>);
+    // The store asked for at the adapter's first use, not before: a reader's open makes its
+    // sync client at once, while a worker is still opening the store.
+    explicit StoreSyncAdapter(std::function<std::shared_ptr<SqliteDatabaseManager>()> storeWhenFirstUsed);
 
     UGCUpload prepareUGCUpload(int64_t userID, std::optional<int64_t> bookID) override;
     void completeUGCUpload(int64_t userID, const UGCUpload&, const base::Value& saved) override;
@@ -28,6 +33,11 @@ public:
     void storeScormData(int64_t userID, int64_t bookID, const base::Value& entries) override;
 
 private:
+    // Null only where not even a stand-in store could be made: nothing is read or kept then.
+    SqliteDatabaseManager* store();
+
+    std::function<std::shared_ptr<SqliteDatabaseManager>()> m_storeWhenFirstUsed;
+    std::once_flag m_storeAsked;
     std::shared_ptr<SqliteDatabaseManager> m_store;
 };
 

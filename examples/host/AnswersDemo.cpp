@@ -75,7 +75,7 @@ int runAnswersDemo(std::ostream& out, const std::string& bookPath)
         return 1;
     }
     out << "Opened \"" << book->title << "\"\n";
-    auto store = reader->context().dbManager;
+    auto store = reader->context().dbManager.store();
     const int64_t user = reader->user()->numericUserID();
     const std::string bookID = std::to_string(reader->bookID());
     // The page's answer fields and markups are placed as it loads; nothing else is needed.

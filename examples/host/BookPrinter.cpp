@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace host {
 
@@ -136,37 +139,46 @@ void printEpubReading(std::ostream& out, const lectoro::EPUBBookVO& book, bool r
     }
 }
 
-namespace {
+struct LoadChapterProblems::Printed {
+    std::ostream& out;
+    std::set<std::pair<std::string, std::string>> printed;
 
-void printChapterProblem(std::ostream& out, const lectoro::EPUBChapterProblem& problem, PrintedChapterProblems& printed)
+    void print(const lectoro::EPUBChapterProblem& problem)
+    {
+        if (printed.emplace(problem.href, problem.problem).second)
+            out << "Chapter " << problem.href << " shown otherwise than written: " << problem.problem << '\n';
+    }
+};
+
+LoadChapterProblems::LoadChapterProblems(std::ostream& out, std::shared_ptr<const lectoro::EPUBBookVO> book)
+    : m_out(out)
+    , m_book(std::move(book))
+    , m_printed(std::make_shared<Printed>(Printed { out, {} }))
 {
-    if (printed.printed.emplace(problem.href, problem.problem).second)
-        out << "Chapter " << problem.href << " shown otherwise than written: " << problem.problem << '\n';
+    m_listener = m_book->onChapterProblem(
+        [printed = m_printed](const lectoro::EPUBChapterProblem& problem) { printed->print(problem); });
 }
 
-} // namespace
+LoadChapterProblems::~LoadChapterProblems()
+{
+    printKnown();
+    m_book->stopHearingChapterProblems(m_listener);
+}
 
-void printChapterProblems(std::ostream& out, const lectoro::EPUBBookVO& book, PrintedChapterProblems& printed)
+void LoadChapterProblems::printKnown()
 {
     // Asked without waiting: the host's thread never looks through the book's chapter files
     // itself (chapterProblems() would, for a book still being looked through); it goes on
     // running its run loop until the book says the look is through.
-    auto soFar = book.chapterProblemsSoFar();
+    auto soFar = m_book->chapterProblemsSoFar();
     if (!soFar.complete) {
         auto heard = std::make_shared<bool>(false);
-        book.whenChapterProblemsComplete([heard] { *heard = true; });
-        if (waitFor(out, "the book's chapters to be looked through", [heard] { return *heard; }))
-            soFar = book.chapterProblemsSoFar();
+        m_book->whenChapterProblemsComplete([heard] { *heard = true; });
+        if (waitFor(m_out, "the book's chapters to be looked through", [heard] { return *heard; }))
+            soFar = m_book->chapterProblemsSoFar();
     }
     for (const auto& problem : soFar.problems)
-        printChapterProblem(out, problem, printed);
-}
-
-uint64_t printChapterProblemsAsTold(
-    std::ostream& out, const lectoro::EPUBBookVO& book, std::shared_ptr<PrintedChapterProblems> printed)
-{
-    return book.onChapterProblem(
-        [&out, printed](const lectoro::EPUBChapterProblem& problem) { printChapterProblem(out, problem, *printed); });
+        m_printed->print(problem);
 }
 
 size_t printSearch(std::ostream& out, lectoro::TextSearchController& search, const std::string& word)

@@ -83,7 +83,7 @@ bool runShareSettingsStep(std::ostream& out, lectoro::ReaderViewController& read
 {
     // The demo user's class, as a sync would have stored it.
     auto& context = reader.context();
-    auto store = std::dynamic_pointer_cast<companion::SqliteDatabaseManager>(context.dbManager);
+    auto store = std::dynamic_pointer_cast<companion::SqliteDatabaseManager>(context.dbManager.store());
     auto demoClass = lectoro::SDKBookClassInfoVO::fromDictionary(base::Value::Dictionary {
         { "classId", "demo-class" },
         { "classTitle", "Demo class" },

@@ -290,15 +290,14 @@ public:
         const std::string title = reader->currentBook()->title;
         std::cout << "Opened \"" << title << "\" at " << position(*reader) << '\n';
         auto epub = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader->currentBook());
-        // Each chapter problem is printed once: those known as the book opens, and each found
-        // later (a chapter shown in part as its pages are first read) as the book tells it.
-        auto problemsPrinted = std::make_shared<host::PrintedChapterProblems>();
-        std::optional<uint64_t> problemListener;
+        // Each chapter problem is printed once a load: those known as the book opens, and each
+        // found later (a chapter shown in part as its pages are first read) as the book tells it.
+        std::optional<host::LoadChapterProblems> problems;
         if (epub) {
             auto loaded = std::dynamic_pointer_cast<companion::EpubBook>(epub);
             host::printEpubReading(std::cout, *epub, loaded && loaded->isRightToLeft());
-            problemListener = host::printChapterProblemsAsTold(std::cout, *epub, problemsPrinted);
-            host::printChapterProblems(std::cout, *epub, *problemsPrinted);
+            problems.emplace(std::cout, epub);
+            problems->printKnown();
         }
         bool snapshotWritten = !m_options.snapshot || writeSnapshot(*reader, *m_options.snapshot);
         auto openButton = host::showShelf(m_launcher, title, [this] { launch(); });
@@ -312,22 +311,8 @@ public:
             }
             std::cout << "Turned to " << position(*reader) << '\n';
         }
-        if (epub)
-            host::printChapterProblems(std::cout, *epub, *problemsPrinted);
-        // Heard until the host is done with the book: a chapter read as the reader closes, or
-        // again after the reopen, may still tell a problem. What is known then is printed last.
-        struct StopHearing {
-            std::shared_ptr<lectoro::EPUBBookVO> epub;
-            std::shared_ptr<host::PrintedChapterProblems> printed;
-            std::optional<uint64_t> listener;
-            ~StopHearing()
-            {
-                if (!epub)
-                    return;
-                host::printChapterProblems(std::cout, *epub, *printed);
-                epub->stopHearingChapterProblems(*listener);
-            }
-        } stopHearing { epub, problemsPrinted, problemListener };
+        if (problems)
+            problems->printKnown();
         std::string leftAt = position(*reader);
 
         // What the close itself takes is from here: the problems above may have waited for
@@ -339,6 +324,10 @@ public:
             return 3;
         }
         std::cout << "Closed at " << leftAt << '\n';
+        // This load's problems end here, those told as the reader closed too: the opening
+        // below is a load of its own, which tells its own.
+        problems.reset();
+        epub.reset();
 
         // Closed, the reader uncovers the host's shelf; its Open button opens the book again.
         auto shelf = host::uncoveredShelf(*m_launcher);
@@ -358,7 +347,12 @@ public:
         std::string reopenedAt = position(*reader);
         // Sent at once: a watcher reads the running host's state when it sees this line.
         std::cout << "Reopened at " << reopenedAt << std::endl;
+        if (auto reopened = std::dynamic_pointer_cast<lectoro::EPUBBookVO>(reader->currentBook()))
+            problems.emplace(std::cout, reopened);
+        if (problems)
+            problems->printKnown();
         close(*reader);
+        problems.reset();
         bool restored = reopenedAt == leftAt;
         std::cout << "Last page restored: " << (restored ? "yes" : "no") << '\n';
         if (m_listener->storeProblems() > 0) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -134,9 +135,14 @@ public:
         m_queue.push_back({ std::move(task), std::move(label) });
         if (heldLocked()) {
             // One worker waits the hold out (or its limit); the rest start as it takes jobs.
-            // Neither a thread started nor one woken to wait again costs the holder's thread.
+            // A worker idle since before the hold sleeps without a limit, and a hold that
+            // ends by its limit (not released) wakes no one: the first job held wakes one
+            // to wait out the limit instead. Later jobs neither start nor wake a worker,
+            // which would cost the holder's thread.
             if (m_started == 0)
                 startWorkerIfAllBusyLocked();
+            else if (m_queue.size() == 1 && m_waiting > 0)
+                m_wakeUp.notify_one();
             return;
         }
         startWorkerIfAllBusyLocked();
@@ -284,6 +290,18 @@ DispatchQueue& mainQueue()
 {
     static MainQueue* queue = new MainQueue;
     return *queue;
+}
+
+size_t processorsForThisProcess()
+{
+    static const size_t processors = [] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+            return static_cast<size_t>(CPU_COUNT(&allowed));
+        return static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
+    }();
+    return processors;
 }
 
 ConcurrentQueue::ConcurrentQueue(std::string label)

@@ -33,6 +33,11 @@ DispatchQueue& yieldingQueue();
 // The main run loop seen as a queue: async() is RunLoop::main().post().
 DispatchQueue& mainQueue();
 
+// The processors this process may run on (its affinity; the machine's where that cannot be
+// read), at least one, as first asked: what work split across threads can use at once.
+// More threads than that only take turns, each a thread to start and switch to.
+size_t processorsForThisProcess();
+
 // A labelled concurrent queue; its tasks run on the global pool.
 class ConcurrentQueue final : public DispatchQueue {
 public:

@@ -376,7 +376,7 @@ TEST_F(MarkupEndToEndTests, TheSamplePackageRunsAsScormAndUploadsOnClose)
     EXPECT_TRUE(web.isScormTimerRunning());
     EXPECT_EQ(m_reader->activeMode(), ReaderActiveModeLinkAction);
 
-    auto store = std::dynamic_pointer_cast<companion::SqliteDatabaseManager>(m_reader->context().dbManager);
+    auto store = std::dynamic_pointer_cast<companion::SqliteDatabaseManager>(m_reader->context().dbManager.store());
     ASSERT_TRUE(store);
     const int64_t user = m_reader->user()->numericUserID();
     base::RunLoop::main().advanceBy(10.5);

@@ -520,7 +520,7 @@ protected:
     // is to send again.
     void markUploaded(ReaderViewController& reader)
     {
-        auto store = std::dynamic_pointer_cast<companion::SqliteDatabaseManager>(reader.context().dbManager);
+        auto store = std::dynamic_pointer_cast<companion::SqliteDatabaseManager>(reader.context().dbManager.store());
         ASSERT_TRUE(store);
         const int64_t user = reader.user()->numericUserID();
         std::vector<companion::UploadedUGC> uploads;

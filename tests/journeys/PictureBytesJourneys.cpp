@@ -1,8 +1,9 @@
 // A chapter with a picture's bytes pasted in near its start, within the first bytes the book's
 // load looks at: it keeps its place in the reading order, its words before and after the
 // picture are on its first page and none of the picture's bytes are, and the host is told where
-// the picture lay.
+// the picture lay: on a phone and a tablet, each held upright and turned.
 
+#include "journeys/HeldDevices.h"
 #include "journeys/JourneySupport.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
@@ -17,9 +18,9 @@
 namespace lectoro::journeys {
 namespace {
 
-class PictureBytesJourney : public HostThemedJourney { };
+class PictureBytesJourney : public HostThemedJourney, public ::testing::WithParamInterface<HeldDevice> { };
 
-TEST_F(PictureBytesJourney, AChapterWithAPicturesBytesInItsFirstBytesIsShownWithoutThem)
+TEST_P(PictureBytesJourney, AChapterWithAPicturesBytesInItsFirstBytesIsShownWithoutThem)
 {
     // A JPEG's head (its first control byte after FF D8 FF E0), compressed bytes with control
     // bytes among them, and its end marker.
@@ -40,9 +41,8 @@ TEST_F(PictureBytesJourney, AChapterWithAPicturesBytesInItsFirstBytesIsShownWith
     book.spine = { "one", "two" };
     companiontest::writeMiniEpub(folder.path(), book);
 
-    auto reader = openFolder(folder.string(), ui::UserInterfaceIdiom::Phone);
+    auto reader = openFolderHeld(folder.string(), GetParam().idiom, GetParam().orientation);
     ASSERT_TRUE(reader);
-    settle();
     auto renderer = rendererOf(*reader);
     ASSERT_TRUE(renderer && renderer->isBookLoaded() && !renderer->getActivePages().empty());
     const int64_t page = renderer->getActivePages().front().fileIndex;
@@ -68,6 +68,8 @@ TEST_F(PictureBytesJourney, AChapterWithAPicturesBytesInItsFirstBytesIsShownWith
         << told;
     EXPECT_EQ(told.find("no markup"), std::string::npos) << told;
 }
+
+INSTANTIATE_TEST_SUITE_P(Holdings, PictureBytesJourney, everyHeldDevice(), heldDeviceName);
 
 } // namespace
 } // namespace lectoro::journeys

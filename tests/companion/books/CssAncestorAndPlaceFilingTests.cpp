@@ -10,6 +10,8 @@
 #include "companion/books/XhtmlSelectors.h"
 #include "companion/books/XhtmlStyle.h"
 
+#include "PlainCascade.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -22,44 +24,9 @@
 // Named: the tests are compiled in batches with others, whose helpers share these names.
 namespace cssancestorfiling {
 
-struct WrittenRule {
-    std::string selector;
-    std::string declarations;
-};
-
-std::string sheetOf(const std::vector<WrittenRule>& rules)
-{
-    std::string css;
-    for (const auto& rule : rules)
-        css += rule.selector + " { " + rule.declarations + " }\n";
-    return css;
-}
-
-// The style of `element` as every rule matched one by one without a bound gives it: the
-// matching rules merged by specificity, then order.
-companion::CssStyle plainStyleOf(const std::vector<WrittenRule>& rules, const pugi::xml_node& element)
-{
-    struct Matching {
-        uint32_t specificity;
-        size_t order;
-    };
-    std::vector<Matching> matching;
-    for (size_t order = 0; order < rules.size(); ++order) {
-        const auto selector = companion::CssSelector::parse(rules[order].selector);
-        if (!selector)
-            continue;
-        size_t plenty = size_t(1) << 30;
-        companion::CssSelector::Steps steps { plenty, plenty, nullptr };
-        if (selector->matches(element, steps))
-            matching.push_back({ selector->specificity(), order });
-    }
-    std::stable_sort(matching.begin(), matching.end(),
-        [](const Matching& a, const Matching& b) { return a.specificity < b.specificity; });
-    companion::CssStyle style;
-    for (const auto& rule : matching)
-        style.merge(companion::parseCssDeclarations(rules[rule.order].declarations));
-    return style;
-}
+using plaincascade::plainStyleOf;
+using plaincascade::sheetOf;
+using plaincascade::WrittenRule;
 
 // Styles every element of `document` in order, as a chapter is read, and checks each against
 // the plain match (its colour and indent, what the rules set).

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -122,6 +123,28 @@ std::string shortWords(int count)
     return words;
 }
 
+// Tables with a header row, each the only thing of a numbered item in a bulleted one (their
+// items indented, padded and bordered in lengths, ems and shares of the width), a few short
+// rows each, then rows growing past a page `step` words at a time; the items of every fourth
+// list mark them inside their lines, of every fifth are 60 % wide.
+std::string listedTables(int step, int tables)
+{
+    std::string body;
+    for (int table = 0; table < tables; ++table) {
+        const char* list = table % 4 == 3 ? "<ol style=\"list-style-position:inside\">"
+            : table % 5 == 4             ? "<ol style=\"max-width:60%\">"
+                                         : "<ol>";
+        body += "<ul style=\"padding-left:2em\"><li style=\"margin-left:8px\">" + shortWords(5) + list
+            + "<li style=\"padding-top:" + std::to_string(table % 3) + "em;border-left:3px solid;margin-right:5%\">"
+            + "<table><thead><tr><th>head</th><th>" + shortWords(table % 7) + "</th></tr></thead>";
+        for (int row = 0; row < 4; ++row)
+            body += "<tr><td>" + shortWords(4) + "</td><td>" + std::to_string(table) + "-" + std::to_string(row) + "</td></tr>";
+        body += "<tr><td>" + shortWords(table * step) + "</td><td>" + shortWords(table * step / 3) + "</td></tr>";
+        body += "</table></li><li>" + shortWords(3) + "</li></ol></li></ul>";
+    }
+    return body;
+}
+
 // Rows of every kind a cell may hold, growing one after another past a page's height: plain
 // words, paragraphs, bold and large letters, padded blocks, indents, letters set in capitals,
 // words wider than a column, pictures, rows spanning rows and tables in cells; then a table
@@ -180,7 +203,7 @@ std::string mixedRows()
     body += "</tbody></table><p style=\"margin-bottom:6em\">Before the next table.</p><table>";
     for (int row = 0; row < 60; ++row)
         body += "<tr><td>" + shortWords(row * 6) + "</td><td>" + shortWords(row) + "</td></tr>";
-    return body + "</table><p>After.</p>";
+    return body + "</table><p>After.</p>" + listedTables(3, 40);
 }
 
 // The rows each table sets side by side, by their first byte.
@@ -226,9 +249,45 @@ TEST_P(RowsBoundedByText, CutTheTablesAsLayingOutEveryRowDoes)
     ASSERT_EQ(bounded.headers.size(), every.headers.size());
     for (size_t header = 0; header < every.headers.size(); ++header) {
         EXPECT_EQ(bounded.headers[header].bodyStart, every.headers[header].bodyStart);
-        EXPECT_EQ(bounded.headers[header].room, every.headers[header].room);
+        EXPECT_EQ(bounded.headerRoom(header), every.headerRoom(header));
     }
     EXPECT_LT(bounded.rowsLaidOut, every.rowsLaidOut) << "the short rows are known so by their text";
+}
+
+// Tables of short rows in list items, with headers: none of their rows is laid out to learn its
+// height, nor any header to learn its room while no page starts in its table's body, and the
+// pages are cut as when every row and header is laid out.
+TEST(RowsBoundedByText, RowsOfTablesInListItemsAndTheirHeadersAreNotLaidOut)
+{
+    const auto extracted = companion::extractXhtmlText(xhtmlChapter(listedTables(0, 60)));
+    const auto content = chapterContentOf(extracted);
+    const auto layout = companion::reflowLayoutFor(0, 0, 0, 0, { 400, 640 });
+    const auto style = layout.textStyle();
+    const auto every = companion::tablesAsPaginated(
+        extracted.text, style, content, layout.pageSize, SIZE_MAX, nullptr, companion::RowsMeasured::Every);
+    const auto bounded = companion::tablesAsPaginated(extracted.text, style, content, layout.pageSize);
+    ASSERT_EQ(every.headers.size(), 60u);
+    EXPECT_EQ(every.headersLaidOut(), 60u);
+    // Only the first row of a table whose item marks it inside its first line is laid out,
+    // every fourth table's, and a header row needs no header's room.
+    EXPECT_EQ(bounded.rowsLaidOut, 15u);
+    EXPECT_EQ(bounded.headersLaidOut(), 0u);
+    EXPECT_EQ(rowsSideBySide(bounded), rowsSideBySide(every));
+
+    const auto pages = companion::paginateText(extracted.text, layout, content);
+    ASSERT_GT(pages.count(), 2u);
+    std::set<size_t> bodiesStarted;
+    for (size_t index = 0; index < pages.count(); ++index) {
+        const size_t start = pages.range(index).first;
+        for (size_t header = 0; header < every.headers.size(); ++header) {
+            if (every.headers[header].bodyStart <= start && start < every.headers[header].bodyEnd)
+                bodiesStarted.insert(header);
+        }
+    }
+    ASSERT_FALSE(bodiesStarted.empty());
+    for (const size_t header : bodiesStarted)
+        bounded.headerRoom(header);
+    EXPECT_EQ(bounded.headersLaidOut(), bodiesStarted.size()) << "only the headers of bodies a page starts in";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RowsBoundedByText,
