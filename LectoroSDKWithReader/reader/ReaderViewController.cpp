@@ -85,11 +85,20 @@ constexpr size_t openingReserveBytes = 1792 * 1024;
 // finds parsed: the default theme and the string tables of the bars, their accessibility
 // labels and the help overlay. A worker reads them while this thread opens the store and the
 // book; a screen that needs one sooner waits for it under the lock that guards it.
+// The worker jobs a reader's open starts before the book is read, one after another on one
+// worker: run side by side they finish long before the book needs them, and each worker
+// started costs the main thread a thread and the worker a heap of its own.
+base::SerialQueue& openingQueue()
+{
+    static auto* queue = new base::SerialQueue("lectoro.reader.opening");
+    return *queue;
+}
+
 void prepareSharedResources()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        base::globalQueue().async([] {
+        openingQueue().async([] {
             LXMVThemeVO::prepareDefaultTheme();
             LocalizationHelper::currentBundle()->localizedString({}, {}, base::Bundle::defaultTable);
             auto accessibility = AccessibilityHelper::readerAccessibilityBundle();
@@ -235,11 +244,11 @@ void ReaderViewController::initialize(const std::string& bookPath, int64_t bookI
     m_openingReserve.emplace(openingReserveBytes);
     m_openingHold.emplace();
     auto framework = companionFramework();
-    // Opened by a worker while this thread reads the book (StoreHandle.h).
-    m_context.dbManager = StoreHandle::whenFirstUsed([framework] { return framework->makeDatabaseManager(); });
-    base::globalQueue().async([store = m_context.dbManager] { store.open(); });
     initializeLocalizationBundle();
     prepareSharedResources();
+    // Opened by a worker while this thread reads the book (StoreHandle.h).
+    m_context.dbManager = StoreHandle::whenFirstUsed([framework] { return framework->makeDatabaseManager(); });
+    openingQueue().async([store = m_context.dbManager] { store.open(); });
     registerIconFont();
     setLogsEnabled(false);
     setVerboseEnabled(false);
