@@ -272,10 +272,12 @@ bool CssSelector::parseCompound(std::string_view text, size_t& at, Compound& com
                 // A list of compounds, none of which the element may match.
                 size_t inside = 0;
                 skipSpaces(argument, inside);
+                uint32_t mostSpecific = 0;
                 while (true) {
                     Compound excluded;
                     if (!parseCompound(argument, inside, excluded, true))
                         return false;
+                    mostSpecific = std::max(mostSpecific, specificityOf(excluded));
                     compound.none.push_back(std::move(excluded));
                     skipSpaces(argument, inside);
                     if (inside == argument.size())
@@ -285,6 +287,7 @@ bool CssSelector::parseCompound(std::string_view text, size_t& at, Compound& com
                     ++inside;
                     skipSpaces(argument, inside);
                 }
+                compound.noneSpecificity += mostSpecific;
             } else {
                 return false;
             }
@@ -304,11 +307,7 @@ uint32_t CssSelector::specificityOf(const Compound& compound)
     // A pseudo-element counts as an element's name.
     uint32_t names = (compound.tag.empty() ? 0 : 1) + (compound.part != Part::Whole ? 1 : 0);
     uint32_t packed = std::min(ids, 1023u) << 20 | std::min(classes, 1023u) << 10 | names;
-    // :not() counts as its most specific argument.
-    uint32_t most = 0;
-    for (const auto& excluded : compound.none)
-        most = std::max(most, specificityOf(excluded));
-    return packed + most;
+    return packed + compound.noneSpecificity;
 }
 
 const std::string& CssSelector::subjectId() const

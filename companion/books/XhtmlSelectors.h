@@ -324,6 +324,9 @@ private:
         uint32_t pseudoClasses = 0;
         // :not(): the element matches none of these.
         std::vector<Compound> none;
+        // What its :not()s add to its specificity: each the most specific of its own list,
+        // so :not(.a):not(.b) counts two classes where :not(.a, .b) counts one.
+        uint32_t noneSpecificity = 0;
     };
     enum class Combinator : uint8_t { Descendant, Child, Adjacent, Sibling };
     struct NameKeys;

@@ -20,6 +20,8 @@
 #include "platform/base/Value.h"
 #include "platform/ui/Button.h"
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace host {
@@ -93,6 +95,25 @@ std::shared_ptr<lectoro::LectoroServiceConfiguration> demoServiceConfiguration()
 {
     return std::make_shared<lectoro::LectoroServiceConfiguration>(
         "https://service.example.org", "lectoro-host", std::string("https://micro.example.org"));
+}
+
+std::optional<std::string> writeDemoHostBundle(const std::string& storageRoot, const std::string& name,
+    std::string_view theme)
+{
+    std::error_code error;
+    for (const auto& root : { std::filesystem::path(storageRoot), std::filesystem::temp_directory_path(error) }) {
+        if (root.empty())
+            continue;
+        const auto folder = root / name;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            continue;
+        std::ofstream file(folder / "ReaderTheme.json");
+        file << theme;
+        if (file.flush())
+            return folder.string();
+    }
+    return std::nullopt;
 }
 
 base::Value demoClassMember(int64_t id, const char* first, const char* last)

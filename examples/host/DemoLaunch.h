@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 class Value;
@@ -62,6 +63,13 @@ void showReaderLogIfWanted(lectoro::LectoroReaderViewController&);
 // The demo user and the service configuration every demo launches with.
 std::shared_ptr<lectoro::LectoroUser> demoUser();
 std::shared_ptr<lectoro::LectoroServiceConfiguration> demoServiceConfiguration();
+
+// A host bundle holding `theme` as its "ReaderTheme.json", for a demo that needs the host's own
+// theme: the folder `name` in the storage folder, or in the system's temporary folder where the
+// storage folder cannot take it (an unusable storage still shows the demo, its saves failing
+// as the store tells). Nothing where neither can: the demo runs on the library's theme.
+std::optional<std::string> writeDemoHostBundle(const std::string& storageRoot, const std::string& name,
+    std::string_view theme);
 
 // A member of a class roster, as the service lists a class's teachers and learners.
 base::Value demoClassMember(int64_t id, const char* first, const char* last);

@@ -147,10 +147,8 @@ int runHighlightDemo(const std::string& bookPath, const std::string& storageRoot
     std::string previousMain = base::Bundle::main().rootPath();
     bool themed = base::Bundle::main().pathForResource("ReaderTheme", "json").has_value();
     if (!themed) {
-        auto folder = std::filesystem::path(storageRoot) / "demo-host-bundle";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "ReaderTheme.json") << demoTheme;
-        base::Bundle::setMainBundlePath(folder.string());
+        if (auto folder = writeDemoHostBundle(storageRoot, "demo-host-bundle", demoTheme))
+            base::Bundle::setMainBundlePath(*folder);
     }
     int status = HighlightRun(bookPath, out).run();
     if (!themed)

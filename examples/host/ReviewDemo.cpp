@@ -13,6 +13,8 @@
 #include "LectoroSDKWithReader/reader/LectoroReaderViewControllerDelegate.h"
 #include "LectoroSDKWithReader/reader/LectoroServiceConfiguration.h"
 #include "LectoroSDKWithReader/reader/ReaderActiveMode.h"
+#include "LectoroSDKWithReader/reader/ReaderChrome.h"
+#include "LectoroSDKWithReader/reader/help/HelpScreen.h"
 #include "LectoroSDKWithReader/reader/ReaderContext.h"
 #include "LectoroSDKWithReader/reader/ReaderViewController.h"
 #include "LectoroSDKWithReader/reader/chrome/PlayerActionTags.h"

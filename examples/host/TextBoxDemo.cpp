@@ -167,10 +167,8 @@ int runTextBoxDemo(std::ostream& out, const std::string& bookPath, const std::st
     const std::string previousMain = base::Bundle::main().rootPath();
     const bool themed = base::Bundle::main().pathForResource("ReaderTheme", "json").has_value();
     if (!themed) {
-        auto folder = std::filesystem::path(storageRoot) / "demo-textbox-bundle";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "ReaderTheme.json") << textBoxDemoTheme;
-        base::Bundle::setMainBundlePath(folder.string());
+        if (auto folder = writeDemoHostBundle(storageRoot, "demo-textbox-bundle", textBoxDemoTheme))
+            base::Bundle::setMainBundlePath(*folder);
     }
     const int status = TextBoxDemo(out, bookPath).run();
     if (!themed)

@@ -179,6 +179,10 @@ TEST_F(CssSelectors, TheMoreSpecificRuleWinsThenTheLater)
         { "p.first { text-align: center } .first[class] { text-align: right }", "p1", EPUBAlignment::End },
         // :not() counts as what it holds.
         { "p:not(#p2) { text-align: center } p.first { text-align: right }", "p1", EPUBAlignment::Center },
+        // Each :not() counts, a list within one as its most specific: two classes beat one.
+        { "p:not(.x):not(.y) { text-align: center } p:not(.z) { text-align: right }", "p1", EPUBAlignment::Center },
+        { "p:not(.x, #y) { text-align: center } p:not(.z):not(.w) { text-align: right }", "p1", EPUBAlignment::Center },
+        { "p:not(.x, .y) { text-align: center } p:not(.z):not(.w) { text-align: right }", "p1", EPUBAlignment::End },
         // Equal: the later rule.
         { "p:first-of-type { text-align: right } p.first { text-align: center }", "p1", EPUBAlignment::Center },
         { "p.first { text-align: center } p:first-of-type { text-align: right }", "p1", EPUBAlignment::End },
