@@ -132,6 +132,19 @@ lectoro::SyncDelegate DataSyncingManager::implicitDelegate() const
     return m_lastDelegate;
 }
 
+void DataSyncingManager::sendFromStore(const char* operation, base::Value::Dictionary body,
+    const std::string& userToken, lectoro::SyncDelegate delegate, Handler handler)
+{
+    if (auto cause = m_store ? m_store->unusableCause() : std::nullopt) {
+        base::RunLoop::main().post([self = shared_from_this(), delegate = std::move(delegate),
+                                       handler = std::move(handler), error = *cause]() mutable {
+            self->handleAnswer(std::move(delegate), std::move(handler), ServiceResult(error), Application::WhereAnswered);
+        });
+        return;
+    }
+    send(operation, std::move(body), userToken, std::move(delegate), std::move(handler));
+}
+
 void DataSyncingManager::send(const char* operation, base::Value::Dictionary body, const std::string& userToken,
     lectoro::SyncDelegate delegate, Handler handler, Application application)
 {
@@ -398,7 +411,7 @@ void DataSyncingManager::saveTracking(int64_t bookID, const std::string& userTok
         body.set("minimumTimeSpend", *minimum);
     // Every session read is settled by a successful answer, those too short to count
     // included: they are not worth sending again.
-    send(op::trackingSave, std::move(body), userToken, implicitDelegate(),
+    sendFromStore(op::trackingSave, std::move(body), userToken, implicitDelegate(),
         [bookID, userId, ids = std::move(stored.ids)](DataSyncingManager& self, ServiceResult& result) -> Tell {
             if (result.ok() && self.m_store && !ids.empty())
                 self.m_store->markReadingSessionsSynced(userId, bookID, ids);
@@ -507,7 +520,7 @@ void DataSyncingManager::saveSormDataForUserID(int64_t userID, int64_t bookID, c
     body.set("bookID", bookID);
     body.set("classId", classId);
     body.set("scormData", std::move(entries));
-    send(op::scormSave, std::move(body), userToken, remember(std::move(delegate)),
+    sendFromStore(op::scormSave, std::move(body), userToken, remember(std::move(delegate)),
         [userID, bookID, reportedID, scormIDs, classId](DataSyncingManager& self, ServiceResult& result) -> Tell {
             if (result.ok() && self.m_store) {
                 for (const auto& scormID : scormIDs)

@@ -78,6 +78,11 @@ private:
     // client stays alive until then.
     void send(const char* operation, base::Value::Dictionary body, const std::string& userToken,
         lectoro::SyncDelegate, Handler, Application = Application::WhereAnswered);
+    // send() for an upload of what the store kept. From a store that cannot be used (it kept
+    // none of what the user saved) it fails with the store's reason, answered on the main loop
+    // as a service answer would be, instead of succeeding with nothing.
+    void sendFromStore(const char* operation, base::Value::Dictionary body, const std::string& userToken,
+        lectoro::SyncDelegate, Handler);
     // An answer (or a failure before any request), handled in order as the class comment says.
     void handleAnswer(lectoro::SyncDelegate, Handler, ServiceResult, Application);
     // The delegate named by an operation; remembered for the operations that name none.

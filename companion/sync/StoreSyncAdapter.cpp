@@ -43,6 +43,12 @@ SqliteDatabaseManager* StoreSyncAdapter::store()
     return m_store.get();
 }
 
+std::optional<base::Error> StoreSyncAdapter::unusableCause()
+{
+    auto* store = this->store();
+    return store ? store->unusableCause() : std::optional<base::Error>(noStore());
+}
+
 SyncStore::UGCUpload StoreSyncAdapter::prepareUGCUpload(int64_t userID, std::optional<int64_t> bookID)
 {
     UGCUpload upload;

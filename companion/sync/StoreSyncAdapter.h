@@ -19,6 +19,7 @@ public:
     // sync client at once, while a worker is still opening the store.
     explicit StoreSyncAdapter(std::function<std::shared_ptr<SqliteDatabaseManager>()> storeWhenFirstUsed);
 
+    std::optional<base::Error> unusableCause() override;
     UGCUpload prepareUGCUpload(int64_t userID, std::optional<int64_t> bookID) override;
     void completeUGCUpload(int64_t userID, const UGCUpload&, const base::Value& saved) override;
     base::Result<void> storeFetchedUGC(int64_t userID, int64_t bookID, const base::Value::List& ugcList) override;

@@ -43,6 +43,10 @@ public:
     virtual base::Value unsyncedCollabData(int64_t userID, int64_t bookID) = 0;
     virtual void markCollabSynced(int64_t userID, int64_t bookID) = 0;
 
+    // Why the store cannot be used, if it cannot: it kept none of what the user saved, so an
+    // upload from it fails with this reason rather than succeeding with nothing.
+    virtual std::optional<base::Error> unusableCause() { return std::nullopt; }
+
     struct Sessions {
         // Session JSON texts.
         base::Value::List sessions;

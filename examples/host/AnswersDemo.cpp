@@ -171,7 +171,8 @@ int runAnswersDemo(std::ostream& out, const std::string& bookPath)
             scorm->close();
             (void)waitFor(out, "the player closed and its data uploaded",
                 [&] { return !web.currentWebPlayer() && isUploaded() && screenIsStill(); });
-            bool uploaded = isUploaded();
+            // An unsent list left empty says the upload went only where the data was saved.
+            bool uploaded = saved && isUploaded();
             out << "SCORM data saved: " << yesNo(saved) << "; closed: " << yesNo(!web.currentWebPlayer())
                 << "; uploaded: " << yesNo(uploaded) << '\n';
             allWell &= saved && uploaded && !web.currentWebPlayer();

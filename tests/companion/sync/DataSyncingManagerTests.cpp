@@ -344,8 +344,14 @@ TEST_F(InProcessSyncTest, AStoreThatCannotBeUsedReportsTheSaveAsFailed)
     lectoro::LectoroServiceMetaData metaData;
     clientFor(unusable)->saveUGCOperationForBookID(bookID, userID, delegate, token, metaData);
     clientFor(unusable)->synchUGCForBookID(bookID, userID, delegate, token, "v1");
+    // Reading sessions and SCORM data it never kept: their uploads fail too, not succeed empty.
+    auto client = clientFor(unusable);
+    client->setDelegate(delegate);
+    client->saveTrackingDataForBookID(bookID, token, userID);
+    clientFor(unusable)->saveSormDataForUserID(userID, bookID, "c1", delegate, token);
     uitest::runUntilSettled();
-    EXPECT_EQ(delegate->lines(), (Lines { "didUGCSaveFailedWithError:1:7:12", "didUGCSynchFailedWithError:1" }));
+    EXPECT_EQ(delegate->lines(), (Lines { "didUGCSaveFailedWithError:1:7:12", "didUGCSynchFailedWithError:1",
+                                     "didSaveTrackingDataFailedWithError:1", "didFailedToSaveScormWithError:1" }));
     EXPECT_TRUE(service->requests().empty());
 }
 
