@@ -61,9 +61,8 @@ struct Framework::StoreOpening {
 
 Framework::Framework(FrameworkOptions options)
     : m_storageRoot(std::move(options.storageRoot))
-    , m_storeVfs(std::move(options.storeVfs))
     , m_transport(std::move(options.transport))
-    , m_storeOpening(std::make_shared<StoreOpening>(m_storageRoot, m_storeVfs))
+    , m_storeOpening(std::make_shared<StoreOpening>(m_storageRoot, std::move(options.storeVfs)))
 {
     if (!m_transport) {
         m_service = InProcessService::create();

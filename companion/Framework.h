@@ -79,7 +79,6 @@ public:
 
 private:
     const std::string m_storageRoot;
-    const std::string m_storeVfs;
     std::shared_ptr<Transport> m_transport;
     std::shared_ptr<InProcessService> m_service;
 
