@@ -111,9 +111,19 @@ enum class Shape {
     // A bulleted item of a few words holding a numbered list whose first item is a table of
     // four rows of three cells (bordered, padded), its second a few words: `size` bytes.
     TablesInLists,
+    // The rules of NotSiblingAttributeRules and a last one red, over `size` paragraphs a third
+    // of which are excluded from one rule by an earlier sibling's title and from another by
+    // their own data- attribute, every fourth from the red rule.
+    NotSiblingAttributeRulesExcluded,
+    // The same with `+`.
+    NotAdjacentAttributeRulesExcluded,
+    // 5,000 rules `.aR > .b(R mod 37) span.c(R mod 11)` over `size` span triples nested
+    // `.aI > .bJ > .cK` in one paragraph: a dozen rules filed by each parent's class, only one
+    // of them (or none) with the grandparent's.
+    DistinctSkeletonRules,
 };
 // Every shape, for the tools that take one by its name: a new shape goes last, and moves this.
-inline constexpr int shapeCount = static_cast<int>(Shape::TablesInLists) + 1;
+inline constexpr int shapeCount = static_cast<int>(Shape::DistinctSkeletonRules) + 1;
 
 inline Chapter prose(size_t bytes)
 {
@@ -467,6 +477,12 @@ inline Chapter make(Shape shape, size_t size)
         return notSiblingAttributeRules(size, true);
     case Shape::TablesInLists:
         return tablesInLists(size);
+    case Shape::NotSiblingAttributeRulesExcluded:
+        return notSiblingAttributeRulesExcluded(size, false);
+    case Shape::NotAdjacentAttributeRulesExcluded:
+        return notSiblingAttributeRulesExcluded(size, true);
+    case Shape::DistinctSkeletonRules:
+        return distinctSkeletonRules(size);
     }
     return {};
 }
@@ -550,6 +566,12 @@ inline const char* nameOf(Shape shape)
         return "not_adjacent_attr_rules";
     case Shape::TablesInLists:
         return "tables_in_lists";
+    case Shape::NotSiblingAttributeRulesExcluded:
+        return "not_sibling_attr_rules_excluded";
+    case Shape::NotAdjacentAttributeRulesExcluded:
+        return "not_adjacent_attr_rules_excluded";
+    case Shape::DistinctSkeletonRules:
+        return "distinct_skeleton_rules";
     }
     return "?";
 }

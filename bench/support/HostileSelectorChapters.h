@@ -303,4 +303,66 @@ inline Chapter notSiblingAttributeRules(size_t paragraphs, bool adjacent)
     return chapter;
 }
 
+// The rules of notSiblingAttributeRules and a last one red, over paragraphs a third of which are
+// excluded from one rule by a sibling's title (every number is in some earlier title late in
+// the chapter) and from another by their own data- attribute, every fourth from the red one.
+inline Chapter notSiblingAttributeRulesExcluded(size_t paragraphs, bool adjacent)
+{
+    constexpr size_t rules = 1000;
+    const char* combinator = adjacent ? " + " : " ~ ";
+    Chapter chapter;
+    chapter.head.reserve(rules * 64 + 96);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < rules; ++rule) {
+        const std::string n = std::to_string(rule);
+        chapter.head += "p:not([title*=\"x" + n + "z\"])" + combinator + "p:not([data-x" + n
+            + "]){margin-left:" + std::to_string(rule % 40) + "px}";
+    }
+    chapter.head += std::string("p:not([title*=\"xlastz\"])") + combinator + "p:not([data-xlast]){color:red}";
+    chapter.head += "</style>";
+    uint32_t seed = 47;
+    chapter.body.reserve(paragraphs * 80);
+    for (size_t paragraph = 0; paragraph < paragraphs; ++paragraph) {
+        const std::string i = std::to_string(paragraph);
+        chapter.body += "<p title=\"t" + i;
+        if (paragraph == 0)
+            chapter.body += " xlastz";
+        else if (paragraph % 3 == 0)
+            chapter.body += " x" + std::to_string(paragraph * 7 % rules) + "z\" data-x"
+                + std::to_string(paragraph % rules) + "=\"";
+        chapter.body += "\"";
+        if (paragraph % 4 == 1)
+            chapter.body += " data-xlast=\"\"";
+        chapter.body += ">";
+        detail::appendSentence(chapter.body, seed, 6);
+        chapter.body += "</p>\n";
+    }
+    return chapter;
+}
+
+// 5,000 rules `.aR > .b(R mod 37) span.c(R mod 11)`, each its own pair of ancestors' classes,
+// over `triples` nested span triples of one paragraph (`.a(i mod 5000)`, `.b(i mod 37)`,
+// `.c(i mod 11)`): about 455 rules ask each subject class, a dozen each class of the parent.
+inline Chapter distinctSkeletonRules(size_t triples)
+{
+    constexpr size_t rules = 5000;
+    Chapter chapter;
+    chapter.head.reserve(rules * 48 + 32);
+    chapter.head += "<style>";
+    for (size_t rule = 0; rule < rules; ++rule) {
+        chapter.head += ".a" + std::to_string(rule) + " > .b" + std::to_string(rule % 37) + " span.c"
+            + std::to_string(rule % 11) + "{letter-spacing:0}";
+    }
+    chapter.head += "</style>";
+    chapter.body.reserve(triples * 84 + 16);
+    chapter.body += "<p>";
+    for (size_t triple = 0; triple < triples; ++triple) {
+        chapter.body += "<span class=\"a" + std::to_string(triple % rules) + "\"><span class=\"b"
+            + std::to_string(triple % 37) + "\"><span class=\"c" + std::to_string(triple % 11) + "\">w"
+            + std::to_string(triple) + " </span></span></span>";
+    }
+    chapter.body += "</p>\n";
+    return chapter;
+}
+
 } // namespace hostilechapters

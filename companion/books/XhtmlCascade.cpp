@@ -108,6 +108,16 @@ void StyleSheet::buildIndex() const
         return m_rules[a].selector.specificity() < m_rules[b].selector.specificity();
     });
     m_filedByExcluded.assign(m_byRank.size(), false);
+    m_aboveKeysAt.assign(1, 0);
+    m_aboveKeyList.clear();
+    for (uint32_t rule : m_byRank) {
+        const size_t from = m_aboveKeyList.size();
+        m_rules[rule].selector.addAncestorKeys(m_aboveKeyList);
+        std::sort(m_aboveKeyList.begin() + static_cast<std::ptrdiff_t>(from), m_aboveKeyList.end());
+        m_aboveKeyList.erase(std::unique(m_aboveKeyList.begin() + static_cast<std::ptrdiff_t>(from), m_aboveKeyList.end()),
+            m_aboveKeyList.end());
+        m_aboveKeysAt.push_back(static_cast<uint32_t>(m_aboveKeyList.size()));
+    }
     m_excludedMarks.assign(m_byRank.size(), 0);
     m_excludedRound = 0;
     m_besideRead = 0;
@@ -324,6 +334,9 @@ void StyleSheet::buildIndex() const
     m_foldsBySiblingTest.resize(siblingTestEntries.size());
     m_foldsByPreviousTest.resize(siblingTestEntries.size());
     m_foldsByAncestorSiblingTest.resize(siblingTestEntries.size());
+    m_foldsByCountedTest.resize(siblingTestEntries.size());
+    m_foldComposed.assign(m_folds.size(), {});
+    m_foldComposedRound.assign(m_folds.size(), 0);
     m_ancestorTests.finish();
     m_ancestors.followTests(ancestorTestEntries.empty() ? nullptr : &m_ancestorTests);
     m_excludedAbove.resize(ancestorTestEntries.size());
@@ -452,6 +465,7 @@ StyleSheet::Matched StyleSheet::match(
         std::fill(m_skeletonRounds.begin(), m_skeletonRounds.end(), 0);
         std::fill(m_foldMarks.begin(), m_foldMarks.end(), 0);
         std::fill(m_foldApplied.begin(), m_foldApplied.end(), 0);
+        std::fill(m_foldComposedRound.begin(), m_foldComposedRound.end(), 0);
         m_foldsMarked = 0;
         m_besideRead = 0;
         m_excludedRound = 1;
@@ -508,9 +522,16 @@ StyleSheet::Matched StyleSheet::match(
                 break;
             }
             --stepsLeft;
-            // Its subject's names first: a rule for names the element lacks costs a compare.
+            // Its subject's names first: a rule for names the element lacks costs a compare,
+            // as does one asking an id or class none of its ancestors carries.
             if (!carriesNames(rule.selector, names))
                 continue;
+            if (m_aboveKeysAt[rank] != m_aboveKeysAt[rank + 1]) {
+                const auto& held = m_ancestors.names();
+                if (!std::all_of(m_aboveKeyList.begin() + m_aboveKeysAt[rank], m_aboveKeyList.begin() + m_aboveKeysAt[rank + 1],
+                        [&](uint64_t key) { return held.contains(key); }))
+                    continue;
+            }
             // A sibling of the same names (and attributes) may be told apart by this one.
             shareable = shareable && !rule.readsSiblings;
             // Filed by what it excludes: passing its own attribute tests, it applies unless a
@@ -561,8 +582,12 @@ StyleSheet::Matched StyleSheet::match(
         const Rule& rule = m_rules[m_byRank[rank]];
         matched.setsFirstLine = matched.setsFirstLine || rule.selector.firstLine();
         matched.setsFirstLetter = matched.setsFirstLetter || rule.selector.firstLetter();
-        // A fold matched whole gives its rules' styles, merged when the sheet was filed.
-        const CssStyle& style = m_foldApplied[rank] == m_excludedRound ? m_folds[m_foldOf[rank]].style : rule.style;
+        // A fold matched gives its rules' styles, merged when the sheet was filed (or again for
+        // this element, without those it is excluded from).
+        const uint32_t fold = m_foldApplied[rank] == m_excludedRound ? m_foldOf[rank] : UINT32_MAX;
+        const CssStyle& style = fold == UINT32_MAX ? rule.style
+            : m_foldComposedRound[fold] == m_excludedRound ? m_foldComposed[fold]
+                                                           : m_folds[fold].style;
         (rule.selector.firstLine() ? matched.firstLine : rule.selector.firstLetter() ? matched.firstLetter : matched.style)
             .merge(style);
     }

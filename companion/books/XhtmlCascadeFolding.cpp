@@ -1,6 +1,7 @@
 #include "companion/books/XhtmlStyle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 // Rules alike but for their :not()s of attribute tests folded into one style when the sheet is
@@ -37,6 +38,10 @@ void StyleSheet::foldRules(const std::function<uint32_t(const CssSelector::Attri
     m_foldsBySiblingTest.clear();
     m_foldsByPreviousTest.clear();
     m_foldsByAncestorSiblingTest.clear();
+    m_foldsByCountedTest.clear();
+    m_foldsCountedNames.clear();
+    m_foldsMostCountedTests = 0;
+    m_foldsReadUncountedSiblings = false;
     m_foldSubjectTests = {};
     m_foldsReadAncestors = false;
     m_foldsReadSiblings = false;
@@ -47,6 +52,8 @@ void StyleSheet::foldRules(const std::function<uint32_t(const CssSelector::Attri
     std::string runKey;
     std::vector<uint32_t> run;
     std::vector<CssSelector::ExcludedTest> tests;
+    std::string besideName;
+    std::vector<CssSelector::AttributeTest> besideTests;
     auto close = [&]() {
         if (run.size() >= 2) {
             const auto fold = static_cast<uint32_t>(m_folds.size());
@@ -67,6 +74,20 @@ void StyleSheet::foldRules(const std::function<uint32_t(const CssSelector::Attri
                 made.readsSiblings = made.readsSiblings || rule.readsSiblings;
                 tests.clear();
                 rule.selector.attributeExclusions(tests);
+                // A `~` rule whose sibling compound is a name and :not()s of attribute tests:
+                // its siblings' tests are counted rather than each sibling tried.
+                besideTests.clear();
+                const bool counted = rule.selector.siblingExclusions(besideName, besideTests)
+                    && !rule.selector.siblingAdjacent();
+                if (counted) {
+                    for (char& c : besideName)
+                        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                    const uint64_t key = cssNameKey(CssNameKind::Tag, besideName);
+                    if (std::find(m_foldsCountedNames.begin(), m_foldsCountedNames.end(), key)
+                        == m_foldsCountedNames.end())
+                        m_foldsCountedNames.push_back(key);
+                    m_foldsMostCountedTests = std::max(m_foldsMostCountedTests, besideTests.size());
+                }
                 for (const auto& excluded : tests) {
                     using Of = CssSelector::ExcludedTest::Of;
                     if (excluded.of == Of::Subject) {
@@ -78,8 +99,10 @@ void StyleSheet::foldRules(const std::function<uint32_t(const CssSelector::Attri
                                                                        : siblingEntry(excluded.test);
                     auto& byEntry = excluded.of == Of::Ancestor ? m_foldsByAncestorTest
                         : excluded.of == Of::Previous           ? m_foldsByPreviousTest
-                        : excluded.of == Of::Sibling            ? m_foldsBySiblingTest
+                        : excluded.of == Of::Sibling            ? (counted ? m_foldsByCountedTest : m_foldsBySiblingTest)
                                                                 : m_foldsByAncestorSiblingTest;
+                    m_foldsReadUncountedSiblings
+                        = m_foldsReadUncountedSiblings || (excluded.of == Of::Sibling && !counted);
                     if (byEntry.size() <= entry)
                         byEntry.resize(entry + 1);
                     if (byEntry[entry].empty() || byEntry[entry].back() != rank)
@@ -92,6 +115,12 @@ void StyleSheet::foldRules(const std::function<uint32_t(const CssSelector::Attri
                     siblingTestsOfAncestors = siblingTestsOfAncestors || excluded.of == Of::AncestorSibling;
                 }
             }
+            made.leaves = (run.size() + foldLeaf - 1) / foldLeaf;
+            size_t nodes = 1;
+            while (nodes < made.leaves)
+                nodes *= 2;
+            made.spans.resize(2 * nodes);
+            mergeSpans(made, 1, 0, made.leaves);
         }
         run.clear();
         runKey.clear();
@@ -124,9 +153,13 @@ void StyleSheet::foldRules(const std::function<uint32_t(const CssSelector::Attri
 void StyleSheet::markFolds(const pugi::xml_node& element) const
 {
     m_foldsMarked = m_excludedRound;
+    m_foldMarkedRanks.clear();
     auto markRank = [&](uint32_t rank) {
+        if (m_excludedMarks[rank] == m_excludedRound)
+            return;
         m_excludedMarks[rank] = m_excludedRound;
         m_foldMarks[m_foldOf[rank]] = m_excludedRound;
+        m_foldMarkedRanks.push_back(rank);
     };
     auto mark = [&](const std::vector<std::vector<uint32_t>>& byEntry, uint64_t entry) {
         if (entry < byEntry.size())
@@ -137,8 +170,32 @@ void StyleSheet::markFolds(const pugi::xml_node& element) const
             mark(m_foldsByAncestorTest, entry);
     }
     if (m_foldsReadSiblings) {
-        for (const auto& [entry, siblings] : m_ancestors.siblingTestHolders(element))
-            mark(m_foldsBySiblingTest, entry);
+        const auto& held = m_ancestors.siblingTestHolders(element);
+        if (m_foldsReadUncountedSiblings) {
+            for (const auto& [entry, siblings] : held)
+                mark(m_foldsBySiblingTest, entry);
+        }
+        if (!m_foldsCountedNames.empty()) {
+            // A counted rule is excluded by its siblings only where as many siblings as there
+            // are of its name may pass one of its tests: with fewer of the fewest name (one with
+            // none before leaves its rules unmatched by their skeleton), over its most tests,
+            // on any entry, none is; else only the entries holding that many mark theirs. Where
+            // the lists are cut, every entry marks.
+            const auto& names = m_ancestors.siblingNames(element);
+            size_t fewest = SIZE_MAX;
+            for (uint64_t key : m_foldsCountedNames) {
+                if (auto named = names.find(key); named != names.end())
+                    fewest = std::min<size_t>(fewest, named->second);
+            }
+            const bool cut = m_ancestors.siblingTestsCut();
+            const size_t most = m_foldsMostCountedTests;
+            if (fewest != SIZE_MAX && (cut || m_ancestors.siblingTestsMostHeld() * most >= fewest)) {
+                for (const auto& [entry, siblings] : held) {
+                    if (cut || siblings.size() * most >= fewest)
+                        mark(m_foldsByCountedTest, entry);
+                }
+            }
+        }
         for (uint32_t entry : m_ancestors.previousSiblingTests())
             mark(m_foldsByPreviousTest, entry);
     }
@@ -151,6 +208,45 @@ void StyleSheet::markFolds(const pugi::xml_node& element) const
         m_foldSubjectTests.collect(element, m_excludedTestsHit);
         std::for_each(m_excludedTestsHit.begin(), m_excludedTestsHit.end(), markRank);
     }
+    std::sort(m_foldMarkedRanks.begin(), m_foldMarkedRanks.end());
+}
+
+void StyleSheet::mergeSpans(Fold& fold, size_t node, size_t lo, size_t hi) const
+{
+    CssStyle& span = fold.spans[node];
+    if (hi - lo == 1) {
+        for (size_t at = lo * foldLeaf; at < std::min(fold.ranks.size(), hi * foldLeaf); ++at)
+            span.merge(m_rules[m_byRank[fold.ranks[at]]].style);
+        return;
+    }
+    const size_t middle = lo + (hi - lo + 1) / 2;
+    mergeSpans(fold, 2 * node, lo, middle);
+    mergeSpans(fold, 2 * node + 1, middle, hi);
+    span = fold.spans[2 * node];
+    span.merge(fold.spans[2 * node + 1]);
+}
+
+void StyleSheet::mergeFoldWithout(const Fold& fold, size_t node, size_t lo, size_t hi, const uint32_t* excluded,
+    const uint32_t* excludedEnd, CssStyle& into) const
+{
+    if (excluded == excludedEnd) {
+        into.merge(fold.spans[node]);
+        return;
+    }
+    if (hi - lo == 1) {
+        for (size_t at = lo * foldLeaf; at < std::min(fold.ranks.size(), hi * foldLeaf); ++at) {
+            if (excluded != excludedEnd && *excluded == at) {
+                ++excluded;
+                continue;
+            }
+            into.merge(m_rules[m_byRank[fold.ranks[at]]].style);
+        }
+        return;
+    }
+    const size_t middle = lo + (hi - lo + 1) / 2;
+    const uint32_t* split = std::lower_bound(excluded, excludedEnd, static_cast<uint32_t>(middle * foldLeaf));
+    mergeFoldWithout(fold, 2 * node, lo, middle, excluded, split, into);
+    mergeFoldWithout(fold, 2 * node + 1, middle, hi, split, excludedEnd, into);
 }
 
 void StyleSheet::applyFolds(const Bucket& bucket, const pugi::xml_node& element, const ElementNames& names,
@@ -193,12 +289,14 @@ void StyleSheet::applyFolds(const Bucket& bucket, const pugi::xml_node& element,
             continue;
         }
         // Those that may be excluded matched on their own, a step each as any rule; the others
-        // apply as the skeleton does.
-        for (uint32_t rank : fold.ranks) {
-            if (m_excludedMarks[rank] != m_excludedRound) {
-                applying.push_back(rank);
+        // apply as the skeleton does, their styles merged again from the fold's runs either
+        // side of those excluded (a few merges each, not one a rule).
+        m_foldExcludedAt.clear();
+        const auto marked = std::lower_bound(m_foldMarkedRanks.begin(), m_foldMarkedRanks.end(), fold.ranks.front());
+        for (auto next = marked; next != m_foldMarkedRanks.end() && *next <= fold.ranks.back(); ++next) {
+            const uint32_t rank = *next;
+            if (m_foldOf[rank] != at)
                 continue;
-            }
             if (stepsLeft == 0) {
                 spent = true;
                 return;
@@ -210,10 +308,22 @@ void StyleSheet::applyFolds(const Bucket& bucket, const pugi::xml_node& element,
                 ? matchesAfterExcluded(rule, rank, element, steps)
                 : rule.selector.matchesNamedSubject(element, steps);
             if (matched)
-                applying.push_back(rank);
-            else
-                cutShort = cutShort || steps.ranOut();
+                continue;
+            cutShort = cutShort || steps.ranOut();
+            const auto place = std::lower_bound(fold.ranks.begin(), fold.ranks.end(), rank) - fold.ranks.begin();
+            m_foldExcludedAt.push_back(static_cast<uint32_t>(place));
         }
+        if (m_foldExcludedAt.size() == fold.ranks.size())
+            continue;
+        applying.push_back(fold.ranks.back());
+        m_foldApplied[fold.ranks.back()] = m_excludedRound;
+        if (m_foldExcludedAt.empty())
+            continue;
+        CssStyle& composed = m_foldComposed[at];
+        composed = {};
+        mergeFoldWithout(fold, 1, 0, fold.leaves, m_foldExcludedAt.data(),
+            m_foldExcludedAt.data() + m_foldExcludedAt.size(), composed);
+        m_foldComposedRound[at] = m_excludedRound;
     }
 }
 

@@ -185,6 +185,7 @@ CssAncestorNames::SiblingTests& CssAncestorNames::readSiblingTests(const pugi::x
         siblings->holders.clear();
         siblings->previous.clear();
         siblings->held = 0;
+        siblings->most = 0;
         siblings->cut = false;
     }
     if (!element.previous_sibling())
@@ -202,6 +203,7 @@ CssAncestorNames::SiblingTests& CssAncestorNames::readSiblingTests(const pugi::x
             }
             holders.push_back(*walked);
             ++siblings->held;
+            siblings->most = std::max(siblings->most, holders.size());
         }
         siblings->previous = m_scratchIds;
     }
@@ -216,6 +218,7 @@ const std::unordered_map<uint64_t, std::vector<pugi::xml_node>>& CssAncestorName
     SiblingTests& siblings = readSiblingTests(element);
     m_previousTests = siblings.previous;
     m_testsCut = siblings.cut;
+    m_mostHeld = siblings.most;
     return siblings.holders;
 }
 

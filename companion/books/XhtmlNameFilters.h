@@ -75,6 +75,10 @@ public:
     // tests keeps a bounded memory.
     static constexpr size_t maxSiblingsHeld = 1 << 18;
     bool siblingTestsCut() const { return m_testsCut; }
+    // The most siblings before the element any one entry holds (after siblingTestHolders()):
+    // a rule needing every sibling of a name to pass one of a few tests is excluded only where
+    // so many pass, which needs no look at each entry where fewer do.
+    size_t siblingTestsMostHeld() const { return m_mostHeld; }
     // Each entry a sibling before one of the ancestors held may pass, with how many of the
     // ancestors have such a sibling (followed `ofAncestors` only).
     const std::unordered_map<uint64_t, uint32_t>& ancestorSiblingTests() const { return m_beforeCounts; }
@@ -94,6 +98,7 @@ private:
         std::unordered_map<uint64_t, std::vector<pugi::xml_node>> holders;
         std::vector<uint32_t> previous;
         size_t held = 0;
+        size_t most = 0;
         bool cut = false;
     };
     SiblingTests& readSiblingTests(const pugi::xml_node& element);
@@ -127,6 +132,7 @@ private:
     const void* m_topTestsParent = nullptr;
     std::vector<uint32_t> m_previousTests;
     bool m_testsCut = false;
+    size_t m_mostHeld = 0;
     // The entries a sibling before each held ancestor may pass, one run each (from
     // Held::before), and how many ancestors have each.
     std::vector<uint32_t> m_beforeIds;

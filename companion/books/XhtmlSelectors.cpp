@@ -408,6 +408,19 @@ std::optional<uint64_t> CssSelector::ancestorKey() const
     return ancestorNameKeys().best();
 }
 
+void CssSelector::addAncestorKeys(std::vector<uint64_t>& keys) const
+{
+    // As ancestorNameKeys: the compounds left of a descendant or child combinator.
+    for (size_t index = 0; index < m_combinators.size(); ++index) {
+        if (m_combinators[index] != Combinator::Child && m_combinators[index] != Combinator::Descendant)
+            continue;
+        for (const std::string& id : m_compounds[index].ids)
+            keys.push_back(cssNameKey(CssNameKind::Id, id));
+        for (const std::string& name : m_compounds[index].classes)
+            keys.push_back(cssNameKey(CssNameKind::Class, name));
+    }
+}
+
 bool CssSelector::ancestorKeyNamesIdOrClass() const
 {
     const NameKeys keys = ancestorNameKeys();

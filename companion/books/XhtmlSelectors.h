@@ -165,6 +165,11 @@ public:
     // Whether that name is an id or a class, not an element name alone: it then narrows
     // better than an attribute test of an ancestor would.
     bool ancestorKeyNamesIdOrClass() const;
+    // Every id and class (cssNameKey) of the compounds that match an ancestor of the subject,
+    // into `keys`: where the ancestors carry not all of them, the selector cannot match, so a
+    // rule filed by its nearest ancestor's class is passed over without a walk up when the
+    // ancestor further out lacks its own (`.a7 > .b3 span`).
+    void addAncestorKeys(std::vector<uint64_t>& keys) const;
     // One attribute test an ancestor of the subject must pass: of the compound nearest the
     // subject that tests one among those left of a descendant or child combinator, the test
     // fewest values pass (as subjectAttributeTest picks it). `compound` is that compound's

@@ -134,8 +134,28 @@ bool addFirstLine(std::vector<lectoro::EPUBFirstLine>& lines, const lectoro::EPU
     return false;
 }
 
+void CssStyle::settleImportant()
+{
+    if (!important)
+        return;
+    const std::shared_ptr<const CssStyle> layer = std::move(important);
+    important.reset();
+    merge(*layer);
+}
+
 void CssStyle::merge(const CssStyle& over)
 {
+    // Important declarations gather apart, in the order they come, for settleImportant to
+    // put over the plain ones; a layer is shared until a second one is merged into it.
+    if (over.important) {
+        if (!important) {
+            important = over.important;
+        } else {
+            auto both = std::make_shared<CssStyle>(*important);
+            both->merge(*over.important);
+            important = std::move(both);
+        }
+    }
     if (over.fontSize)
         fontSize = over.fontSize;
     if (over.direction)
@@ -210,19 +230,38 @@ bool isDrawingProperty(std::string_view property)
 // A value longer than any drawing property needs is not passed on.
 constexpr size_t longestDrawingValue = 256;
 
+// A declaration's value without its `!important` (a "!" and the word, any case, blanks allowed
+// between), and whether it had one.
+std::pair<std::string_view, bool> withoutImportant(std::string_view value)
+{
+    const size_t bang = value.rfind('!');
+    if (bang == std::string_view::npos)
+        return { value, false };
+    const std::string_view word = trimmed(value.substr(bang + 1));
+    constexpr std::string_view important = "important";
+    if (word.size() != important.size())
+        return { value, false };
+    for (size_t at = 0; at < word.size(); ++at) {
+        if (std::tolower(static_cast<unsigned char>(word[at])) != important[at])
+            return { value, false };
+    }
+    return { trimmed(value.substr(0, bang)), true };
+}
+
 } // namespace
 
 CssStyle parseCssDeclarations(std::string_view declarations)
 {
-    CssStyle style;
+    CssStyle normal;
+    CssStyle important;
+    bool anyImportant = false;
     forEachProperty(declarations, ";", ':', [&](std::string_view name, std::string_view rawValue) {
         std::string property = lowercase(name);
+        const auto [written, isImportant] = withoutImportant(rawValue);
+        anyImportant = anyImportant || isImportant;
+        CssStyle& style = isImportant ? important : normal;
         if (isDrawingProperty(property)) {
             // As written: a gradient's or a pattern's id keeps its case.
-            std::string_view written = rawValue;
-            const std::string folded = lowercase(rawValue);
-            if (auto important = folded.find("!important"); important != std::string::npos)
-                written = trimmed(written.substr(0, important));
             if (!written.empty() && written.size() <= longestDrawingValue) {
                 CssStyle one;
                 one.drawing.emplace_back(property, std::string(written));
@@ -230,9 +269,7 @@ CssStyle parseCssDeclarations(std::string_view declarations)
             }
             return;
         }
-        std::string value = lowercase(rawValue);
-        if (auto important = value.find("!important"); important != std::string::npos)
-            value = std::string(trimmed(std::string_view(value).substr(0, important)));
+        const std::string value = lowercase(written);
         if (property != "margin" && readBoxDeclaration(style, property, value))
             return;
         if (readListDeclaration(style, property, value) || readTextLookDeclaration(style, property, value))
@@ -331,7 +368,9 @@ CssStyle parseCssDeclarations(std::string_view declarations)
                 std::tie(style.height, style.heightUnit) = std::pair { *length, unit };
         }
     });
-    return style;
+    if (anyImportant)
+        normal.important = std::make_shared<const CssStyle>(std::move(important));
+    return normal;
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,8 +153,16 @@ struct CssStyle {
     // A table's border-collapse: whether its cells' borders meet on the edges they share.
     std::optional<bool> borderCollapse;
 
-    // The declarations of `over` replace these where it sets them.
+    // The declarations marked `!important`, kept apart until the element's own style
+    // attribute is merged: none of the plain ones, however late or specific, replaces them.
+    std::shared_ptr<const CssStyle> important;
+
+    // The declarations of `over` replace these where it sets them (its important ones, those
+    // of this one's important layer).
     void merge(const CssStyle& over);
+    // Puts the important layer over the plain declarations, once every rule and the style
+    // attribute are merged.
+    void settleImportant();
 };
 
 // What a block's ::first-line rules set (`css`) as its first line, starting at `start`, keeps
@@ -290,11 +299,17 @@ private:
     // order, when the sheet is filed. An element that passes none of the subject's excluded
     // tests, below ancestors and after siblings none of which may pass one of the others (by
     // the sieves kept), is matched once by the skeleton and given the whole fold's style in
-    // one merge; one that may be excluded from one of them is matched rule by rule.
+    // one merge; one that may be excluded from one of them has those rules matched one by one
+    // and the style of the rest merged from `spans`.
     struct Fold {
         uint32_t skeleton = 0;
         std::vector<uint32_t> ranks;
         CssStyle style;
+        // The styles of its ranks merged by runs (foldLeaf ranks each), and those of pairs of
+        // runs up a tree (1 the whole, 2i and 2i+1 the halves of i): a fold some rules of which
+        // are excluded is merged again from the runs either side of them, a few merges each.
+        std::vector<CssStyle> spans;
+        size_t leaves = 0;
         // Names some ancestor (sibling before) must carry for the skeleton to match, if any.
         std::optional<uint64_t> ancestorKey;
         std::optional<uint64_t> siblingKey;
@@ -402,9 +417,16 @@ private:
     // Marks the folds some rule of which `element` may be excluded from (m_foldMarks, this
     // element's round), each sieve read once for the element.
     void markFolds(const pugi::xml_node& element) const;
-    // Applies the bucket's folds to `element` (into `applying`: a fold matched whole by its
-    // last rank, m_foldApplied set), each fold tried costing a step, each rule of a fold
-    // matched one by one a step more.
+    // Merges into fold.spans[node] the styles of the leaves [lo, hi) (runs of foldLeaf ranks).
+    void mergeSpans(Fold&, size_t node, size_t lo, size_t hi) const;
+    // Merges into `into`, in order, the styles of the ranks at the places of the leaves
+    // [lo, hi) of `fold` but those at the places [excluded, excludedEnd) (sorted).
+    void mergeFoldWithout(const Fold&, size_t node, size_t lo, size_t hi, const uint32_t* excluded,
+        const uint32_t* excludedEnd, CssStyle& into) const;
+    static constexpr size_t foldLeaf = 8;
+    // Applies the bucket's folds to `element` (into `applying`: a fold matched by its last
+    // rank, m_foldApplied set, whole or, m_foldComposedRound set, without the rules excluded),
+    // each fold tried costing a step, each rule of a fold that may be excluded a step more.
     void applyFolds(const Bucket&, const pugi::xml_node& element, const ElementNames&, size_t& stepsLeft,
         std::vector<uint32_t>& applying, bool& shareable, bool& cutShort, bool& spent) const;
     // Applies of each of the bucket's `aboveFree` runs the latest rule that matches `element`
@@ -496,6 +518,26 @@ private:
     mutable bool m_foldsReadAncestorSiblings = false;
     mutable std::vector<uint32_t> m_foldMarks;
     mutable uint32_t m_foldsMarked = 0;
+    // By rank, where its ancestors' ids and classes (CssSelector::addAncestorKeys) start in
+    // m_aboveKeyList (m_aboveKeysAt[rank + 1] ends them): a rule offered to an element one of
+    // whose ancestors' keys none of the element's ancestors carries is passed over untried.
+    mutable std::vector<uint32_t> m_aboveKeysAt;
+    mutable std::vector<uint64_t> m_aboveKeyList;
+    // The ranks marked for this element (each once), and by fold the style merged without the
+    // rules excluded, with the round it was merged in.
+    mutable std::vector<uint32_t> m_foldMarkedRanks;
+    mutable std::vector<uint32_t> m_foldExcludedAt;
+    mutable std::vector<CssStyle> m_foldComposed;
+    mutable std::vector<uint32_t> m_foldComposedRound;
+    // The siblings' tests of folded `~` rules whose sibling compound is a name and :not()s of
+    // attribute tests (answered by counting, matchesAfterExcluded), by entry apart from the
+    // others: such a rule is excluded only where every sibling of its name may pass one of its
+    // tests, so an entry fewer siblings hold than that, over the most tests such a rule has,
+    // marks none. Those names' keys, and that most.
+    mutable std::vector<std::vector<uint32_t>> m_foldsByCountedTest;
+    mutable std::vector<uint64_t> m_foldsCountedNames;
+    mutable size_t m_foldsMostCountedTests = 0;
+    mutable bool m_foldsReadUncountedSiblings = false;
     // The attribute tests the rules ask of a sibling before their subject or an ancestor,
     // each test once, and by rank the entry a rule is filed by, with where its compound stands.
     struct BesideTest {

@@ -353,7 +353,9 @@ void styleDrawingCopy(const pugi::xml_node& svg, pugi::xml_node copy, const Styl
     while (from && to && added < allowed) {
         if (from.type() == pugi::node_element) {
             allowed += styleBytesPerElement;
-            for (const auto& [name, value] : sheet.styleOf(from).drawing) {
+            CssStyle style = sheet.styleOf(from);
+            style.settleImportant();
+            for (const auto& [name, value] : style.drawing) {
                 added += name.size() + value.size();
                 if (added > allowed)
                     break;

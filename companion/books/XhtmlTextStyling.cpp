@@ -525,6 +525,11 @@ CssStyle XhtmlTextBuilder::cssOf(
     CssStyle css = m_sheet ? m_sheet->styleOf(element, firstLine, firstLetter) : CssStyle {};
     if (auto inlineStyle = element.attribute("style"); inlineStyle && *inlineStyle.value())
         css.merge(parseCssDeclarations(inlineStyle.value()));
+    css.settleImportant();
+    for (CssStyle* pseudo : { firstLine, firstLetter }) {
+        if (pseudo)
+            pseudo->settleImportant();
+    }
     return css;
 }
 

@@ -74,6 +74,40 @@ std::vector<WrittenRule> indentedThenRecoloured(const std::vector<std::string>& 
     return rules;
 }
 
+TEST(CssAncestorFiling, IdsAndClassesAskedOfEveryAncestorStyleAsAPlainMatchDoes)
+{
+    // A rule is passed over where the ancestors lack an id or class one of its ancestor
+    // compounds asks; a compound matching a sibling before an ancestor, or one inside :not(),
+    // asks nothing of the ancestors.
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<body><div class="x" id="top">
+        <span class="a1"><span class="b1"><span class="c">1</span></span></span>
+        <span class="a2"><span class="b1"><span class="c">2</span></span></span>
+        <span class="a1 a2"><span class="b2"><span class="c">3</span></span></span>
+        <span class="a1"/><span class="b1"><span class="c">4</span><span><span class="c">5</span></span></span>
+        </div><div><span class="b1"><span class="c">6</span></span></div></body>)"));
+    const std::vector<std::string> selectors = { ".a1 > .b1 span.c", ".a2 > .b1 span.c", ".a1.a2 span.c",
+        "#top .b1 span.c", "#top > .b1 > span.c", ".a1 ~ .b1 span.c", ".x > .a1 + .b1 span.c",
+        ":not(.a1) > .b1 span.c", "div:not(#top) .b1 > .c", ".x .a1 .b2 > .c", "#top.x .a2 > .b2 > .c" };
+    expectEachAndAllPlain(selectors, indentedThenRecoloured(selectors), document);
+    // Many rules of one subject class filed by their nearest ancestor's, each triple matched
+    // by one of them only.
+    std::string body = "<body><p>";
+    std::vector<WrittenRule> rules;
+    for (int at = 0; at < 60; ++at) {
+        const std::string n = std::to_string(at);
+        body += "<span class=\"a" + n + "\"><span class=\"b" + std::to_string(at % 7) + "\"><span class=\"c"
+            + std::to_string(at % 3) + "\">" + n + "</span></span></span>";
+        rules.push_back({ ".a" + std::to_string(at * 5 % 60) + " > .b" + std::to_string(at % 7) + " span.c"
+                + std::to_string(at % 3),
+            "text-indent: " + std::to_string(at + 1) + "px" });
+    }
+    body += "</p></body>";
+    pugi::xml_document triples;
+    ASSERT_TRUE(triples.load_string(body.c_str()));
+    expectPlainStyles(rules, triples);
+}
+
 TEST(CssAncestorFiling, TheMatchingRuleAfterThousandsAskingAnAncestorsAttributeIsApplied)
 {
     // Rules asking a part of an ancestor's title or an attribute it carries, none of which the

@@ -118,6 +118,68 @@ TEST(CssFoldedRules, FoldsStyleAsAPlainMatchDoes)
     }
 }
 
+// Rules alike but for the numbers they exclude, a sibling compound's (`~` or `+`) and the
+// subject's, each its own indent, some a colour or weight too, the last one red.
+std::vector<WrittenRule> numberedRules(int count, const std::string& combinator, bool languageToo)
+{
+    std::vector<WrittenRule> rules;
+    for (int rule = 0; rule < count; ++rule) {
+        const std::string n = std::to_string(rule);
+        std::string declarations = "text-indent: " + std::to_string(rule + 1) + "px";
+        if (rule % 5 == 0)
+            declarations += "; color: #" + std::string(rule % 10 ? "a00" : "00a");
+        if (rule % 7 == 3)
+            declarations += "; font-weight: bold";
+        rules.push_back({ "p:not([title*=\"x" + n + "z\"])" + (languageToo ? ":not([lang|=\"v" + n + "\"])" : "")
+                + " " + combinator + " p:not([data-x" + n + "])",
+            declarations });
+    }
+    rules.push_back({ "p:not([title*=\"xlastz\"])" + std::string(languageToo ? ":not([lang|=\"vlast\"])" : "") + " "
+            + combinator + " p:not([data-xlast])",
+        "color: red" });
+    return rules;
+}
+
+TEST(CssFoldedRules, ParagraphsExcludedFromSomeRulesOfAFoldGetThePlainStyle)
+{
+    // A third of the paragraphs carry a title holding another rule's number and the data-
+    // attribute of their own, every fourth the last rule's: late in the division every number
+    // was in some earlier title, and each paragraph is excluded by its own attribute from a
+    // rule in the middle of the fold (those on either side still apply). In the second division
+    // every paragraph carries, in its title or its language, what rule 3's sibling compound
+    // excludes: no earlier sibling matches it, though no one test is passed by all of them.
+    constexpr int count = 40;
+    std::string body = "<body><div><p title=\"t0 xlastz\">0</p>";
+    for (int paragraph = 1; paragraph < 90; ++paragraph) {
+        std::string attributes;
+        if (paragraph % 3 == 0)
+            attributes += " title=\"t" + std::to_string(paragraph) + " x" + std::to_string(paragraph * 7 % count)
+                + "z\" data-x" + std::to_string(paragraph % count) + "=\"\"";
+        if (paragraph % 4 == 1)
+            attributes += " data-xlast=\"\"";
+        body += "<p" + attributes + ">" + std::to_string(paragraph) + "</p>";
+    }
+    body += "</div><div>";
+    for (int paragraph = 0; paragraph < 12; ++paragraph) {
+        const std::string n = std::to_string(paragraph);
+        body += paragraph % 2 ? "<p lang=\"v3\" data-x" + std::to_string(paragraph % 6) + "=\"\">d" + n + "</p>"
+                              : "<p title=\"x3z x" + std::to_string(paragraph) + "z\">d" + n + "</p>";
+    }
+    body += "</div></body>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(body.c_str()));
+    const std::vector<Case> cases = {
+        { "any sibling before", numberedRules(count, "~", false) },
+        { "the sibling just before", numberedRules(count, "+", false) },
+        { "any sibling before, each excluding two tests", numberedRules(count, "~", true) },
+        { "the sibling just before, each excluding two tests", numberedRules(count, "+", true) },
+    };
+    for (const Case& shape : cases) {
+        SCOPED_TRACE(shape.name);
+        expectPlainStyles(shape.rules, document);
+    }
+}
+
 TEST(CssFoldedRules, ThousandsOfSiblingRulesEachOfItsOwnIndentFitTheSteps)
 {
     // Every rule matches every paragraph but the first, each setting an indent of its own: the
