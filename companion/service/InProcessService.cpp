@@ -47,9 +47,9 @@ std::optional<std::string> lastPageInSession(const base::Value& session)
 
 } // namespace
 
-std::shared_ptr<InProcessService> InProcessService::create()
+std::shared_ptr<InProcessService> InProcessService::create(uint64_t firstUGCID)
 {
-    return std::shared_ptr<InProcessService>(new InProcessService);
+    return std::shared_ptr<InProcessService>(new InProcessService(firstUGCID));
 }
 
 void InProcessService::send(ServiceRequest request, ServiceCompletion completion)
@@ -94,7 +94,7 @@ void InProcessService::send(ServiceRequest request, ServiceCompletion completion
 
 std::string InProcessService::nextUGCID()
 {
-    return std::to_string(1000 + m_nextUGCID++);
+    return std::to_string(m_nextUGCID++);
 }
 
 std::optional<int64_t> InProcessService::userOfToken(const std::string& token) const
@@ -483,6 +483,12 @@ size_t InProcessService::requestCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_requests.size();
+}
+
+uint64_t InProcessService::nextUGCIDToHandOut() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nextUGCID;
 }
 
 base::Value InProcessService::ugcFor(int64_t userID, int64_t bookID) const

@@ -65,7 +65,13 @@ class UGCPlaces;
 
 class InProcessService final : public Transport, public std::enable_shared_from_this<InProcessService> {
 public:
-    static std::shared_ptr<InProcessService> create();
+    static constexpr uint64_t defaultFirstUGCID = 1001;
+
+    // New user content gets service ids counted up from `firstUGCID`. A host whose store
+    // outlives the process starts past every id it handed out before: a real service never
+    // hands one out twice, and a stored deletion of a reused id would remove the record that
+    // got it next.
+    static std::shared_ptr<InProcessService> create(uint64_t firstUGCID = defaultFirstUGCID);
 
     void send(ServiceRequest, ServiceCompletion) override;
 
@@ -92,6 +98,8 @@ public:
     // What it holds.
     std::vector<ServiceRequest> requests() const;
     size_t requestCount() const;
+    // The id the next new record will get (every id below it has been handed out).
+    uint64_t nextUGCIDToHandOut() const;
     base::Value ugcFor(int64_t userID, int64_t bookID) const;
     base::Value trackingSessionsFor(int64_t userID, int64_t bookID) const;
     std::optional<std::string> furthestPageFor(int64_t userID, int64_t bookID) const;
@@ -110,7 +118,10 @@ public:
     base::Value reportRequests() const;
 
 private:
-    InProcessService() = default;
+    explicit InProcessService(uint64_t firstUGCID)
+        : m_nextUGCID(firstUGCID)
+    {
+    }
 
     struct Scripted {
         std::string operation;
@@ -174,7 +185,7 @@ private:
     std::set<std::string> m_expiredTokens;
     std::map<std::string, int64_t> m_userOfToken;
     uint64_t m_nextToken = 1;
-    uint64_t m_nextUGCID = 1;
+    uint64_t m_nextUGCID;
 
     std::map<Key, base::Value::List> m_ugc;
     // Deletion markers of records that were removed, answered with every later fetch.

@@ -17,8 +17,9 @@
 // Without --book it opens the sample page book (samples/books/sample-pagebook); EPUB 3
 // folders open as well. A media book folder (one with "toc.json") is read and its
 // chapters and durations are printed. The store lives in a new temporary folder removed at the end,
-// unless --storage names one to keep. --inspect (or --search) first prints what the
-// book folder holds and the hits of a search in it. A folder that is missing or holds no
+// unless --storage names one to keep; the in-process service numbers user content on from
+// where the folder's last run stopped (ServiceNumbering.h). --inspect (or --search) first
+// prints what the book folder holds and the hits of a search in it. A folder that is missing or holds no
 // readable book is reported and the program exits with 1; a book that does not reopen
 // where it was left exits with 3; a store that failed (damaged and replaced, read-only,
 // full, a save that did not reach the disk) is reported and exits with 4. --snapshot writes a
@@ -45,6 +46,7 @@
 #include "HostShelf.h"
 #include "MarkupPrinter.h"
 #include "ReflowPrinter.h"
+#include "ServiceNumbering.h"
 #include "Snapshot.h"
 
 #include "LectoroSDKWithReader/foundation/MVReaderSettingModel.h"
@@ -61,6 +63,7 @@
 #include "companion/Framework.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/renderer/BookRenderer.h"
+#include "companion/service/InProcessService.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/KeepFreedMemory.h"
 #include "platform/base/RunLoop.h"
@@ -544,7 +547,10 @@ int main(int argc, char** argv)
         std::cerr << "lectoro-host: no folder for the store could be made\n";
         return 1;
     }
-    lectoro::setCompanionFramework(companion::makeFramework({ storage.path(), nullptr }));
+    // The service numbers user content on from where this folder's last run stopped.
+    auto service = companion::InProcessService::create(host::firstServiceNumber(storage.path()));
+    lectoro::setCompanionFramework(
+        companion::makeFramework({ storage.path(), host::keepingServiceNumbering(service, storage.path()) }));
     if (options.snapshot)
         host::markHelpScreensSeen();
     base::RunLoop::main().setRealTime(true);
