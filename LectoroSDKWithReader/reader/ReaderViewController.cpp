@@ -98,6 +98,8 @@ void prepareSharedResources()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // This thread's theme waits for the worker's parse rather than making a second.
+        LXMVThemeVO::expectDefaultTheme();
         openingQueue().async([] {
             LXMVThemeVO::prepareDefaultTheme();
             LocalizationHelper::currentBundle()->localizedString({}, {}, base::Bundle::defaultTable);

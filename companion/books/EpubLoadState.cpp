@@ -43,8 +43,8 @@ base::Result<size_t> EpubLoadState::fileSize(const std::string& path)
 base::Result<size_t> EpubLoadState::sizeLocked(const std::string& path)
 {
     // A chapter looked at for what it is was opened then: its size is not asked again.
-    if (auto seen = m_sniffedSizes.find(path); seen != m_sniffedSizes.end())
-        return seen->second;
+    if (auto seen = m_sniffed.find(path); seen != m_sniffed.end())
+        return seen->second.size;
     return m_files.fileSize(path);
 }
 
@@ -59,24 +59,27 @@ void EpubLoadState::lookAtChapterFiles(const std::vector<std::string>& paths)
 {
     std::lock_guard lock(m_mutex);
     auto judged = m_files.judgeHeads(paths, sniffedBytes, [](std::string_view head) { return isChapterMarkup(head); });
+    m_sniffed.reserve(m_sniffed.size() + paths.size());
     for (size_t index = 0; index < paths.size(); ++index) {
         if (!judged[index])
             continue;
-        m_sniffedSizes.emplace(paths[index], judged[index]->size);
-        m_markup.emplace(paths[index], judged[index]->verdict);
+        // A size seen before stays, as does a verdict told before.
+        auto& sniffed = m_sniffed.try_emplace(paths[index], Sniffed { judged[index]->size, std::nullopt }).first->second;
+        if (!sniffed.markup)
+            sniffed.markup = judged[index]->verdict;
     }
 }
 
 bool EpubLoadState::opensAsMarkup(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
-    if (auto known = m_markup.find(path); known != m_markup.end())
-        return known->second;
+    if (auto known = m_sniffed.find(path); known != m_sniffed.end() && known->second.markup)
+        return *known->second.markup;
     size_t size = 0;
     auto head = m_files.head(path, sniffedBytes, &size);
     if (!head.ok())
         return true;
-    m_sniffedSizes.emplace(path, size);
+    m_sniffed.try_emplace(path, Sniffed { size, std::nullopt });
     return isChapterMarkup(head.value());
 }
 
@@ -200,11 +203,9 @@ size_t EpubLoadState::unparsedChapterBytes()
 {
     std::lock_guard lock(m_mutex);
     size_t bytes = 0;
-    for (const auto& [path, markup] : m_markup) {
-        if (!markup || m_parsed.contains(path))
-            continue;
-        if (auto size = m_sniffedSizes.find(path); size != m_sniffedSizes.end())
-            bytes += size->second;
+    for (const auto& [path, sniffed] : m_sniffed) {
+        if (sniffed.markup == true && !m_parsed.contains(path))
+            bytes += sniffed.size;
     }
     return bytes;
 }

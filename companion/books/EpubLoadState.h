@@ -157,10 +157,15 @@ private:
     // Told as a chapter's whole reading passes a step (ChapterInSteps::passed).
     std::condition_variable m_stepPassed;
     BookFiles m_files;
-    // The sizes of the files opensAsMarkup() opened, by path.
-    std::unordered_map<std::string, size_t> m_sniffedSizes;
-    // What lookAtChapterFiles() told of each, by path.
-    std::unordered_map<std::string, bool> m_markup;
+    // What opening a file's head told of it: its size, and whether it is markup where
+    // lookAtChapterFiles() told it (opensAsMarkup() keeps the size alone).
+    struct Sniffed {
+        size_t size = 0;
+        std::optional<bool> markup;
+    };
+    // By path, one entry a file: the check of a book's hundreds of chapter files makes one
+    // node and one copy of each path, not one a table.
+    std::unordered_map<std::string, Sniffed> m_sniffed;
     // Every chapter file parsed, or being parsed by one thread, so far.
     std::unordered_map<std::string, std::shared_future<Parsed>> m_parsed;
     std::unordered_map<std::string, std::shared_ptr<ChapterInSteps>> m_inSteps;

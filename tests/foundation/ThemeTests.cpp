@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace lectoro {
 namespace {
@@ -290,6 +292,33 @@ TEST_F(ThemeTest, DefaultThemeIsParsedOnceUntilItsFileChanges)
     LXMVThemeVO shipped;
     ASSERT_TRUE(shipped.defaultJson());
     EXPECT_EQ(*shipped.defaultJson(), *first.defaultJson());
+}
+
+// A theme made while a worker has been asked for the default theme takes the worker's parse
+// rather than making its own: here the file changes before the worker begins, and the theme
+// holds the worker's reading of the changed file. A worker that never begins holds no theme
+// up past a moment.
+TEST_F(ThemeTest, ThemeMadeWhileAWorkerIsAskedTakesTheWorkersParse)
+{
+    writeUsersDefault(base::Value::Dictionary { { "Reader", base::Value::Dictionary {} } });
+    LXMVThemeVO::expectDefaultTheme();
+    std::shared_ptr<const base::Value> seen;
+    std::thread reader([&] {
+        LXMVThemeVO theme;
+        seen = theme.defaultJson();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    writeUsersDefault(base::Value::Dictionary { { "Reader", base::Value::Dictionary {} }, { "Note", 1 } });
+    std::thread worker([] { LXMVThemeVO::prepareDefaultTheme(); });
+    worker.join();
+    reader.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->count(), 2u) << "the theme parsed the file itself before the worker ran";
+
+    LXMVThemeVO::expectDefaultTheme();
+    LXMVThemeVO unanswered;
+    ASSERT_TRUE(unanswered.defaultJson());
+    EXPECT_EQ(unanswered.defaultJson(), seen);
 }
 
 TEST_F(ThemeTest, DerivedEqualities)
