@@ -291,8 +291,13 @@ void InProcessService::mergeUGC(base::Value::List& stored, const base::Value& it
         answer(ugcID);
         return;
     }
-    if (deleted)
+    // Gone already (deleted before, or held by an earlier run of a stand-in that keeps
+    // nothing): a deletion is done however often it comes, and said so, or the device would
+    // send it again at every sync.
+    if (deleted) {
+        answer(serverIDOf(record));
         return;
+    }
     std::string ugcID = serverIDOf(record);
     if (ugcID.empty()) {
         ugcID = nextUGCID();

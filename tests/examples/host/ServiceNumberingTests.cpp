@@ -112,6 +112,9 @@ TEST(HostServiceNumberingTests, ASaveOutlivesAnOlderRecordsDeletionSentInALaterR
         EXPECT_NE(record->serviceID, "1001") << saved;
     }
     expectNumbersNotReused(folder, records);
+    // This run's service never held 1001: the deletion is done all the same, not sent again
+    // at every sync.
+    EXPECT_FALSE(recordOf(records, highlight)) << "the old highlight's deletion is still waiting to be sent";
 }
 
 // Without its numbering file a folder goes on past the highest id its store holds.
