@@ -27,30 +27,7 @@ namespace cssancestorfiling {
 using plaincascade::plainStyleOf;
 using plaincascade::sheetOf;
 using plaincascade::WrittenRule;
-
-// Styles every element of `document` in order, as a chapter is read, and checks each against
-// the plain match (its colour and indent, what the rules set).
-void expectPlainStyles(const std::vector<WrittenRule>& rules, const pugi::xml_document& document)
-{
-    SCOPED_TRACE(rules.size() == 1 ? rules.front().selector : std::to_string(rules.size()) + " rules");
-    companion::StyleSheet sheet;
-    sheet.add(sheetOf(rules));
-    std::function<void(const pugi::xml_node&, const std::string&)> walk = [&](const pugi::xml_node& node,
-                                                                               const std::string& path) {
-        for (auto child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const std::string at = path + "/" + child.name() + "[" + child.text().get() + "]";
-            const auto style = sheet.styleOf(child);
-            const auto plain = plainStyleOf(rules, child);
-            EXPECT_EQ(style.color, plain.color) << at;
-            EXPECT_EQ(style.textIndent, plain.textIndent) << at;
-            walk(child, at);
-        }
-    };
-    walk(document, "");
-    EXPECT_EQ(sheet.elementsCutShort(), 0u);
-}
+using plaincascade::expectPlainStyles;
 
 // Each selector alone, so that no rule outranking it hides what it reaches, then `rules`
 // together.

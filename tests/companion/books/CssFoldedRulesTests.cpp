@@ -23,32 +23,7 @@ namespace cssfoldedrules {
 using plaincascade::plainStyleOf;
 using plaincascade::sheetOf;
 using plaincascade::WrittenRule;
-
-// Styles every element of `document` in order, as a chapter is read, against the plain match.
-void expectPlainStyles(const std::vector<WrittenRule>& rules, const pugi::xml_document& document)
-{
-    companion::StyleSheet sheet;
-    std::string css;
-    for (const auto& rule : rules)
-        css += rule.selector + " { " + rule.declarations + " }\n";
-    sheet.add(css);
-    std::function<void(const pugi::xml_node&, const std::string&)> walk = [&](const pugi::xml_node& node,
-                                                                               const std::string& path) {
-        for (auto child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const std::string at = path + "/" + child.name() + "[" + child.text().get() + "]";
-            const auto style = sheet.styleOf(child);
-            const auto plain = plainStyleOf(rules, child);
-            EXPECT_EQ(style.color, plain.color) << at;
-            EXPECT_EQ(style.textIndent, plain.textIndent) << at;
-            EXPECT_EQ(style.bold, plain.bold) << at;
-            walk(child, at);
-        }
-    };
-    walk(document, "");
-    EXPECT_EQ(sheet.elementsCutShort(), 0u);
-}
+using plaincascade::expectPlainStyles;
 
 // Paragraphs side by side (titles and data- attributes some rules exclude), inside divisions
 // that carry them too, with a division's earlier sibling carrying one.

@@ -6,9 +6,11 @@
 #include "companion/books/XhtmlSelectors.h"
 #include "companion/books/XhtmlStyle.h"
 
+#include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,31 @@ inline companion::CssStyle plainStyleOf(const std::vector<WrittenRule>& rules, c
     for (const auto& rule : matching)
         style.merge(companion::parseCssDeclarations(rules[rule.order].declarations));
     return style;
+}
+
+// Styles every element of `document` in order, as a chapter is read, and checks each against
+// the plain match (what the rules set: colour, indent, weight); none is cut short.
+inline void expectPlainStyles(const std::vector<WrittenRule>& rules, const pugi::xml_document& document)
+{
+    SCOPED_TRACE(rules.size() == 1 ? rules.front().selector : std::to_string(rules.size()) + " rules");
+    companion::StyleSheet sheet;
+    sheet.add(sheetOf(rules));
+    std::function<void(const pugi::xml_node&, const std::string&)> walk = [&](const pugi::xml_node& node,
+                                                                               const std::string& path) {
+        for (auto child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const std::string at = path + "/" + child.name() + "[" + child.text().get() + "]";
+            const auto style = sheet.styleOf(child);
+            const auto plain = plainStyleOf(rules, child);
+            EXPECT_EQ(style.color, plain.color) << at;
+            EXPECT_EQ(style.textIndent, plain.textIndent) << at;
+            EXPECT_EQ(style.bold, plain.bold) << at;
+            walk(child, at);
+        }
+    };
+    walk(document, "");
+    EXPECT_EQ(sheet.elementsCutShort(), 0u);
 }
 
 } // namespace plaincascade
