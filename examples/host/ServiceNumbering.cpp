@@ -3,20 +3,18 @@
 #include "companion/service/InProcessService.h"
 #include "companion/service/Transport.h"
 #include "companion/store/SqliteDatabaseManager.h"
+#include "platform/base/FileManager.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace host {
 
@@ -67,47 +65,6 @@ std::optional<uint64_t> pastHighestStoredNumber(const std::filesystem::path& dat
     return past;
 }
 
-std::string systemError(int code)
-{
-    return std::error_code(code, std::generic_category()).message();
-}
-
-// Writes `number` to a temporary file, syncs it and renames it over `file`, then syncs the
-// folder so that the rename itself outlives a crash. A crash at any point leaves the old
-// number or the new one, never a part of either.
-bool writeKeptNumber(const std::filesystem::path& file, uint64_t number, std::string& why)
-{
-    const std::string text = std::to_string(number) + '\n';
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        why = "cannot write " + temporary.string() + ": " + systemError(errno);
-        return false;
-    }
-    errno = 0;
-    int failure = 0;
-    if (::write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        failure = errno ? errno : EIO;
-    else if (::fsync(descriptor) != 0)
-        failure = errno;
-    ::close(descriptor);
-    if (failure == 0 && ::rename(temporary.c_str(), file.c_str()) != 0)
-        failure = errno;
-    if (failure != 0) {
-        why = "cannot write " + file.string() + ": " + systemError(failure);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const std::filesystem::path parent = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
-    }
-    return true;
-}
-
 // The file's side: the last number written, under a lock of its own (answers may be delivered
 // on worker threads).
 class NumberKeeper {
@@ -126,12 +83,12 @@ public:
         std::lock_guard lock(m_mutex);
         if (next <= m_kept)
             return;
-        std::string why;
-        if (writeKeptNumber(m_file, next, why)) {
+        // Written whole or not at all: a crash leaves the old number or the new one.
+        if (base::FileManager::defaultManager().writeFileAtomically(m_file.string(), std::to_string(next) + '\n')) {
             m_kept = next;
         } else if (!m_told) {
             m_told = true;
-            std::cerr << "lectoro-host: the service's numbering is not kept: " << why << '\n';
+            std::cerr << "lectoro-host: the service's numbering is not kept: cannot write " << m_file.string() << '\n';
         }
     }
 
