@@ -90,7 +90,9 @@ std::shared_ptr<lectoro::RendererViewController> Framework::makeRendererViewCont
     std::weak_ptr<lectoro::RendererViewControllerDelegate> delegate, const std::optional<std::string>& isbn,
     const base::Value& additionalInfo)
 {
-    return BookRenderer::create(bookPath, std::move(delegate), isbn, additionalInfo);
+    // Beside the store: what is learned of a book's files is the reader's own, as its data is.
+    return BookRenderer::create(bookPath, std::move(delegate), isbn, additionalInfo,
+        m_storageRoot.empty() ? std::string() : (std::filesystem::path(m_storageRoot) / "BookFacts").string());
 }
 
 std::shared_ptr<lectoro::LectoroDataSyncingManager> Framework::makeDataSyncingManager(const std::string& baseURLString,

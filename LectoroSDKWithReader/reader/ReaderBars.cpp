@@ -153,7 +153,13 @@ void ReaderBars::addPlayerActionBarForTopAndBottom()
     removePlayerBottomBar();
     addPlayerTopBarForIPhone();
     addPlayerBottomBarForIPhone();
-    moveTopAndBottomOffScreenWithIsAnimate(false);
+    // New bars are built hidden, and nobody sees where they stand until a slide brings them
+    // on screen, which lays them out where it starts. Placing them now would cost a pass
+    // over the reader's whole tree, at every opening and turn, only to be done again by the
+    // next pass anyway; they are left to that pass (the turn's end, or the slide).
+    parkOffScreen();
+    if (auto view = m_context.controller ? m_context.controller->view() : nullptr)
+        view->setNeedsLayout();
 }
 
 void ReaderBars::removePlayerBottomBar()
@@ -356,7 +362,10 @@ void ReaderBars::updatePlayerActionBarForSelectedBook()
             bottom->enableItemWithTag(PlayerItemThumbnail, true);
         if (!pad)
             hideBottom(PlayerItemPageSlider, false);
-        if (top)
+        // A hidden bar (just built) is laid out when it is shown, by the slide's own pass.
+        if (top && top->isHidden())
+            top->setNeedsLayout();
+        else if (top)
             top->layoutIfNeeded();
         return;
     }
@@ -428,6 +437,25 @@ bool ReaderBars::isPlayerActionBarHidden() const
     return m_context.isPlayerActionBarHidden;
 }
 
+void ReaderBars::setOffScreenConstants()
+{
+    if (auto top = topBarTopMarginConstraint())
+        top->setConstant(topHiddenConstant);
+    if (m_bottomBarBottomMarginConstraint)
+        m_bottomBarBottomMarginConstraint->setConstant(bottomHiddenConstant());
+    applySliderMargin(false);
+}
+
+void ReaderBars::parkOffScreen()
+{
+    m_context.isPlayerActionBarHidden = true;
+    setOffScreenConstants();
+    if (auto& bottom = m_context.playerBottomActionBarView)
+        bottom->setHidden(true);
+    if (auto& top = m_context.playerTopActionBarView)
+        top->setHidden(true);
+}
+
 void ReaderBars::moveTopAndBottomOffScreenWithIsAnimate(bool animate, std::function<void()> completion)
 {
     m_context.isPlayerActionBarHidden = true;
@@ -436,21 +464,13 @@ void ReaderBars::moveTopAndBottomOffScreenWithIsAnimate(bool animate, std::funct
     // only one needed.
     if (view && animate)
         relayoutBarsIn(*view);
-    if (auto top = topBarTopMarginConstraint())
-        top->setConstant(topHiddenConstant);
-    if (m_bottomBarBottomMarginConstraint)
-        m_bottomBarBottomMarginConstraint->setConstant(bottomHiddenConstant());
-    applySliderMargin(false);
-
     if (!animate) {
-        if (auto& bottom = m_context.playerBottomActionBarView)
-            bottom->setHidden(true);
-        if (auto& top = m_context.playerTopActionBarView)
-            top->setHidden(true);
+        parkOffScreen();
         if (view)
             relayoutBarsIn(*view);
         return;
     }
+    setOffScreenConstants();
     std::weak_ptr<ui::View> weakView = view;
     std::weak_ptr<const int> alive = m_alive;
     ui::View::animate(

@@ -49,7 +49,8 @@ public:
     static double verticalSliderShownMargin(double rightInset);
 
     // --- Building ---
-    // Removes both bars, builds them again and moves them off screen without animation.
+    // Removes both bars, builds them again and moves them off screen without animation;
+    // they are placed there by the next layout pass, not at once.
     void addPlayerActionBarForTopAndBottom();
     void addPlayerTopBarForIPhone();
     void initiatePlayerActionBottomBarView();
@@ -88,6 +89,10 @@ public:
 private:
     const LXMVThemeVO& theme() const;
     void applySliderMargin(bool shown);
+    void setOffScreenConstants();
+    // Counts the bars hidden, hides them and sets their off-screen constants, leaving the
+    // layout that places them to the caller.
+    void parkOffScreen();
     std::shared_ptr<ui::View> sliderContainer() const;
 
     ReaderContext& m_context;

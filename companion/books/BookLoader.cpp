@@ -11,7 +11,8 @@
 
 namespace companion {
 
-base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadBook(const std::string& bookFolder, const BookBudget& budget)
+base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadBook(const std::string& bookFolder, const BookBudget& budget,
+    const std::string& factsFolder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -24,7 +25,7 @@ base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadBook(const std::string
         return std::shared_ptr<lectoro::LectoroBookVO>(book.value());
     }
     if (fs::exists(fs::path(bookFolder) / epubContainerPath, error)) {
-        auto book = loadEpubBook(bookFolder, budget);
+        auto book = loadEpubBook(bookFolder, budget, factsFolder);
         if (!book.ok())
             return book.error();
         return std::shared_ptr<lectoro::LectoroBookVO>(book.value());
@@ -33,7 +34,8 @@ base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadBook(const std::string
         "The folder \"" + bookFolder + "\" holds no book (neither " + pageBookDescriptorPath + " nor " + epubContainerPath + ")");
 }
 
-base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadSharedBook(const std::string& bookFolder)
+base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadSharedBook(const std::string& bookFolder,
+    const std::string& factsFolder)
 {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<lectoro::LectoroBookVO>> open;
@@ -46,7 +48,7 @@ base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadSharedBook(const std::
         if (auto book = found->second.lock())
             return book;
     }
-    auto loaded = loadBook(bookFolder);
+    auto loaded = loadBook(bookFolder, BookBudget {}, factsFolder);
     if (loaded.ok())
         open[key] = loaded.value();
     return loaded;

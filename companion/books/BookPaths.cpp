@@ -224,8 +224,12 @@ std::string absoluteBookPath(const std::string& bookFolder, const std::string& b
         std::string_view folder = bookFolder;
         if (folder.back() == '/')
             folder.remove_suffix(1);
-        if (isPlainPath(folder))
-            return std::string(folder).append("/").append(bookRelativePath);
+        if (isPlainPath(folder)) {
+            // Made at its size at once: one allocation a chapter, not one a piece.
+            std::string joined;
+            joined.reserve(folder.size() + 1 + bookRelativePath.size());
+            return joined.append(folder).append(1, '/').append(bookRelativePath);
+        }
     }
     return (fs::path(bookFolder) / bookRelativePath).lexically_normal().string();
 }
@@ -286,13 +290,13 @@ namespace {
 // step opens it (no link followed, never blocking, so a pipe or a device named as a chapter is
 // opened without waiting for a writer) and refused unless the opened file is regular. The open
 // itself is the look: a name checked first and opened after would cost a system call more.
-base::FileDescriptor openRegularFileIn(int folder, const char* leaf, uint64_t* size)
+base::FileDescriptor openRegularFileIn(int folder, const char* leaf, FileStamp* stamp)
 {
     base::FileDescriptor file(::openat(folder, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    *size = static_cast<uint64_t>(status.st_size);
+    *stamp = FileStamp::of(status);
     return file;
 }
 
@@ -318,14 +322,23 @@ size_t readStart(int fd, char* bytes, size_t count)
 
 } // namespace
 
+FileStamp FileStamp::of(const struct stat& status)
+{
+    constexpr int64_t nanoseconds = 1'000'000'000;
+    return FileStamp { static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+        static_cast<uint64_t>(status.st_size),
+        static_cast<int64_t>(status.st_mtim.tv_sec) * nanoseconds + status.st_mtim.tv_nsec,
+        static_cast<int64_t>(status.st_ctim.tv_sec) * nanoseconds + status.st_ctim.tv_nsec };
+}
+
 base::Result<base::FolderFile> BookFiles::open(const std::string& bookRelativePath)
 {
     // A regular file, not a link, in a folder walked before: opened there as the walk's last
     // step opens it, so a file that cannot be read is refused here as before.
     if (const char* leaf = walkedLeafOf(bookRelativePath)) {
-        uint64_t size = 0;
-        if (auto file = openRegularFileIn(m_lastFolder, leaf, &size))
-            return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath), size };
+        FileStamp stamp;
+        if (auto file = openRegularFileIn(m_lastFolder, leaf, &stamp))
+            return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath), stamp.size };
     }
     // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
     // which also names the reason.
@@ -343,6 +356,15 @@ base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
     return bookFileSize(m_folder, bookRelativePath);
 }
 
+std::optional<FileStamp> BookFiles::stampOf(const std::string& bookRelativePath)
+{
+    const char* leaf = walkedLeafOf(bookRelativePath);
+    struct stat status {};
+    if (!leaf || ::fstatat(m_lastFolder, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileStamp::of(status);
+}
+
 base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize)
 {
     auto file = open(bookRelativePath);
@@ -356,7 +378,7 @@ base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, s
 }
 
 std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
-    const std::function<void(size_t index, std::string_view bytes, size_t size)>& look)
+    const std::function<void(size_t index, std::string_view bytes, const FileStamp& stamp)>& look)
 {
     struct Work {
         // Each file's folder and its name there (the end of the caller's path, which outlives
@@ -365,7 +387,7 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
         // Bytes, not bits: threads write neighbouring entries at once.
         std::vector<unsigned char> answered;
         size_t maxBytes = 0;
-        std::function<void(size_t, std::string_view, size_t)> look;
+        std::function<void(size_t, std::string_view, const FileStamp&)> look;
         std::atomic<size_t> next { 0 };
         std::mutex mutex;
         std::condition_variable allDone;
@@ -375,9 +397,9 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
         // every file's first bytes are asked of the disk and read in the second pass.
         std::atomic<bool> readsWait { false };
 
-        void answer(size_t index, std::string_view head, uint64_t size)
+        void answer(size_t index, std::string_view head, const FileStamp& stamp)
         {
-            look(index, head, static_cast<size_t>(size));
+            look(index, head, stamp);
             answered[index] = 1;
         }
 
@@ -412,18 +434,18 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
             constexpr size_t batch = 32;
             std::string bytes;
             std::array<base::FileDescriptor, batch> opened;
-            std::array<uint64_t, batch> sizes {};
+            std::array<FileStamp, batch> stamps {};
             size_t finished = 0;
             for (size_t first; (first = next.fetch_add(batch)) < files.size();) {
                 const size_t count = std::min(batch, files.size() - first);
                 for (size_t slot = 0; slot < count; ++slot) {
                     const auto& [folder, leaf] = files[first + slot];
-                    opened[slot] = folder < 0 ? base::FileDescriptor() : openRegularFileIn(folder, leaf, &sizes[slot]);
+                    opened[slot] = folder < 0 ? base::FileDescriptor() : openRegularFileIn(folder, leaf, &stamps[slot]);
                     if (!opened[slot])
                         continue;
-                    bytes.resize(static_cast<size_t>(std::min<uint64_t>(sizes[slot], maxBytes)));
+                    bytes.resize(static_cast<size_t>(std::min<uint64_t>(stamps[slot].size, maxBytes)));
                     if (readWithoutWaiting(opened[slot].get(), bytes)) {
-                        answer(first + slot, bytes, sizes[slot]);
+                        answer(first + slot, bytes, stamps[slot]);
                         opened[slot] = {};
                         continue;
                     }
@@ -432,9 +454,9 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
                 for (size_t slot = 0; slot < count; ++slot) {
                     if (!opened[slot])
                         continue;
-                    bytes.resize(static_cast<size_t>(std::min<uint64_t>(sizes[slot], maxBytes)));
+                    bytes.resize(static_cast<size_t>(std::min<uint64_t>(stamps[slot].size, maxBytes)));
                     bytes.resize(readStart(opened[slot].get(), bytes.data(), bytes.size()));
-                    answer(first + slot, bytes, sizes[slot]);
+                    answer(first + slot, bytes, stamps[slot]);
                     opened[slot] = {};
                 }
                 finished += count;
@@ -477,7 +499,9 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
 {
     std::vector<std::optional<Judged>> answers(bookRelativePaths.size());
     lookAtEach(bookRelativePaths, maxBytes,
-        [&](size_t index, std::string_view bytes, size_t size) { answers[index] = Judged { size, judge(bytes) }; });
+        [&](size_t index, std::string_view bytes, const FileStamp& stamp) {
+            answers[index] = Judged { static_cast<size_t>(stamp.size), judge(bytes), stamp };
+        });
     return answers;
 }
 

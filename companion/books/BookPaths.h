@@ -9,6 +9,7 @@
 #include "platform/base/InsideFolder.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,6 +76,20 @@ base::Result<BookFileHead> readBookFileHead(const std::string& bookFolder, const
 base::Result<size_t> readBookFileInto(const std::string& bookFolder, const std::string& bookRelativePath,
     size_t maxBytes, const std::function<char*(size_t)>& room);
 
+// What tells one state of a file from another without reading it: which file it is, its size
+// and when its bytes and its entry last changed. A file written over in place keeps its
+// identity but not its change time, which no program can set back.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+
+    static FileStamp of(const struct stat&);
+    bool operator==(const FileStamp&) const = default;
+};
+
 // The files of one book folder, each opened by the one path rule (base::openInsideFolder).
 // The folders that hold them are walked once and kept open: a book of hundreds of chapter
 // files in one folder checks each by name there (no open), not by a walk from the book folder.
@@ -101,14 +116,19 @@ public:
     struct Judged {
         size_t size = 0;
         bool verdict = false;
+        // The file as it was opened to be read.
+        FileStamp stamp;
     };
     std::vector<std::optional<Judged>> judgeHeads(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
         const std::function<bool(std::string_view)>& judge);
     // The same for anything told of each file's first bytes: `look` is given the file's index
-    // in the list, its bytes and its size, on any of those threads at once (each index once).
-    // Whether each file was read there.
+    // in the list, its bytes and its stamp (its size among them), on any of those threads at
+    // once (each index once). Whether each file was read there.
     std::vector<bool> lookAtEach(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
-        const std::function<void(size_t index, std::string_view bytes, size_t size)>& look);
+        const std::function<void(size_t index, std::string_view bytes, const FileStamp& stamp)>& look);
+    // The stamp of a regular file (not a link) in a folder walked before, by name, without
+    // opening it; nothing where the name or its folder needs the whole walk.
+    std::optional<FileStamp> stampOf(const std::string& bookRelativePath);
 
 private:
     // A regular file (not a link) named in a folder walked before, as that folder's descriptor

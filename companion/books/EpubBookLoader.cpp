@@ -627,11 +627,12 @@ base::Result<std::shared_ptr<EpubBook>> EpubReader::read()
 
 } // namespace epub_detail
 
-base::Result<std::shared_ptr<EpubBook>> loadEpubBook(const std::string& bookFolder, const BookBudget& budget)
+base::Result<std::shared_ptr<EpubBook>> loadEpubBook(const std::string& bookFolder, const BookBudget& budget,
+    const std::string& factsFolder)
 {
     if (auto refusal = bookFolderRefusal(bookFolder))
         return *refusal;
-    return epub_detail::EpubReader(bookFolder, budget).read();
+    return epub_detail::EpubReader(bookFolder, budget, factsFolder).read();
 }
 
 } // namespace companion

@@ -118,6 +118,8 @@ private:
     std::shared_ptr<LookThrough> m_lookThrough;
 };
 
-base::Result<std::shared_ptr<EpubBook>> loadEpubBook(const std::string& bookFolder, const BookBudget& = {});
+// `factsFolder` as loadBook()'s.
+base::Result<std::shared_ptr<EpubBook>> loadEpubBook(const std::string& bookFolder, const BookBudget& = {},
+    const std::string& factsFolder = {});
 
 } // namespace companion

@@ -1,6 +1,7 @@
 #include "companion/books/EpubLoadState.h"
 
 #include "companion/books/BookErrors.h"
+#include "companion/books/ChapterVerdicts.h"
 #include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/XhtmlLinks.h"
 #include "companion/books/XhtmlRepair.h"
@@ -8,6 +9,7 @@
 
 #include "LectoroSDKWithReader/readersdk/LectoroDebugLog.h"
 
+#include "platform/base/Dispatch.h"
 #include "platform/base/FreshMemory.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
@@ -27,10 +29,11 @@ namespace companion {
 
 using lectoro::EPUBChapterContent;
 
-EpubLoadState::EpubLoadState(std::string folder, BookBudget budget)
+EpubLoadState::EpubLoadState(std::string folder, BookBudget budget, std::string verdictsFile)
     : folder(folder)
     , budget(budget)
     , m_files(std::move(folder))
+    , m_verdictsFile(std::move(verdictsFile))
 {
 }
 
@@ -58,15 +61,48 @@ constexpr size_t sniffedBytes = 4096;
 void EpubLoadState::lookAtChapterFiles(const std::vector<std::string>& paths)
 {
     std::lock_guard lock(m_mutex);
-    auto judged = m_files.judgeHeads(paths, sniffedBytes, [](std::string_view head) { return isChapterMarkup(head); });
     m_sniffed.reserve(m_sniffed.size() + paths.size());
-    for (size_t index = 0; index < paths.size(); ++index) {
+    auto keep = [&](const std::string& path, size_t size, bool verdict) {
+        // A size seen before stays, as does a verdict told before.
+        auto& sniffed = m_sniffed.try_emplace(path, Sniffed { size, std::nullopt }).first->second;
+        if (!sniffed.markup)
+            sniffed.markup = verdict;
+    };
+    std::optional<ChapterVerdicts> verdicts;
+    if (!m_verdictsFile.empty())
+        verdicts = ChapterVerdicts::read(m_verdictsFile, folder);
+    // Where an earlier opening kept verdicts, each file is asked for its stamp alone (one
+    // system call, not the four of reading its head); the rest are read.
+    std::vector<std::string> unknown;
+    const std::vector<std::string>* toRead = &paths;
+    if (verdicts && !verdicts->empty()) {
+        for (const auto& path : paths) {
+            auto stamp = m_files.stampOf(path);
+            auto verdict = stamp ? verdicts->verdictOf(path, *stamp) : std::nullopt;
+            if (verdict)
+                keep(path, static_cast<size_t>(stamp->size), *verdict);
+            else
+                unknown.push_back(path);
+        }
+        toRead = &unknown;
+    }
+    if (toRead->empty())
+        return;
+    const int64_t lookedAt = ChapterVerdicts::nowNs();
+    auto judged = m_files.judgeHeads(*toRead, sniffedBytes, [](std::string_view head) { return isChapterMarkup(head); });
+    for (size_t index = 0; index < toRead->size(); ++index) {
         if (!judged[index])
             continue;
-        // A size seen before stays, as does a verdict told before.
-        auto& sniffed = m_sniffed.try_emplace(paths[index], Sniffed { judged[index]->size, std::nullopt }).first->second;
-        if (!sniffed.markup)
-            sniffed.markup = judged[index]->verdict;
+        keep((*toRead)[index], judged[index]->size, judged[index]->verdict);
+        if (verdicts)
+            verdicts->remember((*toRead)[index], judged[index]->stamp, judged[index]->verdict, lookedAt);
+    }
+    if (verdicts && verdicts->changed()) {
+        // Written after the first page's way, on a worker: a next opening that finds the old
+        // file (or none) only reads those heads again.
+        base::globalQueue().async([file = m_verdictsFile, verdicts = std::make_shared<const ChapterVerdicts>(std::move(*verdicts))] {
+            verdicts->write(file);
+        });
     }
 }
 

@@ -28,7 +28,9 @@ namespace companion {
 
 class EpubLoadState {
 public:
-    EpubLoadState(std::string folder, BookBudget budget);
+    // `verdictsFile`: where the look at the chapter files keeps what it found for the next
+    // opening (ChapterVerdicts); empty keeps nothing.
+    EpubLoadState(std::string folder, BookBudget budget, std::string verdictsFile = {});
 
     using Parsed = base::Result<std::shared_ptr<const lectoro::EPUBChapterContent>>;
 
@@ -41,7 +43,8 @@ public:
     // counted against the budget: the bytes are read again, and counted, if it is a chapter.
     bool opensAsMarkup(const std::string& path);
     // opensAsMarkup() for many files at once, their answers kept for it: a book's chapter
-    // files are looked at together, several at a time.
+    // files are looked at together, several at a time. A file whose stamp is what it was when
+    // an earlier opening judged it is not read again.
     void lookAtChapterFiles(const std::vector<std::string>& paths);
     Parsed parseChapter(const std::string& path);
     // The chapter's text and records as far as at least `textBytes` of text, read in steps
@@ -166,6 +169,7 @@ private:
     // By path, one entry a file: the check of a book's hundreds of chapter files makes one
     // node and one copy of each path, not one a table.
     std::unordered_map<std::string, Sniffed> m_sniffed;
+    const std::string m_verdictsFile;
     // Every chapter file parsed, or being parsed by one thread, so far.
     std::unordered_map<std::string, std::shared_future<Parsed>> m_parsed;
     std::unordered_map<std::string, std::shared_ptr<ChapterInSteps>> m_inSteps;

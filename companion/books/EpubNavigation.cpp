@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace companion::epub_detail {
 
@@ -76,7 +77,7 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             if (anchor) {
                 std::string href = anchor.attribute("href").value();
                 if (auto target = navigationTarget(navDirectory, href))
-                    entry.src = *target;
+                    entry.src = std::move(*target);
                 else if (!href.empty())
                     notListedBecause = leadsOutOfTheBook;
                 if (leadsToSkippedItem(navDirectory, href))
@@ -107,7 +108,7 @@ void EpubReader::readNavDocument(const ManifestItem& item)
                     continue;
                 int64_t fileIndex = fileIndexOf(*href);
                 if (fileIndex >= 0)
-                    m_book->tocPageList.push_back({ nodeText(anchor), *href, fileIndex });
+                    m_book->tocPageList.push_back({ nodeText(anchor), std::move(*href), fileIndex });
             }
         } else if (hasToken(type, "lectoro:resources")) {
             std::vector<pugi::xml_node> anchors;
@@ -121,7 +122,7 @@ void EpubReader::readNavDocument(const ManifestItem& item)
             m_navigationEntries += anchors.size();
             for (const auto& anchor : anchors) {
                 if (auto href = navigationTarget(navDirectory, anchor.attribute("href").value()))
-                    m_book->guides.push_back({ *href, anchor.attribute("epub:type").value(), nodeText(anchor) });
+                    m_book->guides.push_back({ std::move(*href), anchor.attribute("epub:type").value(), nodeText(anchor) });
             }
         }
     }
@@ -184,12 +185,13 @@ void EpubReader::readNcx(const ManifestItem& item)
             entry.tocLabel = nodeText(child(child(point, "navLabel"), "text"));
             std::string href = child(point, "content").attribute("src").value();
             auto target = navigationTarget(ncxDirectory, href);
+            const bool targetFound = target.has_value();
             if (target)
-                entry.src = *target;
+                entry.src = std::move(*target);
             ++depth;
             entry.subEntries = readPoints(point);
             --depth;
-            std::string_view notListedBecause = !target && !href.empty() ? leadsOutOfTheBook
+            std::string_view notListedBecause = !targetFound && !href.empty() ? leadsOutOfTheBook
                 : leadsToSkippedItem(ncxDirectory, href)                 ? leadsToALeftOutItem
                                                                          : std::string_view();
             keepEntry(entries, std::move(entry), notListedBecause);
@@ -205,7 +207,7 @@ void EpubReader::readNcx(const ManifestItem& item)
                 continue;
             int64_t fileIndex = fileIndexOf(*href);
             if (fileIndex >= 0)
-                m_book->tocPageList.push_back({ nodeText(child(child(target, "navLabel"), "text")), *href, fileIndex });
+                m_book->tocPageList.push_back({ nodeText(child(child(target, "navLabel"), "text")), std::move(*href), fileIndex });
         }
     }
 }

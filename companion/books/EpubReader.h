@@ -5,6 +5,7 @@
 // book and a few XML helpers. Not for use outside companion/books.
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/books/ChapterVerdicts.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/books/EpubLoadState.h"
 #include "companion/books/MediaOverlay.h"
@@ -75,9 +76,10 @@ bool loadOptionalXml(pugi::xml_document& document, EpubLoadState& state, const s
 
 class EpubReader {
 public:
-    EpubReader(std::string folder, const BookBudget& budget)
+    EpubReader(std::string folder, const BookBudget& budget, const std::string& factsFolder = {})
         : m_folder(std::move(folder))
-        , m_state(std::make_shared<EpubLoadState>(m_folder, budget))
+        , m_state(std::make_shared<EpubLoadState>(
+              m_folder, budget, factsFolder.empty() ? std::string() : ChapterVerdicts::fileFor(factsFolder, m_folder)))
         , m_book(std::make_shared<EpubBook>(m_state))
     {
     }

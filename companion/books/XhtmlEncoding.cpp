@@ -18,6 +18,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace companion {
 
 namespace {
@@ -228,6 +232,55 @@ HeadControls headControlsOf(std::string_view text)
     return found;
 }
 
+// Whether text holds any control byte at all (countsAsControl's, each byte alone). Most
+// chapters' first bytes hold none, and then the walk through them (headControlsOf) has nothing
+// to find; asked of every chapter as the book opens, so on x86-64 it looks at 128 bytes a step.
+bool holdsControlByte(std::string_view text)
+{
+    const char* const bytes = text.data();
+    size_t at = 0;
+#if defined(__SSE2__)
+    // A control byte is one below 9, 11, or one from 14 to 31. The first two leave lanes
+    // nonzero where they stand; bytes from 14 to 31, moved down by 14, are the only ones below
+    // 18, so the least of the moved bytes tells whether any stood among them. A step looks at
+    // 128 bytes before it asks, in eight vectors.
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i verticalTab = _mm_set1_epi8(11);
+    const __m128i fourteen = _mm_set1_epi8(14);
+    const __m128i eighteen = _mm_set1_epi8(18);
+    const auto lookAt = [&](size_t from, __m128i& lowOrTab, __m128i& leastMoved) {
+        const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        lowOrTab = _mm_or_si128(lowOrTab, _mm_or_si128(_mm_subs_epu8(nine, lanes), _mm_cmpeq_epi8(lanes, verticalTab)));
+        leastMoved = _mm_min_epu8(leastMoved, _mm_sub_epi8(lanes, fourteen));
+    };
+    const auto anyFound = [&](__m128i lowOrTab, __m128i leastMoved) {
+        const __m128i found = _mm_or_si128(lowOrTab, _mm_subs_epu8(eighteen, leastMoved));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(found, _mm_setzero_si128())) != 0xFFFF;
+    };
+    constexpr size_t step = 128;
+    for (; at + step <= text.size(); at += step) {
+        __m128i lowOrTab = _mm_setzero_si128();
+        __m128i leastMoved = _mm_set1_epi8(-1);
+        for (size_t vector = 0; vector < step; vector += 16)
+            lookAt(at + vector, lowOrTab, leastMoved);
+        if (anyFound(lowOrTab, leastMoved))
+            return true;
+    }
+    for (; at + 16 <= text.size(); at += 16) {
+        __m128i lowOrTab = _mm_setzero_si128();
+        __m128i leastMoved = _mm_set1_epi8(-1);
+        lookAt(at, lowOrTab, leastMoved);
+        if (anyFound(lowOrTab, leastMoved))
+            return true;
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        if (countsAsControl<false>(static_cast<unsigned char>(bytes[at]), 1))
+            return true;
+    }
+    return false;
+}
+
 bool opensWithMarkup(std::string_view text)
 {
     size_t first = 0;
@@ -413,10 +466,11 @@ bool isMarkupText(std::string_view bytes)
     return opensWithMarkup(text);
 }
 
-bool isChapterMarkup(std::string_view bytes)
+namespace {
+
+// isChapterMarkup's answer for the text it sniffed, from the walk through all its first bytes.
+bool chapterMarkupWalked(std::string_view text)
 {
-    std::optional<std::string> decoded;
-    const std::string_view text = sniffedText(bytes, decoded);
     const HeadControls controls = headControlsOf(text);
     if (controls.each.clusterStart == std::string_view::npos)
         return controls.each.count * 100 <= text.size() && opensWithMarkup(text);
@@ -431,6 +485,34 @@ bool isChapterMarkup(std::string_view bytes)
     const size_t start = binaryStart(text, 0, controls.binaryStart);
     return opensWithTag(text.substr(0, start)) && !readsAsTwoByteText(text.substr(start));
 }
+
+} // namespace
+
+bool isChapterMarkup(std::string_view bytes)
+{
+    std::optional<std::string> decoded;
+    const std::string_view text = sniffedText(bytes, decoded);
+    // Without a control byte the walk would count none, find no cluster and leave the answer
+    // to how the text opens.
+    if (!holdsControlByte(text))
+        return opensWithMarkup(text);
+    return chapterMarkupWalked(text);
+}
+
+namespace detail {
+
+bool textHoldsControlByte(std::string_view text)
+{
+    return holdsControlByte(text);
+}
+
+bool isChapterMarkupWalked(std::string_view bytes)
+{
+    std::optional<std::string> decoded;
+    return chapterMarkupWalked(sniffedText(bytes, decoded));
+}
+
+} // namespace detail
 
 namespace {
 

@@ -209,4 +209,11 @@ bool isMarkupText(std::string_view bytes);
 // two bytes a letter without its byte order mark, is none.
 bool isChapterMarkup(std::string_view bytes);
 
+namespace detail {
+// isChapterMarkup's two ways, for the tests that hold them to one answer: whether text holds a
+// control byte at all (its quick look), and its answer from the walk through every byte alone.
+bool textHoldsControlByte(std::string_view text);
+bool isChapterMarkupWalked(std::string_view bytes);
+} // namespace detail
+
 } // namespace companion

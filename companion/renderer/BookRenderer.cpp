@@ -54,10 +54,11 @@ std::vector<std::string> screenCFIsOf(const std::shared_ptr<lectoro::EPUBChapter
 
 std::shared_ptr<BookRenderer> BookRenderer::create(std::string bookPath,
     std::weak_ptr<lectoro::RendererViewControllerDelegate> delegate, std::optional<std::string> isbn,
-    base::Value additionalInfo)
+    base::Value additionalInfo, std::string factsFolder)
 {
     std::shared_ptr<BookRenderer> renderer(
         new BookRenderer(std::move(bookPath), std::move(delegate), std::move(isbn), std::move(additionalInfo)));
+    renderer->m_factsFolder = std::move(factsFolder);
     // The owner embeds this view only after a delay, and the book is read only then; reading
     // it while the main thread waits out the delay leaves the load below to find it opened.
     // A book that fails is not kept: the load reads it again and reports why, as before.
@@ -73,7 +74,7 @@ std::shared_ptr<BookRenderer> BookRenderer::create(std::string bookPath,
         // has just asked for at once (the reader's fresh-heap reserve), to be faulted again.
         if (booksLetGo().exchange(false))
             ::malloc_trim(0);
-        if (auto loaded = loadSharedBook(self->bookPath()); loaded.ok())
+        if (auto loaded = loadSharedBook(self->bookPath(), self->m_factsFolder); loaded.ok())
             self->m_readAhead = loaded.value();
     });
     return renderer;
@@ -148,7 +149,7 @@ void BookRenderer::loadBookIfNeeded()
     if (m_cleared)
         return;
 
-    auto loaded = loadSharedBook(bookPath());
+    auto loaded = loadSharedBook(bookPath(), m_factsFolder);
     m_readAhead.reset();
     if (loaded.ok()) {
         m_book = loaded.value();

@@ -143,9 +143,11 @@ public:
     static constexpr double printButtonInset = 16;
     static constexpr double printButtonCloseInset = 8;
 
+    // `factsFolder`: where the book's opening keeps what it learned of the book's files for
+    // the next (loadBook()); empty keeps nothing.
     static std::shared_ptr<BookRenderer> create(std::string bookPath,
         std::weak_ptr<lectoro::RendererViewControllerDelegate> delegate, std::optional<std::string> isbn = std::nullopt,
-        base::Value additionalInfo = {});
+        base::Value additionalInfo = {}, std::string factsFolder = {});
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
@@ -707,6 +709,7 @@ private:
     bool m_cleared = false;
     // The book read while the owner waited to embed the view, held until the load takes it.
     std::shared_ptr<lectoro::LectoroBookVO> m_readAhead;
+    std::string m_factsFolder;
 
     std::vector<PageEntry> m_pages;
     // Each page's number and its place in m_pages, by number (the first place of a number

@@ -149,6 +149,19 @@ std::optional<std::vector<uint8_t>> base64Decode(std::string_view);
 // written with "." whatever the process locale.
 std::string formatValues(std::string_view format, std::span<const Value> arguments);
 
+// FNV-1a over the bytes: a name for them that is the same in every process and on every
+// machine (std::hash is neither), for file names and quick comparisons; no defence against a
+// collision made on purpose.
+inline uint64_t fnv1a64(std::string_view bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
 inline std::string format(std::string_view fmt, std::initializer_list<Value> arguments)
 {
     return formatValues(fmt, std::span<const Value>(arguments.begin(), arguments.size()));

@@ -2,6 +2,7 @@
 
 #include "platform/base/FileManager.h"
 #include "platform/base/InsideFolder.h"
+#include "platform/base/Strings.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -22,12 +23,7 @@ constexpr size_t sourcePageMaxBytes = 32u * 1024u * 1024u;
 // thumbnail, and the size and the time are compared beside it.
 uint64_t sourceDigest(std::string_view bytes)
 {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
+    return base::fnv1a64(bytes);
 }
 
 } // namespace

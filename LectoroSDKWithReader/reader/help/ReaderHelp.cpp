@@ -149,13 +149,11 @@ void ReaderHelp::showHelpScreen(bool forTeacherReview)
     configureForHelpScreen();
     auto& defaults = base::UserDefaults::standard();
     bool due = false;
+    bool barsToShow = false;
     if (forTeacherReview)
         due = defaults.boolForKey(teacherReviewFlagKey);
-    else if (auto key = flagKeyForBook(m_host.helpCurrentBook().get())) {
-        due = defaults.boolForKey(*key);
-        if (due)
-            m_host.moveTopAndBottomOnScreen(true);
-    }
+    else if (auto key = flagKeyForBook(m_host.helpCurrentBook().get()))
+        due = barsToShow = defaults.boolForKey(*key);
     if (!due) {
         offerReadAloud();
         return;
@@ -183,8 +181,11 @@ void ReaderHelp::showHelpScreen(bool forTeacherReview)
     overlay->setDelegate(weak_from_this());
 
     auto parent = m_host.helpParentViewController();
-    if (!parent)
+    if (!parent) {
+        if (barsToShow)
+            m_host.moveTopAndBottomOnScreen(true);
         return;
+    }
     auto parentView = parent->view();
     auto overlayView = overlay->view();
     overlayView->setBackgroundColor(ui::Color::black().withAlpha(0.7));
@@ -200,6 +201,13 @@ void ReaderHelp::showHelpScreen(bool forTeacherReview)
     });
 
     parent->addChildViewController(overlay);
+    // The bars slide in under the overlay that explains them. Brought on screen once the
+    // overlay has joined the tree, the slide's first pass places the bars (built hidden and
+    // not laid out yet) and the overlay together, and the overlay's own pass below reads
+    // only the slide's constants instead of the whole tree again. The overlay is brought
+    // to the front below, over the bars, as before.
+    if (barsToShow)
+        m_host.moveTopAndBottomOnScreen(true);
     overlayView->layoutIfNeeded();
     overlay->didMoveToParentViewController(parent.get());
     overlay->viewWillAppear(true);

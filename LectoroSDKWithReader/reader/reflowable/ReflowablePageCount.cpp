@@ -127,7 +127,12 @@ void ReflowablePageCount::addReflowablePageCountView()
     }
     setPageCountViewColor();
     hideReflowablePageCountView();
-    if (m_pageCountView)
+    // A strip with nothing to show yet is hidden and is laid out with its first text, by
+    // the pass that text asks for; laying it out now would cost a pass over the reader's
+    // whole tree at every opening for a strip no one sees.
+    if (m_pageCountView && m_pageCountView->isHidden())
+        m_pageCountView->setNeedsLayout();
+    else if (m_pageCountView)
         m_pageCountView->layoutIfNeeded();
 }
 

@@ -10,12 +10,6 @@ namespace lectoro {
 
 namespace {
 
-std::string withoutFragment(const std::string& href)
-{
-    auto hash = href.find('#');
-    return hash == std::string::npos ? href : href.substr(0, hash);
-}
-
 base::Value nodeForEntry(const EPUBTOCEntryVO& entry, const EPUBBookVO& book)
 {
     base::Value::List subnodes;
@@ -430,17 +424,29 @@ void EPUBBookVO::noteChapterProblem(EPUBChapterProblem problem, bool outweighs)
     tellChapterProblemListeners();
 }
 
-std::shared_ptr<EPUBChapterVO> EPUBBookVO::chapterForHref(const std::string& href) const
+std::shared_ptr<EPUBChapterVO> EPUBBookVO::chapterForHref(std::string_view href) const
 {
-    std::string path = withoutFragment(href);
+    // Asked for every contents entry and page-list entry as a book opens: no string is made
+    // for the question.
+    const std::string_view path = href.substr(0, href.find('#'));
     std::lock_guard lock(m_hrefIndexMutex);
     const EPUBChapterVO* first = chapters.empty() ? nullptr : chapters.front().get();
     if (m_hrefIndexedCount != chapters.size() || m_hrefIndexedFirst != first) {
         m_hrefIndex.clear();
         m_hrefIndex.reserve(chapters.size());
+        size_t keyBytes = 0;
+        for (const auto& chapter : chapters)
+            keyBytes += chapter ? chapter->href.size() : 0;
+        // Filled only up to its reserve, so the keys already viewed never move.
+        m_hrefIndexKeys.clear();
+        m_hrefIndexKeys.reserve(keyBytes);
         for (size_t index = 0; index < chapters.size(); ++index) {
-            if (chapters[index])
-                m_hrefIndex.emplace(chapters[index]->href, index); // the first chapter of an href wins
+            if (!chapters[index])
+                continue;
+            const size_t keyStart = m_hrefIndexKeys.size();
+            m_hrefIndexKeys += chapters[index]->href;
+            const std::string_view key(m_hrefIndexKeys.data() + keyStart, chapters[index]->href.size());
+            m_hrefIndex.emplace(key, index); // the first chapter of an href wins
         }
         m_hrefIndexedCount = chapters.size();
         m_hrefIndexedFirst = first;

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -616,7 +617,7 @@ public:
 
     // The chapter whose href equals the argument, its fragment ignored; null for none. The
     // first call after `chapters` changed indexes them (not thread-safe with a change).
-    std::shared_ptr<EPUBChapterVO> chapterForHref(const std::string& href) const;
+    std::shared_ptr<EPUBChapterVO> chapterForHref(std::string_view href) const;
     std::shared_ptr<EPUBChapterVO> chapterAtIndex(int64_t fileIndex) const;
     // The page label in force at `textOffset` of the chapter: the last page-list entry at
     // or before it, in this chapter or an earlier one; empty when there is none.
@@ -721,7 +722,10 @@ private:
     // listed after what the look finds.
     std::vector<std::pair<EPUBChapterProblem, bool>> m_notedSinceLook;
     mutable std::mutex m_hrefIndexMutex;
-    mutable std::unordered_map<std::string, size_t> m_hrefIndex;
+    // The hrefs as they were when indexed, one after another: the index's keys are views of
+    // it, so a chapter's href edited in place leaves no key dangling.
+    mutable std::string m_hrefIndexKeys;
+    mutable std::unordered_map<std::string_view, size_t> m_hrefIndex;
     mutable size_t m_hrefIndexedCount = 0;
     mutable const EPUBChapterVO* m_hrefIndexedFirst = nullptr;
 };

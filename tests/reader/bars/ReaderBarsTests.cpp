@@ -91,6 +91,48 @@ TEST_F(ReaderBarsTest, BarsArePlacedHiddenWithTheirDeviceSizes)
     }
 }
 
+// New bars are not laid out when they are built: the turn's end places them off screen, and
+// a slide in (the reader's tap, the help overlay) starts from there and ends flush with the
+// reader's edges, whatever the device, the orientation or the book.
+TEST_F(ReaderBarsTest, BarsBuiltHiddenStandOffScreenAndSlideInToTheEdges)
+{
+    struct Case {
+        Device device;
+        ui::Orientation orientation;
+        const char* book;
+        double barHeight;
+    };
+    const Case cases[] = {
+        { Device::Phone, ui::Orientation::Portrait, "sample-pagebook", 50 },
+        { Device::Phone, ui::Orientation::LandscapeLeft, "sample-reflowable-epub", 50 },
+        { Device::Pad, ui::Orientation::Portrait, "sample-reflowable-epub", 58 },
+        { Device::Pad, ui::Orientation::LandscapeLeft, "sample-pagebook", 58 },
+    };
+    for (const auto& c : cases) {
+        useDevice(c.device, c.orientation);
+        openSample(c.book);
+        SCOPED_TRACE(std::string(chrometest::deviceName(c.device)) + " " + c.book
+            + (c.orientation == ui::Orientation::Portrait ? " portrait" : " landscape"));
+        auto top = bars().playerTopActionBarView();
+        auto bottom = bars().playerBottomActionBarView();
+        ASSERT_TRUE(top && bottom);
+        uitest::settleLayout();
+        const ui::Rect area = readerView()->bounds();
+        EXPECT_EQ(top->frame(), (ui::Rect { -0.4, -80, area.width() + 0.8, c.barHeight }));
+        EXPECT_EQ(bottom->frame(), (ui::Rect { -0.3, area.height() + 4, area.width() + 0.6, c.barHeight }));
+
+        // Built again and shown in the same turn, with no pass between.
+        bars().addPlayerActionBarForTopAndBottom();
+        top = bars().playerTopActionBarView();
+        bottom = bars().playerBottomActionBarView();
+        bars().moveTopAndBottomOnScreenWithIsAnimate(true);
+        ASSERT_TRUE(ui::AnimationLog::shared().last());
+        EXPECT_EQ(top->frame(), (ui::Rect { -0.4, -0.4, area.width() + 0.8, c.barHeight }));
+        EXPECT_EQ(bottom->frame(), (ui::Rect { -0.3, area.height() + 0.4 - c.barHeight, area.width() + 0.6, c.barHeight }));
+        m_reader->moveTopAndBottomOffScreenWithIsAnimate(false);
+    }
+}
+
 TEST_F(ReaderBarsTest, SettingTheBarsUpAgainReplacesThem)
 {
     openSample("sample-pagebook");

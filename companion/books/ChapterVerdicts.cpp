@@ -1,0 +1,175 @@
+#include "companion/books/ChapterVerdicts.h"
+
+#include "platform/base/FileManager.h"
+#include "platform/base/InsideFolder.h"
+#include "platform/base/Strings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace companion {
+
+namespace {
+
+constexpr std::string_view firstLine = "lectoro chapter verdicts 1";
+// Far past a book's 10,000 spine items at their longest paths: a file larger is no file of ours.
+constexpr size_t mostBytes = 16u * 1024u * 1024u;
+
+constexpr int64_t nanoseconds = 1'000'000'000;
+
+// How long after a file's last change a verdict on it is kept. A file system that keeps
+// nanoseconds stamps a change with the kernel's coarse clock, a few milliseconds a step; one
+// that keeps whole seconds (two, on some) is told by a change time with none.
+int64_t settledAfter(const FileStamp& stamp)
+{
+    return stamp.changedNs % nanoseconds == 0 ? 2 * nanoseconds : nanoseconds / 10;
+}
+
+std::string bookKey(const std::string& bookFolder)
+{
+    std::error_code error;
+    auto key = std::filesystem::absolute(bookFolder, error).lexically_normal();
+    // "/books/a/" is "/books/a".
+    if (!key.has_filename() && key.has_parent_path() && key != key.root_path())
+        key = key.parent_path();
+    return key.string();
+}
+
+template <typename Number>
+bool readNumber(std::string_view& line, Number& number)
+{
+    auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), number);
+    if (error != std::errc() || end == line.data() + line.size() || *end != ' ')
+        return false;
+    line.remove_prefix(static_cast<size_t>(end - line.data()) + 1);
+    return true;
+}
+
+} // namespace
+
+std::string ChapterVerdicts::fileFor(const std::string& factsFolder, const std::string& bookFolder)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(base::fnv1a64(bookKey(bookFolder))));
+    return (std::filesystem::path(factsFolder) / (std::string(name) + ".chapter-verdicts")).string();
+}
+
+ChapterVerdicts ChapterVerdicts::read(const std::string& file, const std::string& bookFolder)
+{
+    ChapterVerdicts verdicts(bookKey(bookFolder));
+    base::FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!descriptor || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)
+        || static_cast<uint64_t>(status.st_size) > mostBytes)
+        return verdicts;
+    auto content = base::readDescriptor(descriptor.get(), mostBytes);
+    if (!content)
+        return verdicts;
+    verdicts.m_text = std::make_unique<const std::string>(std::move(*content));
+    std::string_view rest(*verdicts.m_text);
+    // About a line a verdict of a path as long as a chapter's usually is.
+    verdicts.m_verdicts.reserve(rest.size() / 64);
+    auto nextLine = [&](std::string_view& line) {
+        const size_t end = rest.find('\n');
+        if (end == std::string_view::npos)
+            return false;
+        line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        return true;
+    };
+    std::string_view line;
+    // Another book's under the same name, or a file of another make, is none.
+    if (!nextLine(line) || line != firstLine || !nextLine(line) || line != verdicts.m_bookFolder)
+        return verdicts;
+    while (nextLine(line)) {
+        Verdict verdict;
+        FileStamp& stamp = verdict.stamp;
+        unsigned markup = 0;
+        if (!readNumber(line, stamp.device) || !readNumber(line, stamp.inode) || !readNumber(line, stamp.size)
+            || !readNumber(line, stamp.modifiedNs) || !readNumber(line, stamp.changedNs) || !readNumber(line, markup)
+            || markup > 1 || line.empty() || line.find('\0') != std::string_view::npos) {
+            // One broken line makes every other one doubtful: the file is taken for none.
+            verdicts.m_verdicts.clear();
+            return verdicts;
+        }
+        verdict.markup = markup == 1;
+        verdicts.m_verdicts.insert_or_assign(line, verdict);
+    }
+    if (!rest.empty())
+        verdicts.m_verdicts.clear();
+    return verdicts;
+}
+
+std::optional<bool> ChapterVerdicts::verdictOf(const std::string& path, const FileStamp& stamp) const
+{
+    auto found = m_verdicts.find(path);
+    if (found == m_verdicts.end() || !(found->second.stamp == stamp))
+        return std::nullopt;
+    return found->second.markup;
+}
+
+void ChapterVerdicts::remember(const std::string& path, const FileStamp& stamp, bool markup, int64_t lookedAtNs)
+{
+    if (path.empty() || path.find_first_of(std::string_view("\n\0", 2)) != std::string::npos)
+        return;
+    if (lookedAtNs - stamp.changedNs < settledAfter(stamp)) {
+        // Not kept, and no older verdict on it either: the file has just changed.
+        m_changed = m_verdicts.erase(path) > 0 || m_changed;
+        return;
+    }
+    if (auto known = m_verdicts.find(path); known != m_verdicts.end()) {
+        if (known->second.stamp == stamp && known->second.markup == markup)
+            return;
+        known->second = Verdict { stamp, markup };
+    } else {
+        m_verdicts.emplace(m_addedPaths.emplace_back(path), Verdict { stamp, markup });
+    }
+    m_changed = true;
+}
+
+std::string ChapterVerdicts::serialized() const
+{
+    std::string text;
+    text.reserve(64 + m_bookFolder.size() + m_verdicts.size() * 96);
+    text.append(firstLine).append("\n").append(m_bookFolder).append("\n");
+    char numbers[160];
+    for (const auto& [path, verdict] : m_verdicts) {
+        const FileStamp& stamp = verdict.stamp;
+        std::snprintf(numbers, sizeof numbers, "%llu %llu %llu %lld %lld %d ",
+            static_cast<unsigned long long>(stamp.device), static_cast<unsigned long long>(stamp.inode),
+            static_cast<unsigned long long>(stamp.size), static_cast<long long>(stamp.modifiedNs),
+            static_cast<long long>(stamp.changedNs), verdict.markup ? 1 : 0);
+        text.append(numbers).append(path).append("\n");
+    }
+    return text;
+}
+
+bool ChapterVerdicts::write(const std::string& file) const
+{
+    // A book folder whose name holds a line break cannot be told apart in the file's header.
+    if (m_bookFolder.find('\n') != std::string::npos)
+        return false;
+    const auto& files = base::FileManager::defaultManager();
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    if (!folder.empty() && !files.fileExists(folder) && !files.createDirectory(folder, true))
+        return false;
+    return files.writeFileAtomically(file, serialized());
+}
+
+int64_t ChapterVerdicts::nowNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * nanoseconds + now.tv_nsec;
+}
+
+} // namespace companion
