@@ -63,7 +63,7 @@ std::string reflowSpreadLabel(size_t first, size_t shown)
 {
     std::string label = std::to_string(first + 1);
     if (shown > 1)
-        label += "," + std::to_string(first + 2);
+        label.append(",").append(std::to_string(first + 2));
     return label;
 }
 

@@ -19,8 +19,12 @@ std::string rectText(const ui::Rect& rect)
             text.pop_back();
         return text;
     };
-    return "(" + number(rect.origin.x) + "," + number(rect.origin.y) + " " + number(rect.size.width) + "x"
-        + number(rect.size.height) + ")";
+    // Appended piece by piece: gcc 12 takes a literal before a temporary string for a
+    // possible overlap and warns (-Wrestrict) where it inlines the concatenation.
+    std::string text = "(";
+    text.append(number(rect.origin.x)).append(",").append(number(rect.origin.y)).append(" ");
+    text.append(number(rect.size.width)).append("x").append(number(rect.size.height)).append(")");
+    return text;
 }
 
 void printLink(std::ostream& out, const lectoro::PXLinkVO& link, const std::string& group)

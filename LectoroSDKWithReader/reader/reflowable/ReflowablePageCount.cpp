@@ -238,7 +238,7 @@ ReflowablePageCount::PageReport ReflowablePageCount::pageReport(const std::strin
     if (!isCoverPage) {
         report.stripText = localizedKey("PAGE") + " " + localizedPage;
         if (chapterPages > 0)
-            report.stripText += " " + localizedKey("OF_KEY") + " " + localizedChapterPages;
+            report.stripText.append(" ").append(localizedKey("OF_KEY")).append(" ").append(localizedChapterPages);
         if (totalKnown && placeKnown)
             report.stripText += " | " + bookText + " ";
     }
