@@ -54,6 +54,19 @@ bool readNumber(std::string_view& line, Number& number)
     return true;
 }
 
+// The folder the verdicts are kept in is the storage's own: a link in its place (to a folder
+// elsewhere) is neither read nor written through.
+bool isOwnFolder(const std::string& folder)
+{
+    struct stat status {};
+    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string folderOf(const std::string& file)
+{
+    return std::filesystem::path(file).parent_path().string();
+}
+
 } // namespace
 
 std::string ChapterVerdicts::fileFor(const std::string& factsFolder, const std::string& bookFolder)
@@ -66,6 +79,8 @@ std::string ChapterVerdicts::fileFor(const std::string& factsFolder, const std::
 ChapterVerdicts ChapterVerdicts::read(const std::string& file, const std::string& bookFolder)
 {
     ChapterVerdicts verdicts(bookKey(bookFolder));
+    if (!isOwnFolder(folderOf(file)))
+        return verdicts;
     base::FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (!descriptor || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)
@@ -101,7 +116,10 @@ ChapterVerdicts ChapterVerdicts::read(const std::string& file, const std::string
             verdicts.m_verdicts.clear();
             return verdicts;
         }
-        verdict.markup = markup == 1;
+        // Only chapters are kept (remember()); a line saying otherwise is passed over.
+        if (markup == 0)
+            continue;
+        verdict.markup = true;
         verdicts.m_verdicts.insert_or_assign(line, verdict);
     }
     if (!rest.empty())
@@ -114,6 +132,7 @@ std::optional<bool> ChapterVerdicts::verdictOf(const std::string& path, const Fi
     auto found = m_verdicts.find(path);
     if (found == m_verdicts.end() || !(found->second.stamp == stamp))
         return std::nullopt;
+    found->second.used = true;
     return found->second.markup;
 }
 
@@ -121,19 +140,30 @@ void ChapterVerdicts::remember(const std::string& path, const FileStamp& stamp, 
 {
     if (path.empty() || path.find_first_of(std::string_view("\n\0", 2)) != std::string::npos)
         return;
-    if (lookedAtNs - stamp.changedNs < settledAfter(stamp)) {
-        // Not kept, and no older verdict on it either: the file has just changed.
+    // A file that is no chapter is read again at every opening: they are few (a picture the
+    // spine names), and a verdict wrongly kept could leave a chapter out, or a whole book
+    // unopened, where one kept wrongly for a chapter only has a picture's bytes read as one.
+    // A file just changed is not kept, and no older verdict on it either.
+    if (!markup || lookedAtNs - stamp.changedNs < settledAfter(stamp)) {
         m_changed = m_verdicts.erase(path) > 0 || m_changed;
         return;
     }
     if (auto known = m_verdicts.find(path); known != m_verdicts.end()) {
+        known->second.used = true;
         if (known->second.stamp == stamp && known->second.markup == markup)
             return;
-        known->second = Verdict { stamp, markup };
+        known->second = Verdict { stamp, markup, true };
     } else {
-        m_verdicts.emplace(m_addedPaths.emplace_back(path), Verdict { stamp, markup });
+        m_verdicts.emplace(m_addedPaths.emplace_back(path), Verdict { stamp, markup, true });
     }
     m_changed = true;
+}
+
+void ChapterVerdicts::dropUnused()
+{
+    const size_t before = m_verdicts.size();
+    std::erase_if(m_verdicts, [](const auto& entry) { return !entry.second.used; });
+    m_changed = m_changed || m_verdicts.size() != before;
 }
 
 std::string ChapterVerdicts::serialized() const
@@ -159,8 +189,10 @@ bool ChapterVerdicts::write(const std::string& file) const
     if (m_bookFolder.find('\n') != std::string::npos)
         return false;
     const auto& files = base::FileManager::defaultManager();
-    const std::string folder = std::filesystem::path(file).parent_path().string();
-    if (!folder.empty() && !files.fileExists(folder) && !files.createDirectory(folder, true))
+    const std::string folder = folderOf(file);
+    if (!folder.empty() && !isOwnFolder(folder) && (files.fileExists(folder) || !files.createDirectory(folder, true)))
+        return false;
+    if (!folder.empty() && !isOwnFolder(folder))
         return false;
     return files.writeFileAtomically(file, serialized());
 }

@@ -7,7 +7,10 @@
 // a file changed since, in any way its stamp shows, is looked at again.
 //
 // The file is ours but read as any other file is: bounded, checked line by line, and a file
-// that is broken, too large or another book's is taken for none.
+// that is broken, too large or another book's is taken for none; a link in place of the file
+// or of its folder is neither read nor written through. Only chapters' verdicts are kept, so
+// a file that says more than it should can at worst have a picture's bytes read as a chapter
+// (their binary bytes left out, as any chapter's are), never a chapter or a book left unread.
 
 #include "companion/books/BookPaths.h"
 
@@ -45,7 +48,11 @@ public:
     // Kept where the stamp can tell a later change: a change within the file system's clock's
     // step of the stamp's own time could leave it as it is, so a file changed as recently as
     // that before `lookedAtNs` (the real time just before its bytes were read) is not kept.
+    // Only a chapter's verdict is kept: a file that is none is read again at each opening.
     void remember(const std::string& path, const FileStamp&, bool markup, int64_t lookedAtNs);
+    // Lets go of the verdicts neither asked for (verdictOf() with the file's stamp) nor kept
+    // since the file was read: files the book no longer names, or that changed.
+    void dropUnused();
     // Whether a verdict was kept since the file was read.
     bool changed() const { return m_changed; }
     std::string serialized() const;
@@ -59,6 +66,8 @@ private:
     struct Verdict {
         FileStamp stamp;
         bool markup = false;
+        // Asked for or kept in this opening.
+        mutable bool used = false;
     };
     std::string m_bookFolder;
     // The file as read, the paths of its verdicts read in place (a book's hundreds are not

@@ -86,17 +86,20 @@ void EpubLoadState::lookAtChapterFiles(const std::vector<std::string>& paths)
         }
         toRead = &unknown;
     }
-    if (toRead->empty())
-        return;
-    const int64_t lookedAt = ChapterVerdicts::nowNs();
-    auto judged = m_files.judgeHeads(*toRead, sniffedBytes, [](std::string_view head) { return isChapterMarkup(head); });
-    for (size_t index = 0; index < toRead->size(); ++index) {
-        if (!judged[index])
-            continue;
-        keep((*toRead)[index], judged[index]->size, judged[index]->verdict);
-        if (verdicts)
-            verdicts->remember((*toRead)[index], judged[index]->stamp, judged[index]->verdict, lookedAt);
+    if (!toRead->empty()) {
+        const int64_t lookedAt = ChapterVerdicts::nowNs();
+        auto judged = m_files.judgeHeads(*toRead, sniffedBytes, [](std::string_view head) { return isChapterMarkup(head); });
+        for (size_t index = 0; index < toRead->size(); ++index) {
+            if (!judged[index])
+                continue;
+            keep((*toRead)[index], judged[index]->size, judged[index]->verdict);
+            if (verdicts)
+                verdicts->remember((*toRead)[index], judged[index]->stamp, judged[index]->verdict, lookedAt);
+        }
     }
+    // Files the book no longer names, or that are gone, are not carried from opening to opening.
+    if (verdicts)
+        verdicts->dropUnused();
     if (verdicts && verdicts->changed()) {
         // Written after the first page's way, on a worker: a next opening that finds the old
         // file (or none) only reads those heads again.

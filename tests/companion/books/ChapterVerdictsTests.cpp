@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,14 +129,19 @@ protected:
 
 const std::vector<std::string> firstOrder = { "c1.xhtml", "c3.xhtml", "c4.xhtml" };
 
+// The picture the spine names is read again at every opening: only chapters are kept.
 TEST_F(ChapterVerdictsTest, AnOpeningKeepsEachChaptersVerdictForTheFileAsItWas)
 {
     EXPECT_EQ(readingOrder(), firstOrder);
-    auto kept = keptVerdicts(4);
+    auto kept = keptVerdicts(3);
     for (int index = 1; index <= 4; ++index) {
         SCOPED_TRACE(index);
         const std::string path = "OEBPS/c" + std::to_string(index) + ".xhtml";
-        EXPECT_EQ(kept.verdictOf(path, stampOf(chapterFile(index))), index != 2);
+        const auto verdict = kept.verdictOf(path, stampOf(chapterFile(index)));
+        if (index == 2)
+            EXPECT_FALSE(verdict.has_value());
+        else
+            EXPECT_EQ(verdict, true);
     }
     // Opened again from the kept verdicts: the same reading order, the same text.
     EXPECT_EQ(readingOrder(), firstOrder);
@@ -151,7 +157,7 @@ TEST_F(ChapterVerdictsTest, AnOpeningKeepsEachChaptersVerdictForTheFileAsItWas)
 TEST_F(ChapterVerdictsTest, AFileChangedSinceItsVerdictIsLookedAtAgain)
 {
     EXPECT_EQ(readingOrder(), firstOrder);
-    keptVerdicts(4);
+    keptVerdicts(3);
     writeInPlace(chapterFile(2), chapterOfSize(chapterBytes, 'x'));
     writeInPlace(chapterFile(3), pictureOfSize(chapterBytes));
     {
@@ -173,15 +179,22 @@ TEST_F(ChapterVerdictsTest, AFileChangedSinceItsVerdictIsLookedAtAgain)
 TEST_F(ChapterVerdictsTest, ABrokenOrForeignVerdictsFileIsTakenForNone)
 {
     EXPECT_EQ(readingOrder(), firstOrder);
-    const std::string good = keptVerdicts(4).serialized();
-    // Each case, were it believed, would say the picture is a chapter and the chapters pictures.
-    std::string swapped = good;
-    for (size_t at = swapped.find(" 1 OEBPS"); at != std::string::npos; at = swapped.find(" 1 OEBPS", at + 1))
-        swapped[at + 1] = '2';
-    for (size_t at = swapped.find(" 0 OEBPS"); at != std::string::npos; at = swapped.find(" 0 OEBPS", at + 1))
-        swapped[at + 1] = '1';
-    for (size_t at = swapped.find(" 2 OEBPS"); at != std::string::npos; at = swapped.find(" 2 OEBPS", at + 1))
-        swapped[at + 1] = '0';
+    const std::string good = keptVerdicts(3).serialized();
+    // Each case, were it believed, would say the picture is a chapter: a line with the picture's
+    // own stamp among the good ones.
+    const FileStamp picture = stampOf(chapterFile(2));
+    char line[160];
+    std::snprintf(line, sizeof line, "%llu %llu %llu %lld %lld 1 OEBPS/c2.xhtml\n",
+        static_cast<unsigned long long>(picture.device), static_cast<unsigned long long>(picture.inode),
+        static_cast<unsigned long long>(picture.size), static_cast<long long>(picture.modifiedNs),
+        static_cast<long long>(picture.changedNs));
+    const std::string swapped = good + line;
+    {
+        // Believed, as the file's own make and book, it is: the picture is read as a chapter,
+        // its binary bytes left out. No kept line can do worse than that.
+        std::ofstream(verdictsFile(), std::ios::binary | std::ios::trunc) << swapped;
+        EXPECT_EQ(readingOrder(), (std::vector<std::string> { "c1.xhtml", "c2.xhtml", "c3.xhtml", "c4.xhtml" }));
+    }
     const auto header = swapped.find('\n', swapped.find('\n') + 1) + 1;
     struct Case {
         const char* name;
@@ -203,7 +216,7 @@ TEST_F(ChapterVerdictsTest, ABrokenOrForeignVerdictsFileIsTakenForNone)
         EXPECT_EQ(readingOrder(), firstOrder);
         // The opening writes the verdicts it found afresh; waited for, so that it does not
         // land over the next case's file.
-        keptVerdicts(4);
+        keptVerdicts(3);
     }
     // A folder in its place, and a link to a file of the right make elsewhere.
     fs::remove(verdictsFile());
@@ -272,7 +285,8 @@ TEST(ChapterVerdicts, AWrittenFileReadsBackExactly)
     ASSERT_TRUE(verdicts.write(file));
     const auto back = ChapterVerdicts::read(file, book);
     EXPECT_EQ(back.verdictOf("OEBPS/text/a b.xhtml", stamp), true);
-    EXPECT_EQ(back.verdictOf("OEBPS/pic.xhtml", FileStamp { 1, 2, 3, 4, 5 }), false);
+    // A file that is no chapter is not kept: it is read again at each opening.
+    EXPECT_FALSE(back.verdictOf("OEBPS/pic.xhtml", FileStamp { 1, 2, 3, 4, 5 }).has_value());
     EXPECT_FALSE(back.changed());
     const auto differing = [&](int field) {
         FileStamp other = stamp;
@@ -291,6 +305,56 @@ TEST(ChapterVerdicts, AWrittenFileReadsBackExactly)
     EXPECT_TRUE(ChapterVerdicts::read(file, (root.path() / "other").string()).empty());
     EXPECT_NE(ChapterVerdicts::fileFor("/f", "/books/a"), ChapterVerdicts::fileFor("/f", "/books/b"));
     EXPECT_EQ(ChapterVerdicts::fileFor("/f", "/books/a"), ChapterVerdicts::fileFor("/f", "/books/./a/"));
+}
+
+// Verdicts of files the book no longer names are not carried on: the kept file holds what the
+// last opening asked for, however long the book has been opened.
+TEST_F(ChapterVerdictsTest, VerdictsOfFilesNoLongerNamedAreLetGo)
+{
+    EXPECT_EQ(readingOrder(), firstOrder);
+    std::string kept = keptVerdicts(3).serialized();
+    for (int index = 0; index < 2000; ++index)
+        kept += "1 " + std::to_string(index) + " 400 5 6 1 OEBPS/gone-" + std::to_string(index) + ".xhtml\n";
+    std::ofstream(verdictsFile(), std::ios::binary | std::ios::trunc) << kept;
+    EXPECT_EQ(readingOrder(), firstOrder);
+    std::string after;
+    for (int tries = 0; tries < 500; ++tries) {
+        std::ifstream in(verdictsFile(), std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), {});
+        if (after.find("gone-") == std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(after.find("gone-"), std::string::npos);
+    EXPECT_EQ(countOf(ChapterVerdicts::read(verdictsFile(), bookFolder().string())), 3u);
+}
+
+// The folder of the kept files is the storage's own: a link in its place is neither read nor
+// written through, so nothing is written outside the storage.
+TEST(ChapterVerdicts, ALinkInPlaceOfTheFolderIsNeitherReadNorWritten)
+{
+    TemporaryFolder root;
+    const fs::path outside = root.path() / "outside";
+    fs::create_directories(outside);
+    const fs::path facts = root.path() / "storage" / "BookFacts";
+    fs::create_directories(facts.parent_path());
+    fs::create_directory_symlink(outside, facts);
+    const std::string book = (root.path() / "book").string();
+    const std::string file = ChapterVerdicts::fileFor(facts.string(), book);
+
+    ChapterVerdicts verdicts(book);
+    constexpr int64_t second = 1'000'000'000;
+    verdicts.remember("OEBPS/a.xhtml", FileStamp { 1, 2, 3, 4, 5 }, true, 10 * second);
+    EXPECT_FALSE(verdicts.write(file));
+    EXPECT_TRUE(fs::is_empty(outside));
+
+    // Written where the folder is real, then read through a link to it: none.
+    const fs::path real = root.path() / "real";
+    ASSERT_TRUE(verdicts.write(ChapterVerdicts::fileFor(real.string(), book)));
+    EXPECT_FALSE(ChapterVerdicts::read(ChapterVerdicts::fileFor(real.string(), book), book).empty());
+    fs::remove(facts);
+    fs::create_directory_symlink(real, facts);
+    EXPECT_TRUE(ChapterVerdicts::read(file, book).empty());
 }
 
 } // namespace chapterverdicts
