@@ -218,14 +218,23 @@ TEST_F(ChapterVerdictsTest, ABrokenOrForeignVerdictsFileIsTakenForNone)
         // land over the next case's file.
         keptVerdicts(3);
     }
-    // A folder in its place, and a link to a file of the right make elsewhere.
-    fs::remove(verdictsFile());
-    fs::create_directory(verdictsFile());
-    EXPECT_EQ(readingOrder(), firstOrder);
+    // A link to a file of the right make elsewhere: not read through, and written over by the
+    // opening's own file (the link replaced, never followed). Waited for as above, so that no
+    // opening's write is on its way when the folder takes the file's place.
     fs::remove(verdictsFile());
     const fs::path elsewhere = m_root.path() / "elsewhere";
     std::ofstream(elsewhere, std::ios::binary) << swapped;
     fs::create_symlink(elsewhere, verdictsFile());
+    EXPECT_EQ(readingOrder(), firstOrder);
+    keptVerdicts(3);
+    EXPECT_FALSE(fs::is_symlink(verdictsFile()));
+    {
+        std::ifstream in(elsewhere, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), swapped);
+    }
+    // A folder in its place: neither read nor written over.
+    fs::remove(verdictsFile());
+    fs::create_directory(verdictsFile());
     EXPECT_EQ(readingOrder(), firstOrder);
 }
 
