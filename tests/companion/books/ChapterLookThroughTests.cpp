@@ -7,6 +7,7 @@
 #include "companion/books/EpubBookLoader.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/HeldWorkers.h"
 #include "companion/MiniEpub.h"
 #include "companion/store/TemporaryFolder.h"
 #include "platform/base/Dispatch.h"
@@ -14,10 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,37 +27,7 @@ namespace lookthrough {
 using companion::testing::TemporaryFolder;
 using lectoro::EPUBChapterProblem;
 
-// Every worker that gives way kept busy until the end of the scope: whatever the book sets
-// going in the background waits behind them.
-class HeldWorkers {
-public:
-    HeldWorkers()
-    {
-        // The pool never has more than eight workers; tasks past its workers wait in line.
-        for (int worker = 0; worker < 8; ++worker) {
-            base::yieldingQueue().async([this] {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_released; });
-            });
-        }
-    }
-    ~HeldWorkers()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_released = true;
-        }
-        m_changed.notify_all();
-        base::waitForBackgroundWork();
-    }
-    HeldWorkers(const HeldWorkers&) = delete;
-    HeldWorkers& operator=(const HeldWorkers&) = delete;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_released = false;
-};
+using companiontest::HeldWorkers;
 
 const std::string crossed = "<p>Gulls <b>over <i>the</b> wall</i></p>";
 const std::string crossedProblem = "not well-formed XML (line 3: Start-end tags mismatch); read as HTML";

@@ -7,6 +7,7 @@
 #include "companion/books/XhtmlText.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
+#include "companion/HeldWorkers.h"
 #include "companion/MiniEpub.h"
 #include "companion/store/TemporaryFolder.h"
 
@@ -410,7 +411,8 @@ TEST(HtmlChapters, ManyChaptersAreSaidInTheReadingOrder)
 
 // What the load finds itself (a chapter file missing) is told while the book opens; what the
 // look through the chapters' markup finds follows in the reading order, told by the time a
-// host hears of it.
+// host hears of it. The workers are held, so nothing the look tells can fall between the two
+// captures of the log: the asking thread looks through the chapters itself.
 TEST(HtmlChapters, TheLoadTellsItsOwnFindingsAtOnceAndTheLooksInTheReadingOrder)
 {
     TemporaryFolder folder;
@@ -423,6 +425,7 @@ TEST(HtmlChapters, TheLoadTellsItsOwnFindingsAtOnceAndTheLooksInTheReadingOrder)
     };
     mini.spine = { "c1", "c2", "c3", "c4" };
     companiontest::writeMiniEpub(folder.path(), mini);
+    companiontest::HeldWorkers held;
     testing::internal::CaptureStderr();
     auto book = companion::loadBook(folder.string());
     const std::string atLoad = testing::internal::GetCapturedStderr();
