@@ -304,12 +304,12 @@ void ReaderTeacherReview::showAlert(const std::string& titleKey, const std::stri
 
 void ReaderTeacherReview::actionForSubmitAnotation()
 {
-    const auto userID = m_context.user ? std::optional<int64_t>(m_context.user->numericUserID()) : std::nullopt;
     const std::string bookID = std::to_string(m_context.bookID);
     bool allowed = false;
-    if (m_context.dbManager && userID) {
-        allowed = m_context.hasClassAssociation ? m_context.dbManager->isSubmitAnotationAllowedForBookID(bookID, *userID)
-                                                : m_context.dbManager->isSubmitAnotationAllowedForFibForBookID(bookID, *userID);
+    if (m_context.dbManager && m_context.user) {
+        const int64_t userID = m_context.user->numericUserID();
+        allowed = m_context.hasClassAssociation ? m_context.dbManager->isSubmitAnotationAllowedForBookID(bookID, userID)
+                                                : m_context.dbManager->isSubmitAnotationAllowedForFibForBookID(bookID, userID);
     }
     if (!allowed) {
         showAlert("NO_DATA", "NO_DATA_TO_SUBMIT");

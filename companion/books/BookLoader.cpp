@@ -39,8 +39,7 @@ base::Result<std::shared_ptr<lectoro::LectoroBookVO>> loadSharedBook(const std::
 {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<lectoro::LectoroBookVO>> open;
-    std::error_code error;
-    std::string key = std::filesystem::absolute(bookFolder, error).lexically_normal().string();
+    const std::string key = bookFolderKey(bookFolder);
     std::lock_guard lock(mutex);
     for (auto entry = open.begin(); entry != open.end();)
         entry = entry->second.expired() ? open.erase(entry) : std::next(entry);

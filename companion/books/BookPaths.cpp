@@ -234,17 +234,18 @@ std::string absoluteBookPath(const std::string& bookFolder, const std::string& b
     return (fs::path(bookFolder) / bookRelativePath).lexically_normal().string();
 }
 
+std::string bookFolderKey(const std::string& bookFolder)
+{
+    std::error_code error;
+    auto key = fs::absolute(bookFolder, error).lexically_normal();
+    if (!key.has_filename() && key.has_parent_path() && key != key.root_path())
+        key = key.parent_path();
+    return key.string();
+}
+
 BookFiles::BookFiles(std::string bookFolder)
     : m_folder(std::move(bookFolder))
 {
-}
-
-std::optional<std::pair<int, std::string>> BookFiles::walkedFolderOf(const std::string& bookRelativePath)
-{
-    const char* leaf = walkedLeafOf(bookRelativePath);
-    if (!leaf)
-        return std::nullopt;
-    return std::pair { m_lastFolder, std::string(leaf) };
 }
 
 const char* BookFiles::walkedLeafOf(const std::string& bookRelativePath)
@@ -273,15 +274,12 @@ const char* BookFiles::walkedLeafOf(const std::string& bookRelativePath)
     return leaf;
 }
 
-std::optional<BookFiles::Seen> BookFiles::regularFileInWalkedFolder(const std::string& bookRelativePath)
+const char* BookFiles::regularFileInWalkedFolder(const std::string& bookRelativePath, struct stat& status)
 {
-    auto walked = walkedFolderOf(bookRelativePath);
-    if (!walked)
-        return std::nullopt;
-    Seen seen { walked->first, std::move(walked->second), {} };
-    if (::fstatat(seen.folder, seen.leaf.c_str(), &seen.status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.status.st_mode))
-        return std::nullopt;
-    return seen;
+    const char* leaf = walkedLeafOf(bookRelativePath);
+    if (!leaf || ::fstatat(m_lastFolder, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    return leaf;
 }
 
 namespace {
@@ -350,17 +348,17 @@ base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
     // Looked at as open() does, then asked whether this process may read it, so a file that
     // cannot be read is refused here as before; by name, without opening it: three system
     // calls fewer a file (a chapter read later is opened again and held to the size it has then).
-    if (auto seen = regularFileInWalkedFolder(bookRelativePath);
-        seen && ::faccessat(seen->folder, seen->leaf.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
-        return static_cast<size_t>(seen->status.st_size);
+    struct stat status {};
+    if (const char* leaf = regularFileInWalkedFolder(bookRelativePath, status);
+        leaf && ::faccessat(m_lastFolder, leaf, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+        return static_cast<size_t>(status.st_size);
     return bookFileSize(m_folder, bookRelativePath);
 }
 
 std::optional<FileStamp> BookFiles::stampOf(const std::string& bookRelativePath)
 {
-    const char* leaf = walkedLeafOf(bookRelativePath);
     struct stat status {};
-    if (!leaf || ::fstatat(m_lastFolder, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+    if (!regularFileInWalkedFolder(bookRelativePath, status))
         return std::nullopt;
     return FileStamp::of(status);
 }

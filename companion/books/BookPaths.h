@@ -131,19 +131,13 @@ public:
     std::optional<FileStamp> stampOf(const std::string& bookRelativePath);
 
 private:
-    // A regular file (not a link) named in a folder walked before, as that folder's descriptor
-    // sees it; nothing when the name or its folder needs the whole walk.
-    struct Seen {
-        int folder = -1;
-        std::string leaf;
-        struct stat status;
-    };
-    std::optional<Seen> regularFileInWalkedFolder(const std::string& bookRelativePath);
-    // The folder walked before (walked now if new) and the name in it; nothing when the name
-    // or its folder needs the whole walk.
-    std::optional<std::pair<int, std::string>> walkedFolderOf(const std::string& bookRelativePath);
-    // walkedFolderOf() without a copy: the name, the end of `bookRelativePath` itself, its
-    // folder's descriptor left in m_lastFolder; null when the whole walk is needed.
+    // The name of a regular file (not a link) in a folder walked before, its folder's
+    // descriptor left in m_lastFolder and its status in `status`; null when the name or its
+    // folder needs the whole walk, or it is no regular file.
+    const char* regularFileInWalkedFolder(const std::string& bookRelativePath, struct stat& status);
+    // The folder walked before (walked now if new) and the name in it, the end of
+    // `bookRelativePath` itself, its folder's descriptor left in m_lastFolder; null when the
+    // name or its folder needs the whole walk.
     const char* walkedLeafOf(const std::string& bookRelativePath);
     // The file opened through the folder walked before when it can be, else by the whole walk.
     base::Result<base::FolderFile> open(const std::string& bookRelativePath);
@@ -158,6 +152,11 @@ private:
 
 // The absolute path of a book-relative path.
 std::string absoluteBookPath(const std::string& bookFolder, const std::string& bookRelativePath);
+
+// One spelling of a book's folder, whichever way it was given ("books/a", "./books/a/",
+// "/cwd/books/a"): absolute, "." and ".." taken out as text, no final slash. A book opened
+// again under another spelling is known by it.
+std::string bookFolderKey(const std::string& bookFolder);
 
 // Why a path given as a book's folder cannot be opened as one (it is missing, or a file);
 // nothing for a folder.

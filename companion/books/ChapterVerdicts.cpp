@@ -5,6 +5,8 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -34,16 +36,6 @@ int64_t settledAfter(const FileStamp& stamp)
     return stamp.changedNs % nanoseconds == 0 ? 2 * nanoseconds : nanoseconds / 10;
 }
 
-std::string bookKey(const std::string& bookFolder)
-{
-    std::error_code error;
-    auto key = std::filesystem::absolute(bookFolder, error).lexically_normal();
-    // "/books/a/" is "/books/a".
-    if (!key.has_filename() && key.has_parent_path() && key != key.root_path())
-        key = key.parent_path();
-    return key.string();
-}
-
 template <typename Number>
 bool readNumber(std::string_view& line, Number& number)
 {
@@ -55,16 +47,29 @@ bool readNumber(std::string_view& line, Number& number)
 }
 
 // The folder the verdicts are kept in is the storage's own: a link in its place (to a folder
-// elsewhere) is neither read nor written through.
-bool isOwnFolder(const std::string& folder)
+// elsewhere) is neither read nor written through. The file is then reached through the
+// folder's descriptor, so a folder swapped for a link after this look cannot lead elsewhere.
+base::FileDescriptor openOwnFolder(const std::string& folder)
 {
-    struct stat status {};
-    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return base::FileDescriptor(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-std::string folderOf(const std::string& file)
+std::filesystem::path folderOf(const std::string& file)
 {
-    return std::filesystem::path(file).parent_path().string();
+    return std::filesystem::path(file).parent_path();
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
 }
 
 } // namespace
@@ -72,16 +77,18 @@ std::string folderOf(const std::string& file)
 std::string ChapterVerdicts::fileFor(const std::string& factsFolder, const std::string& bookFolder)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(base::fnv1a64(bookKey(bookFolder))));
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(base::fnv1a64(bookFolderKey(bookFolder))));
     return (std::filesystem::path(factsFolder) / (std::string(name) + ".chapter-verdicts")).string();
 }
 
 ChapterVerdicts ChapterVerdicts::read(const std::string& file, const std::string& bookFolder)
 {
-    ChapterVerdicts verdicts(bookKey(bookFolder));
-    if (!isOwnFolder(folderOf(file)))
+    ChapterVerdicts verdicts(bookFolderKey(bookFolder));
+    const auto folder = openOwnFolder(folderOf(file).string());
+    if (!folder)
         return verdicts;
-    base::FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    base::FileDescriptor descriptor(::openat(folder.get(), std::filesystem::path(file).filename().c_str(),
+        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (!descriptor || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)
         || static_cast<uint64_t>(status.st_size) > mostBytes)
@@ -116,9 +123,12 @@ ChapterVerdicts ChapterVerdicts::read(const std::string& file, const std::string
             verdicts.m_verdicts.clear();
             return verdicts;
         }
-        // Only chapters are kept (remember()); a line saying otherwise is passed over.
-        if (markup == 0)
+        // Only chapters are kept (remember()); a line saying otherwise is passed over, and
+        // left out when the file is written next.
+        if (markup == 0) {
+            verdicts.m_changed = true;
             continue;
+        }
         verdict.markup = true;
         verdicts.m_verdicts.insert_or_assign(line, verdict);
     }
@@ -188,13 +198,36 @@ bool ChapterVerdicts::write(const std::string& file) const
     // A book folder whose name holds a line break cannot be told apart in the file's header.
     if (m_bookFolder.find('\n') != std::string::npos)
         return false;
-    const auto& files = base::FileManager::defaultManager();
-    const std::string folder = folderOf(file);
-    if (!folder.empty() && !isOwnFolder(folder) && (files.fileExists(folder) || !files.createDirectory(folder, true)))
+    const auto folderPath = folderOf(file);
+    const std::string name = std::filesystem::path(file).filename().string();
+    if (name.empty())
         return false;
-    if (!folder.empty() && !isOwnFolder(folder))
+    auto folder = openOwnFolder(folderPath.string());
+    if (!folder && errno == ENOENT) {
+        // The storage's folders above are the host's; only the last is made here.
+        const auto& files = base::FileManager::defaultManager();
+        if (folderPath.has_parent_path() && !files.fileExists(folderPath.parent_path().string()))
+            files.createDirectory(folderPath.parent_path().string(), true);
+        if (::mkdir(folderPath.c_str(), 0755) == 0 || errno == EEXIST)
+            folder = openOwnFolder(folderPath.string());
+    }
+    if (!folder)
         return false;
-    return files.writeFileAtomically(file, serialized());
+    // Written whole under a name of its own, then renamed over the old file: a reader sees the
+    // old or the new. Not synced: a file cut short by a crash is read as broken, which costs
+    // the next opening its look at the chapter files, nothing more.
+    static std::atomic<uint64_t> written { 0 };
+    const std::string temporary = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(written++);
+    base::FileDescriptor out(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out)
+        return false;
+    const bool whole = writeAll(out.get(), serialized());
+    if (::close(out.release()) != 0 || !whole
+        || ::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0) {
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        return false;
+    }
+    return true;
 }
 
 int64_t ChapterVerdicts::nowNs()

@@ -336,6 +336,26 @@ TEST_F(ChapterVerdictsTest, VerdictsOfFilesNoLongerNamedAreLetGo)
     }
     EXPECT_EQ(after.find("gone-"), std::string::npos);
     EXPECT_EQ(countOf(ChapterVerdicts::read(verdictsFile(), bookFolder().string())), 3u);
+
+    // No opening writes that a file is no chapter; such a line, the picture's own stamp on it,
+    // is passed over and gone from the file the next opening writes.
+    const FileStamp picture = stampOf(chapterFile(2));
+    char line[160];
+    std::snprintf(line, sizeof line, "%llu %llu %llu %lld %lld 0 OEBPS/c2.xhtml\n",
+        static_cast<unsigned long long>(picture.device), static_cast<unsigned long long>(picture.inode),
+        static_cast<unsigned long long>(picture.size), static_cast<long long>(picture.modifiedNs),
+        static_cast<long long>(picture.changedNs));
+    std::ofstream(verdictsFile(), std::ios::binary | std::ios::app) << line;
+    EXPECT_EQ(readingOrder(), firstOrder);
+    for (int tries = 0; tries < 500; ++tries) {
+        std::ifstream in(verdictsFile(), std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), {});
+        if (after.find("c2.xhtml") == std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(after.find("c2.xhtml"), std::string::npos) << after;
+    EXPECT_EQ(countOf(ChapterVerdicts::read(verdictsFile(), bookFolder().string())), 3u);
 }
 
 // The folder of the kept files is the storage's own: a link in its place is neither read nor
