@@ -15,8 +15,10 @@
 // - BM_DeepSpansStyled times the filing and what it is for: the chapter parsed and the sheet
 //   read before the clock starts (and the sheet let go after it stops), then every element of
 //   the chapter offered to the sheet in document order (StyleSheet::styleOf, as the reading
-//   offers them), the first asking filing the rules. It reports the rules filed (the sheet
-//   keeps StyleSheet::maxRules, 20,000, of the 100,000 written) and the elements whose rules
+//   offers them, here without first-line or first-letter rules to ask for), the first asking
+//   filing the rules (by their place test first, then by an ancestor's names). It reports the
+//   rules filed (what the sheet's limit keeps: StyleSheet::maxRules, 20,000, of the 100,000
+//   written; the sheet tells no count of its own) and the elements whose rules
 //   ran past the steps an element may take (StyleSheet::elementsCutShort; 0 here: every span
 //   is styled by the filing, not cut short by the step budget). Reading a sheet of 20,000
 //   rules costs far more than styling 200 spans under it, so the two below, which include
