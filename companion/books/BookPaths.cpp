@@ -498,7 +498,7 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
     std::vector<std::optional<Judged>> answers(bookRelativePaths.size());
     lookAtEach(bookRelativePaths, maxBytes,
         [&](size_t index, std::string_view bytes, const FileStamp& stamp) {
-            answers[index] = Judged { static_cast<size_t>(stamp.size), judge(bytes), stamp };
+            answers[index] = Judged { judge(bytes), stamp };
         });
     return answers;
 }

@@ -114,9 +114,8 @@ public:
     // those threads. Nothing for a file that needs the whole walk or cannot be read there;
     // head() then answers for it, with the reason.
     struct Judged {
-        size_t size = 0;
         bool verdict = false;
-        // The file as it was opened to be read.
+        // The file as it was opened to be read, its size among it.
         FileStamp stamp;
     };
     std::vector<std::optional<Judged>> judgeHeads(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,

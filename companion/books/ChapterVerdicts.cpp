@@ -129,7 +129,6 @@ ChapterVerdicts ChapterVerdicts::read(const std::string& file, const std::string
             verdicts.m_changed = true;
             continue;
         }
-        verdict.markup = true;
         verdicts.m_verdicts.insert_or_assign(line, verdict);
     }
     if (!rest.empty())
@@ -143,7 +142,7 @@ std::optional<bool> ChapterVerdicts::verdictOf(const std::string& path, const Fi
     if (found == m_verdicts.end() || !(found->second.stamp == stamp))
         return std::nullopt;
     found->second.used = true;
-    return found->second.markup;
+    return true;
 }
 
 void ChapterVerdicts::remember(const std::string& path, const FileStamp& stamp, bool markup, int64_t lookedAtNs)
@@ -160,11 +159,11 @@ void ChapterVerdicts::remember(const std::string& path, const FileStamp& stamp, 
     }
     if (auto known = m_verdicts.find(path); known != m_verdicts.end()) {
         known->second.used = true;
-        if (known->second.stamp == stamp && known->second.markup == markup)
+        if (known->second.stamp == stamp)
             return;
-        known->second = Verdict { stamp, markup, true };
+        known->second = Verdict { stamp, true };
     } else {
-        m_verdicts.emplace(m_addedPaths.emplace_back(path), Verdict { stamp, markup, true });
+        m_verdicts.emplace(m_addedPaths.emplace_back(path), Verdict { stamp, true });
     }
     m_changed = true;
 }
@@ -184,10 +183,10 @@ std::string ChapterVerdicts::serialized() const
     char numbers[160];
     for (const auto& [path, verdict] : m_verdicts) {
         const FileStamp& stamp = verdict.stamp;
-        std::snprintf(numbers, sizeof numbers, "%llu %llu %llu %lld %lld %d ",
+        std::snprintf(numbers, sizeof numbers, "%llu %llu %llu %lld %lld 1 ",
             static_cast<unsigned long long>(stamp.device), static_cast<unsigned long long>(stamp.inode),
             static_cast<unsigned long long>(stamp.size), static_cast<long long>(stamp.modifiedNs),
-            static_cast<long long>(stamp.changedNs), verdict.markup ? 1 : 0);
+            static_cast<long long>(stamp.changedNs));
         text.append(numbers).append(path).append("\n");
     }
     return text;

@@ -43,7 +43,8 @@ public:
     ChapterVerdicts& operator=(const ChapterVerdicts&) = delete;
 
     bool empty() const { return m_verdicts.empty(); }
-    // The verdict on the file at `path`, where it has the stamp it had when it was judged.
+    // The verdict on the file at `path`, where it has the stamp it had when it was judged:
+    // true (only chapters' verdicts are kept), or none.
     std::optional<bool> verdictOf(const std::string& path, const FileStamp&) const;
     // Kept where the stamp can tell a later change: a change within the file system's clock's
     // step of the stamp's own time could leave it as it is, so a file changed as recently as
@@ -63,9 +64,9 @@ public:
     static int64_t nowNs();
 
 private:
+    // A chapter's, the only verdict kept.
     struct Verdict {
         FileStamp stamp;
-        bool markup = false;
         // Asked for or kept in this opening.
         mutable bool used = false;
     };

@@ -92,7 +92,7 @@ void EpubLoadState::lookAtChapterFiles(const std::vector<std::string>& paths)
         for (size_t index = 0; index < toRead->size(); ++index) {
             if (!judged[index])
                 continue;
-            keep((*toRead)[index], judged[index]->size, judged[index]->verdict);
+            keep((*toRead)[index], static_cast<size_t>(judged[index]->stamp.size), judged[index]->verdict);
             if (verdicts)
                 verdicts->remember((*toRead)[index], judged[index]->stamp, judged[index]->verdict, lookedAt);
         }

@@ -19,13 +19,6 @@ namespace {
 // is ever made.
 constexpr size_t sourcePageMaxBytes = 32u * 1024u * 1024u;
 
-// FNV-1a: the bytes are the book's own, so a made-up collision fools only that book's own
-// thumbnail, and the size and the time are compared beside it.
-uint64_t sourceDigest(std::string_view bytes)
-{
-    return base::fnv1a64(bytes);
-}
-
 } // namespace
 
 std::string thumbnailSourcePath(const std::string& path)
@@ -45,9 +38,11 @@ std::optional<std::string> pageFileSource(const std::string& bookFolder, std::st
     if (!bytes)
         return std::nullopt;
     // The path goes first with its length, so no name, whatever it holds, reads as other fields.
+    // The digest is FNV-1a: the bytes are the book's own, so a made-up collision fools only that
+    // book's own thumbnail, and the size and the time are compared beside it.
     char fields[160];
     std::snprintf(fields, sizeof fields, " size %zu modified %lld.%09ld digest %016" PRIx64 "\n", bytes->size(),
-        static_cast<long long>(status.st_mtim.tv_sec), static_cast<long>(status.st_mtim.tv_nsec), sourceDigest(*bytes));
+        static_cast<long long>(status.st_mtim.tv_sec), static_cast<long>(status.st_mtim.tv_nsec), base::fnv1a64(*bytes));
     return "page " + std::to_string(file->path.size()) + ":" + file->path + fields;
 }
 

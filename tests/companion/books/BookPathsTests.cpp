@@ -184,13 +184,13 @@ TEST_F(BookFilesTest, FilesJudgedTogetherAreAnsweredAsOneByOne)
         size_t size = 0;
         auto head = files.head(paths[index], maxBytes, &size);
         ASSERT_TRUE(head.ok());
-        EXPECT_EQ(judged[index]->size, size);
+        EXPECT_EQ(judged[index]->stamp.size, size);
         EXPECT_EQ(judged[index]->verdict, judge(head.value()));
     }
     EXPECT_TRUE(judged[0]->verdict); // "chapter " holds an a
     EXPECT_FALSE(judged[1]->verdict);
     EXPECT_FALSE(judged[3]->verdict); // only its first 8 bytes are looked at, not "<tail>"
-    EXPECT_EQ(judged[3]->size, 106u);
+    EXPECT_EQ(judged[3]->stamp.size, 106u);
 }
 
 // Files whose first bytes the page cache no longer holds (a book not read lately) are read
@@ -219,7 +219,7 @@ TEST_F(BookFilesTest, FilesOutOfThePageCacheAreJudgedAsTheRest)
     for (size_t index = 0; index + 1 < paths.size(); ++index) {
         SCOPED_TRACE(paths[index]);
         ASSERT_TRUE(judged[index].has_value());
-        EXPECT_EQ(judged[index]->size, (index % 7) * 3000 + 4);
+        EXPECT_EQ(judged[index]->stamp.size, (index % 7) * 3000 + 4);
         // Only the short files end within the bytes looked at.
         EXPECT_EQ(judged[index]->verdict, (index % 7) * 3000 + 4 <= maxBytes);
     }

@@ -114,6 +114,34 @@ protected:
         return FileStamp::of(status);
     }
 
+    // A kept line giving the picture the spine names (c2) the verdict `markup`, with the
+    // picture's own stamp.
+    std::string pictureLine(int markup) const
+    {
+        const FileStamp picture = stampOf(chapterFile(2));
+        char line[160];
+        std::snprintf(line, sizeof line, "%llu %llu %llu %lld %lld %d OEBPS/c2.xhtml\n",
+            static_cast<unsigned long long>(picture.device), static_cast<unsigned long long>(picture.inode),
+            static_cast<unsigned long long>(picture.size), static_cast<long long>(picture.modifiedNs),
+            static_cast<long long>(picture.changedNs), markup);
+        return line;
+    }
+
+    // The kept file once the opening's write has taken `part` out of it, waited for as
+    // keptVerdicts() waits; as it is then when it never does.
+    std::string keptFileWithout(const std::string& part) const
+    {
+        std::string text;
+        for (int tries = 0; tries < 500; ++tries) {
+            std::ifstream in(verdictsFile(), std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+            if (text.find(part) == std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return text;
+    }
+
     // Written over where it lies, as an editor that keeps the file does: the same file, the
     // same size, other bytes.
     static void writeInPlace(const fs::path& file, const std::string& bytes)
@@ -182,13 +210,7 @@ TEST_F(ChapterVerdictsTest, ABrokenOrForeignVerdictsFileIsTakenForNone)
     const std::string good = keptVerdicts(3).serialized();
     // Each case, were it believed, would say the picture is a chapter: a line with the picture's
     // own stamp among the good ones.
-    const FileStamp picture = stampOf(chapterFile(2));
-    char line[160];
-    std::snprintf(line, sizeof line, "%llu %llu %llu %lld %lld 1 OEBPS/c2.xhtml\n",
-        static_cast<unsigned long long>(picture.device), static_cast<unsigned long long>(picture.inode),
-        static_cast<unsigned long long>(picture.size), static_cast<long long>(picture.modifiedNs),
-        static_cast<long long>(picture.changedNs));
-    const std::string swapped = good + line;
+    const std::string swapped = good + pictureLine(1);
     {
         // Believed, as the file's own make and book, it is: the picture is read as a chapter,
         // its binary bytes left out. No kept line can do worse than that.
@@ -326,34 +348,15 @@ TEST_F(ChapterVerdictsTest, VerdictsOfFilesNoLongerNamedAreLetGo)
         kept += "1 " + std::to_string(index) + " 400 5 6 1 OEBPS/gone-" + std::to_string(index) + ".xhtml\n";
     std::ofstream(verdictsFile(), std::ios::binary | std::ios::trunc) << kept;
     EXPECT_EQ(readingOrder(), firstOrder);
-    std::string after;
-    for (int tries = 0; tries < 500; ++tries) {
-        std::ifstream in(verdictsFile(), std::ios::binary);
-        after.assign(std::istreambuf_iterator<char>(in), {});
-        if (after.find("gone-") == std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::string after = keptFileWithout("gone-");
     EXPECT_EQ(after.find("gone-"), std::string::npos);
     EXPECT_EQ(countOf(ChapterVerdicts::read(verdictsFile(), bookFolder().string())), 3u);
 
     // No opening writes that a file is no chapter; such a line, the picture's own stamp on it,
     // is passed over and gone from the file the next opening writes.
-    const FileStamp picture = stampOf(chapterFile(2));
-    char line[160];
-    std::snprintf(line, sizeof line, "%llu %llu %llu %lld %lld 0 OEBPS/c2.xhtml\n",
-        static_cast<unsigned long long>(picture.device), static_cast<unsigned long long>(picture.inode),
-        static_cast<unsigned long long>(picture.size), static_cast<long long>(picture.modifiedNs),
-        static_cast<long long>(picture.changedNs));
-    std::ofstream(verdictsFile(), std::ios::binary | std::ios::app) << line;
+    std::ofstream(verdictsFile(), std::ios::binary | std::ios::app) << pictureLine(0);
     EXPECT_EQ(readingOrder(), firstOrder);
-    for (int tries = 0; tries < 500; ++tries) {
-        std::ifstream in(verdictsFile(), std::ios::binary);
-        after.assign(std::istreambuf_iterator<char>(in), {});
-        if (after.find("c2.xhtml") == std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    after = keptFileWithout("c2.xhtml");
     EXPECT_EQ(after.find("c2.xhtml"), std::string::npos) << after;
     EXPECT_EQ(countOf(ChapterVerdicts::read(verdictsFile(), bookFolder().string())), 3u);
 }
