@@ -464,6 +464,8 @@ const Sized movesCases[] = {
     { Shape::Tables, 4u << 20 },
     { Shape::Tables, 8u << 20 },
     { Shape::Tables, 16u << 20 },
+    { Shape::LongTable, 8u << 20 },
+    { Shape::LongTable, 16u << 20 },
     { Shape::TablesInLists, 4u << 20 },
     { Shape::TablesInLists, 8u << 20 },
     { Shape::HugeCell, 2u << 20 },

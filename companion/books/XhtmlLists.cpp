@@ -224,9 +224,9 @@ constexpr int64_t maxRowspan = 65534;
 // A row read into the table's record: its cells within the table's columns, each spanning
 // no row past `sectionEnd` (its section's end, or none while the section is read on).
 void keepRow(lectoro::EPUBTable& into, const std::vector<TableCellBeingRead>& row, size_t index, bool header,
-    size_t sectionEnd, uint16_t columns)
+    size_t sectionEnd, uint16_t columns, const CellAllocator& cells)
 {
-    lectoro::EPUBTableRow kept;
+    lectoro::EPUBTableRow kept { .cells = decltype(kept.cells)(cells) };
     kept.header = header;
     kept.start = row.front().cell.start;
     kept.index = static_cast<uint32_t>(index);
@@ -244,6 +244,7 @@ void keepRow(lectoro::EPUBTable& into, const std::vector<TableCellBeingRead>& ro
         return;
     kept.end = kept.cells.back().end;
     kept.first = into.rows.empty();
+    base::makeRoomForOneMore(into.rows);
     into.rows.push_back(std::move(kept));
 }
 
@@ -555,7 +556,7 @@ void XhtmlListsAndTables::leave(std::string_view local, std::string_view text)
         // Past the rows that settled the columns, each row is kept as it ends.
         for (const auto& row : table.rows) {
             if (table.grid && !row.empty())
-                keepRow(table.table, row, table.rowsKept, false, SIZE_MAX, table.settledColumns);
+                keepRow(table.table, row, table.rowsKept, false, SIZE_MAX, table.settledColumns, cellAllocator());
             ++table.rowsKept;
         }
         table.rows.clear();
@@ -617,8 +618,15 @@ void XhtmlListsAndTables::measureColumns(TableBeingRead& table, std::string_view
     }
 }
 
-void XhtmlListsAndTables::keepRowsRead(
-    TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd) const
+CellAllocator XhtmlListsAndTables::cellAllocator()
+{
+    if (!m_cellArena)
+        m_cellArena = std::make_shared<base::RecordArena>();
+    return CellAllocator(m_cellArena);
+}
+
+void XhtmlListsAndTables::keepRowsRead(TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns,
+    size_t lastSectionEnd, const CellAllocator& cells) const
 {
     // Where each row's section ends: a cell spans no row past it.
     std::vector<size_t>& sectionEnds = m_sectionEnds;
@@ -638,7 +646,7 @@ void XhtmlListsAndTables::keepRowsRead(
         const bool inHead = index < table.headRows.size() && table.headRows[index];
         heading = heading && index < headingRows
             && (inHead || std::all_of(row.begin(), row.end(), [](const auto& read) { return read.heading; }));
-        keepRow(table.table, row, index, heading, sectionEnds[index], columns);
+        keepRow(table.table, row, index, heading, sectionEnds[index], columns, cells);
     }
     // Rows that all head the table have nothing to head.
     const bool allHeading = std::all_of(table.table.rows.begin(), table.table.rows.end(),
@@ -656,7 +664,7 @@ void XhtmlListsAndTables::settleColumns(TableBeingRead& table, std::string_view 
     table.grid = table.columns > 0 && table.columns <= maxColumns;
     if (table.grid) {
         measureColumns(table, text, settledTableRows, table.columns);
-        keepRowsRead(table, table.rows.size(), settledTableRows, table.columns, SIZE_MAX);
+        keepRowsRead(table, table.rows.size(), settledTableRows, table.columns, SIZE_MAX, cellAllocator());
         // The numbers counting a long table's rows grow past its first rows' (999, 1000, ...):
         // a column of such numbers takes room for two digits more than its first rows ask, so
         // that a later row's number is not broken over two lines of its cell.
@@ -690,7 +698,7 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
             return;
         for (size_t index = 0; index < table.rows.size(); ++index) {
             if (!table.rows[index].empty())
-                keepRow(table.table, table.rows[index], table.rowsKept + index, false, SIZE_MAX, table.settledColumns);
+                keepRow(table.table, table.rows[index], table.rowsKept + index, false, SIZE_MAX, table.settledColumns, cellAllocator());
         }
         endSection(table.table, table.sectionStart, table.rowsKept + table.rows.size());
     } else {
@@ -698,7 +706,7 @@ void XhtmlListsAndTables::closeTable(std::string_view text)
         if (columns == 0 || columns > maxColumns)
             return;
         measureColumns(table, text, table.rows.size(), columns);
-        keepRowsRead(table, table.rows.size(), table.rows.size(), columns, table.rows.size());
+        keepRowsRead(table, table.rows.size(), table.rows.size(), columns, table.rows.size(), cellAllocator());
     }
     if (!table.table.rows.empty()) {
         table.table.rows.back().last = true;
@@ -740,7 +748,7 @@ std::vector<lectoro::EPUBTable> XhtmlListsAndTables::tables(std::string_view tex
     table.rows.back().push_back(open);
     if (table.settled) {
         if (table.grid) {
-            keepRow(table.table, table.rows.back(), table.rowsKept, false, SIZE_MAX, table.settledColumns);
+            keepRow(table.table, table.rows.back(), table.rowsKept, false, SIZE_MAX, table.settledColumns, {});
             tables.push_back(std::move(table.table));
         }
         return tables;
@@ -749,7 +757,7 @@ std::vector<lectoro::EPUBTable> XhtmlListsAndTables::tables(std::string_view tex
     if (columns == 0 || columns > maxColumns)
         return tables;
     measureColumns(table, text, 1, columns);
-    keepRowsRead(table, 1, 1, columns, 1);
+    keepRowsRead(table, 1, 1, columns, 1, {});
     if (!table.table.rows.empty())
         tables.push_back(std::move(table.table));
     return tables;

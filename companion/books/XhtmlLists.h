@@ -21,11 +21,13 @@
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/books/XhtmlElements.h"
 #include "companion/books/XhtmlStyle.h"
+#include "platform/base/RecordArena.h"
 
 #include <pugixml.hpp>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -120,6 +122,9 @@ inline bool isListOrTableElement(std::string_view local)
     return isOneOfNames(local, names);
 }
 
+// Where a table's rows kept keep their cells.
+using CellAllocator = base::ArenaAllocator<lectoro::EPUBTableCell>;
+
 class XhtmlListsAndTables {
 public:
     // The style an element passes on: a list's own (the browser's for its depth, its `type`
@@ -168,14 +173,19 @@ private:
     // tens of thousands): each column's first longest cell, and where each row's section ends.
     mutable std::vector<std::string_view> m_longestCells;
     mutable std::vector<size_t> m_sectionEnds;
+    // The cells of every row the chapter's tables keep, made with the arena on the first: a
+    // long table's hundreds of thousands of short lists are written into blocks of their own
+    // rather than the allocator's heap grown a page at a time. A part's copies are their own.
+    std::shared_ptr<base::RecordArena> m_cellArena;
+    CellAllocator cellAllocator();
     void closeTable(std::string_view text);
     static void askColumns(TableBeingRead& table, uint16_t span, std::pair<double, double> asked);
     // The widths, words and lines `columns` columns ask for, from the first `rows` rows read.
     void measureColumns(TableBeingRead& table, std::string_view text, size_t rows, uint16_t columns) const;
     // Keeps the first `count` rows of `rows`, the first `headingRows` of them those that may
     // head the table, the last section ending before row `lastSectionEnd`.
-    void keepRowsRead(
-        TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd) const;
+    void keepRowsRead(TableBeingRead& table, size_t count, size_t headingRows, uint16_t columns, size_t lastSectionEnd,
+        const CellAllocator& cells) const;
     // Whether the reading is in a long cell of the first row being read of its table.
     bool inLongFirstCell(std::string_view text) const;
     // The first rows read settle the columns; the rows read so far are kept.

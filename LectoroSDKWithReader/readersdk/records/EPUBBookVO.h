@@ -10,6 +10,7 @@
 #include "LectoroSDKWithReader/readersdk/records/ReaderFontSettingsVO.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/RecordArena.h"
 
 #include <array>
 #include <cstdint>
@@ -300,7 +301,9 @@ struct EPUBTableRow {
     // Its place among the table's rows, those without text counted (which a cell's `rows`
     // counts in).
     uint32_t index = 0;
-    std::vector<EPUBTableCell> cells;
+    // A chapter's rows keep their cells in an arena of the chapter's reading (RecordArena.h);
+    // a copy's cells are its own.
+    std::vector<EPUBTableCell, base::ArenaAllocator<EPUBTableCell>> cells;
     bool first = false;
     bool last = false;
     bool header = false;
