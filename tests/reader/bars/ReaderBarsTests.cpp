@@ -10,6 +10,7 @@
 #include "LectoroSDKWithReader/reader/reflowable/SliderBarView.h"
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "LectoroSDKWithReader/readersdk/records/PXBookVO.h"
+#include "platform/testing/Landing.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 
