@@ -4,6 +4,7 @@
 #include "companion/books/EpubBookLoader.h"
 
 #include "companion/books/BookErrors.h"
+#include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/EpubLoadState.h"
 #include "companion/renderer/ChapterPositions.h"
 
@@ -67,8 +68,10 @@ EpubMeasurement finishMeasurement(EpubMeasurement measurement)
 }
 
 // measure(), a chapter at a time while anyone still holds the book: nothing once the last
-// holder lets go (the reader closed it), as no one is left to ask for its positions. Each
-// chapter holds the book only while it is measured.
+// holder lets go (the reader closed it), as no one is left to ask for its positions. The book
+// is not held while a chapter is read, only the chapter: a close lets the book go at once, and
+// the reading of a long chapter stops within a step of it (ChapterReadingGivenUp.h), rather
+// than reading megabytes for no one while a renderer's own cut, given up, waits behind it.
 // `beforeChapter` runs before each chapter is measured (the background's memory asked for
 // a stretch at a time).
 std::optional<base::Result<EpubMeasurement>> measureWhileHeld(const std::weak_ptr<const EpubBook>& held,
@@ -77,16 +80,28 @@ std::optional<base::Result<EpubMeasurement>> measureWhileHeld(const std::weak_pt
     EpubMeasurement measurement;
     if (auto book = held.lock())
         measurement.bookCFIs.reserve(book->chapters.size());
+    const std::function<bool()> closed = [&held] { return held.expired(); };
     for (size_t index = 0;; ++index) {
-        auto book = held.lock();
-        if (!book)
+        std::shared_ptr<const lectoro::EPUBChapterVO> chapter;
+        size_t maxPositions = 0;
+        {
+            auto book = held.lock();
+            if (!book)
+                return std::nullopt;
+            if (index >= book->chapters.size())
+                break;
+            if (beforeChapter)
+                beforeChapter(*book, index);
+            chapter = book->chapters[index];
+            maxPositions = book->budget().maxPositionsPerBook;
+        }
+        try {
+            GiveUpChapterReadingWhen giveUp(closed);
+            if (auto error = measureChapter(measurement, *chapter, maxPositions))
+                return base::Result<EpubMeasurement>(*error);
+        } catch (const ChapterReadingGivenUp&) {
             return std::nullopt;
-        if (index >= book->chapters.size())
-            break;
-        if (beforeChapter)
-            beforeChapter(*book, index);
-        if (auto error = measureChapter(measurement, *book->chapters[index], book->budget().maxPositionsPerBook))
-            return base::Result<EpubMeasurement>(*error);
+        }
     }
     return base::Result<EpubMeasurement>(finishMeasurement(std::move(measurement)));
 }

@@ -6,6 +6,7 @@
 #include "companion/SampleBooks.h"
 #include "companion/books/BookErrors.h"
 #include "companion/books/BookLoader.h"
+#include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/EpubBookLoader.h"
 
 #include "companion/renderer/BookRenderer.h"
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -394,16 +396,27 @@ TEST(BookBudget, ChaptersAreParsedWhenFirstAskedFor)
     EXPECT_EQ(measured.value().bookCFIs[150].chapterCFIArray.front(), "epubcfi(/6/302[c150]!/4/2)");
 }
 
+namespace {
+
+// A book of two chapters of 300 paragraphs, loaded as the reader loads it; none where it
+// does not load.
+std::shared_ptr<companion::EpubBook> loadTwoChapterBook(const TemporaryFolder& folder)
+{
+    writeEpub(folder.path(), { 300, 300 });
+    auto loaded = companion::loadBook(folder.string());
+    EXPECT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
+    return loaded.ok() ? std::dynamic_pointer_cast<companion::EpubBook>(loaded.value()) : nullptr;
+}
+
+} // namespace
+
 TEST(BookBudget, MeasuringStopsOnceNoOneHoldsTheBook)
 {
     TemporaryFolder folder;
-    writeEpub(folder.path(), { 300, 300 });
     std::shared_ptr<lectoro::EPUBChapterVO> last;
     bool reported = false;
     {
-        auto loaded = companion::loadBook(folder.string());
-        ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
-        auto book = std::dynamic_pointer_cast<companion::EpubBook>(loaded.value());
+        auto book = loadTwoChapterBook(folder);
         ASSERT_TRUE(book);
         last = book->chapters.back();
         book->measureInBackground([&](const std::optional<base::Error>&, int64_t) { reported = true; });
@@ -412,6 +425,43 @@ TEST(BookBudget, MeasuringStopsOnceNoOneHoldsTheBook)
     uitest::runUntilSettled();
     EXPECT_FALSE(reported);
     EXPECT_FALSE(last->isContentLoaded()) << "the closed book's chapters were still parsed";
+}
+
+// Closed while the measuring reads one of its chapters: the reading is asked, between its
+// steps, whether anyone still holds the book, and stops, rather than reading a long chapter
+// whole for no one (and keeping a closed renderer's cut, given up, waiting behind it).
+TEST(BookBudget, MeasuringGivesUpTheChapterItIsReadingOnceTheBookIsClosed)
+{
+    TemporaryFolder folder;
+    std::shared_ptr<lectoro::EPUBChapterVO> last;
+    std::promise<void> reading;
+    std::promise<void> closed;
+    std::shared_future<void> whenClosed = closed.get_future().share();
+    std::optional<bool> givenUpAfterTheClose;
+    bool reported = false;
+    {
+        auto book = loadTwoChapterBook(folder);
+        ASSERT_TRUE(book);
+        last = book->chapters.back();
+        // One step of a long chapter's reading: it starts, the reader closes the book, and it
+        // asks what a reading asks before its next step.
+        last->setContentLoader([&]() -> base::Result<std::shared_ptr<const lectoro::EPUBChapterContent>> {
+            reading.set_value();
+            whenClosed.wait();
+            givenUpAfterTheClose = companion::chapterReadingGivenUp();
+            if (*givenUpAfterTheClose)
+                throw companion::ChapterReadingGivenUp();
+            return std::make_shared<const lectoro::EPUBChapterContent>();
+        });
+        book->measureInBackground([&](const std::optional<base::Error>&, int64_t) { reported = true; });
+        reading.get_future().wait();
+    }
+    closed.set_value();
+    base::waitForBackgroundWork();
+    uitest::runUntilSettled();
+    EXPECT_EQ(givenUpAfterTheClose, std::optional<bool>(true)) << "the closed book's chapter was read on";
+    EXPECT_FALSE(last->isContentLoaded());
+    EXPECT_FALSE(reported);
 }
 
 TEST(BookBudget, TheSameFolderOpenedTwiceSharesOneBook)
