@@ -267,40 +267,63 @@ private:
         return most;
     }
 
-    // The most lines a paragraph of a cell takes, its lines `width` wide. Each line holds a
-    // character at least. Of text of printable ASCII, measured a character at a time: every
-    // line but the last ended where its next word, or the next letter of a word wider than a
-    // line, did not fit, so it holds more than the width less the widest of those (the lines
-    // a word wider than a line starts excepted), and all of them no more than the paragraph's
-    // advance (and the first line's indent, half the line at most).
+    // The most lines a paragraph of a cell takes, its lines `width` wide: of text of printable
+    // ASCII (where the layout ends lines only at spaces), its words placed as the layout
+    // places them, each character as wide as the widest face may set it. A word moves to a
+    // new line when it does not fit after what is on the line (the spaces before it too),
+    // and one wider than a line is broken between characters from the start of a line of its
+    // own. A layout setting the same words no wider ends each line at the same word or a
+    // later one, so it never takes more lines. A first line's indent is half the line at most.
     static double linesOf(std::string_view paragraph, double width, const std::array<double, 128>& advances, bool indented)
     {
-        const double most = static_cast<double>(paragraph.size()) + 1;
-        double total = indented ? width / 2 : 0, widest = 0, word = 0, wide = 0;
-        auto endWord = [&] {
-            if (word > width)
-                ++wide;
-            else
-                widest = std::max(widest, word);
+        // Sums made in another order than the layout's are kept on the side of a new line.
+        const double fits = width - 1e-6;
+        double x = indented ? width / 2 : 0, lines = 1;
+        bool lineHasWord = false;
+        size_t wordStart = SIZE_MAX;
+        double word = 0;
+        auto placeWord = [&](size_t end) {
+            if (wordStart == SIZE_MAX)
+                return;
+            if (lineHasWord && x + word > fits) {
+                ++lines;
+                x = 0;
+                lineHasWord = false;
+            }
+            if (x + word <= fits || (!lineHasWord && word <= fits)) {
+                x += word;
+            } else {
+                for (size_t at = wordStart; at < end; ++at) {
+                    const double advance = advances[static_cast<unsigned char>(paragraph[at])];
+                    if (lineHasWord && x + advance > fits) {
+                        ++lines;
+                        x = 0;
+                    }
+                    x += advance;
+                    lineHasWord = true;
+                }
+            }
+            lineHasWord = true;
             word = 0;
+            wordStart = SIZE_MAX;
         };
-        for (const char character : paragraph) {
-            const auto byte = static_cast<unsigned char>(character);
+        for (size_t at = 0; at < paragraph.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(paragraph[at]);
             if (byte < 0x20 || byte > 0x7E)
-                return most;
-            const double advance = advances[byte];
-            total += advance;
-            widest = std::max(widest, advance);
-            if (byte == ' ')
-                endWord();
-            else
-                word += advance;
+                return static_cast<double>(paragraph.size()) + 1;
+            if (byte != ' ') {
+                if (wordStart == SIZE_MAX)
+                    wordStart = at;
+                word += advances[byte];
+                continue;
+            }
+            placeWord(at);
+            // A space takes room after a word, or before the first line's first word.
+            if (lineHasWord || lines == 1)
+                x += advances[byte];
         }
-        endWord();
-        const double room = width - widest - 0.01;
-        if (room <= 0)
-            return most;
-        return std::min(most, 1 + wide + std::ceil(total / room));
+        placeWord(paragraph.size());
+        return lines;
     }
 
     double m_spacing = 0;

@@ -6,6 +6,7 @@
 #include "companion/books/XhtmlText.h"
 #include "companion/renderer/PageTextGrid.h"
 #include "companion/renderer/ReflowPagination.h"
+#include "companion/renderer/TableRowBound.h"
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/MiniEpub.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -288,6 +290,72 @@ TEST(RowsBoundedByText, RowsOfTablesInListItemsAndTheirHeadersAreNotLaidOut)
     for (const size_t header : bodiesStarted)
         bounded.headerRoom(header);
     EXPECT_EQ(bounded.headersLaidOut(), bodiesStarted.size()) << "only the headers of bodies a page starts in";
+}
+
+// Rows of plain words wrapping in narrow columns: words near a column's width, hyphenated
+// ones the layout may end a line in, runs of spaces, indented paragraphs and several of them a
+// cell. The bound no row's layout passes, and close enough to it that most such rows, a few
+// lines tall, are known shorter than a page without being laid out.
+TEST_P(RowsBoundedByText, NoRowIsLaidOutTallerThanItsTextBoundsIt)
+{
+    std::mt19937 random(7);
+    const std::vector<std::string> words = { "a", "of", "the", "harbour", "evening", "waited", "2026-10-10",
+        "well-known", "mmmmmmmm", "WWWWWW", "ships", "i", "long-long-long", "reader's", "x-y", "(quiet)" };
+    std::string body = "<style>td { padding: 2px } p.in { text-indent: 3em }</style><table><tr><th>n</th><th>"
+        "what</th><th>note</th><th>more</th></tr>";
+    for (int row = 0; row < 300; ++row) {
+        body += "<tr><td>" + std::to_string(row) + "</td>";
+        for (int cell = 0; cell < 3; ++cell) {
+            body += "<td>";
+            const int paragraphs = row % 7 == 3 ? 2 : 1;
+            for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+                body += row % 5 == 1 ? "<p class=\"in\">" : "<p>";
+                const int count = static_cast<int>(random() % (cell == 2 ? 24 : 6)) + 1;
+                for (int word = 0; word < count; ++word)
+                    body += words[random() % words.size()] + (random() % 9 == 0 ? "   " : " ");
+                body += "</p>";
+            }
+            body += "</td>";
+        }
+        body += "</tr>";
+    }
+    body += "</table>";
+    const auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    const auto content = chapterContentOf(extracted);
+    const auto layout = companion::reflowLayoutFor(GetParam().fontSizeStep, GetParam().lineSpacing, 0, 0, GetParam().size);
+    const auto style = layout.textStyle();
+    ASSERT_EQ(content.tables.size(), 1u);
+    const auto& table = content.tables.front();
+    ASSERT_GT(table.rows.size(), 250u);
+    const std::vector<std::pair<size_t, size_t>> measured { { table.rows.front().start, table.rows.back().end } };
+    const companion::tablerows::TextRowBound bound(content, style, layout.pageSize, measured);
+    ASSERT_TRUE(bound.boundsRowsOf(0));
+    const auto columns = companion::tableColumns(table, bound.widthOf(0), style);
+    companion::PageTextStyle look = style;
+    const companion::PageTextRanges ranges(content, content.tables.size(), look);
+    const double pageHeight = layout.pageSize.height - style.insets.top - style.insets.bottom;
+    size_t bounded = 0, shortRows = 0, knownShort = 0;
+    for (const auto& row : table.rows) {
+        auto alone = ranges.forRange(row.start, row.end, extracted.text);
+        alone.repeatedHeaders.clear();
+        companion::PageTextLayout laid(
+            extracted.text.substr(row.start, row.end - row.start), { layout.pageSize.width, 1e9 }, std::move(alone));
+        const auto boxes = laid.tableRows();
+        ASSERT_EQ(boxes.size(), 1u);
+        const double height = boxes.front().contentBottom - boxes.front().startY;
+        const auto most = bound.heightOf(row, 0, columns, extracted.text);
+        if (!most)
+            continue;
+        ++bounded;
+        EXPECT_GE(*most + 1e-6, height) << "row at " << row.start << ": "
+                                         << extracted.text.substr(row.start, row.end - row.start);
+        if (height <= pageHeight / 2) {
+            ++shortRows;
+            knownShort += *most <= pageHeight * 2 / 3 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(bounded, table.rows.size()) << "every row is plain words";
+    EXPECT_EQ(knownShort, shortRows) << "a row of a few lines is known shorter than a page by its text alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RowsBoundedByText,
