@@ -509,6 +509,8 @@ void StyleSheet::add(std::string_view css)
             rule.declarations = declarations;
             rule.readsSiblings = rule.selector.readsSiblingsOrContent();
             m_readsLaterSiblings = m_readsLaterSiblings || rule.selector.readsLaterSiblings();
+            m_stylesFirstLines = m_stylesFirstLines || rule.selector.firstLine();
+            m_stylesFirstLetters = m_stylesFirstLetters || rule.selector.firstLetter();
             rule.selector.addAttributeNames(m_readAttributes);
             m_rules.push_back(std::move(rule));
         }

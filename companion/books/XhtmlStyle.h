@@ -236,6 +236,10 @@ public:
     bool rulesLeftOut() const { return m_rulesLeftOut; }
     // Whether any rule read reads siblings after its subject (CssSelector::readsLaterSiblings).
     bool readsLaterSiblings() const { return m_readsLaterSiblings; }
+    // Whether any rule read styles a ::first-line (::first-letter): where none does, what
+    // styleOf gives an element's first line (letter) is nothing, and need not be asked.
+    bool stylesFirstLines() const { return m_stylesFirstLines; }
+    bool stylesFirstLetters() const { return m_stylesFirstLetters; }
     size_t elementsCutShort() const { return m_elementsCutShort; }
 
 private:
@@ -469,6 +473,8 @@ private:
     bool m_lastRead = false;
     bool m_rulesLeftOut = false;
     bool m_readsLaterSiblings = false;
+    bool m_stylesFirstLines = false;
+    bool m_stylesFirstLetters = false;
     mutable size_t m_elementsCutShort = 0;
     mutable bool m_indexBuilt = false;
     // The rules' indices by rank.

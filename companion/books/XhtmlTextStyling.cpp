@@ -156,9 +156,15 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         return false;
     if (depthBelowBody >= maxStyledDepth)
         return enterPastStyledDepth(child, kind);
-    // What the element's ::first-line rules give its first line, for a block.
-    CssStyle firstLineCss;
-    CssStyle firstLetterCss;
+    // What the element's ::first-line (::first-letter) rules give its first line (letter), for
+    // a block, asked only of a sheet that has such rules: most have none, and two styles made
+    // empty for each element were a share of a long chapter's reading.
+    std::optional<CssStyle> firstLineCss;
+    std::optional<CssStyle> firstLetterCss;
+    if (kind.block && m_sheet && m_sheet->stylesFirstLines())
+        firstLineCss.emplace();
+    if (kind.block && m_sheet && m_sheet->stylesFirstLetters())
+        firstLetterCss.emplace();
     uint8_t clears = 0;
     if (!m_styles.empty()) {
         std::string_view local = xmlLocalName(child.name());
@@ -168,14 +174,15 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
                 lowered[index] = local[index] >= 'A' && local[index] <= 'Z' ? static_cast<char>(local[index] - 'A' + 'a') : local[index];
             local = std::string_view(lowered, local.size());
         }
-        CssStyle css
-            = cssOf(child, kind.block ? &firstLineCss : nullptr, kind.block ? &firstLetterCss : nullptr);
+        CssStyle css = cssOf(
+            child, firstLineCss ? &*firstLineCss : nullptr, firstLetterCss ? &*firstLetterCss : nullptr);
         if ((css.display && *css.display == "none") || child.attribute("hidden"))
             return false;
         // Lengths in ems are the element's own size's; a first letter's are taken at it too.
         const double fontScale = ownFontScale(css, m_styles.back().fontScale, kind.headingLevel);
         resolveFontLengths(css, fontScale, m_rootScale);
-        resolveFontLengths(firstLetterCss, fontScale, m_rootScale);
+        if (firstLetterCss)
+            resolveFontLengths(*firstLetterCss, fontScale, m_rootScale);
         if (isName(local, "img") || isName(local, "image")) {
             appendPicture(child, local, css);
             return false;
@@ -244,9 +251,10 @@ bool XhtmlTextBuilder::enter(const pugi::xml_node& child, size_t depthBelowBody)
         }
         if (!m_styles.empty() && !m_boxesLeftOut)
             openBox();
-        if (!m_styles.empty())
-            noteFirstLine(firstLineCss);
-        noteFirstLetter(firstLetterCss);
+        if (!m_styles.empty() && firstLineCss)
+            noteFirstLine(*firstLineCss);
+        if (firstLetterCss)
+            noteFirstLetter(*firstLetterCss);
     }
     if (auto id = child.attribute("id"); id && *id.value())
         anchor(id.value());
