@@ -265,6 +265,11 @@ bool XhtmlChapterReading::stylesReadLaterSiblings() const
     return m_state->sheet.readsLaterSiblings();
 }
 
+std::pair<double, double> XhtmlChapterReading::viewport() const
+{
+    return viewportOf(m_state->parsed);
+}
+
 std::optional<size_t> XhtmlChapterReading::bytesFromPause() const
 {
     const State& state = *m_state;

@@ -149,6 +149,8 @@ public:
     bool readAsWritten() const;
     // Whether the document's style sheets have rules reading siblings after their subject.
     bool stylesReadLaterSiblings() const;
+    // The page size the document declares for itself (viewportOf), 0 by 0 where none.
+    std::pair<double, double> viewport() const;
     // How many bytes of the markup read (its references written as characters) lie from the
     // node the walk stopped before to the end; nothing once done or where it cannot be told.
     std::optional<size_t> bytesFromPause() const;

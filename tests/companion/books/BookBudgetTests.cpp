@@ -8,6 +8,7 @@
 #include "companion/books/BookLoader.h"
 #include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/EpubBookLoader.h"
+#include "companion/books/XhtmlText.h"
 
 #include "companion/renderer/BookRenderer.h"
 #include "companion/renderer/RecordingRendererDelegate.h"
@@ -341,6 +342,44 @@ TEST(BookBudget, AStrayNulIsReadAsAReplacementCharacter)
     EXPECT_EQ(fixed->document.find('\0'), std::string::npos);
     EXPECT_NE(fixed->document.find("Fix\uFFFDed.</p><p>Tail."), std::string::npos);
     EXPECT_FALSE(log.holds("shown as an empty page"));
+}
+
+// A chapter read a part at a time and then whole (as the reader reads its first page, then the
+// rest): a reflowable one reads as when read whole at once, and one laid out at its own size
+// keeps its markup for the page engine, however its reading went.
+TEST(BookBudget, AChapterReadInStepsKeepsOnlyAFixedPagesMarkup)
+{
+    const std::string html = "<html xmlns=\"http://www.w3.org/1999/xhtml\">";
+    std::string many;
+    // More text than a first part's step reads, in a file shorter than a part is read from
+    // its head.
+    for (int paragraph = 0; paragraph < 3200; ++paragraph)
+        many += "<p>Gull " + std::to_string(paragraph) + " over the harbour.</p>";
+    const std::string chapters[] = {
+        html + "<body>" + many + "</body></html>",
+        html + R"(<head><meta name="viewport" content="width=600, height=800"/></head><body>)" + many + "</body></html>",
+    };
+    TemporaryFolder folder;
+    writeEpub(folder.path(), { 2, 2, [](size_t i) { return i; }, [&](size_t i) { return chapters[i]; } });
+    std::string error;
+    auto book = openEpub(folder, BookBudget {}, &error);
+    ASSERT_TRUE(book) << error;
+    const auto whole = companion::extractXhtmlText(chapters[0]);
+    for (size_t index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        const auto part = book->chapters[index]->contentAsFarAs(1024);
+        ASSERT_TRUE(part);
+        if (index == 0)
+            EXPECT_LT(part->text.size(), whole.text.size()) << "the first part is a part";
+        const auto read = book->chapters[index]->content();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text, whole.text);
+        EXPECT_EQ(read->paragraphs.size(), whole.paragraphs.size());
+    }
+    EXPECT_FALSE(book->chapters[0]->content()->fixedSource);
+    const auto& fixed = book->chapters[1]->content()->fixedSource;
+    ASSERT_TRUE(fixed) << "the page is laid out at its own size";
+    EXPECT_EQ(fixed->document, chapters[1]);
 }
 
 // A book whose only chapter cannot be shown is refused, naming why.
