@@ -272,8 +272,9 @@ private:
     // places them, each character as wide as the widest face may set it. A word moves to a
     // new line when it does not fit after what is on the line (the spaces before it too),
     // and one wider than a line is broken between characters from the start of a line of its
-    // own. A layout setting the same words no wider ends each line at the same word or a
-    // later one, so it never takes more lines. A first line's indent is half the line at most.
+    // own, or from where it starts a line when it does not fit after what opens the line.
+    // A layout setting the same words no wider ends each line at the same word or a later
+    // one, so it never takes more lines. A first line's indent is half the line at most.
     static double linesOf(std::string_view paragraph, double width, const std::array<double, 128>& advances, bool indented)
     {
         // Sums made in another order than the layout's are kept on the side of a new line.
@@ -290,7 +291,9 @@ private:
                 x = 0;
                 lineHasWord = false;
             }
-            if (x + word <= fits || (!lineHasWord && word <= fits)) {
+            // A word that does not fit where it starts a line (after an indent or spaces) is
+            // broken between characters there, as one wider than a line is.
+            if (x + word <= fits) {
                 x += word;
             } else {
                 for (size_t at = wordStart; at < end; ++at) {

@@ -292,8 +292,8 @@ TEST(RowsBoundedByText, RowsOfTablesInListItemsAndTheirHeadersAreNotLaidOut)
     EXPECT_EQ(bounded.headersLaidOut(), bodiesStarted.size()) << "only the headers of bodies a page starts in";
 }
 
-// Rows of plain words wrapping in narrow columns: words near a column's width, hyphenated
-// ones the layout may end a line in, runs of spaces, indented paragraphs and several of them a
+// Rows of plain words wrapping in narrow columns: words near a column's width, runs of
+// spaces, first lines indented by ems and by a share of the cell, and several paragraphs a
 // cell. The bound no row's layout passes, and close enough to it that most such rows, a few
 // lines tall, are known shorter than a page without being laid out.
 TEST_P(RowsBoundedByText, NoRowIsLaidOutTallerThanItsTextBoundsIt)
@@ -301,30 +301,42 @@ TEST_P(RowsBoundedByText, NoRowIsLaidOutTallerThanItsTextBoundsIt)
     std::mt19937 random(7);
     const std::vector<std::string> words = { "a", "of", "the", "harbour", "evening", "waited", "2026-10-10",
         "well-known", "mmmmmmmm", "WWWWWW", "ships", "i", "long-long-long", "reader's", "x-y", "(quiet)" };
-    std::string body = "<style>td { padding: 2px } p.in { text-indent: 3em }</style><table><tr><th>n</th><th>"
-        "what</th><th>note</th><th>more</th></tr>";
+    const std::string sheet = "<style>td { padding: 2px } p.in { text-indent: 3em } td.wide { text-indent: 40% }</style>";
+    std::string body = "<table><tr><th>n</th><th>note</th><th>more</th></tr>";
     for (int row = 0; row < 300; ++row) {
         body += "<tr><td>" + std::to_string(row) + "</td>";
-        for (int cell = 0; cell < 3; ++cell) {
-            body += "<td>";
-            const int paragraphs = row % 7 == 3 ? 2 : 1;
+        for (int cell = 0; cell < 2; ++cell) {
+            // A first line indented by a share of its cell: its first word may not fit after it.
+            body += row % 3 == 2 ? "<td class=\"wide\">" : "<td>";
+            // The cells indented by a share hold their words directly.
+            const bool inCell = row % 3 == 2;
+            const int paragraphs = row % 7 == 3 && !inCell ? 2 : 1;
             for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
-                body += row % 5 == 1 ? "<p class=\"in\">" : "<p>";
-                const int count = static_cast<int>(random() % (cell == 2 ? 24 : 6)) + 1;
-                for (int word = 0; word < count; ++word)
-                    body += words[random() % words.size()] + (random() % 9 == 0 ? "   " : " ");
-                body += "</p>";
+                body += inCell ? "" : row % 5 == 1 ? "<p class=\"in\">" : "<p>";
+                const int count = static_cast<int>(random() % (cell == 1 ? 24 : 6)) + 1;
+                for (int word = 0; word < count; ++word) {
+                    // Now and then letters of any length up to a column's width and past it.
+                    std::string letters(random() % 28 + 3, 'a');
+                    for (char& letter : letters)
+                        letter = static_cast<char>('a' + random() % 26);
+                    body += (random() % 4 == 0 ? letters : words[random() % words.size()])
+                        + (random() % 9 == 0 ? "   " : " ");
+                }
+                body += inCell ? "" : "</p>";
             }
             body += "</td>";
         }
         body += "</tr>";
     }
     body += "</table>";
-    const auto extracted = companion::extractXhtmlText(xhtmlChapter(body));
+    const auto extracted = companion::extractXhtmlText(xhtmlChapter(body, sheet));
     const auto content = chapterContentOf(extracted);
     const auto layout = companion::reflowLayoutFor(GetParam().fontSizeStep, GetParam().lineSpacing, 0, 0, GetParam().size);
     const auto style = layout.textStyle();
     ASSERT_EQ(content.tables.size(), 1u);
+    ASSERT_TRUE(std::any_of(content.paragraphs.begin(), content.paragraphs.end(),
+        [](const auto& paragraph) { return paragraph.indentShare > 0.39; }))
+        << "the sheet indents the cells";
     const auto& table = content.tables.front();
     ASSERT_GT(table.rows.size(), 250u);
     const std::vector<std::pair<size_t, size_t>> measured { { table.rows.front().start, table.rows.back().end } };
