@@ -257,10 +257,7 @@ EpubLoadState::Parsed EpubLoadState::parseChapterAsFarAs(const std::string& path
                 // The reading holds a copy of its own; the file's bytes are kept on only for a
                 // page laid out at its own size (wholeContent), not beside a long reflowable
                 // chapter's tree and records all the while it is read.
-                const auto own = steps->reading->viewport();
-                const bool sized = (own.first != 0 && own.second != 0)
-                    || (packageViewport.first != 0 && packageViewport.second != 0);
-                if (!sized)
+                if (fixedPageSize(steps->reading->viewport()).first == 0)
                     std::string().swap(steps->document);
             } else {
                 steps->unreadable = true;

@@ -574,9 +574,9 @@ EpubLoadState::Parsed EpubLoadState::wholeContent(const std::string& path, Xhtml
             budgetExceededDescription("The chapter " + path, extracted.topLevelBlocks, "blocks",
                 budget.maxBlocksPerChapter, "maxBlocksPerChapter"));
     auto parsed = contentOf(std::move(extracted));
-    if (parsed->viewportWidth == 0 || parsed->viewportHeight == 0)
-        std::tie(parsed->viewportWidth, parsed->viewportHeight) = packageViewport;
-    if (parsed->viewportWidth != 0 && parsed->viewportHeight != 0) {
+    std::tie(parsed->viewportWidth, parsed->viewportHeight)
+        = fixedPageSize({ parsed->viewportWidth, parsed->viewportHeight });
+    if (parsed->viewportWidth != 0) {
         kept->document = std::move(document);
         kept->directory = directoryOf(path);
         keepBackgrounds(*kept);

@@ -78,6 +78,13 @@ public:
     // rendition:viewport meta); 0 by 0 for none. Set once the package is read, before any
     // chapter is parsed.
     std::pair<double, double> packageViewport { 0, 0 };
+    // The page size a chapter is laid out at whole, from the size it declares (`own`, else the
+    // package's); 0 by 0 for a reflowable chapter.
+    std::pair<double, double> fixedPageSize(std::pair<double, double> own) const
+    {
+        const auto whole = [](std::pair<double, double> size) { return size.first != 0 && size.second != 0; };
+        return whole(own) ? own : whole(packageViewport) ? packageViewport : std::pair<double, double> { 0, 0 };
+    }
     // The folder holding the package document (book-relative, "" at the root): a chapter's
     // links lead only into it. Set once the package is read, before any chapter is parsed.
     std::string packageDirectory;

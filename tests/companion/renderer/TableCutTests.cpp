@@ -306,10 +306,10 @@ TEST_P(RowsBoundedByText, NoRowIsLaidOutTallerThanItsTextBoundsIt)
     for (int row = 0; row < 300; ++row) {
         body += "<tr><td>" + std::to_string(row) + "</td>";
         for (int cell = 0; cell < 2; ++cell) {
-            // A first line indented by a share of its cell: its first word may not fit after it.
-            body += row % 3 == 2 ? "<td class=\"wide\">" : "<td>";
-            // The cells indented by a share hold their words directly.
+            // A first line indented by a share of its cell, its words held directly: its first
+            // word may not fit after the indent.
             const bool inCell = row % 3 == 2;
+            body += inCell ? "<td class=\"wide\">" : "<td>";
             const int paragraphs = row % 7 == 3 && !inCell ? 2 : 1;
             for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
                 body += inCell ? "" : row % 5 == 1 ? "<p class=\"in\">" : "<p>";
@@ -343,8 +343,7 @@ TEST_P(RowsBoundedByText, NoRowIsLaidOutTallerThanItsTextBoundsIt)
     const companion::tablerows::TextRowBound bound(content, style, layout.pageSize, measured);
     ASSERT_TRUE(bound.boundsRowsOf(0));
     const auto columns = companion::tableColumns(table, bound.widthOf(0), style);
-    companion::PageTextStyle look = style;
-    const companion::PageTextRanges ranges(content, content.tables.size(), look);
+    const companion::PageTextRanges ranges(content, content.tables.size(), style);
     const double pageHeight = layout.pageSize.height - style.insets.top - style.insets.bottom;
     size_t bounded = 0, shortRows = 0, knownShort = 0;
     for (const auto& row : table.rows) {
