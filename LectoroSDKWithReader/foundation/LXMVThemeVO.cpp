@@ -6,8 +6,6 @@
 #include "platform/base/FileManager.h"
 #include "platform/base/Json.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -155,83 +153,13 @@ std::shared_ptr<const base::Value> currentDefaultTheme()
 
 } // namespace
 
-namespace {
-
-// The default theme's parses asked of a worker (expectDefaultTheme, then prepareDefaultTheme
-// there). A theme made on another thread meanwhile waits for the worker's copy rather than
-// parsing one of its own: the reader's thread reaches its theme a moment after asking, and
-// where the worker had not run yet (two processors, the worker started late) it parsed the
-// same file itself. The wait costs a processor nothing: the parse runs once either way, and on
-// one processor this thread's waiting is what lets the worker run. A parse not begun within
-// notBegunWait (a pool that cannot run it) is given up on and made here, as before.
-struct DefaultThemeClaims {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int asked = 0; // asked of a worker that has not begun
-    int running = 0; // begun, not finished
-};
-
-constexpr auto notBegunWait = std::chrono::milliseconds(50);
-
-DefaultThemeClaims& defaultThemeClaims()
-{
-    static auto* claims = new DefaultThemeClaims();
-    return *claims;
-}
-
-// Set on the thread running a claimed parse, which never waits for itself.
-thread_local bool inDefaultThemeClaim = false;
-
-void waitForClaimedDefaultTheme()
-{
-    if (inDefaultThemeClaim)
-        return;
-    auto& claims = defaultThemeClaims();
-    std::unique_lock lock(claims.mutex);
-    if (!claims.changed.wait_for(lock, notBegunWait, [&] { return claims.asked == 0; }))
-        claims.asked = 0; // never begun: later themes do not wait for it either
-    claims.changed.wait(lock, [&] { return claims.running == 0; });
-}
-
-} // namespace
-
 void LXMVThemeVO::readDefaultThemeFile()
 {
-    waitForClaimedDefaultTheme();
     m_defaultJson = currentDefaultTheme();
-}
-
-void LXMVThemeVO::expectDefaultTheme()
-{
-    auto& claims = defaultThemeClaims();
-    std::lock_guard lock(claims.mutex);
-    ++claims.asked;
 }
 
 void LXMVThemeVO::prepareDefaultTheme()
 {
-    auto& claims = defaultThemeClaims();
-    {
-        std::lock_guard lock(claims.mutex);
-        if (claims.asked > 0)
-            --claims.asked;
-        ++claims.running;
-    }
-    claims.changed.notify_all();
-    inDefaultThemeClaim = true;
-    // Released however the parse ends, so no waiting theme is left behind.
-    struct Release {
-        DefaultThemeClaims& claims;
-        ~Release()
-        {
-            inDefaultThemeClaim = false;
-            {
-                std::lock_guard lock(claims.mutex);
-                --claims.running;
-            }
-            claims.changed.notify_all();
-        }
-    } release { claims };
     currentDefaultTheme();
 }
 

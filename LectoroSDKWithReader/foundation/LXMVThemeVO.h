@@ -34,12 +34,10 @@ public:
 
     void readDefaultThemeFile();
     // Parses the default theme into the process's shared copy, which the next theme made
-    // then finds; callable from any thread.
+    // then finds; callable from any thread. A theme made while it runs waits for its parse
+    // (one lock guards the copy); one made before it begins parses the file itself, and this
+    // then finds that copy: a reader never waits for a worker that has not started.
     static void prepareDefaultTheme();
-    // Says a worker has been asked to run prepareDefaultTheme: a theme made on another thread
-    // until it has waits for the worker's copy instead of parsing its own (a moment at most
-    // for a worker that has not begun).
-    static void expectDefaultTheme();
 
     // Lays the host theme file at the path over the default theme. No path, a file that cannot
     // be read or an empty file give the default-only build.

@@ -98,8 +98,9 @@ void prepareSharedResources()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // This thread's theme waits for the worker's parse rather than making a second.
-        LXMVThemeVO::expectDefaultTheme();
+        // A theme this thread makes while the worker parses waits for that parse; one made
+        // before the worker has started parses the file here (a thread's start can take
+        // milliseconds on a busy machine), and the worker then finds it parsed.
         openingQueue().async([] {
             LXMVThemeVO::prepareDefaultTheme();
             LocalizationHelper::currentBundle()->localizedString({}, {}, base::Bundle::defaultTable);

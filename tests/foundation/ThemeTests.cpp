@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace lectoro {
 namespace {
@@ -294,31 +296,46 @@ TEST_F(ThemeTest, DefaultThemeIsParsedOnceUntilItsFileChanges)
     EXPECT_EQ(*shipped.defaultJson(), *first.defaultJson());
 }
 
-// A theme made while a worker has been asked for the default theme takes the worker's parse
-// rather than making its own: here the file changes before the worker begins, and the theme
-// holds the worker's reading of the changed file. A worker that never begins holds no theme
-// up past a moment.
-TEST_F(ThemeTest, ThemeMadeWhileAWorkerIsAskedTakesTheWorkersParse)
+// The worker's parse and themes made on other threads at the same moment share one parse of
+// the file: whichever comes first parses it, the others take that copy, and none is left
+// without it. A theme made with no worker at all parses the file itself.
+TEST_F(ThemeTest, ThemesMadeWhileAWorkerParsesShareOneParse)
 {
-    writeUsersDefault(base::Value::Dictionary { { "Reader", base::Value::Dictionary {} } });
-    LXMVThemeVO::expectDefaultTheme();
-    std::shared_ptr<const base::Value> seen;
-    std::thread reader([&] {
-        LXMVThemeVO theme;
-        seen = theme.defaultJson();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     writeUsersDefault(base::Value::Dictionary { { "Reader", base::Value::Dictionary {} }, { "Note", 1 } });
-    std::thread worker([] { LXMVThemeVO::prepareDefaultTheme(); });
-    worker.join();
-    reader.join();
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->count(), 2u) << "the theme parsed the file itself before the worker ran";
+    constexpr int readers = 6;
+    std::vector<std::shared_ptr<const base::Value>> seen(readers);
+    std::atomic<int> ready { 0 };
+    auto startTogether = [&] {
+        ++ready;
+        while (ready.load() < readers + 1)
+            std::this_thread::yield();
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        startTogether();
+        LXMVThemeVO::prepareDefaultTheme();
+    });
+    for (int index = 0; index < readers; ++index) {
+        threads.emplace_back([&, index] {
+            startTogether();
+            LXMVThemeVO theme;
+            seen[index] = theme.defaultJson();
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& json : seen) {
+        ASSERT_TRUE(json);
+        EXPECT_EQ(json->count(), 2u);
+        EXPECT_EQ(json, seen.front()) << "the file was parsed more than once";
+    }
+    LXMVThemeVO later;
+    EXPECT_EQ(later.defaultJson(), seen.front());
 
-    LXMVThemeVO::expectDefaultTheme();
-    LXMVThemeVO unanswered;
-    ASSERT_TRUE(unanswered.defaultJson());
-    EXPECT_EQ(unanswered.defaultJson(), seen);
+    writeUsersDefault(base::Value::Dictionary { { "Reader", base::Value::Dictionary {} } });
+    LXMVThemeVO alone;
+    ASSERT_TRUE(alone.defaultJson());
+    EXPECT_EQ(alone.defaultJson()->count(), 1u);
 }
 
 TEST_F(ThemeTest, DerivedEqualities)
