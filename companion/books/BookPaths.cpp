@@ -243,6 +243,23 @@ std::string bookFolderKey(const std::string& bookFolder)
     return key.string();
 }
 
+namespace {
+
+// A file's name in its folder that can be opened there by name: not empty, no step of a walk,
+// and no NUL, which would end the name the system is given early.
+bool isWalkableLeaf(std::string_view leafName)
+{
+    return !leafName.empty() && leafName != "." && leafName != ".." && leafName.find('\0') == std::string_view::npos;
+}
+
+base::Error tooLarge(const std::string& bookRelativePath, uint64_t size, size_t maxBytes)
+{
+    return makeBookError(BookError::TooLarge,
+        budgetExceededDescription("The book file " + bookRelativePath, size, "bytes", maxBytes, "maxFileBytes"));
+}
+
+} // namespace
+
 BookFiles::BookFiles(std::string bookFolder)
     : m_folder(std::move(bookFolder))
 {
@@ -254,24 +271,29 @@ const char* BookFiles::walkedLeafOf(const std::string& bookRelativePath)
     const std::string_view directory
         = slash == std::string::npos ? std::string_view() : std::string_view(bookRelativePath).substr(0, slash);
     const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string_view leafName = std::string_view(bookRelativePath).substr(leafStart);
-    // A NUL would end the name the system is given early.
-    if (leafName.empty() || leafName == "." || leafName == ".." || leafName.find('\0') != std::string_view::npos)
+    if (!isWalkableLeaf(std::string_view(bookRelativePath).substr(leafStart)))
         return nullptr;
     const char* leaf = bookRelativePath.c_str() + leafStart;
     // A book's chapters sit in one folder or a few: the folder asked last is asked again.
     if (m_lastFolder < 0 || directory != m_lastDirectory) {
-        auto [folder, isNew] = m_folders.try_emplace(std::string(directory));
-        if (isNew) {
-            if (auto opened = base::openFolderInsideFolder(m_folder, folder->first, base::FolderName::Plain))
-                folder->second = std::move(*opened);
-        }
-        if (!folder->second)
+        auto [key, folder] = walkedFolder(directory);
+        if (folder < 0)
             return nullptr;
-        m_lastDirectory = folder->first;
-        m_lastFolder = folder->second.get();
+        m_lastDirectory = key;
+        m_lastFolder = folder;
     }
     return leaf;
+}
+
+std::pair<std::string_view, int> BookFiles::walkedFolder(std::string_view directory)
+{
+    std::lock_guard lock(m_foldersMutex);
+    auto [folder, isNew] = m_folders.try_emplace(std::string(directory));
+    if (isNew) {
+        if (auto opened = base::openFolderInsideFolder(m_folder, folder->first, base::FolderName::Plain))
+            folder->second = std::move(*opened);
+    }
+    return { folder->first, folder->second ? folder->second.get() : -1 };
 }
 
 const char* BookFiles::regularFileInWalkedFolder(const std::string& bookRelativePath, struct stat& status)
@@ -503,8 +525,28 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
     return answers;
 }
 
-base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes) const
+base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes)
 {
+    // The book's own files (its container, package, contents and chapters) sit in a few
+    // folders: each is walked once, and a file in it is then opened by name there, two
+    // system calls where the whole walk from the book folder takes some twenty.
+    const size_t slash = bookRelativePath.rfind('/');
+    const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
+    const char* leaf = bookRelativePath.c_str() + leafStart;
+    if (isWalkableLeaf(std::string_view(bookRelativePath).substr(leafStart))) {
+        auto [key, folder] = walkedFolder(
+            slash == std::string::npos ? std::string_view() : std::string_view(bookRelativePath).substr(0, slash));
+        FileStamp stamp;
+        if (base::FileDescriptor file; folder >= 0 && (file = openRegularFileIn(folder, leaf, &stamp))) {
+            if (stamp.size > maxBytes)
+                return tooLarge(bookRelativePath, stamp.size, maxBytes);
+            // No more than the size the open saw, so a file that grows meanwhile stays in budget.
+            auto content = base::readDescriptor(file.get(), static_cast<size_t>(stamp.size));
+            if (!content)
+                return makeBookError(BookError::Malformed, "The book file " + bookRelativePath + " cannot be read");
+            return std::move(*content);
+        }
+    }
     return readBookFile(m_folder, bookRelativePath, maxBytes);
 }
 
@@ -524,8 +566,7 @@ base::Result<base::FolderFile> openBookFileWithin(const std::string& bookFolder,
 {
     auto file = openBookFile(bookFolder, bookRelativePath);
     if (file.ok() && file->size > maxBytes)
-        return makeBookError(BookError::TooLarge,
-            budgetExceededDescription("The book file " + bookRelativePath, file->size, "bytes", maxBytes, "maxFileBytes"));
+        return tooLarge(bookRelativePath, file->size, maxBytes);
     return file;
 }
 

@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -99,9 +101,11 @@ public:
     const std::string& folder() const { return m_folder; }
     // As bookFileSize().
     base::Result<size_t> fileSize(const std::string& bookRelativePath);
-    // As readBookFile(): the whole walk, keeping nothing, so safe from any thread at once
-    // (the other calls share the walked folders and are not).
-    base::Result<std::string> read(const std::string& bookRelativePath, size_t maxBytes = 32 * 1024 * 1024) const;
+    // As readBookFile(), from any thread at once (the other calls share the folder walked
+    // last and are not): a regular file in a folder walked before (or walked now) is opened
+    // there, as the walk's last step opens it; anything else takes the whole walk, which also
+    // names why it is refused.
+    base::Result<std::string> read(const std::string& bookRelativePath, size_t maxBytes = 32 * 1024 * 1024);
     // The file's first bytes, at most `maxBytes` of them, by the same rule: what the file is
     // can be told without reading all of it. `fileSize`, when given, takes the whole file's size.
     base::Result<std::string> head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize = nullptr);
@@ -140,10 +144,15 @@ private:
     const char* walkedLeafOf(const std::string& bookRelativePath);
     // The file opened through the folder walked before when it can be, else by the whole walk.
     base::Result<base::FolderFile> open(const std::string& bookRelativePath);
+    // The descriptor of a book-relative folder, walked now if new (-1 where the walk refused
+    // it), and its key in m_folders; from any thread.
+    std::pair<std::string_view, int> walkedFolder(std::string_view directory);
 
     std::string m_folder;
-    // By book-relative folder; an empty descriptor for one the walk refused.
+    // By book-relative folder; an empty descriptor for one the walk refused. Entries are
+    // never removed, so a descriptor stays open as long as the files do.
     std::unordered_map<std::string, base::FileDescriptor> m_folders;
+    std::mutex m_foldersMutex;
     // The folder walkedLeafOf() found last (a key of m_folders, whose nodes stay put).
     std::string_view m_lastDirectory;
     int m_lastFolder = -1;

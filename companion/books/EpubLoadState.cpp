@@ -251,8 +251,8 @@ size_t EpubLoadState::unparsedChapterBytes()
 
 base::Result<std::string> EpubLoadState::readFile(const std::string& path)
 {
-    // Read outside the lock (BookFiles::read walks the folder afresh and keeps nothing), so
-    // a file's size is charged to the budget first: however many threads read at once, a
+    // Read outside the lock (BookFiles::read may be called from any thread), so a file's
+    // size is charged to the budget first: however many threads read at once, a
     // book's files are refused before they cost memory. The charge is settled with the
     // bytes read.
     size_t charged = 0;

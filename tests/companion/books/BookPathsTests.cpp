@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
@@ -98,13 +100,8 @@ protected:
     }
 
     std::string m_root;
-};
-
-// One BookFiles checks many files of a folder; each answer is the one the whole walk gives,
-// the same size or the same refusal, asked in any order and more than once.
-TEST_F(BookFilesTest, EveryFileIsAnsweredAsTheWholeWalkAnswersIt)
-{
-    const char* names[] = {
+    // A file of each kind the fixture makes, and names of every kind of refusal.
+    static constexpr std::array<const char*, 13> everyKind {
         "OEBPS/ch1.xhtml",
         "OEBPS/text/ch2.xhtml",
         "top.xhtml",
@@ -119,9 +116,15 @@ TEST_F(BookFilesTest, EveryFileIsAnsweredAsTheWholeWalkAnswersIt)
         "OEBPS/ch1.xhtml/x",
         "OEBPS",
     };
+};
+
+// One BookFiles checks many files of a folder; each answer is the one the whole walk gives,
+// the same size or the same refusal, asked in any order and more than once.
+TEST_F(BookFilesTest, EveryFileIsAnsweredAsTheWholeWalkAnswersIt)
+{
     companion::BookFiles files(path("book"));
     for (int round = 0; round < 2; ++round) {
-        for (const char* name : names) {
+        for (const char* name : everyKind) {
             SCOPED_TRACE(name);
             auto expected = companion::bookFileSize(path("book"), name);
             auto answered = files.fileSize(name);
@@ -141,6 +144,40 @@ TEST_F(BookFilesTest, EveryFileIsAnsweredAsTheWholeWalkAnswersIt)
     EXPECT_EQ(files.fileSize("OEBPS/late.xhtml").value(), 4u);
     fs::remove(path("book/OEBPS/ch1.xhtml"));
     EXPECT_FALSE(files.fileSize("OEBPS/ch1.xhtml").ok());
+}
+
+// A file read through the folders kept open is what the whole walk reads, and a refusal is
+// the walk's own, its reason told: links out of the book, pipes (read without waiting for a
+// writer), folders, missing files and files past the limit. Several threads read at once.
+TEST_F(BookFilesTest, FilesReadAreWhatTheWholeWalkReads)
+{
+    std::vector<std::string> names(everyKind.begin(), everyKind.end());
+    names.insert(names.end(), { "OEBPS/../top.xhtml", "../outside/secret.xhtml", "" });
+    companion::BookFiles files(path("book"));
+    auto readAll = [&](size_t maxBytes) {
+        for (const auto& name : names) {
+            SCOPED_TRACE(name + " within " + std::to_string(maxBytes));
+            auto expected = companion::readBookFile(path("book"), name, maxBytes);
+            auto answered = files.read(name, maxBytes);
+            ASSERT_EQ(answered.ok(), expected.ok());
+            if (expected.ok())
+                EXPECT_EQ(answered.value(), expected.value());
+            else
+                EXPECT_EQ(answered.error().localizedDescription(), expected.error().localizedDescription());
+        }
+    };
+    std::vector<std::thread> readers;
+    for (size_t maxBytes : { size_t(1024), size_t(4), size_t(3) })
+        readers.emplace_back([&readAll, maxBytes] { readAll(maxBytes); });
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(files.read("OEBPS/ch1.xhtml").value(), "chapter one");
+    EXPECT_FALSE(files.read("OEBPS/out.xhtml").ok());
+    EXPECT_FALSE(files.read("OEBPS/ch1.xhtml", 10).ok());
+
+    // A file written over after its folder was walked is read as it is now.
+    write("book/OEBPS/ch1.xhtml", "chapter one, again");
+    EXPECT_EQ(files.read("OEBPS/ch1.xhtml").value(), "chapter one, again");
 }
 
 // Many files judged at once (on the worker pool as well): every answer given is head()'s,
