@@ -37,8 +37,8 @@ constexpr size_t largestReserve = 16 * 1024 * 1024;
 
 constexpr size_t hugePage = size_t { 2 } << 20;
 
-// The pieces that hold the heap below a reserve's huge pages: as large as the allocator cuts
-// from its heap at first, so their headers fault in few small pages.
+// The first piece that holds the heap below a reserve's huge pages, which shows whether the
+// heap grows at its end; the rest of the way is held by one piece more.
 constexpr size_t skipPiece = 120 * 1024;
 // From this size a reserve of the main thread's heap is made in huge pages, one of 2 MB for a
 // reserve of up to about 1.8 MB: below it, the small pages it asks for cost less than that.
@@ -156,15 +156,18 @@ std::pair<char*, char*> tryHugePages(size_t bytes, void*& skipped)
     // A page past the first piece and the header the allocator writes after it.
     auto* first = reinterpret_cast<char*>(
         (reinterpret_cast<uintptr_t>(piece) + skipPiece + 4096 + hugePage - 1) & ~(uintptr_t { hugePage - 1 }));
-    // Pieces up to the first huge page, the last ending where the block's header lies, just
-    // below it. A piece of n bytes takes n + 8 (its size written before it), in steps of 16;
-    // none is left so small that the allocator would cut it from elsewhere.
+    // The rest of the way to the first huge page in one piece, ending where the block's header
+    // lies, just below it: each piece's header and each growth of the heap faults a small page
+    // in (pieces of 120 KB took about twenty such faults, some 0.2 ms on a virtual machine).
+    // A piece of n bytes takes n + 8 (its size written before it), in steps of 16; the way
+    // left is at least a page (`first` lies a page past the first piece), too large for the
+    // allocator to cut from anywhere but the heap's end.
     for (int count = 0; count < 64; ++count) {
         char* next = piece + ::malloc_usable_size(piece) + sizeof(size_t);
         if (next >= first)
             break;
         const auto gap = static_cast<size_t>(first - next);
-        const size_t taken = gap <= skipPiece ? gap : gap - skipPiece < 4096 ? skipPiece - 4096 : skipPiece;
+        const size_t taken = gap;
         piece = hold(taken - sizeof(size_t));
         if (!piece)
             return {};
