@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <fcntl.h>
 #include <filesystem>
@@ -260,48 +261,127 @@ base::Error tooLarge(const std::string& bookRelativePath, uint64_t size, size_t 
 
 } // namespace
 
+struct BookFiles::KeptFolder {
+    // Empty where the whole walk answers for what lies in the folder: a link, a folder that
+    // is missing or cannot be opened, a step such as ".." in its path.
+    base::FileDescriptor descriptor;
+    std::string key;
+    // The folder holding it, and its name there; none for the book folder itself.
+    const KeptFolder* parent = nullptr;
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 BookFiles::BookFiles(std::string bookFolder)
     : m_folder(std::move(bookFolder))
 {
 }
 
-const char* BookFiles::walkedLeafOf(const std::string& bookRelativePath)
+BookFiles::~BookFiles() = default;
+
+BookFiles::KeptFolder* BookFiles::keptFolder(std::string_view directory)
 {
-    auto slash = bookRelativePath.rfind('/');
+    if (auto found = m_folders.find(directory); found != m_folders.end())
+        return found->second.get();
+    auto made = std::make_unique<KeptFolder>();
+    made->key = directory;
+    if (directory.empty()) {
+        // The book folder as the walk takes it, its own links followed.
+        std::unique_ptr<char, decltype(&std::free)> real(
+            m_folder.empty() ? nullptr : ::realpath(m_folder.c_str(), nullptr), &std::free);
+        if (real)
+            made->descriptor = base::FileDescriptor(::open(real.get(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    } else {
+        // Step by step from the book folder, each step a folder by its own name: no link is
+        // followed, so the folder can be checked later by the same steps.
+        const size_t slash = directory.rfind('/');
+        const std::string_view above = slash == std::string_view::npos ? std::string_view() : directory.substr(0, slash);
+        const std::string_view name = slash == std::string_view::npos ? directory : directory.substr(slash + 1);
+        if (isWalkableLeaf(name) && slash != 0) {
+            const KeptFolder* parent = keptFolder(above);
+            if (parent->descriptor) {
+                made->parent = parent;
+                made->name = name;
+                made->descriptor = base::FileDescriptor(
+                    ::openat(parent->descriptor.get(), made->name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+            }
+        }
+    }
+    struct stat status {};
+    if (made->descriptor && ::fstat(made->descriptor.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        made->device = status.st_dev;
+        made->inode = status.st_ino;
+    } else {
+        made->descriptor = {};
+    }
+    auto& slot = m_folders[made->key];
+    slot = std::move(made);
+    return slot.get();
+}
+
+const BookFiles::KeptFolder* BookFiles::firstMoved(const KeptFolder& folder) const
+{
+    // Each step looked at from the folder above it, as the walk takes it; the book folder by
+    // its path, as the walk begins.
+    const KeptFolder* moved = nullptr;
+    for (const KeptFolder* step = &folder; step; step = step->parent) {
+        struct stat now {};
+        const int looked = step->parent
+            ? ::fstatat(step->parent->descriptor.get(), step->name.c_str(), &now, AT_SYMLINK_NOFOLLOW)
+            : ::stat(m_folder.c_str(), &now);
+        if (looked != 0 || !S_ISDIR(now.st_mode) || now.st_dev != step->device || now.st_ino != step->inode)
+            moved = step;
+    }
+    return moved;
+}
+
+int BookFiles::checkedFolder(std::string_view directory)
+{
+    std::lock_guard lock(m_foldersMutex);
+    // A folder moved away (a book folder replaced by a newer copy, say) is walked again once;
+    // one that moves again meanwhile is left to the whole walk.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        KeptFolder* folder = keptFolder(directory);
+        if (!folder->descriptor)
+            return -1;
+        const KeptFolder* moved = firstMoved(*folder);
+        if (!moved)
+            return folder->descriptor.get();
+        for (const KeptFolder* step = folder;; step = step->parent) {
+            // Another folder below the moved one may have retired it already.
+            if (auto kept = m_folders.find(step->key); kept != m_folders.end() && kept->second.get() == step) {
+                m_retired.push_back(std::move(kept->second));
+                m_folders.erase(kept);
+            }
+            if (step == moved)
+                break;
+        }
+    }
+    return -1;
+}
+
+BookFiles::Leaf BookFiles::leafOf(const std::string& bookRelativePath, CheckedFolders& checked)
+{
+    const size_t slash = bookRelativePath.rfind('/');
     const std::string_view directory
         = slash == std::string::npos ? std::string_view() : std::string_view(bookRelativePath).substr(0, slash);
     const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
     if (!isWalkableLeaf(std::string_view(bookRelativePath).substr(leafStart)))
-        return nullptr;
-    const char* leaf = bookRelativePath.c_str() + leafStart;
-    // A book's chapters sit in one folder or a few: the folder asked last is asked again.
-    if (m_lastFolder < 0 || directory != m_lastDirectory) {
-        auto [key, folder] = walkedFolder(directory);
-        if (folder < 0)
-            return nullptr;
-        m_lastDirectory = key;
-        m_lastFolder = folder;
+        return {};
+    // A book's chapters sit in one folder or a few: the folder asked last is asked first.
+    auto seen = std::find_if(checked.seen.rbegin(), checked.seen.rend(),
+        [&](const auto& folder) { return folder.first == directory; });
+    int folder = -1;
+    if (seen != checked.seen.rend()) {
+        folder = seen->second;
+    } else {
+        folder = checkedFolder(directory);
+        checked.seen.emplace_back(directory, folder);
     }
-    return leaf;
-}
-
-std::pair<std::string_view, int> BookFiles::walkedFolder(std::string_view directory)
-{
-    std::lock_guard lock(m_foldersMutex);
-    auto [folder, isNew] = m_folders.try_emplace(std::string(directory));
-    if (isNew) {
-        if (auto opened = base::openFolderInsideFolder(m_folder, folder->first, base::FolderName::Plain))
-            folder->second = std::move(*opened);
-    }
-    return { folder->first, folder->second ? folder->second.get() : -1 };
-}
-
-const char* BookFiles::regularFileInWalkedFolder(const std::string& bookRelativePath, struct stat& status)
-{
-    const char* leaf = walkedLeafOf(bookRelativePath);
-    if (!leaf || ::fstatat(m_lastFolder, leaf, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
-        return nullptr;
-    return leaf;
+    if (folder < 0)
+        return {};
+    return { folder, bookRelativePath.c_str() + leafStart };
 }
 
 namespace {
@@ -355,9 +435,10 @@ base::Result<base::FolderFile> BookFiles::open(const std::string& bookRelativePa
 {
     // A regular file, not a link, in a folder walked before: opened there as the walk's last
     // step opens it, so a file that cannot be read is refused here as before.
-    if (const char* leaf = walkedLeafOf(bookRelativePath)) {
+    CheckedFolders checked;
+    if (auto leaf = leafOf(bookRelativePath, checked)) {
         FileStamp stamp;
-        if (auto file = openRegularFileIn(m_lastFolder, leaf, &stamp))
+        if (auto file = openRegularFileIn(leaf.folder, leaf.name, &stamp))
             return base::FolderFile { std::move(file), absoluteBookPath(m_folder, bookRelativePath), stamp.size };
     }
     // Anything else (a link, a missing file, a folder the walk refuses) takes the whole walk,
@@ -370,19 +451,26 @@ base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
     // Looked at as open() does, then asked whether this process may read it, so a file that
     // cannot be read is refused here as before; by name, without opening it: three system
     // calls fewer a file (a chapter read later is opened again and held to the size it has then).
+    CheckedFolders checked;
     struct stat status {};
-    if (const char* leaf = regularFileInWalkedFolder(bookRelativePath, status);
-        leaf && ::faccessat(m_lastFolder, leaf, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+    if (auto leaf = leafOf(bookRelativePath, checked); leaf
+        && ::fstatat(leaf.folder, leaf.name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+        && ::faccessat(leaf.folder, leaf.name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
         return static_cast<size_t>(status.st_size);
     return bookFileSize(m_folder, bookRelativePath);
 }
 
-std::optional<FileStamp> BookFiles::stampOf(const std::string& bookRelativePath)
+std::vector<std::optional<FileStamp>> BookFiles::stampsOf(const std::vector<std::string>& bookRelativePaths)
 {
-    struct stat status {};
-    if (!regularFileInWalkedFolder(bookRelativePath, status))
-        return std::nullopt;
-    return FileStamp::of(status);
+    std::vector<std::optional<FileStamp>> stamps(bookRelativePaths.size());
+    CheckedFolders checked;
+    for (size_t index = 0; index < bookRelativePaths.size(); ++index) {
+        struct stat status {};
+        if (auto leaf = leafOf(bookRelativePaths[index], checked);
+            leaf && ::fstatat(leaf.folder, leaf.name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+            stamps[index] = FileStamp::of(status);
+    }
+    return stamps;
 }
 
 base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, size_t maxBytes, size_t* fileSize)
@@ -491,9 +579,10 @@ std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRela
     };
     auto work = std::make_shared<Work>();
     work->files.reserve(bookRelativePaths.size());
+    CheckedFolders checked;
     for (const auto& path : bookRelativePaths) {
-        const char* leaf = walkedLeafOf(path);
-        work->files.emplace_back(leaf ? m_lastFolder : -1, leaf);
+        auto leaf = leafOf(path, checked);
+        work->files.emplace_back(leaf.folder, leaf.name);
     }
     work->answered.resize(bookRelativePaths.size());
     work->maxBytes = maxBytes;
@@ -528,16 +617,13 @@ std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
 base::Result<std::string> BookFiles::read(const std::string& bookRelativePath, size_t maxBytes)
 {
     // The book's own files (its container, package, contents and chapters) sit in a few
-    // folders: each is walked once, and a file in it is then opened by name there, two
-    // system calls where the whole walk from the book folder takes some twenty.
-    const size_t slash = bookRelativePath.rfind('/');
-    const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
-    const char* leaf = bookRelativePath.c_str() + leafStart;
-    if (isWalkableLeaf(std::string_view(bookRelativePath).substr(leafStart))) {
-        auto [key, folder] = walkedFolder(
-            slash == std::string::npos ? std::string_view() : std::string_view(bookRelativePath).substr(0, slash));
+    // folders: each is walked once, and a file in it is then opened by name there once its
+    // folders are seen still at their paths, a few system calls where the whole walk from the
+    // book folder takes some twenty.
+    CheckedFolders checked;
+    if (auto leaf = leafOf(bookRelativePath, checked)) {
         FileStamp stamp;
-        if (base::FileDescriptor file; folder >= 0 && (file = openRegularFileIn(folder, leaf, &stamp))) {
+        if (auto file = openRegularFileIn(leaf.folder, leaf.name, &stamp)) {
             if (stamp.size > maxBytes)
                 return tooLarge(bookRelativePath, stamp.size, maxBytes);
             // No more than the size the open saw, so a file that grows meanwhile stays in budget.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -95,14 +96,18 @@ struct FileStamp {
 // The files of one book folder, each opened by the one path rule (base::openInsideFolder).
 // The folders that hold them are walked once and kept open: a book of hundreds of chapter
 // files in one folder checks each by name there (no open), not by a walk from the book folder.
+// A kept folder is used only while it is still the one at its path: one renamed away, with
+// another put in its place, is walked again. Every call may come from any thread.
 class BookFiles {
 public:
     explicit BookFiles(std::string bookFolder);
+    ~BookFiles();
+    BookFiles(const BookFiles&) = delete;
+    BookFiles& operator=(const BookFiles&) = delete;
     const std::string& folder() const { return m_folder; }
     // As bookFileSize().
     base::Result<size_t> fileSize(const std::string& bookRelativePath);
-    // As readBookFile(), from any thread at once (the other calls share the folder walked
-    // last and are not): a regular file in a folder walked before (or walked now) is opened
+    // As readBookFile(): a regular file in a folder walked before (or walked now) is opened
     // there, as the walk's last step opens it; anything else takes the whole walk, which also
     // names why it is refused.
     base::Result<std::string> read(const std::string& bookRelativePath, size_t maxBytes = 32 * 1024 * 1024);
@@ -129,33 +134,48 @@ public:
     // once (each index once). Whether each file was read there.
     std::vector<bool> lookAtEach(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
         const std::function<void(size_t index, std::string_view bytes, const FileStamp& stamp)>& look);
-    // The stamp of a regular file (not a link) in a folder walked before, by name, without
+    // The stamp of each regular file (not a link) in a folder walked before, by name, without
     // opening it; nothing where the name or its folder needs the whole walk.
-    std::optional<FileStamp> stampOf(const std::string& bookRelativePath);
+    std::vector<std::optional<FileStamp>> stampsOf(const std::vector<std::string>& bookRelativePaths);
 
 private:
-    // The name of a regular file (not a link) in a folder walked before, its folder's
-    // descriptor left in m_lastFolder and its status in `status`; null when the name or its
-    // folder needs the whole walk, or it is no regular file.
-    const char* regularFileInWalkedFolder(const std::string& bookRelativePath, struct stat& status);
-    // The folder walked before (walked now if new) and the name in it, the end of
-    // `bookRelativePath` itself, its folder's descriptor left in m_lastFolder; null when the
-    // name or its folder needs the whole walk.
-    const char* walkedLeafOf(const std::string& bookRelativePath);
+    struct KeptFolder;
+    // The folders one call's files lie in, each checked once in the call (a batch of
+    // hundreds of chapters in one folder checks it once, not once a file).
+    struct CheckedFolders {
+        // The directory part of a caller's path (which outlives the call) and its descriptor.
+        std::vector<std::pair<std::string_view, int>> seen;
+    };
+    struct Leaf {
+        int folder = -1;
+        const char* name = nullptr;
+        explicit operator bool() const { return name != nullptr; }
+    };
+    // The folder `bookRelativePath` lies in, walked before (walked now if new) and still at its
+    // path, and the path's own end, its name there; nothing when the name or its folder needs
+    // the whole walk.
+    Leaf leafOf(const std::string& bookRelativePath, CheckedFolders& checked);
+    // The descriptor of a book-relative folder still at its path, -1 when the whole walk
+    // must answer for what lies in it.
+    int checkedFolder(std::string_view directory);
+    // The kept folder of a book-relative path, made (with those above it) if new; lock held.
+    KeptFolder* keptFolder(std::string_view directory);
+    // The topmost of `folder` and those above it that is no longer the one at its path.
+    const KeptFolder* firstMoved(const KeptFolder& folder) const;
     // The file opened through the folder walked before when it can be, else by the whole walk.
     base::Result<base::FolderFile> open(const std::string& bookRelativePath);
-    // The descriptor of a book-relative folder, walked now if new (-1 where the walk refused
-    // it), and its key in m_folders; from any thread.
-    std::pair<std::string_view, int> walkedFolder(std::string_view directory);
 
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
     std::string m_folder;
-    // By book-relative folder; an empty descriptor for one the walk refused. Entries are
-    // never removed, so a descriptor stays open as long as the files do.
-    std::unordered_map<std::string, base::FileDescriptor> m_folders;
+    // By book-relative folder, one the walk refused among them. A folder replaced at its path
+    // is moved to m_retired, never closed before the BookFiles: a file being read in it on
+    // another thread goes on being read.
+    std::unordered_map<std::string, std::unique_ptr<KeptFolder>, KeyHash, std::equal_to<>> m_folders;
+    std::vector<std::unique_ptr<KeptFolder>> m_retired;
     std::mutex m_foldersMutex;
-    // The folder walkedLeafOf() found last (a key of m_folders, whose nodes stay put).
-    std::string_view m_lastDirectory;
-    int m_lastFolder = -1;
 };
 
 // The absolute path of a book-relative path.

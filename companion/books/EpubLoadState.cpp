@@ -76,13 +76,14 @@ void EpubLoadState::lookAtChapterFiles(const std::vector<std::string>& paths)
     std::vector<std::string> unknown;
     const std::vector<std::string>* toRead = &paths;
     if (verdicts && !verdicts->empty()) {
-        for (const auto& path : paths) {
-            auto stamp = m_files.stampOf(path);
-            auto verdict = stamp ? verdicts->verdictOf(path, *stamp) : std::nullopt;
+        const auto stamps = m_files.stampsOf(paths);
+        for (size_t index = 0; index < paths.size(); ++index) {
+            const auto& stamp = stamps[index];
+            auto verdict = stamp ? verdicts->verdictOf(paths[index], *stamp) : std::nullopt;
             if (verdict)
-                keep(path, static_cast<size_t>(stamp->size), *verdict);
+                keep(paths[index], static_cast<size_t>(stamp->size), *verdict);
             else
-                unknown.push_back(path);
+                unknown.push_back(paths[index]);
         }
         toRead = &unknown;
     }

@@ -161,18 +161,12 @@ std::pair<char*, char*> tryHugePages(size_t bytes, void*& skipped)
     // in (pieces of 120 KB took about twenty such faults, some 0.2 ms on a virtual machine).
     // A piece of n bytes takes n + 8 (its size written before it), in steps of 16; the way
     // left is at least a page (`first` lies a page past the first piece).
-    for (int count = 0; count < 64; ++count) {
-        char* next = piece + ::malloc_usable_size(piece) + sizeof(size_t);
-        if (next >= first)
-            break;
+    if (char* next = piece + ::malloc_usable_size(piece) + sizeof(size_t); next < first) {
         // Less than a huge page and a page is left to the boundary where the pieces come from
         // the heap's end; anything else (another allocator's pieces, lying anywhere) is not
         // asked for, and neither is a piece cut from anywhere but where the last one ended.
         const auto gap = static_cast<size_t>(first - next);
-        if (gap > hugePage + 4096)
-            return {};
-        piece = hold(gap - sizeof(size_t));
-        if (piece != next)
+        if (gap > hugePage + 4096 || hold(gap - sizeof(size_t)) != next)
             return {};
     }
     auto* grown = static_cast<char*>(std::malloc(block));

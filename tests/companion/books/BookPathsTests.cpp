@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <string_view>
@@ -70,11 +71,25 @@ TEST(BookPaths, APathIsMadeRelativeOnlyToTheFolderItLiesIn)
 
 class BookFilesTest : public testing::Test {
 protected:
+    // The same value, or the same refusal with the same reason.
+    template<class T>
+    static void expectSameAnswer(const base::Result<T>& answered, const base::Result<T>& expected)
+    {
+        ASSERT_EQ(answered.ok(), expected.ok());
+        if (expected.ok())
+            EXPECT_EQ(answered.value(), expected.value());
+        else
+            EXPECT_EQ(answered.error().localizedDescription(), expected.error().localizedDescription());
+    }
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "lectoro-book-files-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
+        makeBook();
+    }
+    void makeBook() const
+    {
         write("book/OEBPS/ch1.xhtml", "chapter one");
         write("book/OEBPS/text/ch2.xhtml", "two");
         write("book/top.xhtml", "top");
@@ -85,6 +100,39 @@ protected:
         fs::create_directory_symlink("text", path("book/OEBPS/linked"));
         fs::create_directory(path("book/OEBPS/folder.xhtml"));
         ASSERT_EQ(::mkfifo(path("book/OEBPS/pipe.xhtml").c_str(), 0600), 0);
+    }
+    // Each of everyKind read, sized, stamped and judged by `files` as the whole walk answers it.
+    void expectAnsweredAsTheWalk(companion::BookFiles& files) const
+    {
+        const std::vector<std::string> names(everyKind.begin(), everyKind.end());
+        const auto stamps = files.stampsOf(names);
+        const auto judged = files.judgeHeads(names, 64, [](std::string_view) { return true; });
+        for (size_t index = 0; index < names.size(); ++index) {
+            const std::string& name = names[index];
+            SCOPED_TRACE(name);
+            auto expected = companion::readBookFile(path("book"), name);
+            auto answered = files.read(name);
+            expectSameAnswer(answered, expected);
+            auto size = files.fileSize(name);
+            ASSERT_EQ(size.ok(), expected.ok());
+            if (expected.ok())
+                EXPECT_EQ(size.value(), expected.value().size());
+            auto head = files.head(name, 64);
+            ASSERT_EQ(head.ok(), expected.ok());
+            if (expected.ok())
+                EXPECT_EQ(head.value(), expected.value());
+            // A stamp or a judged head is given of no file the walk refuses, and is the file's own.
+            struct stat status {};
+            const bool regular = ::lstat(path("book/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+            if (stamps[index]) {
+                EXPECT_TRUE(expected.ok() && regular);
+                EXPECT_EQ(*stamps[index], companion::FileStamp::of(status));
+            }
+            if (judged[index]) {
+                EXPECT_TRUE(expected.ok() && regular);
+                EXPECT_EQ(judged[index]->stamp, companion::FileStamp::of(status));
+            }
+        }
     }
     void TearDown() override
     {
@@ -128,11 +176,7 @@ TEST_F(BookFilesTest, EveryFileIsAnsweredAsTheWholeWalkAnswersIt)
             SCOPED_TRACE(name);
             auto expected = companion::bookFileSize(path("book"), name);
             auto answered = files.fileSize(name);
-            ASSERT_EQ(answered.ok(), expected.ok());
-            if (expected.ok())
-                EXPECT_EQ(answered.value(), expected.value());
-            else
-                EXPECT_EQ(answered.error().localizedDescription(), expected.error().localizedDescription());
+            expectSameAnswer(answered, expected);
         }
     }
     EXPECT_EQ(files.fileSize("OEBPS/ch1.xhtml").value(), 11u);
@@ -159,11 +203,7 @@ TEST_F(BookFilesTest, FilesReadAreWhatTheWholeWalkReads)
             SCOPED_TRACE(name + " within " + std::to_string(maxBytes));
             auto expected = companion::readBookFile(path("book"), name, maxBytes);
             auto answered = files.read(name, maxBytes);
-            ASSERT_EQ(answered.ok(), expected.ok());
-            if (expected.ok())
-                EXPECT_EQ(answered.value(), expected.value());
-            else
-                EXPECT_EQ(answered.error().localizedDescription(), expected.error().localizedDescription());
+            expectSameAnswer(answered, expected);
         }
     };
     std::vector<std::thread> readers;
@@ -178,6 +218,55 @@ TEST_F(BookFilesTest, FilesReadAreWhatTheWholeWalkReads)
     // A file written over after its folder was walked is read as it is now.
     write("book/OEBPS/ch1.xhtml", "chapter one, again");
     EXPECT_EQ(files.read("OEBPS/ch1.xhtml").value(), "chapter one, again");
+}
+
+// A folder the book's files lie in, or the book folder itself, moved away while the book is
+// open, with something else (or nothing) put at its path: the files are what the whole walk
+// finds there now, never the moved folder's.
+TEST_F(BookFilesTest, AFolderMovedAwayIsNotReadOn)
+{
+    const struct {
+        const char* what;
+        std::function<void()> move;
+    } cases[] = {
+        { "a folder moved, another in its place",
+            [&] {
+                fs::rename(path("book/OEBPS"), path("OEBPS-old"));
+                write("book/OEBPS/ch1.xhtml", "the new chapter one");
+                write("book/OEBPS/text/ch2.xhtml", "new two");
+            } },
+        { "a folder moved, a link out in its place",
+            [&] {
+                fs::rename(path("book/OEBPS"), path("OEBPS-old"));
+                write("outside/ch1.xhtml", "not the book's");
+                fs::create_directory_symlink(path("outside"), path("book/OEBPS"));
+            } },
+        { "a folder moved, a file in its place",
+            [&] {
+                fs::rename(path("book/OEBPS/text"), path("text-old"));
+                write("book/OEBPS/text", "a file");
+            } },
+        { "the book folder moved, another in its place",
+            [&] {
+                fs::rename(path("book"), path("book-old"));
+                write("book/OEBPS/ch1.xhtml", "another book");
+                write("book/top.xhtml", "another top");
+            } },
+        { "the book folder moved, nothing in its place", [&] { fs::rename(path("book"), path("book-old")); } },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        for (const char* made : { "book", "outside", "OEBPS-old", "text-old", "book-old" })
+            fs::remove_all(path(made));
+        makeBook();
+        companion::BookFiles files(path("book"));
+        // Every folder walked and kept before the move.
+        expectAnsweredAsTheWalk(files);
+        entry.move();
+        expectAnsweredAsTheWalk(files);
+        // And again, from the folders walked anew.
+        expectAnsweredAsTheWalk(files);
+    }
 }
 
 // Many files judged at once (on the worker pool as well): every answer given is head()'s,
