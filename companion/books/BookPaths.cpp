@@ -420,6 +420,60 @@ size_t readStart(int fd, char* bytes, size_t count)
     return readAt(fd, bytes, count, 0);
 }
 
+// Helpers for a list of `count` files, one for every `filesPerHelper` of them, a few at most
+// and none past the processors this process may use (on two, three helpers only took turns
+// with the calling thread, each a worker to start): each costs a worker's wake-up (or start).
+size_t helpersFor(size_t count, size_t filesPerHelper)
+{
+    constexpr size_t mostHelpers = 3;
+    return std::min({ mostHelpers, base::processorsForThisProcess() - 1, count / filesPerHelper });
+}
+
+// [0, count) handed out `batch` at a time to this thread and `helpers` workers of the pool,
+// each batch to `body(first, size)` on the thread that took it (any number at once); returns
+// once every batch is done. This thread takes its share and whatever the helpers have not
+// reached yet; a helper that starts after the last batch was taken finds none and touches
+// nothing of the caller's.
+void shareOut(size_t count, size_t batch, size_t helpers, const std::function<void(size_t first, size_t size)>& body)
+{
+    struct Shared {
+        size_t count = 0;
+        size_t batch = 0;
+        const std::function<void(size_t, size_t)>* body = nullptr;
+        std::atomic<size_t> next { 0 };
+        std::mutex mutex;
+        std::condition_variable allDone;
+        size_t done = 0;
+
+        void run()
+        {
+            size_t finished = 0;
+            for (size_t first; (first = next.fetch_add(batch)) < count;) {
+                const size_t size = std::min(batch, count - first);
+                (*body)(first, size);
+                finished += size;
+            }
+            if (finished == 0)
+                return;
+            std::lock_guard lock(mutex);
+            done += finished;
+            if (done == count)
+                allDone.notify_all();
+        }
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->batch = batch;
+    shared->body = &body;
+    for (size_t helper = 0; helper < helpers; ++helper)
+        base::globalQueue().async([shared] { shared->run(); });
+    shared->run();
+    std::unique_lock lock(shared->mutex);
+    // What the batches use (the folders' descriptors, the caller's lists) stays until every
+    // batch taken is done.
+    shared->allDone.wait(lock, [&] { return shared->done == count; });
+}
+
 } // namespace
 
 FileStamp FileStamp::of(const struct stat& status)
@@ -464,12 +518,21 @@ std::vector<std::optional<FileStamp>> BookFiles::stampsOf(const std::vector<std:
 {
     std::vector<std::optional<FileStamp>> stamps(bookRelativePaths.size());
     CheckedFolders checked;
-    for (size_t index = 0; index < bookRelativePaths.size(); ++index) {
-        struct stat status {};
-        if (auto leaf = leafOf(bookRelativePaths[index], checked);
-            leaf && ::fstatat(leaf.folder, leaf.name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
-            stamps[index] = FileStamp::of(status);
-    }
+    std::vector<Leaf> leaves;
+    leaves.reserve(bookRelativePaths.size());
+    for (const auto& path : bookRelativePaths)
+        leaves.push_back(leafOf(path, checked));
+    // A look is a system call of a few microseconds: a book's hundreds of chapters are shared
+    // with a helper on another processor, if there is one, as the heads are.
+    constexpr size_t filesPerHelper = 96;
+    shareOut(leaves.size(), 32, helpersFor(leaves.size(), filesPerHelper), [&](size_t first, size_t count) {
+        for (size_t index = first; index < first + count; ++index) {
+            struct stat status {};
+            if (const Leaf& leaf = leaves[index];
+                leaf && ::fstatat(leaf.folder, leaf.name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+                stamps[index] = FileStamp::of(status);
+        }
+    });
     return stamps;
 }
 
@@ -488,119 +551,72 @@ base::Result<std::string> BookFiles::head(const std::string& bookRelativePath, s
 std::vector<bool> BookFiles::lookAtEach(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
     const std::function<void(size_t index, std::string_view bytes, const FileStamp& stamp)>& look)
 {
-    struct Work {
-        // Each file's folder and its name there (the end of the caller's path, which outlives
-        // the work's reads); folder -1: left for head().
-        std::vector<std::pair<int, const char*>> files;
-        // Bytes, not bits: threads write neighbouring entries at once.
-        std::vector<unsigned char> answered;
-        size_t maxBytes = 0;
-        std::function<void(size_t, std::string_view, const FileStamp&)> look;
-        std::atomic<size_t> next { 0 };
-        std::mutex mutex;
-        std::condition_variable allDone;
-        size_t done = 0;
-
-        // Whether a read that must not wait for the disk is refused by this file system; then
-        // every file's first bytes are asked of the disk and read in the second pass.
-        std::atomic<bool> readsWait { false };
-
-        void answer(size_t index, std::string_view head, const FileStamp& stamp)
-        {
-            look(index, head, stamp);
-            answered[index] = 1;
-        }
-
-        // `bytes` filled from the file's start when the page cache holds all of them; false
-        // when any would wait for the disk (or the file ends before them: the second pass
-        // reads what there is).
-        bool readWithoutWaiting(int fd, std::string& bytes)
-        {
-            if (bytes.empty())
-                return true;
-            if (readsWait.load(std::memory_order_relaxed))
-                return false;
-            struct iovec into { bytes.data(), bytes.size() };
-            ssize_t got;
-            do
-                got = ::preadv2(fd, &into, 1, 0, RWF_NOWAIT);
-            while (got < 0 && errno == EINTR);
-            if (got < 0 && errno == EOPNOTSUPP)
-                readsWait.store(true, std::memory_order_relaxed);
-            return got == static_cast<ssize_t>(bytes.size());
-        }
-
-        // Takes files a batch at a time until none is left; any number of threads at once.
-        // A file whose first bytes are in the page cache (a book read a moment ago) is read
-        // as it is opened, by a read that never waits for the disk. The batch's other files
-        // have their first bytes asked of the disk before any of them is read: on a book not
-        // in the page cache the disk then serves the batch's reads together instead of one
-        // after another (a 300-chapter book's heads: about 3 ms instead of 30-50 on a
-        // virtual disk).
-        void run()
-        {
-            constexpr size_t batch = 32;
-            std::string bytes;
-            std::array<base::FileDescriptor, batch> opened;
-            std::array<FileStamp, batch> stamps {};
-            size_t finished = 0;
-            for (size_t first; (first = next.fetch_add(batch)) < files.size();) {
-                const size_t count = std::min(batch, files.size() - first);
-                for (size_t slot = 0; slot < count; ++slot) {
-                    const auto& [folder, leaf] = files[first + slot];
-                    opened[slot] = folder < 0 ? base::FileDescriptor() : openRegularFileIn(folder, leaf, &stamps[slot]);
-                    if (!opened[slot])
-                        continue;
-                    bytes.resize(static_cast<size_t>(std::min<uint64_t>(stamps[slot].size, maxBytes)));
-                    if (readWithoutWaiting(opened[slot].get(), bytes)) {
-                        answer(first + slot, bytes, stamps[slot]);
-                        opened[slot] = {};
-                        continue;
-                    }
-                    ::posix_fadvise(opened[slot].get(), 0, static_cast<off_t>(maxBytes), POSIX_FADV_WILLNEED);
-                }
-                for (size_t slot = 0; slot < count; ++slot) {
-                    if (!opened[slot])
-                        continue;
-                    bytes.resize(static_cast<size_t>(std::min<uint64_t>(stamps[slot].size, maxBytes)));
-                    bytes.resize(readStart(opened[slot].get(), bytes.data(), bytes.size()));
-                    answer(first + slot, bytes, stamps[slot]);
-                    opened[slot] = {};
-                }
-                finished += count;
+    // Each file's folder and its name there (the end of the caller's path); no name: left
+    // for head().
+    CheckedFolders checked;
+    std::vector<Leaf> leaves;
+    leaves.reserve(bookRelativePaths.size());
+    for (const auto& path : bookRelativePaths)
+        leaves.push_back(leafOf(path, checked));
+    // Bytes, not bits: threads write neighbouring entries at once.
+    std::vector<unsigned char> answered(leaves.size());
+    // Whether a read that must not wait for the disk is refused by this file system; then
+    // every file's first bytes are asked of the disk and read in the second pass.
+    std::atomic<bool> readsWait { false };
+    // `bytes` filled from the file's start when the page cache holds all of them; false when
+    // any would wait for the disk (or the file ends before them: the second pass reads what
+    // there is).
+    auto readWithoutWaiting = [&readsWait](int fd, std::string& bytes) {
+        if (bytes.empty())
+            return true;
+        if (readsWait.load(std::memory_order_relaxed))
+            return false;
+        struct iovec into { bytes.data(), bytes.size() };
+        ssize_t got;
+        do
+            got = ::preadv2(fd, &into, 1, 0, RWF_NOWAIT);
+        while (got < 0 && errno == EINTR);
+        if (got < 0 && errno == EOPNOTSUPP)
+            readsWait.store(true, std::memory_order_relaxed);
+        return got == static_cast<ssize_t>(bytes.size());
+    };
+    // A file whose first bytes are in the page cache (a book read a moment ago) is read as it
+    // is opened, by a read that never waits for the disk. The batch's other files have their
+    // first bytes asked of the disk before any of them is read: on a book not in the page
+    // cache the disk then serves the batch's reads together instead of one after another (a
+    // 300-chapter book's heads: about 3 ms instead of 30-50 on a virtual disk).
+    constexpr size_t batch = 32;
+    auto lookAtBatch = [&](size_t first, size_t count) {
+        std::string bytes;
+        std::array<base::FileDescriptor, batch> opened;
+        std::array<FileStamp, batch> stamps {};
+        auto answer = [&](size_t slot) {
+            look(first + slot, bytes, stamps[slot]);
+            answered[first + slot] = 1;
+            opened[slot] = {};
+        };
+        for (size_t slot = 0; slot < count; ++slot) {
+            const Leaf& leaf = leaves[first + slot];
+            if (!leaf || !(opened[slot] = openRegularFileIn(leaf.folder, leaf.name, &stamps[slot])))
+                continue;
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(stamps[slot].size, maxBytes)));
+            if (readWithoutWaiting(opened[slot].get(), bytes)) {
+                answer(slot);
+                continue;
             }
-            if (finished == 0)
-                return;
-            std::lock_guard lock(mutex);
-            done += finished;
-            if (done == files.size())
-                allDone.notify_all();
+            ::posix_fadvise(opened[slot].get(), 0, static_cast<off_t>(maxBytes), POSIX_FADV_WILLNEED);
+        }
+        for (size_t slot = 0; slot < count; ++slot) {
+            if (!opened[slot])
+                continue;
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(stamps[slot].size, maxBytes)));
+            bytes.resize(readStart(opened[slot].get(), bytes.data(), bytes.size()));
+            answer(slot);
         }
     };
-    auto work = std::make_shared<Work>();
-    work->files.reserve(bookRelativePaths.size());
-    CheckedFolders checked;
-    for (const auto& path : bookRelativePaths) {
-        auto leaf = leafOf(path, checked);
-        work->files.emplace_back(leaf.folder, leaf.name);
-    }
-    work->answered.resize(bookRelativePaths.size());
-    work->maxBytes = maxBytes;
-    work->look = look;
-    // A helper for every so many files, a few at most, and none past the processors this
-    // process may use (on two, three helpers only took turns with this thread, each a worker
-    // to start): each costs a worker's wake-up (or start); this thread takes its share and
-    // whatever the helpers have not reached yet.
     constexpr size_t filesPerHelper = 48;
-    constexpr size_t mostHelpers = 3;
-    size_t helpers = std::min({ mostHelpers, base::processorsForThisProcess() - 1, bookRelativePaths.size() / filesPerHelper });
-    for (size_t helper = 0; helper < helpers; ++helper)
-        base::globalQueue().async([work] { work->run(); });
-    work->run();
-    std::unique_lock lock(work->mutex);
-    // The folders' descriptors stay open until every file taken has been read.
-    work->allDone.wait(lock, [&] { return work->done == work->files.size(); });
-    return std::vector<bool>(work->answered.begin(), work->answered.end());
+    shareOut(leaves.size(), batch, helpersFor(leaves.size(), filesPerHelper), lookAtBatch);
+    return std::vector<bool>(answered.begin(), answered.end());
 }
 
 std::vector<std::optional<BookFiles::Judged>> BookFiles::judgeHeads(
