@@ -262,12 +262,10 @@ base::Error tooLarge(const std::string& bookRelativePath, uint64_t size, size_t 
 } // namespace
 
 struct BookFiles::KeptFolder {
-    // Empty where the whole walk answers for what lies in the folder: a link, a folder that
-    // is missing or cannot be opened, a step such as ".." in its path.
     base::FileDescriptor descriptor;
     std::string key;
     // The folder holding it, and its name there; none for the book folder itself.
-    const KeptFolder* parent = nullptr;
+    std::shared_ptr<const KeptFolder> parent;
     std::string name;
     dev_t device = 0;
     ino_t inode = 0;
@@ -280,44 +278,76 @@ BookFiles::BookFiles(std::string bookFolder)
 
 BookFiles::~BookFiles() = default;
 
-BookFiles::KeptFolder* BookFiles::keptFolder(std::string_view directory)
+namespace {
+
+// Folders deeper than this in the book are left to the whole walk: each step kept costs its
+// path as a key, and no book's files lie that deep.
+constexpr size_t mostKeptSteps = 32;
+
+// Whether a book-relative folder can be kept: its steps are names a folder can have (no
+// empty, "." or ".." step, none from the root) and not too many.
+bool isKeepableFolder(std::string_view directory)
+{
+    size_t steps = 0;
+    for (size_t start = 0; !directory.empty() && start <= directory.size();) {
+        const size_t slash = std::min(directory.find('/', start), directory.size());
+        if (++steps > mostKeptSteps || !isWalkableLeaf(directory.substr(start, slash - start)))
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<const BookFiles::KeptFolder> BookFiles::keptFolder(std::string_view directory)
 {
     if (auto found = m_folders.find(directory); found != m_folders.end())
-        return found->second.get();
-    auto made = std::make_unique<KeptFolder>();
-    made->key = directory;
-    if (directory.empty()) {
+        return found->second;
+    if (!isKeepableFolder(directory))
+        return nullptr;
+    auto keep = [this](std::shared_ptr<KeptFolder> made) -> std::shared_ptr<const KeptFolder> {
+        struct stat status {};
+        if (!made->descriptor || ::fstat(made->descriptor.get(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return nullptr;
+        made->device = status.st_dev;
+        made->inode = status.st_ino;
+        return m_folders[made->key] = std::move(made);
+    };
+    std::shared_ptr<const KeptFolder> folder;
+    if (auto root = m_folders.find(std::string_view()); root != m_folders.end()) {
+        folder = root->second;
+    } else {
         // The book folder as the walk takes it, its own links followed.
         std::unique_ptr<char, decltype(&std::free)> real(
             m_folder.empty() ? nullptr : ::realpath(m_folder.c_str(), nullptr), &std::free);
+        auto made = std::make_shared<KeptFolder>();
         if (real)
             made->descriptor = base::FileDescriptor(::open(real.get(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    } else {
-        // Step by step from the book folder, each step a folder by its own name: no link is
-        // followed, so the folder can be checked later by the same steps.
-        const size_t slash = directory.rfind('/');
-        const std::string_view above = slash == std::string_view::npos ? std::string_view() : directory.substr(0, slash);
-        const std::string_view name = slash == std::string_view::npos ? directory : directory.substr(slash + 1);
-        if (isWalkableLeaf(name) && slash != 0) {
-            const KeptFolder* parent = keptFolder(above);
-            if (parent->descriptor) {
-                made->parent = parent;
-                made->name = name;
-                made->descriptor = base::FileDescriptor(
-                    ::openat(parent->descriptor.get(), made->name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
-            }
+        if (!(folder = keep(std::move(made))))
+            return nullptr;
+    }
+    // Step by step from the book folder, each step a folder by its own name: no link is
+    // followed, so the folder can be checked later by the same steps. Nothing is kept past a
+    // step that is missing or no folder.
+    for (size_t start = 0; start < directory.size();) {
+        const size_t slash = std::min(directory.find('/', start), directory.size());
+        const std::string_view path = directory.substr(0, slash);
+        start = slash + 1;
+        if (auto found = m_folders.find(path); found != m_folders.end()) {
+            folder = found->second;
+            continue;
         }
+        auto made = std::make_shared<KeptFolder>();
+        made->key = path;
+        made->name = path.substr(path.rfind('/') + 1);
+        made->descriptor = base::FileDescriptor(
+            ::openat(folder->descriptor.get(), made->name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        made->parent = folder;
+        if (!(folder = keep(std::move(made))))
+            return nullptr;
     }
-    struct stat status {};
-    if (made->descriptor && ::fstat(made->descriptor.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        made->device = status.st_dev;
-        made->inode = status.st_ino;
-    } else {
-        made->descriptor = {};
-    }
-    auto& slot = m_folders[made->key];
-    slot = std::move(made);
-    return slot.get();
+    return folder;
 }
 
 const BookFiles::KeptFolder* BookFiles::firstMoved(const KeptFolder& folder) const
@@ -325,7 +355,7 @@ const BookFiles::KeptFolder* BookFiles::firstMoved(const KeptFolder& folder) con
     // Each step looked at from the folder above it, as the walk takes it; the book folder by
     // its path, as the walk begins.
     const KeptFolder* moved = nullptr;
-    for (const KeptFolder* step = &folder; step; step = step->parent) {
+    for (const KeptFolder* step = &folder; step; step = step->parent.get()) {
         struct stat now {};
         const int looked = step->parent
             ? ::fstatat(step->parent->descriptor.get(), step->name.c_str(), &now, AT_SYMLINK_NOFOLLOW)
@@ -336,29 +366,28 @@ const BookFiles::KeptFolder* BookFiles::firstMoved(const KeptFolder& folder) con
     return moved;
 }
 
-int BookFiles::checkedFolder(std::string_view directory)
+std::shared_ptr<const BookFiles::KeptFolder> BookFiles::checkedFolder(std::string_view directory)
 {
     std::lock_guard lock(m_foldersMutex);
     // A folder moved away (a book folder replaced by a newer copy, say) is walked again once;
     // one that moves again meanwhile is left to the whole walk.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        KeptFolder* folder = keptFolder(directory);
-        if (!folder->descriptor)
-            return -1;
+        auto folder = keptFolder(directory);
+        if (!folder)
+            return nullptr;
         const KeptFolder* moved = firstMoved(*folder);
         if (!moved)
-            return folder->descriptor.get();
-        for (const KeptFolder* step = folder;; step = step->parent) {
-            // Another folder below the moved one may have retired it already.
-            if (auto kept = m_folders.find(step->key); kept != m_folders.end() && kept->second.get() == step) {
-                m_retired.push_back(std::move(kept->second));
+            return folder;
+        // Dropped from here to the moved one; a call still reading through one holds it open.
+        for (const KeptFolder* step = folder.get();; step = step->parent.get()) {
+            // Another folder below the moved one may have dropped it already.
+            if (auto kept = m_folders.find(step->key); kept != m_folders.end() && kept->second.get() == step)
                 m_folders.erase(kept);
-            }
             if (step == moved)
                 break;
         }
     }
-    return -1;
+    return nullptr;
 }
 
 BookFiles::Leaf BookFiles::leafOf(const std::string& bookRelativePath, CheckedFolders& checked)
@@ -367,21 +396,22 @@ BookFiles::Leaf BookFiles::leafOf(const std::string& bookRelativePath, CheckedFo
     const std::string_view directory
         = slash == std::string::npos ? std::string_view() : std::string_view(bookRelativePath).substr(0, slash);
     const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
-    if (!isWalkableLeaf(std::string_view(bookRelativePath).substr(leafStart)))
+    // A path from the root ("/top.xhtml") is the whole walk's to refuse.
+    if (slash == 0 || !isWalkableLeaf(std::string_view(bookRelativePath).substr(leafStart)))
         return {};
     // A book's chapters sit in one folder or a few: the folder asked last is asked first.
     auto seen = std::find_if(checked.seen.rbegin(), checked.seen.rend(),
         [&](const auto& folder) { return folder.first == directory; });
-    int folder = -1;
+    const KeptFolder* folder = nullptr;
     if (seen != checked.seen.rend()) {
-        folder = seen->second;
+        folder = seen->second.get();
     } else {
-        folder = checkedFolder(directory);
-        checked.seen.emplace_back(directory, folder);
+        checked.seen.emplace_back(directory, checkedFolder(directory));
+        folder = checked.seen.back().second.get();
     }
-    if (folder < 0)
+    if (!folder)
         return {};
-    return { folder, bookRelativePath.c_str() + leafStart };
+    return { folder->descriptor.get(), bookRelativePath.c_str() + leafStart };
 }
 
 namespace {

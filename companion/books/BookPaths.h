@@ -142,10 +142,12 @@ public:
 private:
     struct KeptFolder;
     // The folders one call's files lie in, each checked once in the call (a batch of
-    // hundreds of chapters in one folder checks it once, not once a file).
+    // hundreds of chapters in one folder checks it once, not once a file), and held open
+    // until the call ends, should another thread find one moved meanwhile.
     struct CheckedFolders {
-        // The directory part of a caller's path (which outlives the call) and its descriptor.
-        std::vector<std::pair<std::string_view, int>> seen;
+        // The directory part of a caller's path (which outlives the call) and its folder;
+        // none where the whole walk answers.
+        std::vector<std::pair<std::string_view, std::shared_ptr<const KeptFolder>>> seen;
     };
     struct Leaf {
         int folder = -1;
@@ -156,11 +158,12 @@ private:
     // path, and the path's own end, its name there; nothing when the name or its folder needs
     // the whole walk.
     Leaf leafOf(const std::string& bookRelativePath, CheckedFolders& checked);
-    // The descriptor of a book-relative folder still at its path, -1 when the whole walk
-    // must answer for what lies in it.
-    int checkedFolder(std::string_view directory);
-    // The kept folder of a book-relative path, made (with those above it) if new; lock held.
-    KeptFolder* keptFolder(std::string_view directory);
+    // A book-relative folder still at its path; none when the whole walk must answer for what
+    // lies in it.
+    std::shared_ptr<const KeptFolder> checkedFolder(std::string_view directory);
+    // The kept folder of a book-relative path, opened (with those above it) if new; none
+    // where a step is no folder of its own name. Lock held.
+    std::shared_ptr<const KeptFolder> keptFolder(std::string_view directory);
     // The topmost of `folder` and those above it that is no longer the one at its path.
     const KeptFolder* firstMoved(const KeptFolder& folder) const;
     // The file opened through the folder walked before when it can be, else by the whole walk.
@@ -171,11 +174,9 @@ private:
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
     std::string m_folder;
-    // By book-relative folder, one the walk refused among them. A folder replaced at its path
-    // is moved to m_retired, never closed before the BookFiles: a file being read in it on
-    // another thread goes on being read.
-    std::unordered_map<std::string, std::unique_ptr<KeptFolder>, KeyHash, std::equal_to<>> m_folders;
-    std::vector<std::unique_ptr<KeptFolder>> m_retired;
+    // By book-relative folder, only those opened. One found moved is dropped from here and
+    // closed once no call (and no folder below it) holds it.
+    std::unordered_map<std::string, std::shared_ptr<const KeptFolder>, KeyHash, std::equal_to<>> m_folders;
     std::mutex m_foldersMutex;
 };
 

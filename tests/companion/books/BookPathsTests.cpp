@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,10 +103,11 @@ protected:
         fs::create_directory(path("book/OEBPS/folder.xhtml"));
         ASSERT_EQ(::mkfifo(path("book/OEBPS/pipe.xhtml").c_str(), 0600), 0);
     }
-    // Each of everyKind read, sized, stamped and judged by `files` as the whole walk answers it.
-    void expectAnsweredAsTheWalk(companion::BookFiles& files) const
+    // Each name (everyKind by default) read, sized, stamped and judged by `files` as the whole
+    // walk answers it.
+    void expectAnsweredAsTheWalk(companion::BookFiles& files,
+        const std::vector<std::string>& names = std::vector<std::string>(everyKind.begin(), everyKind.end())) const
     {
-        const std::vector<std::string> names(everyKind.begin(), everyKind.end());
         const auto stamps = files.stampsOf(names);
         const auto judged = files.judgeHeads(names, 64, [](std::string_view) { return true; });
         for (size_t index = 0; index < names.size(); ++index) {
@@ -267,6 +270,97 @@ TEST_F(BookFilesTest, AFolderMovedAwayIsNotReadOn)
         // And again, from the folders walked anew.
         expectAnsweredAsTheWalk(files);
     }
+}
+
+// Names of every shape, asked of folders kept and of none, answered as the whole walk answers
+// them; among them a missing folder of a hundred thousand steps (a long href in a hostile
+// package), answered without a step kept for each.
+TEST_F(BookFilesTest, OddNamesAreAnsweredAsTheWholeWalkAnswersThem)
+{
+    std::string manySteps;
+    for (int step = 0; step < 100'000; ++step)
+        manySteps += "a/";
+    const std::vector<std::string> names {
+        "/top.xhtml",
+        "/OEBPS/ch1.xhtml",
+        "//top.xhtml",
+        "OEBPS//ch1.xhtml",
+        "./top.xhtml",
+        "OEBPS/./ch1.xhtml",
+        "OEBPS/text/../ch1.xhtml",
+        "OEBPS/",
+        std::string("top.xhtml\0x", 11),
+        std::string("OEBPS\0/ch1.xhtml", 16),
+        "OEBPS/" + std::string(256, 'n'),
+        manySteps + "ch1.xhtml",
+    };
+    for (bool warmed : { false, true }) {
+        SCOPED_TRACE(warmed ? "folders kept" : "nothing kept");
+        companion::BookFiles files(path("book"));
+        if (warmed)
+            expectAnsweredAsTheWalk(files);
+        expectAnsweredAsTheWalk(files, names);
+    }
+}
+
+// A folder swapped with another over and over while the book stays open (a folder synced into
+// place again and again): each read is the folder's now, and the folders left behind are closed.
+TEST_F(BookFilesTest, AFolderReplacedOverAndOverIsNotHeldOpen)
+{
+    write("book/spare/text/ch2.xhtml", "spare two");
+    auto openDescriptors = [] {
+        return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    };
+    companion::BookFiles files(path("book"));
+    ASSERT_EQ(files.read("OEBPS/text/ch2.xhtml").value(), "two");
+    const size_t before = openDescriptors();
+    for (int round = 0; round < 300; ++round) {
+        ASSERT_EQ(::renameat2(AT_FDCWD, path("book/OEBPS").c_str(), AT_FDCWD, path("book/spare").c_str(), RENAME_EXCHANGE), 0);
+        ASSERT_EQ(files.read("OEBPS/text/ch2.xhtml").value(), round % 2 == 0 ? "spare two" : "two");
+    }
+    EXPECT_LE(openDescriptors(), before + 4);
+}
+
+// Readers on several threads while folders (and the book folder) are swapped under them: every
+// answer is one of the two files' (a swap leaves no moment with nothing at the path), and no
+// folder is closed while a reader reads through it.
+TEST_F(BookFilesTest, FoldersSwappedUnderReadersAreReadWhole)
+{
+    write("book/OEBPS/spare/ch2.xhtml", "spare");
+    write("book2/OEBPS/text/ch2.xhtml", "two");
+    write("book2/OEBPS/spare/ch2.xhtml", "spare");
+    companion::BookFiles files(path("book"));
+    const std::vector<std::string> names(100, "OEBPS/text/ch2.xhtml");
+    auto isEither = [](std::string_view bytes) { return bytes == "two" || bytes == "spare"; };
+    std::atomic<bool> done { false };
+    auto reader = [&] {
+        while (!done.load()) {
+            auto read = files.read(names[0]);
+            ASSERT_TRUE(read.ok() && isEither(read.value())) << (read.ok() ? read.value() : read.error().localizedDescription());
+            auto head = files.head(names[0], 64);
+            ASSERT_TRUE(head.ok() && isEither(head.value()));
+            auto size = files.fileSize(names[0]);
+            ASSERT_TRUE(size.ok() && (size.value() == 3 || size.value() == 5));
+            // None where the folder moved while it was checked: the whole walk answers then.
+            for (const auto& stamp : files.stampsOf(names))
+                ASSERT_TRUE(!stamp || stamp->size == 3 || stamp->size == 5);
+            files.judgeHeads(names, 64, [&](std::string_view bytes) {
+                EXPECT_TRUE(isEither(bytes));
+                return true;
+            });
+        }
+    };
+    std::vector<std::thread> readers;
+    for (int count = 0; count < 3; ++count)
+        readers.emplace_back(reader);
+    for (int round = 0; round < 1000; ++round) {
+        ::renameat2(AT_FDCWD, path("book/OEBPS/text").c_str(), AT_FDCWD, path("book/OEBPS/spare").c_str(), RENAME_EXCHANGE);
+        if (round % 100 == 0)
+            ::renameat2(AT_FDCWD, path("book").c_str(), AT_FDCWD, path("book2").c_str(), RENAME_EXCHANGE);
+    }
+    done = true;
+    for (auto& thread : readers)
+        thread.join();
 }
 
 // Many files judged at once (on the worker pool as well): every answer given is head()'s,
