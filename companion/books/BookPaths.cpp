@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <fcntl.h>
 #include <filesystem>
@@ -475,12 +476,23 @@ void shareOut(size_t count, size_t batch, size_t helpers, const std::function<vo
         std::condition_variable allDone;
         size_t done = 0;
 
+        // The first throw of any batch, passed on to the caller once every batch is done.
+        std::exception_ptr failure;
+
         void run()
         {
             size_t finished = 0;
             for (size_t first; (first = next.fetch_add(batch)) < count;) {
                 const size_t size = std::min(batch, count - first);
-                (*body)(first, size);
+                // A batch that throws still counts as done: the caller must not wait for it
+                // for ever, nor leave while another thread is in a batch using its lists.
+                try {
+                    (*body)(first, size);
+                } catch (...) {
+                    std::lock_guard lock(mutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                }
                 finished += size;
             }
             if (finished == 0)
@@ -502,6 +514,8 @@ void shareOut(size_t count, size_t batch, size_t helpers, const std::function<vo
     // What the batches use (the folders' descriptors, the caller's lists) stays until every
     // batch taken is done.
     shared->allDone.wait(lock, [&] { return shared->done == count; });
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
 }
 
 } // namespace
@@ -546,23 +560,17 @@ base::Result<size_t> BookFiles::fileSize(const std::string& bookRelativePath)
 
 std::vector<std::optional<FileStamp>> BookFiles::stampsOf(const std::vector<std::string>& bookRelativePaths)
 {
+    // On this thread alone: a look is a system call of a few microseconds, and a helper given
+    // a share of a cold open's 300 met the store's opening worker on the reader's processor
+    // and held the reader up more often than it saved it time (docs/performance.md).
     std::vector<std::optional<FileStamp>> stamps(bookRelativePaths.size());
     CheckedFolders checked;
-    std::vector<Leaf> leaves;
-    leaves.reserve(bookRelativePaths.size());
-    for (const auto& path : bookRelativePaths)
-        leaves.push_back(leafOf(path, checked));
-    // A look is a system call of a few microseconds: a book's hundreds of chapters are shared
-    // with a helper on another processor, if there is one, as the heads are.
-    constexpr size_t filesPerHelper = 96;
-    shareOut(leaves.size(), 32, helpersFor(leaves.size(), filesPerHelper), [&](size_t first, size_t count) {
-        for (size_t index = first; index < first + count; ++index) {
-            struct stat status {};
-            if (const Leaf& leaf = leaves[index];
-                leaf && ::fstatat(leaf.folder, leaf.name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
-                stamps[index] = FileStamp::of(status);
-        }
-    });
+    for (size_t index = 0; index < bookRelativePaths.size(); ++index) {
+        struct stat status {};
+        if (auto leaf = leafOf(bookRelativePaths[index], checked);
+            leaf && ::fstatat(leaf.folder, leaf.name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+            stamps[index] = FileStamp::of(status);
+    }
     return stamps;
 }
 

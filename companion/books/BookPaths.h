@@ -135,8 +135,7 @@ public:
     std::vector<bool> lookAtEach(const std::vector<std::string>& bookRelativePaths, size_t maxBytes,
         const std::function<void(size_t index, std::string_view bytes, const FileStamp& stamp)>& look);
     // The stamp of each regular file (not a link) in a folder walked before, by name, without
-    // opening it (on this thread and the worker pool's together, as judgeHeads); nothing where
-    // the name or its folder needs the whole walk.
+    // opening it; nothing where the name or its folder needs the whole walk.
     std::vector<std::optional<FileStamp>> stampsOf(const std::vector<std::string>& bookRelativePaths);
 
 private:

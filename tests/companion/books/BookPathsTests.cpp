@@ -4,6 +4,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -361,6 +363,42 @@ TEST_F(BookFilesTest, FoldersSwappedUnderReadersAreReadWhole)
     done = true;
     for (auto& thread : readers)
         thread.join();
+}
+
+// A look that throws (memory run out, say) reaches the caller, on whichever thread it was
+// thrown, once every batch taken is done: the caller neither waits for ever nor leaves a helper
+// reading through its lists.
+TEST_F(BookFilesTest, ALookThatThrowsReachesTheCaller)
+{
+    const std::vector<std::string> paths(400, "OEBPS/ch1.xhtml");
+    const struct {
+        const char* what;
+        std::function<bool(size_t)> throwsAt;
+    } cases[] = {
+        { "every look", [](size_t) { return true; } },
+        { "the first batch's", [](size_t index) { return index == 0; } },
+        { "the last batch's", [](size_t index) { return index == 399; } },
+    };
+    companion::BookFiles files(path("book"));
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        std::atomic<size_t> looked { 0 };
+        EXPECT_THROW(files.lookAtEach(paths, 16,
+                         [&](size_t index, std::string_view bytes, const companion::FileStamp&) {
+                             ++looked;
+                             if (entry.throwsAt(index))
+                                 throw std::runtime_error("no room");
+                             // Slow enough that helpers are still in their batches when the
+                             // first throws.
+                             std::this_thread::sleep_for(std::chrono::microseconds(20));
+                             EXPECT_EQ(bytes, "chapter one");
+                         }),
+            std::runtime_error);
+        // No helper goes on looking once the throw has reached here.
+        const size_t lookedWhenThrown = looked.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(looked.load(), lookedWhenThrown);
+    }
 }
 
 // Many files judged at once (on the worker pool as well): every answer given is head()'s,
