@@ -507,8 +507,13 @@ void shareOut(size_t count, size_t batch, size_t helpers, const std::function<vo
     shared->count = count;
     shared->batch = batch;
     shared->body = &body;
-    for (size_t helper = 0; helper < helpers; ++helper)
-        base::globalQueue().async([shared] { shared->run(); });
+    // A helper that cannot be handed over (no thread to be had) leaves its share to this
+    // thread; one queued all the same finds the batches gone when it starts.
+    try {
+        for (size_t helper = 0; helper < helpers; ++helper)
+            base::globalQueue().async([shared] { shared->run(); });
+    } catch (...) {
+    }
     shared->run();
     std::unique_lock lock(shared->mutex);
     // What the batches use (the folders' descriptors, the caller's lists) stays until every
