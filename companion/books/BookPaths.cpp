@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <fcntl.h>
@@ -320,11 +319,9 @@ std::shared_ptr<const BookFiles::KeptFolder> BookFiles::keptFolder(std::string_v
         folder = root->second;
     } else {
         // The book folder as the walk takes it, its own links followed.
-        std::unique_ptr<char, decltype(&std::free)> real(
-            m_folder.empty() ? nullptr : ::realpath(m_folder.c_str(), nullptr), &std::free);
         auto made = std::make_shared<KeptFolder>();
-        if (real)
-            made->descriptor = base::FileDescriptor(::open(real.get(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (auto root = base::openFolderInsideFolder(m_folder, {}))
+            made->descriptor = std::move(*root);
         if (!(folder = keep(std::move(made))))
             return nullptr;
     }
