@@ -1,5 +1,7 @@
 #include "companion/books/ChapterVerdicts.h"
 
+#include "companion/books/BookPaths.h"
+
 #include "platform/base/FileManager.h"
 #include "platform/base/InsideFolder.h"
 #include "platform/base/Strings.h"

@@ -12,7 +12,7 @@
 // a file that says more than it should can at worst have a picture's bytes read as a chapter
 // (their binary bytes left out, as any chapter's are), never a chapter or a book left unread.
 
-#include "companion/books/BookPaths.h"
+#include "companion/books/BookFiles.h"
 
 #include <cstdint>
 #include <deque>

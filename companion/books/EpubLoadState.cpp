@@ -1,6 +1,7 @@
 #include "companion/books/EpubLoadState.h"
 
 #include "companion/books/BookErrors.h"
+#include "companion/books/BookPaths.h"
 #include "companion/books/ChapterVerdicts.h"
 #include "companion/books/ChapterReadingGivenUp.h"
 #include "companion/books/XhtmlLinks.h"

@@ -6,7 +6,7 @@
 
 #include "LectoroSDKWithReader/readersdk/records/EPUBBookVO.h"
 #include "companion/books/BookBudget.h"
-#include "companion/books/BookPaths.h"
+#include "companion/books/BookFiles.h"
 #include "companion/books/EpubBookLoader.h"
 #include "companion/books/XhtmlText.h"
 
