@@ -87,10 +87,13 @@ constexpr size_t openingReserveBytes = 1792 * 1024;
 // book; a screen that needs one sooner waits for it under the lock that guards it.
 // The worker jobs a reader's open starts before the book is read, one after another on one
 // worker: run side by side they finish long before the book needs them, and each worker
-// started costs the main thread a thread and the worker a heap of its own.
-base::SerialQueue& openingQueue()
+// started costs the main thread a thread and the worker a heap of its own. The worker runs
+// beside this thread, never on its processor while another is free: placed on it (as some
+// systems place a thread woken by another) it took 2-7 ms of a 10 ms open from this thread
+// while the other processor sat idle (docs/performance.md).
+base::SideQueue& openingQueue()
 {
-    static auto* queue = new base::SerialQueue("lectoro.reader.opening");
+    static auto* queue = new base::SideQueue("lectoro.opening");
     return *queue;
 }
 

@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -375,6 +378,143 @@ void SerialQueue::async(Task task)
         Outstanding::shared().begin();
         WorkerPool::shared().submit([state = m_state] { state->drain(); }, m_label);
     }
+}
+
+namespace {
+
+// Where work for the calling thread should run beside it: the processors it may use other
+// than the one it is on now, or all it may use where that leaves none; none where the system
+// does not tell.
+std::optional<cpu_set_t> processorsBesideThisThread()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int current = ::sched_getcpu();
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) == 0)
+        return std::nullopt;
+    if (current >= 0 && current < CPU_SETSIZE && CPU_ISSET(current, &allowed) && CPU_COUNT(&allowed) > 1)
+        CPU_CLR(current, &allowed);
+    return allowed;
+}
+
+} // namespace
+
+struct SideQueue::State {
+    explicit State(std::string label)
+        : label(std::move(label))
+    {
+    }
+
+    static void* run(void* owned)
+    {
+        std::unique_ptr<std::shared_ptr<State>> state(static_cast<std::shared_ptr<State>*>(owned));
+        (*state)->loop();
+        return nullptr;
+    }
+
+    void loop()
+    {
+        onWorkerThread = true;
+        noteBackgroundWorkerThread();
+        // Named for a scheduler trace; the system keeps 15 characters.
+        ::pthread_setname_np(::pthread_self(), label.substr(0, 15).c_str());
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wakeUp.wait(lock, [this] { return !tasks.empty() || closing; });
+            if (tasks.empty())
+                return;
+            Task task = std::move(tasks.front());
+            tasks.pop_front();
+            lock.unlock();
+            runGuarded(task, label.c_str());
+            task = nullptr;
+            Outstanding::shared().end();
+            lock.lock();
+        }
+    }
+
+    const std::string label;
+    std::mutex mutex;
+    std::condition_variable wakeUp;
+    std::deque<Task> tasks;
+    // The queue's own thread, once started.
+    std::optional<pthread_t> thread;
+    bool closing = false;
+    // Where no thread of its own could be started.
+    std::unique_ptr<SerialQueue> onThePool;
+};
+
+SideQueue::SideQueue(std::string label)
+    : m_label(label)
+    , m_state(std::make_shared<State>(std::move(label)))
+{
+}
+
+SideQueue::~SideQueue()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->closing = true;
+    m_state->wakeUp.notify_one();
+}
+
+void SideQueue::async(Task task)
+{
+    if (synchronousForTesting.load()) {
+        runGuarded(task, m_label.c_str());
+        return;
+    }
+    // Asked before the lock: where this thread is now, not where it may be once another
+    // submitter lets go of the queue.
+    const auto beside = processorsBesideThisThread();
+    std::unique_lock lock(m_state->mutex);
+    if (m_state->onThePool) {
+        lock.unlock();
+        m_state->onThePool->async(std::move(task));
+        return;
+    }
+    Outstanding::shared().begin();
+    m_state->tasks.push_back(std::move(task));
+    if (m_state->thread) {
+        // Moved before it is woken, so it wakes where it is to run (this thread may have moved
+        // since the last task). A refusal leaves it where it was: slower, no less correct.
+        if (beside)
+            ::pthread_setaffinity_np(*m_state->thread, sizeof *beside, &*beside);
+        m_state->wakeUp.notify_one();
+        return;
+    }
+    // Started where it is to run: a thread started anywhere first would be placed by the
+    // system (beside its maker, on some) and run there before it could move.
+    pthread_attr_t attributes;
+    bool started = ::pthread_attr_init(&attributes) == 0;
+    if (started) {
+        if (beside)
+            ::pthread_attr_setaffinity_np(&attributes, sizeof *beside, &*beside);
+        auto* owned = new std::shared_ptr<State>(m_state);
+        pthread_t thread;
+        started = ::pthread_create(&thread, &attributes, &State::run, owned) == 0;
+        ::pthread_attr_destroy(&attributes);
+        if (started) {
+            ::pthread_detach(thread);
+            m_state->thread = thread;
+        } else {
+            delete owned;
+        }
+    }
+    if (started)
+        return;
+    // No thread to be had: this task (the first, so the only one queued) and every later one
+    // run in order on the pool, which may have a thread to spare.
+    Task first = std::move(m_state->tasks.front());
+    m_state->tasks.clear();
+    m_state->onThePool = std::make_unique<SerialQueue>(m_label);
+    lock.unlock();
+    try {
+        m_state->onThePool->async(std::move(first));
+    } catch (...) {
+        Outstanding::shared().end();
+        throw;
+    }
+    Outstanding::shared().end();
 }
 
 struct DispatchGroup::State {

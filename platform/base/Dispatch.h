@@ -68,6 +68,31 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// A serial queue with a thread of its own, started with its first task, that runs beside
+// the thread handing it work: on another of that thread's processors than the one it is on,
+// where it has another. Work started ahead of its use (a book's store opened while the main
+// thread reads the book) then does not take turns with the thread that will use it: some
+// systems place a new or woken thread on the processor of the thread that woke it, where it
+// preempts that thread while another processor sits idle. Tasks run one at a time in
+// submission order; those submitted before the queue is destroyed still run, then its thread
+// ends. Where no thread can be started, the tasks run in order on the pool instead.
+class SideQueue final : public DispatchQueue {
+public:
+    explicit SideQueue(std::string label);
+    ~SideQueue() override;
+    SideQueue(const SideQueue&) = delete;
+    SideQueue& operator=(const SideQueue&) = delete;
+
+    void async(Task) override;
+    const std::string& label() const override { return m_label; }
+
+    struct State;
+
+private:
+    std::string m_label;
+    std::shared_ptr<State> m_state;
+};
+
 // Counts outstanding work; notify() callbacks run once the count returns to zero.
 // Copies share one count, and work in flight keeps it alive, so a group may be
 // destroyed before its tasks finish.

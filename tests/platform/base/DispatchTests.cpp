@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -259,6 +261,89 @@ TEST_F(DispatchTest, SerialQueueTasksOutliveTheQueueObject)
     EXPECT_EQ(ran, 100);
 }
 
+// A side queue keeps a serial queue's order, and each task runs on a processor other than the
+// one its submitter was on, where the submitter has another: a task woken on the submitter's
+// processor would take turns with it while the other sat idle.
+TEST_F(DispatchTest, SideQueueRunsInOrderBesideItsSubmitter)
+{
+    SideQueue queue("side");
+    std::vector<int> order; // no lock: the queue itself must serialise the tasks
+    std::atomic<int> running { 0 };
+    std::atomic<int> overlaps { 0 };
+    std::atomic<int> onSubmitter { 0 };
+    const auto submitter = std::this_thread::get_id();
+    for (int i = 0; i < 2000; ++i) {
+        queue.async([&, i] {
+            if (running.fetch_add(1) != 0)
+                ++overlaps;
+            if (std::this_thread::get_id() == submitter)
+                ++onSubmitter;
+            order.push_back(i);
+            running.fetch_sub(1);
+        });
+    }
+    waitForBackgroundWork();
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(onSubmitter, 0);
+    ASSERT_EQ(order.size(), 2000u);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(order[i], i);
+
+    // Where a fresh queue's first task ran, against where the submitter was around the
+    // submission, the submitter busy until the task has run, as a thread that hands work
+    // ahead is. A submitter that moved meanwhile tells nothing.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int compared = 0;
+    for (int round = 0; round < 200; ++round) {
+        SideQueue fresh("side-fresh");
+        std::atomic<int> ranOn { -1 };
+        const int before = ::sched_getcpu();
+        fresh.async([&] { ranOn = ::sched_getcpu(); });
+        const int after = ::sched_getcpu();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ranOn.load() < 0 && std::chrono::steady_clock::now() < giveUp) {
+        }
+        ASSERT_GE(ranOn.load(), 0) << "the task never ran";
+        ASSERT_TRUE(CPU_ISSET(ranOn.load(), &allowed)) << ranOn.load();
+        if (before != after || before != ::sched_getcpu() || CPU_COUNT(&allowed) < 2)
+            continue;
+        ++compared;
+        EXPECT_NE(ranOn.load(), before) << "round " << round;
+    }
+    if (CPU_COUNT(&allowed) >= 2)
+        EXPECT_GT(compared, 0);
+}
+
+// Tasks submitted before the queue goes still run; then its thread ends, so a queue made and
+// dropped leaves no thread behind.
+TEST_F(DispatchTest, SideQueueTasksOutliveTheQueueAndItsThreadEnds)
+{
+    auto threads = [] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    };
+    const size_t before = threads();
+    std::atomic<int> ran { 0 };
+    {
+        SideQueue queue("short-lived");
+        for (int i = 0; i < 100; ++i)
+            queue.async([&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                ++ran;
+            });
+    }
+    waitForBackgroundWork();
+    EXPECT_EQ(ran, 100);
+    // The thread ends just after its last task counts as done.
+    for (int waited = 0; threads() > before && waited < 1000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(threads(), before);
+}
+
 TEST_F(DispatchTest, AThrowingTaskDoesNotStopTheQueue)
 {
     SerialQueue queue("throws");
@@ -354,15 +439,17 @@ TEST_F(DispatchTest, SynchronousModeRunsBackgroundWorkInline)
     setSynchronousForTesting(true);
     std::vector<std::string> log;
     SerialQueue serial("inline");
+    SideQueue side("inline-side");
     DispatchGroup group;
     globalQueue().async([&] { log.push_back("global"); });
     serial.async([&] { log.push_back("serial"); });
+    side.async([&] { log.push_back("side"); });
     group.async(globalQueue(), [&] { log.push_back("group"); });
     group.notify([&] { log.push_back("notify"); });
     mainQueue().async([&] { log.push_back("main"); });
-    EXPECT_EQ(log, (std::vector<std::string> { "global", "serial", "group" }));
+    EXPECT_EQ(log, (std::vector<std::string> { "global", "serial", "side", "group" }));
     RunLoop::main().runUntilIdle();
-    EXPECT_EQ(log, (std::vector<std::string> { "global", "serial", "group", "notify", "main" }));
+    EXPECT_EQ(log, (std::vector<std::string> { "global", "serial", "side", "group", "notify", "main" }));
 }
 
 TEST(Thread, MainThreadIsTheOneDrivingTheLoop)
