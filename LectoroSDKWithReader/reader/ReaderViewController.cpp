@@ -247,11 +247,13 @@ void ReaderViewController::initialize(const std::string& bookPath, int64_t bookI
     std::optional<base::Value> additionalInfo, const std::string& baseURL, const std::string& clientID,
     std::shared_ptr<MVReaderSettingModel> settings, const std::string& bookVersion)
 {
+    // Started first, so the worker's parse of the theme runs while this thread sets up its
+    // heap: this thread's bars need the theme within a few milliseconds.
+    prepareSharedResources();
     m_openingReserve.emplace(openingReserveBytes);
     m_openingHold.emplace();
     auto framework = companionFramework();
     initializeLocalizationBundle();
-    prepareSharedResources();
     // Opened by a worker while this thread reads the book (StoreHandle.h).
     m_context.dbManager = StoreHandle::whenFirstUsed([framework] { return framework->makeDatabaseManager(); });
     openingQueue().async([store = m_context.dbManager] { store.open(); });
