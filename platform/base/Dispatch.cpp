@@ -382,19 +382,24 @@ void SerialQueue::async(Task task)
 
 namespace {
 
-// Where work for the calling thread should run beside it: the processors it may use other
-// than the one it is on now, or all it may use where that leaves none; none where the system
-// does not tell.
-std::optional<cpu_set_t> processorsBesideThisThread()
-{
+// The processors the calling thread may use, and of them where work for it should run beside
+// it: those other than the one it is on now, or all of them where that leaves none; nothing
+// where the system does not tell.
+struct Processors {
     cpu_set_t allowed;
-    CPU_ZERO(&allowed);
+    cpu_set_t beside;
+};
+std::optional<Processors> processorsOfThisThread()
+{
+    Processors processors;
+    CPU_ZERO(&processors.allowed);
     const int current = ::sched_getcpu();
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) == 0)
+    if (::sched_getaffinity(0, sizeof processors.allowed, &processors.allowed) != 0 || CPU_COUNT(&processors.allowed) == 0)
         return std::nullopt;
-    if (current >= 0 && current < CPU_SETSIZE && CPU_ISSET(current, &allowed) && CPU_COUNT(&allowed) > 1)
-        CPU_CLR(current, &allowed);
-    return allowed;
+    processors.beside = processors.allowed;
+    if (current >= 0 && current < CPU_SETSIZE && CPU_ISSET(current, &processors.beside) && CPU_COUNT(&processors.beside) > 1)
+        CPU_CLR(current, &processors.beside);
+    return processors;
 }
 
 } // namespace
@@ -425,7 +430,13 @@ struct SideQueue::State {
                 return;
             Task task = std::move(tasks.front());
             tasks.pop_front();
+            const auto widen = std::exchange(placedFrom, std::nullopt);
             lock.unlock();
+            // Placed beside its submitter to wake there, it runs with the submitter's own
+            // processors: a thread its task starts keeps them for life, and a task that hands
+            // its next step to this queue is not narrowed again and again.
+            if (widen)
+                ::sched_setaffinity(0, sizeof *widen, &*widen);
             runGuarded(task, label.c_str());
             task = nullptr;
             Outstanding::shared().end();
@@ -439,6 +450,9 @@ struct SideQueue::State {
     std::deque<Task> tasks;
     // The queue's own thread, once started.
     std::optional<pthread_t> thread;
+    // The processors of the submitter that last placed the thread beside itself, for the
+    // thread to take back before its next task.
+    std::optional<cpu_set_t> placedFrom;
     bool closing = false;
     // Where no thread of its own could be started.
     std::unique_ptr<SerialQueue> onThePool;
@@ -465,7 +479,7 @@ void SideQueue::async(Task task)
     }
     // Asked before the lock: where this thread is now, not where it may be once another
     // submitter lets go of the queue.
-    const auto beside = processorsBesideThisThread();
+    const auto processors = processorsOfThisThread();
     std::unique_lock lock(m_state->mutex);
     if (m_state->onThePool) {
         lock.unlock();
@@ -475,10 +489,13 @@ void SideQueue::async(Task task)
     Outstanding::shared().begin();
     m_state->tasks.push_back(std::move(task));
     if (m_state->thread) {
+        // A task handing its next step to its own queue: the thread is already where it runs.
+        if (::pthread_equal(*m_state->thread, ::pthread_self()))
+            return;
         // Moved before it is woken, so it wakes where it is to run (this thread may have moved
         // since the last task). A refusal leaves it where it was: slower, no less correct.
-        if (beside)
-            ::pthread_setaffinity_np(*m_state->thread, sizeof *beside, &*beside);
+        if (processors && ::pthread_setaffinity_np(*m_state->thread, sizeof processors->beside, &processors->beside) == 0)
+            m_state->placedFrom = processors->allowed;
         m_state->wakeUp.notify_one();
         return;
     }
@@ -487,15 +504,22 @@ void SideQueue::async(Task task)
     pthread_attr_t attributes;
     bool started = ::pthread_attr_init(&attributes) == 0;
     if (started) {
-        if (beside)
-            ::pthread_attr_setaffinity_np(&attributes, sizeof *beside, &*beside);
+        const bool placed = processors
+            && ::pthread_attr_setaffinity_np(&attributes, sizeof processors->beside, &processors->beside) == 0;
         auto* owned = new std::shared_ptr<State>(m_state);
         pthread_t thread;
         started = ::pthread_create(&thread, &attributes, &State::run, owned) == 0;
         ::pthread_attr_destroy(&attributes);
+        // The placement refused (a processor the system no longer lets it have): started
+        // where the system puts it.
+        bool unplaced = false;
+        if (!started && placed)
+            started = unplaced = ::pthread_create(&thread, nullptr, &State::run, owned) == 0;
         if (started) {
             ::pthread_detach(thread);
             m_state->thread = thread;
+            if (placed && !unplaced)
+                m_state->placedFrom = processors->allowed;
         } else {
             delete owned;
         }

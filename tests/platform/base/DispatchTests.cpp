@@ -320,28 +320,63 @@ TEST_F(DispatchTest, SideQueueRunsInOrderBesideItsSubmitter)
 // dropped leaves no thread behind.
 TEST_F(DispatchTest, SideQueueTasksOutliveTheQueueAndItsThreadEnds)
 {
-    auto threads = [] {
-        size_t count = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-            ++count;
-        return count;
-    };
-    const size_t before = threads();
     std::atomic<int> ran { 0 };
+    std::atomic<pid_t> thread { 0 };
     {
         SideQueue queue("short-lived");
         for (int i = 0; i < 100; ++i)
             queue.async([&] {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
+                thread = ::gettid();
                 ++ran;
             });
     }
     waitForBackgroundWork();
     EXPECT_EQ(ran, 100);
     // The thread ends just after its last task counts as done.
-    for (int waited = 0; threads() > before && waited < 1000; ++waited)
+    const std::string entry = "/proc/self/task/" + std::to_string(thread.load());
+    for (int waited = 0; std::filesystem::exists(entry) && waited < 1000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(threads(), before);
+    EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+// The queue's thread is placed beside its submitter only to wake there: its tasks run with the
+// submitter's processors, and so do the threads they start (a pool worker started by a task
+// would otherwise keep a narrowed set for life), and a task that hands its next step to its own
+// queue does not narrow it step by step.
+TEST_F(DispatchTest, SideQueueTasksRunWithTheSubmittersProcessors)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    auto processors = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        ::sched_getaffinity(0, sizeof set, &set);
+        return set;
+    };
+    SideQueue queue("side-masks");
+    std::mutex mutex;
+    std::vector<std::pair<std::string, cpu_set_t>> seen;
+    auto note = [&](std::string what, const cpu_set_t& set) {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(std::move(what), set);
+    };
+    std::function<void(int)> step = [&](int left) {
+        note("step " + std::to_string(left), processors());
+        if (left > 0)
+            queue.async([&, left] { step(left - 1); });
+    };
+    queue.async([&] {
+        note("task", processors());
+        std::thread started([&] { note("a thread the task started", processors()); });
+        started.join();
+        step(4);
+    });
+    waitForBackgroundWork();
+    ASSERT_EQ(seen.size(), 7u);
+    for (const auto& [what, set] : seen)
+        EXPECT_TRUE(CPU_EQUAL(&set, &allowed)) << what << ": " << CPU_COUNT(&set) << " of " << CPU_COUNT(&allowed);
 }
 
 TEST_F(DispatchTest, AThrowingTaskDoesNotStopTheQueue)
