@@ -425,9 +425,11 @@ struct SideQueue::State {
         ::pthread_setname_np(::pthread_self(), label.substr(0, 15).c_str());
         std::unique_lock lock(mutex);
         for (;;) {
+            busy = false;
             wakeUp.wait(lock, [this] { return !tasks.empty() || closing; });
             if (tasks.empty())
                 return;
+            busy = true;
             Task task = std::move(tasks.front());
             tasks.pop_front();
             const auto widen = std::exchange(placedFrom, std::nullopt);
@@ -453,6 +455,8 @@ struct SideQueue::State {
     // The processors of the submitter that last placed the thread beside itself, for the
     // thread to take back before its next task.
     std::optional<cpu_set_t> placedFrom;
+    // Running a task: not to be placed, so what the task starts keeps the whole set.
+    bool busy = false;
     bool closing = false;
     // Where no thread of its own could be started.
     std::unique_ptr<SerialQueue> onThePool;
@@ -493,8 +497,11 @@ void SideQueue::async(Task task)
         if (::pthread_equal(*m_state->thread, ::pthread_self()))
             return;
         // Moved before it is woken, so it wakes where it is to run (this thread may have moved
-        // since the last task). A refusal leaves it where it was: slower, no less correct.
-        if (processors && ::pthread_setaffinity_np(*m_state->thread, sizeof processors->beside, &processors->beside) == 0)
+        // since the last task); one running a task is already away from its processor, and is
+        // left with the whole set its task may start threads with. A refusal leaves it where it
+        // was: slower, no less correct.
+        if (processors && !m_state->busy
+            && ::pthread_setaffinity_np(*m_state->thread, sizeof processors->beside, &processors->beside) == 0)
             m_state->placedFrom = processors->allowed;
         m_state->wakeUp.notify_one();
         return;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -374,7 +375,20 @@ TEST_F(DispatchTest, SideQueueTasksRunWithTheSubmittersProcessors)
         step(4);
     });
     waitForBackgroundWork();
-    ASSERT_EQ(seen.size(), 7u);
+    // A submission while a task runs leaves the running thread as it is.
+    std::promise<void> running;
+    std::promise<void> submitted;
+    queue.async([&] {
+        running.set_value();
+        submitted.get_future().wait();
+        std::thread started([&] { note("a thread started after a submission", processors()); });
+        started.join();
+    });
+    running.get_future().wait();
+    queue.async([&] { note("the task submitted meanwhile", processors()); });
+    submitted.set_value();
+    waitForBackgroundWork();
+    ASSERT_EQ(seen.size(), 9u);
     for (const auto& [what, set] : seen)
         EXPECT_TRUE(CPU_EQUAL(&set, &allowed)) << what << ": " << CPU_COUNT(&set) << " of " << CPU_COUNT(&allowed);
 }
