@@ -481,9 +481,6 @@ void SideQueue::async(Task task)
         runGuarded(task, m_label.c_str());
         return;
     }
-    // Asked before the lock: where this thread is now, not where it may be once another
-    // submitter lets go of the queue.
-    const auto processors = processorsOfThisThread();
     std::unique_lock lock(m_state->mutex);
     if (m_state->onThePool) {
         lock.unlock();
@@ -499,10 +496,13 @@ void SideQueue::async(Task task)
         // Moved before it is woken, so it wakes where it is to run (this thread may have moved
         // since the last task); one running a task is already away from its processor, and is
         // left with the whole set its task may start threads with. A refusal leaves it where it
-        // was: slower, no less correct.
-        if (processors && !m_state->busy
-            && ::pthread_setaffinity_np(*m_state->thread, sizeof processors->beside, &processors->beside) == 0)
-            m_state->placedFrom = processors->allowed;
+        // was: slower, no less correct. Asked only then: a submission to a busy thread (the
+        // store's, at a reader's open) costs its submitter no system call.
+        if (!m_state->busy) {
+            if (const auto processors = processorsOfThisThread();
+                processors && ::pthread_setaffinity_np(*m_state->thread, sizeof processors->beside, &processors->beside) == 0)
+                m_state->placedFrom = processors->allowed;
+        }
         m_state->wakeUp.notify_one();
         return;
     }
@@ -511,6 +511,7 @@ void SideQueue::async(Task task)
     pthread_attr_t attributes;
     bool started = ::pthread_attr_init(&attributes) == 0;
     if (started) {
+        const auto processors = processorsOfThisThread();
         const bool placed = processors
             && ::pthread_attr_setaffinity_np(&attributes, sizeof processors->beside, &processors->beside) == 0;
         auto* owned = new std::shared_ptr<State>(m_state);
