@@ -54,6 +54,12 @@ if(LECTORO_LINKER_PACKS_RELOCATIONS)
   add_link_options(LINKER:-z,pack-relative-relocs)
 endif()
 
+# Each function in a section of its own, so that a program can be linked with the ones a book's
+# opening runs together (lectoro_order_opening_functions, below).
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-ffunction-sections)
+endif()
+
 # Where the library's bundle (resources/) and the sample books live, for tests and the host.
 set(LECTORO_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
 # The samples as built: samples/ copied, with the page images drawn (samples/CMakeLists.txt).
@@ -323,17 +329,46 @@ function(lectoro_add_sanitizer_defaults)
   _lectoro_link_programs(${PROJECT_SOURCE_DIR} lectoro_sanitizer_defaults)
 endfunction()
 
-function(_lectoro_link_programs dir library)
+# The programs made in `dir` and below it.
+function(_lectoro_programs dir out)
+  set(programs "")
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      target_link_libraries(${target} PRIVATE ${library})
+      list(APPEND programs ${target})
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(subdir ${subdirs})
-    _lectoro_link_programs(${subdir} ${library})
+    _lectoro_programs(${subdir} below)
+    list(APPEND programs ${below})
+  endforeach()
+  set(${out} ${programs} PARENT_SCOPE)
+endfunction()
+
+function(_lectoro_link_programs dir library)
+  _lectoro_programs(${dir} programs)
+  foreach(program ${programs})
+    target_link_libraries(${program} PRIVATE ${library})
+  endforeach()
+endfunction()
+
+# A fresh process faults on each 64 KB of code it runs for the first time. The code a book's
+# opening runs was spread over the whole program: about 90 faults before a cold open's first
+# page, 1-1.5 ms here. A release program's code is compiled a function to a section
+# (-ffunction-sections, above) and each program is linked with those functions first
+# (scripts/order-opening-functions.py writes the list). Only programs: a library's functions
+# are placed by the program that links it.
+function(lectoro_order_opening_functions)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    return()
+  endif()
+  set(script ${PROJECT_SOURCE_DIR}/cmake/opening-functions.ld)
+  _lectoro_programs(${PROJECT_SOURCE_DIR} programs)
+  foreach(program ${programs})
+    target_link_options(${program} PRIVATE "LINKER:-T,${script}")
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${script})
   endforeach()
 endfunction()
 

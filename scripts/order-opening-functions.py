@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Writes cmake/opening-functions.ld: the functions a book's opening runs, placed together at
+the start of a release program's code.
+
+A fresh process pays a page fault the first time it runs code on a page it has not run before
+(the kernel maps 64 KB around it). The functions an opening runs were spread over the whole of
+the program's 9 MB of code, so a cold open took about 90 such faults before its first page;
+gathered in one place they take a handful. The release build compiles each function into a
+section of its own (-ffunction-sections) and links with this script, which names those
+sections; a function it does not name (new since the list was written) only lands with the rest.
+
+The list is what Callgrind sees run, function by function, in:
+- bench_open_book's cold opens with 10,000 annotations (the EPUB and the page book), the
+  benchmark's own process, every thread of it;
+- the example host opening its sample page book to its first page (its EPUB's opening is the
+  benchmark's; the host's sample EPUB draws a picture through a library Callgrind cannot run).
+Write it again after a change that moves what an opening runs:
+
+    scripts/order-opening-functions.py [--build build/release]
+
+It needs valgrind and a release build (bench_open_book, lectoro-host and the samples).
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUTPUT = os.path.join(ROOT, "cmake", "opening-functions.ld")
+
+
+def functions_of(program):
+    """The functions the program defines, by their symbols' names."""
+    listed = subprocess.run(["nm", "--defined-only", program], check=True, capture_output=True, text=True).stdout
+    return {fields[2] for fields in (line.split() for line in listed.splitlines())
+            if len(fields) == 3 and fields[1] in "tTwW"}
+
+
+def functions_that_ran(callgrind_file):
+    """The functions with a cost of their own in a Callgrind file written with --demangle=no,
+    their recursion marks dropped. (Callgrind names the object of a function outside the
+    program's .text section "???", so the names are matched against the program's own.)"""
+    names, ran = {}, set()
+    with open(callgrind_file, errors="replace") as lines:
+        for line in lines:
+            line = line.rstrip("\n")
+            if line.startswith("cfn="):
+                found = re.match(r"cfn=\((\d+)\) (.*)", line)
+                if found:
+                    names[found.group(1)] = found.group(2)
+            elif line.startswith("fn="):
+                found = re.match(r"fn=\((\d+)\)(?: (.*))?", line)
+                if found.group(2):
+                    names[found.group(1)] = found.group(2)
+                ran.add(re.sub(r"'\d+$", "", names[found.group(1)]))
+    return ran
+
+
+def profile(program, arguments, scratch, tag):
+    """Runs `program` under Callgrind; the functions of it that ran in its own process (a
+    benchmark's forked helpers write files of their own, named by their process ids)."""
+    pattern = os.path.join(scratch, f"{tag}.%p")
+    subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--fair-sched=yes",
+                    f"--callgrind-out-file={pattern}", program, *arguments],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    written = sorted((name for name in os.listdir(scratch) if name.startswith(tag + ".")),
+                     key=lambda name: int(name.rsplit(".", 1)[1]))
+    # The process started first is the program itself.
+    return functions_that_ran(os.path.join(scratch, written[0])) & functions_of(program)
+
+
+def with_aliases(names):
+    # A complete-object constructor or destructor (C1, D1) is an alias of the base-object one
+    # (C2, D2) where the two are alike, and the section carries the base-object name; Callgrind
+    # may report either.
+    out = set(names)
+    for name in names:
+        for one, other in (("C1E", "C2E"), ("C2E", "C1E"), ("D1E", "D2E"), ("D2E", "D1E")):
+            if one in name:
+                out.add(name.replace(one, other, 1))
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    options = parser.parse_args()
+    bench = os.path.join(options.build, "bench", "bench_open_book")
+    host = os.path.join(options.build, "examples", "host", "lectoro-host")
+    books = os.path.join(options.build, "samples", "books")
+    for needed in (bench, host, books):
+        if not os.path.exists(needed):
+            sys.exit(f"{needed} is missing: build the release preset first")
+
+    names = set()
+    with tempfile.TemporaryDirectory() as scratch:
+        for book in (1, 0):
+            names |= profile(bench, [f"--benchmark_filter=Cold/epub:{book}/stored:1/"], scratch, f"bench{book}")
+        storage = os.path.join(scratch, "storage")
+        names |= profile(host, ["--pages", "0", "--storage", storage, "--book", os.path.join(books, "sample-pagebook")],
+                         scratch, "host")
+    if not names:
+        sys.exit("Callgrind saw no function of the programs run")
+
+    with open(OUTPUT, "w") as script:
+        script.write("/* Written by scripts/order-opening-functions.py: the functions a book's opening runs,\n"
+                     "   placed before the rest of a release program's code (see that script). */\n"
+                     "SECTIONS\n{\n  .text.opening :\n  {\n")
+        for name in sorted(with_aliases(names)):
+            script.write(f"    *(.text.{name})\n")
+        script.write("  }\n}\nINSERT BEFORE .text;\n")
+    print(f"{OUTPUT}: {len(names)} functions")
+
+
+if __name__ == "__main__":
+    main()
