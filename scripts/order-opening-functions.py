@@ -16,7 +16,7 @@ The list is what Callgrind sees run, function by function, in:
   benchmark's; the host's sample EPUB draws a picture through a library Callgrind cannot run).
 Write it again after a change that moves what an opening runs:
 
-    scripts/order-opening-functions.py [--build build/release]
+    scripts/order-opening-functions.py [--build build/release] [--output cmake/opening-functions.ld]
 
 It needs valgrind and a release build (bench_open_book, lectoro-host and the samples).
 """
@@ -87,6 +87,7 @@ def with_aliases(names):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--output", default=OUTPUT)
     options = parser.parse_args()
     bench = os.path.join(options.build, "bench", "bench_open_book")
     host = os.path.join(options.build, "examples", "host", "lectoro-host")
@@ -105,14 +106,14 @@ def main():
     if not names:
         sys.exit("Callgrind saw no function of the programs run")
 
-    with open(OUTPUT, "w") as script:
+    with open(options.output, "w") as script:
         script.write("/* Written by scripts/order-opening-functions.py: the functions a book's opening runs,\n"
                      "   placed before the rest of a release program's code (see that script). */\n"
                      "SECTIONS\n{\n  .text.opening :\n  {\n")
         for name in sorted(with_aliases(names)):
             script.write(f"    *(.text.{name})\n")
         script.write("  }\n}\nINSERT BEFORE .text;\n")
-    print(f"{OUTPUT}: {len(names)} functions")
+    print(f"{options.output}: {len(names)} functions")
 
 
 if __name__ == "__main__":
