@@ -30,11 +30,30 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUTPUT = os.path.join(ROOT, "cmake", "opening-functions.ld")
+# The XML parser and the character tables' code (their tables are data, not placed here).
+WHOLE_ARCHIVES = ("libpugixml.a", "libutf8proc.a")
 
 
-def functions_of(program):
-    """The functions the program defines, by their symbols' names."""
+def functions_by_address(program):
+    """The functions the program defines: each symbol's address, and the names at each address.
+    Several names share a body where the compiler made one of another (a complete-object
+    constructor of its base-object one, two functions of identical code), and the body's
+    section is named after one of them only."""
     listed = subprocess.run(["nm", "--defined-only", program], check=True, capture_output=True, text=True).stdout
+    address_of, names_at = {}, {}
+    for fields in (line.split() for line in listed.splitlines()):
+        if len(fields) == 3 and fields[1] in "tTwW":
+            address_of[fields[2]] = fields[0]
+            names_at.setdefault(fields[0], set()).add(fields[2])
+    return address_of, names_at
+
+
+def own_functions(build):
+    """The functions compiled in the build folder (a section of their own each): a system
+    archive's (SQLite's) are placed where their archive puts them."""
+    objects = [os.path.join(folder, name) for folder, _, names in os.walk(build)
+               for name in names if name.endswith((".a", ".o"))]
+    listed = subprocess.run(["nm", "--defined-only", *objects], capture_output=True, text=True).stdout
     return {fields[2] for fields in (line.split() for line in listed.splitlines())
             if len(fields) == 3 and fields[1] in "tTwW"}
 
@@ -60,28 +79,22 @@ def functions_that_ran(callgrind_file):
 
 
 def profile(program, arguments, scratch, tag):
-    """Runs `program` under Callgrind; the functions of it that ran in its own process (a
-    benchmark's forked helpers write files of their own, named by their process ids)."""
+    """Runs `program` under Callgrind: the names of the functions that ran in its own process
+    (a benchmark's forked helpers write files of their own, named by their process ids; Valgrind
+    runs the program in the process it was started as)."""
     pattern = os.path.join(scratch, f"{tag}.%p")
-    subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--fair-sched=yes",
-                    f"--callgrind-out-file={pattern}", program, *arguments],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    written = sorted((name for name in os.listdir(scratch) if name.startswith(tag + ".")),
-                     key=lambda name: int(name.rsplit(".", 1)[1]))
-    # The process started first is the program itself.
-    return functions_that_ran(os.path.join(scratch, written[0])) & functions_of(program)
+    process = subprocess.Popen(["valgrind", "--tool=callgrind", "--demangle=no", "--fair-sched=yes",
+                                f"--callgrind-out-file={pattern}", program, *arguments],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if process.wait() != 0:
+        sys.exit(f"{program} {' '.join(arguments)} failed under Callgrind (exit {process.returncode})")
+    return functions_that_ran(os.path.join(scratch, f"{tag}.{process.pid}"))
 
 
-def with_aliases(names):
-    # A complete-object constructor or destructor (C1, D1) is an alias of the base-object one
-    # (C2, D2) where the two are alike, and the section carries the base-object name; Callgrind
-    # may report either.
-    out = set(names)
-    for name in names:
-        for one, other in (("C1E", "C2E"), ("C2E", "C1E"), ("D1E", "D2E"), ("D2E", "D1E")):
-            if one in name:
-                out.add(name.replace(one, other, 1))
-    return out
+def placed(names, program):
+    """`names` with every other name of the same body, those of `program` alone."""
+    address_of, names_at = functions_by_address(program)
+    return {alias for name in names if name in address_of for alias in names_at[address_of[name]]}
 
 
 def main():
@@ -99,10 +112,11 @@ def main():
     names = set()
     with tempfile.TemporaryDirectory() as scratch:
         for book in (1, 0):
-            names |= profile(bench, [f"--benchmark_filter=Cold/epub:{book}/stored:1/"], scratch, f"bench{book}")
+            names |= placed(profile(bench, [f"--benchmark_filter=Cold/epub:{book}/stored:1/"], scratch, f"bench{book}"), bench)
         storage = os.path.join(scratch, "storage")
-        names |= profile(host, ["--pages", "0", "--storage", storage, "--book", os.path.join(books, "sample-pagebook")],
-                         scratch, "host")
+        names |= placed(profile(host, ["--pages", "0", "--storage", storage, "--book", os.path.join(books, "sample-pagebook")],
+                                scratch, "host"), host)
+    names &= own_functions(options.build)
     if not names:
         sys.exit("Callgrind saw no function of the programs run")
 
@@ -110,8 +124,12 @@ def main():
         script.write("/* Written by scripts/order-opening-functions.py: the functions a book's opening runs,\n"
                      "   placed before the rest of a release program's code (see that script). */\n"
                      "SECTIONS\n{\n  .text.opening :\n  {\n")
-        for name in sorted(with_aliases(names)):
+        for name in sorted(names):
             script.write(f"    *(.text.{name})\n")
+        # Two small libraries every opening runs through, linked from archives compiled as one
+        # section each: placed whole.
+        for archive in WHOLE_ARCHIVES:
+            script.write(f"    *{archive}:*(.text .text.*)\n")
         script.write("  }\n}\nINSERT BEFORE .text;\n")
     print(f"{options.output}: {len(names)} functions")
 
