@@ -54,10 +54,21 @@ if(LECTORO_LINKER_PACKS_RELOCATIONS)
   add_link_options(LINKER:-z,pack-relative-relocs)
 endif()
 
-# Each function in a section of its own, so that a program can be linked with the ones a book's
-# opening runs together (lectoro_order_opening_functions, below).
+# A fresh process faults on each 64 KB of code it runs for the first time. The code a book's
+# opening runs was spread over the whole program: about 90 faults before a cold open's first
+# page, 1-1.5 ms here. A release program's code is compiled a function to a section and each
+# program is linked with those functions first (lectoro_order_opening_functions, below;
+# scripts/order-opening-functions.py writes the list). GNU ld and lld take a script that adds to
+# their own (INSERT); gold does not, and there the programs keep the usual order.
+set(LECTORO_OPENING_FUNCTIONS ${PROJECT_SOURCE_DIR}/cmake/opening-functions.ld)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  add_compile_options(-ffunction-sections)
+  check_linker_flag(CXX "LINKER:-T,${LECTORO_OPENING_FUNCTIONS}" LECTORO_LINKER_ORDERS_FUNCTIONS)
+  if(LECTORO_LINKER_ORDERS_FUNCTIONS)
+    add_compile_options(-ffunction-sections)
+    set(LECTORO_ORDER_OPENING_FUNCTIONS ON)
+  else()
+    message(STATUS "The linker does not take cmake/opening-functions.ld: programs keep the usual order")
+  endif()
 endif()
 
 # Where the library's bundle (resources/) and the sample books live, for tests and the host.
@@ -354,27 +365,16 @@ function(_lectoro_link_programs dir library)
   endforeach()
 endfunction()
 
-# A fresh process faults on each 64 KB of code it runs for the first time. The code a book's
-# opening runs was spread over the whole program: about 90 faults before a cold open's first
-# page, 1-1.5 ms here. A release program's code is compiled a function to a section
-# (-ffunction-sections, above) and each program is linked with those functions first
-# (scripts/order-opening-functions.py writes the list). Only programs: a library's functions
-# are placed by the program that links it.
+# Links every program with the opening's functions first (see LECTORO_OPENING_FUNCTIONS, above).
+# Only programs: a library's functions are placed by the program that links it.
 function(lectoro_order_opening_functions)
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
-    return()
-  endif()
-  set(script ${PROJECT_SOURCE_DIR}/cmake/opening-functions.ld)
-  # GNU ld and lld take a script that adds to their own (INSERT); gold does not.
-  check_linker_flag(CXX "LINKER:-T,${script}" LECTORO_LINKER_ORDERS_FUNCTIONS)
-  if(NOT LECTORO_LINKER_ORDERS_FUNCTIONS)
-    message(STATUS "The linker does not take cmake/opening-functions.ld: programs keep the usual order")
+  if(NOT LECTORO_ORDER_OPENING_FUNCTIONS)
     return()
   endif()
   _lectoro_programs(${PROJECT_SOURCE_DIR} programs)
   foreach(program ${programs})
-    target_link_options(${program} PRIVATE "LINKER:-T,${script}")
-    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${script})
+    target_link_options(${program} PRIVATE "LINKER:-T,${LECTORO_OPENING_FUNCTIONS}")
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${LECTORO_OPENING_FUNCTIONS})
   endforeach()
 endfunction()
 

@@ -34,18 +34,12 @@ OUTPUT = os.path.join(ROOT, "cmake", "opening-functions.ld")
 WHOLE_ARCHIVES = ("libpugixml.a", "libutf8proc.a")
 
 
-def functions_by_address(program):
-    """The functions the program defines: each symbol's address, and the names at each address.
-    Several names share a body where the compiler made one of another (a complete-object
-    constructor of its base-object one, two functions of identical code), and the body's
-    section is named after one of them only."""
-    listed = subprocess.run(["nm", "--defined-only", program], check=True, capture_output=True, text=True).stdout
-    address_of, names_at = {}, {}
+def defined_functions(*paths):
+    """(address, name) of every function the programs, archives or objects define."""
+    listed = subprocess.run(["nm", "--defined-only", *paths], capture_output=True, text=True).stdout
     for fields in (line.split() for line in listed.splitlines()):
         if len(fields) == 3 and fields[1] in "tTwW":
-            address_of[fields[2]] = fields[0]
-            names_at.setdefault(fields[0], set()).add(fields[2])
-    return address_of, names_at
+            yield fields[0], fields[2]
 
 
 def own_functions(build):
@@ -53,9 +47,7 @@ def own_functions(build):
     archive's (SQLite's) are placed where their archive puts them."""
     objects = [os.path.join(folder, name) for folder, _, names in os.walk(build)
                for name in names if name.endswith((".a", ".o"))]
-    listed = subprocess.run(["nm", "--defined-only", *objects], capture_output=True, text=True).stdout
-    return {fields[2] for fields in (line.split() for line in listed.splitlines())
-            if len(fields) == 3 and fields[1] in "tTwW"}
+    return {name for _, name in defined_functions(*objects)}
 
 
 def functions_that_ran(callgrind_file):
@@ -91,9 +83,15 @@ def profile(program, arguments, scratch, tag):
     return functions_that_ran(os.path.join(scratch, f"{tag}.{process.pid}"))
 
 
-def placed(names, program):
-    """`names` with every other name of the same body, those of `program` alone."""
-    address_of, names_at = functions_by_address(program)
+def with_aliases(names, program):
+    """`names` with every other name of the same body in `program`, those it defines alone.
+    Several names share a body where the compiler made one of another (a complete-object
+    constructor of its base-object one, two functions of identical code), and the body's
+    section is named after one of them only."""
+    address_of, names_at = {}, {}
+    for address, name in defined_functions(program):
+        address_of[name] = address
+        names_at.setdefault(address, set()).add(name)
     return {alias for name in names if name in address_of for alias in names_at[address_of[name]]}
 
 
@@ -109,13 +107,14 @@ def main():
         if not os.path.exists(needed):
             sys.exit(f"{needed} is missing: build the release preset first")
 
-    names = set()
     with tempfile.TemporaryDirectory() as scratch:
+        opened = set()
         for book in (1, 0):
-            names |= placed(profile(bench, [f"--benchmark_filter=Cold/epub:{book}/stored:1/"], scratch, f"bench{book}"), bench)
+            opened |= profile(bench, [f"--benchmark_filter=Cold/epub:{book}/stored:1/"], scratch, f"bench{book}")
         storage = os.path.join(scratch, "storage")
-        names |= placed(profile(host, ["--pages", "0", "--storage", storage, "--book", os.path.join(books, "sample-pagebook")],
-                                scratch, "host"), host)
+        hosted = profile(host, ["--pages", "0", "--storage", storage, "--book", os.path.join(books, "sample-pagebook")],
+                         scratch, "host")
+    names = with_aliases(opened, bench) | with_aliases(hosted, host)
     names &= own_functions(options.build)
     if not names:
         sys.exit("Callgrind saw no function of the programs run")
